@@ -126,14 +126,50 @@ std::string command_location_line(const AppState& state, std::string_view id)
     return translate_path(spec->group) + " \u00B7 " + std::string(spec->id);
 }
 
-void section_caption(std::string_view english)
+void mirrored_row(std::string_view id, const std::vector<std::function<void()>>& pieces, float within)
+{
+    const bool rtl = dialog_rtl();
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID key = ImGui::GetID(std::string(id).c_str());
+    if (rtl && within != 0) {
+        const float room = within < 0 ? ImGui::GetContentRegionAvail().x : within;
+        const float width = storage->GetFloat(key, 0);
+        if (width > 0)
+            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, room - width));
+    }
+    ImGui::BeginGroup();
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (k > 0)
+            ImGui::SameLine();
+        ImGui::BeginGroup();
+        pieces[rtl ? pieces.size() - 1 - k : k]();
+        ImGui::EndGroup();
+    }
+    ImGui::EndGroup();
+    storage->SetFloat(key, ImGui::GetItemRectSize().x);
+}
+
+void column_label(std::string_view english, float width)
+{
+    const std::string label = widget_label(tr(english), dialog_rtl());
+    const std::string_view shown = std::string_view(label).substr(0, label.find("###"));
+    if (dialog_rtl() && width > 0) {
+        const float text = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size()).x;
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, width - text));
+    }
+    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+}
+
+void section_caption(std::string_view english, float width)
 {
     ImGui::Dummy(ImVec2(0, 4));
-    form_label(english);
-    // The heavier look of a heading, as the other dialogs draw theirs.
+    column_label(english, width);
+    // The heavier look of a heading, as the other dialogs draw theirs: the line again, a pixel over.
     const ImVec2 min = ImGui::GetItemRectMin();
     const std::string label = widget_label(tr(english), dialog_rtl());
-    ImGui::GetWindowDrawList()->AddText(ImVec2(min.x + 1, min.y), ImGui::GetColorU32(ImGuiCol_Text), label.c_str());
+    const std::string_view shown = std::string_view(label).substr(0, label.find("###"));
+    ImGui::GetWindowDrawList()->AddText(ImVec2(min.x + 1, min.y), ImGui::GetColorU32(ImGuiCol_Text), shown.data(),
+                                        shown.data() + shown.size());
 }
 
 std::optional<std::string> list_box(AppState& state, std::string_view id, const std::vector<KeyedRow>& rows,
@@ -146,8 +182,9 @@ std::optional<std::string> list_box(AppState& state, std::string_view id, const 
     for (const KeyedRow& row : rows) {
         const std::string shown = widget_label(row.label, rtl);
         if (rtl) {
-            const float text = ImGui::CalcTextSize(shown.c_str()).x;
-            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - text));
+            const float text = ImGui::CalcTextSize(shown.c_str(), nullptr, true).x;
+            ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
+                                 std::max(0.0f, ImGui::GetContentRegionAvail().x - text - ImGui::GetStyle().ItemSpacing.x));
         }
         const std::string label = shown + "###" + row.key;
         if (ImGui::Selectable(label.c_str(), row.key == selected))

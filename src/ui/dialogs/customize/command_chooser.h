@@ -5,6 +5,7 @@
 // commands of a category sorted by their shown label, the keyed list box both dialogs draw their
 // lists with, and the ribbon place of a command in the interface's language.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +37,16 @@ struct KeyedRow {
 // "Home › Font · format.bold" for a command of the table; empty for any other id.
 [[nodiscard]] std::string command_location_line(const AppState& state, std::string_view id);
 
-// 4 px of space, then the translated heading in the semibold look.
-void section_caption(std::string_view english);
+// Pieces drawn side by side. In Arabic they come in reverse order and the row ends at the right
+// end of `within` px from the cursor (the available width when negative, no alignment at 0),
+// measured by the row's width in the frame before.
+void mirrored_row(std::string_view id, const std::vector<std::function<void()>>& pieces, float within = -1);
+
+// A translated line at the cursor; in Arabic at the right end of a column `width` px wide that
+// starts at the cursor (0: no alignment).
+void column_label(std::string_view english, float width = 0);
+// 4 px of space, then the translated heading in the semibold look, placed as `column_label`.
+void section_caption(std::string_view english, float width = 0);
 
 // A framed list `width` × `height` px scrolling under `id`; the row whose key is `selected` is
 // highlighted. Each visible row is recorded as the widget "dialog:" id ":" key. The key of the row

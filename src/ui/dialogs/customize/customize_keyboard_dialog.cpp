@@ -56,17 +56,6 @@ bool action_button(AppState& state, std::string_view english, std::string_view i
     return clicked && enabled;
 }
 
-void draw_row(const std::vector<std::function<void()>>& pieces)
-{
-    const bool rtl = dialog_rtl();
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        if (k > 0)
-            ImGui::SameLine();
-        ImGui::BeginGroup();
-        pieces[rtl ? pieces.size() - 1 - k : k]();
-        ImGui::EndGroup();
-    }
-}
 
 // The frame's presses as the capture field reads them; true when Escape without modifiers came.
 bool capture_keys(const AppState& state, json::Value& form)
@@ -102,7 +91,8 @@ void capture_field(AppState& state, const json::Value& form)
     dl->AddRect(min, max, ImGui::GetColorU32(ImGuiCol_CheckMark), 3, 0, 1.5f);
     const std::string pressed = text(form, "pressed");
     const bool empty = pressed.empty();
-    const std::string shown = widget_label(empty ? std::string(tr("Press a key combination")) : shown_chord(pressed), rtl);
+    const std::string label = widget_label(empty ? std::string(tr("Press a key combination")) : shown_chord(pressed), rtl);
+    const std::string shown = label.substr(0, label.find("###"));
     const float size = 13;
     const ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, shown.c_str());
     const float x = rtl ? max.x - 6 - extent.x : min.x + 6;
@@ -164,12 +154,12 @@ bool customize_keyboard_dialog_body(AppState& state, Dialog& dialog)
     json::Value& form = dialog.form;
     const bool escape = capture_keys(state, form);
 
-    section_caption(tr_noop("Choose a command"));
+    section_caption(tr_noop("Choose a command"), kCategoryWidth + kCommandWidth + ImGui::GetStyle().ItemSpacing.x);
     const std::string category = text(form, "category");
     const std::vector<KeyedRow> categories = category_rows(state);
     const std::vector<KeyedRow> commands = commands_of_category(state, category);
-    draw_row({[&] {
-                  form_label(tr_noop("Categories:"));
+    mirrored_row("kb.chooserRow", {[&] {
+                  column_label(tr_noop("Categories:"), kCategoryWidth);
                   if (auto picked = list_box(state, "kb_categories", categories, kCategoryWidth, kListHeight, category)) {
                       form.set("category", *picked);
                       const std::vector<KeyedRow> now = commands_of_category(state, *picked);
@@ -178,7 +168,7 @@ bool customize_keyboard_dialog_body(AppState& state, Dialog& dialog)
                   }
               },
               [&] {
-                  form_label(tr_noop("Commands:"));
+                  column_label(tr_noop("Commands:"), kCommandWidth);
                   if (auto picked = list_box(state, "kb_commands", commands, kCommandWidth, kListHeight,
                                              text(form, "command"))) {
                       form.set("command", *picked);
@@ -186,7 +176,7 @@ bool customize_keyboard_dialog_body(AppState& state, Dialog& dialog)
                   }
               }});
 
-    section_caption(tr_noop("Choose a shortcut"));
+    section_caption(tr_noop("Choose a shortcut"), kCategoryWidth + kCommandWidth + ImGui::GetStyle().ItemSpacing.x);
     const std::string command = text(form, "command");
     const std::vector<std::string> keys = current_keys(state, command);
     if (std::find(keys.begin(), keys.end(), text(form, "current")) == keys.end())
@@ -194,14 +184,14 @@ bool customize_keyboard_dialog_body(AppState& state, Dialog& dialog)
     std::vector<KeyedRow> key_rows;
     for (const std::string& k : keys)
         key_rows.push_back({k, shown_chord(k)});
-    draw_row({[&] {
-                  form_label(tr_noop("Keys for this command:"));
+    mirrored_row("kb.keysRow", {[&] {
+                  column_label(tr_noop("Keys for this command:"), kCategoryWidth);
                   if (auto picked = list_box(state, "kb_current", key_rows, kCategoryWidth, kKeysHeight,
                                              text(form, "current")))
                       form.set("current", *picked);
               },
               [&] {
-                  form_label(tr_noop("New shortcut:"));
+                  column_label(tr_noop("New shortcut:"), kCaptureWidth);
                   capture_field(state, form);
                   ImGui::Dummy(ImVec2(0, 4));
                   const std::string pressed = text(form, "pressed");
@@ -211,9 +201,14 @@ bool customize_keyboard_dialog_body(AppState& state, Dialog& dialog)
                       if (owner) {
                           const std::string label(tr(owner->label));
                           const std::array<FillArgument, 1> args = {FillArgument{"command", label}};
-                          form_text(tr_fill(tr("Now used by {command}"), args));
+                          const std::string line = widget_label(tr_fill(tr("Now used by {command}"), args), dialog_rtl());
+                          const std::string_view shown = std::string_view(line).substr(0, line.find("###"));
+                          if (dialog_rtl())
+                              ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
+                                                   std::max(0.0f, kCaptureWidth - ImGui::CalcTextSize(shown.data(), shown.data() + shown.size()).x));
+                          ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
                       } else {
-                          form_label(tr_noop("Not used by any command"));
+                          column_label(tr_noop("Not used by any command"), kCaptureWidth);
                       }
                       record(state, "kb.status");
                   }
@@ -228,7 +223,7 @@ bool customize_keyboard_dialog_body(AppState& state, Dialog& dialog)
     if (flag(form, "confirmReset")) {
         form_label(tr_noop("Remove every custom shortcut and restore the built-in keys?"));
         bool yes = false, no = false;
-        draw_row({[&] { yes = action_button(state, tr_noop("Yes"), "kb.resetYes", true); },
+        mirrored_row("kb.resetRow", {[&] { yes = action_button(state, tr_noop("Yes"), "kb.resetYes", true); },
                   [&] { no = action_button(state, tr_noop("No"), "kb.resetNo", true); }});
         if (yes) {
             if (TabResult ran = dispatch_command(state, kCustomizeKeyboard, json::Value::object({{"reset", true}})); !ran)
@@ -242,13 +237,34 @@ bool customize_keyboard_dialog_body(AppState& state, Dialog& dialog)
         const bool can_assign =
             !command.empty() && !pressed.empty() && std::find(keys.begin(), keys.end(), pressed) == keys.end();
         bool assign = false, remove = false, reset = false;
-        draw_row({[&] { assign = action_button(state, tr_noop("Assign"), "kb.assign", can_assign); },
-                  [&] { remove = action_button(state, tr_noop("Remove"), "kb.remove", !current.empty()); },
-                  [&] {
-                      const bool custom = !state.keymap.assigned.empty() || !state.keymap.removed.empty();
-                      reset = action_button(state, tr_noop("Reset All…"), "kb.reset", custom);
-                  },
-                  [&] { close = action_button(state, tr_noop("Close"), "kb.close", true); }});
+        // The changing buttons from the leading edge, "Close" at the trailing one.
+        const float start = ImGui::GetCursorPosX();
+        const float far = start + std::max(0.0f, ImGui::GetContentRegionAvail().x - 84);
+        const auto buttons = [&] {
+            mirrored_row("kb.buttonRow", {[&] { assign = action_button(state, tr_noop("Assign"), "kb.assign", can_assign); },
+                                          [&] { remove = action_button(state, tr_noop("Remove"), "kb.remove", !current.empty()); },
+                                          [&] {
+                                              const bool custom = !state.keymap.assigned.empty() || !state.keymap.removed.empty();
+                                              reset = action_button(state, tr_noop("Reset All…"), "kb.reset", custom);
+                                          }},
+                         0);
+        };
+        const auto close_button = [&] {
+            const std::string label = widget_label(tr("Close"), dialog_rtl()) + "###kb.close";
+            close = ImGui::Button(label.c_str(), ImVec2(84, 28));
+            record(state, "kb.close");
+        };
+        if (!dialog_rtl()) {
+            buttons();
+            ImGui::SameLine(far);
+            close_button();
+        } else {
+            close_button();
+            ImGui::SameLine();
+            const float width = ImGui::GetStateStorage()->GetFloat(ImGui::GetID("kb.buttonRow"), 0);
+            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - width));
+            buttons();
+        }
         if (assign) {
             TabResult ran = dispatch_command(
                 state, kCustomizeKeyboard,

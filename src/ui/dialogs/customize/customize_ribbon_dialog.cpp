@@ -102,17 +102,6 @@ bool action_button(AppState& state, std::string_view english, std::string_view i
 }
 
 // Pieces of a row drawn side by side, from the right edge in the Arabic interface.
-void draw_row(const std::vector<std::function<void()>>& pieces)
-{
-    const bool rtl = dialog_rtl();
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        if (k > 0)
-            ImGui::SameLine();
-        ImGui::BeginGroup();
-        pieces[rtl ? pieces.size() - 1 - k : k]();
-        ImGui::EndGroup();
-    }
-}
 
 void set_message(Dialog& dialog, std::string text) { dialog.memory.set("message", std::move(text)); }
 
@@ -153,13 +142,13 @@ void page_row(AppState& state, Dialog& dialog)
             record(state, std::string("rb.page.") + page, true, shown);
         });
     }
-    draw_row(pieces);
+    mirrored_row("rb.pageRow", pieces);
 }
 
 void chooser_column(AppState& state, Dialog& dialog)
 {
     json::Value& form = dialog.form;
-    section_caption(tr_noop("Choose a command"));
+    section_caption(tr_noop("Choose a command"), kCategoryWidth + kCommandWidth + ImGui::GetStyle().ItemSpacing.x);
     const std::vector<KeyedRow> categories = category_rows(state);
     const std::string category = text(form, "category");
     const std::vector<KeyedRow> commands = commands_of_category(state, category);
@@ -175,7 +164,7 @@ void chooser_column(AppState& state, Dialog& dialog)
         if (auto picked = list_box(state, "rb_commands", commands, kCommandWidth, kListHeight, text(form, "command")))
             form.set("command", *picked);
     });
-    draw_row(pieces);
+    mirrored_row("rb.chooserRow", pieces, 0);
 }
 
 void ribbon_column(AppState& state, Dialog& dialog)
@@ -216,7 +205,7 @@ void ribbon_column(AppState& state, Dialog& dialog)
         }
     });
     pieces.push_back([&] {
-        section_caption(tr_noop("Ribbon tabs"));
+        section_caption(tr_noop("Ribbon tabs"), kTreeWidth + kMoveWidth + ImGui::GetStyle().ItemSpacing.x);
         std::vector<std::function<void()>> tree;
         tree.push_back([&] {
             ImGui::BeginChild("rb_tree", ImVec2(kTreeWidth, kListHeight), true);
@@ -224,22 +213,42 @@ void ribbon_column(AppState& state, Dialog& dialog)
                 const float indent = row.depth == 0 ? 0.0f : std::round(((row.depth - 1) * 16 + 24) * 32.0f) / 32.0f;
                 const std::string key = row_key(row.path);
                 ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, ImGui::GetStyle().ItemSpacing.y));
-                if (indent > 0)
-                    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
-                if (row.check != 2) {
+                const bool is_selected = same_path(row.path, selected);
+                const std::string label = widget_label(row.label, dialog_rtl()) + "###rb_tree:" + key;
+                const auto check_box = [&] {
                     bool shown = row.check == 1;
                     if (ImGui::Checkbox(("###rb_tree.check:" + key).c_str(), &shown))
                         request = json::Value::object({{shown ? "show" : "hide", text(row.path, "tab")}});
                     record(state, "rb_tree.check:" + key, true, row.check == 1);
-                    ImGui::SameLine();
+                };
+                const auto name = [&](float width) {
+                    if (ImGui::Selectable(label.c_str(), is_selected, 0, ImVec2(width, 0))) {
+                        form.set("selected", row.path);
+                        form.set("renaming", nullptr);
+                    }
+                    if (ImGui::IsItemVisible())
+                        record(state, "rb_tree:" + key, true, is_selected);
+                };
+                if (!dialog_rtl()) {
+                    if (indent > 0)
+                        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
+                    if (row.check != 2) {
+                        check_box();
+                        ImGui::SameLine();
+                    }
+                    name(0);
+                } else {
+                    // Mirrored: indented from the right, the box at the right of its name.
+                    const float box = row.check != 2 ? ImGui::GetFrameHeight() + 2 : 0;
+                    const float width = ImGui::CalcTextSize(label.c_str(), nullptr, true).x;
+                    const float room = ImGui::GetContentRegionAvail().x - indent - box - width - 4;
+                    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, room));
+                    name(width);
+                    if (row.check != 2) {
+                        ImGui::SameLine();
+                        check_box();
+                    }
                 }
-                const bool is_selected = same_path(row.path, selected);
-                if (ImGui::Selectable((widget_label(row.label, dialog_rtl()) + "###rb_tree:" + key).c_str(), is_selected)) {
-                    form.set("selected", row.path);
-                    form.set("renaming", nullptr);
-                }
-                if (ImGui::IsItemVisible())
-                    record(state, "rb_tree:" + key, true, is_selected);
                 ImGui::PopStyleVar();
             }
             ImGui::EndChild();
@@ -254,7 +263,7 @@ void ribbon_column(AppState& state, Dialog& dialog)
                 }
             }
         });
-        draw_row(tree);
+        mirrored_row("rb.treeRow", tree, 0);
         std::vector<std::function<void()>> actions;
         actions.push_back([&] {
             if (action_button(state, tr_noop("New Tab"), "rb.newTab", 0, true)) {
@@ -272,14 +281,14 @@ void ribbon_column(AppState& state, Dialog& dialog)
             if (action_button(state, tr_noop("Rename…"), "rb.rename", 0, !renaming && !command && (group || custom_tab)))
                 form.set("renaming", group ? *group : tab);
         });
-        draw_row(actions);
+        mirrored_row("rb.actionsRow", actions, kTreeWidth + kMoveWidth + ImGui::GetStyle().ItemSpacing.x);
         if (form.get("renaming") && form.get("renaming")->is_string()) {
             std::string name(form.get("renaming")->str());
             bool commit = false, cancel = false;
             std::vector<std::function<void()>> rename;
             rename.push_back([&] {
                 ImGui::AlignTextToFramePadding();
-                ImGui::TextUnformatted(widget_label(tr("Name:"), dialog_rtl()).c_str());
+                column_label(tr_noop("Name:"));
             });
             rename.push_back([&] {
                 (void)form_text_field(state, "rb.renameField", name, kRenameWidth);
@@ -290,7 +299,7 @@ void ribbon_column(AppState& state, Dialog& dialog)
             });
             rename.push_back([&] { commit = action_button(state, tr_noop("OK"), "rb.renameOk", 0, true) || commit; });
             rename.push_back([&] { cancel = action_button(state, tr_noop("Cancel"), "rb.renameCancel", 0, true); });
-            draw_row(rename);
+            mirrored_row("rb.renameRow", rename, kTreeWidth + kMoveWidth + ImGui::GetStyle().ItemSpacing.x);
             form.set("renaming", name);
             if (commit || cancel) {
                 form.set("renaming", nullptr);
@@ -306,7 +315,7 @@ void ribbon_column(AppState& state, Dialog& dialog)
             }
         }
     });
-    draw_row(pieces);
+    mirrored_row("rb.ribbonColumns", pieces, 0);
 
     if (!request)
         return;
@@ -362,7 +371,7 @@ void qat_column(AppState& state, Dialog& dialog)
             request = json::Value::object({{"qatRemove", selected}});
     });
     pieces.push_back([&] {
-        section_caption(tr_noop("Quick Access Toolbar"));
+        section_caption(tr_noop("Quick Access Toolbar"), kTreeWidth + kMoveWidth + ImGui::GetStyle().ItemSpacing.x);
         std::vector<std::function<void()>> list;
         list.push_back([&] {
             if (auto picked = list_box(state, "rb_qat", rows, kTreeWidth, kListHeight, selected))
@@ -376,9 +385,9 @@ void qat_column(AppState& state, Dialog& dialog)
                         {{"qatMove", json::Value::object({{"command", selected}, {"by", by}})}});
             }
         });
-        draw_row(list);
+        mirrored_row("rb.qatList", list, 0);
     });
-    draw_row(pieces);
+    mirrored_row("rb.qatColumns", pieces, 0);
     if (request && customize_ribbon_entry(state, dialog, *request) && added)
         form.set("qatSelected", chosen);
 }
@@ -392,12 +401,12 @@ void file_row(AppState& state, Dialog& dialog)
     std::vector<std::function<void()>> pieces;
     pieces.push_back([&] {
         ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted(widget_label(tr("Customization file:"), dialog_rtl()).c_str());
+        column_label(tr_noop("Customization file:"));
     });
     pieces.push_back([&] { (void)form_text_field(state, "rb.file", path, 260); });
     pieces.push_back([&] { import = action_button(state, tr_noop("Import"), "rb.import", 0, true); });
     pieces.push_back([&] { exported = action_button(state, tr_noop("Export"), "rb.export", 0, true); });
-    draw_row(pieces);
+    mirrored_row("rb.fileRow", pieces);
     form.set("file", path);
     if (!import && !exported)
         return;
@@ -473,7 +482,7 @@ bool customize_ribbon_dialog_body(AppState& state, Dialog& dialog)
         else
             ribbon_column(state, dialog);
     });
-    draw_row(columns);
+    mirrored_row("rb.columns", columns);
 
     if (const std::string location = command_location_line(state, text(form, "command")); !location.empty())
         form_text(location);
@@ -487,7 +496,7 @@ bool customize_ribbon_dialog_body(AppState& state, Dialog& dialog)
         form_label(qat ? tr_noop("Put the default commands back on the Quick Access Toolbar?")
                        : tr_noop("Remove every custom tab and group and show all tabs again?"));
         bool yes = false, no = false;
-        draw_row({[&] { yes = action_button(state, tr_noop("Yes"), "rb.resetYes", 72, true); },
+        mirrored_row("rb.resetRow", {[&] { yes = action_button(state, tr_noop("Yes"), "rb.resetYes", 72, true); },
                   [&] { no = action_button(state, tr_noop("No"), "rb.resetNo", 72, true); }});
         if (yes) {
             (void)customize_ribbon_entry(state, dialog, json::Value::object({{"reset", qat ? "qat" : "ribbon"}}));
@@ -498,15 +507,18 @@ bool customize_ribbon_dialog_body(AppState& state, Dialog& dialog)
     } else {
         const bool can_reset = qat ? record.qat.has_value() : !record.tabs.empty();
         bool reset = false;
-        draw_row({[&] { reset = action_button(state, tr_noop("Reset…"), "rb.reset", 84, can_reset); },
-                  [&] {
-                      const float room = ImGui::GetContentRegionAvail().x - 84;
-                      if (!dialog_rtl() && room > 0)
-                          ImGui::Dummy(ImVec2(room - ImGui::GetStyle().ItemSpacing.x, 0));
-                      if (!dialog_rtl())
-                          ImGui::SameLine();
-                      close = action_button(state, tr_noop("Close"), "rb.close", 84, true);
-                  }});
+        // "Reset…" at the leading edge, "Close" at the trailing one.
+        const float start = ImGui::GetCursorPosX();
+        const float far = start + std::max(0.0f, ImGui::GetContentRegionAvail().x - 84);
+        if (!dialog_rtl()) {
+            reset = action_button(state, tr_noop("Reset…"), "rb.reset", 84, can_reset);
+            ImGui::SameLine(far);
+            close = action_button(state, tr_noop("Close"), "rb.close", 84, true);
+        } else {
+            close = action_button(state, tr_noop("Close"), "rb.close", 84, true);
+            ImGui::SameLine(far);
+            reset = action_button(state, tr_noop("Reset…"), "rb.reset", 84, can_reset);
+        }
         if (reset)
             form.set("confirmReset", true);
     }
