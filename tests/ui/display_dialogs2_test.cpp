@@ -1,13 +1,20 @@
-// The customisation dialogs in the window's own frames, driven through the control channel with a
-// settings folder that a restart keeps: the ribbon arranged in Customize Ribbon (a new tab with a
-// group of three commands, a hidden tab, a rename) and a key added in Customize Keyboard are in the
-// settings file in their saved forms, come back after a restart, work there, and go out to a file
-// and back in. Screenshots are kept in the test output for a reader to look at.
+// The customisation and password dialogs in the window's own frames, driven through the control
+// channel with a settings folder that a restart keeps: the ribbon arranged in Customize Ribbon (a
+// new tab with a group of three commands, a hidden tab, a rename) and a key added in Customize
+// Keyboard are in the settings file in their saved forms, come back after a restart, work there,
+// and go out to a file and back in; a protected document's password is asked for, refused when
+// wrong as often as it is wrong, and never shown, reported or logged; Encrypt with Password and the
+// recovery question send their commands. Screenshots are kept in the test output.
 
 #include "chrome_window_fixtures.h"
 
+#include "base/log.h"
+#include "doc/construct.h"
 #include "engine/executor.h"
 #include "ui/frame/app_state.h"
+#include "ui/frame/open_prompt.h"
+#include "ui/i18n/i18n.h"
+#include "ui/shell/control_dispatch.h"
 #include "ui/state/ui_state.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 namespace calvera::ui {
 namespace {
@@ -85,6 +93,10 @@ protected:
             (void)settle();
         }
         return widget(row).has_value();
+    }
+    std::string dialog_to_json_text() const
+    {
+        return app->state.dialog ? app->state.dialog->form.to_compact() : std::string();
     }
     std::string settings_file() const
     {
@@ -263,6 +275,175 @@ TEST_F(CustomizeInWindow, ArabicInterfaceMirrorsBothDialogs)
     EXPECT_GT(categories->rect.min.x, widget("dialog:kb_commands:" + commands[0])->rect.max.x)
         << "the categories stand at the right of the commands";
     keep_screenshot(settle(), "dialog-customize-keyboard-arabic");
+}
+
+// Every line the program logs, at every level, for the password tests to search.
+class LogCapture final : public base::log::Logger {
+public:
+    [[nodiscard]] bool enabled(base::log::Level, std::string_view) const override { return true; }
+    void write(base::log::Level, std::string_view target, std::string_view message) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_text += std::string(target) + ": " + std::string(message) + "\n";
+    }
+    std::string text() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_text;
+};
+
+class PasswordsInWindow : public CustomizeInWindow {
+protected:
+    void SetUp() override
+    {
+        CustomizeInWindow::SetUp();
+        static const std::shared_ptr<LogCapture> capture = std::make_shared<LogCapture>();
+        static const bool installed = base::log::install_logger(capture);
+        logs = installed ? capture : nullptr;
+    }
+    std::string everything_reported()
+    {
+        return control_state_snapshot(app->state).to_compact() + "\n" + (logs ? logs->text() : std::string()) + "\n" +
+               settings_file() + "\n" + ui_state_text(ui_settings_snapshot(app->state));
+    }
+    std::shared_ptr<LogCapture> logs;
+};
+
+TEST_F(PasswordsInWindow, WrongPasswordsAreRefusedEachTimeAndNoneIsShownReportedOrLogged)
+{
+    ASSERT_TRUE(logs) << "another logger was installed first";
+    const std::string locked = (settings / "locked.docx").string();
+    {
+        engine::Session session = engine::session_new(doc::new_document());
+        ASSERT_TRUE(engine::execute(session, "text.insert", json::Value::object({{"text", "Locked words"}})));
+        ASSERT_TRUE(engine::execute(session, "file.save", json::Value::object({{"path", locked}, {"password", "Right-Pw-7"}})));
+    }
+    const auto asked = open_document_or_ask(app->state, json::Value::object({{"path", locked}}));
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(app->state.password_prompt);
+    (void)settle();
+    EXPECT_EQ(app->state.password_prompt->name, "locked.docx");
+    // Three wrong tries: each is refused with the same hint, empties the field and leaves the
+    // prompt open for the next one; nothing locks the document.
+    for (std::string_view wrong : {"guess-One-1", "guess-Two-2", "right-pw-7"}) {
+        type(wrong);
+        ASSERT_STREQ(app->state.password_prompt->typed.data(), std::string(wrong).c_str()) << "the field has the keyboard";
+        keep_screenshot(settle(), "dialog-password-typed");
+        key("Enter");
+        ASSERT_TRUE(app->state.password_prompt) << wrong;
+        EXPECT_EQ(app->state.password_prompt->message, kWrongPasswordText) << wrong;
+        EXPECT_EQ(app->state.password_prompt->typed[0], '\0') << "the field is emptied after " << wrong;
+        EXPECT_EQ(app->state.workspace.tab_order.size() <= 1, true);
+    }
+    keep_screenshot(settle(), "dialog-password-wrong");
+    // OK with nothing typed does nothing.
+    click("password.ok");
+    EXPECT_TRUE(app->state.password_prompt);
+    type("Right-Pw-7");
+    click("password.ok");
+    EXPECT_FALSE(app->state.password_prompt);
+    auto text = engine::execute(app->state.session, "document.text", json::Value::object());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->get("text")->str(), "Locked words");
+    const std::string reported = everything_reported();
+    for (std::string_view secret : {"guess-One-1", "guess-Two-2", "right-pw-7", "Right-Pw-7"})
+        EXPECT_EQ(reported.find(secret), std::string::npos) << secret << " reached a report, a log or a file";
+}
+
+TEST_F(PasswordsInWindow, TheWrongPasswordHintIsTranslatedAndOtherFailuresKeepTheTypedText)
+{
+    const std::string locked = (settings / "locked.docx").string();
+    {
+        engine::Session session = engine::session_new(doc::new_document());
+        ASSERT_TRUE(engine::execute(session, "file.save", json::Value::object({{"path", locked}, {"password", "pw"}})));
+    }
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    ASSERT_TRUE(open_document_or_ask(app->state, json::Value::object({{"path", locked}})));
+    (void)settle();
+    type("nope");
+    key("Enter");
+    ASSERT_TRUE(app->state.password_prompt);
+    EXPECT_EQ(app->state.password_prompt->message, std::string(tr(kWrongPasswordText)));
+    EXPECT_NE(app->state.password_prompt->message, kWrongPasswordText) << "the hint is in Arabic";
+    keep_screenshot(settle(), "dialog-password-arabic");
+    // The file goes away: the next try says why and keeps what was typed.
+    std::filesystem::remove(locked);
+    type("pw");
+    key("Enter");
+    ASSERT_TRUE(app->state.password_prompt);
+    EXPECT_NE(app->state.password_prompt->message.find("locked.docx"), std::string::npos)
+        << app->state.password_prompt->message;
+    EXPECT_STREQ(app->state.password_prompt->typed.data(), "pw");
+    key("Escape");
+    EXPECT_FALSE(app->state.password_prompt) << "Escape cancels";
+}
+
+TEST_F(PasswordsInWindow, EncryptWithPasswordChecksTheConfirmationAndSetsOrRemovesThePassword)
+{
+    const std::size_t undo_before = app->state.session.undo_stack.size();
+    // By the command that needs it, as the File tab's Protect Document runs it.
+    run("ui.dialog", json::Value::object({{"name", "encryptPassword"}}));
+    ASSERT_EQ(open_dialog(), "encryptPassword");
+    (void)settle();
+    type("Alpha-9");
+    click("dialog:encrypt.confirmation");
+    type("Alpha-9 ");
+    click("dialog:encrypt.ok");
+    ASSERT_EQ(open_dialog(), "encryptPassword") << "a trailing space is another password";
+    EXPECT_EQ(form_member("message"), "The passwords don't match.");
+    EXPECT_EQ(app->state.dialog->memory.get("confirmation")->str(), "");
+    EXPECT_EQ(app->state.dialog->memory.get("password")->str(), "Alpha-9");
+    EXPECT_EQ(dialog_to_json_text().find("Alpha"), std::string::npos) << "the form never carries the password";
+    keep_screenshot(settle(), "dialog-encrypt-mismatch");
+    click("dialog:encrypt.confirmation");
+    type("Alpha-9");
+    click("dialog:encrypt.ok");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(app->state.status_notice.value_or(""), "The document will be saved with a password. Save it to protect it.");
+    const std::string saved = (settings / "secret.docx").string();
+    run("file.save", json::Value::object({{"path", saved}}));
+    engine::Session reader = engine::session_new(doc::new_document());
+    auto refused = engine::execute(reader, "file.open", json::Value::object({{"path", saved}}));
+    EXPECT_FALSE(refused) << "the saved file needs the password";
+    EXPECT_TRUE(engine::execute(reader, "file.open", json::Value::object({{"path", saved}, {"password", "Alpha-9"}})));
+    // Two empty boxes remove it; Cancel changes nothing.
+    run("ui.dialog", json::Value::object({{"name", "encryptPassword"}}));
+    (void)settle();
+    click("dialog:encrypt.cancel");
+    EXPECT_EQ(open_dialog(), "(none)");
+    run("ui.dialog", json::Value::object({{"name", "encryptPassword"}}));
+    (void)settle();
+    click("dialog:encrypt.ok");
+    EXPECT_EQ(app->state.status_notice.value_or(""), "The password is removed. Save the document to keep the change.");
+    run("file.save", json::Value::object({{"path", saved}}));
+    engine::Session again = engine::session_new(doc::new_document());
+    EXPECT_TRUE(engine::execute(again, "file.open", json::Value::object({{"path", saved}})));
+    EXPECT_EQ(app->state.session.undo_stack.size(), undo_before) << "the password is no edit of the document";
+    EXPECT_EQ(everything_reported().find("Alpha-9"), std::string::npos);
+}
+
+TEST_F(PasswordsInWindow, TheRecoveryQuestionAnswersThroughItsCommand)
+{
+    app->state.session.interface_requests.push_back(
+        json::Value::object({{"open", "discardRecovery"}, {"id", "no-such-copy"}, {"name", "Report.docx"}}));
+    (void)settle();
+    ASSERT_EQ(open_dialog(), "discardRecovery");
+    EXPECT_EQ(form_member("name"), "Report.docx");
+    keep_screenshot(settle(), "dialog-discard-recovery");
+    // Escape is Cancel: the copy stays and the question closes.
+    key("Escape");
+    EXPECT_EQ(open_dialog(), "(none)");
+    app->state.session.interface_requests.push_back(
+        json::Value::object({{"open", "discardRecovery"}, {"id", ""}, {"name", "Report.docx"}}));
+    (void)settle();
+    click("dialog:recovery.discard");
+    EXPECT_EQ(open_dialog(), "discardRecovery") << "a refused discard keeps the question open";
+    EXPECT_FALSE(app->state.status_notice.value_or("").empty());
 }
 
 }

@@ -8,6 +8,7 @@
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
+#include "ui/dialogs/protect/password_dialogs.h"
 #include "ui/dialogs/insert/columns_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
@@ -55,6 +56,8 @@ constexpr DialogSpec kRegistry[] = {
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
     {"customizeKeyboard", tr_noop("Customize Keyboard"), customize_keyboard_dialog_body, 500},
     {"customizeRibbon", tr_noop("Customize Ribbon and Quick Access Toolbar"), customize_ribbon_dialog_body, 840},
+    {"discardRecovery", tr_noop("Discard recovery copy"), discard_recovery_dialog_body},
+    {"encryptPassword", tr_noop("Encrypt with Password"), encrypt_password_dialog_body, 420},
     {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
     {"font", tr_noop("Font"), font_dialog_body, 440},
     // FIXME: the title follows the nested form once Symbol and Field join Columns here.

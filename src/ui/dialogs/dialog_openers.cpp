@@ -6,6 +6,7 @@
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
+#include "ui/dialogs/protect/password_dialogs.h"
 #include "ui/dialogs/insert/columns_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
@@ -36,7 +37,8 @@ namespace {
 // Every name the opener answers for, including the page aliases.
 constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
                                        "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs",
-                                       "customizeKeyboard", "customizeRibbon", "customizeQuickAccess"};
+                                       "customizeKeyboard", "customizeRibbon", "customizeQuickAccess",
+                                       "discardRecovery", "encryptPassword"};
 
 }
 
@@ -63,6 +65,10 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return customize_ribbon_dialog_open(state, name == "customizeRibbon" ? "ribbon" : "quickAccess");
     if (name == "customizeKeyboard")
         return customize_keyboard_dialog_open(state);
+    if (name == "encryptPassword")
+        return encrypt_password_dialog_open(state);
+    if (name == "discardRecovery")
+        return discard_recovery_dialog_open("", "");
     if (name == "bookmark")
         return bookmark_dialog_open(state);
     if (name == "noteOptions")
@@ -97,6 +103,12 @@ void open_requested_dialogs(AppState& state)
         }
         // A dialog that cannot open here (no paragraph) leaves the slot as it was.
         // The paste command's request carries the clipboard's formats and texts to paste again.
+        // The recovery list asks about one copy: its id and the document's name come along.
+        if (open->str() == "discardRecovery") {
+            state.dialog = discard_recovery_dialog_open(json_string_or_empty(*it, "id"), json_string_or_empty(*it, "name"));
+            it = requests.erase(it);
+            continue;
+        }
         if (open->str() == "pasteSpecial") {
             state.dialog = paste_special_dialog_for_request(*it);
             it = requests.erase(it);

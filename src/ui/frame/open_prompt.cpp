@@ -96,7 +96,7 @@ void answer_password_prompt(AppState& state, std::optional<std::string_view> pas
         return;
     }
     if (failure.wrong_password) {
-        prompt.message = std::string(kWrongPasswordText);
+        prompt.message = std::string(tr(kWrongPasswordText));
         clear_typed(prompt);
     } else {
         prompt.message = opened.error();
