@@ -3,6 +3,7 @@
 // move it through one file, the openers answer by name and through the commands, and the pieces
 // the dialogs list their commands and record their chords with.
 
+#include "ui/dialogs/autocorrect/autocorrect_dialog.h"
 #include "ui/dialogs/customize/command_chooser.h"
 #include "ui/dialogs/customize/customization_store.h"
 #include "ui/dialogs/customize/customize_keyboard_dialog.h"
@@ -12,6 +13,7 @@
 
 #include "base/case_map.h"
 #include "doc/construct.h"
+#include "engine/cmd/tools/autocorrect.h"
 #include "engine/executor.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
@@ -285,6 +287,30 @@ TEST(CustomizeDialogs, TheCaptureFieldTakesShortcutsOnly)
         EXPECT_EQ(got, c.chord ? std::optional<std::string>(std::string(*c.chord)) : std::nullopt) << c.key;
     }
     EXPECT_EQ(shown_chord("Mod+Shift+K"), "Ctrl+Shift+K");
+}
+
+TEST(AutoCorrectDialog, ListsFilterByTheStartOfFromAndStopAtFiveHundredRows)
+{
+    AppState state = fresh_state();
+    const auto all = autocorrect_rows(state, "");
+    ASSERT_FALSE(all.empty());
+    ASSERT_LE(all.size(), kMaxAutoCorrectRows);
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        EXPECT_LE(engine::utf8_lower(all[i - 1].first), engine::utf8_lower(all[i].first));
+    }
+    // 600 entries of the user's own: the list still shows 500.
+    for (int i = 0; i < 600; ++i)
+        (void)run(state, "tools.autocorrect",
+                  json::Value::object({{"add", json::Value::object({{"from", "zq" + std::to_string(1000 + i)}, {"to", "x"}})}}));
+    EXPECT_EQ(autocorrect_rows(state, "  ZQ ").size(), kMaxAutoCorrectRows) << "the filter is trimmed and lower-cased";
+    EXPECT_EQ(autocorrect_rows(state, "zq1599").size(), 1u);
+    // The math names: with or without the backslash the same names, letter case counting.
+    const auto alpha = math_name_rows("alpha");
+    ASSERT_FALSE(alpha.empty());
+    EXPECT_EQ(alpha.front(), (std::pair<std::string, std::string>{"alpha", "\u03B1"}));
+    EXPECT_EQ(math_name_rows(" \\\\alpha"), alpha);
+    EXPECT_EQ(math_name_rows("Alpha").front().second, "\u0391");
+    EXPECT_TRUE(math_name_rows("noSuchName").empty());
 }
 
 }

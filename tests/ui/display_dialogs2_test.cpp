@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "doc/construct.h"
 #include "engine/executor.h"
+#include "engine/options.h"
 #include "ui/frame/app_state.h"
 #include "ui/frame/open_prompt.h"
 #include "ui/i18n/i18n.h"
@@ -444,6 +445,89 @@ TEST_F(PasswordsInWindow, TheRecoveryQuestionAnswersThroughItsCommand)
     click("dialog:recovery.discard");
     EXPECT_EQ(open_dialog(), "discardRecovery") << "a refused discard keeps the question open";
     EXPECT_FALSE(app->state.status_notice.value_or("").empty());
+}
+
+TEST_F(CustomizeInWindow, AutoCorrectEditsTheListAtOnceAndSendsTheSwitchesOnOk)
+{
+    const engine::AutoCorrectPrefs before = app->state.session.options.autocorrect;
+    // The launcher: File › Options › Proofing › AutoCorrect Options….
+    open_options("proofing");
+    click("options:tools.autocorrect");
+    ASSERT_EQ(open_dialog(), "autoCorrect");
+    app->state.chrome.options.open = false;
+    (void)settle();
+    keep_screenshot(settle(), "dialog-autocorrect");
+    EXPECT_FALSE(enabled("dialog:ac.add")) << "an empty Replace greys Add";
+    EXPECT_FALSE(enabled("dialog:ac.delete"));
+    // A new entry: typed, added, found by its start, typed again as Replace.
+    click("dialog:ac.from");
+    type("teh2");
+    click("dialog:ac.to");
+    type("the second");
+    ASSERT_TRUE(enabled("dialog:ac.add"));
+    click("dialog:ac.add");
+    EXPECT_EQ(form_member("message"), "");
+    EXPECT_EQ(form_member("from"), "");
+    const auto& entries = app->state.session.options.autocorrect.entries;
+    ASSERT_FALSE(entries.empty()) << "the list edit reached the session at once";
+    click("dialog:ac.from");
+    type("teh2");
+    ASSERT_TRUE(widget("dialog:ac_list:teh2"));
+    click("dialog:ac_list:teh2");
+    EXPECT_EQ(form_member("to"), "the second");
+    EXPECT_FALSE(enabled("dialog:ac.add")) << "the same from and to is there already";
+    EXPECT_TRUE(enabled("dialog:ac.delete"));
+    // Exceptions: shown on request, an abbreviation in capitals found in lower case.
+    click("dialog:ac.exceptions");
+    EXPECT_EQ(form_member("showExceptions"), "true");
+    click("dialog:ac.exception");
+    type("ZZAPPROX.");
+    click("dialog:ac.exceptionAdd");
+    EXPECT_EQ(form_member("message"), "") << form_member("message");
+    const auto& exceptions = app->state.session.options.autocorrect.exceptions;
+    EXPECT_NE(std::find(exceptions.begin(), exceptions.end(), "zzapprox."), exceptions.end());
+    // A hostile exception is refused with the command's text and kept in the field.
+    click("dialog:ac.exception");
+    type("two words");
+    click("dialog:ac.exceptionAdd");
+    EXPECT_NE(form_member("message").find("an exception is one abbreviation"), std::string::npos) << form_member("message");
+    EXPECT_EQ(form_member("exception"), "two words");
+    // Switches stay in the form until OK; Cancel drops them but keeps the list edits.
+    click("dialog:ac.capDays");
+    click("dialog:ac.tab1");
+    click("dialog:ac.dashes");
+    keep_screenshot(settle(), "dialog-autocorrect-autoformat");
+    EXPECT_EQ(app->state.session.options.autocorrect.capDays, before.capDays);
+    click("dialog:ac.cancel");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(app->state.session.options.autocorrect.capDays, before.capDays);
+    EXPECT_EQ(app->state.session.options.autocorrect.dashes, before.dashes);
+    EXPECT_FALSE(app->state.session.options.autocorrect.entries.empty());
+    // Again, with OK: the two switches reach the session together.
+    run("ui.dialog", json::Value::object({{"name", "autoCorrect"}}));
+    (void)settle();
+    click("dialog:ac.capDays");
+    click("dialog:ac.tab1");
+    click("dialog:ac.dashes");
+    click("dialog:ac.tab2");
+    click("dialog:ac.mathFilter");
+    type("\\alph");
+    EXPECT_TRUE(widget("dialog:ac_math:alpha").has_value());
+    keep_screenshot(settle(), "dialog-autocorrect-math");
+    click("dialog:ac.ok");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(app->state.session.options.autocorrect.capDays, !before.capDays);
+    EXPECT_EQ(app->state.session.options.autocorrect.dashes, !before.dashes);
+    EXPECT_FALSE(app->state.session.modified) << "AutoCorrect settings are no edit of the document";
+
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    run("ui.dialog", json::Value::object({{"name", "autoCorrect"}}));
+    (void)settle();
+    const auto first = widget("dialog:ac.tab0");
+    const auto last = widget("dialog:ac.tab2");
+    ASSERT_TRUE(first && last);
+    EXPECT_GT(first->rect.min.x, last->rect.max.x) << "the tabs read from the right";
+    keep_screenshot(settle(), "dialog-autocorrect-arabic");
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/dialog_state.h"
+#include "ui/dialogs/autocorrect/autocorrect_dialog.h"
 #include "ui/dialogs/borders/borders_dialog.h"
 #include "ui/dialogs/customize/customize_keyboard_dialog.h"
 #include "ui/dialogs/customize/customize_ribbon_dialog.h"
@@ -52,6 +53,7 @@ bool insert_dialog_body(AppState& state, Dialog& dialog)
 // Sorted by kind; a new dialog adds its row here.
 constexpr DialogSpec kRegistry[] = {
     {"about", tr_noop("About Norvel Calvera"), about_body},
+    {"autoCorrect", tr_noop("AutoCorrect"), autocorrect_dialog_body, 480},
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
     {"customizeKeyboard", tr_noop("Customize Keyboard"), customize_keyboard_dialog_body, 500},

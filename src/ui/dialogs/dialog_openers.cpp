@@ -1,5 +1,6 @@
 #include "ui/dialogs/dialog_openers.h"
 
+#include "ui/dialogs/autocorrect/autocorrect_dialog.h"
 #include "ui/dialogs/borders/borders_dialog.h"
 #include "ui/dialogs/customize/customize_keyboard_dialog.h"
 #include "ui/dialogs/customize/customize_ribbon_dialog.h"
@@ -38,7 +39,7 @@ namespace {
 constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
                                        "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs",
                                        "customizeKeyboard", "customizeRibbon", "customizeQuickAccess",
-                                       "discardRecovery", "encryptPassword"};
+                                       "discardRecovery", "encryptPassword", "autoCorrect"};
 
 }
 
@@ -65,6 +66,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return customize_ribbon_dialog_open(state, name == "customizeRibbon" ? "ribbon" : "quickAccess");
     if (name == "customizeKeyboard")
         return customize_keyboard_dialog_open(state);
+    if (name == "autoCorrect")
+        return autocorrect_dialog_open(state);
     if (name == "encryptPassword")
         return encrypt_password_dialog_open(state);
     if (name == "discardRecovery")
