@@ -84,9 +84,10 @@ void autocorrect_tab(AppState& state, Dialog& dialog)
     json::Value options = *form.get("options");
     switch_box(state, options, "twoInitialCaps", tr_noop("Correct TWo INitial CApitals"));
     switch_box(state, options, "capSentences", tr_noop("Capitalize first letter of sentences"));
-    ImGui::Dummy(ImVec2(18, 0));
-    ImGui::SameLine();
-    if (button(state, tr_noop("Exceptions…"), "ac.exceptions"))
+    bool flip = false;
+    mirrored_row("ac.exceptionsRow", {[] { ImGui::Dummy(ImVec2(18, 0)); },
+                                      [&] { flip = button(state, tr_noop("Exceptions…"), "ac.exceptions"); }});
+    if (flip)
         form.set("showExceptions", !flag(form, "showExceptions"));
     if (flag(form, "showExceptions")) {
         ImGui::BeginChild("ac_exceptions_group", ImVec2(0, 150), true);
