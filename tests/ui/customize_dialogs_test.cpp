@@ -313,5 +313,6 @@ TEST(AutoCorrectDialog, ListsFilterByTheStartOfFromAndStopAtFiveHundredRows)
     EXPECT_TRUE(math_name_rows("noSuchName").empty());
 }
 
+
 }
 }

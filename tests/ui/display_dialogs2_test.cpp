@@ -11,8 +11,10 @@
 #include "base/log.h"
 #include "doc/construct.h"
 #include "engine/executor.h"
+#include "engine/protection.h"
 #include "engine/options.h"
 #include "ui/frame/app_state.h"
+#include "ui/dialogs/protect/restrict_pane.h"
 #include "ui/frame/open_prompt.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
@@ -528,6 +530,103 @@ TEST_F(CustomizeInWindow, AutoCorrectEditsTheListAtOnceAndSendsTheSwitchesOnOk)
     ASSERT_TRUE(first && last);
     EXPECT_GT(first->rect.min.x, last->rect.max.x) << "the tabs read from the right";
     keep_screenshot(settle(), "dialog-autocorrect-arabic");
+}
+
+TEST_F(PasswordsInWindow, RestrictEditingStartsAndStopsProtectionFromItsPane)
+{
+    control("ui.focus");
+    type("Hello world");
+    run("select.all");
+    const std::size_t undo_before = app->state.session.undo_stack.size();
+    // The launcher: the Review tab's Restrict Editing opens the pane, not a window.
+    click("tab:Review");
+    ASSERT_TRUE(widget("review.restrict")) << "the ribbon shows Restrict Editing";
+    click("review.restrict");
+    EXPECT_TRUE(restrict_pane_open(app->state));
+    EXPECT_EQ(open_dialog(), "(none)");
+    ASSERT_TRUE(widget("pane:restrict_pane"));
+    EXPECT_FALSE(enabled("dialog:restrict.start")) << "nothing to enforce yet";
+    EXPECT_FALSE(enabled("dialog:restrict_mode")) << "the kind is greyed until editing is limited";
+    // Control → effect.
+    click("dialog:restrict.limitEditing");
+    EXPECT_TRUE(restrict_pane_state(app->state).limit_editing);
+    EXPECT_TRUE(enabled("dialog:restrict.start"));
+    click("dialog:restrict_mode");
+    click("dialog:restrict_mode:trackedChanges");
+    EXPECT_EQ(restrict_pane_state(app->state).mode_index, 1u);
+    EXPECT_FALSE(widget("dialog:restrict.everyone").has_value()) << "tracked changes take no exceptions";
+    click("dialog:restrict_mode");
+    click("dialog:restrict_mode:comments");
+    ASSERT_TRUE(widget("dialog:restrict.everyone"));
+    click("dialog:restrict.everyone");
+    EXPECT_EQ(engine::permission_ranges(app->state.session.document).size(), 1u) << "the selection is open to everyone";
+    const std::size_t undo_at_start = app->state.session.undo_stack.size();
+    EXPECT_EQ(undo_at_start, undo_before + 1) << "the exception is one step";
+    click("dialog:restrict.start");
+    ASSERT_TRUE(widget("dialog:restrict.password"));
+    click("dialog:restrict.password");
+    type("Pane-Pw-1");
+    click("dialog:restrict.confirm");
+    type("Pane-Pw-2");
+    click("dialog:restrict.ok");
+    EXPECT_EQ(restrict_pane_state(app->state).message, "The passwords don't match.");
+    EXPECT_EQ(restrict_pane_state(app->state).confirm, "");
+    EXPECT_EQ(restrict_pane_state(app->state).password, "Pane-Pw-1");
+    EXPECT_FALSE(app->state.session.document.settings->protection);
+    keep_screenshot(settle(), "pane-restrict-mismatch");
+    click("dialog:restrict.confirm");
+    type("Pane-Pw-1");
+    click("dialog:restrict.ok");
+    ASSERT_TRUE(app->state.session.document.settings->protection);
+    EXPECT_EQ(app->state.session.document.settings->protection.view(), "comments");
+    EXPECT_EQ(restrict_pane_state(app->state).password, "") << "the password is wiped after use";
+    EXPECT_FALSE(restrict_pane_state(app->state).prompt_open);
+    EXPECT_EQ(app->state.session.undo_stack.size(), undo_at_start + 1) << "starting is one undo step";
+    EXPECT_TRUE(widget("dialog:restrict.next").has_value()) << "the Everyone region can be edited";
+    keep_screenshot(settle(), "pane-restrict-protected");
+    // Stopping asks for the password; a wrong one says so.
+    click("dialog:restrict.stop");
+    ASSERT_TRUE(restrict_pane_state(app->state).prompt_open);
+    EXPECT_FALSE(widget("dialog:restrict.confirm").has_value()) << "stopping asks for one password";
+    click("dialog:restrict.password");
+    type("wrong-one");
+    click("dialog:restrict.ok");
+    EXPECT_NE(restrict_pane_state(app->state).message.find("the password is incorrect"), std::string::npos)
+        << restrict_pane_state(app->state).message;
+    EXPECT_TRUE(app->state.session.document.settings->protection);
+    click("dialog:restrict.password");
+    type("Pane-Pw-1");
+    click("dialog:restrict.ok");
+    EXPECT_FALSE(app->state.session.document.settings->protection);
+    EXPECT_EQ(restrict_pane_state(app->state).message, "");
+
+    // Formatting alone, every style locked, no password: stopping asks for nothing.
+    click("dialog:restrict.limitEditing");
+    click("dialog:restrict.limitFormatting");
+    click("dialog:restrict.settings");
+    click("dialog:restrict.none");
+    const json::Value params = restrict_start_params(app->state, restrict_pane_state(app->state));
+    EXPECT_EQ(params.get("mode")->str(), "none");
+    EXPECT_EQ(params.get("lockedStyles")->as_array()->size(), restrict_style_list(app->state).size());
+    click("dialog:restrict.all");
+    EXPECT_EQ(restrict_start_params(app->state, restrict_pane_state(app->state)).get("lockedStyles")->to_compact(), "[]");
+    click("dialog:restrict.none");
+    click("dialog:restrict.start");
+    click("dialog:restrict.ok");
+    ASSERT_TRUE(app->state.session.document.settings->protection);
+    EXPECT_EQ(app->state.session.document.settings->protection.view(), "none");
+    click("dialog:restrict.stop");
+    EXPECT_FALSE(app->state.session.document.settings->protection) << "no password, no prompt";
+    EXPECT_EQ(everything_reported().find("Pane-Pw-1"), std::string::npos);
+
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    (void)settle();
+    const auto pane = widget("pane:restrict_pane");
+    ASSERT_TRUE(pane);
+    EXPECT_LT(pane->rect.max.x, 700) << "the pane stands at the left in Arabic";
+    keep_screenshot(settle(), "pane-restrict-arabic");
+    click("pane:restrict_pane.close");
+    EXPECT_FALSE(restrict_pane_open(app->state));
 }
 
 }

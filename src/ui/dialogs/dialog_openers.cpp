@@ -8,6 +8,7 @@
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
 #include "ui/dialogs/protect/password_dialogs.h"
+#include "ui/dialogs/protect/restrict_pane.h"
 #include "ui/dialogs/insert/columns_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
@@ -39,7 +40,8 @@ namespace {
 constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
                                        "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs",
                                        "customizeKeyboard", "customizeRibbon", "customizeQuickAccess",
-                                       "discardRecovery", "encryptPassword", "autoCorrect"};
+                                       "discardRecovery", "encryptPassword", "autoCorrect",
+                                       "restrictEditing"};
 
 }
 
@@ -66,6 +68,11 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return customize_ribbon_dialog_open(state, name == "customizeRibbon" ? "ribbon" : "quickAccess");
     if (name == "customizeKeyboard")
         return customize_keyboard_dialog_open(state);
+    // A pane, not a window: it opens beside the page and the dialog slot stays as it was.
+    if (name == "restrictEditing") {
+        open_restrict_pane(state);
+        return std::nullopt;
+    }
     if (name == "autoCorrect")
         return autocorrect_dialog_open(state);
     if (name == "encryptPassword")

@@ -40,6 +40,7 @@ namespace calvera::ui {
 namespace filetab {
 struct FileTabState;
 }
+struct RestrictPanes;
 
 // Requests to the window system, carried out by the frame host at the end of the frame.
 struct FocusWindow {
@@ -147,6 +148,7 @@ struct AppState {
     std::vector<InputEvent> control_input_queue;
     std::vector<WindowCommand> window_commands;
     std::shared_ptr<filetab::FileTabState> file_tab;  // the File tab's own memory, made on first use
+    std::shared_ptr<RestrictPanes> restrict_panes;     // the Restrict Editing pane's records, by document tab
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;

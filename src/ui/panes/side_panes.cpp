@@ -6,6 +6,7 @@
 #include "ui/panes/navigation_pane.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/styles_pane.h"
+#include "ui/dialogs/protect/restrict_pane.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/icon_raster.h"
 
@@ -31,12 +32,14 @@ struct PaneSlot {
     float default_width;
     bool engine::ViewState::*flag;
     void (*body)(AppState&);
+    bool (*shown)(const AppState&) = nullptr;  // for a pane the interface opens rather than the view
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 2> kPanes = {{
+constexpr std::array<PaneSlot, 3> kPanes = {{
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
     {"styles_pane", 250, &engine::ViewState::stylesPane, styles_pane},
+    {"restrict_pane", 280, nullptr, restrict_pane_show, restrict_pane_open},
 }};
 
 }
@@ -103,7 +106,7 @@ Rect draw_side_panes(AppState& state, Rect area)
     const bool rtl = panes_detail::panes_mirrored(state);
     const ThemePalette palette = current_palette(state);
     for (const PaneSlot& slot : kPanes) {
-        if (!(state.session.view.*slot.flag))
+        if (!(slot.flag ? state.session.view.*slot.flag : slot.shown(state)))
             continue;
         const float room = area.width() - kCanvasMinWidth;
         if (room < kPaneMinWidth)
