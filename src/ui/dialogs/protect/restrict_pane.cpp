@@ -46,6 +46,22 @@ bool button(AppState& state, std::string_view english, std::string_view id, bool
     return clicked && enabled;
 }
 
+// A button at the leading edge of its own row: the right one in Arabic.
+bool row_button(AppState& state, std::string_view english, std::string_view id, bool enabled = true)
+{
+    bool clicked = false;
+    mirrored_row(std::string(id) + ".row", {[&] { clicked = button(state, english, id, enabled); }});
+    return clicked;
+}
+
+// A line that wraps at the pane's edge.
+void wrapped_label(std::string_view english)
+{
+    ImGui::PushTextWrapPos(0);
+    form_label(english);
+    ImGui::PopTextWrapPos();
+}
+
 bool checkbox(AppState& state, std::string_view id, std::string_view english, bool& value, bool enabled = true)
 {
     if (!enabled)
@@ -133,7 +149,7 @@ void unprotected_view(AppState& state, RestrictPaneState& pane)
     section_heading(tr_noop("1. Formatting restrictions"));
     (void)checkbox(state, "restrict.limitFormatting", tr_noop("Limit formatting to a selection of styles"),
                    pane.limit_formatting);
-    if (pane.limit_formatting && button(state, tr_noop("Settings…"), "restrict.settings"))
+    if (pane.limit_formatting && row_button(state, tr_noop("Settings…"), "restrict.settings"))
         pane.styles_expanded = !pane.styles_expanded;
     const std::vector<std::pair<std::string, std::string>> styles = restrict_style_list(state);
     if (!pane.allowed_styles) {
@@ -198,7 +214,7 @@ void unprotected_view(AppState& state, RestrictPaneState& pane)
     const std::string_view mode = mode_of(pane);
     if (pane.limit_editing && (mode == "readOnly" || mode == "comments")) {
         section_heading(tr_noop("Exceptions (optional)"));
-        form_label(tr_noop("Select text, then tick who can still edit it."));
+        wrapped_label(tr_noop("Select text, then tick who can still edit it."));
         const bool everyone = selection_open_to_everyone(state);
         bool ticked = everyone;
         const auto [start, end] = engine::selection_range(state.session.selection);
@@ -213,14 +229,14 @@ void unprotected_view(AppState& state, RestrictPaneState& pane)
 
     section_heading(tr_noop("3. Start enforcement"));
     if (!pane.prompt_open) {
-        if (button(state, tr_noop("Start Enforcing Protection"), "restrict.start",
+        if (row_button(state, tr_noop("Start Enforcing Protection"), "restrict.start",
                    pane.limit_formatting || pane.limit_editing)) {
             pane.prompt_open = true;
             pane.message.clear();
         }
         return;
     }
-    form_label(tr_noop("The password is optional; without it anyone can stop the protection."));
+    wrapped_label(tr_noop("The password is optional; without it anyone can stop the protection."));
     password_rows(state, pane, true);
     bool ok = false, cancel = false;
     mirrored_row("restrict.startButtons", {[&] { ok = button(state, tr_noop("OK"), "restrict.ok"); },
@@ -251,7 +267,7 @@ void unprotected_view(AppState& state, RestrictPaneState& pane)
 
 void protected_view(AppState& state, RestrictPaneState& pane, std::string_view mode)
 {
-    form_label(tr_noop("Editing in this document is restricted."));
+    wrapped_label(tr_noop("Editing in this document is restricted."));
     ImGui::Dummy(ImVec2(0, 4));
     const std::string_view said = mode == "forms"            ? tr_noop("Only form fields can be filled in.")
                                   : mode == "readOnly"       ? tr_noop("The document is read only, except for regions marked editable.")
@@ -264,7 +280,7 @@ void protected_view(AppState& state, RestrictPaneState& pane, std::string_view m
     record(state, "restrict.mode");
     if (user_can_edit_something(state)) {
         ImGui::Dummy(ImVec2(0, 6));
-        if (button(state, tr_noop("Find Next Editable Region"), "restrict.next")) {
+        if (row_button(state, tr_noop("Find Next Editable Region"), "restrict.next")) {
             const auto [start, end] = engine::selection_range(state.session.selection);
             (void)end;
             if (auto region = engine::next_editable_region(state.session, start)) {
@@ -277,7 +293,7 @@ void protected_view(AppState& state, RestrictPaneState& pane, std::string_view m
     ImGui::Dummy(ImVec2(0, 10));
     const bool has_password = !state.session.document.settings->protectHash.empty();
     if (!pane.prompt_open) {
-        if (button(state, tr_noop("Stop Protection"), "restrict.stop")) {
+        if (row_button(state, tr_noop("Stop Protection"), "restrict.stop")) {
             pane.message.clear();
             if (has_password)
                 pane.prompt_open = true;
@@ -286,7 +302,7 @@ void protected_view(AppState& state, RestrictPaneState& pane, std::string_view m
         }
         return;
     }
-    form_label(tr_noop("Type the password to stop the protection."));
+    wrapped_label(tr_noop("Type the password to stop the protection."));
     password_rows(state, pane, false);
     bool ok = false, cancel = false;
     mirrored_row("restrict.stopButtons", {[&] { ok = button(state, tr_noop("OK"), "restrict.ok"); },
