@@ -629,5 +629,54 @@ TEST_F(PasswordsInWindow, RestrictEditingStartsAndStopsProtectionFromItsPane)
     EXPECT_FALSE(restrict_pane_open(app->state));
 }
 
+TEST_F(CustomizeInWindow, ZoomAndCustomWatermarkEndInOneCommand)
+{
+    // The View tab's Zoom opens the dialog on the zoom now.
+    click("tab:View");
+    ASSERT_TRUE(widget("view.zoom"));
+    click("view.zoom");
+    ASSERT_EQ(open_dialog(), "zoom");
+    EXPECT_EQ(form_member("percent"), "100.0");
+    keep_screenshot(settle(), "dialog-zoom");
+    click("dialog:zoom.preset200");
+    EXPECT_EQ(form_member("percent"), "200.0");
+    click("dialog:zoom.cancel");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_FLOAT_EQ(app->state.session.view.zoom, 1.0f) << "Cancel sends nothing";
+    run("ui.dialog", json::Value::object({{"name", "zoom"}}));
+    (void)settle();
+    click("dialog:zoom.preset75");
+    click("dialog:zoom.ok");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_NEAR(app->state.session.view.zoom, 0.75f, 1e-4);
+    // A hostile percentage from the control channel is held to the slider's range on OK.
+    run("ui.dialog", json::Value::object({{"name", "zoom"}}));
+    app->state.dialog->form.set("percent", 1e9);
+    (void)settle();
+    EXPECT_EQ(form_member("percent"), "500.0");
+    click("dialog:zoom.pageWidth");
+    EXPECT_EQ(open_dialog(), "(none)") << "a fit mode runs at once and closes";
+
+    const std::size_t undo_before = app->state.session.undo_stack.size();
+    run("ui.dialog", json::Value::object({{"name", "watermark"}}));
+    ASSERT_EQ(open_dialog(), "watermark");
+    (void)settle();
+    click("dialog:watermark.text");
+    type("SECRET");
+    click("dialog:watermark.horizontal");
+    EXPECT_EQ(form_member("diagonal"), "false");
+    keep_screenshot(settle(), "dialog-watermark");
+    click("dialog:watermark.cancel");
+    EXPECT_EQ(app->state.session.undo_stack.size(), undo_before) << "Cancel changes nothing";
+    run("ui.dialog", json::Value::object({{"name", "watermark"}}));
+    (void)settle();
+    click("dialog:watermark.text");
+    type("SECRET");
+    click("dialog:watermark.ok");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(app->state.session.undo_stack.size(), undo_before + 1) << "OK is one undo step";
+    EXPECT_TRUE(app->state.session.modified);
+}
+
 }
 }

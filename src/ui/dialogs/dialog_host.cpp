@@ -16,6 +16,7 @@
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
+#include "ui/dialogs/view/zoom_watermark_dialogs.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -69,6 +70,8 @@ constexpr DialogSpec kRegistry[] = {
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
     {"pasteSpecial", tr_noop("Paste Special"), paste_special_dialog_body, 400},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
+    {"watermark", tr_noop("Custom Watermark"), watermark_dialog_body, 400},
+    {"zoom", tr_noop("Zoom"), zoom_dialog_body, 360},
 };
 
 std::optional<DialogPlacement> g_placement;

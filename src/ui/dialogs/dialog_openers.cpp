@@ -15,6 +15,7 @@
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
+#include "ui/dialogs/view/zoom_watermark_dialogs.h"
 #include "ui/frame/app_state.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs",
                                        "customizeKeyboard", "customizeRibbon", "customizeQuickAccess",
                                        "discardRecovery", "encryptPassword", "autoCorrect",
-                                       "restrictEditing"};
+                                       "restrictEditing", "zoom", "watermark"};
 
 }
 
@@ -73,6 +74,10 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         open_restrict_pane(state);
         return std::nullopt;
     }
+    if (name == "zoom")
+        return zoom_dialog_open(state);
+    if (name == "watermark")
+        return watermark_dialog_open(state);
     if (name == "autoCorrect")
         return autocorrect_dialog_open(state);
     if (name == "encryptPassword")
