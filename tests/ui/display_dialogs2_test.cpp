@@ -678,5 +678,22 @@ TEST_F(CustomizeInWindow, ZoomAndCustomWatermarkEndInOneCommand)
     EXPECT_TRUE(app->state.session.modified);
 }
 
+TEST_F(CustomizeInWindow, CustomizeKeyboardOpensFromOptionsAndRecordsChordsOverIt)
+{
+    open_options("advanced");
+    click("options:tools.customizeKeyboard");
+    ASSERT_EQ(open_dialog(), "customizeKeyboard");
+    chord("F7", false, true, false);
+    EXPECT_EQ(form_member("pressed"), "Alt+F7") << "the chord reaches the capture field over the Options page";
+    chord("F5", false, false, false);
+    EXPECT_EQ(form_member("pressed"), "F5") << "a function key alone is a shortcut";
+    chord("Tab", false, false, false);
+    EXPECT_EQ(form_member("pressed"), "F5") << "Tab is no shortcut";
+    EXPECT_TRUE(app->state.chrome.options.open) << "no key reached the Options page";
+    keep_screenshot(settle(), "dialog-customize-keyboard-over-options");
+    click("dialog:kb.close");
+    EXPECT_EQ(open_dialog(), "(none)");
+}
+
 }
 }
