@@ -5,6 +5,7 @@
 #include "engine/cmd/file/agents.h"
 #include "engine/cmd/para/para.h"
 #include "engine/cmd/para/para_lists.h"
+#include "engine/cmd/view/reading_colours.h"
 #include "engine/command_table.h"
 #include "engine/ribbon_model.h"
 #include "engine/session.h"
@@ -1252,6 +1253,17 @@ bool state_flag(const AppState& state, std::string_view key)
         return state.session.document.settings->trackChanges;
     if (key == "para.rtl" || key == "para.ltr")
         return caret_paragraph_state(state.session).rtl == (key == "para.rtl");
+    if (auto reading = suffix("reading.")) {
+        static constexpr std::pair<std::string_view, engine::ReadingMode> kModes[] = {
+            {"off", engine::ReadingMode::Off}, {"auto", engine::ReadingMode::Auto},
+            {"custom", engine::ReadingMode::Custom}};
+        const engine::ReadingMode mode = engine::reading_colour_pref(state.session.document).mode;
+        for (const auto& [name, value] : kModes) {
+            if (name == *reading)
+                return mode == value;
+        }
+        return false;
+    }
     if (auto theme = suffix("theme.")) {
         const json::Value* kept = state.ui.kept.get("theme");
         const std::string_view name = kept && kept->is_string() ? kept->str() : std::string_view("light");
