@@ -580,6 +580,9 @@ bool global_shortcuts(AppState& state, const InputEvent& event)
     const auto* key = std::get_if<KeyEvent>(&event);
     if (!key || !key->pressed || state.canvas.widget_has_keyboard)
         return false;
+    // The Customize Keyboard dialog records every chord itself.
+    if (state.dialog && state.dialog->kind == "customizeKeyboard")
+        return false;
     if (escape_leaves_full_screen(state, *key, false))
         return true;
     const Modifiers& m = key->modifiers;

@@ -2,10 +2,14 @@
 
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/dialog_state.h"
+#include "ui/dialogs/autocorrect/autocorrect_dialog.h"
 #include "ui/dialogs/borders/borders_dialog.h"
+#include "ui/dialogs/customize/customize_keyboard_dialog.h"
+#include "ui/dialogs/customize/customize_ribbon_dialog.h"
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
+#include "ui/dialogs/protect/password_dialogs.h"
 #include "ui/dialogs/insert/columns_dialog.h"
 #include "ui/dialogs/insert/field_dialog.h"
 #include "ui/dialogs/insert/insert_dialog.h"
@@ -21,6 +25,7 @@
 #include "ui/dialogs/table/table_properties_dialog.h"
 #include "ui/dialogs/table/table_style_dialog.h"
 #include "engine/cmd/table/table_styles.h"
+#include "ui/dialogs/view/zoom_watermark_dialogs.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -62,9 +67,14 @@ bool insert_dialog_body(AppState& state, Dialog& dialog)
 // Sorted by kind; a new dialog adds its row here.
 constexpr DialogSpec kRegistry[] = {
     {"about", tr_noop("About Norvel Calvera"), about_body},
+    {"autoCorrect", tr_noop("AutoCorrect"), autocorrect_dialog_body, 480},
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
+    {"customizeKeyboard", tr_noop("Customize Keyboard"), customize_keyboard_dialog_body, 500},
+    {"customizeRibbon", tr_noop("Customize Ribbon and Quick Access Toolbar"), customize_ribbon_dialog_body, 840},
     {"defineList", tr_noop("Define New Multilevel List"), list_levels_dialog_body, 560},
+    {"discardRecovery", tr_noop("Discard recovery copy"), discard_recovery_dialog_body},
+    {"encryptPassword", tr_noop("Encrypt with Password"), encrypt_password_dialog_body, 420},
     {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
     {"font", tr_noop("Font"), font_dialog_body, 440},
     // The title and width follow the nested form (insert_dialog_title); these are the Columns'.
@@ -80,6 +90,8 @@ constexpr DialogSpec kRegistry[] = {
     {"tableProperties", tr_noop("Table Properties"), table_properties_dialog_body, 440},
     {"tableStyle", tr_noop("New Table Style"), table_style_dialog_body, 400},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
+    {"watermark", tr_noop("Custom Watermark"), watermark_dialog_body, 400},
+    {"zoom", tr_noop("Zoom"), zoom_dialog_body, 360},
 };
 
 std::optional<DialogPlacement> g_placement;

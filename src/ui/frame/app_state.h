@@ -42,6 +42,7 @@ namespace calvera::ui {
 namespace filetab {
 struct FileTabState;
 }
+struct RestrictPanes;
 struct PaneMemory;
 
 // Requests to the window system, carried out by the frame host at the end of the frame.
@@ -143,6 +144,8 @@ struct AppState {
     std::optional<HistoryFolderPicker> history_folder_picker;
     std::optional<PasswordPrompt> password_prompt;  // a document being opened waits for its password
     std::optional<Dialog> dialog;  // the one dialog open, shown by the dialog host
+    // This frame's input, for a dialog that records key chords itself (Customize Keyboard).
+    std::vector<InputEvent> dialog_input;
     std::string interface_language = "en";
     // The user's own key bindings over the command table's shortcuts.
     Keymap keymap;
@@ -150,6 +153,7 @@ struct AppState {
     std::vector<InputEvent> control_input_queue;
     std::vector<WindowCommand> window_commands;
     std::shared_ptr<filetab::FileTabState> file_tab;  // the File tab's own memory, made on first use
+    std::shared_ptr<RestrictPanes> restrict_panes;     // the Restrict Editing pane's records, by document tab
     std::shared_ptr<PaneMemory> panes;  // the side panes' memory between frames, made on first use
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;

@@ -91,6 +91,7 @@ constexpr DialogRow kDialogRows[] = {
     {"references.noteOptions", "noteOptions", Unless::NonEmpty},
     {"layout.pageNumberFormat", "pageNumberFormat", Unless::NonEmpty},
     {"mailings.editRecipients", "recipientList", Unless::AnyOf, {"rows"}},
+    {"view.zoom", "zoom", Unless::AnyOf, {"value"}},
 };
 
 const json::Value* member(const json::Value& params, std::string_view key)

@@ -10,6 +10,7 @@
 #include "ui/panes/pane_memory.h"
 #include "ui/panes/style_inspector_pane.h"
 #include "ui/panes/styles_pane.h"
+#include "ui/dialogs/protect/restrict_pane.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/icon_raster.h"
 
@@ -35,15 +36,17 @@ struct PaneSlot {
     float default_width;
     bool engine::ViewState::*flag;
     void (*body)(AppState&);
+    bool (*shown)(const AppState&) = nullptr;  // for a pane the interface opens rather than the view
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 5> kPanes = {{
+constexpr std::array<PaneSlot, 6> kPanes = {{
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
     {"clipboard_pane", 250, &engine::ViewState::clipboardPane, clipboard_pane},
     {"styles_pane", 250, &engine::ViewState::stylesPane, styles_pane},
     {"style_inspector", 240, &engine::ViewState::styleInspector, style_inspector_pane},
     {"comments_pane", 290, &engine::ViewState::commentsPane, comments_pane},
+    {"restrict_pane", 280, nullptr, restrict_pane_show, restrict_pane_open},
 }};
 
 }
@@ -100,12 +103,15 @@ void follow_kept_open_panes(AppState& state)
     // settings were last written; after that, what the user opens and closes is written back.
     if (memory.documents_seen.insert({state.workspace.active_tab, state.session.generation}).second) {
         for (const PaneSlot& slot : kPanes) {
-            if (stored_pane_open(state.ui, slot.id))
+            if (slot.flag && stored_pane_open(state.ui, slot.id))
                 state.session.view.*slot.flag = true;
         }
     }
-    for (const PaneSlot& slot : kPanes)
-        store_pane_open(state.ui, slot.id, state.session.view.*slot.flag);
+    // A pane the interface opens itself (Restrict Editing) belongs to its document and is not kept.
+    for (const PaneSlot& slot : kPanes) {
+        if (slot.flag)
+            store_pane_open(state.ui, slot.id, state.session.view.*slot.flag);
+    }
 }
 
 bool side_pane_header(AppState& state, std::string_view id, std::string_view title)
@@ -150,7 +156,7 @@ Rect draw_side_panes(AppState& state, Rect area)
     const bool rtl = panes_detail::panes_mirrored(state);
     const ThemePalette palette = current_palette(state);
     for (const PaneSlot& slot : kPanes) {
-        if (!(state.session.view.*slot.flag))
+        if (!(slot.flag ? state.session.view.*slot.flag : slot.shown(state)))
             continue;
         const float room = area.width() - kCanvasMinWidth;
         if (room < kPaneMinWidth)

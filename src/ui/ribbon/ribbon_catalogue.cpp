@@ -30,6 +30,7 @@ constexpr MenuEntry kWatermarkMenu[] = {
     {"Confidential", "design.watermark", R"({"text":"CONFIDENTIAL"})"},
     {"Draft", "design.watermark", R"({"text":"DRAFT"})"},
     {"Remove Watermark", "design.watermark", R"({"remove":true})"},
+    {"Custom Watermark\xe2\x80\xa6", "ui.dialog", R"({"name":"watermark"})"},
 };
 constexpr MenuEntry kPageColorMenu[] = {
     {"No Color", "design.pageColor", R"({"color":null})"},

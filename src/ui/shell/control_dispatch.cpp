@@ -7,6 +7,7 @@
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/customize/customization_store.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/language_command.h"
@@ -290,6 +291,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*chrome);
     if (auto dialog = file_dialog_command(state, id, params))
         return std::move(*dialog);
+    if (auto customized = customization_command(state, id, params))
+        return std::move(*customized);
     for (const auto& extension : state.extensions) {
         if (auto answered = extension->command(state.session, id, params))
             return std::move(*answered);

@@ -328,7 +328,9 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             draw_chrome_overlays(app.state, static_cast<float>(w), static_cast<float>(h));
             draw_close_dialogs(app.state, input.now_ms);
             draw_password_prompt(app.state);
+            app.state.dialog_input = fed;
             dialog_host_show(app.state);
+            app.state.dialog_input.clear();
         }
         if (app.state.canvas.has_focus) {
             // The caret blinks: the next frame comes when it turns on or off.
