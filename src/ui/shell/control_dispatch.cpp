@@ -16,6 +16,7 @@
 #include "ui/chrome/chrome_commands.h"
 #include "ui/state/session_prefs.h"
 #include "ui/shell/shell.h"
+#include "ui/system/clipboard_commands.h"
 #include "formats/flow/pictures.h"
 #include "render/pixmap.h"
 
@@ -294,9 +295,19 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         if (auto answered = extension->command(state.session, id, params))
             return std::move(*answered);
     }
-    auto result = engine::execute(state.session, id, params);
+    // A paste takes the system clipboard's formats along; a copy leaves its formats there.
+    json::Value filled;
+    const json::Value* used = &params;
+    if (is_paste_command(id)) {
+        filled = params;
+        if (auto done = fill_paste_arguments(state, id, filled))
+            return std::move(*done);
+        used = &filled;
+    }
+    auto result = engine::execute(state.session, id, *used);
     if (!result)
-        return tl::make_unexpected(result.error().message());
+        return tl::make_unexpected(explain_empty_paste(state, id, result.error().message()));
+    clipboard_after_command(state, id, *result);
     return std::move(*result);
 }
 
