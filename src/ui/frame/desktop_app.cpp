@@ -37,6 +37,7 @@ namespace {
 constexpr auto kSplashRepaint = std::chrono::milliseconds(16);
 // How often the window looks for spelling answers while some are due.
 constexpr auto kProofingPoll = std::chrono::milliseconds(50);
+constexpr auto kPrintPoll = std::chrono::milliseconds(100);
 
 }
 
@@ -259,6 +260,8 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
         if (auto scheme = desktop_scheme_latest(*state.colour_scheme_receiver))
             state.desktop_scheme = scheme;
     }
+    // The print workers wake no frame: while one is busy the window looks again shortly.
+    const bool printing = poll_print_state(state.print);
 
     const ViewportInfo& view = frame.viewport;
     if (view.screen)
@@ -292,6 +295,8 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     if ((std::exchange(state.canvas.proofing_unsettled, unsettled) || unsettled) &&
         (!out.repaint_after || *out.repaint_after > kProofingPoll))
         out.repaint_after = kProofingPoll;
+    if (printing && (!out.repaint_after || *out.repaint_after > kPrintPoll))
+        out.repaint_after = kPrintPoll;
     if (recovery_due && (!out.repaint_after || *out.repaint_after > *recovery_due))
         out.repaint_after = *recovery_due;
     // A service's worker wakes the window when it has something; the poll only covers a wake-up
@@ -308,6 +313,8 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
 
 void save_on_exit(DesktopApp& app)
 {
+    // A job still being handed to the spooler finishes before the program goes.
+    join_print_workers();
     if (app.settings_folder)
         (void)save_ui_state(*app.settings_folder, ui_settings_snapshot(app.state));
     if (app.key_file)

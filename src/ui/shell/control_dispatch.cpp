@@ -17,6 +17,7 @@
 #include "ui/state/session_prefs.h"
 #include "ui/shell/shell.h"
 #include "ui/system/clipboard_commands.h"
+#include "ui/system/print_commands.h"
 #include "formats/flow/pictures.h"
 #include "render/pixmap.h"
 
@@ -291,6 +292,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*chrome);
     if (auto dialog = file_dialog_command(state, id, params))
         return std::move(*dialog);
+    if (auto printing = print_command(state, id, params))
+        return std::move(*printing);
     for (const auto& extension : state.extensions) {
         if (auto answered = extension->command(state.session, id, params))
             return std::move(*answered);

@@ -1,5 +1,6 @@
 #include "ui/system/x11_clipboard.h"
 
+#include "base/env.h"
 #include "base/log.h"
 #include "base/thread.h"
 
@@ -29,11 +30,15 @@ constexpr auto kClaimWait = std::chrono::seconds(1);
 // large enough that a picture of a few megabytes goes in a few dozen round trips.
 constexpr std::size_t kIncrementalChunk = 256 * 1024;
 
+// One worker: its display connection and what it holds. A new worker replaces it when the
+// display changes or the connection is lost.
 struct Shared {
     std::mutex mutex;
     std::condition_variable changed;
-    bool started = false;
-    bool failed = false;             // the worker could not open the display
+    std::string display_name;        // the DISPLAY it connected to
+    bool reported = false;           // the worker said whether it opened the display
+    bool alive = false;              // the connection is open and the worker serves it
+    bool stop = false;               // asked to end (a newer worker took over)
     int wake = -1;                   // an eventfd the worker polls beside the display
     std::uint64_t offers = 0;        // offers handed over
     std::uint64_t answered = 0;      // offers the worker has dealt with
@@ -41,18 +46,75 @@ struct Shared {
     std::vector<ClipboardFlavour> pending;
     std::vector<ClipboardFlavour> owned;
     bool owns = false;
+
+    ~Shared()
+    {
+        if (wake >= 0)
+            ::close(wake);
+    }
 };
 
-// Kept for the life of the process: the worker thread may outlive every static destructor.
-Shared& shared()
+struct Current {
+    std::mutex mutex;
+    std::shared_ptr<Shared> worker;
+};
+
+// Kept for the life of the process: a worker thread may outlive every static destructor.
+Current& current()
 {
-    static Shared* s = new Shared;
-    return *s;
+    static Current* c = new Current;
+    return *c;
 }
 
-// Another program's window may go away mid-transfer; the display's default handler would end our
-// process for the error that follows.
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+std::shared_ptr<Shared> current_worker()
+{
+    Current& c = current();
+    std::lock_guard lock(c.mutex);
+    return c.worker;
+}
+
+// Xlib's error handlers are process-wide; ours act only on the worker's own thread and leave
+// every other connection (the window's) to the handler that was there before.
+thread_local bool t_clipboard_worker = false;
+XErrorHandler g_previous_error = nullptr;
+XIOErrorHandler g_previous_io_error = nullptr;
+
+// Another program's window may go away mid-transfer; the default handler would end our process
+// for the error that follows.
+int on_x_error(Display* display, XErrorEvent* event)
+{
+    if (t_clipboard_worker)
+        return 0;
+    return g_previous_error ? g_previous_error(display, event) : 0;
+}
+
+// The worker's connection lost: said nothing here (the exit handler below ends the worker).
+int on_x_io_error(Display* display)
+{
+    if (t_clipboard_worker)
+        return 0;
+    return g_previous_io_error ? g_previous_io_error(display) : 0;
+}
+
+void install_error_handlers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_previous_error = XSetErrorHandler(on_x_error);
+        g_previous_io_error = XSetIOErrorHandler(on_x_io_error);
+    });
+}
+
+// A lost connection (the display server went away) ends this worker instead of the process, as
+// Xlib's default would; the next offer starts a new one.
+void connection_lost(Display*, void* data)
+{
+    auto* shared = static_cast<Shared*>(data);
+    std::lock_guard lock(shared->mutex);
+    shared->alive = false;
+    shared->owns = false;
+    shared->owned.clear();
+}
 
 struct Transfer {
     Window requestor = None;
@@ -65,7 +127,7 @@ struct Transfer {
 
 class Owner {
 public:
-    Owner(Display* display) : m_display(display)
+    Owner(Display* display, Shared& shared) : m_display(display), m_shared(shared)
     {
         m_window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
         XSelectInput(display, m_window, PropertyChangeMask);
@@ -85,15 +147,18 @@ public:
     void run(int wake)
     {
         const int x_fd = ConnectionNumber(m_display);
-        while (true) {
-            while (XPending(m_display) > 0) {
+        while (serving()) {
+            while (serving() && XPending(m_display) > 0) {
                 XEvent event;
                 XNextEvent(m_display, &event);
                 handle(event);
             }
+            if (!serving())
+                break;
             pollfd fds[2] = {{x_fd, POLLIN, 0}, {wake, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0)
                 continue;
+            // A hung-up connection reads as an error in the next XPending, which ends the loop.
             if (fds[1].revents & POLLIN) {
                 std::uint64_t count = 0;
                 (void)!::read(wake, &count, sizeof count);
@@ -103,15 +168,23 @@ public:
     }
 
 private:
+    bool serving()
+    {
+        std::lock_guard lock(m_shared.mutex);
+        return m_shared.alive && !m_shared.stop;
+    }
+
     Atom atom(const char* name) { return XInternAtom(m_display, name, False); }
 
     void take_offer()
     {
-        Shared& s = shared();
+        Shared& s = m_shared;
         std::vector<ClipboardFlavour> flavours;
         std::uint64_t offer = 0;
         {
             std::lock_guard lock(s.mutex);
+            if (s.offers == s.answered)
+                return;  // a wake-up to look at the stop flag, not an offer
             flavours = std::move(s.pending);
             s.pending.clear();
             offer = s.offers;
@@ -156,7 +229,7 @@ private:
             break;
         case SelectionClear:
             if (event.xselectionclear.selection == m_clipboard) {
-                Shared& s = shared();
+                Shared& s = m_shared;
                 std::lock_guard lock(s.mutex);
                 s.owns = false;
                 s.owned.clear();
@@ -188,7 +261,7 @@ private:
         std::vector<ClipboardFlavour> owned;
         bool owns = false;
         {
-            Shared& s = shared();
+            Shared& s = m_shared;
             std::lock_guard lock(s.mutex);
             owns = s.owns;
             if (owns)
@@ -255,6 +328,7 @@ private:
     }
 
     Display* m_display;
+    Shared& m_shared;
     Window m_window = None;
     Atom m_clipboard = None, m_targets = None, m_timestamp = None, m_incr = None, m_multiple = None,
          m_utf8 = None, m_text = None;
@@ -263,71 +337,97 @@ private:
     std::map<std::pair<Window, Atom>, Transfer> m_transfers;
 };
 
-// Starts the worker once; false when it cannot run here.
-bool ensure_worker()
+// The worker for the current display, started when there is none, it lost its connection or the
+// display changed; none when it cannot run here.
+std::shared_ptr<Shared> ensure_worker()
 {
-    Shared& s = shared();
-    std::unique_lock lock(s.mutex);
-    if (s.started)
-        return !s.failed;
-    s.started = true;
-    s.wake = ::eventfd(0, EFD_CLOEXEC);
-    if (s.wake < 0) {
-        s.failed = true;
-        return false;
+    const std::optional<std::string> display_name = base::env::get("DISPLAY");
+    if (!display_name || display_name->empty())
+        return nullptr;
+    Current& c = current();
+    std::lock_guard current_lock(c.mutex);
+    if (c.worker) {
+        std::lock_guard lock(c.worker->mutex);
+        if (c.worker->alive && c.worker->display_name == *display_name)
+            return c.worker;
+        c.worker->stop = true;
+        const std::uint64_t one = 1;
+        (void)!::write(c.worker->wake, &one, sizeof one);
     }
-    bool opened = false;
-    bool reported = false;
-    const bool spawned = base::spawn_thread("clipboard", [&s, &opened, &reported] {
-        Display* display = XOpenDisplay(nullptr);
+    c.worker.reset();
+    auto s = std::make_shared<Shared>();
+    s->display_name = *display_name;
+    s->wake = ::eventfd(0, EFD_CLOEXEC);
+    if (s->wake < 0)
+        return nullptr;
+    install_error_handlers();
+    const bool spawned = base::spawn_thread("clipboard", [s] {
+        t_clipboard_worker = true;
+        Display* display = XOpenDisplay(s->display_name.c_str());
         {
-            std::lock_guard inner(s.mutex);
-            opened = display != nullptr;
-            reported = true;
+            std::lock_guard inner(s->mutex);
+            s->alive = display != nullptr;
+            s->reported = true;
         }
-        s.changed.notify_all();
+        s->changed.notify_all();
         if (!display)
             return;
-        XSetErrorHandler(ignore_x_error);
-        Owner owner(display);
-        owner.run(s.wake);
+        XSetIOErrorExitHandler(display, connection_lost, s.get());
+        {
+            Owner owner(display, *s);
+            owner.run(s->wake);
+        }
+        bool lost = false;
+        {
+            std::lock_guard inner(s->mutex);
+            lost = !s->alive;
+            s->alive = false;
+            s->owns = false;
+            s->owned.clear();
+        }
+        // A connection that broke must not be touched again; one we leave is closed.
+        if (!lost)
+            XCloseDisplay(display);
     });
-    if (!spawned) {
-        s.failed = true;
-        return false;
-    }
-    s.changed.wait(lock, [&] { return reported; });
-    if (!opened) {
-        s.failed = true;
+    if (!spawned)
+        return nullptr;
+    std::unique_lock lock(s->mutex);
+    s->changed.wait(lock, [&] { return s->reported; });
+    if (!s->alive) {
         base::log::warn(kTarget, "clipboard: the X display could not be opened");
+        return nullptr;
     }
-    return opened;
+    c.worker = s;
+    return s;
 }
 
 }
 
 bool x11_offer_clipboard(std::vector<ClipboardFlavour> flavours)
 {
-    if (!ensure_worker())
+    const std::shared_ptr<Shared> worker = ensure_worker();
+    if (!worker)
         return false;
-    Shared& s = shared();
+    Shared& s = *worker;
     std::unique_lock lock(s.mutex);
     s.pending = std::move(flavours);
     const std::uint64_t offer = ++s.offers;
     const std::uint64_t one = 1;
     (void)!::write(s.wake, &one, sizeof one);
-    if (!s.changed.wait_for(lock, kClaimWait, [&] { return s.answered >= offer; }))
+    if (!s.changed.wait_for(lock, kClaimWait, [&] { return s.answered >= offer || !s.alive; }))
         return false;
     return s.answered == offer && s.last_taken;
 }
 
 std::optional<std::vector<ClipboardFlavour>> x11_owned_clipboard()
 {
-    Shared& s = shared();
-    std::lock_guard lock(s.mutex);
-    if (!s.owns)
+    const std::shared_ptr<Shared> worker = current_worker();
+    if (!worker)
         return std::nullopt;
-    return s.owned;
+    std::lock_guard lock(worker->mutex);
+    if (!worker->owns || !worker->alive)
+        return std::nullopt;
+    return worker->owned;
 }
 
 }
