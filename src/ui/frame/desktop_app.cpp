@@ -1,4 +1,5 @@
 #include "ui/frame/desktop_app.h"
+#include "ui/system/dropped_files.h"
 #include "base/base64.h"
 
 #include "base/log.h"
@@ -242,6 +243,7 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
         if (auto closing = dispatch_command(state, "ui.documents.closeAll", json::Value::object()); !closing)
             show_notice(state, closing.error());
     }
+    open_dropped_files(state, frame.dropped_files);
     handle_close_flow_frame(state);
     // A store folder the version history found is written down at once: after a crash the next
     // start still offers the revisions kept there.

@@ -231,6 +231,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     input.now_ms = wall_ms();
     input.viewport = viewport();
     input.close_requested = std::exchange(close_requested, false);
+    input.dropped_files = std::exchange(dropped_files, {});
     input.captured = std::move(captured);
     captured.clear();
     const auto started = Clock::now();
