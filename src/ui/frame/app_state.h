@@ -26,6 +26,7 @@
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/state/ui_state.h"
 #include "ui/shell/window_fit.h"
+#include "ui/system/desktop_animations.h"
 #include "ui/system/print_panel.h"
 
 #include <cstdint>
@@ -149,6 +150,8 @@ struct AppState {
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;
+    // The desktop's animation preference as its watcher last read it.
+    DesktopAnimations desktop_animations;
     // The print settings and the printing workers' channels, polled every frame.
     PrintPanelState print;
     std::optional<ColourScheme> desktop_scheme;  // the last value the desktop sent

@@ -167,6 +167,7 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     }
 
     app->state.colour_scheme_receiver = spawn_desktop_theme_watcher(context.waker);
+    app->state.desktop_animations = spawn_animation_watcher(context.waker);
 
     FileDialogComponent component = context.file_dialog_component;
     FileDialogProbe probe;
