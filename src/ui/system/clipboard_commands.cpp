@@ -50,12 +50,12 @@ std::optional<std::string_view> listed_path(std::string_view line)
     return std::nullopt;
 }
 
-Outcome insert_picture(AppState& state, json::Value params)
+[[nodiscard]] Outcome insert_picture(AppState& state, json::Value params)
 {
     return dispatch_command(state, "insert.picture", params);
 }
 
-Outcome refuse(AppState& state, std::string text)
+[[nodiscard]] Outcome refuse(AppState& state, std::string text)
 {
     show_notice(state, text);
     return tl::make_unexpected(std::move(text));

@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/system/default_app.h"
 #include "ui/system/print_panel.h"
 
 #include <cmath>
@@ -65,7 +66,7 @@ struct ScratchFolder {
 };
 
 // The pages to print as a PDF, made by the export the print panel's PDF copy uses.
-tl::expected<std::string, std::string> print_pdf(AppState& state, const json::Value& params)
+[[nodiscard]] tl::expected<std::string, std::string> print_pdf(AppState& state, const json::Value& params)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "calvera-print-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
@@ -86,7 +87,7 @@ tl::expected<std::string, std::string> print_pdf(AppState& state, const json::Va
     return std::string(bytes->begin(), bytes->end());
 }
 
-Outcome print(AppState& state, const json::Value& params)
+[[nodiscard]] Outcome print(AppState& state, const json::Value& params)
 {
     PrintPanelState& print = state.print;
     (void)poll_print_state(print);
@@ -128,6 +129,12 @@ Outcome print(AppState& state, const json::Value& params)
 
 std::optional<Outcome> print_command(AppState& state, std::string_view id, const json::Value& params)
 {
+    if (id == "ui.makeDefaultApp") {
+        auto registered = register_default_app();
+        if (!registered)
+            return tl::make_unexpected(registered.error());
+        return json::Value::object({{"registered", true}});
+    }
     if (id == "ui.printers") {
         if (!refresh_printers(state.print))
             return tl::make_unexpected(std::string("printing is busy: wait for the current operation to finish"));

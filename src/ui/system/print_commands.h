@@ -1,8 +1,9 @@
 #pragma once
 
-// The interface's printing commands: "ui.printers" looks for the spooler's destinations again,
-// "ui.print" hands the active document's chosen pages to the spooler as a PDF, and
-// "ui.printStatus" tells how the last of these went. None of them waits for the spooler.
+// The interface's commands of the desktop around it: "ui.printers" looks for the spooler's
+// destinations again, "ui.print" hands the active document's chosen pages to the spooler as a PDF,
+// "ui.printStatus" tells how the last of these went (none of them waits for the spooler), and
+// "ui.makeDefaultApp" makes this program the desktop's default for word-processing documents.
 
 #include "json/value.h"
 
