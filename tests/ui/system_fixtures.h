@@ -31,7 +31,8 @@ inline const std::string kBinary = std::string(CALVERA_BINARY_DIR) + "/apps/scri
 class Instance {
 public:
     Instance(const std::string& display, const fs::path& home,
-             const std::vector<std::pair<std::string, std::string>>& more_env = {})
+             const std::vector<std::pair<std::string, std::string>>& more_env = {},
+             const std::vector<std::string>& files = {})
         : m_home(home)
     {
         fs::create_directories(home);
@@ -42,7 +43,9 @@ public:
         env = testing::with_env(env, "LC_ALL", "en_US.UTF-8");
         for (const auto& [name, value] : more_env)
             env = testing::with_env(env, name, value);
-        m_child.emplace(std::vector<std::string>{kBinary, "--control", std::to_string(m_port)}, env, home.string());
+        std::vector<std::string> argv = {kBinary, "--control", std::to_string(m_port)};
+        argv.insert(argv.end(), files.begin(), files.end());
+        m_child.emplace(argv, env, home.string());
     }
 
     // Empty when the program runs and answers; else why not.

@@ -30,6 +30,7 @@
 #include "ui/system/print_panel.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -150,6 +151,8 @@ struct AppState {
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;
+    // Documents of the command line that could not be opened, oldest first, shown one at a time.
+    std::deque<std::string> startup_open_errors;
     // The desktop's animation preference as its watcher last read it.
     DesktopAnimations desktop_animations;
     // The print settings and the printing workers' channels, polled every frame.

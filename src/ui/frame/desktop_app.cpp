@@ -1,5 +1,6 @@
 #include "ui/frame/desktop_app.h"
 #include "ui/system/dropped_files.h"
+#include "ui/system/startup_open_errors.h"
 #include "base/base64.h"
 
 #include "base/log.h"
@@ -51,7 +52,7 @@ void open_command_line_files(DesktopApp& app, const LaunchOptions& options, std:
     auto failed = [&](std::string_view name, std::string_view error) {
         const std::string line = std::string(name) + ": " + std::string(error);
         base::log::warn(kLogTarget, line);
-        show_notice(app.state, line);
+        post_status_message(app.state, line);
     };
     for (const std::string& path : options.files) {
         // A document protected with a password asks for it once the window shows.

@@ -17,6 +17,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/frame/open_prompt.h"
+#include "ui/system/startup_open_errors.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/shell.h"
@@ -324,6 +325,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             draw_chrome_overlays(app.state, static_cast<float>(w), static_cast<float>(h));
             draw_close_dialogs(app.state, input.now_ms);
             draw_password_prompt(app.state);
+            draw_startup_open_errors(app.state);
             dialog_host_show(app.state);
         }
         if (app.state.canvas.has_focus) {
