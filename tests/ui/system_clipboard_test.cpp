@@ -52,10 +52,10 @@ TEST(ClipboardTypes, PreferenceWinsOverTheOrderOfTheOffer)
 
 TEST(ClipboardTypes, FileListsGiveLocalPaths)
 {
-    const std::string list = "# copied\r\nfile:///home/u/My%20Pictures/a.png\r\nfile://localhost/tmp/b.jpg\n"
+    const std::string list = "# copied\r\nfile:///home/u/My%20Pictures/a.png\r\nfile://localhost/srv/pictures/b.jpg\n"
                              "file://other-host/c.png\nhttps://example.com/d.png\nfile:///bad%zzname\n"
                              "file:///nul%00.png\n/plain/path.png\n";
-    EXPECT_EQ(uri_list_paths(list), (std::vector<std::string>{"/home/u/My Pictures/a.png", "/tmp/b.jpg"}));
+    EXPECT_EQ(uri_list_paths(list), (std::vector<std::string>{"/home/u/My Pictures/a.png", "/srv/pictures/b.jpg"}));
 }
 
 TEST(ClipboardFormats, DescribeWhatCannotBePasted)
@@ -86,9 +86,9 @@ TEST(ClipboardPictures, PictureFilesAndPastedFileLists)
     for (std::string_view path : {"/a/.png", "/a/b.pdf", "/a/b", "/a/..", "/a/png"})
         EXPECT_FALSE(is_picture_file(path)) << path;
 
-    EXPECT_TRUE(paste_picture_wanted("file:///tmp/A.PNG\n# comment\n\n/tmp/b.jpg\n"));
+    EXPECT_TRUE(paste_picture_wanted("file:///srv/pictures/A.PNG\n# comment\n\n/srv/pictures/b.jpg\n"));
     EXPECT_FALSE(paste_picture_wanted("tmp/a.png"));  // relative
-    EXPECT_FALSE(paste_picture_wanted("/tmp/a.png\n/tmp/b.pdf"));
+    EXPECT_FALSE(paste_picture_wanted("/srv/pictures/a.png\n/srv/pictures/b.pdf"));
     EXPECT_FALSE(paste_picture_wanted("# only a comment\n"));
     std::string twenty, twenty_one;
     for (int i = 0; i < 21; ++i)
@@ -181,7 +181,7 @@ TEST(ClipboardCommands, APictureAloneOnTheClipboardIsInserted)
     EXPECT_EQ(state.session.document.media->size(), 1U);
 
     // A file list with no picture in it is not a picture paste: the paste goes on and finds nothing.
-    g_clip.picture = ClipboardFiles{{"/tmp/a.pdf"}};
+    g_clip.picture = ClipboardFiles{{"/srv/pictures/a.pdf"}};
     g_clip.formats = {"TARGETS", "text/uri-list"};
     const TabResult nothing = dispatch_command(state, "edit.paste", json::Value::object());
     ASSERT_FALSE(nothing);
