@@ -28,8 +28,11 @@
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/state/ui_state.h"
 #include "ui/shell/window_fit.h"
+#include "ui/system/desktop_animations.h"
+#include "ui/system/print_panel.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -158,6 +161,12 @@ struct AppState {
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;
+    // Documents of the command line that could not be opened, oldest first, shown one at a time.
+    std::deque<std::string> startup_open_errors;
+    // The desktop's animation preference as its watcher last read it.
+    DesktopAnimations desktop_animations;
+    // The print settings and the printing workers' channels, polled every frame.
+    PrintPanelState print;
     std::optional<ColourScheme> desktop_scheme;  // the last value the desktop sent
     std::uint64_t screenshot_serial = 0;
     std::vector<ScreenshotRequest> screenshot_requests;

@@ -19,6 +19,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/frame/open_prompt.h"
+#include "ui/system/startup_open_errors.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/shell.h"
@@ -233,6 +234,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     input.now_ms = wall_ms();
     input.viewport = viewport();
     input.close_requested = std::exchange(close_requested, false);
+    input.dropped_files = std::exchange(dropped_files, {});
     input.captured = std::move(captured);
     captured.clear();
     const auto started = Clock::now();
@@ -328,6 +330,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             draw_chrome_overlays(app.state, static_cast<float>(w), static_cast<float>(h));
             draw_close_dialogs(app.state, input.now_ms);
             draw_password_prompt(app.state);
+            draw_startup_open_errors(app.state);
             app.state.dialog_input = fed;
             dialog_host_show(app.state);
             app.state.dialog_input.clear();

@@ -98,6 +98,7 @@ struct FrameHost::Impl {
     std::deque<InputEvent> pending;  // window-system events not yet given to a frame
     std::vector<CapturedFrame> captured;
     bool close_requested = false;
+    std::vector<std::string> dropped_files;  // dropped on the window since the last frame
     Clock::time_point last_frame = Clock::now();
     std::optional<ThemePalette> palette_applied;  // what the toolkit's style was last built from
     std::string clipboard_buffer;  // what the toolkit last read, alive until its next read
