@@ -9,6 +9,7 @@
 #include "engine/ribbon_model.h"
 #include "engine/session.h"
 #include "fonts/font_db.h"
+#include "ui/canvas/picture_crop.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/contextual_tabs.h"
@@ -65,6 +66,7 @@ constexpr std::string_view kInterfaceCommands[] = {
     "ui.tab",          "ui.collapseRibbon",    "ui.language",          "ui.openFileDialog",
     "ui.documents",    "ui.documents.select",  "ui.documents.reorder", "ui.documents.closeAll",
     "ui.documents.closeGroup", "ui.documents.closeOne", "ui.saveChanges", "ui.closeDialog",
+    "ui.crop",
 };
 
 constexpr float kTabFontSize = 12.5f;
@@ -1168,6 +1170,8 @@ bool is_command_enabled(const AppState& state, std::string_view id)
 
 std::string_view unavailable_reason(const AppState& state, std::string_view id)
 {
+    if (id == "ui.crop")
+        return crop_command_enabled(state) ? std::string_view() : tr_noop("select a picture first");
     if (id.starts_with("ui."))
         return is_interface_command(state, id) ? std::string_view() : tr_noop("Not available in this version");
     const engine::CommandSpec* spec =

@@ -80,7 +80,19 @@ SDL_SystemCursor system_cursor(PointerShape shape)
     case PointerShape::Crosshair:
         return SDL_SYSTEM_CURSOR_CROSSHAIR;
     case PointerShape::Grab:
+    case PointerShape::Copy:
         return SDL_SYSTEM_CURSOR_HAND;
+    case PointerShape::Move:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case PointerShape::ResizeEW:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case PointerShape::ResizeNS:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case PointerShape::ResizeNWSE:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case PointerShape::ResizeNESW:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case PointerShape::Hidden:
     case PointerShape::Arrow:
         break;
     }
@@ -394,6 +406,12 @@ void FrameHost::Impl::show_cursor(const AppState& state)
 {
     const SDL_SystemCursor id = ImGui::GetIO().WantCaptureMouse ? system_cursor(ImGui::GetMouseCursor())
                                                                 : system_cursor(state.canvas.cursor);
+    // Over a table's selection areas the canvas draws its own arrow in place of the pointer.
+    const bool hidden = !ImGui::GetIO().WantCaptureMouse && state.canvas.cursor == PointerShape::Hidden;
+    if (hidden != cursor_hidden) {
+        SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
+        cursor_hidden = hidden;
+    }
     SDL_Cursor*& cursor = cursors[static_cast<std::size_t>(id)];
     if (!cursor)
         cursor = SDL_CreateSystemCursor(id);

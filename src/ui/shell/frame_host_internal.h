@@ -104,6 +104,7 @@ struct FrameHost::Impl {
     bool composing = false;        // the input method has a composition showing
     std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursors{};  // each made when first shown
     SDL_Cursor* cursor_shown = nullptr;
+    bool cursor_hidden = false;
     std::optional<Rect> text_input_rect;  // where the input method was last told the caret is
     // The largest drawable the GL context can render into (pixels), read once when it is made: a
     // software renderer crashes rather than fail on a larger one.
