@@ -670,11 +670,7 @@ bool canvas_objects_event(AppState& state, const Rect& area, const InputEvent& e
         return false;
     if (state.session.view.draw.mode != "select")
         return false;
-    // A double press on an object does not reach the text under it.
-    if (tools.double_press && object_press_hit(state, button->pos)) {
-        state.canvas.has_focus = true;
-        return true;
-    }
+    // A press on an object, a double press included, does not reach the text under it.
     if (!object_press(state, *button))
         return false;
     state.canvas.has_focus = true;
