@@ -220,8 +220,6 @@ bool paint_crop(const AppState& state, ImDrawList* list, const ThemePalette& pal
     const FrameRect& p = overlay->shown;
     const float sl = s.x, st = s.y, sr = s.x + s.w, sb = s.y + s.h;
     const float pl = p.x, pt = p.y, pr = p.x + p.w, pb = p.y + p.h;
-    if (overlay->dragging)
-        list->AddRectFilled(ImVec2(pl, pt), ImVec2(pr, pb), scaled_alpha(kWhite, 0.35f));
     fill(list, sl, st, sr, pt, palette.overlay_dark);
     fill(list, sl, pb, sr, sb, palette.overlay_dark);
     fill(list, sl, pt, pl, pb, palette.overlay_dark);
