@@ -154,7 +154,8 @@ bool is_graphic(const doc::Document& document, const doc::Pos& pos)
     return object && std::holds_alternative<doc::InlineObject::Graphic>(object->value);
 }
 
-void paint_objects(const AppState& state, ImDrawList* list, const ThemePalette& palette)
+void paint_objects(const AppState& state, ImDrawList* list, const ThemePalette& palette,
+                   const std::optional<ObjectPreviewImage>& preview)
 {
     const ImU32 selection = palette.accent;
     if (const auto& drag = state.canvas.objects.drag; drag && drag->moved && !drag->pending_select) {
@@ -170,13 +171,17 @@ void paint_objects(const AppState& state, ImDrawList* list, const ThemePalette& 
             if (!(drag->is_picture && drag->angle != 0))
                 outline(list, screen, drag->angle, palette.text, 1, true);
             break;
-        case DragMode::Move: {
-            // A light fill stands for the object at its new place.
-            const auto c = corners(screen, drag->angle);
-            const std::array<ImVec2, 4> points{v(c[0]), v(c[1]), v(c[2]), v(c[3])};
-            list->AddConvexPolyFilled(points.data(), 4, scaled_alpha(selection, 0.12f));
+        case DragMode::Move:
+            // A faded copy of the object at its new place, when it could be drawn.
+            if (preview && drag->initial_page < state.page_screen_rects.size()) {
+                const FrameRect start = screen_frame(state, drag->initial_page, drag->initial);
+                const float dx = screen.x - start.x, dy = screen.y - start.y;
+                list->AddImage(reinterpret_cast<ImTextureID>(preview->texture),
+                               ImVec2(preview->screen.x + dx, preview->screen.y + dy),
+                               ImVec2(preview->screen.x + preview->screen.w + dx, preview->screen.y + preview->screen.h + dy),
+                               ImVec2(0, 0), ImVec2(1, 1), IM_COL32(255, 255, 255, 170));
+            }
             break;
-        }
         }
         paint_object_frame(list, screen, drag->angle, selection, false, false);
         paint_guides(state, list, *drag, palette.accent_secondary);
@@ -453,14 +458,15 @@ void paint_tables(const AppState& state, ImDrawList* list, const ThemePalette& p
 
 }
 
-void paint_canvas_objects(const AppState& state, ImDrawList* list, const ThemePalette& palette)
+void paint_canvas_objects(const AppState& state, ImDrawList* list, const ThemePalette& palette,
+                          const std::optional<ObjectPreviewImage>& preview)
 {
     if (!list || !state.canvas.layout)
         return;
     paint_tables(state, list, palette);
     if (paint_crop(state, list, palette))
         return;
-    paint_objects(state, list, palette);
+    paint_objects(state, list, palette, preview);
 }
 
 }
