@@ -31,7 +31,7 @@ namespace {
 
 using namespace calvera;
 
-constexpr int kParagraphs = 330;  // about fifty Letter pages at the default size
+constexpr int kParagraphs = 425;  // about fifty Letter pages at the default size
 
 std::string picture_png()
 {
@@ -170,6 +170,51 @@ void BM_PictureDragFrame(benchmark::State& state)
     report(state, drop_ms, "drop_");
 }
 
+// The main thread's share of the same drag without the window: the canvas step of each pointer
+// move (the bounds, the snap guides, the cursor), and the drop's step (the move command and the
+// layout after it), each timed on its own.
+void BM_PictureDragCanvasStep(benchmark::State& state)
+{
+    ui::AppState app{engine::session_new(doc::new_document())};
+    const doc::Pos picture = fill_document(app.session);
+    app.canvas_focus_request = true;
+    const ui::Rect area{{0, 150}, {1440, 920}};
+    double now = 0;
+    (void)ui::canvas_update(app, area, {}, now);
+    state.counters["pages"] = static_cast<double>(app.canvas.layout->pages.size());
+    std::vector<double> drag_ms, drop_ms;
+    auto step = [&](std::vector<ui::InputEvent> events) {
+        now += 16;
+        const auto start = std::chrono::steady_clock::now();
+        (void)ui::canvas_update(app, area, events, now);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    int n = 0;
+    for (auto _ : state) {
+        const auto placed = layout::find_object_placement(app.canvas.layout->pages, picture, 0);
+        if (!placed) {
+            state.SkipWithError("the picture is not on the page");
+            return;
+        }
+        const float s = app.canvas.scale;
+        const ui::Rect& page = app.page_screen_rects[0];
+        const ui::Point2 from{page.min.x + (placed->rect.x + placed->rect.w / 2) * s,
+                              page.min.y + (placed->rect.y + placed->rect.h / 2) * s};
+        (void)step({ui::PointerMoved{from}, ui::PointerButtonEvent{from, ui::PointerButton::Primary, true, {}}});
+        for (int f = 1; f <= 60; ++f) {
+            const double t = f / 60.0 * 3.14159;
+            drag_ms.push_back(step({ui::PointerMoved{{static_cast<float>(from.x + 120 * std::sin(t)),
+                                                      static_cast<float>(from.y + 40 * std::sin(2 * t) + f)}}}));
+        }
+        const ui::Point2 to{from.x + 5.0f + static_cast<float>(n++ % 2) * 10, from.y + 60};
+        (void)step({ui::PointerMoved{to}});
+        drop_ms.push_back(step({ui::PointerButtonEvent{to, ui::PointerButton::Primary, false, {}}}));
+    }
+    report(state, drag_ms, "drag_");
+    report(state, drop_ms, "drop_");
+}
+
+BENCHMARK(BM_PictureDragCanvasStep)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PictureDragFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }

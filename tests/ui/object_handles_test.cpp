@@ -411,6 +411,34 @@ TEST(CanvasObjects, APictureBehindTheTextIsTakenOnlyOnceThePointerMoves)
     EXPECT_NEAR(canvas.placed(picture).rect.x, before.x + 30, 1);
 }
 
+TEST(CanvasObjects, APictureInLineWithTheTextIsSelectedAndResizedToo)
+{
+    ObjectCanvas canvas;
+    const doc::Pos picture = canvas.add_picture(120, 90, "inline");
+    const auto placement = [&] {
+        canvas.state.session.selection = engine::Selection{picture, doc::body_pos(1, 3)};
+        const auto found = selected_object_placement(canvas.state);
+        EXPECT_TRUE(engine::execute(canvas.state.session, "caret.docStart", json::Value::object()));
+        return found;
+    };
+    const auto before = placement();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->wrap, doc::WrapKind::Inline);
+    EXPECT_NEAR(before->rect.w, 120, kNear);
+    const Point2 middle = canvas.screen({before->rect.x + 60, before->rect.y + 45});
+    canvas.sent.clear();
+    canvas.press(middle);
+    canvas.release(middle);
+    ASSERT_EQ(engine::selected_inline_object(canvas.state.session), picture) << "the click selected it";
+    const float z = canvas.zoom();
+    const Point2 corner = canvas.screen({before->rect.x + 120, before->rect.y + 90});
+    canvas.drag(corner, {corner.x + 40 * z, corner.y});
+    const auto resizes = canvas.sent_with("arrange.bounds");
+    ASSERT_EQ(resizes.size(), 1u);
+    EXPECT_EQ(resizes[0], R"(arrange.bounds {"height":120.0,"width":160.0})") << "in line, the size alone";
+    EXPECT_NEAR(canvas.image(picture).w, 160, 0.5);
+}
+
 // A table of three columns at the start of the body.
 struct TableCanvas : ObjectCanvas {
     TableCanvas()

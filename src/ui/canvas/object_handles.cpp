@@ -4,10 +4,12 @@
 #include "doc/story.h"
 #include "engine/cmd/objects/object_refs.h"
 #include "engine/cmd/routines.h"
+#include "engine/layout_caret_geometry.h"
 #include "engine/session.h"
 #include "layout/geometry.h"
 #include "layout/position_geometry.h"
 #include "ui/canvas/canvas.h"
+#include "ui/canvas/context_menu.h"
 #include "ui/canvas/object_tools_internal.h"
 #include "ui/frame/app_state.h"
 #include "ui/frame/close_flow.h"
@@ -163,6 +165,47 @@ std::optional<ObjectHit> behind_text_object(const AppState& state, std::size_t p
     return std::nullopt;
 }
 
+// An object in line with the text has no frame of its own on the page: its box stands on the
+// baseline of its line, between the caret places before and after its character.
+std::optional<ObjectHit> inline_object_placement(const AppState& state, const doc::Pos& pos)
+{
+    const CanvasState& canvas = state.canvas;
+    if (!canvas.layout || !canvas.geometry)
+        return std::nullopt;
+    const doc::InlineObject* object = object_of(state.session.document, pos);
+    const auto size = object ? engine::object_size(*object) : std::nullopt;
+    if (!size || !object_is_movable(state.session.document, pos))
+        return std::nullopt;
+    if (const doc::Float* placement = engine::placement_of(*object); placement && placement->wrap != doc::WrapKind::Inline)
+        return std::nullopt;
+    doc::Pos after = pos;
+    after.off += kObjectCharBytes;
+    const auto a = canvas.geometry->caret_rect(pos, canvas.current_page);
+    const auto b = canvas.geometry->caret_rect(after, canvas.current_page);
+    if (!a || !b || a->page != b->page || a->page >= canvas.layout->pages.size())
+        return std::nullopt;
+    const layout::LayoutPage& page = canvas.layout->pages[a->page];
+    std::optional<float> baseline;
+    for (const layout::PageItem& item : page.body) {
+        const auto* run = item.get_if<layout::LineRun>();
+        if (!run || !run->para || !(run->story == pos.story) || run->path != pos.path ||
+            run->first_line >= run->para->lines.size())
+            continue;
+        const std::size_t line = layout::line_of_offset(*run->para, pos.off);
+        if (line < run->first_line || line >= run->end_line || line >= run->para->lines.size())
+            continue;
+        baseline = run->origin.y + run->para->lines[line].baseline - run->para->lines[run->first_line].top;
+        break;
+    }
+    ObjectHit hit;
+    hit.pos = pos;
+    hit.page = a->page;
+    const float bottom = baseline.value_or(std::max(a->y + a->height, b->y + b->height));
+    hit.rect = FrameRect{std::min(a->x, b->x), bottom - size->second, size->first, size->second};
+    hit.wrap = doc::WrapKind::Inline;
+    return hit;
+}
+
 }
 
 Point2 handle_point(const FrameRect& frame, float angle, DragHandle handle)
@@ -268,7 +311,7 @@ std::optional<ObjectHit> selected_object_placement(const AppState& state)
         return std::nullopt;
     const auto placement = layout::find_object_placement(canvas.layout->pages, *pos, canvas.current_page);
     if (!placement)
-        return std::nullopt;
+        return inline_object_placement(state, *pos);
     return hit_of(*placement);
 }
 
@@ -310,9 +353,20 @@ std::optional<ObjectHit> object_press_hit(const AppState& state, Point2 pointer)
     }
     const auto found = layout::object_at_point(*canvas.layout, on_page->page, context.in_part, context.part,
                                                on_page->point.x, on_page->point.y, kObjectTolerance / zoom);
-    if (!found || found->wrap == doc::WrapKind::BehindText)
+    if (found && found->wrap != doc::WrapKind::BehindText)
+        return hit_of(*found);
+    if (found || !canvas.geometry)
         return std::nullopt;
-    return hit_of(*found);
+    // A picture in line with the text, under the point.
+    const doc::StoryRef story = state.session.selection.focus.story;
+    const auto nearest = canvas.geometry->hit_test_page(on_page->page, story, on_page->point.x, on_page->point.y);
+    if (!nearest)
+        return std::nullopt;
+    const auto picture = picture_under(state.session, *canvas.geometry, *canvas.layout, on_page->page, on_page->point,
+                                       *nearest);
+    if (!picture)
+        return std::nullopt;
+    return inline_object_placement(state, *picture);
 }
 
 void drag_update_move_resize(const AppState& state, ObjectDrag& drag, Point2 pointer, bool keep_aspect)

@@ -68,10 +68,11 @@ std::optional<Placement> crop_picture_placement(const AppState& state)
     const auto target = crop_target(state);
     if (!target || !state.canvas.layout)
         return std::nullopt;
-    const auto found = layout::find_object_placement(state.canvas.layout->pages, target->pos, state.canvas.current_page);
-    if (!found)
+    // The target is the selected picture, floating or in line with the text.
+    const auto found = selected_object_placement(state);
+    if (!found || !(found->pos == target->pos))
         return std::nullopt;
-    return Placement{found->page, FrameRect{found->rect.x, found->rect.y, found->rect.w, found->rect.h}};
+    return Placement{found->page, found->rect};
 }
 
 bool within(const FrameRect& r, Point2 p) { return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h; }
