@@ -439,6 +439,50 @@ TEST(CanvasObjects, APictureInLineWithTheTextIsSelectedAndResizedToo)
     EXPECT_NEAR(canvas.image(picture).w, 160, 0.5);
 }
 
+TEST(CanvasAutoscroll, TheSpeedGrowsWithTheDistanceBeyondTheDeadZone)
+{
+    EXPECT_EQ(autoscroll_speed_delta(15, 0.016), 0) << "the dead zone";
+    EXPECT_NEAR(autoscroll_speed_delta(16, 0.016), -(std::pow(16.0, 2.2) * 0.04 * 0.016), 1e-5);
+    EXPECT_NEAR(autoscroll_speed_delta(-16, 0.016), std::pow(16.0, 2.2) * 0.04 * 0.016, 1e-5) << "above: upwards";
+    EXPECT_EQ(autoscroll_speed_delta(100, 0.2), autoscroll_speed_delta(100, 0.05)) << "a long frame counts as 50 ms";
+    EXPECT_EQ(autoscroll_speed_delta(100, 0), 0);
+    EXPECT_EQ(autoscroll_speed_delta(NAN, 0.016), 0);
+}
+
+TEST(CanvasAutoscroll, AMiddleClickScrollsUntilTheNextClickAndAPressThatStopsItDoesNothingElse)
+{
+    ObjectCanvas canvas;
+    const Point2 at{500, 400};
+    auto middle = [&](bool pressed, Point2 where) {
+        canvas.frame({PointerButtonEvent{where, PointerButton::Middle, pressed, {}}});
+    };
+    middle(true, at);
+    middle(false, at);
+    EXPECT_TRUE(canvas.state.canvas.objects.autoscroll.active) << "a click leaves it running";
+    const float top = canvas.state.canvas.scroll_offset.y;
+    canvas.move({at.x, at.y + 80});
+    canvas.frame({});
+    EXPECT_GT(canvas.state.canvas.scroll_offset.y, top) << "the pointer below the origin scrolls down";
+    EXPECT_EQ(canvas_objects_cursor(canvas.state), ToolCursor::ResizeNS);
+    // A primary press ends it; neither the press nor its release moves the caret.
+    const doc::Pos caret = canvas.state.session.selection.focus;
+    canvas.sent.clear();
+    canvas.press({at.x, at.y + 80});
+    canvas.release({at.x, at.y + 80});
+    EXPECT_FALSE(canvas.state.canvas.objects.autoscroll.active);
+    EXPECT_TRUE(canvas.sent.empty());
+    EXPECT_EQ(canvas.state.session.selection.focus, caret);
+    const float stopped = canvas.state.canvas.scroll_offset.y;
+    canvas.frame({});
+    EXPECT_EQ(canvas.state.canvas.scroll_offset.y, stopped);
+
+    // Pressed, dragged beyond the dead zone and released: it ends with the release.
+    middle(true, at);
+    canvas.move({at.x, at.y - 40});
+    middle(false, {at.x, at.y - 40});
+    EXPECT_FALSE(canvas.state.canvas.objects.autoscroll.active);
+}
+
 // A table of three columns at the start of the body.
 struct TableCanvas : ObjectCanvas {
     TableCanvas()

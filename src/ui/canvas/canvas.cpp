@@ -733,6 +733,7 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
 
     // The scroll step: a request wins over this frame's wheel and edge scrolling.
     Point2 delta = frame.wheel;
+    delta.y += autoscroll_delta(state, dt, changed);
     if (canvas.dragging && canvas.pointer) {
         const float ex = edge_scroll(canvas.pointer->x, viewport.min.x, viewport.max.x, dt);
         const float ey = edge_scroll(canvas.pointer->y, viewport.min.y, viewport.max.y, dt);

@@ -699,6 +699,8 @@ bool canvas_objects_event(AppState& state, const Rect& area, const InputEvent& e
 {
     CanvasObjects& tools = state.canvas.objects;
     track_keys(tools, event);
+    if (autoscroll_event(state, area, event))
+        return true;
     if (!state.canvas.layout)
         return false;
     const auto* button = std::get_if<PointerButtonEvent>(&event);
@@ -737,6 +739,8 @@ std::optional<ToolCursor> canvas_objects_cursor(const AppState& state)
     const CanvasState& canvas = state.canvas;
     if (!canvas.pointer)
         return std::nullopt;
+    if (canvas.objects.autoscroll.active)
+        return ToolCursor::ResizeNS;
     if (auto crop = crop_cursor(state, *canvas.pointer))
         return crop;
     auto resize_cursor = [](DragHandle h) {

@@ -118,8 +118,31 @@ struct ObjectDrag {
     std::vector<SnapGuide> guides;
 };
 
+// A middle-button press starts scrolling the document up or down, faster the farther the pointer
+// goes from where the button went down.
+struct AutoscrollState {
+    bool active = false;
+    Point2 origin;
+    bool fresh = false;  // the button has not yet been released since the start
+    bool moved = false;  // the pointer went beyond the dead zone while fresh
+    bool enabled = true;
+    // The button whose release is still to be swallowed: the press that stopped the scrolling.
+    std::optional<PointerButton> held_button;
+    std::optional<Point2> pointer;
+};
+
+// Within this distance (points, up or down) of the origin nothing scrolls.
+inline constexpr float kAutoscrollDeadZone = 15;
+
+// The scroll of one frame of `dt` seconds with the pointer `dy` points below the origin, in the
+// wheel's sense (positive toward the start): the speed grows as the distance to the power 2.2.
+[[nodiscard]] float autoscroll_speed_delta(float dy, double dt);
+// The state's scroll for this frame; asks for the next frame while it scrolls.
+[[nodiscard]] float autoscroll_delta(AppState& state, double dt, bool& changed);
+
 // What the object tools keep from frame to frame.
 struct CanvasObjects {
+    AutoscrollState autoscroll;
     std::optional<ObjectDrag> drag;
     CropSession crop;
     std::optional<TableHandleDrag> table_drag;

@@ -461,7 +461,18 @@ void paint_tables(const AppState& state, ImDrawList* list, const ThemePalette& p
 void paint_canvas_objects(const AppState& state, ImDrawList* list, const ThemePalette& palette,
                           const std::optional<ObjectPreviewImage>& preview)
 {
-    if (!list || !state.canvas.layout)
+    if (!list)
+        return;
+    if (const AutoscrollState& scroll = state.canvas.objects.autoscroll; scroll.active) {
+        // Where the middle button went down: a disc with arrows up and down.
+        const Point2 o = scroll.origin;
+        list->AddCircleFilled(v(o), 13, palette.bg);
+        list->AddCircle(v(o), 13, palette.text, 0, 1);
+        list->AddCircleFilled(v(o), 2, palette.text);
+        list->AddTriangleFilled(ImVec2(o.x - 4, o.y - 6), ImVec2(o.x + 4, o.y - 6), ImVec2(o.x, o.y - 10), palette.text);
+        list->AddTriangleFilled(ImVec2(o.x - 4, o.y + 6), ImVec2(o.x, o.y + 10), ImVec2(o.x + 4, o.y + 6), palette.text);
+    }
+    if (!state.canvas.layout)
         return;
     paint_tables(state, list, palette);
     if (paint_crop(state, list, palette))

@@ -25,6 +25,9 @@ inline constexpr std::uint64_t kObjectCharBytes = 3;
 bool tool_send(AppState& state, std::string_view id, const json::Value& params, bool notify);
 void show_tool_notice(AppState& state, std::string text);
 
+// The middle-button scrolling's share of an event, before every other tool's.
+bool autoscroll_event(AppState& state, const Rect& area, const InputEvent& event);
+
 // The crop tool's share of an event; `press` is a primary press over the canvas.
 bool crop_event(AppState& state, const InputEvent& event, bool press);
 [[nodiscard]] std::optional<ToolCursor> crop_cursor(const AppState& state, Point2 pointer);
