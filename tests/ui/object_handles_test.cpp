@@ -439,6 +439,39 @@ TEST(CanvasObjects, APictureInLineWithTheTextIsSelectedAndResizedToo)
     EXPECT_NEAR(canvas.image(picture).w, 160, 0.5);
 }
 
+TEST(CanvasObjects, EnterAndTypingGoIntoASelectedTextBoxWhoseFrameIsThenDashed)
+{
+    ObjectCanvas canvas;
+    const doc::Pos at = doc::body_pos(1, 0);
+    canvas.state.session.selection = engine::selection_caret(at);
+    ASSERT_TRUE(engine::execute(canvas.state.session, "insert.textBox", json::Value::object({{"text", "boxed"}})));
+    const engine::Selection box{at, doc::body_pos(1, 3)};
+    canvas.state.session.selection = box;
+    ASSERT_TRUE(engine::execute(canvas.state.session, "arrange.wrap", json::Value::object({{"wrap", "square"}})));
+    canvas.state.canvas.has_focus = true;
+    canvas.frame({});
+    auto placement = selected_object_placement(canvas.state);
+    ASSERT_TRUE(placement);
+    EXPECT_FALSE(placement->editing);
+
+    canvas.key("Enter");
+    const doc::StoryRef story = canvas.state.session.selection.focus.story;
+    ASSERT_FALSE(story.is_body()) << "the caret went into the text box";
+    EXPECT_EQ(canvas.state.session.selection.focus, doc::story_end_pos(canvas.state.session.document, story));
+    placement = selected_object_placement(canvas.state);
+    ASSERT_TRUE(placement);
+    EXPECT_TRUE(placement->editing) << "while typing in it, its frame is dashed";
+    EXPECT_EQ(placement->pos, at);
+
+    // Selected again, typed text lands at the end of its text.
+    canvas.state.session.selection = box;
+    canvas.frame({TextEvent{"!"}});
+    const auto text = engine::execute(canvas.state.session, "document.text", json::Value::object({{"story", engine::story_value(story)}}));
+    ASSERT_TRUE(text);
+    // (The sentence's first letter is capitalised as it is typed.)
+    EXPECT_EQ(std::string(*text->get("text")->as_string()).substr(1), "oxed!");
+}
+
 TEST(CanvasAutoscroll, TheSpeedGrowsWithTheDistanceBeyondTheDeadZone)
 {
     EXPECT_EQ(autoscroll_speed_delta(15, 0.016), 0) << "the dead zone";

@@ -307,7 +307,22 @@ std::optional<ObjectHit> selected_object_placement(const AppState& state)
     if (!canvas.layout)
         return std::nullopt;
     const auto pos = engine::selected_inline_object(state.session);
-    if (!pos || !page_story(state.session.document, pos->story))
+    if (!pos) {
+        const doc::StoryRef& story = state.session.selection.focus.story;
+        const doc::Part* part = story.is_body() ? nullptr : state.session.document.parts->get(story.id);
+        if (!part || part->kind != doc::PartKind::TextBox)
+            return std::nullopt;
+        const auto host = engine::selected_text_box(state.session);
+        if (!host || !page_story(state.session.document, host->first.story))
+            return std::nullopt;
+        const auto placement = layout::find_object_placement(canvas.layout->pages, host->first, canvas.current_page);
+        if (!placement)
+            return std::nullopt;
+        ObjectHit hit = hit_of(*placement);
+        hit.editing = true;
+        return hit;
+    }
+    if (!page_story(state.session.document, pos->story))
         return std::nullopt;
     const auto placement = layout::find_object_placement(canvas.layout->pages, *pos, canvas.current_page);
     if (!placement)
@@ -638,6 +653,26 @@ bool object_drag_event(AppState& state, const InputEvent& event)
     return false;
 }
 
+// The caret at the end of the selected text box's text (the first box's, for a chain of boxes).
+bool enter_text_box(AppState& state)
+{
+    const auto pos = engine::selected_inline_object(state.session);
+    if (!pos || !page_story(state.session.document, pos->story))
+        return false;
+    const doc::InlineObject* object = object_of(state.session.document, *pos);
+    const auto* shape = object ? std::get_if<doc::InlineObject::Shape>(&object->value) : nullptr;
+    if (!shape || !shape->story)
+        return false;
+    const doc::Part* part = state.session.document.parts->get(*shape->story);
+    if (!part || part->kind != doc::PartKind::TextBox)
+        return false;
+    std::uint32_t story = *shape->story;
+    if (const auto chain = doc::text_box_chain_of(state.session.document, story); chain && !chain->empty())
+        story = chain->front();
+    const doc::Pos end = doc::story_end_pos(state.session.document, doc::StoryRef::part(story));
+    return tool_send(state, "caret.set", json::Value::object({{"pos", engine::pos_value(end)}}), false);
+}
+
 // Arrow keys nudge the selected floating object, 6 points a press or 1 with Alt or Ctrl; Enter
 // puts the caret into a selected text box.
 bool nudge_selected_object(AppState& state, const KeyEvent& key)
@@ -648,17 +683,8 @@ bool nudge_selected_object(AppState& state, const KeyEvent& key)
     if (!pos || !page_story(state.session.document, pos->story))
         return false;
     const std::string& name = key.key.name;
-    if (name == "Enter") {
-        const doc::InlineObject* object = object_of(state.session.document, *pos);
-        const auto* shape = object ? std::get_if<doc::InlineObject::Shape>(&object->value) : nullptr;
-        if (!shape || !shape->story)
-            return false;
-        std::uint32_t story = *shape->story;
-        if (const auto chain = doc::text_box_chain_of(state.session.document, story); chain && !chain->empty())
-            story = chain->front();
-        const doc::Pos end = doc::story_end_pos(state.session.document, doc::StoryRef::part(story));
-        return tool_send(state, "caret.set", json::Value::object({{"pos", engine::pos_value(end)}}), false);
-    }
+    if (name == "Enter")
+        return enter_text_box(state);
     const bool fine = key.modifiers.alt || key.modifiers.ctrl || key.modifiers.command;
     const float step = fine ? 1.0f : 6.0f;
     float dx = 0, dy = 0;
@@ -722,6 +748,11 @@ bool canvas_objects_event(AppState& state, const Rect& area, const InputEvent& e
         return true;
     if (const auto* key = std::get_if<KeyEvent>(&event))
         return key->pressed && !state.canvas.widget_has_keyboard && nudge_selected_object(state, *key);
+    // Typing while a text box is selected goes into the text box.
+    if (std::holds_alternative<TextEvent>(event) && state.canvas.has_focus && !state.canvas.widget_has_keyboard) {
+        (void)enter_text_box(state);
+        return false;
+    }
     if (!press)
         return false;
     if (state.session.view.draw.mode != "select")

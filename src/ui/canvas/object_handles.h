@@ -93,6 +93,7 @@ struct ObjectHit {
     doc::WrapKind wrap = doc::WrapKind::Inline;
     DragMode mode = DragMode::Move;
     DragHandle handle;
+    bool editing = false;  // the caret is in the text box's own text
 };
 
 // A snap guide: a line of the page at `position` page points, across (horizontal) or down.
@@ -154,7 +155,8 @@ struct CanvasObjects {
 };
 
 // The selected object's placement on the pages: the object the selection spans exactly, in the
-// body, a header or a footer, found on the current page first.
+// body, a header or a footer, found on the current page first; else the text box whose text holds
+// the caret, marked as being edited.
 [[nodiscard]] std::optional<ObjectHit> selected_object_placement(const AppState& state);
 // What a press at the pointer would take: the knob or a handle of the selected object, else the
 // object under the pointer (its body).

@@ -204,8 +204,8 @@ void paint_objects(const AppState& state, ImDrawList* list, const ThemePalette& 
         return;
     const bool handles = page_story(state.session.document, placement->pos.story) &&
                          !is_graphic(state.session.document, placement->pos);
-    paint_object_frame(list, screen_frame(state, placement->page, placement->rect), placement->angle, selection, false,
-                       handles);
+    paint_object_frame(list, screen_frame(state, placement->page, placement->rect), placement->angle, selection,
+                       placement->editing, handles);
 }
 
 void fill(ImDrawList* list, float l, float t, float r, float b, ImU32 colour)
