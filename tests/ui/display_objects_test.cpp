@@ -218,5 +218,38 @@ TEST_F(CanvasObjectsWindow, ATablesColumnBorderResizesItAndItsMoveHandleSelectsI
     EXPECT_EQ(table_selection_shape(session()), TableSelectionShape::WholeTable) << "the move handle selects it";
 }
 
+TEST_F(CanvasObjectsWindow, TheShapesMenuShowsItsGalleryAndAButtonInsertsItsShape)
+{
+    control("ui.focus");
+    control("ui.tab", json::Value::object({{"tab", "Insert"}}));
+    (void)settle();
+    const auto shapes = widget("insert.shape");
+    ASSERT_TRUE(shapes);
+    pointer("ui.click", {(shapes->rect.min.x + shapes->rect.max.x) / 2, (shapes->rect.min.y + shapes->rect.max.y) / 2});
+    (void)settle();
+    const CapturedFrame menu = settle();
+    keep_screenshot(menu, "objects-shapes-menu.png");
+    for (const char* id : {"shape:Rectangle", "shape:Oval", "shape:Straight Arrow Connector", "shape:Curved Arrow Connector",
+                           "menu:insert.canvas:New Drawing Canvas"})
+        EXPECT_TRUE(widget(id)) << id;
+    const auto rectangle = widget("shape:Rectangle"), triangle = widget("shape:Triangle");
+    ASSERT_TRUE(rectangle && triangle);
+    EXPECT_LT(rectangle->rect.max.x, triangle->rect.min.x) << "the first row runs from the left";
+    EXPECT_NEAR(rectangle->rect.width(), 40, 1);
+    const auto oval = widget("shape:Oval");
+    ASSERT_TRUE(oval);
+    pointer("ui.click", {(oval->rect.min.x + oval->rect.max.x) / 2, (oval->rect.min.y + oval->rect.max.y) / 2});
+    (void)settle();
+    (void)settle();
+    EXPECT_FALSE(widget("shape:Oval")) << "the menu closed";
+    const auto selected = engine::selected_inline_object(session());
+    ASSERT_TRUE(selected) << "the new shape is selected";
+    const doc::Paragraph* paragraph = doc::paragraph_at(session().document, selected->story, selected->path);
+    const auto* shape = std::get_if<doc::InlineObject::Shape>(&doc::object_at(*paragraph, selected->off)->value);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->kind, doc::ShapeKind::Ellipse);
+    EXPECT_TRUE(app->state.canvas.has_focus) << "the keyboard is back on the document";
+}
+
 }
 }

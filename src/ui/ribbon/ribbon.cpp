@@ -13,6 +13,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/contextual_tabs.h"
+#include "ui/ribbon/shape_menu.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/frame/interface_commands.h"
 #include "ui/widgets/combo_box.h"
@@ -645,6 +646,14 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
 
 void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
 {
+    if (item.command == "insert.shape") {
+        place_popup_below(anchor, c.rtl);
+        if (ImGui::BeginPopup(menu_popup_id(item).c_str())) {
+            shape_menu(c.state);
+            ImGui::EndPopup();
+        }
+        return;
+    }
     if (auto chosen = menu_popup(c, menu_popup_id(item), menu_entries(item), anchor))
         run_item(c.state, chosen->command, params_of(chosen->params));
 }
