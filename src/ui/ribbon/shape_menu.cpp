@@ -41,8 +41,10 @@ void paint_preview(ImDrawList* list, std::uint8_t kind, ImVec2 lo, ImVec2 hi, Im
     const layout::paint::DrawPath path = layout::paint::flatten_path(render::shape_path(kind, 0, 0, hi.x - lo.x, hi.y - lo.y), 0.25);
     std::vector<ImVec2> points;
     auto flush = [&] {
+        // Two points closed are the same line drawn back, which the toolkit leaves out altogether.
         if (points.size() >= 2)
-            list->AddPolyline(points.data(), static_cast<int>(points.size()), pen, ImDrawFlags_Closed, kPreviewPen);
+            list->AddPolyline(points.data(), static_cast<int>(points.size()), pen,
+                              points.size() > 2 ? ImDrawFlags_Closed : ImDrawFlags_None, kPreviewPen);
         points.clear();
     };
     for (const layout::paint::PathElement& element : path.elements) {
