@@ -2,6 +2,7 @@
 
 #include "doc/construct.h"
 #include "doc/story.h"
+#include "doc/props/bounds.h"
 #include "engine/cmd/objects/object_refs.h"
 #include "engine/session.h"
 #include "layout/geometry.h"
@@ -27,8 +28,8 @@ constexpr ImU32 kWhite = IM_COL32(255, 255, 255, 255);
 constexpr ImU32 kBlack = IM_COL32(0, 0, 0, 255);
 constexpr ImU32 kHandleShadow = IM_COL32(0, 0, 0, 70);
 constexpr float kFrameStroke = 1.25f;
-// A table's move target never moves it further than this on either axis.
-constexpr float kMaxTableOffset = 1584;
+// A table's move target never moves it further than the longest length on either axis.
+constexpr float kMaxTableOffset = doc::kMaxLength;
 
 ImVec2 v(Point2 p) { return ImVec2(p.x, p.y); }
 
