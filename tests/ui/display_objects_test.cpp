@@ -14,6 +14,7 @@
 #include "layout/doc_layout.h"
 #include "render/pixmap.h"
 #include "ui/canvas/canvas_placement.h"
+#include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
 #include "ui/canvas/object_handles.h"
 #include "ui/canvas/picture_crop.h"
@@ -216,6 +217,27 @@ TEST_F(CanvasObjectsWindow, ATablesColumnBorderResizesItAndItsMoveHandleSelectsI
     pointer("ui.click", screen({before.columns[0] - 6, before.rows.at(0).top - 6}));
     (void)settle();
     EXPECT_EQ(table_selection_shape(session()), TableSelectionShape::WholeTable) << "the move handle selects it";
+}
+
+TEST_F(CanvasObjectsWindow, TheControlAtTheCaretIsOutlinedWithItsTitleAndDropDownButton)
+{
+    control("ui.focus");
+    ASSERT_TRUE(engine::execute(session(), "text.insert", json::Value::object({{"text", "Colour: "}})));
+    ASSERT_TRUE(engine::execute(session(), "developer.comboBox",
+                                json::Value::object({{"title", "Favourite colour"}, {"items", json::Value::array({"Red", "Green"})}})));
+    const CapturedFrame frame = settle();
+    keep_screenshot(frame, "objects-content-control.png");
+    const auto painted = painted_content_controls(app->state);
+    ASSERT_EQ(painted.size(), 1u);
+    const auto button = control_button_rect(painted[0]);
+    ASSERT_TRUE(button) << "a combo box at the caret shows its button";
+    const float ppp = static_cast<float>(frame.width) / app->state.window_size.x;
+    // The button's arrow is drawn in the text colour at its middle.
+    const int cx = static_cast<int>((button->min.x + button->max.x) / 2 * ppp);
+    const int cy = static_cast<int>((button->min.y + button->max.y) / 2 * ppp);
+    const std::size_t at = (static_cast<std::size_t>(cy) * frame.width + static_cast<std::size_t>(cx)) * 4;
+    ASSERT_LT(at + 2, frame.rgba.size());
+    EXPECT_LT(frame.rgba[at] + frame.rgba[at + 1] + frame.rgba[at + 2], 3 * 160) << "a dark arrow";
 }
 
 TEST_F(CanvasObjectsWindow, TheShapesMenuShowsItsGalleryAndAButtonInsertsItsShape)

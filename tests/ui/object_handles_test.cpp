@@ -9,6 +9,7 @@
 #include "engine/cmd/objects/object_refs.h"
 #include "engine/selection.h"
 #include "render/pixmap.h"
+#include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
 #include "ui/canvas/object_handles.h"
 #include "ui/canvas/picture_crop.h"
@@ -470,6 +471,50 @@ TEST(CanvasObjects, EnterAndTypingGoIntoASelectedTextBoxWhoseFrameIsThenDashed)
     ASSERT_TRUE(text);
     // (The sentence's first letter is capitalised as it is typed.)
     EXPECT_EQ(std::string(*text->get("text")->as_string()).substr(1), "oxed!");
+}
+
+TEST(CanvasContentControls, ACheckBoxTogglesOnAClickAndTheControlAtTheCaretIsOutlined)
+{
+    ObjectCanvas canvas;
+    canvas.state.session.selection = engine::selection_caret(doc::body_pos(1, 0));
+    ASSERT_TRUE(engine::execute(canvas.state.session, "developer.checkBox", json::Value::object({{"title", "Agreed"}})));
+    canvas.frame({});
+    const auto checked = [&] {
+        const auto controls = doc::content_controls_in_story(canvas.state.session.document, doc::StoryRef::body());
+        for (const doc::ControlEntry& entry : controls) {
+            if (const auto* box = std::get_if<doc::ControlKind::CheckBox>(&entry.control.kind.value))
+                return box->checked;
+        }
+        ADD_FAILURE() << "no check box";
+        return false;
+    };
+    EXPECT_FALSE(checked());
+    const auto painted = painted_content_controls(canvas.state);
+    ASSERT_EQ(painted.size(), 1u) << "the control at the caret";
+    EXPECT_TRUE(painted[0].current);
+    EXPECT_EQ(painted[0].entry.control.title, "Agreed");
+    ASSERT_EQ(painted[0].rects.size(), 1u);
+    EXPECT_FALSE(control_button_rect(painted[0])) << "a check box has no drop-down button";
+
+    const auto hits = check_box_hits(canvas.state);
+    ASSERT_EQ(hits.size(), 1u);
+    const Point2 at{(hits[0].first.min.x + hits[0].first.max.x) / 2, (hits[0].first.min.y + hits[0].first.max.y) / 2};
+    canvas.sent.clear();
+    canvas.press(at);
+    canvas.release(at);
+    ASSERT_FALSE(canvas.sent.empty());
+    EXPECT_TRUE(canvas.sent[0].starts_with("developer.toggleCheckBox {\"at\":")) << canvas.sent[0];
+    EXPECT_TRUE(checked());
+    canvas.ms += 1000;
+    canvas.press(at);
+    canvas.release(at);
+    EXPECT_FALSE(checked()) << "a second click clears it";
+
+    // Away from the control, nothing is outlined outside design mode.
+    ASSERT_TRUE(engine::execute(canvas.state.session, "caret.docEnd", json::Value::object()));
+    EXPECT_TRUE(painted_content_controls(canvas.state).empty());
+    canvas.state.session.design_mode = true;
+    EXPECT_EQ(painted_content_controls(canvas.state).size(), 1u) << "design mode shows every control";
 }
 
 TEST(CanvasAutoscroll, TheSpeedGrowsWithTheDistanceBeyondTheDeadZone)

@@ -9,6 +9,7 @@
 #include "layout/geometry.h"
 #include "layout/position_geometry.h"
 #include "ui/canvas/canvas.h"
+#include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
 #include "ui/canvas/object_tools_internal.h"
 #include "ui/frame/app_state.h"
@@ -756,6 +757,9 @@ bool canvas_objects_event(AppState& state, const Rect& area, const InputEvent& e
     if (!press)
         return false;
     if (state.session.view.draw.mode != "select")
+        return false;
+    // A check box control toggles; the press goes on to place the caret there as well.
+    if (content_control_click(state, button->pos))
         return false;
     // A press on an object, a double press included, does not reach the text under it.
     if (!object_press(state, *button))

@@ -7,6 +7,7 @@
 #include "engine/session.h"
 #include "layout/geometry.h"
 #include "ui/canvas/canvas.h"
+#include "ui/canvas/content_controls.h"
 #include "ui/canvas/object_handles.h"
 #include "ui/canvas/object_tools_internal.h"
 #include "ui/frame/app_state.h"
@@ -475,6 +476,7 @@ void paint_canvas_objects(const AppState& state, ImDrawList* list, const ThemePa
     }
     if (!state.canvas.layout)
         return;
+    paint_content_controls(state, list, palette);
     paint_tables(state, list, palette);
     if (paint_crop(state, list, palette))
         return;
