@@ -238,6 +238,20 @@ TEST_F(CanvasObjectsWindow, TheControlAtTheCaretIsOutlinedWithItsTitleAndDropDow
     const std::size_t at = (static_cast<std::size_t>(cy) * frame.width + static_cast<std::size_t>(cx)) * 4;
     ASSERT_LT(at + 2, frame.rgba.size());
     EXPECT_LT(frame.rgba[at] + frame.rgba[at + 1] + frame.rgba[at + 2], 3 * 160) << "a dark arrow";
+
+    // The button opens the list; a choice fills the control in and closes it.
+    pointer("ui.click", {(button->min.x + button->max.x) / 2, (button->min.y + button->max.y) / 2});
+    (void)settle();
+    keep_screenshot(settle(), "objects-content-control-list.png");
+    const auto green = widget("control-item:Green");
+    ASSERT_TRUE(green) << "the list is open";
+    pointer("ui.click", {(green->rect.min.x + green->rect.max.x) / 2, (green->rect.min.y + green->rect.max.y) / 2});
+    (void)settle();
+    (void)settle();
+    EXPECT_FALSE(widget("control-item:Green")) << "the choice closed it";
+    const auto text = engine::execute(session(), "document.text", json::Value::object());
+    ASSERT_TRUE(text);
+    EXPECT_NE(std::string(*text->get("text")->as_string()).find("Green"), std::string::npos) << text->to_compact();
 }
 
 TEST_F(CanvasObjectsWindow, TheShapesMenuShowsItsGalleryAndAButtonInsertsItsShape)

@@ -10,6 +10,7 @@
 #include "ui/theme/theme_palette.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <string>
@@ -173,14 +174,86 @@ void paint_content_controls(const AppState& state, ImDrawList* list, const Theme
     }
 }
 
-bool content_control_click(AppState& state, Point2 at)
+ControlClick content_control_click(AppState& state, Point2 at)
 {
-    for (const auto& [rect, pos] : check_box_hits(state)) {
-        if (contains(rect, at))
-            return tool_send(state, "developer.toggleCheckBox", json::Value::object({{"at", engine::pos_value(pos)}}),
-                             true);
+    for (const ControlOnCanvas& control : painted_content_controls(state)) {
+        const auto button = control_button_rect(control);
+        if (!button || !contains(*button, at))
+            continue;
+        auto& popup = state.canvas.objects.control_popup;
+        const std::size_t kind = control.entry.control.kind.value.index();
+        if (popup)
+            popup.reset();
+        else if (kind == kComboBoxIndex || kind == kDropDownIndex)
+            popup = ControlPopup{control_inside(control.entry), *button};
+        return ControlClick::Button;
     }
-    return false;
+    for (const auto& [rect, pos] : check_box_hits(state)) {
+        if (contains(rect, at)) {
+            (void)tool_send(state, "developer.toggleCheckBox", json::Value::object({{"at", engine::pos_value(pos)}}),
+                            true);
+            return ControlClick::CheckBox;
+        }
+    }
+    return ControlClick::None;
+}
+
+void show_content_control_popup(AppState& state, std::span<const InputEvent> events)
+{
+    auto& popup = state.canvas.objects.control_popup;
+    if (!popup)
+        return;
+    const auto at_caret = doc::content_control_at(state.session.document, state.session.selection.focus);
+    const auto control = doc::content_control_at(state.session.document, popup->at);
+    if (!at_caret || !control || !(control_inside(*at_caret) == popup->at)) {
+        popup.reset();
+        return;
+    }
+    const std::vector<doc::ListItem>* items = nullptr;
+    if (const auto* combo = std::get_if<doc::ControlKind::ComboBox>(&control->control.kind.value))
+        items = &combo->items;
+    else if (const auto* list = std::get_if<doc::ControlKind::DropDown>(&control->control.kind.value))
+        items = &list->items;
+    if (!items) {
+        popup.reset();
+        return;
+    }
+    const ControlPopup open = *popup;
+    bool close = false;
+    ImGui::SetNextWindowPos(ImVec2(open.anchor.max.x - 180, open.anchor.max.y + 2));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(180, 0), ImVec2(360, 400));
+    Rect shown = open.anchor;
+    if (ImGui::Begin("content_control_popup", nullptr,
+                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoFocusOnAppearing)) {
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        for (std::size_t i = 0; i < items->size(); ++i) {
+            const std::string& label = (*items)[i].display.empty() ? (*items)[i].value : (*items)[i].display;
+            ImGui::PushID(static_cast<int>(i));
+            const bool chosen = ImGui::Selectable(label.c_str(), false, 0, ImVec2(170, 0));
+            const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+            state.widgets.push_back({"control-item:" + label, Rect{{lo.x, lo.y}, {hi.x, hi.y}}, true, false});
+            ImGui::PopID();
+            if (chosen) {
+                (void)tool_send(state, "developer.chooseItem",
+                                json::Value::object({{"at", engine::pos_value(open.at)}, {"index", i}}), true);
+                close = true;
+            }
+        }
+        const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+        shown = Rect{{pos.x, pos.y}, {pos.x + size.x, pos.y + size.y}};
+    }
+    ImGui::End();
+    for (const InputEvent& event : events) {
+        if (const auto* key = std::get_if<KeyEvent>(&event); key && key->pressed && key->key.name == "Escape")
+            close = true;
+        if (const auto* button = std::get_if<PointerButtonEvent>(&event);
+            button && button->pressed && !contains(shown, button->pos) && !contains(open.anchor, button->pos))
+            close = true;
+    }
+    if (close)
+        popup.reset();
 }
 
 }

@@ -6,9 +6,11 @@
 // out afresh for the painter and the click alike, from the layout's selection rectangles.
 
 #include "doc/control.h"
+#include "ui/shell/input.h"
 #include "ui/shell/window_fit.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 struct ImDrawList;
@@ -38,9 +40,19 @@ struct ControlOnCanvas {
 // The drop-down button of the control at the caret, for choice and date controls.
 [[nodiscard]] std::optional<Rect> control_button_rect(const ControlOnCanvas& control);
 
+// The open list of a choice control: where the control is and the button it opened from.
+struct ControlPopup {
+    doc::Pos at;  // the control's inside position
+    Rect anchor;
+};
+
 void paint_content_controls(const AppState& state, ImDrawList* list, const ThemePalette& palette);
-// A primary press at the point: on a check box control it runs "developer.toggleCheckBox". True
-// when it toggled one.
-bool content_control_click(AppState& state, Point2 at);
+// Once a frame: the open choice list under its button. A choice runs "developer.chooseItem";
+// the list closes with a choice, Escape, a press outside it or the caret leaving the control.
+void show_content_control_popup(AppState& state, std::span<const InputEvent> events);
+// A primary press at the point: on the drop-down button it opens or closes the control's list, on
+// a check box control it runs "developer.toggleCheckBox". It answers what it hit.
+enum class ControlClick : std::uint8_t { None, Button, CheckBox };
+ControlClick content_control_click(AppState& state, Point2 at);
 
 }

@@ -758,9 +758,10 @@ bool canvas_objects_event(AppState& state, const Rect& area, const InputEvent& e
         return false;
     if (state.session.view.draw.mode != "select")
         return false;
-    // A check box control toggles; the press goes on to place the caret there as well.
-    if (content_control_click(state, button->pos))
-        return false;
+    // A check box control toggles and the press goes on to place the caret there as well; a press
+    // on a control's drop-down button is the button's alone.
+    if (const ControlClick click = content_control_click(state, button->pos); click != ControlClick::None)
+        return click == ControlClick::Button;
     // A press on an object, a double press included, does not reach the text under it.
     if (!object_press(state, *button))
         return false;

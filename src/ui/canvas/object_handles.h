@@ -10,6 +10,7 @@
 #include "doc/document.h"
 #include "json/value.h"
 #include "layout/doc_layout.h"
+#include "ui/canvas/content_controls.h"
 #include "ui/canvas/picture_crop.h"
 #include "ui/canvas/table_handles.h"
 #include "ui/shell/input.h"
@@ -144,6 +145,7 @@ inline constexpr float kAutoscrollDeadZone = 15;
 // What the object tools keep from frame to frame.
 struct CanvasObjects {
     AutoscrollState autoscroll;
+    std::optional<ControlPopup> control_popup;
     std::optional<ObjectDrag> drag;
     CropSession crop;
     std::optional<TableHandleDrag> table_drag;

@@ -2,6 +2,7 @@
 
 #include "doc/text/char_class.h"
 #include "ui/system/clipboard.h"
+#include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
 #include "ui/panes/side_panes.h"
 #include "ui/chrome/chrome_commands.h"
@@ -329,6 +330,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             result.requests.repaint_after = Clock::duration::zero();
         paint_canvas(app.state, ppp, input.now_ms);
         draw_canvas_context_menu(app.state, fed);
+        show_content_control_popup(app.state, fed);
         paint_composition(app.state);
         follow_caret_for_input_method(app.state);
         if (app.splash.finished) {
