@@ -8,6 +8,7 @@
 #include "engine/executor.h"
 #include "engine/session.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
 
@@ -87,5 +88,24 @@ void BM_OpenAboutDialog(benchmark::State& state) { open_to_first_frame(state, "a
 BENCHMARK(BM_OpenAboutDialog)->Unit(benchmark::kMillisecond);
 
 }
+
+void BM_OpenSymbolDialog(benchmark::State& state) { open_to_first_frame(state, "symbol"); }
+BENCHMARK(BM_OpenSymbolDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenSpecialCharactersDialog(benchmark::State& state) { open_to_first_frame(state, "specialCharacters"); }
+BENCHMARK(BM_OpenSpecialCharactersDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenFieldDialog(benchmark::State& state) { open_to_first_frame(state, "field"); }
+BENCHMARK(BM_OpenFieldDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenMultilevelListDialog(benchmark::State& state) { open_to_first_frame(state, "defineList"); }
+BENCHMARK(BM_OpenMultilevelListDialog)->Unit(benchmark::kMillisecond);
+
+// The glyph images a first frame of the Symbol dialog may make (nine at most), which the toolkit
+// frame above, without a GL context, leaves out.
+void BM_SymbolGlyphImagesOfOneFrame(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (char32_t c = U'A'; c < U'A' + 9; ++c)
+            benchmark::DoNotOptimize(ui::symbol_glyph_mask("Aptos", c, 28));
+}
+BENCHMARK(BM_SymbolGlyphImagesOfOneFrame)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

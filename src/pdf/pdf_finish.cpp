@@ -164,7 +164,7 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
         return std::nullopt;
     const std::size_t first_object = file.objects[order.front()].offset;
 
-    std::string out(text.substr(0, first_object));
+    FileBytes out(text.substr(0, first_object));
     out.reserve(pdf.size() + 4096);
     struct Entry {
         std::uint8_t type = 0;  // 0 free, 1 at an offset, 2 in an object stream
@@ -290,7 +290,7 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
     auto compressed = deflate(table);
     if (!compressed)
         return std::nullopt;
-    const std::string id = file_id(out);
+    const std::string id = file_id(out.view());
     const std::size_t xref_offset = out.size();
     out += std::to_string(xref_number) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(entries.size()) +
            " /W [ 1 " + std::to_string(field_width) + " " +
@@ -300,7 +300,7 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
            " >>\nstream\n";
     out.append(reinterpret_cast<const char*>(compressed->data()), compressed->size());
     out += "\nendstream\nendobj\nstartxref\n" + std::to_string(xref_offset) + "\n%%EOF\n";
-    return std::vector<std::uint8_t>(out.begin(), out.end());
+    return std::move(out).take();
 }
 
 }

@@ -8,6 +8,7 @@
 #include "pdf/qpdf_pass.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,8 +44,11 @@ struct JoinedPage {
 // part is not of that shape or holds what this pass does not join (named destinations, an outline,
 // forms); the caller then writes the pages as one file. With `order`, the parts hold pages taken in
 // turns instead, and the joined file has them in that order (each page of each part once).
+// `release`, when given, is called with a part's index once nothing more is read of that part, so
+// its bytes can go before the rest is joined; a part released is not read again, even when the
+// join then fails.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> join_written_pdfs(
     const std::vector<std::span<const std::uint8_t>>& parts, const std::vector<JoinedOutlineEntry>& outline,
-    const std::vector<JoinedPage>& order = {});
+    const std::vector<JoinedPage>& order = {}, const std::function<void(std::size_t)>& release = {});
 
 }

@@ -100,4 +100,29 @@ struct File {
 // A text string of the file: literal when it is printable ASCII, else UTF-16 with its byte-order mark.
 [[nodiscard]] std::string text_string(std::string_view utf8);
 
+// A file written straight into the bytes it is returned as. Building it as a string and copying
+// it out held the whole file twice at its end: for a long document that was the largest single
+// cost of the export.
+class FileBytes {
+public:
+    explicit FileBytes(std::string_view start = {}) { append(start); }
+    FileBytes& append(std::string_view text)
+    {
+        m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+        return *this;
+    }
+    FileBytes& append(const char* data, std::size_t size) { return append(std::string_view(data, size)); }
+    FileBytes& operator+=(std::string_view text) { return append(text); }
+    [[nodiscard]] std::size_t size() const { return m_bytes.size(); }
+    void reserve(std::size_t size) { m_bytes.reserve(size); }
+    [[nodiscard]] std::string_view view() const
+    {
+        return {reinterpret_cast<const char*>(m_bytes.data()), m_bytes.size()};
+    }
+    [[nodiscard]] std::vector<std::uint8_t> take() && { return std::move(m_bytes); }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+};
+
 }

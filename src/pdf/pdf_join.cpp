@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -21,7 +22,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool ends_token(std::string_view text, std::size_t at) { return at >= text.size() || is_space(text[at]) || is_delimiter(text[at]); }
 
 // A value's text with each reference "n g R" moved by `shift`; strings and comments keep their bytes.
-void append_renumbered(std::string& out, std::string_view text, std::uint32_t shift)
+template <typename Out>
+void append_renumbered(Out& out, std::string_view text, std::uint32_t shift)
 {
     const std::size_t n = text.size();
     std::size_t i = 0;
@@ -159,6 +161,10 @@ struct JoinPart {
     // Elements at the top of the structure tree, whose parent becomes the joined tree: one per
     // paragraph, so they are written again as they are copied rather than held as texts.
     std::unordered_set<std::uint32_t> reparented;  // in the joined numbering
+    // What the structure tree's root and parent tree take from the part, in the joined numbering,
+    // written once the part's objects are copied so that the part's file can go.
+    std::string tree_kids;
+    std::string parent_entries;
 };
 
 // An object's dictionary parsed for one look, not kept: the elements of a long document's
@@ -370,7 +376,8 @@ std::optional<std::vector<std::vector<std::string>>> elements_by_page(const Join
 
 std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std::span<const std::uint8_t>>& parts,
                                                            const std::vector<JoinedOutlineEntry>& outline,
-                                                           const std::vector<JoinedPage>& order)
+                                                           const std::vector<JoinedPage>& order,
+                                                           const std::function<void(std::size_t)>& release)
 {
     if (parts.empty())
         return std::nullopt;
@@ -451,11 +458,18 @@ std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std
     const auto& first_order = joined[0].file.in_file_order;
     if (first_order.empty())
         return std::nullopt;
-    std::string out(first_text.substr(0, joined[0].file.objects[first_order.front()].offset));
+    // Read before any part's file goes.
+    std::optional<std::uint32_t> info_ref;
+    if (const Value* info = joined[0].file.trailer.get("/Info"); info && info->kind == Value::Kind::Ref)
+        info_ref = info->ref;
+    FileBytes out(first_text.substr(0, joined[0].file.objects[first_order.front()].offset));
     std::size_t total = 0;
     for (const auto& part : parts)
         total += part.size();
-    out.reserve(total + 4096);
+    // The joined file is larger than its parts (renumbered references, dictionaries written
+    // again): room for that is only address space until it is written, where growing the file
+    // past its room would copy all of it.
+    out.reserve(total + total / 2 + 4096);
     std::vector<std::size_t> offsets;
     auto begin_object = [&](std::uint32_t n) {
         if (offsets.size() <= n)
@@ -487,6 +501,24 @@ std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std
             }
             out += "\nendobj\n";
         }
+        if (part.tree_dict) {
+            const Value* k = order.empty() ? part.tree_dict->get("/K") : nullptr;
+            if (k) {
+                part.tree_kids += " ";
+                append_renumbered(part.tree_kids,
+                                  k->kind == Value::Kind::Array ? k->raw.substr(1, k->raw.size() - 2) : k->raw,
+                                  part.shift);
+            }
+            for (std::size_t i = 0; part.nums && i < part.nums->items.size(); i += 2) {
+                part.parent_entries += " " + std::to_string(*whole_number(part.nums->items[i].raw) + part.key_shift) + " ";
+                append_renumbered(part.parent_entries, part.nums->items[i + 1].raw, part.shift);
+            }
+        }
+        // Nothing of the part's own text is read after this.
+        part.tree_dict = nullptr;
+        part.nums = nullptr;
+        if (release)
+            release(std::size_t(&part - joined.data()));
     }
 
     begin_object(pages_number);
@@ -502,23 +534,13 @@ std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std
             for (const std::string& element : elements[page.part][page.page])
                 out += " " + element;
         }
-        for (const JoinPart& part : joined) {
-            const Value* k = order.empty() ? part.tree_dict->get("/K") : nullptr;
-            if (!k)
-                continue;
-            out += " ";
-            append_renumbered(out, k->kind == Value::Kind::Array ? k->raw.substr(1, k->raw.size() - 2) : k->raw,
-                              part.shift);
-        }
+        for (const JoinPart& part : joined)
+            out += part.tree_kids;
         out += " ]\n>>\nendobj\n";
         begin_object(parent_tree_number);
         out += "<< /Nums [";
-        for (const JoinPart& part : joined) {
-            for (std::size_t i = 0; part.nums && i < part.nums->items.size(); i += 2) {
-                out += " " + std::to_string(*whole_number(part.nums->items[i].raw) + part.key_shift) + " ";
-                append_renumbered(out, part.nums->items[i + 1].raw, part.shift);
-            }
-        }
+        for (const JoinPart& part : joined)
+            out += part.parent_entries;
         out += " ]\n>>\nendobj\n";
     }
 
@@ -580,10 +602,10 @@ std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std
         out += entry;
     }
     out += "trailer\n<< /Size " + std::to_string(number) + "\n   /Root " + ref_text(catalog_number) + "\n";
-    if (const Value* info = joined[0].file.trailer.get("/Info"); info && info->kind == Value::Kind::Ref)
-        out += "   /Info " + ref_text(info->ref + joined[0].shift) + "\n";
+    if (info_ref)
+        out += "   /Info " + ref_text(*info_ref + joined[0].shift) + "\n";
     out += ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return std::vector<std::uint8_t>(out.begin(), out.end());
+    return std::move(out).take();
 }
 
 }

@@ -94,7 +94,11 @@ std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn, const std::
     // page order.
     if (!order.empty())
         std::stable_sort(outline.begin(), outline.end(), [](const auto& a, const auto& b) { return a.page < b.page; });
-    auto bytes = join_written_pdfs(files, outline, order);
+    // Each part's file goes once it is copied: the parts together are as large as the joined file.
+    auto bytes = join_written_pdfs(files, outline, order, [&](std::size_t part) {
+        files[part] = {};
+        std::vector<std::uint8_t>().swap(drawn[part].bytes);
+    });
     if (!bytes)
         return std::nullopt;
     DrawnPages joined;

@@ -408,6 +408,8 @@ constexpr TableRow kPresentRows[] = {
     {"review.ignoreAll", "Ignore All"},
     {"review.applySuggestion", "Change"},
     {"review.proofing", "Check Spelling as You Type"},
+    {"view.readingState", "Reading Colours State"},
+    {"view.readingSet", "Reading Colours"},
     {"language.state", "Language"},
     {"language.detect", "Detect language automatically"},
     {"language.scope", "Language"},

@@ -99,6 +99,31 @@ TEST(NavigationOutline, FindsHeadingsInsideTableCells)
     EXPECT_EQ(headings[1].path, session.selection.focus.path);
 }
 
+TEST(NavigationOutline, TheCacheIsRebuiltOnlyWhenTheBodyOrTheStylesChange)
+{
+    engine::Session session = engine::session_new(doc::new_document());
+    write_paragraphs(session, {{"One", "Heading1"}, {"Body", ""}, {"Two", "Heading2"}});
+    HeadingsCache cache;
+    EXPECT_EQ(cache.headings(session.document).size(), 2u);
+    EXPECT_EQ(cache.headings(session.document).size(), 2u);
+    (void)engine::execute(session, "caret.set",
+                          json::Value::object({{"pos", engine::pos_value(doc::Pos{doc::StoryRef::body(), {0}, 0})}}));
+    EXPECT_EQ(cache.headings(session.document).size(), 2u);
+    EXPECT_EQ(cache.builds(), 1u) << "moving the caret changes nothing";
+
+    must(session, "text.insert", json::Value::object({{"text", "Chapter "}}));
+    EXPECT_EQ(cache.headings(session.document)[0].text, "Chapter One") << "an edit shows at once";
+    EXPECT_EQ(cache.builds(), 2u);
+
+    // A change of the style sheet alone: "Normal" gets an outline level, so the body text is a
+    // heading now.
+    must(session, "styles.modify", json::Value::object({{"style", "Normal"}, {"para", json::Value::object({{"outlineLevel", 2}})}}));
+    EXPECT_EQ(cache.headings(session.document).size(), 3u);
+    must(session, "edit.undo");
+    must(session, "edit.undo");
+    EXPECT_EQ(cache.headings(session.document), navigation_headings(session.document)) << "undo restores the outline";
+}
+
 TEST(PaneWidths, ReadBackWhatWasStoredAndNeverBelowTheLeast)
 {
     UiState ui;
@@ -114,6 +139,21 @@ TEST(PaneWidths, ReadBackWhatWasStoredAndNeverBelowTheLeast)
         ui.kept.set("panes", json::Value::object({{"nav_pane", stored}}));
         EXPECT_GE(stored_pane_width(ui, "nav_pane", 260), kPaneMinWidth) << stored.to_compact();
     }
+}
+
+TEST(PaneWidths, WhetherAPaneIsOpenIsKeptBesideItsWidth)
+{
+    UiState ui;
+    EXPECT_FALSE(stored_pane_open(ui, "nav_pane"));
+    store_pane_width(ui, "nav_pane", 300);
+    store_pane_open(ui, "nav_pane", true);
+    EXPECT_TRUE(stored_pane_open(ui, "nav_pane"));
+    EXPECT_EQ(stored_pane_width(ui, "nav_pane", 260), 300) << "the width stays";
+    EXPECT_FALSE(stored_pane_open(ui, "comments_pane"));
+    store_pane_open(ui, "nav_pane", false);
+    EXPECT_FALSE(stored_pane_open(ui, "nav_pane"));
+    ui.kept.set("panes", json::Value::object({{"nav_pane", json::Value::object({{"open", "yes"}})}}));
+    EXPECT_FALSE(stored_pane_open(ui, "nav_pane")) << "only a boolean counts";
 }
 
 TEST(StyleList, SkipsHiddenAndTableStylesAndSortsByName)
@@ -253,6 +293,29 @@ TEST_F(Panes, ADragOfTheInnerEdgeResizesAndARestartKeepsTheWidth)
     (void)settle();
     ASSERT_TRUE(widget("pane:nav_pane"));
     EXPECT_FLOAT_EQ(widget("pane:nav_pane")->rect.width(), std::round(width)) << "the settings kept the width";
+}
+
+TEST_F(Panes, ARestartOpensThePanesThatWereOpen)
+{
+    run("view.navigationPane", json::Value::object({{"value", true}}));
+    run("view.commentsPane", json::Value::object({{"value", true}}));
+    (void)settle();
+    restart();
+    EXPECT_TRUE(app->state.session.view.navPane);
+    EXPECT_TRUE(app->state.session.view.commentsPane);
+    EXPECT_FALSE(app->state.session.view.stylesPane);
+    EXPECT_TRUE(widget("pane:nav_pane") && widget("pane:comments_pane"));
+    keep_screenshot(settle(), "panes-after-restart");
+
+    click("pane:nav_pane.close");
+    restart();
+    EXPECT_FALSE(app->state.session.view.navPane) << "closed before the restart, closed after it";
+    EXPECT_TRUE(app->state.session.view.commentsPane);
+    // A document opened later shows the same panes.
+    run("file.new", json::Value::object({{"template", "blank"}}));
+    (void)settle();
+    EXPECT_TRUE(app->state.session.view.commentsPane);
+    EXPECT_FALSE(app->state.session.view.navPane);
 }
 
 TEST_F(Panes, InTheArabicInterfaceThePaneDocksLeftAndMirrors)

@@ -39,9 +39,9 @@ struct Band {
     int x0, y0, x1, y1;
 };
 
-// Red pixels of the window's picture inside the band: the text is black and the page white, so any
-// red there is a spelling mark.
-std::optional<std::size_t> red_pixels(const json::Value& shot, const Band& band)
+// Pixels of the window's picture inside the band that pass the test.
+template <typename Test>
+std::optional<std::size_t> pixels_where(const json::Value& shot, const Band& band, Test test)
 {
     const json::Value* result = shot.get("result");
     if (!result || !result->get("png"))
@@ -50,14 +50,26 @@ std::optional<std::size_t> red_pixels(const json::Value& shot, const Band& band)
     const auto screen = png ? render::decode_pixmap(*png) : std::nullopt;
     if (!screen)
         return std::nullopt;
-    std::size_t red = 0;
+    std::size_t count = 0;
     for (int y = std::max(band.y0, 0); y < std::min(band.y1, static_cast<int>(screen->height)); ++y) {
-        for (int x = std::max(band.x0, 0); x < std::min(band.x1, static_cast<int>(screen->width)); ++x) {
-            const std::uint8_t* p = &screen->data[(static_cast<std::size_t>(y) * screen->width + x) * 4];
-            red += p[0] > 150 && p[1] < 110 && p[2] < 110;
-        }
+        for (int x = std::max(band.x0, 0); x < std::min(band.x1, static_cast<int>(screen->width)); ++x)
+            count += test(&screen->data[(static_cast<std::size_t>(y) * screen->width + x) * 4]);
     }
-    return red;
+    return count;
+}
+
+// Red pixels inside the band: the text is black and the page white, so any red there is a
+// spelling mark.
+std::optional<std::size_t> red_pixels(const json::Value& shot, const Band& band)
+{
+    return pixels_where(shot, band, [](const std::uint8_t* p) { return p[0] > 150 && p[1] < 110 && p[2] < 110; });
+}
+
+// Pixels of a red tint inside the band, however faint: a vowel mark at this size is a few pixels
+// blended with the page, and grey text has none.
+std::optional<std::size_t> tinted_pixels(const json::Value& shot, const Band& band)
+{
+    return pixels_where(shot, band, [](const std::uint8_t* p) { return p[0] > std::max(p[1], p[2]) + 40; });
 }
 
 TEST_F(DrivenDesktop, MisspeltWordsGetRedWavyLinesUntilSpellingIsNoLongerChecked)
@@ -102,6 +114,64 @@ TEST_F(DrivenDesktop, MisspeltWordsGetRedWavyLinesUntilSpellingIsNoLongerChecked
     EXPECT_EQ(red_pixels(cleared, band), std::optional<std::size_t>(0)) << "the marks stayed with checking off";
     const std::string off_path = (shots_folder() / "spelling-marks-off.png").string();
     EXPECT_TRUE(request("ui.screenshot", json::Value::object({{"path", off_path}})).get("result"));
+}
+
+
+// Reading colours are the document's own choice: by default the short vowels of dark text are drawn
+// red, "Off" draws them as their text, and a preset colours them again.
+TEST_F(DrivenDesktop, ReadingColoursDrawTheShortVowelsOfArabicTextInTheirOwnColour)
+{
+    EXPECT_EQ(*request("ui.focus").get("ok"), json::Value(true));
+    auto run = [&](std::string_view command, json::Value params) {
+        const json::Value answer =
+            request("engine.execute", json::Value::object({{"command", command}, {"params", std::move(params)}}));
+        EXPECT_TRUE(answer.get("result")) << command << ": " << answer.to_compact();
+        return answer;
+    };
+    // Spelling marks are red too: they must not be taken for coloured vowels.
+    run("review.proofing", json::Value::object({{"value", false}}));
+    const std::string word = "\xd9\x83\xd9\x8e\xd8\xaa\xd9\x8e\xd8\xa8\xd9\x8e";  // كَتَبَ
+    request("ui.text", json::Value::object({{"text", word}}));
+    const json::Value typed = poll_until([&] { return request("document.text"); }, [&](const json::Value& r) {
+        return r.get("result") && *r.get("result")->get("text") == json::Value(word);
+    });
+    ASSERT_EQ(*typed.get("result")->get("text"), json::Value(word)) << typed.to_compact();
+    const json::Value inspected = poll_until([&] { return request("ui.inspect"); }, [](const json::Value& r) {
+        return r.get("result") && r.get("result")->get("caret") && r.get("result")->get("caret")->is_object();
+    });
+    const json::Value* caret = inspected.get("result") ? inspected.get("result")->get("caret") : nullptr;
+    ASSERT_TRUE(caret && caret->is_object()) << inspected.to_compact().substr(0, 400);
+    const float x = number(caret->get("x")), y = number(caret->get("y")), h = number(caret->get("h"));
+    ASSERT_TRUE(std::isfinite(x) && std::isfinite(y) && h > 4) << caret->to_compact();
+    // The word lies on one side of the caret or the other, whatever the paragraph's direction.
+    const Band band{static_cast<int>(x - 6 * h), static_cast<int>(y - h / 2), static_cast<int>(x + 6 * h),
+                    static_cast<int>(y + h)};
+
+    const json::Value automatic = poll_until([&] { return request("ui.screenshot"); }, [&](const json::Value& shot) {
+        return tinted_pixels(shot, band).value_or(0) >= 4;
+    });
+    EXPECT_GE(tinted_pixels(automatic, band).value_or(0), 4u) << "the vowels are not drawn in colour by default";
+    EXPECT_TRUE(request("ui.screenshot", json::Value::object({{"path", (shots_folder() / "reading-colours-auto.png").string()}}))
+                    .get("result"));
+
+    run("view.readingSet", json::Value::object({{"mode", "off"}}));
+    const json::Value off = poll_until([&] { return request("ui.screenshot"); }, [&](const json::Value& shot) {
+        return tinted_pixels(shot, band) == std::optional<std::size_t>(0);
+    });
+    EXPECT_EQ(tinted_pixels(off, band), std::optional<std::size_t>(0)) << "the vowels kept their colour when off";
+
+    run("view.readingSet", json::Value::object({{"preset", "high-contrast"}}));
+    const json::Value preset = poll_until([&] { return request("ui.screenshot"); }, [&](const json::Value& shot) {
+        return tinted_pixels(shot, band).value_or(0) >= 4;
+    });
+    EXPECT_GE(tinted_pixels(preset, band).value_or(0), 4u) << "the preset did not colour the vowels";
+
+    // Undo takes the choice back with the document.
+    run("edit.undo", json::Value::object());
+    const json::Value undone = poll_until([&] { return request("ui.screenshot"); }, [&](const json::Value& shot) {
+        return tinted_pixels(shot, band) == std::optional<std::size_t>(0);
+    });
+    EXPECT_EQ(tinted_pixels(undone, band), std::optional<std::size_t>(0));
 }
 
 }

@@ -7,6 +7,10 @@
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
 #include "ui/dialogs/insert/columns_dialog.h"
+#include "ui/dialogs/insert/field_dialog.h"
+#include "ui/dialogs/insert/insert_dialog.h"
+#include "ui/dialogs/insert/symbol_dialog.h"
+#include "ui/dialogs/lists/list_levels_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
@@ -43,6 +47,10 @@ bool insert_dialog_body(AppState& state, Dialog& dialog)
     const json::Value* form = dialog.form.get("form");
     if (form && form->is_string() && form->str() == "columns")
         return columns_dialog_body(state, dialog);
+    if (form && form->is_string() && form->str() == "symbol")
+        return symbol_dialog_body(state, dialog);
+    if (form && form->is_string() && form->str() == "field")
+        return field_dialog_body(state, dialog);
     return true;  // a form this window cannot draw closes
 }
 
@@ -51,9 +59,10 @@ constexpr DialogSpec kRegistry[] = {
     {"about", tr_noop("About Norvel Calvera"), about_body},
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
+    {"defineList", tr_noop("Define New Multilevel List"), list_levels_dialog_body, 560},
     {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
     {"font", tr_noop("Font"), font_dialog_body, 440},
-    // FIXME: the title follows the nested form once Symbol and Field join Columns here.
+    // The title and width follow the nested form (insert_dialog_title); these are the Columns'.
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},
     {"noteOptions", tr_noop("Footnote and Endnote"), note_options_dialog_body, 460},
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
@@ -119,17 +128,19 @@ void dialog_host_show(AppState& state)
         return;  // nothing can draw it
     }
     // The window is known by its English title, so it stays the same window in every language.
-    const std::string window = "dialog/" + std::string(spec->title);
+    const std::string_view english = open->kind == "insert" ? insert_dialog_title(*open) : spec->title;
+    const float width = open->kind == "insert" ? insert_dialog_width(*open) : spec->width;
+    const std::string window = "dialog/" + std::string(english);
     const bool rtl = ui_language().code == "ar";
-    const std::string title = widget_label(tr(spec->title), rtl) + "###" + window;
+    const std::string title = widget_label(tr(english), rtl) + "###" + window;
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     if (dialog_anchored(g_placement, window)) {
         const ImVec2 centre(viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + viewport->Size.y / 2 - 40);
         ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     }
     const ImGuiStyle& style = ImGui::GetStyle();
-    if (spec->width > 0) {
-        const float outer = std::max(spec->width, kDialogMinWidth) + style.WindowPadding.x * 2;
+    if (width > 0) {
+        const float outer = std::max(width, kDialogMinWidth) + style.WindowPadding.x * 2;
         ImGui::SetNextWindowSizeConstraints(ImVec2(outer, 0), ImVec2(outer, 1e9f));
     } else {
         ImGui::SetNextWindowSizeConstraints(ImVec2(kDialogMinWidth, 0), ImVec2(1e9f, 1e9f));
@@ -142,7 +153,7 @@ void dialog_host_show(AppState& state)
     // The dialog is modal: keys typed while it shows are its own, not the document's.
     state.canvas.has_focus = false;
     if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
-        ImGui::Dummy(ImVec2(spec->width > 0 ? 0 : kDialogMinWidth - style.WindowPadding.x * 2, 0));
+        ImGui::Dummy(ImVec2(width > 0 ? 0 : kDialogMinWidth - style.WindowPadding.x * 2, 0));
         close = spec->body(state, *open);
         dialog_shown(g_placement, window);
     }

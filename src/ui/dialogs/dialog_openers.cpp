@@ -5,6 +5,9 @@
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
 #include "ui/dialogs/insert/columns_dialog.h"
+#include "ui/dialogs/insert/field_dialog.h"
+#include "ui/dialogs/insert/symbol_dialog.h"
+#include "ui/dialogs/lists/list_levels_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
@@ -33,7 +36,7 @@ namespace {
 
 // Every name the opener answers for, including the page aliases.
 constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
-                                       "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs"};
+                                       "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs", "symbol", "specialCharacters", "field", "defineList"};
 
 }
 
@@ -58,6 +61,12 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return columns_dialog_open(state);
     if (name == "bookmark")
         return bookmark_dialog_open(state);
+    if (name == "symbol" || name == "specialCharacters")
+        return symbol_dialog_open(state, name == "symbol" ? 0 : 1);
+    if (name == "field")
+        return field_dialog_open(state);
+    if (name == "defineList")
+        return list_levels_dialog_open(state);
     if (name == "noteOptions")
         return note_options_dialog_open(state);
     if (name == "pasteSpecial")

@@ -231,11 +231,9 @@ void select_file_tab_entry(AppState& state, std::string_view id)
 {
     if (id == "history") {
         // The inventory of saved revisions is taken afresh each time the page opens.
-        auto scanned = dispatch_command(state, "file.versions", json::Value::object({{"scan", true}}));
-        if (scanned)
-            state.history_inventory = std::move(*scanned);
-        else
-            state.history_inventory.reset();
+        // The revision files of the listed documents are made with it.
+        state.history_inventory.reset();
+        (void)scan_version_history(state);
         set_file_tab_page(state, "history");
         return;
     }

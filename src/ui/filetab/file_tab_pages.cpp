@@ -8,6 +8,7 @@
 #include "ui/frame/document_tabs.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/panes/version_history_pane.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/shell/shell.h"
 
@@ -498,16 +499,7 @@ void options_page(PageArea& area)
         report_error(area.state, dispatch_command(area.state, "file.options", json::Value::object()));
 }
 
-void history_page(PageArea& area)
-{
-    page_heading(area, "History");
-    const std::optional<json::Value>& inventory = area.state.history_inventory;
-    if (!inventory) {
-        page_label(area, tr("No saved versions."), 11, area.palette.text_muted);
-        return;
-    }
-    page_label(area, inventory->to_compact().substr(0, 200), 10, area.palette.text_muted);
-}
+void history_page(PageArea& area) { version_history_pane(area); }
 
 // Uploads the preview's pages as textures once per new result.
 void upload_preview(PrintPreview& preview)

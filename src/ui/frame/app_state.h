@@ -20,6 +20,8 @@
 #include "ui/system/desktop_theme.h"
 #include "ui/shell/input.h"
 #include "ui/canvas/keymap.h"
+#include "ui/canvas/mini_toolbar.h"
+#include "ui/canvas/ruler_model.h"
 #include "ui/frame/open_prompt.h"
 #include "ui/frame/recovery_preview.h"
 #include "ui/frame/version_history.h"
@@ -40,6 +42,7 @@ namespace calvera::ui {
 namespace filetab {
 struct FileTabState;
 }
+struct PaneMemory;
 
 // Requests to the window system, carried out by the frame host at the end of the frame.
 struct FocusWindow {
@@ -98,6 +101,8 @@ struct AppState {
     std::optional<Rect> canvas_rect;
     std::vector<Rect> page_screen_rects;
     CanvasState canvas;
+    RulerState ruler;  // the rulers' tab kind and the drag in progress
+    MiniToolbarState mini_toolbar;
     std::string ribbon_tab = "Home";
     bool backstage = false;  // the File view is open
     std::string last_highlight_colour;  // set by the colour menus; sent as stored
@@ -145,6 +150,7 @@ struct AppState {
     std::vector<InputEvent> control_input_queue;
     std::vector<WindowCommand> window_commands;
     std::shared_ptr<filetab::FileTabState> file_tab;  // the File tab's own memory, made on first use
+    std::shared_ptr<PaneMemory> panes;  // the side panes' memory between frames, made on first use
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;

@@ -78,4 +78,20 @@ bool heading_is_rtl(std::string_view text)
     return false;
 }
 
+const std::vector<HeadingEntry>& HeadingsCache::headings(const doc::Document& document)
+{
+    const doc::BlockList& body = document.body;
+    bool same = m_valid && m_styles && m_styles->shares_with(document.styles) && m_body.size() == body.size();
+    for (std::size_t i = 0; same && i < body.size(); ++i)
+        same = m_body[i].shares_with(body[i]);
+    if (!same) {
+        m_headings = navigation_headings(document);
+        m_body = body;
+        m_styles = document.styles;
+        m_valid = true;
+        ++m_builds;
+    }
+    return m_headings;
+}
+
 }

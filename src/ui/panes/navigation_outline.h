@@ -1,8 +1,9 @@
 #pragma once
 
 // The navigation pane's outline: the body's headings in document order, each with its level and
-// its trimmed visible text, and which of them the caret stands under. Rebuilt from the document
-// whenever it is drawn, so it follows every edit at once.
+// its trimmed visible text, and which of them the caret stands under. The pane keeps the outline
+// in a cache that is rebuilt whenever a block of the body or the style sheet changed, so it follows
+// every edit at once without walking the whole body in every frame.
 
 #include "doc/document.h"
 
@@ -26,6 +27,23 @@ struct HeadingEntry {
 // level; paragraphs of the table-of-contents styles ("TOC…") and those with no visible text are
 // left out.
 [[nodiscard]] std::vector<HeadingEntry> navigation_headings(const doc::Document& document);
+
+// The outline of the document last asked for. Blocks are copied before any change, so the same
+// block handles and the same style sheet mean the same headings; the cache holds the handles (not
+// their addresses), so a freed block's address coming back cannot pass for it.
+class HeadingsCache {
+public:
+    [[nodiscard]] const std::vector<HeadingEntry>& headings(const doc::Document& document);
+    // How many times the outline was built, for the tests that check it is kept.
+    [[nodiscard]] std::uint64_t builds() const { return m_builds; }
+
+private:
+    doc::BlockList m_body;
+    std::optional<base::Cow<doc::StyleSheet>> m_styles;
+    std::vector<HeadingEntry> m_headings;
+    std::uint64_t m_builds = 0;
+    bool m_valid = false;
+};
 
 // The last heading at or before the caret's paragraph (paths compared index by index, a prefix
 // before what it begins); none when the caret stands before every heading.

@@ -1,6 +1,10 @@
 #include "ui/panes/pane_drawing.h"
 
+#include "base/utf8.h"
 #include "ui/chrome/chrome_text.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/i18n/i18n.h"
+#include "ui/theme/appearance.h"
 
 #include <string>
 #include <vector>
@@ -9,20 +13,10 @@ namespace calvera::ui::panes_detail {
 
 bool panes_mirrored(const AppState& state) { return state.interface_language == "ar"; }
 
-void wrapped_text(std::string_view text, float size, float width, ImU32 colour, bool rtl)
+std::vector<std::string> wrap_lines(std::string_view text, float size, float width, bool rtl)
 {
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float line_height = chrome_text_size(size, "Ag", false).height;
-    float y = origin.y;
-    auto put = [&](const std::string& line) {
-        if (!line.empty()) {
-            const ChromeTextSize extent = chrome_text_size(size, line, rtl);
-            chrome_text(dl, size, ImVec2(rtl ? origin.x + width - extent.width : origin.x, y), colour, line, rtl);
-        }
-        y += line_height;
-    };
-    // Paragraphs break at line feeds, lines between words; a word wider than the pane stands alone.
+    std::vector<std::string> out;
+    // Paragraphs break at line feeds, lines between words; a word wider than the width breaks below.
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
@@ -34,15 +28,45 @@ void wrapped_text(std::string_view text, float size, float width, ImU32 colour, 
             const std::string_view word = paragraph.substr(at, space - at);
             std::string tried = line.empty() ? std::string(word) : line + " " + std::string(word);
             if (!line.empty() && chrome_text_size(size, tried, rtl).width > width) {
-                put(line);
+                out.push_back(std::move(line));
                 line = std::string(word);
             } else {
                 line = std::move(tried);
             }
+            // A word wider than the whole width breaks between its characters.
+            while (chrome_text_size(size, line, rtl).width > width) {
+                std::size_t keep = 0;
+                for (std::size_t next = 0; next < line.size();) {
+                    next += base::utf8::decode(line, next).length;
+                    if (keep > 0 && chrome_text_size(size, std::string_view(line).substr(0, next), rtl).width > width)
+                        break;
+                    keep = next;
+                }
+                if (keep == 0 || keep >= line.size())
+                    break;
+                out.push_back(line.substr(0, keep));
+                line.erase(0, keep);
+            }
             at = space + 1;
         }
-        put(line);
+        out.push_back(std::move(line));
         start = end + 1;
+    }
+    return out;
+}
+
+void wrapped_text(std::string_view text, float size, float width, ImU32 colour, bool rtl)
+{
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float line_height = chrome_text_size(size, "Ag", false).height;
+    float y = origin.y;
+    for (const std::string& line : wrap_lines(text, size, width, rtl)) {
+        if (!line.empty()) {
+            const ChromeTextSize extent = chrome_text_size(size, line, rtl);
+            chrome_text(dl, size, ImVec2(rtl ? origin.x + width - extent.width : origin.x, y), colour, line, rtl);
+        }
+        y += line_height;
     }
     ImGui::SetCursorScreenPos(origin);
     ImGui::Dummy(ImVec2(width, y - origin.y));
@@ -52,6 +76,44 @@ void semibold_text(ImDrawList* dl, float size, ImVec2 top_left, ImU32 colour, st
 {
     chrome_text(dl, size, top_left, colour, text, rtl);
     chrome_text(dl, size, ImVec2(top_left.x + 1, top_left.y), colour, text, rtl);
+}
+
+bool pane_check_box(AppState& state, const std::string& id, std::string_view label, std::string_view hover, bool& value,
+                    bool rtl)
+{
+    constexpr float kBox = 14;
+    constexpr float kLabelSize = 12;
+    const ThemePalette palette = current_palette(state);
+    note_drawn_text(label);
+    const ChromeTextSize extent = chrome_text_size(kLabelSize, label, rtl);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float avail = ImGui::GetContentRegionAvail().x;
+    const float width = std::min(avail, kBox + 6 + extent.width);
+    const float height = std::max(kBox, extent.height) + 4;
+    const float left = rtl ? at.x + avail - width : at.x;
+    ImGui::SetCursorScreenPos(ImVec2(left, at.y));
+    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(width, height));
+    if (clicked)
+        value = !value;
+    if (!hover.empty() && ImGui::IsItemHovered()) {
+        note_drawn_text(hover);
+        ImGui::SetTooltip("%s", widget_label(hover, rtl).c_str());
+    }
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float box_x = rtl ? left + width - kBox : left;
+    const float box_y = at.y + (height - kBox) / 2;
+    dl->AddRectFilled(ImVec2(box_x, box_y), ImVec2(box_x + kBox, box_y + kBox), value ? palette.accent : palette.input_fill, 3);
+    dl->AddRect(ImVec2(box_x, box_y), ImVec2(box_x + kBox, box_y + kBox), value ? palette.accent : palette.input_border, 3);
+    if (value) {
+        const ImVec2 tick[] = {ImVec2(box_x + 3, box_y + 7.5f), ImVec2(box_x + 6, box_y + 10.5f), ImVec2(box_x + 11, box_y + 4)};
+        dl->AddPolyline(tick, 3, palette.on_accent, ImDrawFlags_None, 2);
+    }
+    const float text_x = rtl ? box_x - 6 - extent.width : box_x + kBox + 6;
+    chrome_text(dl, kLabelSize, ImVec2(text_x, at.y + (height - extent.height) / 2), palette.text, label, rtl);
+    state.widgets.push_back({id, Rect{{left, at.y}, {left + width, at.y + height}}, true, value});
+    ImGui::SetCursorScreenPos(at);
+    ImGui::Dummy(ImVec2(avail, height));
+    return clicked;
 }
 
 bool pane_row(const char* id, float height, bool selected, const ThemePalette& palette, Rect& rect)

@@ -8,7 +8,9 @@
 
 #include <imgui.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvera::ui::panes_detail {
 
@@ -19,11 +21,20 @@ inline ImVec2 im(Point2 p) { return ImVec2(p.x, p.y); }
 
 // Text that wraps at `width` between words, from the cursor of the current window down; each line
 // stands at the start edge (the right one when `rtl`). Moves the cursor below the text.
+// The lines `text` wraps into at `width` (measured in the direction `rtl`): paragraphs at line
+// feeds, lines between words; a word wider than the width breaks between its characters.
+[[nodiscard]] std::vector<std::string> wrap_lines(std::string_view text, float size, float width, bool rtl);
+
 void wrapped_text(std::string_view text, float size, float width, ImU32 colour, bool rtl);
 
 // One line of text in the heavier look the interface gives headings without a face of their own:
 // drawn twice, a pixel apart.
 void semibold_text(ImDrawList* dl, float size, ImVec2 top_left, ImU32 colour, std::string_view text, bool rtl);
+
+// A check box of the panes' look at the cursor: the box at the start edge, the label beside it,
+// `hover` (when not empty) as its tooltip. Flips `value` and answers true when clicked. Records `id`.
+bool pane_check_box(AppState& state, const std::string& id, std::string_view label, std::string_view hover, bool& value,
+                    bool rtl);
 
 // A row the width of the content area: the hover and selected fills, then the caller's text.
 // True when it was clicked; `rect` receives the row's screen rectangle.

@@ -3,8 +3,12 @@
 #include "ui/chrome/chrome_text.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/panes/clipboard_pane.h"
+#include "ui/panes/comments_pane.h"
 #include "ui/panes/navigation_pane.h"
 #include "ui/panes/pane_drawing.h"
+#include "ui/panes/pane_memory.h"
+#include "ui/panes/style_inspector_pane.h"
 #include "ui/panes/styles_pane.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/icon_raster.h"
@@ -34,9 +38,12 @@ struct PaneSlot {
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 2> kPanes = {{
+constexpr std::array<PaneSlot, 5> kPanes = {{
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
+    {"clipboard_pane", 250, &engine::ViewState::clipboardPane, clipboard_pane},
     {"styles_pane", 250, &engine::ViewState::stylesPane, styles_pane},
+    {"style_inspector", 240, &engine::ViewState::styleInspector, style_inspector_pane},
+    {"comments_pane", 290, &engine::ViewState::commentsPane, comments_pane},
 }};
 
 }
@@ -52,14 +59,53 @@ float stored_pane_width(const UiState& ui, std::string_view id, float fallback)
     return std::max(static_cast<float>(*value), kPaneMinWidth);
 }
 
-void store_pane_width(UiState& ui, std::string_view id, float width)
+namespace {
+
+// Sets one member of the pane's record under "panes", keeping the others.
+void store_pane_member(UiState& ui, std::string_view id, std::string_view key, json::Value value)
 {
     json::Value panes = ui.kept.get(kSettingsKey) && ui.kept.get(kSettingsKey)->is_object() ? *ui.kept.get(kSettingsKey)
                                                                                            : json::Value::object();
     json::Value pane = panes.get(id) && panes.get(id)->is_object() ? *panes.get(id) : json::Value::object();
-    pane.set("width", static_cast<double>(std::round(std::max(width, kPaneMinWidth))));
+    pane.set(std::string(key), std::move(value));
     panes.set(std::string(id), std::move(pane));
     ui.kept.set(std::string(kSettingsKey), std::move(panes));
+}
+
+}
+
+void store_pane_width(UiState& ui, std::string_view id, float width)
+{
+    store_pane_member(ui, id, "width", json::Value(static_cast<double>(std::round(std::max(width, kPaneMinWidth)))));
+}
+
+bool stored_pane_open(const UiState& ui, std::string_view id)
+{
+    const json::Value* panes = ui.kept.get(kSettingsKey);
+    const json::Value* pane = panes && panes->is_object() ? panes->get(id) : nullptr;
+    const json::Value* open = pane && pane->is_object() ? pane->get("open") : nullptr;
+    return open && open->is_bool() && open->boolean();
+}
+
+void store_pane_open(UiState& ui, std::string_view id, bool open)
+{
+    if (stored_pane_open(ui, id) != open)
+        store_pane_member(ui, id, "open", json::Value(open));
+}
+
+void follow_kept_open_panes(AppState& state)
+{
+    PaneMemory& memory = pane_memory(state);
+    // A document this window shows for the first time opens the panes that were open when the
+    // settings were last written; after that, what the user opens and closes is written back.
+    if (memory.documents_seen.insert({state.workspace.active_tab, state.session.generation}).second) {
+        for (const PaneSlot& slot : kPanes) {
+            if (stored_pane_open(state.ui, slot.id))
+                state.session.view.*slot.flag = true;
+        }
+    }
+    for (const PaneSlot& slot : kPanes)
+        store_pane_open(state.ui, slot.id, state.session.view.*slot.flag);
 }
 
 bool side_pane_header(AppState& state, std::string_view id, std::string_view title)
@@ -100,6 +146,7 @@ bool side_pane_header(AppState& state, std::string_view id, std::string_view tit
 
 Rect draw_side_panes(AppState& state, Rect area)
 {
+    follow_kept_open_panes(state);
     const bool rtl = panes_detail::panes_mirrored(state);
     const ThemePalette palette = current_palette(state);
     for (const PaneSlot& slot : kPanes) {

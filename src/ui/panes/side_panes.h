@@ -2,8 +2,8 @@
 
 // The side panes docked beside the canvas: each open pane takes a strip of the canvas area at the
 // right edge (the left one in the Arabic interface, where the window mirrors), later panes further
-// in. A pane's inner edge drags to resize it; the width is kept in the interface settings under
-// "panes", so it comes back after a restart.
+// in. A pane's inner edge drags to resize it; the width, and whether the pane is open, are kept in
+// the interface settings under "panes", so they come back after a restart.
 
 #include "ui/frame/app_state.h"
 #include "ui/state/ui_state.h"
@@ -22,6 +22,12 @@ inline constexpr float kPanePadding = 10;
 // `fallback` when nothing usable is stored.
 [[nodiscard]] float stored_pane_width(const UiState& ui, std::string_view id, float fallback);
 void store_pane_width(UiState& ui, std::string_view id, float width);
+// Whether the pane was open when the settings were last written ("panes" → id → "open").
+[[nodiscard]] bool stored_pane_open(const UiState& ui, std::string_view id);
+void store_pane_open(UiState& ui, std::string_view id, bool open);
+// Once per frame, before the panes draw: a document shown for the first time opens the panes the
+// settings keep open; then the settings follow the open panes.
+void follow_kept_open_panes(AppState& state);
 
 // Draws the open panes into `area` and returns what is left of it for the canvas. Records the
 // widgets "pane:<id>" (the whole pane), "pane:<id>.close" and "pane:<id>.resize".

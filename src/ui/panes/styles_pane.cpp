@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "engine/executor.h"
 #include "ui/chrome/chrome_text.h"
+#include "ui/dialogs/dialog_openers.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/panes/pane_drawing.h"
@@ -59,23 +60,76 @@ bool pane_button(AppState& state, std::string_view command, std::string_view lab
     return clicked;
 }
 
-// "Update to Match" and "Clear" in one row, then "Manage Styles…" and the inspector's switch.
+// Opens the dialog the registry has under `name` in place of any dialog open; nothing where this
+// window has no such dialog.
+void open_dialog(AppState& state, std::string_view name, const std::optional<std::string>& style)
+{
+    std::optional<Dialog> dialog = dialog_for_name(state, name);
+    if (!dialog)
+        return;
+    if (style && dialog->form.is_object())
+        dialog->form.set("style", *style);
+    state.dialog = std::move(*dialog);
+}
+
+// Keeps the next button on the row while it fits, else starts the next row.
+void next_in_row(std::string_view label)
+{
+    const float needed = ImGui::CalcTextSize(widget_label(tr(label), false).c_str()).x +
+                         2 * ImGui::GetStyle().FramePadding.x + ImGui::GetStyle().ItemSpacing.x;
+    const float right = ImGui::GetItemRectMax().x + needed;
+    ImGui::SameLine();
+    if (right > ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x)
+        ImGui::NewLine();
+}
+
+// "New Style…", "Update to Match" and "Clear" in a row, then "Manage Styles…" and the inspector's
+// switch.
 void styles_pane_buttons(AppState& state)
 {
     std::optional<std::pair<std::string_view, json::Value>> command;
+    if (pane_button(state, "styles.newStyle", "New Style…", false))
+        open_dialog(state, "newStyle", std::nullopt);
+    next_in_row("Update to Match");
     if (pane_button(state, "styles.updateToMatch", "Update to Match", false))
         command = {"styles.updateToMatch", json::Value::object()};
-    ImGui::SameLine();
+    next_in_row("Clear");
     if (pane_button(state, "format.clear", "Clear", false))
         command = {"format.clear", json::Value::object()};
     if (pane_button(state, "styles.manage", "Manage Styles…", false))
         command = {"styles.manage", json::Value::object()};
-    ImGui::SameLine();
+    next_in_row("Style Inspector");
     if (pane_button(state, "styles.inspector", "Style Inspector", state.session.view.styleInspector))
         command = {"styles.inspector", json::Value::object()};
     ImGui::Dummy(ImVec2(1, 2));
     if (command)
         (void)dispatch_command(state, command->first, command->second);
+}
+
+// The row's menu: "Modify…", "Update to Match Selection", "Delete"; each closes the menu. Records
+// "styles.menu.modify", "styles.menu.update" and "styles.menu.delete" while it is open.
+void style_row_menu(AppState& state, const std::string& id, bool rtl)
+{
+    const std::pair<std::string_view, std::string_view> items[] = {
+        {"styles.menu.modify", tr_noop("Modify…")},
+        {"styles.menu.update", tr_noop("Update to Match Selection")},
+        {"styles.menu.delete", tr_noop("Delete")},
+    };
+    for (const auto& [key, label] : items) {
+        note_drawn_text(tr(label));
+        const bool chosen = ImGui::Selectable(widget_label(tr(label), rtl).c_str());
+        const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+        state.widgets.push_back({std::string(key), Rect{{min.x, min.y}, {max.x, max.y}}, true, false});
+        if (!chosen)
+            continue;
+        if (key == "styles.menu.modify")
+            open_dialog(state, "modifyStyle", id);
+        else if (key == "styles.menu.update")
+            (void)dispatch_command(state, "styles.updateToMatch", json::Value::object({{"style", id}}));
+        else
+            (void)dispatch_command(state, "styles.delete", json::Value::object({{"style", id}}));
+        ImGui::CloseCurrentPopup();
+    }
 }
 
 }
@@ -121,6 +175,10 @@ void styles_pane(AppState& state)
         Rect row;
         if (panes_detail::pane_row(id.c_str(), kRowHeight, selected, palette, row))
             apply = entry.id;
+        if (ImGui::BeginPopupContextItem(("menu:" + entry.id).c_str())) {
+            style_row_menu(state, entry.id, rtl);
+            ImGui::EndPopup();
+        }
         // The kind mark stands at the far edge: "¶" for a paragraph style, "a" for the others.
         const std::string_view mark = entry.kind == doc::StyleKind::Paragraph ? "\u00B6" : "a";
         const ChromeTextSize mark_size = chrome_text_size(kEntrySize, mark, false);
@@ -136,8 +194,10 @@ void styles_pane(AppState& state)
         state.widgets.push_back({id, row, true, selected});
     }
     ImGui::EndChild();
-    if (apply)
+    if (apply) {
         (void)dispatch_command(state, "para.style", json::Value::object({{"style", *apply}}));
+        state.canvas_focus_request = true;
+    }
 }
 
 }

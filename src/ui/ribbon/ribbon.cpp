@@ -5,6 +5,7 @@
 #include "engine/cmd/file/agents.h"
 #include "engine/cmd/para/para.h"
 #include "engine/cmd/para/para_lists.h"
+#include "engine/cmd/view/reading_colours.h"
 #include "engine/command_table.h"
 #include "engine/ribbon_model.h"
 #include "engine/session.h"
@@ -345,7 +346,8 @@ void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
         // with the dropdown contents.
         if (main.clicked)
             run_item(c.state, item.command, main_part_params(c.state, item.main_params));
-        const std::span<const MenuEntry> colours = colour_choices(item.main_params);
+        const std::span<const MenuEntry> colours =
+            item.menu != RowMenu::None ? row_menu_entries(item.menu) : colour_choices(item.main_params);
         const std::string menu_id = "nv_menu/" + std::string(key);
         const bool by_tip = c.state.keytips.open_menu == key;
         if (by_tip)
@@ -1265,6 +1267,17 @@ bool state_flag(const AppState& state, std::string_view key)
         return state.session.document.settings->trackChanges;
     if (key == "para.rtl" || key == "para.ltr")
         return caret_paragraph_state(state.session).rtl == (key == "para.rtl");
+    if (auto reading = suffix("reading.")) {
+        static constexpr std::pair<std::string_view, engine::ReadingMode> kModes[] = {
+            {"off", engine::ReadingMode::Off}, {"auto", engine::ReadingMode::Auto},
+            {"custom", engine::ReadingMode::Custom}};
+        const engine::ReadingMode mode = engine::reading_colour_pref(state.session.document).mode;
+        for (const auto& [name, value] : kModes) {
+            if (name == *reading)
+                return mode == value;
+        }
+        return false;
+    }
     if (auto theme = suffix("theme.")) {
         const json::Value* kept = state.ui.kept.get("theme");
         const std::string_view name = kept && kept->is_string() ? kept->str() : std::string_view("light");

@@ -37,6 +37,13 @@ constexpr MenuEntry kPageColorMenu[] = {
     {"", "design.pageColor", R"({"color":"DEEBF7"})", "DEEBF7"},
     {"", "design.pageColor", R"({"color":"E2F0D9"})", "E2F0D9"},
 };
+constexpr MenuEntry kQuickPartsMenu[] = {
+    {"Quick Parts", "insert.quickParts"},
+    {"Field\xe2\x80\xa6", "insert.field"},
+};
+constexpr MenuEntry kMultilevelMenu[] = {
+    {"Define New Multilevel List\xe2\x80\xa6", "list.define"},
+};
 constexpr MenuEntry kHeaderMenu[] = {
     {"Blank", "insert.header"},
     {"Edit Header", "insert.editHeader"},
@@ -149,7 +156,7 @@ constexpr CatalogueItem kHeaderFooter[] = {
 };
 constexpr CatalogueItem kText[] = {
     {K::LargeButton, "textBox", "Text\nBox", "", "insert.textBox"},
-    {K::SmallDropdown, "quickParts", "Quick Parts", "Quick Parts", "insert.quickParts", "{}", 1},
+    {K::SmallDropdown, "quickParts", "Quick Parts", "Quick Parts", "insert.quickParts", "{}", 1, kQuickPartsMenu},
     {K::SmallDropdown, "wordArt", "WordArt", "WordArt", "", "{}", 1},
     {K::SmallButton, "dropCap", "Drop Cap", "Drop Cap", "insert.dropCap", "{}", 1},
     {K::SmallButton, "signature", "", "Signature Line", "insert.signatureLine", "{}", 2},
@@ -352,6 +359,8 @@ std::span<const MenuEntry> row_menu_entries(RowMenu menu)
         return kChangeCase;
     case RowMenu::LineSpacing:
         return kLineSpacing;
+    case RowMenu::Multilevel:
+        return kMultilevelMenu;
     case RowMenu::None:
         break;
     }

@@ -110,7 +110,8 @@ constexpr RibbonItemSpec kCharacterRow[] = {
 constexpr RibbonItemSpec kListRow[] = {
     {"para.bullets", "Bullets", "bullets", "Bullets", K::FramedSplitButton, 0, C::Bulleted},
     {"para.numbering", "Numbering", "numbering", "Numbering", K::FramedSplitButton, 0, C::Numbered},
-    {"para.multilevel", "Multilevel List", "multilevel", "Multilevel List", K::FramedSplitButton, 0, C::Multilevel},
+    {"para.multilevel", "Multilevel List", "multilevel", "Multilevel List", K::FramedSplitButton, 0, C::Multilevel, {}, 0,
+     MainParams::Empty, RowMenu::Multilevel},
     {"para.outdent", "", "outdent", "Decrease Indent", K::SmallButton, 4},
     {"para.indent", "", "indent", "Increase Indent", K::SmallButton},
     {"para.ltr", "", "textLtr", "Left-to-Right Text Direction", K::SmallButton, 4, C::LeftToRight},

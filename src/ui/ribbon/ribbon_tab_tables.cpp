@@ -348,8 +348,19 @@ constexpr CatalogueItem kZoom[] = {
      "view.multiPage"},
     {K::SmallButton, "pageWidth", "Page Width", "Page Width", "view.pageWidth", "{}", 2, {}, S::Flag, "fit.pageWidth"},
 };
+// The colours of the presets belong to the command; the menu only names them.
+constexpr MenuEntry kReadingColoursMenu[] = {
+    {"Off", "view.readingSet", R"({"mode":"off"})", {}, "reading.off"},
+    {"Automatic", "view.readingSet", R"({"mode":"auto"})", {}, "reading.auto"},
+    {"Custom", "view.readingSet", R"({"mode":"custom"})", {}, "reading.custom"},
+    {"Ink on cream", "view.readingSet", R"({"preset":"ink-on-cream"})"},
+    {"Night reading", "view.readingSet", R"({"preset":"night-reading"})"},
+    {"High contrast", "view.readingSet", R"({"preset":"high-contrast"})"},
+};
+
 constexpr CatalogueItem kReading[] = {
     {K::LargeButton, "darkMode", "Switch\nModes", "", "view.darkMode", "{}", 0, {}, S::Flag, "view.darkMode"},
+    {K::LargeDropdown, "pageColor", "Reading\nColours", "Reading Colours", "", "{}", 0, kReadingColoursMenu},
     {K::LargeDropdown, "interfaceTheme", "Interface\nTheme", "Interface Theme", "", "{}", 0, kThemeMenu},
 };
 constexpr CatalogueItem kTemplates[] = {
@@ -357,7 +368,7 @@ constexpr CatalogueItem kTemplates[] = {
     {K::LargeButton, "documentTemplate", "Templates", "", "tools.templates"},
 };
 
-// FIXME: the Reading group's reading-colour choices and the I'rab menu come with their menus.
+// FIXME: the I'rab menu comes with its engine commands.
 constexpr CatalogueGroup kView[] = {
     {"Views", "printLayout", "", "{}", kViews},
     {"Immersive", "focus", "", "{}", kImmersive},

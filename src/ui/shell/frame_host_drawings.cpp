@@ -1,6 +1,7 @@
 #include "ui/shell/frame_host_drawings.h"
 
 #include "engine/cmd/file/export.h"
+#include "engine/cmd/view/reading_colours.h"
 
 #include <algorithm>
 #include <optional>
@@ -17,6 +18,8 @@ const PageDrawing& refresh_page_drawing(std::vector<PageDrawing>& page_drawings,
     options.dim_body = dim_body;
     // The view's layout carries marks only while spelling is checked as you type.
     options.proofing_marks = true;
+    // Reading colours are the document's own choice and only ever drawn on screen.
+    options.reading_colours = engine::reading_colours_for_view(engine::reading_colour_pref(document));
     auto found = std::find_if(page_drawings.begin(), page_drawings.end(),
                               [&](const PageDrawing& d) { return d.page == index; });
     const doc::Cow<doc::Settings>& settings = document.settings;

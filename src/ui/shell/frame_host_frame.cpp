@@ -4,6 +4,8 @@
 #include "ui/system/clipboard.h"
 #include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
+#include "ui/canvas/mini_toolbar.h"
+#include "ui/canvas/ruler.h"
 #include "ui/panes/side_panes.h"
 #include "ui/chrome/chrome_commands.h"
 #include "ui/chrome/keytips.h"
@@ -326,9 +328,12 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
                        std::holds_alternative<WheelEvent>(e);
             });
         }
-        if (canvas_update(app.state, area, fed, input.now_ms))
+        // The rulers take their bands off the canvas area; the pages have the rest.
+        if (canvas_update(app.state, canvas_area_beside_rulers(app.state, area), fed, input.now_ms))
             result.requests.repaint_after = Clock::duration::zero();
         paint_canvas(app.state, ppp, input.now_ms);
+        draw_canvas_rulers(app.state, area, fed);
+        draw_mini_toolbar(app.state, fed);
         draw_canvas_context_menu(app.state, fed);
         show_content_control_popup(app.state, fed);
         paint_composition(app.state);

@@ -1,0 +1,66 @@
+#pragma once
+
+// What the side panes remember between frames beyond the session and the settings: the comment
+// fields' drafts and which reply boxes are open. It lives only as long as the window; nothing of it
+// is saved.
+
+#include "ui/panes/comment_drafts.h"
+#include "ui/panes/navigation_outline.h"
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <string>
+
+namespace calvera::ui {
+
+// A reply box belongs to one comment as it reads now: a change of the comment's text, or another
+// document in the window, gives another key, and the box is closed again.
+struct ReplyBoxKey {
+    const void* context = nullptr;
+    std::uint64_t generation = 0;
+    std::uint32_t id = 0;
+    std::uint32_t story = 0;
+    std::string text;
+
+    friend auto operator<=>(const ReplyBoxKey&, const ReplyBoxKey&) = default;
+};
+
+struct ReplyBox {
+    bool focus = false;  // the box takes the keyboard in the next frame that draws it
+    bool seen = false;   // drawn in this frame; boxes not drawn are forgotten
+};
+
+struct FieldEditing {
+    // The field asks for the keyboard for a few frames (the toolkit hands it over in a later
+    // frame); one that has not taken it by then is done with.
+    int focus_frames = 3;
+    bool seen = true;  // drawn in this frame; a field no longer drawn (its comment changed) is let go
+};
+
+struct PaneMemory {
+    CommentDraftStore drafts;
+    std::map<ReplyBoxKey, ReplyBox> reply_boxes;
+    // The comment fields being edited, by their widget ids: those draw the toolkit's own editing
+    // field; the others show their text wrapped and shaped, and a click starts editing.
+    std::map<std::string, FieldEditing> editing;
+    // After a failed scan of the saved revisions with nothing to show, the page waits this long
+    // (the toolkit's clock, in seconds) before it scans again, rather than scanning and
+    // reporting the same failure in every frame.
+    double history_retry_at = 0;
+    // The navigation pane: the search field's text and the tab shown ("headings", "pages" or
+    // "results"; anything else lists the headings).
+    std::string nav_query;
+    std::string nav_tab = "headings";
+    HeadingsCache headings;
+    // The documents (tab id and document generation) the side panes have been drawn for: the
+    // first drawing of each opens the panes the settings keep open.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> documents_seen;
+};
+
+// Made on first use.
+[[nodiscard]] PaneMemory& pane_memory(AppState& state);
+
+}
