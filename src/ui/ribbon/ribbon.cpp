@@ -10,10 +10,12 @@
 #include "engine/ribbon_model.h"
 #include "engine/session.h"
 #include "fonts/font_db.h"
+#include "ui/canvas/picture_crop.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/dialogs/table/insert_table.h"
 #include "ui/ribbon/contextual_tabs.h"
+#include "ui/ribbon/shape_menu.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/frame/interface_commands.h"
 #include "ui/widgets/combo_box.h"
@@ -67,6 +69,7 @@ constexpr std::string_view kInterfaceCommands[] = {
     "ui.tab",          "ui.collapseRibbon",    "ui.language",          "ui.openFileDialog",
     "ui.documents",    "ui.documents.select",  "ui.documents.reorder", "ui.documents.closeAll",
     "ui.documents.closeGroup", "ui.documents.closeOne", "ui.saveChanges", "ui.closeDialog",
+    "ui.crop",
 };
 
 constexpr float kTabFontSize = 12.5f;
@@ -649,6 +652,14 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
 
 void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
 {
+    if (item.command == "insert.shape") {
+        place_popup_below(anchor, c.rtl);
+        if (ImGui::BeginPopup(menu_popup_id(item).c_str())) {
+            shape_menu(c.state);
+            ImGui::EndPopup();
+        }
+        return;
+    }
     if (auto chosen = menu_popup(c, menu_popup_id(item), menu_entries(item), anchor))
         run_item(c.state, chosen->command, params_of(chosen->params));
 }
@@ -1174,6 +1185,8 @@ bool is_command_enabled(const AppState& state, std::string_view id)
 
 std::string_view unavailable_reason(const AppState& state, std::string_view id)
 {
+    if (id == "ui.crop")
+        return crop_command_enabled(state) ? std::string_view() : tr_noop("select a picture first");
     if (id.starts_with("ui."))
         return is_interface_command(state, id) ? std::string_view() : tr_noop("Not available in this version");
     const engine::CommandSpec* spec =

@@ -15,6 +15,7 @@
 #include "ui/ribbon/ribbon.h"
 #include "ui/theme/appearance.h"
 #include "ui/chrome/chrome_commands.h"
+#include "ui/canvas/object_handles.h"
 #include "ui/state/session_prefs.h"
 #include "ui/shell/shell.h"
 #include "ui/system/clipboard_commands.h"
@@ -291,6 +292,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*file_tab);
     if (auto chrome = chrome_command(state, id, params))
         return std::move(*chrome);
+    if (auto tool = canvas_objects_command(state, id, params))
+        return std::move(*tool);
     if (auto dialog = file_dialog_command(state, id, params))
         return std::move(*dialog);
     if (auto customized = customization_command(state, id, params))

@@ -2,6 +2,7 @@
 
 #include "doc/text/char_class.h"
 #include "ui/system/clipboard.h"
+#include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
 #include "ui/canvas/mini_toolbar.h"
 #include "ui/canvas/ruler.h"
@@ -83,7 +84,19 @@ SDL_SystemCursor system_cursor(PointerShape shape)
     case PointerShape::Crosshair:
         return SDL_SYSTEM_CURSOR_CROSSHAIR;
     case PointerShape::Grab:
+    case PointerShape::Copy:
         return SDL_SYSTEM_CURSOR_HAND;
+    case PointerShape::Move:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case PointerShape::ResizeEW:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case PointerShape::ResizeNS:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case PointerShape::ResizeNWSE:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case PointerShape::ResizeNESW:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case PointerShape::Hidden:
     case PointerShape::Arrow:
         break;
     }
@@ -324,6 +337,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         draw_canvas_rulers(app.state, area, fed);
         draw_mini_toolbar(app.state, fed);
         draw_canvas_context_menu(app.state, fed);
+        show_content_control_popup(app.state, fed);
         paint_composition(app.state);
         follow_caret_for_input_method(app.state);
         if (app.splash.finished) {
@@ -404,6 +418,12 @@ void FrameHost::Impl::show_cursor(const AppState& state)
 {
     const SDL_SystemCursor id = ImGui::GetIO().WantCaptureMouse ? system_cursor(ImGui::GetMouseCursor())
                                                                 : system_cursor(state.canvas.cursor);
+    // Over a table's selection areas the canvas draws its own arrow in place of the pointer.
+    const bool hidden = !ImGui::GetIO().WantCaptureMouse && state.canvas.cursor == PointerShape::Hidden;
+    if (hidden != cursor_hidden) {
+        SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
+        cursor_hidden = hidden;
+    }
     SDL_Cursor*& cursor = cursors[static_cast<std::size_t>(id)];
     if (!cursor)
         cursor = SDL_CreateSystemCursor(id);
