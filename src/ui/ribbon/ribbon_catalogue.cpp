@@ -1,6 +1,7 @@
 #include "ui/ribbon/ribbon_catalogue.h"
 
 #include "ui/ribbon/ribbon_layout.h"
+#include "ui/ribbon/style_gallery.h"
 #include "ui/theme/palette.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ constexpr CatalogueItem kTashkeel[] = {
 };
 // The quick styles the gallery offers, by their names in the document's style table.
 constexpr std::string_view kGalleryStyles[] = {"Normal", "No Spacing", "Heading 1", "Heading 2", "Title"};
-constexpr CatalogueItem kStyles[] = {{K::StyleGallery, "styles", "Styles", "Styles", "styles.apply"}};
+constexpr CatalogueItem kStyles[] = {{K::StyleGallery, "styles", "Styles", "Styles", "para.style"}};
 constexpr CatalogueItem kEditing[] = {
     {K::SmallDropdown, "find", "Find", "Find", "edit.find", "{}", 1, kFindMenu},
     {K::SmallButton, "replace", "Replace", "Replace", "ui.dialog", R"({"name":"replace"})", 1},
@@ -427,8 +428,8 @@ GroupContent lay_out_group(const CatalogueGroup& group, RibbonGroupLevel level, 
                 h = 2 * kItemRowHeight + kGapBetweenRows;
             } else if (head_form == ItemForm::Gallery) {
                 tiles = kGalleryTiles[tiles_index];
-                w = tiles * kStyleTileWidth + (tiles - 1) * 2.0f + kCellArrow;
-                h = kStyleTileHeight;
+                w = quick_style_strip_width(tiles);
+                h = kQuickStyleStripHeight;
             } else {
                 w = large_item_width(head, measure);
             }

@@ -107,8 +107,6 @@ inline constexpr float kCellArrow = 11;
 inline constexpr float kLargeMinWidth = 44;
 inline constexpr float kLargeLabelPadding = 12;
 inline constexpr float kGroupPadding = 6;  // inside the frame, on each side of the items
-inline constexpr float kStyleTileWidth = 68;
-inline constexpr float kStyleTileHeight = 58;
 inline constexpr float kCollapsedButtonMinWidth = 52;
 
 // How one item is drawn at a group level.
