@@ -122,6 +122,13 @@ protected:
             ASSERT_TRUE(engine::execute(s, "caret.docEnd", json::Value::object()));
             ASSERT_TRUE(engine::execute(s, "insert.shape", json::Value::object({{"kind", "rectangle"}})));
             (void)engine::execute(s, "select.objects", json::Value::object());
+        } else if (tab == "Chart Design") {
+            // Inserting selects the new chart, as it does the new graphic below.
+            ASSERT_TRUE(engine::execute(s, "caret.docEnd", json::Value::object()));
+            ASSERT_TRUE(engine::execute(s, "insert.chart", json::Value::object({{"type", "column"}})));
+        } else if (tab == "SmartArt Design") {
+            ASSERT_TRUE(engine::execute(s, "caret.docEnd", json::Value::object()));
+            ASSERT_TRUE(engine::execute(s, "insert.smartArt", json::Value::object()));
         } else if (tab == "Review") {
             ASSERT_TRUE(engine::execute(s, "review.newComment", json::Value::object({{"text", "A note"}})));
         } else if (tab == "Outlining") {

@@ -1167,6 +1167,8 @@ bool state_flag(const AppState& state, std::string_view key)
 {
     if (key.starts_with('!'))
         return !state_flag(state, key.substr(1));
+    if (const std::optional<bool> object = object_state_flag(state.session, key))
+        return *object;
     const engine::ViewState& view = state.session.view;
     const auto suffix = [&](std::string_view prefix) -> std::optional<std::string_view> {
         if (!key.starts_with(prefix))

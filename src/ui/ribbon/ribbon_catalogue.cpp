@@ -344,8 +344,6 @@ std::span<const std::string_view> catalogue_tabs()
     return names;
 }
 
-std::span<const std::string_view> gallery_styles() { return kGalleryStyles; }
-
 std::span<const MenuEntry> row_menu_entries(RowMenu menu)
 {
     switch (menu) {

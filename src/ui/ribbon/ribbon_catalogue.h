@@ -79,8 +79,6 @@ struct CatalogueTab {
 
 // The groups of a tab with a catalogue of its own, in drawing order; empty for any other tab.
 [[nodiscard]] std::span<const CatalogueGroup> catalogue_groups(std::string_view tab);
-// The quick styles of the Styles gallery, most used first.
-[[nodiscard]] std::span<const std::string_view> gallery_styles();
 // The colours a split button's arrow offers, by what its main part sends; empty for the others.
 [[nodiscard]] std::span<const MenuEntry> colour_choices(MainParams kind);
 // The entries of a row's menu button.
