@@ -36,14 +36,18 @@ ImVec2 im(Point2 p) { return ImVec2(p.x, p.y); }
 void release_texture(std::uint32_t texture)
 {
     // The state may outlive the window's context, and the context's textures go with it.
-    if (!SDL_GL_GetCurrentContext())
+    if (texture == 0 || !SDL_GL_GetCurrentContext())
         return;
     const GLuint name = texture;
     glDeleteTextures(1, &name);
 }
 
+// 0 without a context (the toolkit drawing lists for no window): the picture is kept as made, and
+// the tile shows none.
 std::uint32_t upload_texture(const render::Pixmap& pixmap)
 {
+    if (!SDL_GL_GetCurrentContext())
+        return 0;
     GLuint name = 0;
     glGenTextures(1, &name);
     GLint bound = 0;
@@ -153,7 +157,7 @@ void draw_picture(ImDrawList* dl, const StyleGalleryMemory& memory, const std::s
 {
     const auto texture = memory.textures.find(key);
     const auto size = memory.textures.size_of(key);
-    if (!texture || !size || size->width == 0 || size->height == 0)
+    if (!texture || *texture == 0 || !size || size->width == 0 || size->height == 0)
         return;
     const float natural_w = static_cast<float>(size->width) / density;
     const float natural_h = static_cast<float>(size->height) / density;
