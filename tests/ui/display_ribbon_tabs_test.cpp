@@ -292,6 +292,45 @@ TEST_F(RibbonTabs, MainTabsAt1440AreKeptForALook)
     EXPECT_GT(proofing->rect.min.x, ink->rect.max.x);
 }
 
+// The chart and SmartArt tabs come with their object; a menu choice acts on it and its check mark
+// follows. Their screenshots at 1440 px are kept beside the main tabs'.
+TEST_F(RibbonTabs, ChartAndSmartArtTabsActOnTheirObject)
+{
+    engine::Session& s = app->state.session;
+    ASSERT_TRUE(engine::execute(s, "insert.chart", json::Value::object({{"type", "column"}})));
+    control("ui.tab", json::Value::object({{"tab", "Chart Design"}}));
+    (void)settle();
+    ASSERT_EQ(app->state.ribbon_tab, "Chart Design");
+    keep_screenshot(settle(), "tab-chartdesign-1440");
+    for (std::string_view group : {"Chart Layouts", "Type"})
+        EXPECT_TRUE(widget("group:" + std::string(group))) << group;
+    const std::string legend = catalogue_item_key(catalogue_groups("Chart Design")[0].items[1]);
+    ASSERT_TRUE(widget(legend));
+    click_at(*widget(legend));
+    const std::string top = "menu:chart.legend:" + std::string(tr("Top"));
+    const std::string none = "menu:chart.legend:" + std::string(tr("None"));
+    ASSERT_TRUE(widget(top) && widget(none));
+    EXPECT_FALSE(widget(top)->checked);
+    click_at(*widget(top));
+    click_at(*widget(legend));
+    ASSERT_TRUE(widget(top));
+    EXPECT_TRUE(widget(top)->checked) << "the chart's legend now stands on top";
+    EXPECT_FALSE(widget(none)->checked);
+    close_menus();
+
+    ASSERT_TRUE(engine::execute(s, "caret.docEnd", json::Value::object()));
+    ASSERT_TRUE(engine::execute(s, "insert.smartArt", json::Value::object({{"layout", "process"}})));
+    control("ui.tab", json::Value::object({{"tab", "SmartArt Design"}}));
+    (void)settle();
+    ASSERT_EQ(app->state.ribbon_tab, "SmartArt Design");
+    keep_screenshot(settle(), "tab-smartartdesign-1440");
+    ASSERT_TRUE(widget("smartArt.textPane"));
+    EXPECT_FALSE(widget("smartArt.textPane")->checked);
+    click_at(*widget("smartArt.textPane"));
+    EXPECT_TRUE(s.smart_art_text_pane);
+    EXPECT_TRUE(widget("smartArt.textPane")->checked);
+}
+
 // A menu's check entries show the state they stand for: the markup shown, then none.
 TEST_F(RibbonTabs, MenuEntriesShowTheirCheckState)
 {
