@@ -168,8 +168,8 @@ TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
         for (const CatalogueGroup& group : catalogue_groups(tab)) {
             for (const CatalogueItem& item : group.items) {
                 if (item.kind == CatalogueItemKind::FontRows || item.kind == CatalogueItemKind::ParagraphRows ||
-                    item.kind == CatalogueItemKind::StyleGallery)
-                    continue;  // the Home rows and the gallery have their own tests
+                    item.kind == CatalogueItemKind::StyleGallery || item.kind == CatalogueItemKind::StyleSetGallery)
+                    continue;  // the Home rows and the galleries have their own tests
                 const std::string key = catalogue_item_key(item);
                 SCOPED_TRACE(key);
                 ++walked;

@@ -178,6 +178,37 @@ TEST_F(StyleGallery, ATileAppliesItsStyleAndTheColumnScrolls)
     EXPECT_TRUE(app->state.session.view.stylesPane);
 }
 
+// The Design tab's style-set row: seven tiles, each its set's own picture, and a click applies it.
+TEST_F(StyleGallery, StyleSetTilesShowAndApplyTheirSets)
+{
+    control("ui.tab", json::Value::object({{"tab", "Design"}}));
+    const CapturedFrame frame = settle_pictures();
+    keep_screenshot(frame, "style-set-row-design");
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (const StyleSetEntry& set : style_set_entries()) {
+        SCOPED_TRACE(set.name);
+        const auto tile = widget("style_set:" + std::string(set.name));
+        ASSERT_TRUE(tile);
+        EXPECT_FLOAT_EQ(tile->rect.width(), 56);
+        // The picture stands 3 in from the tile's corner, at most 50 x 60.
+        std::vector<std::uint8_t> p;
+        for (int y = static_cast<int>(tile->rect.min.y) + 3; y < static_cast<int>(tile->rect.min.y) + 50; ++y) {
+            for (int x = static_cast<int>(tile->rect.min.x) + 3; x < static_cast<int>(tile->rect.min.x) + 53; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)) * 4;
+                p.insert(p.end(), frame.rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                         frame.rgba.begin() + static_cast<std::ptrdiff_t>(at + 3));
+            }
+        }
+        EXPECT_GT(distinct_pixels(p), 8u);
+        for (const auto& other : pictures)
+            EXPECT_NE(other, p) << "each set shows its own picture";
+        pictures.push_back(std::move(p));
+    }
+    const std::uint64_t before = style_sheet_fingerprint(*app->state.session.document.styles);
+    click_at(*widget("style_set:lines"));
+    EXPECT_NE(style_sheet_fingerprint(*app->state.session.document.styles), before) << "the set's styles apply";
+}
+
 // Right to left, the first entry is the rightmost tile and the scroll column stands at the left.
 TEST_F(StyleGallery, TheArabicInterfaceMirrorsTheStrip)
 {

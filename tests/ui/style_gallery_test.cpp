@@ -237,5 +237,28 @@ TEST(QuickStylePreview, EachStyleDrawsItsOwnPicture)
     EXPECT_GT(ink(*dark), ink(pictures.front()) * 3);
 }
 
+TEST(StyleSetPreview, EachSetDrawsItsOwnPicture)
+{
+    const std::span<const StyleSetEntry> sets = style_set_entries();
+    ASSERT_EQ(sets.size(), 7u);
+    EXPECT_EQ(sets.front().name, "default");
+    EXPECT_EQ(sets.back().name, "minimalist");
+    EXPECT_EQ(style_set_key("lines", 1.5f, "fr"), "set:lines:1.5:fr");
+    std::vector<render::Pixmap> pictures;
+    for (const StyleSetEntry& set : sets) {
+        SCOPED_TRACE(set.name);
+        auto picture = render_style_set_preview(set.name, "Title", "Heading 1",
+                                                "Body text in a short paragraph to show spacing.", 1);
+        ASSERT_TRUE(picture);
+        // 120 + 2 x 6 by 110 + 6 points at 0.42 of the screen's density.
+        EXPECT_EQ(picture->width, 56u);
+        EXPECT_EQ(picture->height, 49u);
+        EXPECT_GT(ink(*picture), 1000u);
+        for (const render::Pixmap& other : pictures)
+            EXPECT_NE(other.data, picture->data) << "each set's picture differs from the others";
+        pictures.push_back(std::move(*picture));
+    }
+}
+
 }
 }

@@ -674,15 +674,19 @@ void draw_label_lines(ItemContext& c, float cx, float top, std::string_view key,
     }
 }
 
-void draw_gallery(ItemContext& c, const PlacedItem& placed)
+void draw_gallery(ItemContext& c, const CatalogueItem& item, const PlacedItem& placed)
 {
     const StyleGalleryColours colours{c.pal.ribbon,          c.pal.border, c.pal.text,        c.pal.hover,
                                       c.pal.checked,         c.pal.checked_outline, c.pal.icon, c.pal.icon_accent,
                                       interface_is_dark(c.state)};
+    const auto run = [&](std::string_view id, const json::Value& params) { run_item(c.state, id, params); };
+    if (item.kind == CatalogueItemKind::StyleSetGallery) {
+        draw_style_set_row(c.state, c.dl, placed.rect, c.rtl, colours, run);
+        return;
+    }
     const json::Value* style = c.inputs.format_state.is_object() ? c.inputs.format_state.get("style") : nullptr;
     const std::string_view current = style && style->is_string() ? *style->as_string() : std::string_view("Normal");
-    draw_quick_style_gallery(c.state, c.dl, placed.rect, placed.tiles, c.rtl, colours, current,
-                             [&](std::string_view id, const json::Value& params) { run_item(c.state, id, params); });
+    draw_quick_style_gallery(c.state, c.dl, placed.rect, placed.tiles, c.rtl, colours, current, run);
 }
 
 void draw_rows(ItemContext& c, CatalogueItemKind kind, const Rect& r)
@@ -707,7 +711,7 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
         return;
     }
     if (placed.form == ItemForm::Gallery) {
-        draw_gallery(c, placed);
+        draw_gallery(c, item, placed);
         return;
     }
     const Rect& r = placed.rect;

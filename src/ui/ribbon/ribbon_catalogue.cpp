@@ -213,6 +213,7 @@ constexpr MenuEntry kParagraphSpacingMenu[] = {
     {"Double", "design.paragraphSpacing", R"({"value":"double"})"},
 };
 constexpr CatalogueItem kDocumentFormatting[] = {
+    {K::StyleSetGallery, "", "Style Set", "Style Set", "design.styleSet"},
     {K::SmallDropdown, "colors", "Colors", "Theme Colors", "design.themeColors", "{}", 1},
     {K::SmallDropdown, "fonts", "Fonts", "Theme Fonts", "design.themeFonts", "{}", 1},
     {K::SmallDropdown, "paraSpacing", "Paragraph Spacing", "Paragraph Spacing", "design.paragraphSpacing", "{}", 1,
@@ -312,6 +313,7 @@ ItemForm form_at(const CatalogueItem& item, RibbonGroupLevel level)
     case K::ParagraphRows:
         return ItemForm::Rows;
     case K::StyleGallery:
+    case K::StyleSetGallery:
         return ItemForm::Gallery;
     default:
         break;
@@ -424,6 +426,9 @@ GroupContent lay_out_group(const CatalogueGroup& group, RibbonGroupLevel level, 
             if (head_form == ItemForm::Rows) {
                 w = rows_width(head.kind);
                 h = 2 * kItemRowHeight + kGapBetweenRows;
+            } else if (head_form == ItemForm::Gallery && head.kind == K::StyleSetGallery) {
+                w = kStyleSetItemWidth;
+                h = kQuickStyleStripHeight;
             } else if (head_form == ItemForm::Gallery) {
                 tiles = kGalleryTiles[tiles_index];
                 w = quick_style_strip_width(tiles);

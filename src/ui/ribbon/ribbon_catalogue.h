@@ -27,6 +27,7 @@ enum class CatalogueItemKind : std::uint8_t {
     FontRows,       // the Font group's two rows of controls
     ParagraphRows,  // the Paragraph group's two rows of controls
     StyleGallery,   // the quick-style tiles
+    StyleSetGallery,  // the style-set tiles of the Design tab
 };
 
 // Where an item's checked look comes from. `Flag` reads the item's state key (see `state_flag`).

@@ -3,11 +3,14 @@
 #include "doc/construct.h"
 #include "doc/paragraph.h"
 #include "doc/props/resolve.h"
+#include "engine/executor.h"
+#include "engine/session.h"
 #include "jsonform/members_json.h"
 #include "layout/doc_layout.h"
 #include "layout/layout_options.h"
 #include "layout/page_stream.h"
 #include "render/render_page.h"
+#include "ui/i18n/i18n.h"
 
 #include <algorithm>
 #include <charconv>
@@ -169,6 +172,64 @@ std::optional<render::Pixmap> render_quick_style_preview(const doc::Document& do
     blocks.push_back(doc::share_block(doc::Block(std::move(paragraph))));
     return render_doc_preview(templ, std::move(blocks), dark_page, kTileRenderWidth, kTileRenderHeight,
                               pixels_per_point, kTileRenderMargin);
+}
+
+namespace {
+
+constexpr StyleSetEntry kStyleSets[] = {
+    {"default", tr_noop("Default")}, {"basic", tr_noop("Basic")},       {"lines", tr_noop("Lines")},
+    {"shaded", tr_noop("Shaded")},   {"casual", tr_noop("Casual")},     {"centered", tr_noop("Centered")},
+    {"minimalist", tr_noop("Minimalist")},
+};
+
+// The style-set picture, in points before its scale: three short paragraphs on a narrow page.
+constexpr float kSetRenderWidth = 120;
+constexpr float kSetRenderHeight = 110;
+constexpr float kSetRenderMargin = 6;
+constexpr float kSetScale = 0.42f;
+
+doc::SharedBlock styled_paragraph(std::string_view text, std::string_view style)
+{
+    doc::Paragraph paragraph = doc::paragraph_from_text(text, doc::CharProps{});
+    if (!style.empty()) {
+        doc::ParaProps props;
+        props.style = base::OptStr(style);
+        paragraph.edit().set_props(props);
+    }
+    return doc::share_block(doc::Block(std::move(paragraph)));
+}
+
+}
+
+std::span<const StyleSetEntry> style_set_entries() { return kStyleSets; }
+
+std::string style_set_key(std::string_view name, float pixels_per_point, std::string_view language)
+{
+    std::string key = "set:";
+    key += name;
+    key += ':';
+    key += shortest(pixels_per_point);
+    key += ':';
+    key += language;
+    return key;
+}
+
+std::optional<render::Pixmap> render_style_set_preview(std::string_view name, std::string_view title,
+                                                       std::string_view heading, std::string_view body,
+                                                       float pixels_per_point)
+{
+    // The set is applied by its own command in a session of its own, so the picture shows exactly
+    // what choosing the tile would give a blank document.
+    engine::Session scratch = engine::session_new(doc::new_document());
+    if (!engine::execute(scratch, "design.styleSet", json::Value::object({{"name", std::string(name)}})))
+        return std::nullopt;
+    doc::BlockList blocks;
+    blocks.push_back(styled_paragraph(title, "Title"));
+    blocks.push_back(styled_paragraph(heading, "Heading1"));
+    blocks.push_back(styled_paragraph(body, ""));
+    const float density = std::isfinite(pixels_per_point) && pixels_per_point > 0 ? pixels_per_point : 1.0f;
+    return render_doc_preview(scratch.document, std::move(blocks), false, kSetRenderWidth, kSetRenderHeight,
+                              density * kSetScale, kSetRenderMargin);
 }
 
 bool PreviewBudget::take(std::uint64_t frame)

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -139,6 +140,47 @@ struct StyleGalleryMemory {
 [[nodiscard]] std::uint64_t current_fingerprint(StyleGalleryMemory& memory, const doc::StyleSheet& sheet,
                                                 std::uint64_t revision);
 
+struct StyleGalleryColours {
+    std::uint32_t background = 0;
+    std::uint32_t border = 0;
+    std::uint32_t text = 0;
+    std::uint32_t hover = 0;
+    std::uint32_t selection = 0;
+    std::uint32_t selection_border = 0;
+    std::uint32_t icon = 0;
+    std::uint32_t icon_accent = 0;
+    bool dark = false;  // the interface's palette
+};
+
+// ---- Style sets ------------------------------------------------------------------------------------
+
+// A built-in style set: its name for "design.styleSet" and the English name its hover text shows.
+struct StyleSetEntry {
+    std::string_view name;
+    std::string_view label;
+};
+// "default", "basic", "lines", "shaded", "casual", "centered", "minimalist", in this order.
+[[nodiscard]] std::span<const StyleSetEntry> style_set_entries();
+
+// "set:" name ":" scale ":" language.
+[[nodiscard]] std::string style_set_key(std::string_view name, float pixels_per_point, std::string_view language);
+
+// A title, a heading and a line of body text in a blank document after the set is applied, at 0.42
+// of the screen's density. None when the set cannot be applied.
+[[nodiscard]] std::optional<render::Pixmap> render_style_set_preview(std::string_view name, std::string_view title,
+                                                                     std::string_view heading, std::string_view body,
+                                                                     float pixels_per_point);
+
+inline constexpr float kStyleSetBoxWidth = 398;
+inline constexpr float kStyleSetTileWidth = 56;
+// The box with the space before (4) and after (8) it, as the group's row gives it.
+inline constexpr float kStyleSetItemWidth = 4 + kStyleSetBoxWidth + 8;
+
+// Draws the seven style-set tiles in the item's place (the box 4 in from its leading edge), records
+// each ("style_set:" and the set's name) and runs "design.styleSet" for a clicked one.
+void draw_style_set_row(AppState& state, ImDrawList* dl, const Rect& item, bool rtl, const StyleGalleryColours& colours,
+                        const std::function<void(std::string_view, const json::Value&)>& run);
+
 // ---- Strip ---------------------------------------------------------------------------------------
 
 inline constexpr float kQuickStyleTileWidth = 74;
@@ -161,17 +203,6 @@ inline constexpr float kQuickStyleStripHeight = 66;
 // Tile k of the strip: from the leading edge (the right one when `rtl`), 3 in from the strip's edges.
 [[nodiscard]] Rect quick_style_tile_rect(const Rect& strip, std::size_t k, bool rtl);
 
-struct StyleGalleryColours {
-    std::uint32_t background = 0;
-    std::uint32_t border = 0;
-    std::uint32_t text = 0;
-    std::uint32_t hover = 0;
-    std::uint32_t selection = 0;
-    std::uint32_t selection_border = 0;
-    std::uint32_t icon = 0;
-    std::uint32_t icon_accent = 0;
-    bool dark = false;  // the interface's palette
-};
 
 // Draws the strip in `strip` with `columns` tiles, records each tile ("style_tile:" and the style id)
 // and the three scroll buttons ("gal_arrow:0" to "gal_arrow:2") in the state's widgets, and runs

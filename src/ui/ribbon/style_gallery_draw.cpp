@@ -169,6 +169,86 @@ void draw_picture(ImDrawList* dl, const StyleGalleryMemory& memory, const std::s
                  ImVec2(std::min(1.0f, shown_w / natural_w), std::min(1.0f, shown_h / natural_h)), tint);
 }
 
+struct PictureSpot {
+    float x = 0;
+    float y = 0;
+    float max_w = 0;
+    float max_h = 0;
+};
+
+void draw_texture_at(ImDrawList* dl, const StyleGalleryMemory& memory, const std::string& key, const PictureSpot& at,
+                     float density, std::uint32_t tint, bool rtl, float lead_edge)
+{
+    const auto texture = memory.textures.find(key);
+    const auto size = memory.textures.size_of(key);
+    if (!texture || *texture == 0 || !size || size->width == 0 || size->height == 0)
+        return;
+    const float natural_w = static_cast<float>(size->width) / density;
+    const float natural_h = static_cast<float>(size->height) / density;
+    const float shown_w = std::min(natural_w, at.max_w), shown_h = std::min(natural_h, at.max_h);
+    const float x = rtl ? lead_edge - shown_w : at.x;
+    dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(*texture)), ImVec2(x, at.y),
+                 ImVec2(x + shown_w, at.y + shown_h), ImVec2(0, 0),
+                 ImVec2(std::min(1.0f, shown_w / natural_w), std::min(1.0f, shown_h / natural_h)), tint);
+}
+
+// "Title" as the preview's own translation context gives it, where the catalogue has one.
+std::string_view preview_title()
+{
+    return tr_context(catalogue_of(ui_language()), "preview", "Title").value_or("Title");
+}
+
+}
+
+void draw_style_set_row(AppState& state, ImDrawList* dl, const Rect& item, bool rtl, const StyleGalleryColours& colours,
+                        const std::function<void(std::string_view, const json::Value&)>& run)
+{
+    StyleGalleryMemory& memory = memory_of(state);
+    const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
+    const float density = std::isfinite(scale) && scale > 0 ? scale : 1.0f;
+    const float box_lead = rtl ? item.max.x - 4 : item.min.x + 4;
+    const std::uint32_t tint = colours.dark ? IM_COL32(200, 200, 200, 255) : IM_COL32(255, 255, 255, 255);
+    // Seven 56-wide tiles share the 398-wide box, one point apart.
+    const float pitch = (kStyleSetBoxWidth - kStyleSetTileWidth) / 6;
+    const std::span<const StyleSetEntry> sets = style_set_entries();
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        const StyleSetEntry& set = sets[k];
+        const float offset = pitch * static_cast<float>(k);
+        const Rect tile = rtl ? Rect{{box_lead - offset - kStyleSetTileWidth, item.min.y}, {box_lead - offset, item.min.y + 66}}
+                              : Rect{{box_lead + offset, item.min.y}, {box_lead + offset + kStyleSetTileWidth, item.min.y + 66}};
+        const std::string id = "style_set:" + std::string(set.name);
+        const Hit h = hit_area(id, tile);
+        if (h.hovered)
+            dl->AddRectFilled(im(tile.min), im(tile.max), colours.hover, kTileRadius);
+        const std::string key = style_set_key(set.name, density, state.interface_language);
+        if (!memory.textures.find(key)) {
+            if (memory.budget.take(static_cast<std::uint64_t>(ImGui::GetFrameCount()))) {
+                std::optional<render::Pixmap> pixels = render_style_set_preview(
+                    set.name, preview_title(), tr("Heading 1"), tr("Body text in a short paragraph to show spacing."),
+                    density);
+                ++memory.renders;
+                if (pixels)
+                    memory.textures.insert(key, upload_texture(*pixels), pixels->width, pixels->height);
+            } else {
+                memory.wants_frame = true;
+            }
+        }
+        // The picture's place, outlined; the picture shows at most 50 x 60 of itself.
+        const PictureSpot spot{tile.min.x + 3, tile.min.y + 3, 50, 60};
+        const float lead = rtl ? tile.max.x - 3 : tile.min.x + 3;
+        const Rect frame = rtl ? Rect{{lead - 50, spot.y}, {lead, spot.y + 60}} : Rect{{lead, spot.y}, {lead + 50, spot.y + 60}};
+        dl->AddRect(ImVec2(frame.min.x - 1, frame.min.y - 1), ImVec2(frame.max.x + 1, frame.max.y + 1), colours.border);
+        draw_texture_at(dl, memory, key, spot, density, tint, rtl, lead);
+        if (h.hovered) {
+            const FillArgument args[] = {{"name", tr(set.label)}};
+            ImGui::BeginTooltip();
+            interface_text(tr_fill(tr("Style set: {name}"), args));
+            ImGui::EndTooltip();
+        }
+        if (h.clicked)
+            run("design.styleSet", json::Value::object({{"name", std::string(set.name)}}));
+        state.widgets.push_back({id, tile, true, false});
+    }
 }
 
 void draw_quick_style_gallery(AppState& state, ImDrawList* dl, const Rect& strip, std::size_t columns, bool rtl,

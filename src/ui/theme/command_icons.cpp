@@ -25,6 +25,7 @@ constexpr CommandIcon kCommandIcons[] = {
     {"design.pageBorders", "pageBorders"},
     {"design.pageColor", "pageColor"},
     {"design.paragraphSpacing", "paraSpacing"},
+    {"design.styleSet", "styles"},
     {"design.themeColors", "colors"},
     {"design.themeFonts", "fonts"},
     {"design.themes", "themes"},
