@@ -125,6 +125,30 @@ void BM_StyleGalleryOpens1440(benchmark::State& state)
 }
 BENCHMARK(BM_StyleGalleryOpens1440)->Unit(benchmark::kMillisecond);
 
+// The Design tab's frame as its style-set row first opens: seven sets applied to blank documents
+// and drawn, within the per-frame budget.
+void BM_StyleSetRowOpens1440(benchmark::State& state)
+{
+    Toolkit toolkit;
+    ui::AppState app{engine::session_new(doc::new_document())};
+    app.ribbon_tab = "Design";
+    auto frame = [&] {
+        ImGui::NewFrame();
+        benchmark::DoNotOptimize(ui::draw_ribbon(app, 1440));
+        ImGui::Render();
+    };
+    frame();
+    std::uint64_t pictures = 0;
+    for (auto _ : state) {
+        app.style_gallery.reset();
+        frame();
+        pictures += app.style_gallery ? app.style_gallery->renders : 0;
+    }
+    state.counters["pictures/frame"] =
+        benchmark::Counter(static_cast<double>(pictures) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_StyleSetRowOpens1440)->Unit(benchmark::kMillisecond);
+
 // A frame after an edit that left the styles alone, as while typing: the revision moved, so the
 // style sheet's fingerprint is computed again, and every picture is still found under its key.
 void BM_StyleGalleryAfterEdit1440(benchmark::State& state)
