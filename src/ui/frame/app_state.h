@@ -47,6 +47,7 @@ struct FileTabState;
 }
 struct RestrictPanes;
 struct PaneMemory;
+struct StyleGalleryMemory;
 
 // Requests to the window system, carried out by the frame host at the end of the frame.
 struct FocusWindow {
@@ -158,6 +159,8 @@ struct AppState {
     std::shared_ptr<filetab::FileTabState> file_tab;  // the File tab's own memory, made on first use
     std::shared_ptr<RestrictPanes> restrict_panes;     // the Restrict Editing pane's records, by document tab
     std::shared_ptr<PaneMemory> panes;  // the side panes' memory between frames, made on first use
+    // The quick-style gallery's pictures and scroll place, made on first use.
+    std::shared_ptr<StyleGalleryMemory> style_gallery;
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;

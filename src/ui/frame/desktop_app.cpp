@@ -23,6 +23,7 @@
 #include "ui/frame/version_history.h"
 #include "ui/i18n/i18n.h"
 #include "ui/canvas/keymap.h"
+#include "ui/ribbon/style_gallery.h"
 #include "base/settings_paths.h"
 #include "base/env.h"
 
@@ -303,6 +304,9 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
         out.repaint_after = kPrintPoll;
     if (recovery_due && (!out.repaint_after || *out.repaint_after > *recovery_due))
         out.repaint_after = *recovery_due;
+    // Style pictures beyond this frame's share are made in the frames that follow.
+    if (state.style_gallery && std::exchange(state.style_gallery->wants_frame, false))
+        out.repaint_after = Clock::duration::zero();
     // A service's worker wakes the window when it has something; the poll only covers a wake-up
     // that came before the frame that would have served it.
     if (extension_busy && (!out.repaint_after || *out.repaint_after > kProofingPoll))

@@ -17,6 +17,7 @@
 #include "ui/ribbon/contextual_tabs.h"
 #include "ui/ribbon/shape_menu.h"
 #include "ui/ribbon/ribbon_catalogue.h"
+#include "ui/ribbon/style_gallery.h"
 #include "ui/frame/interface_commands.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/shell/control_dispatch.h"
@@ -689,35 +690,19 @@ void draw_label_lines(ItemContext& c, float cx, float top, std::string_view key,
     }
 }
 
-void draw_gallery(ItemContext& c, const PlacedItem& placed)
+void draw_gallery(ItemContext& c, const CatalogueItem& item, const PlacedItem& placed)
 {
-    const std::span<const std::string_view> styles = gallery_styles();
-    const Rect& r = placed.rect;
-    for (std::size_t t = 0; t < placed.tiles && t < styles.size(); ++t) {
-        const float start = static_cast<float>(t) * (kStyleTileWidth + 2);
-        const Rect tile = c.rtl ? Rect{{r.max.x - start - kStyleTileWidth, r.min.y}, {r.max.x - start, r.max.y}}
-                                : Rect{{r.min.x + start, r.min.y}, {r.min.x + start + kStyleTileWidth, r.max.y}};
-        const std::string key = "styles.apply:" + std::string(styles[t]);
-        const Hit h = hit_area(key, tile);
-        c.dl->AddRect(im(tile.min), im(tile.max), c.pal.border, kButtonRadius);
-        plain_fill(c.dl, c.pal, tile, h);
-        centred_text(c.dl, kItemLabelSize + (styles[t].starts_with("Heading") || styles[t] == "Title" ? 1.5f : 0),
-                     {(tile.min.x + tile.max.x) / 2, tile.min.y + 20}, c.pal.text, tr("AaBb"));
-        centred_text(c.dl, 10, {(tile.min.x + tile.max.x) / 2, tile.max.y - 12}, c.pal.caption, tr(styles[t]));
-        hover_text(h, styles[t], true);
-        if (h.clicked)
-            run_item(c.state, "styles.apply", json::Value::object({{"style", styles[t]}}));
-        c.state.widgets.push_back({key, tile, true, false});
+    const StyleGalleryColours colours{c.pal.ribbon,          c.pal.border, c.pal.text,        c.pal.hover,
+                                      c.pal.checked,         c.pal.checked_outline, c.pal.icon, c.pal.icon_accent,
+                                      interface_is_dark(c.state)};
+    const auto run = [&](std::string_view id, const json::Value& params) { run_item(c.state, id, params); };
+    if (item.kind == CatalogueItemKind::StyleSetGallery) {
+        draw_style_set_row(c.state, c.dl, placed.rect, c.rtl, colours, run);
+        return;
     }
-    // The gallery's arrow opens the full list of styles.
-    const Rect arrow = c.rtl ? Rect{r.min, {r.min.x + kCellArrow, r.max.y}} : Rect{{r.max.x - kCellArrow, r.min.y}, r.max};
-    const Hit h = hit_area("styles.pane", arrow);
-    plain_fill(c.dl, c.pal, arrow, h);
-    paint_icon(c.dl, box_at({(arrow.min.x + arrow.max.x) / 2, (arrow.min.y + arrow.max.y) / 2}, kDropIconBox),
-               "dropdown", c.pal.icon, c.pal.icon_accent);
-    if (h.clicked)
-        run_item(c.state, "styles.pane", json::Value::object());
-    c.state.widgets.push_back({"styles.pane", arrow, is_command_enabled(c.state, "styles.pane"), false});
+    const json::Value* style = c.inputs.format_state.is_object() ? c.inputs.format_state.get("style") : nullptr;
+    const std::string_view current = style && style->is_string() ? *style->as_string() : std::string_view("Normal");
+    draw_quick_style_gallery(c.state, c.dl, placed.rect, placed.tiles, c.rtl, colours, current, run);
 }
 
 void draw_rows(ItemContext& c, CatalogueItemKind kind, const Rect& r)
@@ -742,7 +727,7 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
         return;
     }
     if (placed.form == ItemForm::Gallery) {
-        draw_gallery(c, placed);
+        draw_gallery(c, item, placed);
         return;
     }
     const Rect& r = placed.rect;
@@ -1204,6 +1189,8 @@ bool state_flag(const AppState& state, std::string_view key)
 {
     if (key.starts_with('!'))
         return !state_flag(state, key.substr(1));
+    if (const std::optional<bool> object = object_state_flag(state.session, key))
+        return *object;
     const engine::ViewState& view = state.session.view;
     const auto suffix = [&](std::string_view prefix) -> std::optional<std::string_view> {
         if (!key.starts_with(prefix))

@@ -27,6 +27,7 @@ enum class CatalogueItemKind : std::uint8_t {
     FontRows,       // the Font group's two rows of controls
     ParagraphRows,  // the Paragraph group's two rows of controls
     StyleGallery,   // the quick-style tiles
+    StyleSetGallery,  // the style-set tiles of the Design tab
 };
 
 // Where an item's checked look comes from. `Flag` reads the item's state key (see `state_flag`).
@@ -79,8 +80,6 @@ struct CatalogueTab {
 
 // The groups of a tab with a catalogue of its own, in drawing order; empty for any other tab.
 [[nodiscard]] std::span<const CatalogueGroup> catalogue_groups(std::string_view tab);
-// The quick styles of the Styles gallery, most used first.
-[[nodiscard]] std::span<const std::string_view> gallery_styles();
 // The colours a split button's arrow offers, by what its main part sends; empty for the others.
 [[nodiscard]] std::span<const MenuEntry> colour_choices(MainParams kind);
 // The entries of a row's menu button.
@@ -107,8 +106,6 @@ inline constexpr float kCellArrow = 11;
 inline constexpr float kLargeMinWidth = 44;
 inline constexpr float kLargeLabelPadding = 12;
 inline constexpr float kGroupPadding = 6;  // inside the frame, on each side of the items
-inline constexpr float kStyleTileWidth = 68;
-inline constexpr float kStyleTileHeight = 58;
 inline constexpr float kCollapsedButtonMinWidth = 52;
 
 // How one item is drawn at a group level.

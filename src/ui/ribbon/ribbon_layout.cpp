@@ -54,6 +54,8 @@ constexpr std::string_view kTableDesign[] = {"Table Style Options", "Table Style
 constexpr std::string_view kTableLayout[] = {"Table", "Draw", "Rows & Columns", "Merge", "Cell Size", "Alignment", "Data"};
 constexpr std::string_view kPictureFormat[] = {"Adjust", "Picture Styles", "Accessibility", "Arrange"};
 constexpr std::string_view kShapeFormat[] = {"Shape Styles", "Accessibility", "Text", "Arrange"};
+constexpr std::string_view kChartDesign[] = {"Chart Layouts", "Type"};
+constexpr std::string_view kSmartArtDesign[] = {"Create Graphic", "Layouts", "SmartArt Styles", "Reset"};
 
 struct TabGroups {
     std::string_view tab;
@@ -69,6 +71,7 @@ const TabGroups kTabGroups[] = {
     {"Developer", kDeveloper}, {"Outlining", kOutlining}, {"Header & Footer", kHeaderFooter},
     {"Equation", kEquation}, {"Table Design", kTableDesign}, {"Table Layout", kTableLayout},
     {"Picture Format", kPictureFormat}, {"Shape Format", kShapeFormat},
+    {"Chart Design", kChartDesign}, {"SmartArt Design", kSmartArtDesign},
 };
 
 bool launcher_of_group(std::string_view tab, std::string_view key)
