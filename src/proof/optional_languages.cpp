@@ -255,6 +255,17 @@ std::shared_ptr<hunspell::HunspellEngine> OptionalLanguages::hunspell_engine_for
     return engine;
 }
 
+std::shared_ptr<hunspell::HunspellEngine> OptionalLanguages::engine_for_tag(std::string_view tag)
+{
+    const auto index = language_index_for_tag(tag);
+    if (!index || *index >= m_table.entries.size())
+        return nullptr;
+    const std::string& code = m_table.entries[*index].locale;
+    if (!is_language_installed(code))
+        return nullptr;
+    return hunspell_engine_for(code);
+}
+
 hunspell::Verdict OptionalLanguages::check_optional_word(std::size_t index, std::string_view word)
 {
     if (index >= m_table.entries.size())

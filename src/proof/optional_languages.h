@@ -85,6 +85,8 @@ public:
     [[nodiscard]] std::optional<std::uint8_t> language_index_for_tag(std::string_view tag);
     // None without a packs folder or when the engine registry is full.
     [[nodiscard]] std::shared_ptr<hunspell::HunspellEngine> hunspell_engine_for(std::string_view code);
+    // The engine of an installed optional language a document tag names; none otherwise.
+    [[nodiscard]] std::shared_ptr<hunspell::HunspellEngine> engine_for_tag(std::string_view tag);
     // NotKnown for an index past the table, a language not installed, no engine, or no answer yet.
     [[nodiscard]] hunspell::Verdict check_optional_word(std::size_t index, std::string_view word);
     [[nodiscard]] std::vector<std::string> optional_word_suggestions(std::size_t index, std::string_view word,

@@ -1,6 +1,8 @@
 #include "proof/optional_languages.h"
 
 #include "base/sha256.h"
+#include "proof/hunspell/hunspell_languages.h"
+#include "proof/paragraph_spelling.h"
 #include "proof/proofing_folders.h"
 #include "proof/proofing_generation.h"
 
@@ -374,6 +376,43 @@ TEST_F(OptionalLanguagesTest, ACatalogueDictionaryIsCheckedThroughItsEngineAndRe
     EXPECT_FALSE(fs::exists(m_dictionaries + "/de"));
     EXPECT_FALSE(languages.is_language_installed("de"));
     EXPECT_EQ(languages.check_optional_word(*index, "Haus"), Verdict::NotKnown);
+}
+
+}
+}
+
+namespace calvera::proof {
+namespace {
+
+// A paragraph in a language none of the built-in checkers knows is spelt by its installed pack:
+// Catalan here, from a pack of the program's own catalogue holding a small hand-made dictionary.
+TEST_F(OptionalLanguagesTest, AParagraphInAnInstalledPackLanguageIsSpeltByIt)
+{
+    ASSERT_EQ(hunspell::hunspell_language_for("ca"), nullptr);
+    write(m_packs + "/ca/ca.aff", "SET UTF-8\nTRY aeiou\n");
+    write(m_packs + "/ca/ca.dic", "4\ncasa\ngat\nbon\ndia\n");
+    write(m_packs + "/ca/pack.json", "{}");
+    OptionalLanguages& languages = optional_languages();
+    languages.invalidate_installed_languages();
+    ASSERT_TRUE(languages.is_language_installed("ca"));
+
+    const std::string text = "bon dia gatt";
+    const std::vector<LanguageRun> runs = {{0, text.size(), "ca-ES", false}};
+    ParagraphSpelling spelling;
+    ASSERT_TRUE(eventually([&] {
+        spelling = proof_paragraph_spelling(text, runs, "en", {});
+        return !spelling.pending;
+    }));
+    ASSERT_EQ(spelling.findings.size(), 1u);
+    EXPECT_EQ(text.substr(spelling.findings[0].start, spelling.findings[0].end - spelling.findings[0].start), "gatt");
+    EXPECT_EQ(spelling.findings[0].lang, "ca");
+    std::vector<std::string> suggestions;
+    (void)eventually([&] { return !(suggestions = suggestions_for_word("gatt", "ca", 3)).empty(); });
+    EXPECT_EQ(suggestions, std::vector<std::string>{"gat"});
+
+    fs::remove_all(m_packs + "/ca");
+    languages.invalidate_installed_languages();
+    EXPECT_TRUE(proof_paragraph_spelling(text, runs, "en", {}).findings.empty());
 }
 
 }
