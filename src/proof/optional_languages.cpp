@@ -96,6 +96,13 @@ bool checkable_word(std::string_view text)
     return letter;
 }
 
+packs::HttpClient proofing_pack_client()
+{
+    packs::HttpClient client;
+    client.total_timeout_ms = 300000;
+    return client;
+}
+
 OptionalLanguages::OptionalLanguages(LanguageTable table, std::optional<DictionaryCatalog> dictionaries,
                                      packs::HttpClient client)
     : m_table(std::move(table)), m_dictionaries(std::move(dictionaries)), m_client(client)

@@ -65,10 +65,14 @@ struct PackInstallStatus {
     packs::PackOutcome outcome = packs::PackOutcome::Done;  // for Failed
 };
 
+// The client of pack downloads: no redirect is followed (the download path's rule) and a whole
+// request, body included, ends after 300 seconds.
+[[nodiscard]] packs::HttpClient proofing_pack_client();
+
 class OptionalLanguages {
 public:
     OptionalLanguages(LanguageTable table, std::optional<DictionaryCatalog> dictionaries,
-                      packs::HttpClient client = {});
+                      packs::HttpClient client = proofing_pack_client());
     ~OptionalLanguages();
     OptionalLanguages(const OptionalLanguages&) = delete;
     OptionalLanguages& operator=(const OptionalLanguages&) = delete;

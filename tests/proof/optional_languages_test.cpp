@@ -323,6 +323,42 @@ TEST_F(OptionalLanguagesTest, AFailedInstallationLeavesTheOldPackAndNoLeftovers)
               packs::PackOutcome::AddressNotAllowed);
 }
 
+TEST_F(OptionalLanguagesTest, OneJobPerPackAndCancellingKeepsTheOldPack)
+{
+    SmallPack br = small("br");
+    testing_support::PackServer server;
+    server.set("/v1/br/br.aff", {200, br.contents["br.aff"]});
+    server.set("/v1/br/br.dic", {200, br.contents["br.dic"], "", 0, 1500});  // the last file stalls
+    packs::HttpClient client = proofing_pack_client();
+    client.allow_loopback_http = true;
+    PackEntry underscore = small("es_ES").entry();
+    PackEntry long_name = small("abcdefgh-ijklmnop").entry();  // 17 bytes
+    OptionalLanguages languages(build_language_table(PackCatalog{server.url("/v1"), {br.entry(), underscore, long_name}},
+                                                     std::nullopt),
+                                std::nullopt, client);
+    br.install_by_hand(m_packs);
+    const std::string old_dic = m_packs + "/br/br.dic";
+    write(old_dic, "1\nold\n");  // an older installation, whatever its content
+
+    ASSERT_EQ(languages.start_pack_install("br"), packs::PackOutcome::Done);
+    ASSERT_TRUE(eventually([&] { return languages.pack_install_status("br").done >= br.contents["br.aff"].size(); }));
+    EXPECT_EQ(languages.pack_install_status("br").state, PackInstallStatus::State::Running);
+    EXPECT_EQ(languages.start_pack_install("br"), packs::PackOutcome::Busy);
+    languages.cancel_pack_install("br");
+    ASSERT_TRUE(eventually([&] { return languages.pack_install_status("br").state != PackInstallStatus::State::Running; }));
+    EXPECT_EQ(languages.pack_install_status("br").outcome, packs::PackOutcome::Cancelled);
+    EXPECT_EQ(read(old_dic), "1\nold\n");
+    EXPECT_EQ(entries_of(m_packs), std::vector<std::string>{"br"});
+
+    // Records the installation refuses end their jobs with "not available".
+    for (const std::string locale : {"es_ES", "abcdefgh-ijklmnop"}) {
+        ASSERT_EQ(languages.start_pack_install(locale), packs::PackOutcome::Done) << locale;
+        ASSERT_TRUE(eventually([&] { return languages.pack_install_status(locale).state != PackInstallStatus::State::Running; }));
+        EXPECT_EQ(languages.pack_install_status(locale).outcome, packs::PackOutcome::NotAvailable) << locale;
+    }
+    EXPECT_EQ(entries_of(m_packs), std::vector<std::string>{"br"});
+}
+
 TEST_F(OptionalLanguagesTest, ACatalogueDictionaryIsCheckedThroughItsEngineAndRemovedUnderItsLock)
 {
     // Debian names its German dictionary de_DE; installed as the catalogue's "de", only the
