@@ -38,7 +38,7 @@ std::optional<std::uint64_t> size_at(const json::Value& object, std::string_view
     return v->u64();
 }
 
-tl::expected<PackEntry, std::string> read_pack(const json::Value& item)
+[[nodiscard]] tl::expected<PackEntry, std::string> read_pack(const json::Value& item)
 {
     const json::Object* object = item.as_object();
     if (object == nullptr || object->empty())

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace calvera::proof {
 namespace {
@@ -144,13 +145,35 @@ TEST(PackCatalog, TheBuiltInCatalogueReads)
     ASSERT_TRUE(read) << read.error();
     EXPECT_TRUE(read->root.starts_with("https://"));
     EXPECT_TRUE(read->root.ends_with("/packs/proofing/v1"));
-    ASSERT_EQ(read->packs.size(), 27u);
-    EXPECT_EQ(read->packs.front().locale, "br");
-    EXPECT_EQ(read->packs.back().name_ar, "الكلينغونية");
+    ASSERT_EQ(read->packs.size(), 91u);
+    EXPECT_EQ(read->packs.front().locale, "bg");
+    EXPECT_EQ(read->packs.back().locale, "vi");
+    std::map<std::string, int> holds;
+    int offered = 0;
     for (const PackEntry& p : read->packs) {
-        EXPECT_TRUE(p.offered) << p.locale;
-        EXPECT_EQ(p.route, p.locale);
+        EXPECT_FALSE(p.name_en.empty() || p.name_ar.empty() || p.spdx.empty()) << p.locale;
+        if (p.offered) {
+            ++offered;
+            EXPECT_FALSE(p.hold) << p.locale;
+        } else {
+            ASSERT_TRUE(p.hold) << p.locale;
+            ++holds[p.hold->substr(0, p.hold->find(':'))];
+        }
+        // Regional variants route to their language, every other pack to itself.
+        const std::string base = p.locale.substr(0, p.locale.find('-'));
+        EXPECT_EQ(p.route, base) << p.locale;
     }
+    EXPECT_EQ(offered, 27);
+    EXPECT_EQ(holds, (std::map<std::string, int>{{"variant-routing", 32},
+                                                 {"needs founder licence decision", 22},
+                                                 {"built-in-route", 8},
+                                                 {"own-hyphenation-route", 1},
+                                                 {"no licence text in the collection", 1}}));
+    const auto fa = std::find_if(read->packs.begin(), read->packs.end(), [](const PackEntry& p) { return p.locale == "fa"; });
+    ASSERT_NE(fa, read->packs.end());
+    EXPECT_EQ(fa->name_ar, "الفارسية");
+    EXPECT_EQ(fa->spdx, "Apache-2.0");
+    EXPECT_TRUE(fa->offered);
 }
 
 TEST(PackJson, KeysAscendingWithTwoSpaces)
