@@ -89,11 +89,11 @@ bool is_catalog_name(std::string_view name)
            });
 }
 
-bool is_usable_dictionary_catalog(const DictionaryCatalog& catalog)
+bool is_usable_dictionary_catalog(const DictionaryCatalog& catalog, std::string_view repository)
 {
     if (!is_lower_hex(catalog.source_commit, 40) || catalog.languages.size() > kMaxCatalogLanguages)
         return false;
-    const std::string prefix = std::string(kDictionaryRepositoryRoot) + "/" + catalog.source_commit + "/";
+    const std::string prefix = std::string(repository) + "/" + catalog.source_commit + "/";
     std::set<std::string_view> codes;
     for (const DictionaryEntry& entry : catalog.languages) {
         if (!is_catalog_name(entry.code) || !codes.insert(entry.code).second || !usable_entry(entry, prefix))
@@ -102,10 +102,10 @@ bool is_usable_dictionary_catalog(const DictionaryCatalog& catalog)
     return true;
 }
 
-std::optional<DictionaryCatalog> dictionary_catalog_from_text(std::string_view text)
+std::optional<DictionaryCatalog> dictionary_catalog_from_text(std::string_view text, std::string_view repository)
 {
     auto read = read_dictionary_catalog(text);
-    if (!read || !is_usable_dictionary_catalog(*read))
+    if (!read || !is_usable_dictionary_catalog(*read, repository))
         return std::nullopt;
     return std::move(*read);
 }

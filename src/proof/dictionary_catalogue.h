@@ -52,10 +52,13 @@ inline constexpr std::string_view kDictionaryRepositoryRoot = "https://raw.githu
 // given twice refused, a record also accepted as an array of its values in field order. Nothing
 // is checked beyond the JSON types.
 [[nodiscard]] json::Result<DictionaryCatalog> read_dictionary_catalog(std::string_view text);
-// The checks that make a catalogue usable, in their order; one failure condemns it whole.
-[[nodiscard]] bool is_usable_dictionary_catalog(const DictionaryCatalog& catalog);
+// The checks that make a catalogue usable, in their order; one failure condemns it whole. Every
+// address must lie under `repository` + "/" + the commit + "/".
+[[nodiscard]] bool is_usable_dictionary_catalog(const DictionaryCatalog& catalog,
+                                                std::string_view repository = kDictionaryRepositoryRoot);
 // Read and checked; none when the text does not read or a check fails.
-[[nodiscard]] std::optional<DictionaryCatalog> dictionary_catalog_from_text(std::string_view text);
+[[nodiscard]] std::optional<DictionaryCatalog> dictionary_catalog_from_text(
+    std::string_view text, std::string_view repository = kDictionaryRepositoryRoot);
 // The program's own catalogue; none while it holds no pinned commit.
 [[nodiscard]] const std::optional<DictionaryCatalog>& dictionary_catalog();
 [[nodiscard]] const DictionaryEntry* find_catalog_entry(const DictionaryCatalog& catalog, std::string_view code);

@@ -344,6 +344,79 @@ DictionaryOutcome OptionalLanguages::remove_dictionary(std::string_view code)
     return DictionaryOutcome::Done;
 }
 
+DictionaryOutcome OptionalLanguages::download_dictionary(std::string_view code, packs::DownloadControl& control)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const DictionaryEntry* entry = m_dictionaries ? find_catalog_entry(*m_dictionaries, code) : nullptr;
+    if (entry == nullptr)
+        return DictionaryOutcome::Integrity;
+    const auto root = dictionaries_folder();
+    if (!root)
+        return DictionaryOutcome::Storage;
+    auto locked = lock_dictionary(*root, code);
+    if (auto* refused = std::get_if<DictionaryOutcome>(&locked))
+        return *refused;
+    const std::string name(code);
+    const std::string target = *root + "/" + name;
+    const std::string staging = *root + "/." + name + ".partial";
+    const std::string aside = *root + "/." + name + ".old-" + std::to_string(::getpid());
+    std::error_code ec;
+    std::filesystem::remove_all(staging, ec);
+    struct Cleanup {
+        std::string path;
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } cleanup{staging};
+    if (!std::filesystem::create_directory(staging, ec) || ec)
+        return DictionaryOutcome::Storage;
+
+    packs::HttpClient client = m_client;
+    client.total_timeout_ms = std::chrono::duration_cast<std::chrono::milliseconds>(kDictionaryDownloadLimit).count();
+    for (const FilePin& file : entry->files) {
+        if (const auto go = download_check(control.cancel.load(), started, std::chrono::steady_clock::now());
+            go != DictionaryOutcome::Done)
+            return go;
+        const std::string path = staging + "/" + file.name;
+        if (!is_not_symlink(path))
+            return DictionaryOutcome::Storage;
+        switch (packs::download_pinned(client, {file.url, file.sha256, file.bytes}, path, control)) {
+        case packs::PackOutcome::Done: break;
+        case packs::PackOutcome::Cancelled: return DictionaryOutcome::Cancelled;
+        case packs::PackOutcome::Network: return DictionaryOutcome::Network;
+        case packs::PackOutcome::Storage: return DictionaryOutcome::Storage;
+        case packs::PackOutcome::Busy: return DictionaryOutcome::Busy;
+        case packs::PackOutcome::Integrity:
+        case packs::PackOutcome::NotAvailable:
+        case packs::PackOutcome::AddressNotAllowed: return DictionaryOutcome::Integrity;
+        }
+    }
+    if (const auto go = download_check(control.cancel.load(), started, std::chrono::steady_clock::now());
+        go != DictionaryOutcome::Done)
+        return go;
+    if (!verify_dictionary_files(*entry, staging))
+        return DictionaryOutcome::Integrity;
+
+    // The old folder stays whole until it is moved aside; the new one takes the name only whole.
+    struct stat info {};
+    const bool had_old = ::lstat(target.c_str(), &info) == 0;
+    if (had_old && (S_ISLNK(info.st_mode) || ::rename(target.c_str(), aside.c_str()) != 0))
+        return DictionaryOutcome::Storage;
+    if (::rename(staging.c_str(), target.c_str()) != 0) {
+        if (had_old)
+            (void)::rename(aside.c_str(), target.c_str());
+        return DictionaryOutcome::Storage;
+    }
+    if (had_old)
+        std::filesystem::remove_all(aside, ec);
+    for (const auto& engine : hunspell::hunspell_engines())
+        hunspell::reset_hunspell_engine(*engine);
+    invalidate_installed_languages();
+    return DictionaryOutcome::Done;
+}
+
 std::string OptionalLanguages::pack_download_root() const
 {
     std::string root = m_table.root;

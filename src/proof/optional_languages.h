@@ -105,6 +105,11 @@ public:
     // the language's lock is held, Done otherwise (also when nothing was installed).
     [[nodiscard]] DictionaryOutcome remove_dictionary(std::string_view code);
 
+    // Fetches every pinned file of a catalogue language into a staging folder beside the installed
+    // one, under the language's lock, checks the whole folder against its pins and swaps it in;
+    // then the engines start over. Within a minute, or Network. Nothing half-made is left.
+    [[nodiscard]] DictionaryOutcome download_dictionary(std::string_view code, packs::DownloadControl& control);
+
     // Proofing pack jobs, one per locale, each on its own thread.
     [[nodiscard]] packs::PackOutcome start_pack_install(std::string_view locale);
     void cancel_pack_install(std::string_view locale);

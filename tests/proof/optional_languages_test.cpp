@@ -99,11 +99,12 @@ SmallPack small(std::string locale)
     return {locale, {{locale + ".aff", "SET UTF-8\n"}, {locale + ".dic", "1\nword\n"}}};
 }
 
-DictionaryEntry dictionary_entry(std::string code, const std::map<std::string, std::string>& contents)
+DictionaryEntry dictionary_entry(std::string code, const std::map<std::string, std::string>& contents,
+                                 std::string_view repository = kDictionaryRepositoryRoot)
 {
     DictionaryEntry e{code, code, code, "GPL-2.0-only", {}};
     for (const auto& [name, content] : contents)
-        e.files.push_back({name, std::string(kDictionaryRepositoryRoot) + "/" + std::string(40, 'a') + "/" + name,
+        e.files.push_back({name, std::string(repository) + "/" + std::string(40, 'a') + "/" + code + "/" + name,
                            content.size(), digest_of(content)});
     return e;
 }
@@ -357,6 +358,63 @@ TEST_F(OptionalLanguagesTest, OneJobPerPackAndCancellingKeepsTheOldPack)
         EXPECT_EQ(languages.pack_install_status(locale).outcome, packs::PackOutcome::NotAvailable) << locale;
     }
     EXPECT_EQ(entries_of(m_packs), std::vector<std::string>{"br"});
+}
+
+// The catalogue's files served by a stand-in of the dictionary repository: the download installs
+// the language whole or not at all, under its lock, and the real Hunspell program then spells it.
+TEST_F(OptionalLanguagesTest, ACatalogueDictionaryIsDownloadedWholeOrNotAtAll)
+{
+    const std::string aff = read("/usr/share/hunspell/de_DE.aff");
+    const std::string dic = read("/usr/share/hunspell/de_DE.dic");
+    if (aff.empty() || dic.empty())
+        GTEST_SKIP() << "the German Hunspell dictionary is not installed";
+    testing_support::PackServer server;
+    const std::string repository = server.url("/dictionaries");
+    const std::map<std::string, std::string> de_files = {{"de.aff", aff}, {"de.dic", dic}, {"README.txt", "Deutsch\n"}};
+    const std::string commit(40, 'a');
+    for (const auto& [name, content] : de_files)
+        server.set("/dictionaries/" + commit + "/de/" + name, {200, content});
+    const std::map<std::string, std::string> fr_files = small_dictionary("fr");
+    for (const auto& [name, content] : fr_files)
+        server.set("/dictionaries/" + commit + "/fr/" + name, {200, name == "fr.dic" ? content + "x" : content});
+    DictionaryCatalog dictionaries{commit, {dictionary_entry("de", de_files, repository), dictionary_entry("fr", fr_files, repository),
+                                            dictionary_entry("it", small_dictionary("it"), repository)}};
+    ASSERT_TRUE(is_usable_dictionary_catalog(dictionaries, repository));
+    packs::HttpClient client;
+    client.allow_loopback_http = true;
+    client.stall_timeout_ms = 2000;
+    OptionalLanguages languages(build_language_table(std::nullopt, dictionaries), dictionaries, client);
+
+    packs::DownloadControl control;
+    EXPECT_EQ(languages.download_dictionary("sv", control), DictionaryOutcome::Integrity);  // not in the catalogue
+    {
+        auto held = lock_dictionary(m_dictionaries, "de");
+        EXPECT_EQ(languages.download_dictionary("de", control), DictionaryOutcome::Busy);
+    }
+    control.cancel = true;
+    EXPECT_EQ(languages.download_dictionary("de", control), DictionaryOutcome::Cancelled);
+    EXPECT_FALSE(fs::exists(m_dictionaries + "/de"));
+    control.cancel = false;
+
+    const auto generation = proofing_generation();
+    ASSERT_EQ(languages.download_dictionary("de", control), DictionaryOutcome::Done);
+    EXPECT_GT(proofing_generation(), generation);
+    EXPECT_EQ(entries_of(m_dictionaries), (std::vector<std::string>{".de.lock", "de"}));
+    EXPECT_TRUE(languages.is_language_installed("de"));
+    Verdict v = Verdict::NotKnown;
+    (void)eventually([&] { return (v = languages.check_optional_word(0, "Haus")) != Verdict::NotKnown; });
+    EXPECT_EQ(v, Verdict::Correct);
+
+    // A file one byte past its pin: nothing is installed, and an older folder stays as it was.
+    write(m_dictionaries + "/fr/fr.aff", "older");
+    EXPECT_EQ(languages.download_dictionary("fr", control), DictionaryOutcome::Integrity);
+    EXPECT_EQ(read(m_dictionaries + "/fr/fr.aff"), "older");
+    EXPECT_EQ(entries_of(m_dictionaries), (std::vector<std::string>{".de.lock", ".fr.lock", "de", "fr"}));
+    // A file the server does not have.
+    EXPECT_EQ(languages.download_dictionary("it", control), DictionaryOutcome::Network);
+    EXPECT_FALSE(fs::exists(m_dictionaries + "/it"));
+    EXPECT_EQ(dictionary_outcome_text(DictionaryOutcome::Network, DictionaryOperation::Download),
+              "Dictionary download failed: network error. Try again.");
 }
 
 TEST_F(OptionalLanguagesTest, ACatalogueDictionaryIsCheckedThroughItsEngineAndRemovedUnderItsLock)
