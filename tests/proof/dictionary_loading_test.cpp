@@ -123,10 +123,11 @@ TEST(DictionaryDecoding, TheDeclaredCharacterSetDecidesBothFiles)
             EXPECT_EQ(got->dic, c.expected_dic) << c.what;
         } else {
             ASSERT_FALSE(got) << c.what;
-            if (c.error.ends_with(": "))
+            if (c.error.ends_with(": ")) {
                 EXPECT_TRUE(got.error().starts_with(c.error)) << c.what << ": " << got.error();
-            else
+            } else {
                 EXPECT_EQ(got.error(), c.error) << c.what;
+            }
         }
     }
     // The position of the bad byte is named.

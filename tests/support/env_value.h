@@ -15,10 +15,11 @@ class EnvValue {
 public:
     EnvValue(std::string name, std::optional<std::string> value) : m_name(std::move(name)), m_old(base::env::get(m_name))
     {
-        if (value)
+        if (value) {
             EXPECT_TRUE(base::env::set(m_name, *value));
-        else
+        } else {
             EXPECT_TRUE(base::env::unset(m_name));
+        }
     }
     ~EnvValue()
     {
