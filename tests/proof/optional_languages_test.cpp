@@ -509,5 +509,23 @@ TEST_F(OptionalLanguagesTest, AParagraphInAnInstalledPackLanguageIsSpeltByIt)
     EXPECT_TRUE(proof_paragraph_spelling(text, runs, "en", {}).findings.empty());
 }
 
+// The registry holds at most 160 engines for the whole run; past that an installed language has no
+// verdicts and no suggestions, and each later call tries again. Last in this file, since the
+// engines it makes live until the process ends.
+TEST_F(OptionalLanguagesTest, AFullEngineRegistryLeavesTheLanguageWithoutVerdicts)
+{
+    const SmallPack br = small("br");
+    br.install_by_hand(m_packs);
+    OptionalLanguages languages(build_language_table(PackCatalog{"https://p", {br.entry()}}, std::nullopt), std::nullopt);
+    ASSERT_TRUE(languages.is_language_installed("br"));
+    std::vector<std::shared_ptr<hunspell::HunspellEngine>> filler;
+    while (auto engine = hunspell::new_hunspell_engine({.language = "xx", .locale_names = {"xx"}}))
+        filler.push_back(std::move(engine));
+    EXPECT_EQ(languages.hunspell_engine_for("br"), nullptr);
+    EXPECT_EQ(languages.check_optional_word(0, "word"), Verdict::NotKnown);
+    EXPECT_TRUE(languages.optional_word_suggestions(0, "wrod", 3).empty());
+    EXPECT_EQ(languages.hunspell_engine_for("br"), nullptr);
+}
+
 }
 }
