@@ -329,7 +329,7 @@ TEST_F(OptionalLanguagesTest, OneJobPerPackAndCancellingKeepsTheOldPack)
     SmallPack br = small("br");
     testing_support::PackServer server;
     server.set("/v1/br/br.aff", {200, br.contents["br.aff"]});
-    server.set("/v1/br/br.dic", {200, br.contents["br.dic"], "", 0, 1500});  // the last file stalls
+    server.set("/v1/br/br.dic", {200, br.contents["br.dic"], "", 0, 3000});  // the last file stalls
     packs::HttpClient client = proofing_pack_client();
     client.allow_loopback_http = true;
     PackEntry underscore = small("es_ES").entry();
