@@ -13,6 +13,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/contextual_tabs.h"
+#include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/frame/interface_commands.h"
 #include "ui/widgets/combo_box.h"
@@ -644,6 +645,18 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
 
 void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
 {
+    if (item.body == MenuBody::ReadingColours) {
+        place_popup_below(anchor, c.rtl);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kReadingColoursPadding, kReadingColoursPadding));
+        const bool open = ImGui::BeginPopup(menu_popup_id(item).c_str());
+        ImGui::PopStyleVar();
+        if (open) {
+            if (reading_colours_popup(c.state, ReadingColoursHost::Popup, c.rtl) == ReadingColoursOutcome::Close)
+                ImGui::CloseCurrentPopup();
+            ImGui::EndPopup();
+        }
+        return;
+    }
     if (auto chosen = menu_popup(c, menu_popup_id(item), menu_entries(item), anchor))
         run_item(c.state, chosen->command, params_of(chosen->params));
 }

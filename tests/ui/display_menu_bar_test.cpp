@@ -1,0 +1,159 @@
+// The reading colours popup and the language submenus in the window's own frames: real pointer
+// events at the rectangles the frame reports, and the document's preference read back after each
+// choice.
+
+#include "display_fixtures.h"
+
+#include "doc/document.h"
+#include "engine/cmd/view/reading_colours.h"
+#include "engine/executor.h"
+#include "render/pixmap.h"
+#include "test_paths.h"
+#include "ui/i18n/i18n.h"
+#include "ui/ribbon/reading_colours_popup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace calvera::ui {
+namespace {
+
+using namespace display_fixtures;
+namespace fs = std::filesystem;
+
+class ReadingColoursPopup : public RibbonInProcess {
+protected:
+    void click_at(const WidgetRecord& w)
+    {
+        control("ui.click", json::Value::object({{"x", (w.rect.min.x + w.rect.max.x) / 2},
+                                                 {"y", (w.rect.min.y + w.rect.max.y) / 2}}));
+        (void)settle();
+    }
+
+    void click(std::string_view id)
+    {
+        const auto w = widget(id);
+        ASSERT_TRUE(w) << id << " is drawn";
+        click_at(*w);
+    }
+
+    void open_popup()
+    {
+        control("ui.tab", json::Value::object({{"tab", "View"}}));
+        (void)settle();
+        click("Reading\nColours");
+        ASSERT_TRUE(widget("reading:tashkeel")) << "the popup opened";
+    }
+
+    engine::ReadingColourPref pref() const { return engine::reading_colour_pref(app->state.session.document); }
+
+    std::string mode_id(std::string_view label) const { return "menu:view.readingSet:" + std::string(tr(label)); }
+
+    void keep_screenshot(const CapturedFrame& frame, std::string_view name)
+    {
+        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "tests" / "ui" / "ribbon-screenshots";
+        fs::create_directories(dir);
+        render::Pixmap pixmap;
+        pixmap.width = frame.width;
+        pixmap.height = frame.height;
+        pixmap.data = frame.rgba;
+        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
+        ASSERT_FALSE(png.empty());
+        std::ofstream(dir / (std::string(name) + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+};
+
+// A document without the property shows the default; each choice runs the command, and only a
+// preset closes the popup.
+TEST_F(ReadingColoursPopup, ChoicesRunTheCommandAndOnlyAPresetCloses)
+{
+    open_popup();
+    keep_screenshot(settle(), "reading-colours-popup");
+    ASSERT_TRUE(widget(mode_id("Automatic")) && widget(mode_id("Off")) && widget(mode_id("Custom")));
+    EXPECT_TRUE(widget(mode_id("Automatic"))->checked);
+    EXPECT_FALSE(widget(mode_id("Off"))->checked);
+    EXPECT_FALSE(widget(mode_id("Custom"))->checked);
+    ASSERT_TRUE(widget("reading:tashkeel/follow") && widget("reading:symbols/follow"));
+    EXPECT_FALSE(widget("reading:tashkeel/follow")->checked);
+    EXPECT_TRUE(widget("reading:symbols/follow")->checked);
+
+    click(mode_id("Custom"));
+    EXPECT_EQ(pref().mode, engine::ReadingMode::Custom);
+    ASSERT_TRUE(widget(mode_id("Custom"))) << "a mode leaves the popup open";
+    EXPECT_TRUE(widget(mode_id("Custom"))->checked);
+
+    click("reading:tashkeel/follow");
+    EXPECT_TRUE(pref().tashkeel.follow);
+    EXPECT_TRUE(pref().symbols.follow) << "the other channel is left alone";
+    ASSERT_TRUE(widget("reading:tashkeel/follow"));
+    EXPECT_TRUE(widget("reading:tashkeel/follow")->checked);
+
+    // The channel's button opens the theme colour gallery; a colour sets it and stops following.
+    click("reading:tashkeel");
+    ASSERT_TRUE(widget("swatch:tashkeel:C00000")) << "the standard colours are offered";
+    // The first theme column is dark 1 of the document's theme, with its tints under it.
+    const doc::Rgb dark = app->state.session.document.settings->themeColors[0];
+    EXPECT_TRUE(widget("swatch:tashkeel:" + colour_hex(dark)));
+    keep_screenshot(settle(), "reading-colours-gallery");
+    click("swatch:tashkeel:C00000");
+    EXPECT_EQ(pref().tashkeel.colour, (doc::Rgb{0xC0, 0x00, 0x00}));
+    EXPECT_FALSE(pref().tashkeel.follow);
+    EXPECT_FALSE(widget("swatch:tashkeel:C00000")) << "the gallery closed";
+    EXPECT_TRUE(widget("reading:tashkeel")) << "the popup stayed";
+
+    click(mode_id("Night reading"));
+    EXPECT_EQ(pref().mode, engine::ReadingMode::Custom);
+    EXPECT_NE(pref().tashkeel.colour, (doc::Rgb{0xC0, 0x00, 0x00})) << "the preset's colours came";
+    EXPECT_FALSE(widget("reading:tashkeel")) << "a preset closes the popup";
+
+    // Undo takes the choice back, and the popup shows the document as it now is.
+    ASSERT_TRUE(engine::execute(app->state.session, "edit.undo", json::Value::object()));
+    open_popup();
+    EXPECT_EQ(pref().tashkeel.colour, (doc::Rgb{0xC0, 0x00, 0x00}));
+    EXPECT_TRUE(widget(mode_id("Custom"))->checked);
+}
+
+// A refusal shows its text in the status notice and leaves the popup open, even for a preset.
+TEST_F(ReadingColoursPopup, ARefusalIsShownAndThePopupStays)
+{
+    app->state.session.document.settings.make_mut().protection = std::string("readOnly");
+    open_popup();
+    click(mode_id("High contrast"));
+    ASSERT_TRUE(app->state.status_notice);
+    EXPECT_NE(app->state.status_notice->find("read only"), std::string::npos) << *app->state.status_notice;
+    EXPECT_TRUE(widget("reading:tashkeel")) << "the popup stays open";
+    EXPECT_EQ(pref().mode, engine::ReadingMode::Auto);
+
+    // The gallery closes after a refused colour all the same.
+    app->state.status_notice.reset();
+    click("reading:symbols");
+    click("swatch:symbols:FF0000");
+    EXPECT_TRUE(app->state.status_notice);
+    EXPECT_FALSE(widget("swatch:symbols:FF0000"));
+    EXPECT_TRUE(pref().symbols.follow);
+}
+
+// In the Arabic interface the popup opens from the button's right edge and the gallery's first
+// column stands at the right.
+TEST_F(ReadingColoursPopup, MirroredInTheArabicInterface)
+{
+    app->state.interface_language = "ar";
+    open_popup();
+    const auto button = widget("Reading\nColours");
+    const auto entry = widget("reading:tashkeel");
+    ASSERT_TRUE(button && entry);
+    EXPECT_LE(entry->rect.max.x, button->rect.max.x + 12);
+    click("reading:tashkeel");
+    const auto& theme = app->state.session.document.settings->themeColors;
+    const auto first = widget("swatch:tashkeel:" + colour_hex(theme[0]));
+    const auto accent = widget("swatch:tashkeel:" + colour_hex(theme[4]));
+    ASSERT_TRUE(first && accent);
+    EXPECT_GT(first->rect.min.x, accent->rect.max.x);
+    keep_screenshot(settle(), "reading-colours-gallery-ar");
+}
+
+}
+}
