@@ -13,6 +13,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/contextual_tabs.h"
+#include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/frame/interface_commands.h"
@@ -67,6 +68,7 @@ constexpr std::string_view kInterfaceCommands[] = {
     "ui.tab",          "ui.collapseRibbon",    "ui.language",          "ui.openFileDialog",
     "ui.documents",    "ui.documents.select",  "ui.documents.reorder", "ui.documents.closeAll",
     "ui.documents.closeGroup", "ui.documents.closeOne", "ui.saveChanges", "ui.closeDialog",
+    "ui.layout",
 };
 
 constexpr float kTabFontSize = 12.5f;
@@ -1338,6 +1340,8 @@ std::optional<TabResult> ribbon_command(AppState& state, std::string_view id, co
         }
         return TabResult(json::Value::object({{"tab", state.ribbon_tab}}));
     }
+    if (auto layout = menu_bar_command(state, id, params))
+        return layout;
     if (id == "ui.collapseRibbon") {
         const bool collapsed = !ribbon_collapsed(state);
         state.ui.kept.set("ribbonCollapsed", json::Value(collapsed));
