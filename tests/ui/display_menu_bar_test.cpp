@@ -11,6 +11,7 @@
 #include "test_paths.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/reading_colours_popup.h"
+#include "ui/shell/control_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +24,19 @@ namespace {
 using namespace display_fixtures;
 namespace fs = std::filesystem;
 
-class ReadingColoursPopup : public RibbonInProcess {
+class MenuWindow : public RibbonInProcess {
 protected:
     void click_at(const WidgetRecord& w)
     {
         control("ui.click", json::Value::object({{"x", (w.rect.min.x + w.rect.max.x) / 2},
                                                  {"y", (w.rect.min.y + w.rect.max.y) / 2}}));
+        (void)settle();
+    }
+
+    // A click on the canvas, away from the bar and the ribbon, closes whatever menu is open.
+    void close_menus()
+    {
+        control("ui.click", json::Value::object({{"x", 720}, {"y", 640}}));
         (void)settle();
     }
 
@@ -63,6 +71,29 @@ protected:
         ASSERT_FALSE(png.empty());
         std::ofstream(dir / (std::string(name) + ".png"), std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+};
+
+class ReadingColoursPopup : public MenuWindow {};
+class MenuBar : public MenuWindow {
+protected:
+    void use_menu_layout()
+    {
+        ASSERT_TRUE(dispatch_command(app->state, "ui.layout", json::Value::object({{"value", "menu"}})));
+        (void)settle();
+        ASSERT_TRUE(widget("menubar:File")) << "the menu bar is drawn";
+    }
+
+    std::string entry(std::string_view command, std::string_view label) const
+    {
+        return "menu:" + std::string(command) + ":" + std::string(tr(label));
+    }
+
+    std::string format_value(std::string_view key) const
+    {
+        auto state = engine::execute(app->state.session, "format.state", json::Value::object());
+        const json::Value* v = state ? state->get(key) : nullptr;
+        return v && v->is_string() ? std::string(v->str()) : std::string();
     }
 };
 
@@ -153,6 +184,87 @@ TEST_F(ReadingColoursPopup, MirroredInTheArabicInterface)
     ASSERT_TRUE(first && accent);
     EXPECT_GT(first->rect.min.x, accent->rect.max.x);
     keep_screenshot(settle(), "reading-colours-gallery-ar");
+}
+
+// The menu layout shows the bar instead of the ribbon; entries run their commands, toggles show
+// their state, the Format menu's object submenus wait for their objects, and a choice submenu runs
+// its command with the value chosen.
+TEST_F(MenuBar, EntriesRunTheirCommandsAndTogglesShowTheirState)
+{
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "Hello world"}}));
+    (void)settle();
+    ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
+    use_menu_layout();
+    EXPECT_FALSE(widget("tab:Home")) << "no ribbon in the menu layout";
+    const char* headings[] = {"File", "Edit", "View", "Insert", "Format", "Tools", "Table", "Window", "Help"};
+    float last = 0;
+    for (const char* heading : headings) {
+        const auto button = widget("menubar:" + std::string(heading));
+        ASSERT_TRUE(button) << heading;
+        EXPECT_GT(button->rect.min.x, last) << "in model order from the left";
+        last = button->rect.min.x;
+    }
+    keep_screenshot(settle(), "menu-bar");
+
+    // View › Show › Ruler turns the ruler over, and the mark follows.
+    const bool ruler = app->state.session.view.ruler;
+    click("menubar:View");
+    click("submenu:Show");
+    ASSERT_TRUE(widget(entry("view.ruler", "Ruler")));
+    EXPECT_EQ(widget(entry("view.ruler", "Ruler"))->checked, ruler);
+    keep_screenshot(settle(), "menu-bar-view-show");
+    click(entry("view.ruler", "Ruler"));
+    EXPECT_NE(app->state.session.view.ruler, ruler);
+    EXPECT_FALSE(widget(entry("view.ruler", "Ruler"))) << "the menu closed";
+    click("menubar:View");
+    click("submenu:Show");
+    ASSERT_TRUE(widget(entry("view.ruler", "Ruler")));
+    EXPECT_EQ(widget(entry("view.ruler", "Ruler"))->checked, app->state.session.view.ruler);
+    close_menus();
+
+    // Format › Picture is greyed without a picture; Format › Font › Highlight offers the colours.
+    click("menubar:Format");
+    ASSERT_TRUE(widget("submenu:Picture") && widget("submenu:Font"));
+    EXPECT_FALSE(widget("submenu:Picture")->enabled);
+    EXPECT_TRUE(widget("submenu:Font")->enabled);
+    click("submenu:Font");
+    click("choices:format.highlight:" + std::string(tr("Highlight")));
+    click(entry("format.highlight", "Yellow"));
+    EXPECT_EQ(format_value("highlight"), "FFFF00") << "the state gives the highlight as its colour";
+
+    // The withheld entries of the Window menu are not drawn.
+    click("menubar:Window");
+    EXPECT_FALSE(widget(entry("view.newWindow", "New Window")));
+    EXPECT_FALSE(widget(entry("view.split", "Split")));
+    close_menus();
+}
+
+// Inside a menu the reading colours' channels are submenus; a colour there sets the channel and
+// closes the menus.
+TEST_F(MenuBar, ReadingColoursInTheToolsMenu)
+{
+    use_menu_layout();
+    click("menubar:Tools");
+    click("submenu:Reading Colours");
+    ASSERT_TRUE(widget("reading:symbols")) << "the reading colours are drawn in the menu";
+    click("reading:symbols");
+    ASSERT_TRUE(widget("swatch:symbols:0070C0"));
+    keep_screenshot(settle(), "menu-bar-reading-colours");
+    click("swatch:symbols:0070C0");
+    EXPECT_EQ(engine::reading_colour_pref(app->state.session.document).symbols.colour, (doc::Rgb{0x00, 0x70, 0xC0}));
+    EXPECT_FALSE(widget("reading:symbols")) << "the menus closed";
+}
+
+// The Arabic interface starts the bar at the right.
+TEST_F(MenuBar, MirroredInTheArabicInterface)
+{
+    app->state.interface_language = "ar";
+    use_menu_layout();
+    const auto file = widget("menubar:File"), help = widget("menubar:Help");
+    ASSERT_TRUE(file && help);
+    EXPECT_GT(file->rect.min.x, help->rect.max.x);
+    keep_screenshot(settle(), "menu-bar-ar");
 }
 
 }

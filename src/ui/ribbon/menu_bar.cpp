@@ -31,6 +31,7 @@ namespace calvera::ui {
 namespace {
 
 constexpr float kLevelWidth = 220;
+constexpr float kBarEndMargin = 8;
 constexpr std::string_view kLayoutKey = "layout";
 constexpr std::string_view kLayouts[] = {"workspace", "classic", "menu"};
 
@@ -365,6 +366,27 @@ const std::vector<MenuModelMenu>* menu_bar_model()
     return model ? &*model : nullptr;
 }
 
+std::vector<std::string_view> menu_bar_texts()
+{
+    std::vector<std::string_view> out;
+    const std::vector<MenuModelMenu>* model = menu_bar_model();
+    if (!model)
+        return out;
+    for (const MenuModelMenu& menu : *model) {
+        out.push_back(menu.heading);
+        for (const MenuModelItem& item : menu.items) {
+            const std::size_t depth =
+                item.submenu ? static_cast<std::size_t>(std::ranges::count(*item.submenu, '>')) + 1 : 0;
+            if (menu_item_hidden(menu, item, depth) || item.command_id == "ui.documents.select")
+                continue;
+            out.push_back(item.label_en);
+            if (item.unavailable_reason)
+                out.push_back(*item.unavailable_reason);
+        }
+    }
+    return out;
+}
+
 std::string submenu_path(const MenuModelItem& heading)
 {
     return heading.submenu ? *heading.submenu + " > " + heading.label_en : heading.label_en;
@@ -554,21 +576,27 @@ float draw_menu_bar(AppState& state, float window_width)
         if (!model) {
             interface_text(tr("Not available right now"));
         } else {
-            // In the Arabic interface the menus run from the right edge; the toolkit lays a bar out
-            // left to right, so the row starts where its width leaves it flush right.
+            // In the Arabic interface the menus run from the right edge. The toolkit lays a bar out
+            // left to right, so the row starts where the width it took in the last frame leaves it
+            // flush right.
+            ImGuiStorage* memory = ImGui::GetStateStorage();
+            const ImGuiID extent_id = ImGui::GetID("nv_menu_bar_extent");
             if (rtl) {
-                float total = 0;
-                for (const MenuModelMenu& menu : *model)
-                    total += ImGui::CalcTextSize(widget_label(tr(menu.heading), true).c_str()).x + 16 + 6;
-                ImGui::SetCursorPosX(std::max(0.0f, window_width - total - 8));
+                const float extent = memory->GetFloat(extent_id, window_width / 2);
+                ImGui::SetCursorPosX(std::max(0.0f, window_width - extent - kBarEndMargin));
             }
+            float row_start = 0, row_end = 0;
             for (std::size_t i = 0; i < model->size(); ++i) {
                 // Right to left, the last menu is drawn first so the first stands at the right.
                 const MenuModelMenu& menu = (*model)[rtl ? model->size() - 1 - i : i];
                 ImGui::PushID("nv_menu");
                 ImGui::PushID(static_cast<int>(rtl ? model->size() - 1 - i : i));
                 const bool open = ImGui::BeginMenu(widget_label(tr(menu.heading), rtl).c_str());
-                state.widgets.push_back({"menubar:" + menu.heading, last_item_rect(), true, open});
+                const Rect button = last_item_rect();
+                state.widgets.push_back({"menubar:" + menu.heading, button, true, open});
+                if (i == 0)
+                    row_start = button.min.x;
+                row_end = button.max.x;
                 if (!open && ImGui::IsItemHovered()) {
                     std::string hover(tr("Open {action}."));
                     if (const std::size_t at = hover.find("{action}"); at != std::string::npos)
@@ -584,6 +612,7 @@ float draw_menu_bar(AppState& state, float window_width)
                 ImGui::PopID();
                 ImGui::PopID();
             }
+            memory->SetFloat(extent_id, row_end - row_start);
         }
         ImGui::PopStyleVar(2);
         ImGui::EndMenuBar();

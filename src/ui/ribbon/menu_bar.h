@@ -45,6 +45,10 @@ inline constexpr std::size_t kMenuMaxDepth = 8;
 // The program's model, read once; none when it does not read.
 [[nodiscard]] const std::vector<MenuModelMenu>* menu_bar_model();
 
+// Every English text the bar can show: headings, the labels of the entries it draws and their fixed
+// reasons (the open documents' entry stands for the documents' names and is left out).
+[[nodiscard]] std::vector<std::string_view> menu_bar_texts();
+
 // The path the entries of a submenu heading name: its own path, " > ", its label.
 [[nodiscard]] std::string submenu_path(const MenuModelItem& heading);
 
