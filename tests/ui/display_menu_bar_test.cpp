@@ -267,5 +267,31 @@ TEST_F(MenuBar, MirroredInTheArabicInterface)
     keep_screenshot(settle(), "menu-bar-ar");
 }
 
+// The tabs that do not fit the strip are offered behind its "»" button; one chosen there becomes
+// the ribbon's tab and the menu closes.
+TEST_F(MenuWindow, TheTabOverflowMenuOpensATabThatDidNotFit)
+{
+    // The table tabs join the strip while the caret is in a cell, and at the narrowest window the
+    // last of the main tabs give way to them.
+    ASSERT_TRUE(engine::execute(app->state.session, "insert.table", json::Value::object({{"rows", 2}, {"cols", 2}})));
+    control("ui.resize", json::Value::object({{"width", 760}, {"height", 800}}));
+    for (int i = 0; i < 20; ++i)
+        (void)settle();
+    ASSERT_TRUE(widget("tab:\xc2\xbb")) << "the strip overflows";
+    ASSERT_TRUE(widget("tab:Table Design")) << "a contextual tab stays in the strip";
+    ASSERT_FALSE(widget("tab:Help")) << "the last tab does not fit";
+    keep_screenshot(settle(), "tab-overflow-strip");
+    const auto save = widget("qat:file.save");
+    ASSERT_TRUE(save);
+    EXPECT_LE(widget("tab:\xc2\xbb")->rect.max.x, save->rect.min.x) << "the button is not under the quick access";
+    click("tab:\xc2\xbb");
+    ASSERT_TRUE(widget("overflow:Help"));
+    EXPECT_FALSE(widget("overflow:Home")) << "only the tabs left out are listed";
+    keep_screenshot(settle(), "tab-overflow-menu");
+    click("overflow:Help");
+    EXPECT_EQ(app->state.ribbon_tab, "Help");
+    EXPECT_FALSE(widget("overflow:Help")) << "the menu closed";
+}
+
 }
 }

@@ -58,8 +58,10 @@ std::string where(std::size_t menu, std::optional<std::size_t> item, std::string
 }
 
 // A text member: required, or optional where absent and null both mean none.
-tl::expected<std::optional<std::string>, std::string> text_member(const json::Value& object, std::string_view key,
-                                                                  bool required, const std::string& at)
+using TextMember = tl::expected<std::optional<std::string>, std::string>;
+
+[[nodiscard]] TextMember text_member(const json::Value& object, std::string_view key, bool required,
+                                     const std::string& at)
 {
     const json::Value* v = object.get(key);
     if (!v || (!required && v->is_null())) {
@@ -73,7 +75,8 @@ tl::expected<std::optional<std::string>, std::string> text_member(const json::Va
 }
 
 // A flag that may be absent; present, it must be true or false (null included is refused).
-tl::expected<bool, std::string> flag_member(const json::Value& object, std::string_view key, const std::string& at)
+[[nodiscard]] tl::expected<bool, std::string> flag_member(const json::Value& object, std::string_view key,
+                                                          const std::string& at)
 {
     const json::Value* v = object.get(key);
     if (!v)
@@ -83,7 +86,8 @@ tl::expected<bool, std::string> flag_member(const json::Value& object, std::stri
     return v->boolean();
 }
 
-tl::expected<MenuModelItem, std::string> read_item(const json::Value& value, std::size_t menu, std::size_t index)
+[[nodiscard]] tl::expected<MenuModelItem, std::string> read_item(const json::Value& value, std::size_t menu,
+                                                                 std::size_t index)
 {
     if (!value.is_object())
         return tl::make_unexpected("menu " + std::to_string(menu + 1) + ", item " + std::to_string(index + 1) +
@@ -163,8 +167,8 @@ bool command_entry(AppState& state, std::string_view english, std::string_view c
     const bool enabled = is_command_enabled(state, command);
     const bool chosen =
         ImGui::MenuItem(entry_label(state, english).c_str(), nullptr, checked.value_or(false), enabled);
-    state.widgets.push_back(
-        {"menu:" + std::string(command) + ":" + std::string(tr(english)), last_item_rect(), enabled, checked.value_or(false)});
+    state.widgets.push_back({"menu:" + std::string(command) + ":" + std::string(tr(english)), last_item_rect(), enabled,
+                             checked.value_or(false)});
     if (!enabled)
         greyed_reason_tooltip(state, command);
     if (chosen && enabled)

@@ -177,8 +177,8 @@ std::optional<std::string> theme_colour_gallery(AppState& state, std::span<const
             const bool hovered = ImGui::IsItemHovered();
             ImGui::PopID();
             dl->AddRectFilled(ImVec2(x, top), ImVec2(x + kSwatch, top + kSwatch), im_colour(colours[i]));
-            dl->AddRect(ImVec2(x, top), ImVec2(x + kSwatch, top + kSwatch), hovered ? IM_COL32(240, 140, 20, 255) : edge,
-                        0, 0, hovered ? 2.0f : 1.0f);
+            const ImU32 outline = hovered ? IM_COL32(240, 140, 20, 255) : edge;
+            dl->AddRect(ImVec2(x, top), ImVec2(x + kSwatch, top + kSwatch), outline, 0, 0, hovered ? 2.0f : 1.0f);
             if (hovered) {
                 ImGui::BeginTooltip();
                 interface_text(hex);
