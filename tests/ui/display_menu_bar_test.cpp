@@ -256,6 +256,33 @@ TEST_F(MenuBar, ReadingColoursInTheToolsMenu)
     EXPECT_FALSE(widget("reading:symbols")) << "the menus closed";
 }
 
+// Tools › Pin language offers the varieties of the language at the selection, the current pin
+// checked; a variety chosen pins it, and "Automatic" unpins with an empty text.
+TEST_F(MenuBar, PinLanguageOffersTheVarietiesOfTheLanguage)
+{
+    use_menu_layout();
+    const auto pin = [&] {
+        auto state = engine::execute(app->state.session, "language.state", json::Value::object());
+        const json::Value* v = state ? state->get("pin") : nullptr;
+        return v && v->is_string() ? std::string(v->str()) : std::string();
+    };
+    const std::string choices = "choices:language.pin:" + std::string(tr("Pin language"));
+    click("menubar:Tools");
+    click(choices);
+    ASSERT_TRUE(widget(entry("language.pin", "English (UK)"))) << "the English varieties";
+    EXPECT_FALSE(widget(entry("language.pin", "Fusha")));
+    EXPECT_TRUE(widget(entry("language.pin", "Automatic"))->checked) << "nothing is pinned";
+    click(entry("language.pin", "English (UK)"));
+    EXPECT_EQ(pin(), "en-GB");
+    click("menubar:Tools");
+    click(choices);
+    ASSERT_TRUE(widget(entry("language.pin", "English (UK)")));
+    EXPECT_TRUE(widget(entry("language.pin", "English (UK)"))->checked);
+    EXPECT_FALSE(widget(entry("language.pin", "Automatic"))->checked);
+    click(entry("language.pin", "Automatic"));
+    EXPECT_EQ(pin(), "");
+}
+
 // The Arabic interface starts the bar at the right.
 TEST_F(MenuBar, MirroredInTheArabicInterface)
 {

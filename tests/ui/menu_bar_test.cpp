@@ -230,7 +230,7 @@ TEST(ChoiceSubmenus, ChoiceTextsAndTheEntriesTheyExpandTo)
          json::Value::object({{"value", 1.0}})},
         {"view.readLineSpacing", json::Value::object({{"value", "document|1.0"}}), {"Document", "1.0"},
          json::Value::object({{"value", "document"}})},
-        // Another member stays as it is; empty pieces stay too.
+        // Another member stays as it is; empty alternatives stay too.
         {"insert.header", json::Value::object({{"preset", "blank|"}, {"where", "top"}}), {"Blank", ""},
          json::Value::object({{"preset", "blank"}, {"where", "top"}})},
         {"insert.shape", json::Value::object({{"kind", "rectangle|ellipse|..."}}),

@@ -3,7 +3,8 @@
 // The classic menu bar (File, Edit, View, Insert, Format, Tools, Table, Window, Help) that the menu
 // window layout shows in place of the ribbon. Its content is a menu model carried as JSON; the code
 // adds what the model cannot say: entries withheld from menus, greyed submenus, the check marks of
-// toggles, submenus of alternative values, the open documents and the menus drawn by other parts.
+// toggles, submenus of alternative values, the open documents and the menus drawn elsewhere in the
+// interface.
 
 #include "json/value.h"
 #include "ui/frame/app_state.h"

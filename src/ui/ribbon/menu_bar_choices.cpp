@@ -187,17 +187,17 @@ std::optional<std::vector<ChoiceEntry>> choice_alternatives(std::string_view com
     });
     if (found == object->end())
         return std::nullopt;
-    std::vector<std::string> pieces;
+    std::vector<std::string> alternatives;
     if (command == "table.cellAlign") {
-        pieces.assign(std::begin(kCellAlignments), std::end(kCellAlignments));
+        alternatives.assign(std::begin(kCellAlignments), std::end(kCellAlignments));
     } else if (command == "insert.shape") {
-        pieces.assign(std::begin(kShapes), std::end(kShapes));
+        alternatives.assign(std::begin(kShapes), std::end(kShapes));
     } else {
-        // Pieces are kept as written, empty ones too: the model's text is the list.
+        // Alternatives are kept as written, empty ones too: the model's text is the list.
         std::string_view rest = found->value.str();
         while (true) {
             const std::size_t cut = rest.find('|');
-            pieces.emplace_back(rest.substr(0, cut));
+            alternatives.emplace_back(rest.substr(0, cut));
             if (cut == std::string_view::npos)
                 break;
             rest.remove_prefix(cut + 1);
@@ -205,7 +205,7 @@ std::optional<std::vector<ChoiceEntry>> choice_alternatives(std::string_view com
     }
     const bool numeric = command == "para.lineSpacing" || command == "view.readLineSpacing";
     std::vector<ChoiceEntry> out;
-    for (const std::string& piece : pieces) {
+    for (const std::string& piece : alternatives) {
         json::Value next = params;
         std::optional<double> number = numeric ? base::parse_finite_number(piece) : std::nullopt;
         next.as_object()->set(found->key, number ? json::Value(*number) : json::Value(piece));

@@ -69,7 +69,8 @@ constexpr std::string_view kInterfaceCommands[] = {
     "ui.tab",          "ui.collapseRibbon",    "ui.language",          "ui.openFileDialog",
     "ui.documents",    "ui.documents.select",  "ui.documents.reorder", "ui.documents.closeAll",
     "ui.documents.closeGroup", "ui.documents.closeOne", "ui.saveChanges", "ui.closeDialog",
-    "ui.layout",
+    "ui.layout",       "ui.theme",             "ui.accent",            "ui.colorTheme",
+    "ui.backstage",
 };
 
 constexpr float kTabFontSize = 12.5f;

@@ -29,8 +29,8 @@ enum class CatalogueItemKind : std::uint8_t {
     StyleGallery,   // the quick-style tiles
 };
 
-// What a dropdown opens: its menu rows, or a popup whose content is drawn by its own part (the
-// reading colours). A popup keeps the rows as `menu` too: they name the commands it runs.
+// What a dropdown opens: its menu rows, or a popup with content of its own (the reading colours).
+// Such a popup keeps the rows as `menu` too: they name the commands it runs.
 enum class MenuBody : std::uint8_t { Entries, ReadingColours };
 
 // Where an item's checked look comes from. `Flag` reads the item's state key (see `state_flag`).
