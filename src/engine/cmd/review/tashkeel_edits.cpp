@@ -57,7 +57,7 @@ std::optional<std::string_view> lock_refusal(const Session& session, doc::StoryR
     return std::nullopt;
 }
 
-Result<void> apply_one(Session& session, const TashkeelEdit& edit)
+[[nodiscard]] Result<void> apply_one(Session& session, const TashkeelEdit& edit)
 {
     if (session.document.settings->trackChanges) {
         session.selection = Selection{edit.start, edit.end};
