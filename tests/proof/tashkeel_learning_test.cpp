@@ -192,6 +192,17 @@ TEST(TashkeelLearning, AFailedSaveKeepsTheEntriesAsTheyWere)
     EXPECT_EQ(store.entries, before);
 }
 
+TEST(TashkeelLearning, ALinkAtTheTemporarysNameIsNotFollowed)
+{
+    TempFolder folder;
+    write_text(folder / "precious.txt", "keep me");
+    std::filesystem::create_symlink(folder / "precious.txt", folder / "tashkeel-learning.json.new");
+    TashkeelLearning store{folder / "tashkeel-learning.json", {}};
+    EXPECT_FALSE(save_tashkeel_learning(store, "كتاب", "كِتَابٌ", TashkeelAction::Accepted));
+    EXPECT_TRUE(store.entries.empty());
+    EXPECT_EQ(read_text(folder / "precious.txt"), "keep me");
+}
+
 TEST(TashkeelLearning, LoadingKeepsWhatFollowsTheRules)
 {
     const auto loaded = load_tashkeel_learning(R"({"format": "calvera-tashkeel-learning-1", "extra": 1,

@@ -59,7 +59,9 @@ bool write_learning_file(const std::filesystem::path& path, std::string_view byt
     }
     std::filesystem::path temporary = path;
     temporary.replace_extension("json.new");
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Without a home folder the learning folder lies in the shared temporary folder, where anyone
+    // could put a link at the temporary's name; following it would overwrite the link's target.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
         return false;
     const bool written = write_all(fd, bytes) && sync(fd);

@@ -97,8 +97,9 @@ void apply_tashkeel_learning(const TashkeelEntries& learning, const std::string&
         const FormCounts* counts = counts_of(option.form);
         return counts && learned_score(*counts) < -2;
     });
-    for (const auto& [form, counts] : forms) {
-        if (counts.corrected == 0 || !counts_as_chosen(counts))
+    for (const auto& learnt : forms) {
+        const std::string& form = learnt.first;
+        if (learnt.second.corrected == 0 || !counts_as_chosen(learnt.second))
             continue;
         const bool present = std::any_of(options.begin(), options.end(),
                                          [&](const TashkeelOption& option) { return option.form == form; });
