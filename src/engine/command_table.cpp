@@ -48,6 +48,7 @@
 #include "engine/cmd/review/read_aloud.h"
 #include "engine/cmd/review/review_language.h"
 #include "engine/cmd/review/review_proofing.h"
+#include "engine/cmd/review/tashkeel.h"
 #include "engine/cmd/edit/select.h"
 #include "engine/cmd/equations/equations.h"
 #include "engine/cmd/styles/style_inspector.h"
@@ -166,6 +167,7 @@ CommandTable command_table_new()
     append(specs, doc_property_commands());
     append(specs, review_commands());
     append(specs, proofing_commands());
+    append(specs, tashkeel_commands());
     append(specs, read_aloud_commands());
     append(specs, language_commands());
     append(specs, dictionary_commands());
