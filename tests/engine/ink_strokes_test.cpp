@@ -224,6 +224,14 @@ TEST(InkStrokes, PointsAreReadLenientlyAndClampedOntoThePage)
                                     stroke_params({{-50, 100}, {1e6F, 120}}, json::Value::object({{"width", 500}})));
     EXPECT_EQ(rect_of(outside), (std::vector<double>{-36, 64, page_w + 72.0F, 92}));
     EXPECT_FLOAT_EQ(shape_at(session, pos_of(outside)).stroke_width, 72);
+
+    // A pen reports at most 5000 points a stroke; the rest are not read.
+    Points many;
+    for (int i = 0; i < 6000; ++i)
+        many.push_back({100 + 0.05F * static_cast<float>(i), 300});
+    const json::Value long_stroke = run(session, "draw.stroke", stroke_params(many));
+    EXPECT_EQ(shape_at(session, pos_of(long_stroke)).freeform->paths[0].pts.size(), 5000U);
+    EXPECT_NEAR(rect_of(long_stroke)[2], 0.05 * 4999 + 1.5, 0.01);
 }
 
 TEST(InkStrokes, TheEraserTakesTheTopmostStrokeWithinItsReach)
