@@ -10,6 +10,7 @@
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "layout/doc_layout.h"
+#include "layout/paint/object_items.h"
 
 #include <gtest/gtest.h>
 
@@ -508,6 +509,31 @@ TEST(InkStrokes, StrokesSurviveDocx)
     // The reopened strokes are ink to every command: the eraser finds them and the order goes on.
     EXPECT_TRUE(ink_stroke_at(reopened, 0, 140, 130));
     EXPECT_EQ(next_ink_order(reopened.document), 3U);
+}
+
+
+// A stroke is drawn along its points in its tool's opacity, not as its box.
+TEST(InkStrokes, AStrokeIsPaintedAlongItsPath)
+{
+    Session session = ink_session();
+    const doc::Pos pos = pos_of(run(session, "draw.stroke", stroke_params({{100, 100}, {140, 130}, {180, 100}},
+                                                                           json::Value::object({{"tool", "pencil"}}))));
+    const doc::Paragraph* paragraph = doc::paragraph_at(session.document, pos.story, pos.path);
+    layout::paint::DrawList items;
+    layout::paint::paint_object(session.document, *doc::object_at(*paragraph, pos.off), {99.5F, 99.5F, 81, 31}, 1,
+                                items);
+    ASSERT_EQ(items.size(), 1U);
+    const auto* path = std::get_if<layout::paint::Path>(&items[0].value);
+    ASSERT_TRUE(path);
+    ASSERT_EQ(path->segments.size(), 3U);
+    const auto* last = std::get_if<doc::PathSeg::Line>(&path->segments[2].value);
+    ASSERT_TRUE(last);
+    EXPECT_FLOAT_EQ(last->x, 180);
+    EXPECT_FLOAT_EQ(last->y, 100);
+    EXPECT_EQ(path->outline, (doc::Rgb{0x59, 0x59, 0x59}));
+    EXPECT_FALSE(path->fill);
+    EXPECT_FLOAT_EQ(path->opacity, 0.85F);
+    EXPECT_FLOAT_EQ(path->width, 1);
 }
 
 }
