@@ -1,6 +1,7 @@
 #include "engine/cmd/objects/ink_strokes.h"
 
 #include "doc/construct.h"
+#include "doc/edit/edit.h"
 #include "doc/story.h"
 #include "docx/read/read_docx.h"
 #include "docx/write/write_docx.h"
@@ -534,6 +535,26 @@ TEST(InkStrokes, AStrokeIsPaintedAlongItsPath)
     EXPECT_FALSE(path->fill);
     EXPECT_FLOAT_EQ(path->opacity, 0.85F);
     EXPECT_FLOAT_EQ(path->width, 1);
+}
+
+
+// A page takes at most 2000 strokes; the next is refused before anything changes.
+TEST(InkStrokes, APageHoldsAtMostTwoThousandStrokes)
+{
+    Session session = ink_session();
+    run(session, "draw.stroke", stroke_params({{100, 100}, {120, 110}}));
+    const doc::Pos first = stroke_pos(session, 1);
+    const InlineObject stroke = *doc::object_at(*doc::paragraph_at(session.document, first.story, first.path), 0);
+    doc::Document many = session.document;
+    for (int i = 1; i < 2000; ++i)
+        ASSERT_TRUE(doc::insert_object_at(many, doc::body_pos(0, 0), stroke, doc::CharProps{}));
+    replace_document(session, std::move(many));
+    ASSERT_EQ(page_ink_strokes(session.document, *session_layout(session), 0).size(), 2000U);
+    const doc::Document before = session.document;
+    const auto refused = execute(session, "draw.stroke", stroke_params({{300, 300}}));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "page 0 already has 2000 ink strokes");
+    EXPECT_EQ(session.document, before);
 }
 
 }
