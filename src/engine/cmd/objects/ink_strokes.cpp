@@ -181,15 +181,14 @@ std::pair<float, float> page_point_limits(const layout::LayoutPage& page)
     return {w, h};
 }
 
-[[nodiscard]] Result<float> required_number(const json::Value& params, std::string_view key)
-{
-    return param_f32_required(params, key);
-}
-
 // --- Editing objects ------------------------------------------------------------------------------
 
-void shift_selection_after(Session& session, const doc::Pos& at, bool inserted)
+enum class ObjectChange : std::uint8_t { Inserted, Deleted };
+
+// The ends of the selection after the object's character follow it.
+void shift_selection_after(Session& session, const doc::Pos& at, ObjectChange change)
 {
+    const bool inserted = change == ObjectChange::Inserted;
     for (doc::Pos* end : {&session.selection.anchor, &session.selection.focus}) {
         if (!(end->story == at.story) || end->path != at.path || end->off <= at.off)
             continue;
@@ -202,7 +201,7 @@ void shift_selection_after(Session& session, const doc::Pos& at, bool inserted)
     auto deleted = doc::delete_range(session.document, pos, doc::Pos{pos.story, pos.path, pos.off + kObjectBytes});
     if (!deleted)
         return tl::make_unexpected(command_error_from_doc(std::move(deleted.error())));
-    shift_selection_after(session, pos, false);
+    shift_selection_after(session, pos, ObjectChange::Deleted);
     return {};
 }
 
@@ -225,7 +224,7 @@ void shift_selection_after(Session& session, const doc::Pos& at, bool inserted)
     if (auto inserted = doc::insert_object_at(session.document, *anchor, std::move(shape), doc::CharProps{});
         !inserted)
         return tl::make_unexpected(command_error_from_doc(std::move(inserted.error())));
-    shift_selection_after(session, *anchor, true);
+    shift_selection_after(session, *anchor, ObjectChange::Inserted);
     InkPoint origin{0, 0};
     doc::RelFrom relation_h = doc::RelFrom::Page;
     doc::RelFrom relation_v = doc::RelFrom::Page;
@@ -249,14 +248,14 @@ void shift_selection_after(Session& session, const doc::Pos& at, bool inserted)
     return *anchor;
 }
 
-std::optional<InkPen> tool_pen(const DrawTools& tools, doc::InkTool tool)
+const InkPen& tool_pen(const DrawTools& tools, doc::InkTool tool)
 {
     switch (tool) {
     case doc::InkTool::Pen: return tools.pen;
     case doc::InkTool::Pencil: return tools.pencil;
     case doc::InkTool::Highlighter: return tools.highlighter;
     }
-    return std::nullopt;
+    return tools.pen;
 }
 
 // --- Commands -------------------------------------------------------------------------------------
@@ -271,7 +270,7 @@ std::optional<InkPen> tool_pen(const DrawTools& tools, doc::InkTool tool)
             return tl::make_unexpected(CommandError::bad_params("`tool` is pen, pencil or highlighter"));
         tool = *parsed;
     }
-    const InkPen pen = tool_pen(session.view.draw, tool).value_or(InkPen{});
+    const InkPen pen = tool_pen(session.view.draw, tool);
     doc::Rgb color{pen.color[0], pen.color[1], pen.color[2]};
     float width = pen.width;
     if (const auto text = param_str(params, "color")) {
@@ -289,7 +288,7 @@ std::optional<InkPen> tool_pen(const DrawTools& tools, doc::InkTool tool)
     if (page_ink_strokes(session.document, *page.layout, page.index).size() >= kMaxStrokesPerPage)
         return tl::make_unexpected(CommandError::failed(
             "page " + std::to_string(page.index) + " already has " + std::to_string(kMaxStrokesPerPage) + " ink strokes"));
-    width = std::clamp(std::isfinite(width) ? width : 1.0F, kMinWidth, kMaxWidth);
+    width = std::clamp(width, kMinWidth, kMaxWidth);
 
     const auto [minx, miny, box_w, box_h] = [&] {
         float x0 = points[0][0], x1 = points[0][0], y0 = points[0][1], y1 = points[0][1];
@@ -340,8 +339,8 @@ std::optional<InkPen> tool_pen(const DrawTools& tools, doc::InkTool tool)
 [[nodiscard]] Result<json::Value> draw_erase(Session& session, const json::Value& params)
 {
     const InkPage page = TRY(read_ink_page(session, params));
-    const float x = TRY(required_number(params, "x"));
-    const float y = TRY(required_number(params, "y"));
+    const float x = TRY(param_f32_required(params, "x"));
+    const float y = TRY(param_f32_required(params, "y"));
     const auto found = ink_stroke_at(session, page.index, x, y);
     if (!found)
         return tl::make_unexpected(CommandError::failed("no ink stroke there"));
@@ -436,8 +435,8 @@ std::optional<InkPen> tool_pen(const DrawTools& tools, doc::InkTool tool)
 [[nodiscard]] Result<json::Value> draw_lasso_move(Session& session, const json::Value& params)
 {
     const std::vector<doc::Pos> chosen = TRY(live_lasso(session));
-    const float dx = std::clamp(TRY(required_number(params, "dx")), -kMaxMove, kMaxMove);
-    const float dy = std::clamp(TRY(required_number(params, "dy")), -kMaxMove, kMaxMove);
+    const float dx = std::clamp(TRY(param_f32_required(params, "dx")), -kMaxMove, kMaxMove);
+    const float dy = std::clamp(TRY(param_f32_required(params, "dy")), -kMaxMove, kMaxMove);
     std::size_t moved = 0;
     for (const doc::Pos& pos : chosen) {
         auto paragraph = doc::paragraph_mut_at(session.document, pos.story, pos.path);
