@@ -60,6 +60,8 @@
 #include "engine/cmd/objects/connectors.h"
 #include "engine/cmd/objects/text_effects.h"
 #include "engine/cmd/objects/phonetic_guide.h"
+#include "engine/cmd/objects/ink_shapes.h"
+#include "engine/cmd/objects/ink_strokes.h"
 #include "engine/cmd/objects/ink_tools.h"
 #include "engine/cmd/text/text_commands.h"
 #include "engine/cmd/view/reading_colours.h"
@@ -197,6 +199,8 @@ CommandTable command_table_new()
     append(specs, word_art_commands());
     append(specs, phonetic_guide_commands());
     append(specs, ink_tool_commands());
+    append(specs, ink_stroke_commands());
+    append(specs, ink_shape_commands());
     // Each command's rank is looked up once, not once per comparison: every session (and so every
     // conversion on the command line) builds this table before it does anything else.
     std::vector<std::pair<std::size_t, std::size_t>> ranked(specs.size());
