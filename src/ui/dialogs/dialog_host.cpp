@@ -16,6 +16,7 @@
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
+#include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -69,6 +70,7 @@ constexpr DialogSpec kRegistry[] = {
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
     {"pasteSpecial", tr_noop("Paste Special"), paste_special_dialog_body, 400},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
+    {"textFromImage", tr_noop("Text from Image"), text_from_image_dialog_body, kTextFromImageWidth},
 };
 
 std::optional<DialogPlacement> g_placement;

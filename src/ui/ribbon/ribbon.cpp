@@ -66,6 +66,7 @@ constexpr std::string_view kInterfaceCommands[] = {
     "ui.tab",          "ui.collapseRibbon",    "ui.language",          "ui.openFileDialog",
     "ui.documents",    "ui.documents.select",  "ui.documents.reorder", "ui.documents.closeAll",
     "ui.documents.closeGroup", "ui.documents.closeOne", "ui.saveChanges", "ui.closeDialog",
+    "ui.textFromImage",
 };
 
 constexpr float kTabFontSize = 12.5f;

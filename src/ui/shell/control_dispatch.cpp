@@ -14,6 +14,7 @@
 #include "ui/ribbon/ribbon.h"
 #include "ui/theme/appearance.h"
 #include "ui/chrome/chrome_commands.h"
+#include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/state/session_prefs.h"
 #include "ui/shell/shell.h"
 #include "formats/flow/pictures.h"
@@ -290,6 +291,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*chrome);
     if (auto dialog = file_dialog_command(state, id, params))
         return std::move(*dialog);
+    if (auto ocr = text_from_image_command(state, id))
+        return std::move(*ocr);
     for (const auto& extension : state.extensions) {
         if (auto answered = extension->command(state.session, id, params))
             return std::move(*answered);
