@@ -4,6 +4,8 @@
 
 #include "ui/state/feedback_store.h"
 
+#include "ui/dialogs/feedback/feedback_dialog.h"
+
 #include "json/value.h"
 
 #include "../support/temp_folder.h"
@@ -343,6 +345,20 @@ TEST_F(FeedbackStore, ExportWritesThePreviewedBatchAndEmptiesTheStore)
     auto off = export_feedback_batch(store);
     ASSERT_FALSE(off);
     EXPECT_EQ(off.error().detail(), "feedback is off");
+}
+
+TEST(FeedbackDialog, SourceVersionNoteAndExportName)
+{
+    const std::string version = feedback_source_version();
+    EXPECT_TRUE(version.starts_with("calvera-"));
+    EXPECT_TRUE(is_report_identifier(version)) << version << ": every report would otherwise be refused";
+    // Characters, not bytes: 600 Arabic letters keep 500 of them, whole.
+    std::string long_note;
+    for (int i = 0; i < 600; ++i)
+        long_note += "\u0628";
+    EXPECT_EQ(feedback_note_kept(long_note).size(), 1000U);
+    EXPECT_EQ(feedback_note_kept("short"), "short");
+    EXPECT_EQ(feedback_export_name(1740916800), "norvel-feedback-2025-03-02.json") << "noon of 2 March 2025 UTC";
 }
 
 }

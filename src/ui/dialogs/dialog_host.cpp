@@ -17,6 +17,7 @@
 #include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
 #include "ui/dialogs/ocr/text_from_image.h"
+#include "ui/dialogs/feedback/feedback_dialog.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -61,6 +62,9 @@ constexpr DialogSpec kRegistry[] = {
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
     {"defineList", tr_noop("Define New Multilevel List"), list_levels_dialog_body, 560},
+    {"feedbackMessage", tr_noop("Local feedback"), feedback_message_dialog_body},
+    {"feedbackPreview", tr_noop("What will be exported"), feedback_preview_dialog_body, kPreviewWidth},
+    {"feedbackReport", tr_noop("Report feedback"), feedback_report_dialog_body, kNoteDialogWidth},
     {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
     {"font", tr_noop("Font"), font_dialog_body, 440},
     // The title and width follow the nested form (insert_dialog_title); these are the Columns'.

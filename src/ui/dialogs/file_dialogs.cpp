@@ -13,6 +13,7 @@
 #include "ui/state/interface_settings.h"
 #include "ui/dialogs/revision_names.h"
 #include "ui/dialogs/ocr/text_from_image.h"
+#include "ui/dialogs/feedback/feedback_dialog.h"
 
 #include <chrono>
 #include <filesystem>
@@ -292,6 +293,7 @@ DialogReply handle_file_dialog_answer(AppState& state, const FileDialogPurpose& 
                               return start_recovery_save(state, p.id, p.generation, path);
                           },
                           [&](const TextFromImagePurpose&) { return text_from_image_file_chosen(state, path); },
+                          [&](const FeedbackExportPurpose&) { return feedback_export_chosen(state, path); },
                       },
                       purpose);
 }

@@ -81,10 +81,12 @@ struct RecoverySavePurpose {
 };
 // The picture Text from Image recognises.
 struct TextFromImagePurpose {};
+// Where the previewed feedback batch is written.
+struct FeedbackExportPurpose {};
 using FileDialogPurpose =
     std::variant<OpenDocumentPurpose, InsertPicturePurpose, SaveAsPurpose, CloseSaveLocationPurpose, ExportPurpose,
                  PrintPdfPurpose, RecipientListPurpose, AddFontPurpose, TemplateFilePurpose, DictionaryFilePurpose,
-                 CompareFilePurpose, RecoverySavePurpose, TextFromImagePurpose>;
+                 CompareFilePurpose, RecoverySavePurpose, TextFromImagePurpose, FeedbackExportPurpose>;
 
 struct PendingFileDialog {
     base::chan::Receiver<FileDialogReply> receiver;

@@ -44,6 +44,7 @@ struct FileTabState;
 }
 struct PaneMemory;
 struct OcrFlow;
+struct FeedbackUi;
 
 // Requests to the window system, carried out by the frame host at the end of the frame.
 struct FocusWindow {
@@ -152,6 +153,7 @@ struct AppState {
     std::vector<WindowCommand> window_commands;
     std::shared_ptr<filetab::FileTabState> file_tab;  // the File tab's own memory, made on first use
     std::shared_ptr<PaneMemory> panes;  // the side panes' memory between frames, made on first use
+    std::shared_ptr<FeedbackUi> feedback;  // the local feedback store and the batch on show, made on first use
     std::shared_ptr<OcrFlow> ocr;  // Text from Image: the request, the job and its result, made on first use
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;

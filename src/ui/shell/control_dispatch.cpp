@@ -15,6 +15,7 @@
 #include "ui/theme/appearance.h"
 #include "ui/chrome/chrome_commands.h"
 #include "ui/dialogs/ocr/text_from_image.h"
+#include "ui/dialogs/feedback/feedback_dialog.h"
 #include "ui/state/session_prefs.h"
 #include "ui/shell/shell.h"
 #include "formats/flow/pictures.h"
@@ -293,6 +294,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*dialog);
     if (auto ocr = text_from_image_command(state, id))
         return std::move(*ocr);
+    if (auto feedback = feedback_command(state, id, params))
+        return std::move(*feedback);
     for (const auto& extension : state.extensions) {
         if (auto answered = extension->command(state.session, id, params))
             return std::move(*answered);
