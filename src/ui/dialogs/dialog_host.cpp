@@ -18,6 +18,7 @@
 #include "ui/dialogs/tabs/tabs_dialog.h"
 #include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
+#include "ui/panes/agents_pane.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -59,6 +60,7 @@ bool insert_dialog_body(AppState& state, Dialog& dialog)
 // Sorted by kind; a new dialog adds its row here.
 constexpr DialogSpec kRegistry[] = {
     {"about", tr_noop("About Norvel Calvera"), about_body},
+    {"aiAgents", tr_noop("AI assistant"), agents_pane_body, kAgentsWidth},
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
     {"defineList", tr_noop("Define New Multilevel List"), list_levels_dialog_body, 560},

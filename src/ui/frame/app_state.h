@@ -45,6 +45,7 @@ struct FileTabState;
 struct PaneMemory;
 struct OcrFlow;
 struct FeedbackUi;
+struct AgentsPane;
 
 // Requests to the window system, carried out by the frame host at the end of the frame.
 struct FocusWindow {
@@ -153,6 +154,7 @@ struct AppState {
     std::vector<WindowCommand> window_commands;
     std::shared_ptr<filetab::FileTabState> file_tab;  // the File tab's own memory, made on first use
     std::shared_ptr<PaneMemory> panes;  // the side panes' memory between frames, made on first use
+    std::shared_ptr<AgentsPane> agents;  // the AI task panel: its paragraph, route, worker and answer
     std::shared_ptr<FeedbackUi> feedback;  // the local feedback store and the batch on show, made on first use
     std::shared_ptr<OcrFlow> ocr;  // Text from Image: the request, the job and its result, made on first use
 
