@@ -13,9 +13,13 @@
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
+#include "ui/dialogs/feedback/feedback_dialog.h"
+#include "ui/dialogs/ocr/text_from_image.h"
+#include "ui/panes/agents_pane.h"
 #include "ui/frame/app_state.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace calvera::ui {
 
@@ -36,7 +40,8 @@ namespace {
 
 // Every name the opener answers for, including the page aliases.
 constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
-                                       "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs", "symbol", "specialCharacters", "field", "defineList"};
+                                       "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs", "symbol", "specialCharacters", "field", "defineList",
+                                       "textFromImage", "aiAgents", "feedbackReport", "feedbackPreview", "feedbackMessage"};
 
 }
 
@@ -81,6 +86,22 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return paragraph_dialog_for_selection(state, 0);
     if (name == "asianTypography")
         return paragraph_dialog_for_selection(state, 2);
+    // These open through their own flows, which store their window in the slot themselves.
+    if (name == "textFromImage" || name == "aiAgents" || name == "feedbackReport" || name == "feedbackPreview" ||
+        name == "feedbackMessage") {
+        if (name == "textFromImage")
+            (void)start_text_from_image(state);
+        else if (name == "aiAgents")
+            open_agents_pane(state);
+        else if (name == "feedbackReport")
+            (void)begin_feedback_report(state, ReportInput{ReportKind::UiString, {}, {}, {}, {}, "en", ""});
+        else if (name == "feedbackPreview")
+            open_feedback_preview(state);
+        else
+            state.dialog = Dialog{std::string(kFeedbackMessageDialog), json::Value::object({{"message", ""}}),
+                                  json::Value::object()};
+        return std::exchange(state.dialog, std::nullopt);
+    }
     return std::nullopt;
 }
 

@@ -32,7 +32,7 @@ constexpr float kButtonMinWidth = 84;
 constexpr std::size_t kShownLines = 8;
 
 // The saved settings' first choice for this program's task, resolved to its profile.
-tl::expected<ai::ResolvedAiRoute, std::string> saved_route()
+[[nodiscard]] tl::expected<ai::ResolvedAiRoute, std::string> saved_route()
 {
     auto root = ai::ai_config_root();
     if (!root)
@@ -151,7 +151,10 @@ AgentsPane& agents_pane(AppState& state)
     return *state.agents;
 }
 
-bool agents_task_running(const AppState& state) { return state.agents && state.agents->job.has_value(); }
+bool agents_task_running(const AppState& state)
+{
+    return state.agents && state.agents->job && state.dialog && state.dialog->kind == kAgentsDialog;
+}
 
 void open_agents_pane(AppState& state)
 {

@@ -205,7 +205,12 @@ OcrFlow& ocr_flow(AppState& state)
     return *state.ocr;
 }
 
-bool text_from_image_running(const AppState& state) { return state.ocr && state.ocr->job.has_value(); }
+bool text_from_image_running(const AppState& state)
+{
+    // A job whose window was closed is polled by nobody; it ends on its own time limit, and the
+    // next start cancels it, so it must not keep the frames coming.
+    return state.ocr && state.ocr->job && state.dialog && state.dialog->kind == kTextFromImageDialog;
+}
 
 OcrReply start_text_from_image(AppState& state)
 {

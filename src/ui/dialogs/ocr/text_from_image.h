@@ -80,7 +80,8 @@ struct OcrFlow {
 void ocr_flow_reset(OcrFlow& flow);
 // The application state's flow, made on first use.
 [[nodiscard]] OcrFlow& ocr_flow(AppState& state);
-// A job runs (the window repaints on a timer meanwhile, so that its answer shows without input).
+// A job runs with its window open (the window repaints on a timer meanwhile, so that its answer
+// shows without input).
 [[nodiscard]] bool text_from_image_running(const AppState& state);
 
 using OcrReply = tl::expected<json::Value, std::string>;
