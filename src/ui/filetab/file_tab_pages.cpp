@@ -5,6 +5,7 @@
 #include "engine/samples.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/filetab/file_tab.h"
+#include "ui/filetab/recent_work_page.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -176,34 +177,6 @@ void recent_section(PageArea& area)
     }
     if (chosen)
         open_path_and_leave_file_tab(state, *chosen);
-}
-
-// The whole list of recent work, each file marked when it is no longer there; opening a missing
-// file says why and leaves the page as it is.
-bool recent_work_page(PageArea& area)
-{
-    AppState& state = area.state;
-    page_heading(area, "Recent work");
-    const std::vector<const RecentFile*> files = visible_recent_files(recent_work(state));
-    std::vector<std::string> paths;
-    for (const RecentFile* f : files)
-        paths.push_back(f->path);
-    const bool busy = refresh_inventory(file_tab_state(state).inventory, paths);
-    if (files.empty()) {
-        page_label(area, tr("Documents you open will show up here."), 11, area.palette.text_muted);
-        return busy;
-    }
-    std::optional<std::string> chosen;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        std::string detail = base::utf8::decode_lossy(files[i]->path);
-        if (inventory_available(file_tab_state(state).inventory, files[i]->path) == false)
-            detail = std::string(tr("File unavailable")) + " \xC2\xB7 " + detail;
-        if (recent_row(area, "filetab.work." + std::to_string(i), recent_display_name(files[i]->path), detail))
-            chosen = files[i]->path;
-    }
-    if (chosen)
-        open_path_and_leave_file_tab(state, *chosen);
-    return busy;
 }
 
 void open_page(PageArea& area)
