@@ -3,6 +3,7 @@
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "doc/story.h"
+#include "engine/recovery/client.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/i18n/i18n.h"
@@ -362,6 +363,21 @@ std::vector<HomeEntry> home_entries(AppState& state)
         if (state.session.file_path)
             listed.push_back(*state.session.file_path);
         entries.push_back(std::move(e));
+    }
+    // The recovery copies the recovery worker found, unless the user took them off the list.
+    if (const engine::RecoveryClient* recovery = state.session.recovery.get()) {
+        const std::vector<std::string>& hidden = recent_work(state).hidden;
+        for (const jsonform::RecoveryInfo& copy : recovery->documents) {
+            if (std::find(hidden.begin(), hidden.end(), "\trecovery:" + copy.id) != hidden.end())
+                continue;
+            HomeEntry e;
+            e.kind = HomeKind::Recovery;
+            e.key = copy.id;
+            e.name = copy.name;
+            e.time = parse_iso_timestamp(copy.savedAt);
+            e.status = "Recovered";
+            entries.push_back(std::move(e));
+        }
     }
     for (const RecentFile* record : visible_recent_files(recent_work(state))) {
         const std::string shown = base::utf8::decode_lossy(record->path);

@@ -205,8 +205,15 @@ void home_page(PageArea& area)
     page_space(16);
     section_heading(area, "New", 12.5f);
     std::optional<std::string_view> new_template;
+    bool arabic_blank = false;
     if (page_button(area, "filetab.home.blank", tr("Blank document")))
         new_template = "blank";
+    same_line(area);
+    if (page_button(area, "filetab.home.blankArabic", tr("New blank Arabic document")))
+        arabic_blank = true;
+    same_line(area);
+    if (page_button(area, "filetab.home.setup", tr("Document setup\xE2\x80\xA6")))
+        set_file_tab_page(state, "new");
     same_line(area);
     if (page_button(area, "filetab.home.templates", tr("Templates")))
         set_file_tab_page(state, "new");
@@ -248,6 +255,13 @@ void home_page(PageArea& area)
         open_home_entry(state, *chosen);
     if (new_template) {
         if (auto made = dispatch_command(state, "file.new", json::Value::object({{"template", *new_template}})); !made)
+            show_notice(state, made.error());
+        else
+            state.backstage = false;
+    }
+    // A blank page in Arabic with the template catalogue's page defaults.
+    if (arabic_blank) {
+        if (auto made = dispatch_command(state, "file.newFromTemplate", json::Value::object({{"blank", "ar"}})); !made)
             show_notice(state, made.error());
         else
             state.backstage = false;

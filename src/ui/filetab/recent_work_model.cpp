@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "engine/io/open_save.h"
+#include "ui/i18n/i18n.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,24 +65,24 @@ std::string_view document_type_name(std::string_view path)
 {
     const std::string ext = engine::path_extension(path);
     if (ext == "docx" || ext == "docm")
-        return "Word Document";
+        return tr_noop("Word Document");
     if (ext == "dotx" || ext == "dotm" || ext == "dot")
-        return "Word Template";
+        return tr_noop("Word Template");
     if (ext == "doc")
-        return "Word 97-2003 Document";
+        return tr_noop("Word 97-2003 Document");
     if (ext == "odt")
-        return "OpenDocument Text";
+        return tr_noop("OpenDocument Text");
     if (ext == "rtf")
-        return "Rich Text Format";
+        return tr_noop("Rich Text Format");
     if (ext == "html" || ext == "htm")
-        return "Web Page";
+        return tr_noop("Web Page");
     if (ext == "md" || ext == "markdown")
-        return "Markdown";
+        return tr_noop("Markdown");
     if (ext == "txt")
-        return "Plain Text";
+        return tr_noop("Plain Text");
     if (ext == "xml")
-        return "XML Document";
-    return "Document";
+        return tr_noop("XML Document");
+    return tr_noop("Document");
 }
 
 std::vector<RecentRow> recent_rows(const RecentWorkPrefs& prefs, const RowSources& sources)

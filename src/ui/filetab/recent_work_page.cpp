@@ -403,11 +403,12 @@ void view_options_row(const Frame& f)
         ImGui::OpenPopup("nv-recent-sort");
     const Rect sort_button = f.area.last;
     same_line(f.area, 6);
-    if (page_button(f.area, "filetab.work.descending", tr(f.view.descending ? "Descending" : "Ascending"), 11, false, !f.view.busy) &&
+    if (page_button(f.area, "filetab.work.descending", tr(f.view.descending ? tr_noop("Descending") : tr_noop("Ascending")), 11, false, !f.view.busy) &&
         !f.view.busy)
         f.actions.push_back(RecentSetDescending{!f.view.descending});
     same_line(f.area, 12);
-    const std::array<FillArgument, 1> count{FillArgument{"count", std::to_string(f.view.selected.size())}};
+    const std::string selected = std::to_string(f.view.selected.size());
+    const std::array<FillArgument, 1> count{FillArgument{"count", selected}};
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + pt(5)));
     page_label(f.area, tr_fill(tr("Selected: {count}"), count), 12, f.area.palette.text_muted);
@@ -572,7 +573,9 @@ bool recent_work_page(PageArea& area)
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const float unit = pt(1);
-    const RecentSplit split = recent_split(avail.x / unit, avail.y / unit, tab.recent_split);
+    // The body scrolls only when the split needs more than its least height.
+    const float room = avail.y - ImGui::GetStyle().ItemSpacing.y;
+    const RecentSplit split = recent_split(avail.x / unit, room / unit, tab.recent_split);
     const Rect whole{{origin.x, origin.y}, {origin.x + avail.x, origin.y + split.height * unit}};
     Rect list_rect{whole.min, {whole.min.x + split.list_width * unit, whole.min.y + split.list_height * unit}};
     Rect inspector_rect;
@@ -620,7 +623,6 @@ bool recent_work_page(PageArea& area)
     }
     ImGui::EndChild();
     ImGui::SetCursorScreenPos(ImVec2(whole.min.x, whole.max.y));
-    ImGui::Dummy(ImVec2(1, 1));
 
     // Only the pictures that were painted are asked for, one worker at a time.
     const bool waiting = !tab.previews.wanted().empty();
