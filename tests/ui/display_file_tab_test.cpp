@@ -64,9 +64,11 @@ protected:
         std::string answers;
         for (const std::string& a : dialog_answers())
             answers += (answers.empty() ? "" : "\n") + a;
-        if (answers.empty())
-            return {};
-        return {{std::string(kScriptedFileDialogsVariable), answers}};
+        // The gallery keeps its favourites in the data folder: the test's own, not the user's.
+        std::vector<std::pair<std::string, std::string>> env = {{"XDG_DATA_HOME", (home / "data").string()}};
+        if (!answers.empty())
+            env.emplace_back(std::string(kScriptedFileDialogsVariable), answers);
+        return env;
     }
     virtual std::vector<std::string> dialog_answers() { return {}; }
 
@@ -544,6 +546,84 @@ TEST_F(FileTabDesktop, NewMakesADocumentFromEachBuiltInTemplate)
         else
             EXPECT_FALSE(text.get("text")->str().empty());
     }
+}
+
+TEST_F(FileTabDesktop, TheTemplateGalleryNarrowsByGroupKeepsFavouritesAndCreates)
+{
+    show_page("new");
+    json::Value page = until_drawn("Choose a template or start with a blank document.");
+    // The tree counts the six built-in templates: three in business, two in people, one in finance.
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return widget(r, "filetab.gallery.node.super:business").has_value(); });
+    ASSERT_TRUE(widget(page, "filetab.gallery.node.all"));
+    EXPECT_TRUE(widget(page, "filetab.gallery.node.all")->checked);
+    for (const char* id : {"C01-01", "C02-01", "C03-01", "C06-01", "C07-01", "C08-01"})
+        EXPECT_TRUE(widget(page, std::string("filetab.gallery.card.") + id)) << id;
+    EXPECT_FALSE(widget(page, "filetab.gallery.node.user"));
+    EXPECT_FALSE(widget(page, "filetab.gallery.node.cat:C01"));
+
+    // Business opens into its categories and holds its three templates only.
+    click(*widget(page, "filetab.gallery.node.super:business"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto c = widget(r, "filetab.gallery.node.cat:C01");
+        return c && !widget(r, "filetab.gallery.card.C06-01");
+    });
+    EXPECT_TRUE(widget(page, "filetab.gallery.node.super:business")->checked);
+    EXPECT_TRUE(widget(page, "filetab.gallery.card.C02-01"));
+    EXPECT_FALSE(widget(page, "filetab.gallery.card.C08-01"));
+    // A category narrows further.
+    click(*widget(page, "filetab.gallery.node.cat:C02"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return !widget(r, "filetab.gallery.card.C01-01"); });
+    ASSERT_TRUE(widget(page, "filetab.gallery.card.C02-01"));
+
+    // A card shows its details; the favourite is kept in the gallery's file and listed under Favourites.
+    click(*widget(page, "filetab.gallery.card.C02-01"));
+    ASSERT_TRUE(click_widget("filetab.gallery.favourite"));
+    page = until_drawn("Remove from favourites");
+    keep_screenshot("new-gallery");
+    const fs::path prefs = home / "data" / "Norvel" / "NorvelCalvera" / "templates" / "template-gallery.json";
+    EXPECT_NE(testing::read_whole(prefs.string()).find("C02-01"), std::string::npos);
+    ASSERT_TRUE(click_widget("filetab.gallery.node.favourites"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto f = widget(r, "filetab.gallery.node.favourites");
+        return f && f->checked && !widget(r, "filetab.gallery.card.C01-01");
+    });
+    EXPECT_TRUE(widget(page, "filetab.gallery.card.C02-01"));
+    EXPECT_FALSE(widget(page, "filetab.gallery.card.C06-01"));
+
+    // In Arabic the tree stands at the right and the Left arrow opens a group.
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto tree = widget(r, "filetab.gallery.node.all"), card = widget(r, "filetab.gallery.card.C02-01");
+        return tree && card && tree->x > card->x;
+    });
+    ASSERT_TRUE(click_widget("filetab.gallery.node.super:people"));  // opens it
+    ASSERT_TRUE(until_widget("filetab.gallery.node.cat:C06"));
+    request("ui.key", json::Value::object({{"key", "ArrowRight"}}));  // closes it in Arabic
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.gallery.node.super:people") && !widget(r, "filetab.gallery.node.cat:C06");
+    });
+    EXPECT_FALSE(widget(page, "filetab.gallery.node.cat:C06"));
+    request("ui.key", json::Value::object({{"key", "ArrowLeft"}}));  // and opens it again
+    ASSERT_TRUE(until_widget("filetab.gallery.node.cat:C06"));
+    std::this_thread::sleep_for(milliseconds(150));
+    keep_screenshot("new-gallery-ar");
+    run("ui.language", json::Value::object({{"value", "en"}}));
+
+    // Create makes a document from the chosen template and leaves the File tab.
+    const std::size_t before = open_documents();
+    ASSERT_TRUE(click_widget("filetab.gallery.card.C06-01"));
+    // The button moves with the length of the details: wait for the chosen card's.
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto card = widget(r, "filetab.gallery.card.C06-01");
+        return card && card->checked && has_text(r, "Add to favourites");
+    });
+    ASSERT_TRUE(click_widget("filetab.gallery.create"));
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
+    EXPECT_FALSE(file_tab_open());
+    EXPECT_GE(open_documents(), before);
+    const std::string made = run("document.inspect").to_compact();
+    EXPECT_GT(made.size(), 200u);
+    EXPECT_NE(testing::read_whole(prefs.string()).find("C06-01"), std::string::npos);  // now a recent template
 }
 
 class FileTabSaving : public FileTabDesktop {

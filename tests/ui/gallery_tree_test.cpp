@@ -3,6 +3,8 @@
 
 #include "ui/filetab/gallery_tree.h"
 
+#include "ui/filetab/gallery_page.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -111,6 +113,28 @@ TEST(GalleryTree, TheGroupsFileIsReadWholeOrNotAtAll)
     std::ofstream(folder / kGroupsFileName, std::ios::binary) << padded << ' ';
     EXPECT_TRUE(load_template_groups(folder.string()).empty());
     fs::remove_all(folder);
+}
+
+TEST(GalleryTree, RecentTemplatesListInTheOrderOfUse)
+{
+    GalleryState gallery;
+    for (const char* id : {"C01-01", "C02-01", "C04-01"}) {
+        templates::TemplateEntry e;
+        e.record.id = id;
+        e.record.category = std::string(id).substr(0, 3);
+        gallery.catalog.templates.push_back(e);
+    }
+    // Newest use first; an id no longer in the catalogue is not listed.
+    gallery.catalog.prefs.recents = {"C04-01", "gone", "C01-01"};
+    gallery.context = gallery_context(gallery.catalog, {});
+    std::vector<std::string> ids;
+    for (const templates::TemplateEntry* e : templates_for_node(gallery, {GalleryNodeKind::Recent, {}, {}}))
+        ids.push_back(e->record.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"C04-01", "C01-01"}));
+    ids.clear();
+    for (const templates::TemplateEntry* e : templates_for_node(gallery, {GalleryNodeKind::All, {}, {}}))
+        ids.push_back(e->record.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"C01-01", "C02-01", "C04-01"}));
 }
 
 }

@@ -62,6 +62,8 @@ bool refresh_inventory(RecentInventory& inventory, const std::vector<std::string
 // What the worker reads about one file.
 [[nodiscard]] FileFacts read_file_facts(const std::string& path);
 
+struct GalleryState;
+
 // What the File tab keeps across frames beside the page id, which the settings keep.
 struct FileTabState {
     RecentWorkPrefs recent;
@@ -94,6 +96,7 @@ struct FileTabState {
     RecentPreviews previews;
     std::optional<std::string> recent_status;
     std::uint64_t previews_checked = 0;
+    std::shared_ptr<GalleryState> gallery;  // the New page's template area, read on first use
     std::optional<float> recent_split;  // the divider, as a fraction of the split's width; not kept
     Modifiers pointer_mods;             // held at this frame's pointer presses
 };

@@ -5,6 +5,7 @@
 #include "engine/samples.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/filetab/file_tab.h"
+#include "ui/filetab/gallery_page.h"
 #include "ui/filetab/recent_work_page.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/i18n/drawn_texts.h"
@@ -299,6 +300,7 @@ void new_page(PageArea& area)
         if (clicked)
             chosen = kTemplates[i].name;
     }
+    template_gallery(area);
     if (chosen) {
         auto made = dispatch_command(area.state, "file.new", json::Value::object({{"template", *chosen}}));
         report_error(area.state, made);
