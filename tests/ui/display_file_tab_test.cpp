@@ -451,7 +451,13 @@ TEST_F(FileTabDesktop, RecentWorkPageSelectsPreviewsSortsAndOpens)
     });
     EXPECT_NEAR(widget(page, "filetab.work.inspector")->w, 260 * 4 / 3.0f, 2.0f);
     run("ui.language", json::Value::object({{"value", "ar"}}));
-    ASSERT_TRUE(click_widget("filetab.work.view.thumbnails"));
+    // The buttons move to the right edge once the page is drawn in Arabic: click them there.
+    const json::Value arabic = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto b = widget(r, "filetab.work.view.thumbnails");
+        return b && b->x > list->x + split_width / 2;
+    });
+    ASSERT_TRUE(widget(arabic, "filetab.work.view.thumbnails"));
+    click(*widget(arabic, "filetab.work.view.thumbnails"));
     page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
         const auto first = widget(r, "filetab.work.row.0"), second = widget(r, "filetab.work.row.1");
         return first && second && first->x > second->x;
@@ -464,7 +470,11 @@ TEST_F(FileTabDesktop, RecentWorkPageSelectsPreviewsSortsAndOpens)
     run("ui.language", json::Value::object({{"value", "en"}}));
 
     // A double click opens the row in a tab and leaves the File tab.
-    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return widget(r, "filetab.work.row.0").has_value(); });
+    // Back in English the first tile stands at the left again: wait for that frame.
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto first = widget(r, "filetab.work.row.0"), second = widget(r, "filetab.work.row.1");
+        return first && second && first->x < second->x;
+    });
     const auto row = widget(page, "filetab.work.row.0");  // ascending by name: the letter
     request("ui.click", json::Value::object({{"x", row->cx()}, {"y", row->cy()}, {"count", 2}}));
     poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
