@@ -446,3 +446,72 @@ TEST(EngineSuffixes, TheHehTakesTheStemsVowelAndPrefixesTheirs)
 }
 
 }
+
+namespace {
+
+// The active participle فَاعِل of Form I verbs (كَاتِب، نَاصِر) as a noun-rule template of the
+// derived database, with the article, prepositions and endings it takes.
+constexpr const char* kDerived = R"sql(
+CREATE TABLE templates (id INTEGER, source TEXT, type_id INTEGER, present_id INTEGER, tense_id INTEGER, person_id INTEGER,
+                        template TEXT, template_bare TEXT, stem_class TEXT, context TEXT, diptote INTEGER,
+                        first_radicals TEXT, root_constraint TEXT);
+INSERT INTO templates VALUES (500, 'arabize', 1, 1, 101, 1, '1Qا2A3', '1ا23', 'regular', 'active', 0, '', '');
+CREATE TABLE prefixes (chars TEXT, tense_id INTEGER);
+INSERT INTO prefixes VALUES ('', 101);
+INSERT INTO prefixes VALUES ('ال', 101);
+INSERT INTO prefixes VALUES ('بال', 101);
+INSERT INTO prefixes VALUES ('وال', 101);
+CREATE TABLE suffixes (chars TEXT, tense_id INTEGER);
+INSERT INTO suffixes VALUES ('', 101);
+INSERT INTO suffixes VALUES ('ون', 101);
+INSERT INTO suffixes VALUES ('ه', 101);
+INSERT INTO suffixes VALUES ('ة', 101);
+)sql";
+
+class NounRuleTemplates : public DictionaryEngineFixture {
+protected:
+    std::unique_ptr<DictionaryEngine> load_with_nouns()
+    {
+        EngineOptions options;
+        options.main_db_path = db("main.db", std::string(kVerbs) + kTemplates
+                                                 + "INSERT INTO verbs VALUES ('نصر', 1, 1, 'نَصَرَ', 'arabize');");
+        options.derived_db_path = db("derived.db", kDerived);
+        options.sources = {"arabize", "rule-draft"};
+        auto engine = load_dictionary_engine(std::move(options));
+        EXPECT_TRUE(engine) << (engine ? "" : engine.error().message());
+        return engine ? std::move(*engine) : nullptr;
+    }
+};
+
+TEST_F(NounRuleTemplates, ArticlePrepositionsAndEndingsOfTheParticiple)
+{
+    auto engine = load_with_nouns();
+    ASSERT_TRUE(engine);
+    struct Case {
+        const char* word;
+        std::vector<std::string> expected;
+    };
+    // The form without an ending is the pausal one; the others carry their case vowels.
+    const Case cases[] = {
+        {"الكاتب", {"الْكَاتِب", "الْكَاتِبَ", "الْكَاتِبُ", "الْكَاتِبِ"}},    // الكاتبُ مشهورٌ
+        {"بالكاتب", {"بِالْكَاتِب", "بِالْكَاتِبِ"}},                       // after a preposition only the genitive
+        {"والكاتب", {"وَالْكَاتِب", "وَالْكَاتِبَ", "وَالْكَاتِبُ", "وَالْكَاتِبِ"}},
+        {"الناصر", {"النَّاصِر", "النَّاصِرَ", "النَّاصِرُ", "النَّاصِرِ"}},     // a sun letter takes the shadda
+        {"كاتب", {"كَاتِب", "كَاتِبٌ", "كَاتِبٍ"}},
+        {"كاتبون", {"كَاتِبُونَ"}},                                      // the sound masculine plural
+        {"كاتبه", {"كَاتِبهُ", "كَاتِبُهُ", "كَاتِبِهِ", "كَاتِبَهُ"}},          // كاتبُه: the possessor
+        {"الْكَاتِبَ", {"الْكَاتِبَ"}},                                    // the typed fatha picks the accusative
+        {"كاتبة", {}},                                                 // ة is no ending of these templates
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vocalized(template_readings(*engine, c.word)), c.expected) << c.word;
+    const auto plural = template_readings(*engine, "كاتبون");
+    ASSERT_EQ(plural.size(), 1u);
+    EXPECT_EQ(plural[0].pos, "noun");
+    EXPECT_EQ(plural[0].source, "rule-draft");
+    EXPECT_EQ(plural[0].suffix, "ون");
+    EXPECT_EQ(plural[0].lemma, "كَتَبَ");
+    EXPECT_EQ(plural[0].tense_id, 101);
+}
+
+}

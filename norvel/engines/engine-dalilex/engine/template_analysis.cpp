@@ -321,6 +321,8 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                             root_text = std::move(plain);
                         }
                         std::string stem_vocalized = text::apply_root_to_template(t.pattern, to_chars(root_text));
+                        if (rule_draft_reading)
+                            stem_vocalized = text::place_hamza_seats(stem_vocalized);
 
                         std::string prefix_part;
                         std::string suffix_part;

@@ -1,5 +1,6 @@
 #include "engines/engine-dalilex/engine/dictionary_engine.h"
 
+#include "engines/dalilex-core/derived/derived_forms.h"
 #include "engines/dalilex-core/text/arabic_text.h"
 #include "engines/dalilex-core/text/templates.h"
 
@@ -114,6 +115,155 @@ std::vector<Stem> verb_stems(const DictionaryEngine& engine, const Row& templ, c
     return stems;
 }
 
+bool is_code_letter(char32_t c)
+{
+    switch (c) {
+    case U'Q': case U'E': case U'A': case U'X': case U'W': case U'S':
+    case U'q': case U'e': case U'a': case U'x': case U'w': case U's':
+        return true;
+    default: return false;
+    }
+}
+
+// The marks a case ending is written with; shadda belongs to the stem.
+bool is_ending_mark(char32_t c) { return is_code_letter(c) || (c >= 0x064B && c <= 0x0650) || c == 0x0652; }
+
+struct NounForm {
+    std::string number, case_, state, possessor;
+};
+
+// The stems of a template with noun rules: every case, number and state its affix pairs allow.
+std::vector<Stem> noun_stems(const Row& templ, const std::vector<std::string>& prefixes, const std::vector<std::string>& suffixes)
+{
+    static const std::vector<std::string_view> kPossessives = {"ي", "ك", "ه", "نا", "كِ", "كم", "كن", "ها", "هم", "هن", "كما", "هما"};
+    const std::int64_t tense = json_field_i64(templ, "tense_id");
+    const bool sound_plural = json_field_i64(templ, "person_id") == 1
+                              && (tense == 101 || tense == 102 || tense == 103 || tense == 107 || tense == 108);
+    const std::string pattern(json_field_str(templ, "template"));
+
+    // The base characters of the pattern, its mark codes left out.
+    std::u32string bases;
+    for (char32_t c : to_chars(pattern)) {
+        if (!is_code_letter(c) && c != U'~' && c != U'`')
+            bases += c;
+    }
+    const bool final_hamza_after_radical = bases.size() >= 2 && bases.back() == U'ء' && bases[bases.size() - 2] >= U'1'
+                                           && bases[bases.size() - 2] <= U'5';
+
+    std::vector<Stem> stems;
+    for (const std::string& p : prefixes) {
+        const std::u32string pc = to_chars(p);
+        const bool definite = p.size() >= 4 && (ends_with(p, "ال") || ends_with(p, "لل"));
+        const std::string state = definite ? "definite" : "indefinite";
+        std::u32string rest = pc;
+        if (!rest.empty() && (rest.front() == U'ف' || rest.front() == U'و'))
+            rest.erase(0, 1);
+        const bool preposition = !rest.empty() && (rest.front() == U'ب' || rest.front() == U'ك' || rest.front() == U'ل');
+        const std::vector<std::string> cases = preposition ? std::vector<std::string>{"gen"}
+                                                           : std::vector<std::string>{"nom", "gen", "acc"};
+        for (const std::string& s : suffixes) {
+            std::vector<NounForm> forms;
+            const bool possessive = std::find(kPossessives.begin(), kPossessives.end(), s) != kPossessives.end();
+            if (s.empty()) {
+                for (const auto& c : cases)
+                    forms.push_back({"singular", c, state, ""});
+            } else if (possessive && !definite) {
+                for (const auto& c : cases)
+                    forms.push_back({"singular", c, "possessive", s});
+                if (sound_plural) {
+                    for (const auto& c : cases)
+                        forms.push_back({"masculine-plural", c, "possessive", s});
+                }
+            }
+            if (s == "ًا" && !definite && !preposition)
+                forms.push_back({"singular", "acc", "indefinite", ""});
+            if (s == "ين")
+                forms.push_back({"dual", "gen", state, ""});
+            if (s == "ان" && !preposition)
+                forms.push_back({"dual", "nom", state, ""});
+            if (s == "ات") {
+                for (const auto& c : cases)
+                    forms.push_back({"feminine-plural", c, state, ""});
+            }
+            if (sound_plural) {
+                if (s == "ين")
+                    forms.push_back({"masculine-plural", "gen", state, ""});
+                if (s == "ون" && !preposition)
+                    forms.push_back({"masculine-plural", "nom", state, ""});
+                if (!definite && s == "ي")
+                    forms.push_back({"masculine-plural", "gen", "idafa", ""});
+                if (!definite && s == "و" && !preposition)
+                    forms.push_back({"masculine-plural", "nom", "idafa", ""});
+            }
+
+            for (const NounForm& form : forms) {
+                std::vector<std::pair<std::uint8_t, std::string>> spellings;
+                if (form.number == "singular" && form.case_ == "acc" && form.state == "indefinite"
+                    && json_field_i64(templ, "diptote") == 0 && final_hamza_after_radical) {
+                    const std::string digit = from_chars(bases.substr(bases.size() - 2, 1));
+                    spellings.emplace_back(1, digit + ":joining");
+                    spellings.emplace_back(0, digit + ":nonjoining");
+                } else {
+                    spellings.emplace_back(2, std::string(json_field_str(templ, "root_constraint")));
+                }
+                for (const auto& [option, constraint] : spellings) {
+                    std::vector<std::string> seen;
+                    for (bool final_switch : {true, false}) {
+                        const std::string full = derived::inflect_derived_form(templ, form.number, form.case_, form.state,
+                                                                               form.possessor, option, final_switch);
+                        if (std::find(seen.begin(), seen.end(), full) != seen.end())
+                            continue;
+                        seen.push_back(full);
+                        std::string stem_pattern;
+                        std::string suffix_text;
+                        if (!form.possessor.empty() && ends_with(full, form.possessor)) {
+                            suffix_text = form.possessor;
+                            stem_pattern = full.substr(0, full.size() - form.possessor.size());
+                        } else {
+                            if (form.case_ == "acc" && form.state == "indefinite" && ends_with(full, "Wا")) {
+                                suffix_text = "Wا";
+                                stem_pattern = full.substr(0, full.size() - std::string_view("Wا").size());
+                            } else {
+                                std::u32string chars = to_chars(full);
+                                std::size_t cut = chars.size();
+                                while (cut > 0 && is_ending_mark(chars[cut - 1]))
+                                    --cut;
+                                suffix_text = from_chars(chars.substr(cut));
+                                stem_pattern = from_chars(chars.substr(0, cut));
+                            }
+                            suffix_text = text::apply_root_to_template(suffix_text, U"12345");
+                        }
+                        file_variant(stems, stem_pattern, constraint, p, suffix_text, {p, s});
+                    }
+                }
+            }
+        }
+    }
+    return stems;
+}
+
+std::string noun_variant_key(const Row& t, const std::vector<std::string>& prefixes, const std::vector<std::string>& suffixes)
+{
+    const std::int64_t tense = json_field_i64(t, "tense_id");
+    const std::int64_t type = json_field_i64(t, "type_id");
+    std::string key = "noun|";
+    key_field(key, json_field_str(t, "template"));
+    key_field(key, json_field_str(t, "stem_class"));
+    key_field(key, json_field_str(t, "context"));
+    key_field(key, std::to_string(json_field_i64(t, "diptote")));
+    key_field(key, json_field_str(t, "root_constraint"));
+    key_field(key, json_field_i64(t, "person_id") == 1
+                           && (tense == 101 || tense == 102 || tense == 103 || tense == 107 || tense == 108)
+                       ? "1" : "0");
+    key_field(key, (type == 21 || type == 22 || type == 23 || (type == 24 && json_field_i64(t, "present_id") == 1)) ? "1" : "0");
+    for (const auto* list : {&prefixes, &suffixes}) {
+        key_field(key, std::to_string(list->size()));
+        for (const std::string& a : *list)
+            key_field(key, a);
+    }
+    return key;
+}
+
 std::string plain_variant_key(const Row& t)
 {
     std::string key = "plain|";
@@ -194,20 +344,17 @@ void compile_templates(DictionaryEngine& engine, const TemplateTables& tables)
                 if (!any)
                     continue;
             }
-            // The case and possessive forms of noun-rule templates come from the derived noun forms,
-            // which this engine does not build yet; such a template contributes no stem.
-            if (noun_rules)
-                continue;
             const std::int64_t tense = json_field_i64(t, "tense_id");
             const auto prefixes = tables.prefixes.find(tense);
             const auto suffixes = tables.suffixes.find(tense);
             static const std::vector<std::string> kNone;
-            const std::string key = plain_variant_key(t);
+            const auto& prefix_list = prefixes == tables.prefixes.end() ? kNone : prefixes->second;
+            const auto& suffix_list = suffixes == tables.suffixes.end() ? kNone : suffixes->second;
+            const std::string key = noun_rules ? noun_variant_key(t, prefix_list, suffix_list) : plain_variant_key(t);
             auto cached = variant_cache.find(key);
             if (cached == variant_cache.end()) {
-                auto stems = std::make_shared<std::vector<Stem>>(
-                    verb_stems(engine, t, prefixes == tables.prefixes.end() ? kNone : prefixes->second,
-                               suffixes == tables.suffixes.end() ? kNone : suffixes->second));
+                auto stems = std::make_shared<std::vector<Stem>>(noun_rules ? noun_stems(t, prefix_list, suffix_list)
+                                                                            : verb_stems(engine, t, prefix_list, suffix_list));
                 std::vector<SharedContexts> shared;
                 for (const Stem& s : *stems)
                     shared.push_back(std::make_shared<const std::vector<TemplateContext>>(s.contexts));
@@ -221,6 +368,8 @@ void compile_templates(DictionaryEngine& engine, const TemplateTables& tables)
                 compiled.pattern_chars = to_chars(stem.pattern);
                 compiled.contexts = shared[si];
                 compiled.attributes = t;
+                if (noun_rules)
+                    compiled.attributes.set("root_constraint", json::Value(stem.root_constraint));
                 const Row& a = compiled.attributes;
                 const std::vector<unsigned> slots = slot_order_of(stem.pattern);
 
