@@ -1,5 +1,7 @@
 #include "engines/engine-dalilex/engine/ranking.h"
 
+#include "engines/engine-dalilex/engine/names.h"
+
 #include "engines/dalilex/ranking/closed_class.h"
 
 #include "engines/dalilex-core/text/arabic_text.h"
@@ -151,7 +153,8 @@ Result<RankingContext> open_ranking_context(const DictionaryEngine& engine)
 }
 
 Result<std::vector<ranking::RankedReading>> rank_word_readings(const RankingContext& context, const DictionaryEngine& engine,
-                                                               std::string_view word, bool analysis_flag)
+                                                               std::string_view word, bool analysis_flag,
+                                                               const std::optional<std::string>& names_source)
 {
     // The engine's word analysis is its template analysis here; the flag has nothing to switch yet.
     (void)analysis_flag;
@@ -241,6 +244,16 @@ Result<std::vector<ranking::RankedReading>> rank_word_readings(const RankingCont
         }
         out.push_back(ranking::new_ranked_reading("closed_class", "held_closed", n, std::move(record)));
     }
+
+    if (names_source) {
+        auto names = proper_name_readings(context.resources, word, *names_source);
+        if (!names)
+            return tl::make_unexpected(names.error());
+        for (auto& r : *names)
+            out.push_back(std::move(r));
+        // The names-draft nouns come from the engine's noun component, which this engine does not
+        // carry, so there are none (as for an engine without nouns).
+    }
     return out;
 }
 
@@ -248,7 +261,8 @@ Result<std::vector<ranking::RankedReading>> rank_readings_with_variants(const Ra
                                                                         const DictionaryEngine& engine, std::string_view word,
                                                                         const RankQueryOptions& options)
 {
-    auto readings = rank_word_readings(context, engine, word, options.analysis_flag);
+    const std::optional<std::string> names = names_tsv_path(options.names_path, options.names_disabled);
+    auto readings = rank_word_readings(context, engine, word, options.analysis_flag, names);
     if (!readings || !readings->empty() || !options.variants)
         return readings;
     const std::vector<SpellingVariant> variants = spelling_variants(word);
@@ -262,7 +276,7 @@ Result<std::vector<ranking::RankedReading>> rank_readings_with_variants(const Ra
         for (const auto& v : variants) {
             if (v.rule != rule)
                 continue;
-            auto ranked = rank_word_readings(context, engine, v.text, options.analysis_flag);
+            auto ranked = rank_word_readings(context, engine, v.text, options.analysis_flag, names);
             if (!ranked)
                 return ranked;
             for (auto& r : *ranked) {

@@ -43,13 +43,16 @@ struct RankingContext {
 [[nodiscard]] json::Value engine_reading_to_json(const EngineReading& reading);
 
 struct RankQueryOptions {
+    std::optional<std::string> names_path;
+    bool names_disabled = false;
     bool variants = false;
     bool analysis_flag = false;
 };
 
 [[nodiscard]] Result<std::vector<ranking::RankedReading>> rank_word_readings(const RankingContext& context,
                                                                              const DictionaryEngine& engine,
-                                                                             std::string_view word, bool analysis_flag);
+                                                                             std::string_view word, bool analysis_flag,
+                                                                             const std::optional<std::string>& names_source = {});
 [[nodiscard]] Result<std::vector<ranking::RankedReading>> rank_readings_with_variants(const RankingContext& context,
                                                                                       const DictionaryEngine& engine,
                                                                                       std::string_view word,
