@@ -176,3 +176,20 @@ TEST_F(Ranking, AWordWithoutReadingsIsRetriedWithItsVariants)
 }
 
 }
+
+namespace {
+
+TEST_F(Ranking, WordKnowledgeTriesVariantsOnlyForUnknownWords)
+{
+    auto main = engine({"arabize", "rule-draft"});
+    auto context = open_ranking_context(*main);
+    ASSERT_TRUE(context);
+    EXPECT_EQ(*word_knowledge_with_variants(*context, *main, "كتب", {.variants = true}), (WordKnowledge{true, false, false}));
+    // يكتب is known only through the candidate jussive template.
+    EXPECT_EQ(*word_knowledge_with_variants(*context, *main, "يكتب", {.variants = true}), (WordKnowledge{true, false, true}));
+    EXPECT_EQ(*word_knowledge_with_variants(*context, *main, "كأن", {.variants = true}), (WordKnowledge{true, true, false}));
+    EXPECT_EQ(*word_knowledge_with_variants(*context, *main, "كأن", {.variants = false}), (WordKnowledge{}));
+    EXPECT_EQ(*word_knowledge_with_variants(*context, *main, "قلم", {.variants = true}), (WordKnowledge{}));
+}
+
+}

@@ -291,4 +291,54 @@ Result<std::vector<ranking::RankedReading>> rank_readings_with_variants(const Ra
     return std::vector<ranking::RankedReading>{};
 }
 
+WordKnowledge quick_word_knowledge(const DictionaryEngine& engine, std::string_view word)
+{
+    const std::vector<EngineReading> readings = template_readings(engine, word);
+    WordKnowledge out;
+    out.known = !readings.empty();
+    out.candidate_only = out.known && std::all_of(readings.begin(), readings.end(), [](const EngineReading& r) {
+        return fact_truthy(r, "template_candidate") || fact_is(r, "lexicon_evidence", "candidate");
+    });
+    return out;
+}
+
+Result<WordKnowledge> word_knowledge(const RankingContext& context, const DictionaryEngine& engine, std::string_view word,
+                                     const std::optional<std::string>& names_path, const RankQueryOptions& options)
+{
+    if (!names_path) {
+        if (!ranking::closed_class_readings(context.resources, word).empty())
+            return WordKnowledge{true, false, false};
+        return quick_word_knowledge(engine, word);
+    }
+    auto ranked = rank_word_readings(context, engine, word, options.analysis_flag, names_path);
+    if (!ranked)
+        return tl::make_unexpected(ranked.error());
+    WordKnowledge out;
+    out.known = !ranked->empty();
+    out.candidate_only = out.known && std::all_of(ranked->begin(), ranked->end(), [](const ranking::RankedReading& r) {
+        const json::Value* candidate = r.cells.get("template_candidate");
+        const json::Value* evidence = r.cells.get("lexicon_evidence");
+        return r.tier == "candidate" || (candidate && ranking::json_truthy(*candidate))
+               || (evidence && evidence->is_string() && evidence->str() == "candidate");
+    });
+    return out;
+}
+
+Result<WordKnowledge> word_knowledge_with_variants(const RankingContext& context, const DictionaryEngine& engine,
+                                                   std::string_view word, const RankQueryOptions& options)
+{
+    const std::optional<std::string> names = names_tsv_path(options.names_path, options.names_disabled);
+    auto knowledge = word_knowledge(context, engine, word, names, options);
+    if (!knowledge || knowledge->known || !options.variants)
+        return knowledge;
+    for (const SpellingVariant& v : spelling_variants(word)) {
+        auto variant = word_knowledge(context, engine, v.text, names, options);
+        if (!variant)
+            return variant;
+        if (variant->known)
+            return WordKnowledge{true, true, false};
+    }
+    return WordKnowledge{};
+}
+
 }

@@ -58,4 +58,20 @@ struct RankQueryOptions {
                                                                                       std::string_view word,
                                                                                       const RankQueryOptions& options);
 
+struct WordKnowledge {
+    bool known = false;
+    bool known_via_variant = false;
+    bool candidate_only = false;
+    friend bool operator==(const WordKnowledge&, const WordKnowledge&) = default;
+};
+
+// Known and candidate-only from the engine alone: its readings of the word, and whether every one
+// of them is a template candidate.
+[[nodiscard]] WordKnowledge quick_word_knowledge(const DictionaryEngine& engine, std::string_view word);
+[[nodiscard]] Result<WordKnowledge> word_knowledge(const RankingContext& context, const DictionaryEngine& engine,
+                                                   std::string_view word, const std::optional<std::string>& names_path,
+                                                   const RankQueryOptions& options);
+[[nodiscard]] Result<WordKnowledge> word_knowledge_with_variants(const RankingContext& context, const DictionaryEngine& engine,
+                                                                 std::string_view word, const RankQueryOptions& options);
+
 }
