@@ -121,6 +121,7 @@ TEST_F(DictionaryEngineFixture, LoadsVerbsWithTheirIndexesAndNormalisedRoots)
     EXPECT_EQ(engine->load_counts.rows.at("verbs.verbs"), 6);  // the presence count sees every row
     EXPECT_EQ(engine->load_counts.by_source.at("verbs.templates.arabize"), 11);
     EXPECT_GT(engine->load_seconds, 0.0);
+    EXPECT_FALSE(engine->noun_data);
 
     auto draft = load({"arabize", "rule-draft"});
     ASSERT_TRUE(draft);
@@ -193,12 +194,18 @@ TEST_F(DictionaryEngineFixture, OnlyAUserDatabaseIsCountedUnderUser)
 {
     EngineOptions options;
     options.main_db_path = db("verbs.db", std::string(kVerbs) + kTemplates);
-    options.user_db_path = db("user.db", "CREATE TABLE \"odd\"\"name\" (source TEXT); INSERT INTO \"odd\"\"name\" VALUES ('mine');");
+    // A user lexicon of one noun, كِتَاب, and a table whose name needs quoting.
+    options.user_db_path = db("user.db", "CREATE TABLE lexicon (lemma TEXT, root TEXT, source TEXT);"
+                                         "INSERT INTO lexicon VALUES ('كِتَاب', 'كتب', 'user');"
+                                         "CREATE TABLE \"odd\"\"name\" (source TEXT); INSERT INTO \"odd\"\"name\" VALUES ('mine');");
     options.sources = {"arabize"};
     auto engine = load_dictionary_engine(options);
     ASSERT_TRUE(engine) << engine.error().message();
     EXPECT_EQ((*engine)->load_counts.rows.at("user.odd\"name"), 1);
+    EXPECT_EQ((*engine)->load_counts.rows.at("user.lexicon"), 1);
     EXPECT_EQ((*engine)->load_counts.by_source.at("user.odd\"name.mine"), 1);
+    // The noun loader runs without a noun database.
+    EXPECT_TRUE((*engine)->noun_data);
 }
 
 TEST_F(DictionaryEngineFixture, CorrectionGroupsOnlyWithTheRuleDraftSwitch)

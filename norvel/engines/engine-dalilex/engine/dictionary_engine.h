@@ -2,6 +2,7 @@
 
 #include "engines/dalilex-core/api/database.h"
 #include "engines/dalilex-core/api/dictionary_error.h"
+#include "engines/dalilex-core/nouns/data_set.h"
 
 #include "json/value.h"
 
@@ -120,6 +121,7 @@ struct DictionaryEngine {
     std::vector<TrieNode> stem_trie;
     std::string profile = "current";
     std::vector<std::pair<std::string, std::string>> affix_pairs;
+    std::unique_ptr<nouns::NounDataSet> noun_data;  // only when a noun or user database is given
     std::unordered_map<std::string, std::vector<std::size_t>> verbs_by_root;
     std::unordered_map<std::string, std::vector<std::size_t>> verbs_by_root_norm;
     std::map<TypeKey, std::vector<std::size_t>> verbs_by_type;

@@ -1,6 +1,7 @@
 #include "engines/engine-dalilex/engine/dictionary_engine.h"
 
 #include "engines/dalilex-core/derived/root_constraints.h"
+#include "engines/dalilex-core/nouns/loader.h"
 #include "engines/dalilex-core/text/arabic_text.h"
 #include "engines/dalilex-core/text/templates.h"
 
@@ -461,6 +462,17 @@ Result<std::unique_ptr<DictionaryEngine>> load_dictionary_engine(EngineOptions o
             return tl::make_unexpected(derived.error());
         if (auto counted = count_table_presence(*derived, "derived", engine->load_counts); !counted)
             return tl::make_unexpected(counted.error());
+    }
+    if (engine->options.nouns_db_path || engine->options.user_db_path) {
+        nouns::EngineLoadOptions noun_options;
+        noun_options.main_db = engine->options.main_db_path;
+        noun_options.sources = engine->options.sources;
+        noun_options.nouns_db = engine->options.nouns_db_path;
+        noun_options.user_lexicon_db = engine->options.user_db_path;
+        auto noun_data = nouns::load_noun_data_set(engine->options.nouns_db_path, noun_options, engine->verbs);
+        if (!noun_data)
+            return tl::make_unexpected(noun_data.error());
+        engine->noun_data = std::move(*noun_data);
     }
     for (const auto& [path, label] : {std::pair{&engine->options.nouns_db_path, "nouns"},
                                       std::pair{&engine->options.user_db_path, "user"}}) {
