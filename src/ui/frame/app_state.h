@@ -43,6 +43,7 @@ namespace filetab {
 struct FileTabState;
 }
 struct PaneMemory;
+struct ProofingUiState;
 
 // Requests to the window system, carried out by the frame host at the end of the frame.
 struct FocusWindow {
@@ -151,6 +152,8 @@ struct AppState {
     std::vector<WindowCommand> window_commands;
     std::shared_ptr<filetab::FileTabState> file_tab;  // the File tab's own memory, made on first use
     std::shared_ptr<PaneMemory> panes;  // the side panes' memory between frames, made on first use
+    // The spelling review and the context menu's finding, made on first use.
+    std::shared_ptr<ProofingUiState> proofing_ui;
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;

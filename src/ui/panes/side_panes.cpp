@@ -8,6 +8,7 @@
 #include "ui/panes/navigation_pane.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/pane_memory.h"
+#include "ui/panes/review_pane.h"
 #include "ui/panes/style_inspector_pane.h"
 #include "ui/panes/styles_pane.h"
 #include "ui/theme/appearance.h"
@@ -33,18 +34,25 @@ constexpr std::string_view kSettingsKey = "panes";
 struct PaneSlot {
     std::string_view id;
     float default_width;
-    bool engine::ViewState::*flag;
+    bool engine::ViewState::*flag;  // none for a pane that is open while its task lasts
     void (*body)(AppState&);
+    bool (*open)(const AppState&) = nullptr;  // for a pane without a flag
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 5> kPanes = {{
+constexpr std::array<PaneSlot, 6> kPanes = {{
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
     {"clipboard_pane", 250, &engine::ViewState::clipboardPane, clipboard_pane},
     {"styles_pane", 250, &engine::ViewState::stylesPane, styles_pane},
     {"style_inspector", 240, &engine::ViewState::styleInspector, style_inspector_pane},
     {"comments_pane", 290, &engine::ViewState::commentsPane, comments_pane},
+    {"review_pane", 270, nullptr, spell_review_pane, spell_review_pane_open},
 }};
+
+bool slot_open(const AppState& state, const PaneSlot& slot)
+{
+    return slot.flag ? state.session.view.*slot.flag : slot.open(state);
+}
 
 }
 
@@ -100,12 +108,14 @@ void follow_kept_open_panes(AppState& state)
     // settings were last written; after that, what the user opens and closes is written back.
     if (memory.documents_seen.insert({state.workspace.active_tab, state.session.generation}).second) {
         for (const PaneSlot& slot : kPanes) {
-            if (stored_pane_open(state.ui, slot.id))
+            if (slot.flag && stored_pane_open(state.ui, slot.id))
                 state.session.view.*slot.flag = true;
         }
     }
-    for (const PaneSlot& slot : kPanes)
-        store_pane_open(state.ui, slot.id, state.session.view.*slot.flag);
+    for (const PaneSlot& slot : kPanes) {
+        if (slot.flag)
+            store_pane_open(state.ui, slot.id, state.session.view.*slot.flag);
+    }
 }
 
 bool side_pane_header(AppState& state, std::string_view id, std::string_view title)
@@ -147,10 +157,11 @@ bool side_pane_header(AppState& state, std::string_view id, std::string_view tit
 Rect draw_side_panes(AppState& state, Rect area)
 {
     follow_kept_open_panes(state);
+    spell_review_frame(state);
     const bool rtl = panes_detail::panes_mirrored(state);
     const ThemePalette palette = current_palette(state);
     for (const PaneSlot& slot : kPanes) {
-        if (!(state.session.view.*slot.flag))
+        if (!slot_open(state, slot))
             continue;
         const float room = area.width() - kCanvasMinWidth;
         if (room < kPaneMinWidth)
