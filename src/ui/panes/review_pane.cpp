@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "doc/story.h"
+#include "engine/selection.h"
 #include "engine/session.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/dialogs/file_dialogs.h"
@@ -251,31 +252,71 @@ bool apply_change(AppState& state, const SpellReviewItem& item, std::size_t row)
     return true;
 }
 
-// "Change All": this item, then every further finding of the same word the walk comes to, each a
-// change of its own that undo takes back one by one.
-void change_all(AppState& state, const SpellReviewItem& first, std::size_t row)
+// Characters that end a word for "Change All": white space and punctuation. Letters, digits and
+// marks of any script belong to the word.
+bool ends_word(char32_t c)
 {
-    if (!apply_change(state, first, row))
-        return;
-    const std::string replacement = first.suggestions[row];
-    advance(state);
-    // Each change removes one finding, so the walk ends within as many rounds as the document
-    // has findings; the bound only guards against an engine that reports the same one forever.
-    for (int guard = 0; guard < 10000; ++guard) {
-        const SpellReview* review = spell_review(state);
-        if (!review || review->display.kind != ReviewDisplayKind::Showing)
-            return;
-        const SpellReviewItem& next = review->display.item;
-        if (next.text != first.text || next.grammar || next.ambiguous)
-            return;
-        auto taken = spell_review_take_item(state);
-        if (!taken)
-            return;
-        if (!run_for_item(state, "review.applySuggestion", json::Value::object({{"text", replacement}}), false))
-            return;
-        spell_review_after_change(state);
-        advance(state);
+    if (is_space(c))
+        return true;
+    if (c < 0x80)
+        return !((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '\'' || c == '_');
+    return c == 0x060C || c == 0x061B || c == 0x061F || c == 0x06D4 || (c >= 0x2010 && c <= 0x2027) ||
+           c == 0x00AB || c == 0x00BB;
+}
+
+bool whole_word_at(std::string_view text, std::size_t at, std::size_t length)
+{
+    if (at > 0) {
+        std::size_t back = at - 1;
+        while (back > 0 && !base::utf8::is_char_boundary(text, back))
+            --back;
+        if (!ends_word(base::utf8::decode(text, back).scalar))
+            return false;
     }
+    return at + length >= text.size() || ends_word(base::utf8::decode(text, at + length).scalar);
+}
+
+// "Change All": every occurrence of the word in the body as a whole word, the shown one among
+// them, each a change of its own that undo takes back one by one. The body is worked from its end
+// back, so that each change leaves the places of those still to come as they were.
+void change_all(AppState& state, const SpellReviewItem& item, std::size_t row)
+{
+    if (row >= item.suggestions.size() || item.text.empty())
+        return;
+    const std::string& replacement = item.suggestions[row];
+    std::vector<doc::Pos> found;
+    const doc::StoryRef body = doc::StoryRef::body();
+    for (const doc::BlockPath& path : doc::story_paragraph_paths(state.session.document, body)) {
+        const doc::Paragraph* paragraph = doc::paragraph_at(state.session.document, body, path);
+        const std::string_view text = paragraph ? std::string_view(paragraph->text()) : std::string_view();
+        for (std::size_t at = text.find(item.text); at != std::string_view::npos; at = text.find(item.text, at + 1)) {
+            if (whole_word_at(text, at, item.text.size()))
+                found.push_back(doc::Pos{body, path, at});
+        }
+    }
+    const doc::Pos start = engine::selection_range(engine::Selection{item.anchor, item.focus}).first;
+    if (std::find(found.begin(), found.end(), start) == found.end())
+        found.push_back(start);  // the shown item lies outside the body (a note, a text box)
+    std::sort(found.begin(), found.end(), [](const doc::Pos& a, const doc::Pos& b) { return engine::pos_before(a, b); });
+    std::size_t before_in_paragraph = 0;
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        doc::Pos end = *it;
+        end.off += item.text.size();
+        state.session.selection = engine::Selection{*it, end};
+        if (!run_for_item(state, "review.applySuggestion", json::Value::object({{"text", replacement}}), false))
+            break;
+        if (it->story == start.story && it->path == start.path && engine::pos_before(*it, start))
+            ++before_in_paragraph;
+    }
+    // The caret goes after the shown item's replacement, wherever the changes before it moved it.
+    doc::Pos caret = start;
+    const std::int64_t shift = static_cast<std::int64_t>(replacement.size()) - static_cast<std::int64_t>(item.text.size());
+    caret.off = static_cast<std::uint64_t>(static_cast<std::int64_t>(caret.off) +
+                                           static_cast<std::int64_t>(before_in_paragraph) * shift) +
+                replacement.size();
+    state.session.selection = engine::Selection{caret, caret};
+    spell_review_after_change(state);
+    advance(state);
 }
 
 void perform(AppState& state, const ReviewAction& action)
