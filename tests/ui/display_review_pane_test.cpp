@@ -6,6 +6,7 @@
 
 #include "engine/cmd/routines.h"
 #include "engine/executor.h"
+#include "engine/layout_caret_geometry.h"
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "proof/hunspell/hunspell_process.h"
@@ -61,15 +62,16 @@ protected:
     }
 
     // Frames until `done` holds, or about ten seconds: the spelling engine answers in its own time.
+    // Each frame becomes `last` before `done` looks.
     template <typename Done>
     CapturedFrame settle_until(Done done)
     {
-        CapturedFrame frame = settle();
+        last = settle();
         for (int i = 0; i < 400 && !done(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            frame = settle();
+            last = settle();
         }
-        return frame;
+        return last;
     }
     void click(std::string_view id)
     {
@@ -90,15 +92,17 @@ protected:
         const SpellReview* open = review();
         return open && open->display.kind == ReviewDisplayKind::Showing ? open->display.item.text : std::string();
     }
-    // Types the text, puts the caret at its start and waits for the checker's marks.
-    void write(std::string_view text)
+    // Types the text, puts the caret at its start and waits for the checker's marks (or, with
+    // `marks` false, only for the checker to finish).
+    void write(std::string_view text, bool marks = true)
     {
         control("ui.focus");
         control("ui.text", json::Value::object({{"text", text}}));
         (void)settle();
         const doc::Pos start{doc::StoryRef::body(), {0}, 0};
         ASSERT_TRUE(engine::execute(app->state.session, "caret.set", json::Value::object({{"pos", engine::pos_value(start)}})));
-        last = settle_until([&] { return red_on_page(last) >= 10; });
+        last = settle_until(
+            [&] { return (!marks || red_on_page(last) > 0) && !engine::session_proofing_unsettled(app->state.session); });
     }
     // Red pixels on the page as far as the canvas shows it: the text is black and the page white,
     // so red there is a spelling mark.
@@ -257,6 +261,28 @@ TEST_F(ReviewWindow, InTheArabicInterfaceThePaneIsArabicAndMirrored)
     }
     keep_screenshot(last, "review-pane-ar.png");
     app->state.interface_language = "en";
+}
+
+// An Arabic finding in the English interface: the pane stays left to right, the language row
+// says Arabic, and the word's suggestions are drawn right to left.
+TEST_F(ReviewWindow, AnArabicFindingIsShownInTheEnglishPane)
+{
+    // "I went to the school", the last word with a stray letter.
+    write("\u0630\u0647\u0628\u062a \u0625\u0644\u0649 \u0627\u0644\u0645\u062f\u0631\u0633\u0629\u0632", false);
+    control("ui.key", json::Value::object({{"key", "F7"}}));
+    last = settle_until([&] { return !shown_word().empty(); });
+    ASSERT_FALSE(shown_word().empty()) << "no Arabic finding";
+    EXPECT_EQ(review()->display.item.lang.substr(0, 2), "ar");
+    const std::vector<std::string> drawn = last_drawn_texts();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "Arabic"), drawn.end());
+    const auto pane = widget("pane:review_pane");
+    ASSERT_TRUE(pane);
+    EXPECT_GT(pane->rect.min.x, app->state.window_size.x / 2) << "the English pane stays at the right edge";
+    keep_screenshot(last, "review-pane-arabic-word.png");
+    ASSERT_FALSE(review()->display.item.suggestions.empty());
+    const std::string chosen = review()->display.item.suggestions.front();
+    click("review:change");
+    EXPECT_NE(document_text().find(chosen), std::string::npos) << "the Arabic suggestion replaced the word";
 }
 
 TEST_F(ReviewWindow, TheContextMenuOnAMisspeltWordOffersItsSuggestionsAndActs)
