@@ -198,6 +198,11 @@ TEST_F(ReviewWindow, F7WalksTheFindingsAndEachButtonActsAndMovesOn)
     EXPECT_EQ(app->state.status_notice, std::optional<std::string>("The spelling and grammar check is complete."));
     EXPECT_LT(red_on_page(last), before_add) << "the added word's mark stayed";
     EXPECT_GT(red_on_page(last), 0u) << "the word ignored once keeps its mark";
+    // The caret comes back to just after the last change the review made.
+    const std::string final_text = document_text();
+    const std::size_t last_change = final_text.find(replacement, final_text.find(replacement) + 1) + replacement.size();
+    EXPECT_TRUE(app->state.session.selection.collapsed());
+    EXPECT_EQ(app->state.session.selection.focus.off, last_change);
     keep_screenshot(last, "review-pane-complete.png");
 
     click("review:close");
@@ -356,6 +361,31 @@ TEST_F(ReviewWindow, SpellingAndGrammarInTheContextMenuOpensThePane)
     last = settle_until([&] { return !shown_word().empty(); });
     EXPECT_EQ(shown_word(), "Ths");
     EXPECT_TRUE(widget("pane:review_pane"));
+
+    // A click in the document ends the review and places the caret where it was clicked.
+    const CanvasCaret end_of_word = *app->state.canvas.caret;
+    control("ui.click", json::Value::object({{"x", end_of_word.top.x + 30}, {"y", end_of_word.top.y + end_of_word.length / 2}}));
+    last = settle();
+    EXPECT_FALSE(review());
+    EXPECT_TRUE(app->state.session.selection.collapsed());
+    EXPECT_GT(app->state.session.selection.focus.off, 3u);
+}
+
+TEST_F(ReviewWindow, OnASelectionTheReviewStaysInsideIt)
+{
+    write("I recieve teh mail, recieve more.");
+    // "teh mail, " selected; the review starts at its start and ends at the first finding past it.
+    const doc::Pos from{doc::StoryRef::body(), {0}, 10}, to{doc::StoryRef::body(), {0}, 20};
+    app->state.session.selection = engine::Selection{from, to};
+    control("ui.key", json::Value::object({{"key", "F7"}}));
+    last = settle_until([&] { return !shown_word().empty(); });
+    ASSERT_EQ(shown_word(), "teh");
+    ASSERT_TRUE(review()->scope);
+    EXPECT_EQ(review()->scope->second.off, 20u);
+    click("review:ignoreOnce");
+    ASSERT_TRUE(review());
+    EXPECT_EQ(review()->display.kind, ReviewDisplayKind::Complete) << "the next finding lies past the selection";
+    EXPECT_EQ(engine::selected_text(app->state.session), "teh") << "the walk does not leave the range";
 }
 
 }
