@@ -230,6 +230,13 @@ TEST_F(ReviewWindow, EditingTheDocumentBehindTheReviewClosesIt)
     control("ui.key", json::Value::object({{"key", "F7"}}));
     last = settle_until([&] { return !shown_word().empty(); });
     ASSERT_EQ(shown_word(), "Ths");
+    // Escape on the page closes it too.
+    control("ui.key", json::Value::object({{"key", "Escape"}}));
+    last = settle();
+    EXPECT_FALSE(review());
+    control("ui.key", json::Value::object({{"key", "F7"}}));
+    last = settle_until([&] { return !shown_word().empty(); });
+    ASSERT_EQ(shown_word(), "Ths");
     ASSERT_TRUE(engine::execute(app->state.session, "text.insert", json::Value::object({{"text", "x"}})));
     (void)settle();
     EXPECT_FALSE(review()) << "a review whose item moved is given up, never acted on";
