@@ -395,5 +395,15 @@ TEST_F(ReviewWindow, OnASelectionTheReviewStaysInsideIt)
     EXPECT_EQ(engine::selected_text(app->state.session), "teh") << "the walk does not leave the range";
 }
 
+// The ribbon's button of the command opens the same review as the key.
+TEST_F(ReviewWindow, TheRibbonButtonOpensThePane)
+{
+    write("Ths is fine.");
+    click("review.spelling");
+    last = settle_until([&] { return !shown_word().empty(); });
+    EXPECT_EQ(shown_word(), "Ths");
+    EXPECT_TRUE(widget("pane:review_pane"));
+}
+
 }
 }
