@@ -1,8 +1,15 @@
-// The review pane's pieces that need no window: the sentence shown around a flagged word, and the
-// proofing section the context menu builds from a finding.
+// The review pane's pieces that need no window: the sentence shown around a flagged word, the
+// review's bookkeeping around its own changes and others', and the proofing section the context
+// menu builds from a finding.
 
 #include "ui/canvas/context_menu_proofing.h"
 #include "ui/panes/review_pane.h"
+
+#include "doc/construct.h"
+#include "engine/executor.h"
+#include "engine/selection.h"
+#include "engine/session.h"
+#include "ui/frame/app_state.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +109,72 @@ TEST(ProofingMenu, GrammarRulesAndAmbiguousWordsGetTheirOwnEntries)
     EXPECT_TRUE(mixed_entries[0].right_to_left);
     EXPECT_FALSE(mixed_entries[1].right_to_left);
     EXPECT_FALSE(mixed_entries[2].right_to_left);
+}
+
+doc::Pos at(std::uint64_t off) { return doc::Pos{doc::StoryRef::body(), {0}, off}; }
+
+// A review of "I recieve teh mail." inside the range of its first 19 bytes, showing "recieve".
+AppState reviewing()
+{
+    AppState state{engine::session_new(doc::new_document())};
+    EXPECT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "I recieve teh mail."}})));
+    SpellReview review;
+    review.start = at(0);
+    review.scope = std::pair{at(0), at(19)};
+    review.document_generation = state.session.generation;
+    review.step_revision = state.session.revision;
+    review.display.kind = ReviewDisplayKind::Showing;
+    review.display.item = SpellReviewItem{at(2), at(9), "recieve", "en", "", {"receive"}, std::nullopt,
+                                          state.session.revision, false, false};
+    proofing_ui(state).review = std::move(review);
+    return state;
+}
+
+TEST(SpellReview, ItsOwnChangeKeepsItAndTheRangeFollowsTheNewLength)
+{
+    AppState state = reviewing();
+    ASSERT_TRUE(spell_review_item_valid(state, spell_review(state)->display.item));
+    const auto taken = spell_review_take_item(state);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(engine::selected_text(state.session), "recieve") << "the item is selected to be acted on";
+    ASSERT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "received"}})));
+    spell_review_after_change(state);
+    const SpellReview* review = spell_review(state);
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->scope->second.off, 20u) << "one byte longer, the range covers the same text";
+    EXPECT_EQ(review->step_revision, state.session.revision);
+    ASSERT_TRUE(review->restore_point);
+    EXPECT_EQ(review->restore_point->pos, at(10));
+
+    // Closing puts the caret after that change while nothing else changed.
+    state.session.selection = engine::Selection{at(0), at(0)};
+    close_spell_review(state);
+    EXPECT_FALSE(spell_review(state));
+    EXPECT_EQ(state.session.selection, (engine::Selection{at(10), at(10)}));
+}
+
+TEST(SpellReview, AChangeBehindItsBackDropsItAndAStaleItemIsNeverActedOn)
+{
+    AppState edited = reviewing();
+    ASSERT_TRUE(engine::execute(edited.session, "text.insert", json::Value::object({{"text", "x"}})));
+    spell_review_upkeep(edited, 0);
+    EXPECT_FALSE(spell_review(edited)) << "the document changed since the review looked";
+
+    // An item whose text no longer reads the same is stale even at the same revision.
+    AppState moved = reviewing();
+    proofing_ui(moved).review->display.item.text = "teh";
+    const engine::Selection before = moved.session.selection;
+    EXPECT_FALSE(spell_review_take_item(moved));
+    EXPECT_FALSE(spell_review(moved)) << "the action closes the review instead";
+    EXPECT_EQ(moved.session.selection, before) << "and leaves the selection alone";
+
+    // Closing after someone else's change leaves the caret where that change put it.
+    AppState other = reviewing();
+    proofing_ui(other).review->restore_point = RestorePoint{at(9), other.session.revision};
+    ASSERT_TRUE(engine::execute(other.session, "text.insert", json::Value::object({{"text", "y"}})));
+    const engine::Selection typed = other.session.selection;
+    close_spell_review(other);
+    EXPECT_EQ(other.session.selection, typed);
 }
 
 }
