@@ -272,6 +272,22 @@ TEST_F(ReviewWindow, InTheArabicInterfaceThePaneIsArabicAndMirrored)
         EXPECT_EQ(std::find(drawn.begin(), drawn.end(), english), drawn.end()) << "left in English: " << english;
     }
     keep_screenshot(last, "review-pane-ar.png");
+
+    // The context menu's proofing section speaks Arabic too, the suggestions staying as they are.
+    click("review:close");
+    const doc::Pos inside{doc::StoryRef::body(), {0}, 2};
+    ASSERT_TRUE(engine::execute(app->state.session, "caret.set", json::Value::object({{"pos", engine::pos_value(inside)}})));
+    last = settle();
+    const CanvasCaret caret = *app->state.canvas.caret;
+    control("ui.click", json::Value::object({{"x", caret.top.x}, {"y", caret.top.y + caret.length / 2}, {"button", "right"}}));
+    last = settle();
+    ASSERT_TRUE(widget("menu:review.ignoreAll:Ignore All"));
+    const std::vector<std::string> menu = last_drawn_texts();
+    for (const char* english : {"Possible spelling mistake", "Ignore All", "Add to Dictionary", "Spelling & Grammar"}) {
+        EXPECT_NE(std::find(menu.begin(), menu.end(), tr_in(*arabic, english)), menu.end()) << english;
+        EXPECT_EQ(std::find(menu.begin(), menu.end(), english), menu.end()) << "left in English: " << english;
+    }
+    keep_screenshot(last, "context-menu-spelling-ar.png");
     app->state.interface_language = "en";
 }
 
@@ -403,6 +419,27 @@ TEST_F(ReviewWindow, TheRibbonButtonOpensThePane)
     last = settle_until([&] { return !shown_word().empty(); });
     EXPECT_EQ(shown_word(), "Ths");
     EXPECT_TRUE(widget("pane:review_pane"));
+}
+
+// F7 straight after typing: the checker may not have answered yet. The pane then says it is
+// checking, and the review asks again by itself until the finding shows.
+TEST_F(ReviewWindow, WhileTheCheckerIsBusyThePaneWaitsAndRetriesByItself)
+{
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "\u0643\u062a\u0628\u062a\u0632 \u0627\u0644\u062f\u0631\u0633"}}));
+    const doc::Pos start{doc::StoryRef::body(), {0}, 0};
+    ASSERT_TRUE(engine::execute(app->state.session, "caret.set", json::Value::object({{"pos", engine::pos_value(start)}})));
+    control("ui.key", json::Value::object({{"key", "F7"}}));
+    last = settle();
+    ASSERT_TRUE(review());
+    if (review()->display.kind == ReviewDisplayKind::Checking) {
+        const std::vector<std::string> drawn = last_drawn_texts();
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), "Checking Arabic spelling\u2026"), drawn.end());
+        EXPECT_TRUE(widget("review:close"));
+    }
+    // No input from here on: frames alone bring the finding.
+    last = settle_until([&] { return !shown_word().empty(); });
+    EXPECT_EQ(shown_word(), "\u0643\u062a\u0628\u062a\u0632");
 }
 
 }

@@ -184,7 +184,7 @@ std::optional<ReviewAction> showing_body(AppState& state, const SpellReview& rev
 {
     const SpellReviewItem& item = review.display.item;
     const std::string_view heading = item.ambiguous  ? tr("This word is correct")
-                                     : item.grammar ? std::string_view(item.message)
+                                     : item.grammar ? tr(item.message)
                                                     : tr("Not in Dictionary");
     text_line(heading, kHeadingSize + 2, palette.text, rtl);
     text_line(language_name(item.lang), kHeadingSize, palette.text_muted, rtl);
