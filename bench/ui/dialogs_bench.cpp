@@ -8,6 +8,7 @@
 #include "engine/executor.h"
 #include "engine/session.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
 
@@ -42,10 +43,21 @@ ui::AppState long_document()
     return app;
 }
 
-void open_to_first_frame(benchmark::State& state, std::string_view name)
+// The table dialogs read the table at the caret: the long document ends in a table of 20 rows in a
+// table style, with the caret in its first cell.
+ui::AppState document_ending_in_table()
+{
+    ui::AppState app = long_document();
+    (void)engine::execute(app.session, "caret.docEnd", json::Value::object());
+    (void)engine::execute(app.session, "insert.table",
+                          json::Value::object({{"rows", 20}, {"cols", 6}, {"style", "GridTable4AccentBlue"}}));
+    return app;
+}
+
+void open_to_first_frame(benchmark::State& state, std::string_view name, ui::AppState (*make)() = long_document)
 {
     Toolkit toolkit;
-    ui::AppState app = long_document();
+    ui::AppState app = make();
     const json::Value params = json::Value::object({{"name", name}});
     for (auto _ : state) {
         const ui::TabResult opened = ui::dispatch_command(app, "ui.dialog", params);
@@ -86,6 +98,49 @@ BENCHMARK(BM_OpenColumnsDialog)->Unit(benchmark::kMillisecond);
 void BM_OpenAboutDialog(benchmark::State& state) { open_to_first_frame(state, "about"); }
 BENCHMARK(BM_OpenAboutDialog)->Unit(benchmark::kMillisecond);
 
+void BM_OpenTablePropertiesDialog(benchmark::State& state)
+{
+    open_to_first_frame(state, "tableProperties", document_ending_in_table);
 }
+BENCHMARK(BM_OpenTablePropertiesDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenInsertTableDialog(benchmark::State& state) { open_to_first_frame(state, "insertTable"); }
+BENCHMARK(BM_OpenInsertTableDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenNewTableStyleDialog(benchmark::State& state)
+{
+    open_to_first_frame(state, "newTableStyle", document_ending_in_table);
+}
+BENCHMARK(BM_OpenNewTableStyleDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenModifyTableStyleDialog(benchmark::State& state)
+{
+    open_to_first_frame(state, "modifyTableStyle", document_ending_in_table);
+}
+BENCHMARK(BM_OpenModifyTableStyleDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenManageStylesDialog(benchmark::State& state) { open_to_first_frame(state, "manageStyles"); }
+BENCHMARK(BM_OpenManageStylesDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenModifyStyleDialog(benchmark::State& state) { open_to_first_frame(state, "modifyStyle"); }
+BENCHMARK(BM_OpenModifyStyleDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenNewStyleDialog(benchmark::State& state) { open_to_first_frame(state, "newStyle"); }
+BENCHMARK(BM_OpenNewStyleDialog)->Unit(benchmark::kMillisecond);
+
+}
+
+void BM_OpenSymbolDialog(benchmark::State& state) { open_to_first_frame(state, "symbol"); }
+BENCHMARK(BM_OpenSymbolDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenSpecialCharactersDialog(benchmark::State& state) { open_to_first_frame(state, "specialCharacters"); }
+BENCHMARK(BM_OpenSpecialCharactersDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenFieldDialog(benchmark::State& state) { open_to_first_frame(state, "field"); }
+BENCHMARK(BM_OpenFieldDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenMultilevelListDialog(benchmark::State& state) { open_to_first_frame(state, "defineList"); }
+BENCHMARK(BM_OpenMultilevelListDialog)->Unit(benchmark::kMillisecond);
+
+// The glyph images a first frame of the Symbol dialog may make (nine at most), which the toolkit
+// frame above, without a GL context, leaves out.
+void BM_SymbolGlyphImagesOfOneFrame(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (char32_t c = U'A'; c < U'A' + 9; ++c)
+            benchmark::DoNotOptimize(ui::symbol_glyph_mask("Aptos", c, 28));
+}
+BENCHMARK(BM_SymbolGlyphImagesOfOneFrame)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

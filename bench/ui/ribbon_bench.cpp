@@ -11,6 +11,7 @@
 #include "ui/ribbon/fit_planner.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/ribbon_catalogue.h"
+#include "ui/ribbon/style_gallery.h"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -99,6 +100,91 @@ void BM_RibbonTabSwitch1440(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RibbonTabSwitch1440)->Unit(benchmark::kMicrosecond);
+
+// The Home tab's frame as the quick-style gallery first opens: every visible tile lays out and
+// rasterises its picture (at most the per-frame budget). The gallery's memory is dropped before
+// each frame, so every frame is a first one.
+void BM_StyleGalleryOpens1440(benchmark::State& state)
+{
+    Toolkit toolkit;
+    ui::AppState app{engine::session_new(doc::new_document())};
+    auto frame = [&] {
+        ImGui::NewFrame();
+        benchmark::DoNotOptimize(ui::draw_ribbon(app, 1440));
+        ImGui::Render();
+    };
+    frame();
+    std::uint64_t pictures = 0;
+    for (auto _ : state) {
+        app.style_gallery.reset();
+        frame();
+        pictures += app.style_gallery ? app.style_gallery->renders : 0;
+    }
+    state.counters["pictures/frame"] =
+        benchmark::Counter(static_cast<double>(pictures) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_StyleGalleryOpens1440)->Unit(benchmark::kMillisecond);
+
+// The Design tab's frame as its style-set row first opens: seven sets applied to blank documents
+// and drawn, within the per-frame budget.
+void BM_StyleSetRowOpens1440(benchmark::State& state)
+{
+    Toolkit toolkit;
+    ui::AppState app{engine::session_new(doc::new_document())};
+    app.ribbon_tab = "Design";
+    auto frame = [&] {
+        ImGui::NewFrame();
+        benchmark::DoNotOptimize(ui::draw_ribbon(app, 1440));
+        ImGui::Render();
+    };
+    frame();
+    std::uint64_t pictures = 0;
+    for (auto _ : state) {
+        app.style_gallery.reset();
+        frame();
+        pictures += app.style_gallery ? app.style_gallery->renders : 0;
+    }
+    state.counters["pictures/frame"] =
+        benchmark::Counter(static_cast<double>(pictures) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_StyleSetRowOpens1440)->Unit(benchmark::kMillisecond);
+
+// A frame after an edit that left the styles alone, as while typing: the revision moved, so the
+// style sheet's fingerprint is computed again, and every picture is still found under its key.
+void BM_StyleGalleryAfterEdit1440(benchmark::State& state)
+{
+    Toolkit toolkit;
+    ui::AppState app{engine::session_new(doc::new_document())};
+    auto frame = [&] {
+        ImGui::NewFrame();
+        benchmark::DoNotOptimize(ui::draw_ribbon(app, 1440));
+        ImGui::Render();
+    };
+    frame();
+    const std::uint64_t made = app.style_gallery->renders;
+    for (auto _ : state) {
+        ++app.session.revision;
+        frame();
+    }
+    if (app.style_gallery->renders != made)
+        state.SkipWithError("a picture was made again");
+}
+BENCHMARK(BM_StyleGalleryAfterEdit1440)->Unit(benchmark::kMicrosecond);
+
+// The most a frame can spend on pictures: the budget's nine, made one after another as the
+// gallery makes them.
+void BM_StyleGalleryNinePictures(benchmark::State& state)
+{
+    const doc::Document document = doc::new_document();
+    const std::vector<ui::StyleGalleryEntry> entries = ui::quick_style_entries(*document.styles);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < ui::kPreviewsPerFrame; ++i) {
+            auto picture = ui::render_quick_style_preview(document, entries[i % entries.size()].id, "AaBbCcDd", false, 1);
+            benchmark::DoNotOptimize(picture);
+        }
+    }
+}
+BENCHMARK(BM_StyleGalleryNinePictures)->Unit(benchmark::kMillisecond);
 
 }
 

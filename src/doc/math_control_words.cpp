@@ -9,10 +9,7 @@ namespace calvera::doc {
 
 namespace {
 
-struct ControlWord {
-    std::string_view name;
-    char32_t c;
-};
+using ControlWord = MathControlWord;
 
 // Greek, binary operators, relations, arrows, large operators, delimiters, letter-like symbols,
 // spaces, the structure words of the linear notation and the combining accents.
@@ -115,5 +112,7 @@ std::optional<std::string_view> math_control_word_name(char32_t c)
             return entry.name;
     return std::nullopt;
 }
+
+std::span<const MathControlWord> math_control_words() { return kControlWords; }
 
 }

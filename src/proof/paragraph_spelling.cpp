@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "proof/char_classes.h"
 #include "proof/hunspell/hunspell_languages.h"
+#include "proof/optional_languages.h"
 
 #include <unicode/uchar.h>
 
@@ -175,7 +176,10 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         const LanguageRun* run = run_at(span.start);
         if (run && run->skip)
             continue;
-        auto engine = hunspell::hunspell_engine_for(run && !run->lang.empty() ? std::string_view(run->lang) : default_lang);
+        const std::string_view lang = run && !run->lang.empty() ? std::string_view(run->lang) : default_lang;
+        auto engine = hunspell::hunspell_engine_for(lang);
+        if (!engine)
+            engine = optional_languages().engine_for_tag(lang);
         if (!engine)
             continue;
         // A hyphenated compound is right when each of its pieces is.
@@ -207,6 +211,8 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
 std::vector<std::string> suggestions_for_word(std::string_view word, std::string_view lang, std::size_t limit)
 {
     auto engine = hunspell::hunspell_engine_for(lang);
+    if (!engine)
+        engine = optional_languages().engine_for_tag(lang);
     if (!engine || limit == 0)
         return {};
     return hunspell::hunspell_suggestions(*engine, word, limit);

@@ -96,9 +96,13 @@ TEST(DialogOpeners, UiDialogOpensByNameAndAnswersTheShortName)
     ASSERT_TRUE(dispatch_command(state, "ui.dialog", json::Value::object({{"name", "asianTypography"}})));
     EXPECT_EQ(state.dialog->form.get("tab")->u64(), 2U);
     EXPECT_FALSE(dialog_command(state, "ui.dialog", json::Value::object({{"name", "nosuch"}})));
-    // Every kind opens by its own name, but the insert dialogs, which open by their forms' names.
+    // Every kind opens by its own name, but the insert dialogs, which open by their forms' names, and
+    // the table style form, by whether it makes a style or modifies one.
     for (const DialogSpec& spec : dialog_registry())
-        EXPECT_TRUE(dialog_name_known(spec.kind == "insert" ? "columns" : spec.kind)) << spec.kind;
+        EXPECT_TRUE(dialog_name_known(spec.kind == "insert"       ? "columns"
+                                      : spec.kind == "tableStyle" ? "newTableStyle"
+                                                                  : spec.kind))
+            << spec.kind;
 }
 
 TEST(DialogOpeners, RequestsFromCommandsAreTakenAndOthersStay)

@@ -79,7 +79,7 @@ TEST_F(RibbonGroups, HomeTabAtFullWidth)
     EXPECT_LE(previous, 1440 - kRibbonMarginX);
     EXPECT_FALSE(widget("nv_ribbon_more"));
     for (std::string_view id : {"edit.paste", "edit.cut", "edit.copy", "edit.formatPainter", "format.bold",
-                                "styles.apply:Normal", "edit.find", "select.all", "review.spelling",
+                                "style_tile:Normal", "edit.find", "select.all", "review.spelling",
                                 "launcher:Font"})
         EXPECT_TRUE(widget(id)) << id;
 }

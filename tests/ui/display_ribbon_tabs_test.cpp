@@ -122,6 +122,13 @@ protected:
             ASSERT_TRUE(engine::execute(s, "caret.docEnd", json::Value::object()));
             ASSERT_TRUE(engine::execute(s, "insert.shape", json::Value::object({{"kind", "rectangle"}})));
             (void)engine::execute(s, "select.objects", json::Value::object());
+        } else if (tab == "Chart Design") {
+            // Inserting selects the new chart, as it does the new graphic below.
+            ASSERT_TRUE(engine::execute(s, "caret.docEnd", json::Value::object()));
+            ASSERT_TRUE(engine::execute(s, "insert.chart", json::Value::object({{"type", "column"}})));
+        } else if (tab == "SmartArt Design") {
+            ASSERT_TRUE(engine::execute(s, "caret.docEnd", json::Value::object()));
+            ASSERT_TRUE(engine::execute(s, "insert.smartArt", json::Value::object()));
         } else if (tab == "Review") {
             ASSERT_TRUE(engine::execute(s, "review.newComment", json::Value::object({{"text", "A note"}})));
         } else if (tab == "Outlining") {
@@ -161,8 +168,8 @@ TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
         for (const CatalogueGroup& group : catalogue_groups(tab)) {
             for (const CatalogueItem& item : group.items) {
                 if (item.kind == CatalogueItemKind::FontRows || item.kind == CatalogueItemKind::ParagraphRows ||
-                    item.kind == CatalogueItemKind::StyleGallery)
-                    continue;  // the Home rows and the gallery have their own tests
+                    item.kind == CatalogueItemKind::StyleGallery || item.kind == CatalogueItemKind::StyleSetGallery)
+                    continue;  // the Home rows and the galleries have their own tests
                 const std::string key = catalogue_item_key(item);
                 SCOPED_TRACE(key);
                 ++walked;
@@ -283,6 +290,45 @@ TEST_F(RibbonTabs, MainTabsAt1440AreKeptForALook)
     const auto proofing = widget("group:Proofing"), ink = widget("group:Ink");
     ASSERT_TRUE(proofing && ink);
     EXPECT_GT(proofing->rect.min.x, ink->rect.max.x);
+}
+
+// The chart and SmartArt tabs come with their object; a menu choice acts on it and its check mark
+// follows. Their screenshots at 1440 px are kept beside the main tabs'.
+TEST_F(RibbonTabs, ChartAndSmartArtTabsActOnTheirObject)
+{
+    engine::Session& s = app->state.session;
+    ASSERT_TRUE(engine::execute(s, "insert.chart", json::Value::object({{"type", "column"}})));
+    control("ui.tab", json::Value::object({{"tab", "Chart Design"}}));
+    (void)settle();
+    ASSERT_EQ(app->state.ribbon_tab, "Chart Design");
+    keep_screenshot(settle(), "tab-chartdesign-1440");
+    for (std::string_view group : {"Chart Layouts", "Type"})
+        EXPECT_TRUE(widget("group:" + std::string(group))) << group;
+    const std::string legend = catalogue_item_key(catalogue_groups("Chart Design")[0].items[1]);
+    ASSERT_TRUE(widget(legend));
+    click_at(*widget(legend));
+    const std::string top = "menu:chart.legend:" + std::string(tr("Top"));
+    const std::string none = "menu:chart.legend:" + std::string(tr("None"));
+    ASSERT_TRUE(widget(top) && widget(none));
+    EXPECT_FALSE(widget(top)->checked);
+    click_at(*widget(top));
+    click_at(*widget(legend));
+    ASSERT_TRUE(widget(top));
+    EXPECT_TRUE(widget(top)->checked) << "the chart's legend now stands on top";
+    EXPECT_FALSE(widget(none)->checked);
+    close_menus();
+
+    ASSERT_TRUE(engine::execute(s, "caret.docEnd", json::Value::object()));
+    ASSERT_TRUE(engine::execute(s, "insert.smartArt", json::Value::object({{"layout", "process"}})));
+    control("ui.tab", json::Value::object({{"tab", "SmartArt Design"}}));
+    (void)settle();
+    ASSERT_EQ(app->state.ribbon_tab, "SmartArt Design");
+    keep_screenshot(settle(), "tab-smartartdesign-1440");
+    ASSERT_TRUE(widget("smartArt.textPane"));
+    EXPECT_FALSE(widget("smartArt.textPane")->checked);
+    click_at(*widget("smartArt.textPane"));
+    EXPECT_TRUE(s.smart_art_text_pane);
+    EXPECT_TRUE(widget("smartArt.textPane")->checked);
 }
 
 // A menu's check entries show the state they stand for: the markup shown, then none.

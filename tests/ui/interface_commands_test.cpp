@@ -29,6 +29,12 @@ TEST(InterfaceCommands, DialogsOpenOnlyWithoutTheParametersTheyAskFor)
         {"mailings.rules", R"({"rule": 3})", "ruleIf"},
         {"mailings.rules", R"({"field": null})", "ruleIf"},
         {"tools.templates", R"({"path": "a.dotx"})", "templates"},
+        {"insert.table", "{}", "insertTable"},
+        {"insert.table", R"({"rows": 2, "cols": 3})", std::nullopt},
+        {"table.newStyle", "{}", "newTableStyle"},
+        {"table.newStyle", R"({"name": "Ledger"})", std::nullopt},
+        {"table.modifyStyle", "{}", "modifyTableStyle"},
+        {"table.modifyStyle", R"({"style": "Ledger"})", std::nullopt},
         {"Para.tabs", "{}", std::nullopt},
         {"text.insert", "{}", std::nullopt},
     };

@@ -15,6 +15,8 @@ AppState focused_state()
 {
     AppState state{engine::session_with_commands(doc::new_document(), watched_table())};
     EXPECT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "Hello world"}})));
+    // Only the stand-ins: no reader or writer of the system clipboard.
+    state.canvas.clipboard = ClipboardHooks{};
     state.canvas.clipboard.available = [] { return clipboard_up; };
     state.canvas.clipboard.put_text_html = [](std::string_view text, std::string_view) {
         g_clipboard.emplace_back(text);

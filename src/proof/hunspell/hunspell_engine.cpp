@@ -403,6 +403,8 @@ void set_hunspell_dictionary_folder(std::optional<std::string> folder)
     reset_all_engines();
 }
 
+std::optional<std::string> hunspell_dictionary_folder() { return configuration_snapshot().dictionary_folder; }
+
 std::optional<std::string> hunspell_engine_path()
 {
     return locate_hunspell_executable(configuration_snapshot().executable);

@@ -78,6 +78,8 @@ void reset_hunspell_engine(HunspellEngine& engine);
 // Both reset every engine when the value changes (paths compared component by component).
 void set_hunspell_executable_path(std::optional<std::string> executable);
 void set_hunspell_dictionary_folder(std::optional<std::string> folder);
+// The folder of the "dictionariesFolder" option, searched before the standard places.
+[[nodiscard]] std::optional<std::string> hunspell_dictionary_folder();
 // The executable an engine would start now.
 [[nodiscard]] std::optional<std::string> hunspell_engine_path();
 

@@ -409,6 +409,10 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
             changed = true;
             continue;
         }
+        if (canvas_objects_event(state, area, event, now_ms)) {
+            changed = true;
+            continue;
+        }
         if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
             canvas.pointer = button->pos;
             // A click between Ctrl and the Shift key's release is no direction switch.
@@ -498,12 +502,30 @@ float edge_scroll(float p, float low, float high, double dt)
     return 0;
 }
 
-// The pointer's shape over the canvas: the drawing tool's, else the text cursor.
+PointerShape tool_pointer_shape(ToolCursor cursor)
+{
+    switch (cursor) {
+    case ToolCursor::Arrow: return PointerShape::Arrow;
+    case ToolCursor::Move: return PointerShape::Move;
+    case ToolCursor::Copy: return PointerShape::Copy;
+    case ToolCursor::Crosshair: return PointerShape::Crosshair;
+    case ToolCursor::ResizeEW: return PointerShape::ResizeEW;
+    case ToolCursor::ResizeNS: return PointerShape::ResizeNS;
+    case ToolCursor::ResizeNWSE: return PointerShape::ResizeNWSE;
+    case ToolCursor::ResizeNESW: return PointerShape::ResizeNESW;
+    case ToolCursor::Hidden: return PointerShape::Hidden;
+    }
+    return PointerShape::Arrow;
+}
+
+// The pointer's shape over the canvas: an object tool's, the drawing tool's, else the text cursor.
 PointerShape canvas_cursor(const AppState& state, const Rect& area)
 {
     const CanvasState& canvas = state.canvas;
     if (!canvas.pointer || !contains(area, *canvas.pointer))
         return PointerShape::Arrow;
+    if (const auto shape = canvas_objects_cursor(state))
+        return tool_pointer_shape(*shape);
     const std::string& tool = state.session.view.draw.mode;
     if (tool != "select") {
         if (tool == "lasso")
@@ -714,6 +736,7 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
 
     // The scroll step: a request wins over this frame's wheel and edge scrolling.
     Point2 delta = frame.wheel;
+    delta.y += autoscroll_delta(state, dt, changed);
     if (canvas.dragging && canvas.pointer) {
         const float ex = edge_scroll(canvas.pointer->x, viewport.min.x, viewport.max.x, dt);
         const float ey = edge_scroll(canvas.pointer->y, viewport.min.y, viewport.max.y, dt);

@@ -12,6 +12,7 @@
 #include "ui/canvas/canvas_placement.h"
 #include "ui/canvas/canvas_pointer.h"
 #include "ui/canvas/canvas_scrollbars.h"
+#include "ui/canvas/object_handles.h"
 #include "ui/shell/input.h"
 #include "ui/canvas/keyboard_map.h"
 
@@ -61,7 +62,9 @@ inline constexpr float kWheelZoomStep = 1.1f;
 inline constexpr double kCaretBlinkMs = 530;
 
 // The pointer's shapes the canvas asks for.
-enum class PointerShape : std::uint8_t { Arrow, Text, Crosshair, Grab };
+enum class PointerShape : std::uint8_t {
+    Arrow, Text, Crosshair, Grab, Move, Copy, ResizeEW, ResizeNS, ResizeNWSE, ResizeNESW, Hidden
+};
 
 struct CanvasCaret {
     std::size_t page = 0;
@@ -122,6 +125,8 @@ struct CanvasState {
     std::optional<ScrollBar> vertical_bar;
     std::optional<ScrollBar> horizontal_bar;
     std::optional<ScrollBarDrag> bar_drag;
+    // The object, crop and table tools' drags and sessions.
+    CanvasObjects objects;
     double caret_epoch_ms = 0;  // the blink restarts here after every change
     std::vector<PageBox> pages;
     PagePlacement placement;

@@ -288,15 +288,8 @@ void cut_to_clipboard(AppState& state, bool& ran)
 {
     if (state.session.selection.collapsed())
         return;
-    const TabResult cut = run_command(state, "edit.cut", json::Value::object());
-    if (!cut)
-        return;
-    ran = true;
-    const json::Value* text = cut->get("text");
-    const json::Value* html = cut->get("html");
-    const ClipboardHooks& clipboard = state.canvas.clipboard;
-    if (text && text->is_string() && clipboard.put_text_html)
-        (void)clipboard.put_text_html(text->str(), html && html->is_string() ? html->str() : std::string_view());
+    // The command runner puts what the cut took on the clipboard.
+    ran = run_command(state, "edit.cut", json::Value::object()).has_value();
 }
 
 // A key press of the focused canvas that no earlier step took.
@@ -374,8 +367,14 @@ ClipboardHooks system_clipboard_hooks()
 {
     ClipboardHooks hooks;
     hooks.available = [] { return open_clipboard().has_value(); };
-    // The window system's clipboard takes plain text only.
-    hooks.put_text_html = [](std::string_view text, std::string_view) { return set_clipboard_text(text); };
+    hooks.put_text_html = [](std::string_view text, std::string_view html) { return set_clipboard_html(html, text); };
+    hooks.put_content = set_clipboard_content;
+    hooks.text = clipboard_text;
+    hooks.html = clipboard_html;
+    hooks.rtf = clipboard_rtf;
+    hooks.model = clipboard_model;
+    hooks.picture = clipboard_picture;
+    hooks.formats = clipboard_types;
     return hooks;
 }
 
@@ -585,6 +584,9 @@ bool global_shortcuts(AppState& state, const InputEvent& event)
     reset_switch(state.canvas.keyboard);
     const auto* key = std::get_if<KeyEvent>(&event);
     if (!key || !key->pressed || state.canvas.widget_has_keyboard)
+        return false;
+    // The Customize Keyboard dialog records every chord itself.
+    if (state.dialog && state.dialog->kind == "customizeKeyboard")
         return false;
     if (escape_leaves_full_screen(state, *key, false))
         return true;

@@ -8,11 +8,13 @@
 #include "doc/document.h"
 #include "engine/command_spec.h"
 #include "ui/shell/input.h"
+#include "ui/system/clipboard.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvera::engine {
 struct Session;
@@ -59,6 +61,15 @@ struct TypingCaret {
 struct ClipboardHooks {
     bool (*available)() = nullptr;
     bool (*put_text_html)(std::string_view text, std::string_view html) = nullptr;
+    // A copy with all its formats; without it a copy goes through put_text_html.
+    bool (*put_content)(const ClipboardContent& content) = nullptr;
+    // The readers a paste adds its parameters from; an absent one adds nothing.
+    std::optional<std::string> (*text)() = nullptr;
+    std::optional<std::string> (*html)() = nullptr;
+    std::optional<std::string> (*rtf)() = nullptr;
+    std::optional<std::string> (*model)() = nullptr;
+    ClipboardPicture (*picture)() = nullptr;
+    std::vector<std::string> (*formats)() = nullptr;
 };
 [[nodiscard]] ClipboardHooks system_clipboard_hooks();
 

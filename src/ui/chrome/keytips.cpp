@@ -113,6 +113,7 @@ void add_catalogue_targets(std::string_view tab, std::vector<KeyTipTarget>& out)
                 add_row_items(paragraph_alignment_items());
                 continue;
             case CatalogueItemKind::StyleGallery:
+            case CatalogueItemKind::StyleSetGallery:
                 continue;
             default:
                 break;

@@ -59,6 +59,8 @@ std::string undo_history_footer(std::size_t hovered)
     return tr_fill(tr("Undo {n} Actions"), args);
 }
 
+float quick_access_extent() { return kEdge + 3 * kButtonWidth + kArrowWidth + 3 * kGap; }
+
 void draw_quick_access(AppState& state, float width, float row_height)
 {
     const bool rtl = state.interface_language == "ar";

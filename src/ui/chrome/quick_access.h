@@ -17,6 +17,10 @@ namespace calvera::ui {
 // The list's footer for `hovered` rows taken: "Cancel" for none, "Undo 1 Action", "Undo {n} Actions".
 [[nodiscard]] std::string undo_history_footer(std::size_t hovered);
 
+// How far the buttons reach in from the window's far edge (the left one in the Arabic interface);
+// the tab strip ends before them.
+[[nodiscard]] float quick_access_extent();
+
 // Draws the buttons at the end of the top row of height `row_height` in a window `width` wide.
 // Records
 // "qat:file.save", "qat:edit.undo", "qat_undo_list", "qat:edit.redo" and, while the list is open,

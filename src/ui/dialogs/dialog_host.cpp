@@ -2,16 +2,30 @@
 
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/dialog_state.h"
+#include "ui/dialogs/autocorrect/autocorrect_dialog.h"
 #include "ui/dialogs/borders/borders_dialog.h"
+#include "ui/dialogs/customize/customize_keyboard_dialog.h"
+#include "ui/dialogs/customize/customize_ribbon_dialog.h"
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
+#include "ui/dialogs/protect/password_dialogs.h"
 #include "ui/dialogs/insert/columns_dialog.h"
+#include "ui/dialogs/insert/field_dialog.h"
+#include "ui/dialogs/insert/insert_dialog.h"
+#include "ui/dialogs/insert/symbol_dialog.h"
+#include "ui/dialogs/lists/list_levels_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
+#include "ui/dialogs/styles/style_dialogs.h"
+#include "ui/dialogs/table/insert_table.h"
+#include "ui/dialogs/table/table_properties_dialog.h"
+#include "ui/dialogs/table/table_style_dialog.h"
+#include "engine/cmd/table/table_styles.h"
+#include "ui/dialogs/view/zoom_watermark_dialogs.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -43,23 +57,41 @@ bool insert_dialog_body(AppState& state, Dialog& dialog)
     const json::Value* form = dialog.form.get("form");
     if (form && form->is_string() && form->str() == "columns")
         return columns_dialog_body(state, dialog);
+    if (form && form->is_string() && form->str() == "symbol")
+        return symbol_dialog_body(state, dialog);
+    if (form && form->is_string() && form->str() == "field")
+        return field_dialog_body(state, dialog);
     return true;  // a form this window cannot draw closes
 }
 
 // Sorted by kind; a new dialog adds its row here.
 constexpr DialogSpec kRegistry[] = {
     {"about", tr_noop("About Norvel Calvera"), about_body},
+    {"autoCorrect", tr_noop("AutoCorrect"), autocorrect_dialog_body, 480},
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
+    {"customizeKeyboard", tr_noop("Customize Keyboard"), customize_keyboard_dialog_body, 500},
+    {"customizeRibbon", tr_noop("Customize Ribbon and Quick Access Toolbar"), customize_ribbon_dialog_body, 840},
+    {"defineList", tr_noop("Define New Multilevel List"), list_levels_dialog_body, 560},
+    {"discardRecovery", tr_noop("Discard recovery copy"), discard_recovery_dialog_body},
+    {"encryptPassword", tr_noop("Encrypt with Password"), encrypt_password_dialog_body, 420},
     {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
     {"font", tr_noop("Font"), font_dialog_body, 440},
-    // FIXME: the title follows the nested form once Symbol and Field join Columns here.
+    // The title and width follow the nested form (insert_dialog_title); these are the Columns'.
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},
+    {"insertTable", tr_noop("Insert Table"), insert_table_dialog_body, 340},
+    {"manageStyles", tr_noop("Manage Styles"), manage_styles_dialog_body, 400},
+    {"modifyStyle", tr_noop("Modify Style"), modify_style_dialog_body, 420},
+    {"newStyle", tr_noop("Create New Style"), new_style_dialog_body, 380},
     {"noteOptions", tr_noop("Footnote and Endnote"), note_options_dialog_body, 460},
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
     {"pasteSpecial", tr_noop("Paste Special"), paste_special_dialog_body, 400},
+    {"tableProperties", tr_noop("Table Properties"), table_properties_dialog_body, 440},
+    {"tableStyle", tr_noop("New Table Style"), table_style_dialog_body, 400},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
+    {"watermark", tr_noop("Custom Watermark"), watermark_dialog_body, 400},
+    {"zoom", tr_noop("Zoom"), zoom_dialog_body, 360},
 };
 
 std::optional<DialogPlacement> g_placement;
@@ -87,6 +119,10 @@ std::optional<TabResult> dialog_command(AppState& state, std::string_view id, co
     std::optional<Dialog> dialog = dialog_for_name(state, name->str());
     if (!dialog)
         return TabResult(json::Value::object({{"dialog", nullptr}}));
+    // A table style dialog opened for a named region shows that region first.
+    if (const json::Value* part = params.get("part"); part && part->is_string() && dialog->kind == "tableStyle")
+        if (const std::optional<doc::TableRegion> region = engine::region_by_name(part->str()))
+            dialog->form.set("region", static_cast<std::uint64_t>(table_style_row_for_part(static_cast<std::size_t>(*region))));
     const std::string short_name = dialog_name(*dialog);
     state.dialog = std::move(dialog);
     return TabResult(json::Value::object({{"dialog", short_name}}));
@@ -119,17 +155,23 @@ void dialog_host_show(AppState& state)
         return;  // nothing can draw it
     }
     // The window is known by its English title, so it stays the same window in every language.
-    const std::string window = "dialog/" + std::string(spec->title);
+    const std::string_view english = open->kind == "insert" ? insert_dialog_title(*open) : spec->title;
+    const float width = open->kind == "insert" ? insert_dialog_width(*open) : spec->width;
+    const std::string window = "dialog/" + std::string(english);
     const bool rtl = ui_language().code == "ar";
-    const std::string title = widget_label(tr(spec->title), rtl) + "###" + window;
+    // The table style form is titled by what it does: a new style, or the one it modifies.
+    std::string_view shown_title = english;
+    if (open->kind == "tableStyle" && dialog_name(*open) == "modifyTableStyle")
+        shown_title = tr_noop("Modify Table Style");
+    const std::string title = widget_label(tr(shown_title), rtl) + "###" + window;
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     if (dialog_anchored(g_placement, window)) {
         const ImVec2 centre(viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + viewport->Size.y / 2 - 40);
         ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     }
     const ImGuiStyle& style = ImGui::GetStyle();
-    if (spec->width > 0) {
-        const float outer = std::max(spec->width, kDialogMinWidth) + style.WindowPadding.x * 2;
+    if (width > 0) {
+        const float outer = std::max(width, kDialogMinWidth) + style.WindowPadding.x * 2;
         ImGui::SetNextWindowSizeConstraints(ImVec2(outer, 0), ImVec2(outer, 1e9f));
     } else {
         ImGui::SetNextWindowSizeConstraints(ImVec2(kDialogMinWidth, 0), ImVec2(1e9f, 1e9f));
@@ -142,7 +184,7 @@ void dialog_host_show(AppState& state)
     // The dialog is modal: keys typed while it shows are its own, not the document's.
     state.canvas.has_focus = false;
     if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
-        ImGui::Dummy(ImVec2(spec->width > 0 ? 0 : kDialogMinWidth - style.WindowPadding.x * 2, 0));
+        ImGui::Dummy(ImVec2(width > 0 ? 0 : kDialogMinWidth - style.WindowPadding.x * 2, 0));
         close = spec->body(state, *open);
         dialog_shown(g_placement, window);
     }

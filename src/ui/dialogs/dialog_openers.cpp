@@ -1,15 +1,28 @@
 #include "ui/dialogs/dialog_openers.h"
 
+#include "ui/dialogs/autocorrect/autocorrect_dialog.h"
 #include "ui/dialogs/borders/borders_dialog.h"
+#include "ui/dialogs/customize/customize_keyboard_dialog.h"
+#include "ui/dialogs/customize/customize_ribbon_dialog.h"
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
+#include "ui/dialogs/protect/password_dialogs.h"
+#include "ui/dialogs/protect/restrict_pane.h"
 #include "ui/dialogs/insert/columns_dialog.h"
+#include "ui/dialogs/insert/field_dialog.h"
+#include "ui/dialogs/insert/symbol_dialog.h"
+#include "ui/dialogs/lists/list_levels_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
+#include "ui/dialogs/styles/style_dialogs.h"
+#include "ui/dialogs/table/insert_table.h"
+#include "ui/dialogs/table/table_properties_dialog.h"
+#include "ui/dialogs/table/table_style_dialog.h"
+#include "ui/dialogs/view/zoom_watermark_dialogs.h"
 #include "ui/frame/app_state.h"
 
 #include <algorithm>
@@ -33,7 +46,12 @@ namespace {
 
 // Every name the opener answers for, including the page aliases.
 constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
-                                       "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs"};
+                                       "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs", "symbol", "specialCharacters", "field", "defineList",
+                                       "tableProperties", "manageStyles", "modifyStyle", "newStyle",
+                                       "insertTable", "newTableStyle", "modifyTableStyle",
+                                       "customizeKeyboard", "customizeRibbon", "customizeQuickAccess",
+                                       "discardRecovery", "encryptPassword", "autoCorrect",
+                                       "restrictEditing", "zoom", "watermark"};
 
 }
 
@@ -56,8 +74,33 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return borders_dialog_for_caret(state, name == "borders" ? 0 : name == "pageBorders" ? 1 : 2);
     if (name == "columns")
         return columns_dialog_open(state);
+    if (name == "customizeRibbon" || name == "customizeQuickAccess")
+        return customize_ribbon_dialog_open(state, name == "customizeRibbon" ? "ribbon" : "quickAccess");
+    if (name == "customizeKeyboard")
+        return customize_keyboard_dialog_open(state);
+    // A pane, not a window: it opens beside the page and the dialog slot stays as it was.
+    if (name == "restrictEditing") {
+        open_restrict_pane(state);
+        return std::nullopt;
+    }
+    if (name == "zoom")
+        return zoom_dialog_open(state);
+    if (name == "watermark")
+        return watermark_dialog_open(state);
+    if (name == "autoCorrect")
+        return autocorrect_dialog_open(state);
+    if (name == "encryptPassword")
+        return encrypt_password_dialog_open(state);
+    if (name == "discardRecovery")
+        return discard_recovery_dialog_open("", "");
     if (name == "bookmark")
         return bookmark_dialog_open(state);
+    if (name == "symbol" || name == "specialCharacters")
+        return symbol_dialog_open(state, name == "symbol" ? 0 : 1);
+    if (name == "field")
+        return field_dialog_open(state);
+    if (name == "defineList")
+        return list_levels_dialog_open(state);
     if (name == "noteOptions")
         return note_options_dialog_open(state);
     if (name == "pasteSpecial")
@@ -66,6 +109,14 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return page_setup_dialog_for_caret(state);
     if (name == "tabs")
         return tabs_dialog_for_caret(state);
+    if (name == "tableProperties")
+        return table_properties_dialog_open(state);
+    if (name == "newTableStyle" || name == "modifyTableStyle")
+        return table_style_dialog_open(state, name);
+    if (name == "insertTable")
+        return insert_table_dialog_open();
+    if (name == "newStyle" || name == "modifyStyle" || name == "manageStyles")
+        return style_dialog_open(state, name);
     if (name == "font")
         return font_dialog_for_selection(state);
     if (name == "paragraph")
@@ -90,6 +141,12 @@ void open_requested_dialogs(AppState& state)
         }
         // A dialog that cannot open here (no paragraph) leaves the slot as it was.
         // The paste command's request carries the clipboard's formats and texts to paste again.
+        // The recovery list asks about one copy: its id and the document's name come along.
+        if (open->str() == "discardRecovery") {
+            state.dialog = discard_recovery_dialog_open(json_string_or_empty(*it, "id"), json_string_or_empty(*it, "name"));
+            it = requests.erase(it);
+            continue;
+        }
         if (open->str() == "pasteSpecial") {
             state.dialog = paste_special_dialog_for_request(*it);
             it = requests.erase(it);

@@ -28,8 +28,11 @@
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/state/ui_state.h"
 #include "ui/shell/window_fit.h"
+#include "ui/system/desktop_animations.h"
+#include "ui/system/print_panel.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,8 +45,10 @@ namespace calvera::ui {
 namespace filetab {
 struct FileTabState;
 }
+struct RestrictPanes;
 struct PaneMemory;
 struct ProofingUiState;
+struct StyleGalleryMemory;
 
 // Requests to the window system, carried out by the frame host at the end of the frame.
 struct FocusWindow {
@@ -144,6 +149,8 @@ struct AppState {
     std::optional<HistoryFolderPicker> history_folder_picker;
     std::optional<PasswordPrompt> password_prompt;  // a document being opened waits for its password
     std::optional<Dialog> dialog;  // the one dialog open, shown by the dialog host
+    // This frame's input, for a dialog that records key chords itself (Customize Keyboard).
+    std::vector<InputEvent> dialog_input;
     std::string interface_language = "en";
     // The user's own key bindings over the command table's shortcuts.
     Keymap keymap;
@@ -151,12 +158,21 @@ struct AppState {
     std::vector<InputEvent> control_input_queue;
     std::vector<WindowCommand> window_commands;
     std::shared_ptr<filetab::FileTabState> file_tab;  // the File tab's own memory, made on first use
+    std::shared_ptr<RestrictPanes> restrict_panes;     // the Restrict Editing pane's records, by document tab
     std::shared_ptr<PaneMemory> panes;  // the side panes' memory between frames, made on first use
+    // The quick-style gallery's pictures and scroll place, made on first use.
+    std::shared_ptr<StyleGalleryMemory> style_gallery;
     // The spelling review and the context menu's finding, made on first use.
     std::shared_ptr<ProofingUiState> proofing_ui;
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;
+    // Documents of the command line that could not be opened, oldest first, shown one at a time.
+    std::deque<std::string> startup_open_errors;
+    // The desktop's animation preference as its watcher last read it.
+    DesktopAnimations desktop_animations;
+    // The print settings and the printing workers' channels, polled every frame.
+    PrintPanelState print;
     std::optional<ColourScheme> desktop_scheme;  // the last value the desktop sent
     std::uint64_t screenshot_serial = 0;
     std::vector<ScreenshotRequest> screenshot_requests;

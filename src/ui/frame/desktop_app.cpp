@@ -1,4 +1,6 @@
 #include "ui/frame/desktop_app.h"
+#include "ui/system/dropped_files.h"
+#include "ui/system/startup_open_errors.h"
 #include "base/base64.h"
 
 #include "base/log.h"
@@ -21,6 +23,7 @@
 #include "ui/frame/version_history.h"
 #include "ui/i18n/i18n.h"
 #include "ui/canvas/keymap.h"
+#include "ui/ribbon/style_gallery.h"
 #include "base/settings_paths.h"
 #include "base/env.h"
 
@@ -37,6 +40,7 @@ namespace {
 constexpr auto kSplashRepaint = std::chrono::milliseconds(16);
 // How often the window looks for spelling answers while some are due.
 constexpr auto kProofingPoll = std::chrono::milliseconds(50);
+constexpr auto kPrintPoll = std::chrono::milliseconds(100);
 
 }
 
@@ -49,7 +53,7 @@ void open_command_line_files(DesktopApp& app, const LaunchOptions& options, std:
     auto failed = [&](std::string_view name, std::string_view error) {
         const std::string line = std::string(name) + ": " + std::string(error);
         base::log::warn(kLogTarget, line);
-        show_notice(app.state, line);
+        post_status_message(app.state, line);
     };
     for (const std::string& path : options.files) {
         // A document protected with a password asks for it once the window shows.
@@ -165,6 +169,7 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     }
 
     app->state.colour_scheme_receiver = spawn_desktop_theme_watcher(context.waker);
+    app->state.desktop_animations = spawn_animation_watcher(context.waker);
 
     FileDialogComponent component = context.file_dialog_component;
     FileDialogProbe probe;
@@ -241,6 +246,7 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
         if (auto closing = dispatch_command(state, "ui.documents.closeAll", json::Value::object()); !closing)
             show_notice(state, closing.error());
     }
+    open_dropped_files(state, frame.dropped_files);
     handle_close_flow_frame(state);
     // A store folder the version history found is written down at once: after a crash the next
     // start still offers the revisions kept there.
@@ -259,6 +265,8 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
         if (auto scheme = desktop_scheme_latest(*state.colour_scheme_receiver))
             state.desktop_scheme = scheme;
     }
+    // The print workers wake no frame: while one is busy the window looks again shortly.
+    const bool printing = poll_print_state(state.print);
 
     const ViewportInfo& view = frame.viewport;
     if (view.screen)
@@ -292,8 +300,13 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     if ((std::exchange(state.canvas.proofing_unsettled, unsettled) || unsettled) &&
         (!out.repaint_after || *out.repaint_after > kProofingPoll))
         out.repaint_after = kProofingPoll;
+    if (printing && (!out.repaint_after || *out.repaint_after > kPrintPoll))
+        out.repaint_after = kPrintPoll;
     if (recovery_due && (!out.repaint_after || *out.repaint_after > *recovery_due))
         out.repaint_after = *recovery_due;
+    // Style pictures beyond this frame's share are made in the frames that follow.
+    if (state.style_gallery && std::exchange(state.style_gallery->wants_frame, false))
+        out.repaint_after = Clock::duration::zero();
     // A service's worker wakes the window when it has something; the poll only covers a wake-up
     // that came before the frame that would have served it.
     if (extension_busy && (!out.repaint_after || *out.repaint_after > kProofingPoll))
@@ -308,6 +321,8 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
 
 void save_on_exit(DesktopApp& app)
 {
+    // A job still being handed to the spooler finishes before the program goes.
+    join_print_workers();
     if (app.settings_folder)
         (void)save_ui_state(*app.settings_folder, ui_settings_snapshot(app.state));
     if (app.key_file)

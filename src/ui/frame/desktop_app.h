@@ -60,6 +60,7 @@ struct FrameInput {
     double now_ms = 0;  // wall clock, ms since the Unix epoch
     ViewportInfo viewport;
     bool close_requested = false;
+    std::vector<std::string> dropped_files;  // paths dropped on the window, in their order
     std::vector<CapturedFrame> captured;
 };
 

@@ -46,9 +46,11 @@ constexpr DialogRow kDialogRows[] = {
     {"file.rename", "renameDocument", Unless::AnyOf, {"name"}},
     {"list.define", "defineList", Unless::Present, {"levels"}},
     {"insert.field", "field", Unless::AnyOf, {"instr"}},
+    {"insert.table", "insertTable", Unless::AnyOf, {"rows", "cols"}},
     {"insert.chart", "insertChart", Unless::AnyOf, {"type", "data"}},
     {"para.borders", "borders", Unless::NonEmpty},
     {"file.encrypt", "encryptPassword", Unless::Present, {"password"}},
+    {"table.newStyle", "newTableStyle", Unless::AnyOf, {"name"}},
     {"file.protect", "restrictEditing", Unless::NonEmpty},
     {"table.altText", "altText", Unless::AnyOf, {"text", "title", "decorative"}},
     {"insert.symbol", "symbol", Unless::AnyOf, {"char"}},
@@ -68,6 +70,7 @@ constexpr DialogRow kDialogRows[] = {
     {"mailings.labels", "labels", Unless::NonEmpty},
     {"table.properties", "tableProperties", Unless::NonEmpty},
     {"review.wordCount", "wordCount", Unless::NonEmpty},
+    {"table.modifyStyle", "modifyTableStyle", Unless::NonEmpty},
     {"references.index", "index", Unless::NonEmpty},
     {"styles.organizer", "organizer", Unless::AnyOf, {"path"}},
     {"table.cellMargins", "cellMargins", Unless::NonEmpty},
@@ -88,6 +91,7 @@ constexpr DialogRow kDialogRows[] = {
     {"references.noteOptions", "noteOptions", Unless::NonEmpty},
     {"layout.pageNumberFormat", "pageNumberFormat", Unless::NonEmpty},
     {"mailings.editRecipients", "recipientList", Unless::AnyOf, {"rows"}},
+    {"view.zoom", "zoom", Unless::AnyOf, {"value"}},
 };
 
 const json::Value* member(const json::Value& params, std::string_view key)

@@ -10,6 +10,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -19,6 +20,7 @@ namespace calvera::ui {
 namespace {
 
 constexpr float kPasswordFieldWidth = 220;
+constexpr float kPromptWidth = 600;
 
 std::int64_t now_ms()
 {
@@ -96,7 +98,7 @@ void answer_password_prompt(AppState& state, std::optional<std::string_view> pas
         return;
     }
     if (failure.wrong_password) {
-        prompt.message = std::string(kWrongPasswordText);
+        prompt.message = std::string(tr(kWrongPasswordText));
         clear_typed(prompt);
     } else {
         prompt.message = opened.error();
@@ -116,13 +118,22 @@ void draw_password_prompt(AppState& state)
     std::optional<std::optional<std::string>> answer;
     const bool rtl = state.interface_language == "ar";
     const std::string title = widget_label(tr("Password"), rtl) + "###calvera_password";
+    // A fixed width: right-aligned Arabic lines measure the window they sit in, and an autosized
+    // window would grow with them frame after frame.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(kPromptWidth, 0), ImVec2(kPromptWidth, 1e9f));
     if (ImGui::Begin(title.c_str(), nullptr, flags)) {
         const std::array<FillArgument, 1> name = {{{"name", prompt.name}}};
         interface_text(tr_fill(tr("{name} is protected with a password."), name));
         ImGui::Dummy(ImVec2(0, 4));
-        ImGui::AlignTextToFramePadding();
-        interface_text(tr("Password:"));
-        ImGui::SameLine();
+        // The label leads the row: at the left, or at the right in Arabic with the field before it.
+        const auto label = [&] {
+            ImGui::AlignTextToFramePadding();
+            interface_text(tr("Password:"));
+        };
+        if (!rtl) {
+            label();
+            ImGui::SameLine();
+        }
         // While nothing is typed the field keeps the keyboard, so the password can be typed at once.
         if (prompt.typed[0] == '\0' && !prompt.field_active)
             ImGui::SetKeyboardFocusHere();
@@ -133,14 +144,37 @@ void draw_password_prompt(AppState& state)
         // Enter in the field is OK; the field lets go of the keyboard on it.
         const bool entered = had_keyboard && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter));
         record_item(state, "password.field");
-        if (!prompt.message.empty())
-            ImGui::TextColored(ImVec4(0.82f, 0.23f, 0.23f, 1), "%s", prompt.message.c_str());
-        const bool ok = ImGui::Button((widget_label(tr("OK"), rtl) + "###password.ok").c_str(), ImVec2(88, 0));
-        record_item(state, "password.ok");
-        ImGui::SameLine();
-        const bool cancel =
-            ImGui::Button((widget_label(tr("Cancel"), rtl) + "###password.cancel").c_str(), ImVec2(88, 0));
-        record_item(state, "password.cancel");
+        if (rtl) {
+            ImGui::SameLine();
+            label();
+        }
+        if (!prompt.message.empty()) {
+            // Shaped like every interface line, so an Arabic hint reads as Arabic.
+            ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.82f, 0.23f, 0.23f, 1));
+            interface_text(prompt.message);
+            ImGui::PopStyleColor();
+        }
+        bool ok = false, cancel = false;
+        const auto ok_button = [&] {
+            ok = ImGui::Button((widget_label(tr("OK"), rtl) + "###password.ok").c_str(), ImVec2(88, 0));
+            record_item(state, "password.ok");
+        };
+        const auto cancel_button = [&] {
+            cancel = ImGui::Button((widget_label(tr("Cancel"), rtl) + "###password.cancel").c_str(), ImVec2(88, 0));
+            record_item(state, "password.cancel");
+        };
+        if (!rtl) {
+            ok_button();
+            ImGui::SameLine();
+            cancel_button();
+        } else {
+            // From the right edge: OK, then Cancel.
+            const float row = 88 * 2 + ImGui::GetStyle().ItemSpacing.x;
+            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - row));
+            cancel_button();
+            ImGui::SameLine();
+            ok_button();
+        }
         if (cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
             answer.emplace(std::nullopt);
         else if (ok || entered)

@@ -5,6 +5,7 @@
 // opens.
 
 #include "json/value.h"
+#include "ui/i18n/i18n.h"
 
 #include <tl/expected.hpp>
 
@@ -41,7 +42,8 @@ void answer_password_prompt(AppState& state, std::optional<std::string_view> pas
 // The prompt's window, while it is open.
 void draw_password_prompt(AppState& state);
 
-inline constexpr std::string_view kWrongPasswordText =
-    "That password isn't right. Check it (passwords are case-sensitive) and try again.";
+// clang-format off
+inline constexpr std::string_view kWrongPasswordText = tr_noop("That password isn't right. Check it (passwords are case-sensitive) and try again.");
+// clang-format on
 
 }

@@ -11,6 +11,7 @@
 #include "ui/panes/review_pane.h"
 #include "ui/panes/style_inspector_pane.h"
 #include "ui/panes/styles_pane.h"
+#include "ui/dialogs/protect/restrict_pane.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/icon_raster.h"
 
@@ -34,25 +35,21 @@ constexpr std::string_view kSettingsKey = "panes";
 struct PaneSlot {
     std::string_view id;
     float default_width;
-    bool engine::ViewState::*flag;  // none for a pane that is open while its task lasts
+    bool engine::ViewState::*flag;
     void (*body)(AppState&);
-    bool (*open)(const AppState&) = nullptr;  // for a pane without a flag
+    bool (*shown)(const AppState&) = nullptr;  // for a pane the interface opens rather than the view
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 6> kPanes = {{
+constexpr std::array<PaneSlot, 7> kPanes = {{
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
     {"clipboard_pane", 250, &engine::ViewState::clipboardPane, clipboard_pane},
     {"styles_pane", 250, &engine::ViewState::stylesPane, styles_pane},
     {"style_inspector", 240, &engine::ViewState::styleInspector, style_inspector_pane},
     {"comments_pane", 290, &engine::ViewState::commentsPane, comments_pane},
+    {"restrict_pane", 280, nullptr, restrict_pane_show, restrict_pane_open},
     {"review_pane", 270, nullptr, spell_review_pane, spell_review_pane_open},
 }};
-
-bool slot_open(const AppState& state, const PaneSlot& slot)
-{
-    return slot.flag ? state.session.view.*slot.flag : slot.open(state);
-}
 
 }
 
@@ -112,6 +109,7 @@ void follow_kept_open_panes(AppState& state)
                 state.session.view.*slot.flag = true;
         }
     }
+    // A pane the interface opens itself (Restrict Editing) belongs to its document and is not kept.
     for (const PaneSlot& slot : kPanes) {
         if (slot.flag)
             store_pane_open(state.ui, slot.id, state.session.view.*slot.flag);
@@ -161,7 +159,7 @@ Rect draw_side_panes(AppState& state, Rect area)
     const bool rtl = panes_detail::panes_mirrored(state);
     const ThemePalette palette = current_palette(state);
     for (const PaneSlot& slot : kPanes) {
-        if (!slot_open(state, slot))
+        if (!(slot.flag ? state.session.view.*slot.flag : slot.shown(state)))
             continue;
         const float room = area.width() - kCanvasMinWidth;
         if (room < kPaneMinWidth)

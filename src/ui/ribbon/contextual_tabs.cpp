@@ -3,6 +3,7 @@
 #include "doc/inline_object.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
+#include "json/field_table.h"
 
 #include <algorithm>
 
@@ -26,6 +27,69 @@ const doc::InlineObject* selected_object(const engine::Session& session)
     return paragraph ? doc::object_at(*paragraph, lo) : nullptr;
 }
 
+const doc::Graphic* selected_graphic(const engine::Session& session)
+{
+    const doc::InlineObject* object = selected_object(session);
+    const auto* graphic = object ? std::get_if<doc::InlineObject::Graphic>(&object->value) : nullptr;
+    return graphic && graphic->graphic ? &*graphic->graphic : nullptr;
+}
+
+}
+
+bool chart_is_selected(const engine::Session& session)
+{
+    const doc::Graphic* graphic = selected_graphic(session);
+    return graphic && (graphic->chart || (graphic->kind == doc::GraphicKind::Chart && !graphic->smartArt));
+}
+
+bool smart_art_is_selected(const engine::Session& session)
+{
+    const doc::Graphic* graphic = selected_graphic(session);
+    return graphic && (graphic->smartArt || (graphic->kind == doc::GraphicKind::Diagram && !graphic->chart));
+}
+
+const doc::ChartSpec* selected_chart_spec(const engine::Session& session)
+{
+    const doc::Graphic* graphic = selected_graphic(session);
+    return graphic && graphic->chart ? &*graphic->chart : nullptr;
+}
+
+const doc::SmartArtSpec* selected_smart_art_spec(const engine::Session& session)
+{
+    const doc::Graphic* graphic = selected_graphic(session);
+    return graphic && graphic->smartArt ? &*graphic->smartArt : nullptr;
+}
+
+std::optional<bool> object_state_flag(const engine::Session& session, std::string_view key)
+{
+    const auto after = [&](std::string_view prefix) -> std::optional<std::string_view> {
+        return key.starts_with(prefix) ? std::optional(key.substr(prefix.size())) : std::nullopt;
+    };
+    if (key == "smartArt.textPane")
+        return session.smart_art_text_pane;
+    if (key.starts_with("chart.")) {
+        const doc::ChartSpec* chart = selected_chart_spec(session);
+        if (key == "chart.title")
+            return chart && chart->title;
+        if (key == "chart.dataLabels")
+            return chart && chart->dataLabels;
+        if (auto pos = after("chart.legend.")) {
+            if (!chart)
+                return false;
+            return chart->legend ? json::enum_name(*chart->legend) == *pos : *pos == "none";
+        }
+        if (auto kind = after("chart.type."))
+            return chart && json::enum_name(chart->type) == *kind;
+        return std::nullopt;
+    }
+    if (key.starts_with("smartArt.")) {
+        const doc::SmartArtSpec* graphic = selected_smart_art_spec(session);
+        if (auto layout = after("smartArt.layout."))
+            return graphic && json::enum_name(graphic->layout) == *layout;
+        if (auto colours = after("smartArt.colors."))
+            return graphic && json::enum_name(graphic->colors) == *colours;
+    }
+    return std::nullopt;
 }
 
 bool picture_is_selected(const engine::Session& session)
@@ -67,6 +131,10 @@ std::vector<std::string_view> contextual_tab_names(const engine::Session& sessio
         names.push_back("Picture Format");
     if (shape_is_selected(session))
         names.push_back("Shape Format");
+    if (smart_art_is_selected(session))
+        names.push_back("SmartArt Design");
+    if (chart_is_selected(session))
+        names.push_back("Chart Design");
     if (session.view.mode == engine::ViewMode::Outline)
         names.push_back("Outlining");
     return names;

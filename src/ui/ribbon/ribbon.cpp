@@ -10,10 +10,17 @@
 #include "engine/ribbon_model.h"
 #include "engine/session.h"
 #include "fonts/font_db.h"
+#include "ui/canvas/picture_crop.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/dialogs/table/insert_table.h"
 #include "ui/ribbon/contextual_tabs.h"
+#include "ui/chrome/quick_access.h"
+#include "ui/ribbon/menu_bar.h"
+#include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon_catalogue.h"
+#include "ui/ribbon/shape_menu.h"
+#include "ui/ribbon/style_gallery.h"
 #include "ui/frame/interface_commands.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/shell/control_dispatch.h"
@@ -66,6 +73,9 @@ constexpr std::string_view kInterfaceCommands[] = {
     "ui.tab",          "ui.collapseRibbon",    "ui.language",          "ui.openFileDialog",
     "ui.documents",    "ui.documents.select",  "ui.documents.reorder", "ui.documents.closeAll",
     "ui.documents.closeGroup", "ui.documents.closeOne", "ui.saveChanges", "ui.closeDialog",
+    "ui.crop",
+    "ui.layout",       "ui.theme",             "ui.accent",            "ui.colorTheme",
+    "ui.backstage",
 };
 
 constexpr float kTabFontSize = 12.5f;
@@ -343,7 +353,8 @@ void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
         // with the dropdown contents.
         if (main.clicked)
             run_item(c.state, item.command, main_part_params(c.state, item.main_params));
-        const std::span<const MenuEntry> colours = colour_choices(item.main_params);
+        const std::span<const MenuEntry> colours =
+            item.menu != RowMenu::None ? row_menu_entries(item.menu) : colour_choices(item.main_params);
         const std::string menu_id = "nv_menu/" + std::string(key);
         const bool by_tip = c.state.keytips.open_menu == key;
         if (by_tip)
@@ -442,7 +453,11 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
     std::vector<TabPlanInput> inputs;
     for (const RibbonTabEntry& t : tabs)
         inputs.push_back({text_width(kTabFontSize, tab_label(t)), is_contextual_tab(t)});
-    const float left = kTabRowMarginLeft, right = width - kTabRowMarginRight;
+    // The quick access buttons share the row at its far end, and the strip must not run under them:
+    // its overflow button would be covered there.
+    const float reserved = quick_access_extent();
+    const float left = kTabRowMarginLeft + (rtl ? reserved : 0);
+    const float right = width - kTabRowMarginRight - (rtl ? 0 : reserved);
     const TabStripPlan plan = plan_tab_strip(inputs, right - left);
     const TabStripBoxes boxes = place_tab_strip(inputs, plan, left, right, 0, rtl);
     std::optional<std::string> clicked;
@@ -479,11 +494,19 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
         if (h.clicked)
             ImGui::OpenPopup("nv_tab_overflow_menu");
         ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
-        if (ImGui::BeginPopup("nv_tab_overflow_menu")) {
+        // The ribbon's window takes the padding away; the menu's rows want their own.
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
+        const bool overflow_open = ImGui::BeginPopup("nv_tab_overflow_menu");
+        ImGui::PopStyleVar();
+        if (overflow_open) {
             for (std::size_t i = 0; i < tabs.size(); ++i) {
                 if (boxes.tabs[i])
                     continue;
-                if (ImGui::Selectable(widget_label(tab_label(tabs[i]), interface_is_rtl(state)).c_str())) {
+                const std::string label = widget_label(tab_label(tabs[i]), interface_is_rtl(state));
+                const bool chosen = ImGui::Selectable(label.c_str());
+                const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+                state.widgets.push_back({"overflow:" + tabs[i].name, Rect{{lo.x, lo.y}, {hi.x, hi.y}}, true, false});
+                if (chosen) {
                     clicked = tabs[i].name;
                     ImGui::CloseCurrentPopup();
                 }
@@ -591,6 +614,9 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
     place_popup_below(anchor, c.rtl);
     if (!ImGui::BeginPopup(id.c_str()))
         return std::nullopt;
+    // The Table dropdown opens on its grid of sizes, above the dialog entry.
+    if (id == "nv_menu/insert.table")
+        table_grid_picker(c.state);
     std::optional<MenuEntry> chosen;
     // The state of the check entries is read once as the menu draws.
     const bool any_check = std::ranges::any_of(entries, [](const MenuEntry& e) { return !e.checked_when.empty(); });
@@ -644,6 +670,26 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
 
 void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
 {
+    if (item.command == "insert.shape") {
+        place_popup_below(anchor, c.rtl);
+        if (ImGui::BeginPopup(menu_popup_id(item).c_str())) {
+            shape_menu(c.state);
+            ImGui::EndPopup();
+        }
+        return;
+    }
+    if (item.body == MenuBody::ReadingColours) {
+        place_popup_below(anchor, c.rtl);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kReadingColoursPadding, kReadingColoursPadding));
+        const bool open = ImGui::BeginPopup(menu_popup_id(item).c_str());
+        ImGui::PopStyleVar();
+        if (open) {
+            if (reading_colours_popup(c.state, ReadingColoursHost::Popup, c.rtl) == ReadingColoursOutcome::Close)
+                ImGui::CloseCurrentPopup();
+            ImGui::EndPopup();
+        }
+        return;
+    }
     if (auto chosen = menu_popup(c, menu_popup_id(item), menu_entries(item), anchor))
         run_item(c.state, chosen->command, params_of(chosen->params));
 }
@@ -673,35 +719,19 @@ void draw_label_lines(ItemContext& c, float cx, float top, std::string_view key,
     }
 }
 
-void draw_gallery(ItemContext& c, const PlacedItem& placed)
+void draw_gallery(ItemContext& c, const CatalogueItem& item, const PlacedItem& placed)
 {
-    const std::span<const std::string_view> styles = gallery_styles();
-    const Rect& r = placed.rect;
-    for (std::size_t t = 0; t < placed.tiles && t < styles.size(); ++t) {
-        const float start = static_cast<float>(t) * (kStyleTileWidth + 2);
-        const Rect tile = c.rtl ? Rect{{r.max.x - start - kStyleTileWidth, r.min.y}, {r.max.x - start, r.max.y}}
-                                : Rect{{r.min.x + start, r.min.y}, {r.min.x + start + kStyleTileWidth, r.max.y}};
-        const std::string key = "styles.apply:" + std::string(styles[t]);
-        const Hit h = hit_area(key, tile);
-        c.dl->AddRect(im(tile.min), im(tile.max), c.pal.border, kButtonRadius);
-        plain_fill(c.dl, c.pal, tile, h);
-        centred_text(c.dl, kItemLabelSize + (styles[t].starts_with("Heading") || styles[t] == "Title" ? 1.5f : 0),
-                     {(tile.min.x + tile.max.x) / 2, tile.min.y + 20}, c.pal.text, tr("AaBb"));
-        centred_text(c.dl, 10, {(tile.min.x + tile.max.x) / 2, tile.max.y - 12}, c.pal.caption, tr(styles[t]));
-        hover_text(h, styles[t], true);
-        if (h.clicked)
-            run_item(c.state, "styles.apply", json::Value::object({{"style", styles[t]}}));
-        c.state.widgets.push_back({key, tile, true, false});
+    const StyleGalleryColours colours{c.pal.ribbon,          c.pal.border, c.pal.text,        c.pal.hover,
+                                      c.pal.checked,         c.pal.checked_outline, c.pal.icon, c.pal.icon_accent,
+                                      interface_is_dark(c.state)};
+    const auto run = [&](std::string_view id, const json::Value& params) { run_item(c.state, id, params); };
+    if (item.kind == CatalogueItemKind::StyleSetGallery) {
+        draw_style_set_row(c.state, c.dl, placed.rect, c.rtl, colours, run);
+        return;
     }
-    // The gallery's arrow opens the full list of styles.
-    const Rect arrow = c.rtl ? Rect{r.min, {r.min.x + kCellArrow, r.max.y}} : Rect{{r.max.x - kCellArrow, r.min.y}, r.max};
-    const Hit h = hit_area("styles.pane", arrow);
-    plain_fill(c.dl, c.pal, arrow, h);
-    paint_icon(c.dl, box_at({(arrow.min.x + arrow.max.x) / 2, (arrow.min.y + arrow.max.y) / 2}, kDropIconBox),
-               "dropdown", c.pal.icon, c.pal.icon_accent);
-    if (h.clicked)
-        run_item(c.state, "styles.pane", json::Value::object());
-    c.state.widgets.push_back({"styles.pane", arrow, is_command_enabled(c.state, "styles.pane"), false});
+    const json::Value* style = c.inputs.format_state.is_object() ? c.inputs.format_state.get("style") : nullptr;
+    const std::string_view current = style && style->is_string() ? *style->as_string() : std::string_view("Normal");
+    draw_quick_style_gallery(c.state, c.dl, placed.rect, placed.tiles, c.rtl, colours, current, run);
 }
 
 void draw_rows(ItemContext& c, CatalogueItemKind kind, const Rect& r)
@@ -726,7 +756,7 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
         return;
     }
     if (placed.form == ItemForm::Gallery) {
-        draw_gallery(c, placed);
+        draw_gallery(c, item, placed);
         return;
     }
     const Rect& r = placed.rect;
@@ -1169,6 +1199,8 @@ bool is_command_enabled(const AppState& state, std::string_view id)
 
 std::string_view unavailable_reason(const AppState& state, std::string_view id)
 {
+    if (id == "ui.crop")
+        return crop_command_enabled(state) ? std::string_view() : tr_noop("select a picture first");
     if (id.starts_with("ui."))
         return is_interface_command(state, id) ? std::string_view() : tr_noop("Not available in this version");
     const engine::CommandSpec* spec =
@@ -1186,6 +1218,8 @@ bool state_flag(const AppState& state, std::string_view key)
 {
     if (key.starts_with('!'))
         return !state_flag(state, key.substr(1));
+    if (const std::optional<bool> object = object_state_flag(state.session, key))
+        return *object;
     const engine::ViewState& view = state.session.view;
     const auto suffix = [&](std::string_view prefix) -> std::optional<std::string_view> {
         if (!key.starts_with(prefix))
@@ -1325,6 +1359,8 @@ std::optional<TabResult> ribbon_command(AppState& state, std::string_view id, co
         }
         return TabResult(json::Value::object({{"tab", state.ribbon_tab}}));
     }
+    if (auto layout = menu_bar_command(state, id, params))
+        return layout;
     if (id == "ui.collapseRibbon") {
         const bool collapsed = !ribbon_collapsed(state);
         state.ui.kept.set("ribbonCollapsed", json::Value(collapsed));

@@ -1,6 +1,7 @@
 #include "ui/ribbon/ribbon_catalogue.h"
 
 #include "ui/ribbon/ribbon_layout.h"
+#include "ui/ribbon/style_gallery.h"
 #include "ui/theme/palette.h"
 
 #include <algorithm>
@@ -30,12 +31,20 @@ constexpr MenuEntry kWatermarkMenu[] = {
     {"Confidential", "design.watermark", R"({"text":"CONFIDENTIAL"})"},
     {"Draft", "design.watermark", R"({"text":"DRAFT"})"},
     {"Remove Watermark", "design.watermark", R"({"remove":true})"},
+    {"Custom Watermark\xe2\x80\xa6", "ui.dialog", R"({"name":"watermark"})"},
 };
 constexpr MenuEntry kPageColorMenu[] = {
     {"No Color", "design.pageColor", R"({"color":null})"},
     {"", "design.pageColor", R"({"color":"FFF2CC"})", "FFF2CC"},
     {"", "design.pageColor", R"({"color":"DEEBF7"})", "DEEBF7"},
     {"", "design.pageColor", R"({"color":"E2F0D9"})", "E2F0D9"},
+};
+constexpr MenuEntry kQuickPartsMenu[] = {
+    {"Quick Parts", "insert.quickParts"},
+    {"Field\xe2\x80\xa6", "insert.field"},
+};
+constexpr MenuEntry kMultilevelMenu[] = {
+    {"Define New Multilevel List\xe2\x80\xa6", "list.define"},
 };
 constexpr MenuEntry kHeaderMenu[] = {
     {"Blank", "insert.header"},
@@ -102,7 +111,7 @@ constexpr CatalogueItem kTashkeel[] = {
 };
 // The quick styles the gallery offers, by their names in the document's style table.
 constexpr std::string_view kGalleryStyles[] = {"Normal", "No Spacing", "Heading 1", "Heading 2", "Title"};
-constexpr CatalogueItem kStyles[] = {{K::StyleGallery, "styles", "Styles", "Styles", "styles.apply"}};
+constexpr CatalogueItem kStyles[] = {{K::StyleGallery, "styles", "Styles", "Styles", "para.style"}};
 constexpr CatalogueItem kEditing[] = {
     {K::SmallDropdown, "find", "Find", "Find", "edit.find", "{}", 1, kFindMenu},
     {K::SmallButton, "replace", "Replace", "Replace", "ui.dialog", R"({"name":"replace"})", 1},
@@ -149,7 +158,7 @@ constexpr CatalogueItem kHeaderFooter[] = {
 };
 constexpr CatalogueItem kText[] = {
     {K::LargeButton, "textBox", "Text\nBox", "", "insert.textBox"},
-    {K::SmallDropdown, "quickParts", "Quick Parts", "Quick Parts", "insert.quickParts", "{}", 1},
+    {K::SmallDropdown, "quickParts", "Quick Parts", "Quick Parts", "insert.quickParts", "{}", 1, kQuickPartsMenu},
     {K::SmallDropdown, "wordArt", "WordArt", "WordArt", "", "{}", 1},
     {K::SmallButton, "dropCap", "Drop Cap", "Drop Cap", "insert.dropCap", "{}", 1},
     {K::SmallButton, "signature", "", "Signature Line", "insert.signatureLine", "{}", 2},
@@ -212,6 +221,7 @@ constexpr MenuEntry kParagraphSpacingMenu[] = {
     {"Double", "design.paragraphSpacing", R"({"value":"double"})"},
 };
 constexpr CatalogueItem kDocumentFormatting[] = {
+    {K::StyleSetGallery, "", "Style Set", "Style Set", "design.styleSet"},
     {K::SmallDropdown, "colors", "Colors", "Theme Colors", "design.themeColors", "{}", 1},
     {K::SmallDropdown, "fonts", "Fonts", "Theme Fonts", "design.themeFonts", "{}", 1},
     {K::SmallDropdown, "paraSpacing", "Paragraph Spacing", "Paragraph Spacing", "design.paragraphSpacing", "{}", 1,
@@ -311,6 +321,7 @@ ItemForm form_at(const CatalogueItem& item, RibbonGroupLevel level)
     case K::ParagraphRows:
         return ItemForm::Rows;
     case K::StyleGallery:
+    case K::StyleSetGallery:
         return ItemForm::Gallery;
     default:
         break;
@@ -343,8 +354,6 @@ std::span<const std::string_view> catalogue_tabs()
     return names;
 }
 
-std::span<const std::string_view> gallery_styles() { return kGalleryStyles; }
-
 std::span<const MenuEntry> row_menu_entries(RowMenu menu)
 {
     switch (menu) {
@@ -352,6 +361,8 @@ std::span<const MenuEntry> row_menu_entries(RowMenu menu)
         return kChangeCase;
     case RowMenu::LineSpacing:
         return kLineSpacing;
+    case RowMenu::Multilevel:
+        return kMultilevelMenu;
     case RowMenu::None:
         break;
     }
@@ -425,10 +436,13 @@ GroupContent lay_out_group(const CatalogueGroup& group, RibbonGroupLevel level, 
             if (head_form == ItemForm::Rows) {
                 w = rows_width(head.kind);
                 h = 2 * kItemRowHeight + kGapBetweenRows;
+            } else if (head_form == ItemForm::Gallery && head.kind == K::StyleSetGallery) {
+                w = kStyleSetItemWidth;
+                h = kQuickStyleStripHeight;
             } else if (head_form == ItemForm::Gallery) {
                 tiles = kGalleryTiles[tiles_index];
-                w = tiles * kStyleTileWidth + (tiles - 1) * 2.0f + kCellArrow;
-                h = kStyleTileHeight;
+                w = quick_style_strip_width(tiles);
+                h = kQuickStyleStripHeight;
             } else {
                 w = large_item_width(head, measure);
             }

@@ -27,7 +27,12 @@ enum class CatalogueItemKind : std::uint8_t {
     FontRows,       // the Font group's two rows of controls
     ParagraphRows,  // the Paragraph group's two rows of controls
     StyleGallery,   // the quick-style tiles
+    StyleSetGallery,  // the style-set tiles of the Design tab
 };
+
+// What a dropdown opens: its menu rows, or a popup with content of its own (the reading colours).
+// Such a popup keeps the rows as `menu` too: they name the commands it runs.
+enum class MenuBody : std::uint8_t { Entries, ReadingColours };
 
 // Where an item's checked look comes from. `Flag` reads the item's state key (see `state_flag`).
 enum class ItemState : std::uint8_t { None, FormatPainter, DrawMode, InkToShape, Flag };
@@ -56,6 +61,7 @@ struct CatalogueItem {
     ItemState state = ItemState::None;
     std::string_view state_key = {};  // the draw mode that checks a DrawMode item
     std::string_view shortcut = {};   // stands for "{key}" in the hover text
+    MenuBody body = MenuBody::Entries;
 };
 
 struct CatalogueGroup {
@@ -79,8 +85,6 @@ struct CatalogueTab {
 
 // The groups of a tab with a catalogue of its own, in drawing order; empty for any other tab.
 [[nodiscard]] std::span<const CatalogueGroup> catalogue_groups(std::string_view tab);
-// The quick styles of the Styles gallery, most used first.
-[[nodiscard]] std::span<const std::string_view> gallery_styles();
 // The colours a split button's arrow offers, by what its main part sends; empty for the others.
 [[nodiscard]] std::span<const MenuEntry> colour_choices(MainParams kind);
 // The entries of a row's menu button.
@@ -107,8 +111,6 @@ inline constexpr float kCellArrow = 11;
 inline constexpr float kLargeMinWidth = 44;
 inline constexpr float kLargeLabelPadding = 12;
 inline constexpr float kGroupPadding = 6;  // inside the frame, on each side of the items
-inline constexpr float kStyleTileWidth = 68;
-inline constexpr float kStyleTileHeight = 58;
 inline constexpr float kCollapsedButtonMinWidth = 52;
 
 // How one item is drawn at a group level.

@@ -54,6 +54,8 @@ constexpr std::string_view kTableDesign[] = {"Table Style Options", "Table Style
 constexpr std::string_view kTableLayout[] = {"Table", "Draw", "Rows & Columns", "Merge", "Cell Size", "Alignment", "Data"};
 constexpr std::string_view kPictureFormat[] = {"Adjust", "Picture Styles", "Accessibility", "Arrange"};
 constexpr std::string_view kShapeFormat[] = {"Shape Styles", "Accessibility", "Text", "Arrange"};
+constexpr std::string_view kChartDesign[] = {"Chart Layouts", "Type"};
+constexpr std::string_view kSmartArtDesign[] = {"Create Graphic", "Layouts", "SmartArt Styles", "Reset"};
 
 struct TabGroups {
     std::string_view tab;
@@ -69,6 +71,7 @@ const TabGroups kTabGroups[] = {
     {"Developer", kDeveloper}, {"Outlining", kOutlining}, {"Header & Footer", kHeaderFooter},
     {"Equation", kEquation}, {"Table Design", kTableDesign}, {"Table Layout", kTableLayout},
     {"Picture Format", kPictureFormat}, {"Shape Format", kShapeFormat},
+    {"Chart Design", kChartDesign}, {"SmartArt Design", kSmartArtDesign},
 };
 
 bool launcher_of_group(std::string_view tab, std::string_view key)
@@ -110,7 +113,8 @@ constexpr RibbonItemSpec kCharacterRow[] = {
 constexpr RibbonItemSpec kListRow[] = {
     {"para.bullets", "Bullets", "bullets", "Bullets", K::FramedSplitButton, 0, C::Bulleted},
     {"para.numbering", "Numbering", "numbering", "Numbering", K::FramedSplitButton, 0, C::Numbered},
-    {"para.multilevel", "Multilevel List", "multilevel", "Multilevel List", K::FramedSplitButton, 0, C::Multilevel},
+    {"para.multilevel", "Multilevel List", "multilevel", "Multilevel List", K::FramedSplitButton, 0, C::Multilevel, {}, 0,
+     MainParams::Empty, RowMenu::Multilevel},
     {"para.outdent", "", "outdent", "Decrease Indent", K::SmallButton, 4},
     {"para.indent", "", "indent", "Increase Indent", K::SmallButton},
     {"para.ltr", "", "textLtr", "Left-to-Right Text Direction", K::SmallButton, 4, C::LeftToRight},

@@ -348,7 +348,8 @@ constexpr CatalogueItem kZoom[] = {
      "view.multiPage"},
     {K::SmallButton, "pageWidth", "Page Width", "Page Width", "view.pageWidth", "{}", 2, {}, S::Flag, "fit.pageWidth"},
 };
-// The colours of the presets belong to the command; the menu only names them.
+// The colours of the presets belong to the command; the menu only names them. The dropdown shows the
+// reading colours popup, which runs these same choices.
 constexpr MenuEntry kReadingColoursMenu[] = {
     {"Off", "view.readingSet", R"({"mode":"off"})", {}, "reading.off"},
     {"Automatic", "view.readingSet", R"({"mode":"auto"})", {}, "reading.auto"},
@@ -360,7 +361,8 @@ constexpr MenuEntry kReadingColoursMenu[] = {
 
 constexpr CatalogueItem kReading[] = {
     {K::LargeButton, "darkMode", "Switch\nModes", "", "view.darkMode", "{}", 0, {}, S::Flag, "view.darkMode"},
-    {K::LargeDropdown, "pageColor", "Reading\nColours", "Reading Colours", "", "{}", 0, kReadingColoursMenu},
+    {K::LargeDropdown, "pageColor", "Reading\nColours", "Reading Colours", "", "{}", 0, kReadingColoursMenu, S::None, {},
+     {}, MenuBody::ReadingColours},
     {K::LargeDropdown, "interfaceTheme", "Interface\nTheme", "Interface Theme", "", "{}", 0, kThemeMenu},
 };
 constexpr CatalogueItem kTemplates[] = {
@@ -711,6 +713,90 @@ constexpr CatalogueGroup kShapeFormat[] = {
     {"Arrange", "position", "", "{}", kObjectArrange},
 };
 
+// ---- Chart Design and SmartArt Design ----------------------------------------------------------
+
+// Choosing the checked "Above Chart" again takes the title away, as a check entry does.
+constexpr MenuEntry kChartTitleMenu[] = {
+    {"None", "chart.title", R"({"text":null})", {}, "!chart.title"},
+    {"Above Chart", "chart.title", "{}", {}, "chart.title"},
+};
+constexpr MenuEntry kLegendMenu[] = {
+    {"None", "chart.legend", R"({"pos":"none"})", {}, "chart.legend.none"},
+    {"Right", "chart.legend", R"({"pos":"right"})", {}, "chart.legend.right"},
+    {"Top", "chart.legend", R"({"pos":"top"})", {}, "chart.legend.top"},
+    {"Left", "chart.legend", R"({"pos":"left"})", {}, "chart.legend.left"},
+    {"Bottom", "chart.legend", R"({"pos":"bottom"})", {}, "chart.legend.bottom"},
+};
+constexpr MenuEntry kDataLabelsMenu[] = {
+    {"None", "chart.dataLabels", R"({"on":false})", {}, "!chart.dataLabels"},
+    {"Show", "chart.dataLabels", R"({"on":true})", {}, "chart.dataLabels"},
+};
+constexpr MenuEntry kChartTypeMenu[] = {
+    {"Column", "chart.type", R"({"type":"column"})", {}, "chart.type.column"},
+    {"Stacked Column", "chart.type", R"({"type":"columnStacked"})", {}, "chart.type.columnStacked"},
+    {"Bar", "chart.type", R"({"type":"bar"})", {}, "chart.type.bar"},
+    {"Stacked Bar", "chart.type", R"({"type":"barStacked"})", {}, "chart.type.barStacked"},
+    {"Line", "chart.type", R"({"type":"line"})", {}, "chart.type.line"},
+    {"Area", "chart.type", R"({"type":"area"})", {}, "chart.type.area"},
+    {"Pie", "chart.type", R"({"type":"pie"})", {}, "chart.type.pie"},
+    {"Doughnut", "chart.type", R"({"type":"doughnut"})", {}, "chart.type.doughnut"},
+    {"Scatter", "chart.type", R"({"type":"scatter"})", {}, "chart.type.scatter"},
+};
+constexpr CatalogueItem kChartLayouts[] = {
+    {K::LargeDropdown, "caption", "Chart\nTitle", "Chart Title", "", "{}", 0, kChartTitleMenu},
+    {K::LargeDropdown, "labels", "Legend", "Legend", "", "{}", 0, kLegendMenu},
+    {K::LargeDropdown, "labels", "Data\nLabels", "Data Labels", "", "{}", 0, kDataLabelsMenu},
+};
+constexpr CatalogueItem kChartType[] = {
+    {K::LargeDropdown, "chart", "Change\nChart Type", "Change Chart Type", "", "{}", 0, kChartTypeMenu},
+};
+constexpr CatalogueGroup kChartDesign[] = {
+    {"Chart Layouts", "chart", "", "{}", kChartLayouts},
+    {"Type", "chart", "", "{}", kChartType},
+};
+
+constexpr MenuEntry kSmartArtLayoutMenu[] = {
+    {"Basic List", "smartArt.layout", R"({"layout":"basicList"})", {}, "smartArt.layout.basicList"},
+    {"Process", "smartArt.layout", R"({"layout":"process"})", {}, "smartArt.layout.process"},
+    {"Cycle", "smartArt.layout", R"({"layout":"cycle"})", {}, "smartArt.layout.cycle"},
+    {"Hierarchy", "smartArt.layout", R"({"layout":"hierarchy"})", {}, "smartArt.layout.hierarchy"},
+    {"Pyramid", "smartArt.layout", R"({"layout":"pyramid"})", {}, "smartArt.layout.pyramid"},
+    {"Radial", "smartArt.layout", R"({"layout":"radial"})", {}, "smartArt.layout.radial"},
+    {"Matrix", "smartArt.layout", R"({"layout":"matrix"})", {}, "smartArt.layout.matrix"},
+    {"Venn", "smartArt.layout", R"({"layout":"venn"})", {}, "smartArt.layout.venn"},
+};
+constexpr MenuEntry kSmartArtColoursMenu[] = {
+    {"Accent 1", "smartArt.colors", R"({"variant":"accent1"})", {}, "smartArt.colors.accent1"},
+    {"Accent 2", "smartArt.colors", R"({"variant":"accent2"})", {}, "smartArt.colors.accent2"},
+    {"Accent 3", "smartArt.colors", R"({"variant":"accent3"})", {}, "smartArt.colors.accent3"},
+    {"Accent 4", "smartArt.colors", R"({"variant":"accent4"})", {}, "smartArt.colors.accent4"},
+    {"Accent 5", "smartArt.colors", R"({"variant":"accent5"})", {}, "smartArt.colors.accent5"},
+    {"Accent 6", "smartArt.colors", R"({"variant":"accent6"})", {}, "smartArt.colors.accent6"},
+    {"Colorful", "smartArt.colors", R"({"variant":"colorful"})", {}, "smartArt.colors.colorful"},
+};
+constexpr CatalogueItem kCreateGraphic[] = {
+    {K::LargeButton, "plus", "Add\nShape", "", "smartArt.addShape"},
+    {K::SmallButton, "promote", "Promote", "Promote", "smartArt.promote", "{}", 1},
+    {K::SmallButton, "demote", "Demote", "Demote", "smartArt.demote", "{}", 1},
+    {K::SmallButton, "navPane", "Text Pane", "Text Pane", "smartArt.textPane", "{}", 1, {}, S::Flag,
+     "smartArt.textPane"},
+};
+constexpr CatalogueItem kSmartArtLayouts[] = {
+    {K::LargeDropdown, "smartArt", "Change\nLayout", "Change Layout", "", "{}", 0, kSmartArtLayoutMenu},
+};
+constexpr CatalogueItem kSmartArtStyles[] = {
+    {K::LargeDropdown, "colors", "Change\nColors", "Change Colors", "", "{}", 0, kSmartArtColoursMenu},
+};
+constexpr CatalogueItem kSmartArtReset[] = {
+    {K::LargeButton, "undo", "Reset\nGraphic", "", "smartArt.reset"},
+};
+constexpr CatalogueGroup kSmartArtDesign[] = {
+    {"Create Graphic", "smartArt", "", "{}", kCreateGraphic},
+    {"Layouts", "smartArt", "", "{}", kSmartArtLayouts},
+    {"SmartArt Styles", "colors", "", "{}", kSmartArtStyles},
+    {"Reset", "undo", "", "{}", kSmartArtReset},
+};
+
 constexpr CatalogueTab kFurtherTabs[] = {
     {"Layout", kLayout},
     {"References", kReferences},
@@ -728,6 +814,8 @@ constexpr CatalogueTab kFurtherTabs[] = {
     {"Table Layout", kTableLayout},
     {"Picture Format", kPictureFormat},
     {"Shape Format", kShapeFormat},
+    {"Chart Design", kChartDesign},
+    {"SmartArt Design", kSmartArtDesign},
 };
 
 }

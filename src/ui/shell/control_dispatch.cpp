@@ -7,6 +7,7 @@
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/customize/customization_store.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/language_command.h"
@@ -15,8 +16,11 @@
 #include "ui/ribbon/ribbon.h"
 #include "ui/theme/appearance.h"
 #include "ui/chrome/chrome_commands.h"
+#include "ui/canvas/object_handles.h"
 #include "ui/state/session_prefs.h"
 #include "ui/shell/shell.h"
+#include "ui/system/clipboard_commands.h"
+#include "ui/system/print_commands.h"
 #include "formats/flow/pictures.h"
 #include "render/pixmap.h"
 
@@ -291,15 +295,31 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*file_tab);
     if (auto chrome = chrome_command(state, id, params))
         return std::move(*chrome);
+    if (auto tool = canvas_objects_command(state, id, params))
+        return std::move(*tool);
     if (auto dialog = file_dialog_command(state, id, params))
         return std::move(*dialog);
+    if (auto customized = customization_command(state, id, params))
+        return std::move(*customized);
+    if (auto printing = print_command(state, id, params))
+        return std::move(*printing);
     for (const auto& extension : state.extensions) {
         if (auto answered = extension->command(state.session, id, params))
             return std::move(*answered);
     }
-    auto result = engine::execute(state.session, id, params);
+    // A paste takes the system clipboard's formats along; a copy leaves its formats there.
+    json::Value filled;
+    const json::Value* used = &params;
+    if (is_paste_command(id)) {
+        filled = params;
+        if (auto done = fill_paste_arguments(state, id, filled))
+            return std::move(*done);
+        used = &filled;
+    }
+    auto result = engine::execute(state.session, id, *used);
     if (!result)
-        return tl::make_unexpected(result.error().message());
+        return tl::make_unexpected(explain_empty_paste(state, id, result.error().message()));
+    clipboard_after_command(state, id, *result);
     return std::move(*result);
 }
 

@@ -268,6 +268,12 @@ void FrameHost::Impl::collect(const SDL_Event& e)
         if (auto key = key_of(e.key.keysym.scancode))
             pending.push_back(KeyEvent{*key, e.type == SDL_KEYDOWN, e.key.repeat != 0, modifiers_of(e.key.keysym.mod)});
         break;
+    case SDL_DROPFILE:
+        if (e.drop.file) {
+            dropped_files.emplace_back(e.drop.file);
+            SDL_free(e.drop.file);
+        }
+        break;
     case SDL_TEXTEDITING:
         // The input method shows what is being composed; an empty text ends the composition.
         composing = e.edit.text[0] != '\0';

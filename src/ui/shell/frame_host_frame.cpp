@@ -2,6 +2,7 @@
 
 #include "doc/text/char_class.h"
 #include "ui/system/clipboard.h"
+#include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
 #include "ui/canvas/mini_toolbar.h"
 #include "ui/canvas/ruler.h"
@@ -19,7 +20,9 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/frame/open_prompt.h"
+#include "ui/system/startup_open_errors.h"
 #include "ui/filetab/file_tab.h"
+#include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/shell.h"
 #include "ui/theme/appearance.h"
@@ -82,7 +85,19 @@ SDL_SystemCursor system_cursor(PointerShape shape)
     case PointerShape::Crosshair:
         return SDL_SYSTEM_CURSOR_CROSSHAIR;
     case PointerShape::Grab:
+    case PointerShape::Copy:
         return SDL_SYSTEM_CURSOR_HAND;
+    case PointerShape::Move:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case PointerShape::ResizeEW:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case PointerShape::ResizeNS:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case PointerShape::ResizeNWSE:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case PointerShape::ResizeNESW:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case PointerShape::Hidden:
     case PointerShape::Arrow:
         break;
     }
@@ -233,6 +248,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     input.now_ms = wall_ms();
     input.viewport = viewport();
     input.close_requested = std::exchange(close_requested, false);
+    input.dropped_files = std::exchange(dropped_files, {});
     input.captured = std::move(captured);
     captured.clear();
     const auto started = Clock::now();
@@ -286,8 +302,11 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         keytips_input(app.state, fed);
         // F6 moves the keyboard between the window's regions before the page sees it.
         chrome_region_keys(app.state, fed);
-        // The ribbon takes the top of the window; the canvas has the rest.
-        const float ribbon_height = draw_ribbon(app.state, static_cast<float>(w));
+        // The ribbon takes the top of the window, or the menu bar in the menu layout; the canvas has
+        // the rest.
+        const float menu_bar_height = draw_menu_bar(app.state, static_cast<float>(w));
+        const float ribbon_height =
+            menu_bar_height > 0 ? menu_bar_height : draw_ribbon(app.state, static_cast<float>(w));
         const DocumentsPlace documents =
             draw_documents_bar(app.state, ribbon_height, static_cast<float>(w),
                                std::max(ribbon_height, static_cast<float>(h) - kStatusBarHeight),
@@ -322,13 +341,17 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         draw_canvas_rulers(app.state, area, fed);
         draw_mini_toolbar(app.state, fed);
         draw_canvas_context_menu(app.state, fed);
+        show_content_control_popup(app.state, fed);
         paint_composition(app.state);
         follow_caret_for_input_method(app.state);
         if (app.splash.finished) {
             draw_chrome_overlays(app.state, static_cast<float>(w), static_cast<float>(h));
             draw_close_dialogs(app.state, input.now_ms);
             draw_password_prompt(app.state);
+            draw_startup_open_errors(app.state);
+            app.state.dialog_input = fed;
             dialog_host_show(app.state);
+            app.state.dialog_input.clear();
         }
         if (app.state.canvas.has_focus) {
             // The caret blinks: the next frame comes when it turns on or off.
@@ -399,6 +422,12 @@ void FrameHost::Impl::show_cursor(const AppState& state)
 {
     const SDL_SystemCursor id = ImGui::GetIO().WantCaptureMouse ? system_cursor(ImGui::GetMouseCursor())
                                                                 : system_cursor(state.canvas.cursor);
+    // Over a table's selection areas the canvas draws its own arrow in place of the pointer.
+    const bool hidden = !ImGui::GetIO().WantCaptureMouse && state.canvas.cursor == PointerShape::Hidden;
+    if (hidden != cursor_hidden) {
+        SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
+        cursor_hidden = hidden;
+    }
     SDL_Cursor*& cursor = cursors[static_cast<std::size_t>(id)];
     if (!cursor)
         cursor = SDL_CreateSystemCursor(id);

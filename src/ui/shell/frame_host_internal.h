@@ -11,6 +11,7 @@
 #include "ui/shell/app_picture.h"
 #include "ui/shell/frame_host.h"
 #include "ui/shell/frame_host_drawings.h"
+#include "ui/canvas/object_handles_paint.h"
 #include "ui/canvas/page_tiles.h"
 #include "ui/theme/icon_raster.h"
 #include "ui/theme/theme_palette.h"
@@ -60,6 +61,15 @@ struct SplashFonts {
 };
 
 // The caret colour and what it was worked out for.
+struct DragPreviewTexture {
+    GLuint id = 0;
+    bool tried = false;  // made, or found impossible, for the drag below
+    Point2 press;        // which drag: its press point and object
+    doc::Pos pos;
+    FrameRect page_rect;  // what the texture shows, page points
+    std::size_t page = 0;
+};
+
 struct ContrastCache {
     std::weak_ptr<const layout::DocLayout> layout;
     std::size_t page = 0;
@@ -87,6 +97,8 @@ struct FrameHost::Impl {
     std::vector<PageDrawing> page_drawings;
     std::list<PageTile> page_tiles;
     std::optional<ContrastCache> contrast;  // the caret colour last worked out
+    // The picture being moved, drawn once when its drag starts and shown faded while it lasts.
+    DragPreviewTexture drag_preview;
     std::uint64_t frame_serial = 0;
     SplashFonts fonts;
     ImVector<ImWchar> title_ranges;  // read by the atlas when it is built
@@ -98,12 +110,14 @@ struct FrameHost::Impl {
     std::deque<InputEvent> pending;  // window-system events not yet given to a frame
     std::vector<CapturedFrame> captured;
     bool close_requested = false;
+    std::vector<std::string> dropped_files;  // dropped on the window since the last frame
     Clock::time_point last_frame = Clock::now();
     std::optional<ThemePalette> palette_applied;  // what the toolkit's style was last built from
     std::string clipboard_buffer;  // what the toolkit last read, alive until its next read
     bool composing = false;        // the input method has a composition showing
     std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursors{};  // each made when first shown
     SDL_Cursor* cursor_shown = nullptr;
+    bool cursor_hidden = false;
     std::optional<Rect> text_input_rect;  // where the input method was last told the caret is
     // The largest drawable the GL context can render into (pixels), read once when it is made: a
     // software renderer crashes rather than fail on a larger one.
@@ -156,6 +170,7 @@ struct FrameHost::Impl {
 
     // The visible pages, the selection over them and the caret.
     void paint_canvas(AppState& state, float ppp, double now_ms);
+    std::optional<ObjectPreviewImage> drag_preview_image(const AppState& state, float ppp);
 
     // Over the toolkit's own windows the toolkit names the shape; over the pages the canvas does.
     void show_cursor(const AppState& state);

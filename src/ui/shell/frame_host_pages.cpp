@@ -4,6 +4,7 @@
 #include "render/render_page.h"
 #include "ui/canvas/canvas.h"
 #include "ui/canvas/canvas_placement.h"
+#include "ui/canvas/object_handles_paint.h"
 #include "ui/canvas/page_tiles.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/palette.h"
@@ -189,6 +190,7 @@ void FrameHost::Impl::paint_canvas(AppState& state, float ppp, double now_ms)
     }
     for (const Rect& r : canvas.selection)
         list->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), IM_COL32(51, 120, 210, 80));
+    paint_canvas_objects(state, list, current_palette(state), drag_preview_image(state, ppp));
     if (canvas.caret && canvas.has_focus && caret_visible(canvas, now_ms)) {
         const Point2 top = canvas.caret->top;
         list->AddLine(ImVec2(std::round(top.x * ppp) / ppp, top.y),

@@ -291,7 +291,7 @@ TEST(SeedPack, OpensWithEveryPart)
     EXPECT_TRUE(pack.definite_entries.contains("الكتاب"));
     EXPECT_TRUE(pack.affix_tables.prefixes.contains("ال"));
     EXPECT_TRUE(pack.affix_tables.enclitics.contains("ه"));
-    EXPECT_EQ(pack.alternations.size(), 21u);
+    EXPECT_EQ(pack.alternations.size(), 33u);
     EXPECT_TRUE(pack.tatweel_lemmas.contains(text::normalize_token("هَا")));
     EXPECT_TRUE(pack.attached_pronoun_lemmas.contains(text::normalize_token("ي")));
     const auto& valence = testing_support::seed_valence();

@@ -105,6 +105,13 @@ struct OrqPack {
     // Behind a pointer so that the pack stays movable; locked for one lookup or one store only.
     std::unique_ptr<std::mutex> reading_cache_lock = std::make_unique<std::mutex>();
     ReadingMemo reading_cache;
+    // The attested provider's memos: the unfiltered assembled readings and the attached pronouns of
+    // each typed word. Each lock is held for one lookup or one store, never during an assembly.
+    std::unique_ptr<std::mutex> attested_lock = std::make_unique<std::mutex>();
+    mutable std::map<std::string, std::vector<PackEntry>> reading_memo;
+    mutable std::size_t reading_memo_count = 0;
+    std::unique_ptr<std::mutex> pronoun_lock = std::make_unique<std::mutex>();
+    mutable std::map<std::string, std::optional<std::set<std::string>>> pronoun_memo;
 };
 
 // Files the entry under its skeleton unless an equal entry is already there; empties the memo.

@@ -55,6 +55,47 @@ bool marks_allow(std::string_view typed, std::string_view candidate)
 
 namespace {
 
+// The segment is read off the form against its lemma: the pack keeps whole surface forms, so what
+// the form adds to the lemma's letters is what it cut off.
+Segment segment_of(const LatticeReading& r)
+{
+    Segment s;
+    const std::string form = text::lookup_skeleton(r.vocalized);
+    const std::string lemma = text::lookup_skeleton(r.lemma);
+    if (r.klass == PosClass::Verb) {
+        // Person and number suffixes of the past (-tu, -na, -uu) and the plural and dual suffixes of
+        // the present; the third masculine singular and the bare present are the whole word.
+        const bool past = r.tense == "past";
+        if (past && r.person == "3" && r.number == "plural" && form.ends_with("وا"))
+            s = Segment{Segment::Kind::VerbAffixes, "وا", false, {}};
+        else if (past && r.person == "1" && r.number == "plural" && form.ends_with("نا"))
+            s = Segment{Segment::Kind::VerbAffixes, "نا", false, {}};
+        else if (past && (r.person == "1" || r.person == "2" || (r.gender == "feminine" && r.number == "singular")) && form.ends_with("ت"))
+            s = Segment{Segment::Kind::VerbAffixes, "ت", false, {}};
+        else if (!past && r.number == "plural" && form.ends_with("ون"))
+            s = Segment{Segment::Kind::VerbAffixes, "ون", false, {}};
+        else if (!past && r.number == "dual" && form.ends_with("ان"))
+            s = Segment{Segment::Kind::VerbAffixes, "ان", false, {}};
+        return s;
+    }
+    if (!is_nominal(r.klass))
+        return s;
+    const bool article = form.starts_with("ال") && !lemma.starts_with("ال");
+    const std::string stem = article ? form.substr(std::string_view("ال").size()) : form;
+    for (std::string_view ending : {"ون", "ين", "ان", "ات"}) {
+        if ((r.number == "plural" || r.number == "dual") && stem.ends_with(ending) && !lemma.ends_with(ending) && stem.size() > ending.size()) {
+            s.kind = Segment::Kind::SoundEnding;
+            s.ending = std::string(ending);
+            return s;
+        }
+    }
+    if (article)
+        s.kind = Segment::Kind::Article;
+    else if (r.pronoun)
+        s.kind = Segment::Kind::NounPronoun;
+    return s;
+}
+
 LatticeReading reading_of(const provider::PackEntry& e, const provider::VerbValence& valence)
 {
     LatticeReading r;
@@ -70,6 +111,8 @@ LatticeReading reading_of(const provider::PackEntry& e, const provider::VerbVale
     r.person = e.feature("person");
     r.tense = e.feature("tense");
     r.mood = e.feature("mood");
+    r.voice = e.feature("voice");
+    r.segment = segment_of(r);
     if (r.klass == PosClass::Verb)
         if (auto it = valence.find(r.lemma); it != valence.end())
             r.transitivity = it->second;

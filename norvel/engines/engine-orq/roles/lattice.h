@@ -16,6 +16,17 @@ enum class PosClass : std::uint8_t { Noun, Adjective, ProperNoun, Numeral, Verb,
 [[nodiscard]] PosClass pos_class(std::string_view pos);
 [[nodiscard]] bool is_nominal(PosClass c);
 
+// What the reading cut off its stem: nothing, the verb's person suffix (and an object pronoun), the
+// article, an attached pronoun, the support alif, or a dual or sound plural ending.
+struct Segment {
+    enum class Kind : std::uint8_t { Whole, VerbAffixes, Article, NounPronoun, SupportAlif, SoundEnding };
+    Kind kind = Kind::Whole;
+    std::string suffix;  // VerbAffixes: the subject suffix's letters, empty for none
+    bool object_pronoun = false;
+    std::string ending;  // SoundEnding: the ending's letters (ون, ين, ان, ات ...)
+    bool operator==(const Segment&) const = default;
+};
+
 struct LatticeReading {
     PosClass klass = PosClass::Other;
     std::string lemma;
@@ -29,6 +40,8 @@ struct LatticeReading {
     std::string person;
     std::string tense;
     std::string mood;
+    std::string voice;
+    Segment segment;
     std::set<std::uint8_t> transitivity;
     std::optional<std::string> pronoun;
     bool operator==(const LatticeReading&) const = default;

@@ -206,12 +206,10 @@ std::optional<char32_t> typed_tanwin(std::string_view text)
                 return m;
         return std::nullopt;
     };
-    if (auto t = look(cells.back()))
-        return t;
     // Tanwin al-fath sits on the letter before the support alif (and before alif maqsura).
-    if (cells.size() >= 2 && (cells.back().letter == 0x0627 || cells.back().letter == 0x064A))
+    if (cells.size() >= 2 && (cells.back().letter == 0x0627 || cells.back().letter == 0x064A) && cells.back().marks.empty())
         return look(cells[cells.size() - 2]);
-    return std::nullopt;
+    return look(cells.back());
 }
 
 std::vector<std::string> lookup_forms(std::string_view word)
@@ -239,6 +237,139 @@ bool is_arabic_word(std::string_view text)
             return false;
     }
     return letter;
+}
+
+std::string cell_letters(const std::vector<LetterCell>& cells)
+{
+    std::string out;
+    for (const auto& c : cells)
+        out += utf8::encode(c.letter);
+    return out;
+}
+
+bool word_matches(std::string_view text, std::string_view pattern, MatchMode mode)
+{
+    const auto p = scalars(pattern);
+    if (std::none_of(p.begin(), p.end(), is_mark)) {
+        const std::string t = lookup_skeleton(text);
+        const std::string k = lookup_skeleton(pattern);
+        switch (mode) {
+        case MatchMode::WordIs: return t == k;
+        case MatchMode::WordStarts: return t.starts_with(k);
+        case MatchMode::WordEnds: return t.ends_with(k);
+        }
+        return false;
+    }
+    const auto a = split_cells(text);
+    const auto b = split_cells(pattern);
+    switch (mode) {
+    case MatchMode::WordIs: return a == b;
+    case MatchMode::WordStarts: return a.size() >= b.size() && std::equal(b.begin(), b.end(), a.begin());
+    case MatchMode::WordEnds: return a.size() >= b.size() && std::equal(b.begin(), b.end(), a.end() - static_cast<std::ptrdiff_t>(b.size()));
+    }
+    return false;
+}
+
+std::vector<std::string> list_lookup_forms(std::string_view word)
+{
+    const std::string n = normalize_token(word);
+    std::vector<std::string> forms{n};
+    const auto s = scalars(n);
+    std::size_t base = s.size();
+    while (base > 0 && (is_mark(s[base - 1]) || s[base - 1] == kTatweel))
+        --base;
+    if (base == 0)
+        return forms;
+    std::size_t shorts = 0;
+    bool sukun = false;
+    for (std::size_t i = base; i < s.size(); ++i) {
+        shorts += s[i] == kFatha || s[i] == kDamma || s[i] == kKasra;
+        sukun = sukun || s[i] == kSukun;
+    }
+    if (shorts != 1 || sukun)
+        return forms;
+    std::vector<char32_t> without(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(base));
+    for (std::size_t i = base; i < s.size(); ++i)
+        if (s[i] != kFatha && s[i] != kDamma && s[i] != kKasra)
+            without.push_back(s[i]);
+    forms.push_back(from_scalars(without));
+    without.push_back(kSukun);
+    forms.push_back(from_scalars(without));
+    return forms;
+}
+
+bool word_in_list(std::string_view word, std::span<const std::string_view> list)
+{
+    const auto forms = list_lookup_forms(word);
+    for (std::string_view entry : list)
+        for (const auto& f : forms)
+            if (word_matches(f, entry, MatchMode::WordIs))
+                return true;
+    return false;
+}
+
+bool skeleton_in_list(std::string_view word, std::span<const std::string_view> list)
+{
+    const std::string k = lookup_skeleton(word);
+    if (k.empty())
+        return false;
+    return std::any_of(list.begin(), list.end(), [&](std::string_view e) { return lookup_skeleton(e) == k; });
+}
+
+}
+
+namespace calvera::orq::text {
+
+bool skeleton_matches(std::string_view marked, std::string_view bare)
+{
+    std::vector<char32_t> kept;
+    for (char32_t c : scalars(marked))
+        if (!is_mark(c) && c != kTatweel)
+            kept.push_back(c);
+    return kept == scalars(bare);
+}
+
+std::optional<std::string> longest_suffix(std::string_view text, std::span<const std::string> candidates)
+{
+    const std::size_t n = scalars(text).size();
+    std::optional<std::string> best;
+    std::size_t best_length = 0;
+    for (const auto& c : candidates) {
+        const std::size_t len = scalars(c).size();
+        if (!text.ends_with(c) || n < len + 2)
+            continue;
+        if (!best || len >= best_length) {
+            best = c;
+            best_length = len;
+        }
+    }
+    return best;
+}
+
+std::uint8_t governed_category(const std::optional<std::string>& g)
+{
+    if (!g)
+        return 2;
+    if (g->starts_with("genitive") || g->starts_with("ism:accusative"))
+        return 0;
+    if (*g == "jussive" || *g == "subjunctive")
+        return 1;
+    return 2;
+}
+
+bool has_weak_declension(std::span<const std::optional<std::string>> declensions)
+{
+    return std::any_of(declensions.begin(), declensions.end(), [](const std::optional<std::string>& d) {
+        return d && (d->find("defective") != std::string::npos || d->find("manqus") != std::string::npos || d->find("maqsur") != std::string::npos);
+    });
+}
+
+std::vector<char32_t> marks_with_dagger_as_fatha(std::vector<char32_t> marks)
+{
+    for (auto& m : marks)
+        if (m == 0x0670)
+            m = kFatha;
+    return marks;
 }
 
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,30 @@ struct MarkCluster {
 [[nodiscard]] std::vector<std::string> lookup_forms(std::string_view word);
 [[nodiscard]] bool is_arabic_word(std::string_view text);
 [[nodiscard]] std::vector<char32_t> scalars(std::string_view text);
+[[nodiscard]] std::string cell_letters(const std::vector<LetterCell>& cells);
+
+enum class MatchMode : std::uint8_t { WordIs, WordStarts, WordEnds };
+// A pattern without marks compares skeletons; a vowelled pattern compares letter cells, so it only
+// matches text written with exactly its marks on those letters.
+[[nodiscard]] bool word_matches(std::string_view text, std::string_view pattern, MatchMode mode);
+// The forms a list entry may match: the normal form, and when the last letter carries exactly one
+// short vowel and no sukun, the form without that vowel and the form with a sukun in its place.
+[[nodiscard]] std::vector<std::string> list_lookup_forms(std::string_view word);
+[[nodiscard]] bool word_in_list(std::string_view word, std::span<const std::string_view> list);
+[[nodiscard]] bool skeleton_in_list(std::string_view word, std::span<const std::string_view> list);
 [[nodiscard]] std::string from_scalars(const std::vector<char32_t>& text);
+
+}
+
+namespace calvera::orq::text {
+
+// The marked text, marks and tatweel dropped but nothing folded, spells the bare text exactly.
+[[nodiscard]] bool skeleton_matches(std::string_view marked, std::string_view bare);
+// The longest candidate the text ends with that leaves two characters; on a tie the later one.
+[[nodiscard]] std::optional<std::string> longest_suffix(std::string_view text, std::span<const std::string> candidates);
+// 0 a governed nominal case, 1 a governed verb mood, 2 neither or unknown.
+[[nodiscard]] std::uint8_t governed_category(const std::optional<std::string>& governs_case);
+[[nodiscard]] bool has_weak_declension(std::span<const std::optional<std::string>> declensions);
+[[nodiscard]] std::vector<char32_t> marks_with_dagger_as_fatha(std::vector<char32_t> marks);
 
 }

@@ -248,6 +248,21 @@ std::string replace_first(const std::string& text, const std::string& letter)
     return letter + calvera::orq::text::from_scalars(std::vector<char32_t>(s.begin() + 1, s.end()));
 }
 
+// The stem without the long vowel letter before its last radical, with that letter's marks.
+std::string without_long_vowel(const std::string& stem)
+{
+    auto clusters = calvera::orq::text::mark_clusters(stem);
+    if (clusters.size() >= 3) {
+        const char32_t l = clusters[clusters.size() - 2].letter;
+        if (l == 0x0627 || l == 0x0648 || l == 0x064A)
+            clusters.erase(clusters.end() - 2);
+    }
+    std::string out;
+    for (const auto& c : clusters)
+        out += c.text;
+    return out;
+}
+
 void add_verb(Pack& pack, const std::string& past, const std::string& present, const std::string& root_class, const Opt& root,
               const Opt& form, const Opt& transitivity)
 {
@@ -274,7 +289,10 @@ void add_verb(Pack& pack, const std::string& past, const std::string& present, c
     add(replace_first(present, "أ"), "1", "common", "singular", "present", Opt("indicative"));
     add(replace_first(present, "ن"), "1", "common", "plural", "present", Opt("indicative"));
     add(present_stem + kFatha, "3", "masculine", "singular", "present", Opt("subjunctive"));
-    add(present_stem + kSukun, "3", "masculine", "singular", "present", Opt("jussive"));
+    // A hollow verb shortens its long vowel before the jussive's sukun (يَقُولُ, يَقُلْ); in the forms
+    // that make the weak radical a consonant (تَعَاوَنَ, يَتَعَاوَنْ) nothing is dropped.
+    const bool shortens = root_class == "hollow" && !(form && (*form == "II" || *form == "III" || *form == "V" || *form == "VI"));
+    add((shortens ? without_long_vowel(present_stem) : present_stem) + kSukun, "3", "masculine", "singular", "present", Opt("jussive"));
 }
 
 }
@@ -360,7 +378,7 @@ int main(int argc, char** argv)
                  it == valence.end() ? Opt() : Opt(it->second));
     }
     for (const auto& row : read_tsv(dir + "/orq/verbs.tsv"))
-        add_verb(pack, row.at("past"), row.at("present"), row.at("root_class"), Opt(), Opt("I"), opt(row.at("transitivity")));
+        add_verb(pack, row.at("past"), row.at("present"), row.at("root_class"), opt(row.at("root")), opt(row.at("form")), opt(row.at("transitivity")));
 
     for (const auto& row : read_tsv(dir + "/particles.tsv")) {
         if (row.at("attached") == "proclitic")

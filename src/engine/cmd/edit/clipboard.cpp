@@ -22,6 +22,8 @@
 #include "formats/html/html_writer.h"
 #include "formats/rtf/rtf_reader.h"
 #include "formats/rtf/rtf_writer.h"
+#include "json/writer.h"
+#include "jsonform/document_json.h"
 
 #include <array>
 #include <charconv>
@@ -36,6 +38,8 @@ namespace utf8 = base::utf8;
 namespace {
 
 constexpr std::size_t kTextParamLimit = 16ULL << 20;
+// Our own form carries pictures inline as Base64, so it may be as large as a picture paste.
+constexpr std::size_t kModelParamLimit = 96ULL << 20;
 constexpr std::size_t kPictureParamLimit = 96ULL << 20;
 constexpr std::size_t kPreviewChars = 120;
 constexpr std::string_view kObjectChar = "\xEF\xBF\xBC";
@@ -122,6 +126,13 @@ bool document_has_content(const doc::Document& document)
 
 std::optional<doc::Fragment> fragment_from_paste_params(Session& session, const json::Value& params)
 {
+    // Our own form comes from another of our programs: read as a document file is, so a damaged or
+    // hostile one is refused the same way, and then adopted like any imported document.
+    if (const auto model = string_param(params, "model"); model && model->size() <= kModelParamLimit) {
+        auto document = jsonform::read_document_json(*model);
+        if (document && document_has_content(*document))
+            return fragment_from_document(session, std::move(*document));
+    }
     if (const auto html = string_param(params, "html"); html && html->size() <= kTextParamLimit && !is_blank(*html)) {
         auto document = formats::html::read_html(cf_html_fragment(*html));
         if (document_has_content(document))
@@ -225,6 +236,16 @@ std::string clipboard_rtf(const Session& session)
     return formats::rtf::write_rtf(document_for_copy(session.document, *session.clipboard.fragment));
 }
 
+std::string clipboard_model_json(const Session& session)
+{
+    if (!session.clipboard.fragment)
+        return {};
+    json::StringSink sink;
+    if (!jsonform::write_document_compact(document_for_copy(session.document, *session.clipboard.fragment), sink))
+        return {};
+    return sink.take();
+}
+
 std::string_view cf_html_fragment(std::string_view html)
 {
     const auto from_first_tag = [html] {
@@ -266,7 +287,7 @@ Result<doc::Fragment> paste_source(Session& session, const json::Value& params)
         if (text) {
             if (fragment_copy_text(*own) == *text)
                 return *own;
-        } else if (!string_param(params, "html") && !string_param(params, "rtf")) {
+        } else if (!string_param(params, "html") && !string_param(params, "rtf") && !string_param(params, "model")) {
             return *own;
         }
     }
@@ -616,7 +637,7 @@ std::optional<std::string> clipboard_payload(const json::Value& params, const Se
     return result;
 }
 
-constexpr std::string_view kPasteParams = R"({"text"?: string, "html"?: string, "rtf"?: string})";
+constexpr std::string_view kPasteParams = R"({"text"?: string, "html"?: string, "rtf"?: string, "model"?: string})";
 constexpr std::string_view kItemParams = R"({"index": n (0 = newest)})";
 constexpr std::string_view kPasteSpecialParams =
     R"({"as"?: "formatted"|"rtf"|"html"|"picture"|"text", "text"?: string, "html"?: string, "rtf"?: string, "picture"?: base64})";

@@ -25,11 +25,15 @@ void copy_selection(Session& session);
 // The RTF form of the clipboard's content, for hosts that offer it besides text and HTML; empty
 // without a clipboard fragment.
 [[nodiscard]] std::string clipboard_rtf(const Session& session);
+// The model's own JSON form of the clipboard's content (the copied blocks in a document with the
+// source's styles, lists, notes and pictures), so a paste in another of our programs gives the
+// same blocks; empty without a clipboard fragment. Pasted back through the "model" parameter.
+[[nodiscard]] std::string clipboard_model_json(const Session& session);
 // The part of clipboard HTML to read: between the offsets of a "Version:" header when they are
 // sound, else from the first "<".
 [[nodiscard]] std::string_view cf_html_fragment(std::string_view html);
-// What a paste inserts: the session's own copy, the HTML, the RTF or the text, in that order of
-// preference.
+// What a paste inserts: the session's own copy, our own form from another program ("model"), the
+// HTML, the RTF or the text, in that order of preference.
 [[nodiscard]] Result<doc::Fragment> paste_source(Session& session, const json::Value& params);
 // Words split at white space and object characters, joined by single spaces, at most 120
 // characters and an ellipsis.

@@ -114,12 +114,12 @@ std::optional<std::string> apply_channel(const json::Value& params, std::string_
     return std::nullopt;
 }
 
-Result<json::Value> reading_state(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> reading_state(Session& session, const json::Value&)
 {
     return state_json(reading_colour_pref(session.document));
 }
 
-Result<json::Value> reading_set(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> reading_set(Session& session, const json::Value& params)
 {
     ReadingColourPref pref = reading_colour_pref(session.document);
     const json::Value* mode = params.is_object() ? params.get("mode") : nullptr;

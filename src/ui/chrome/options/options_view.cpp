@@ -322,6 +322,11 @@ void display_page(AppState& state, PageUi& ui)
 void proofing_page(AppState& state, PageUi& ui)
 {
     const engine::Options& o = state.session.options;
+    ui.heading(tr_noop("AutoCorrect options"));
+    ui.label(tr_noop("Change how text is corrected and formatted as you type:"));
+    if (ui.button("tools.autocorrect", tr_noop("AutoCorrect Options…")))
+        run_named(state, "ui.dialog", json::Value::object({{"name", "autoCorrect"}}));
+    ui.space(8);
     ui.heading(tr_noop("When correcting spelling"));
     if (auto v = ui.check("ignoreUppercase", tr_noop("Ignore words in UPPERCASE"), o.ignoreUppercase))
         set_option(state, json::Value::object({{"ignoreUppercase", *v}}));

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engines/engine-orq/provider/pack.h"
+#include "engines/engine-orq/provider/switches.h"
+#include "engines/engine-orq/text/token.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The pack entries a typed word can stand for: the entries under its skeleton whose spellings its
+// marks allow, the readings assembled from prefix + stem + suffix where the pack lists only the stem,
+// and the attached pronouns such an assembly finds at the end of the word.
+namespace calvera::orq::provider {
+
+inline constexpr std::size_t kMaxBoundaryPositions = 65;
+inline constexpr std::size_t kMaxAssembledReadings = 4096;
+inline constexpr std::size_t kMaxMemoWords = 4095;
+inline constexpr std::size_t kMaxMemoReadings = 65536;
+
+[[nodiscard]] bool spelling_matches_exactly(const PackEntry& entry, std::string_view typed);
+// The entry's spelling contradicts no typed mark: same letters, the same shaddas, and every short
+// vowel, tanwin or sukun typed before the last letter also written there. The ending is free.
+[[nodiscard]] bool spelling_compatible(const PackEntry& entry, std::string_view typed);
+// Exact spellings hide entries that are only compatible; references live as long as the pack.
+[[nodiscard]] std::vector<const PackEntry*> compatible_entries(const OrqPack& pack, std::string_view typed);
+
+[[nodiscard]] bool attested_assembly_enabled(const PackEntry& entry, const SwitchMap& switches);
+[[nodiscard]] bool same_word_class_family(const PackEntry& a, const PackEntry& b);
+[[nodiscard]] std::vector<PackEntry> assemble_attested_readings(const OrqPack& pack, std::string_view word);
+[[nodiscard]] std::vector<PackEntry> attested_readings(const OrqPack& pack, std::string_view word, const SwitchMap& switches);
+// The pronoun texts (ه, ها, هم ...) an attested prefix + stem + pronoun analysis finds; none when no
+// analysis was found.
+[[nodiscard]] std::optional<std::set<std::string>> attached_pronoun_texts(const OrqPack& pack, std::string_view word);
+
+inline constexpr std::string_view kSuffixCellBoundary = "A31 suffix-cell-boundary: normalized suffix has no validated literal raw cut";
+
+struct SuffixCut {
+    std::string stem;  // the typed text before the suffix
+};
+struct CutFailure {
+    std::string_view reason;
+};
+using RawCut = std::variant<SuffixCut, CutFailure>;
+
+[[nodiscard]] RawCut raw_suffix_cut(std::string_view typed, std::string_view folded_suffix);
+// The longest inventory suffix the folded word ends with (two letters at least stay for the stem).
+[[nodiscard]] std::optional<RawCut> find_inventory_suffix(std::string_view typed, const std::set<std::string>& inventory);
+
+// The lexicon-proven split: the stems in front of the pronouns the attested provider finds that the
+// pack lists as suffix lexemes. None when no such split applies.
+struct ProvenSplit {
+    std::vector<std::string> stems;
+};
+[[nodiscard]] std::optional<std::variant<ProvenSplit, CutFailure>> proven_pronoun_split(const OrqPack& pack, const SwitchMap& switches,
+                                                                                        std::string_view typed);
+[[nodiscard]] const std::set<std::string>* pronoun_suffix_inventory(const OrqPack& pack, const SwitchMap& switches);
+
+}
+
+namespace calvera::orq::provider {
+
+// Does the word end with a tatweel lemma (ـه, ـها ...) and keep two letters in front of it?
+[[nodiscard]] bool ends_with_tatweel_lemma(const OrqPack& pack, std::string_view word);
+// Does it end with a tatweel lemma's ya written as a damma after a bare alif, the speaker's ya mistyped?
+[[nodiscard]] bool speaker_ya_test(const OrqPack& pack, std::string_view word);
+
+}
+
+namespace calvera::orq::provider {
+
+// The word's readings from the lexicon and from assembly: the compatible entries, then the
+// attested readings the entries do not already hold.
+[[nodiscard]] std::vector<PackEntry> token_readings(const OrqPack& pack, std::string_view word, const SwitchMap& switches);
+[[nodiscard]] bool declinable_nominal_stem(const OrqPack& pack, const std::vector<text::MarkCluster>& cells, const SwitchMap& switches,
+                                           bool after_article);
+[[nodiscard]] bool spelling_owned_by_lexeme(const OrqPack& pack, const std::string& skeleton, std::int64_t lexeme_id);
+[[nodiscard]] bool unknown_to_pack(const OrqPack& pack, std::string_view word, const SwitchMap& switches);
+// A word the pack does not know that is a dual (stem + ان or يْن) of a noun or adjective it does.
+[[nodiscard]] bool attested_dual_ending(const OrqPack& pack, std::string_view word, const SwitchMap& switches);
+// Likewise for the construct dual, which has lost its nun (stem + ا or يْ).
+[[nodiscard]] bool attested_construct_dual(const OrqPack& pack, std::string_view word, const SwitchMap& switches);
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The X11 clipboard held by a worker of our own. A program that owns the CLIPBOARD selection must
+// answer every other program's request for it; doing that on a thread with its own display
+// connection means a copy costs the interface thread only the hand-over, a large paste into
+// another program never waits for a frame, and the selection can offer every format of a copy at
+// once (the clipboard programs of the desktop offer one type per process).
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace calvera::ui {
+
+// One type of the clipboard's content: its MIME type (or X11 target name) and its bytes.
+struct ClipboardFlavour {
+    std::string type;
+    std::shared_ptr<const std::string> bytes;
+};
+
+// Takes the CLIPBOARD selection with these flavours, in order of preference, and waits (at most a
+// second) until the worker holds it. False when there is no X display, the worker cannot start or
+// the display refused the selection.
+[[nodiscard]] bool x11_offer_clipboard(std::vector<ClipboardFlavour> flavours);
+
+// What the selection offers while the worker owns it; none once another program took it (or it
+// never held it).
+[[nodiscard]] std::optional<std::vector<ClipboardFlavour>> x11_owned_clipboard();
+
+}

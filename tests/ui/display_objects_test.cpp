@@ -1,0 +1,291 @@
+// Pictures and tables on the pages of the window's own frames, under real pointer events: a click
+// selects a floating picture and shows its handles, a corner resizes it, a drag moves it, crop
+// mode crops it, and a table's column border and move handle work.
+
+#include "display_fixtures.h"
+
+#include "base/base64.h"
+#include "test_paths.h"
+#include "doc/story.h"
+#include "engine/cmd/objects/object_refs.h"
+#include "engine/cmd/table/table_pointer.h"
+#include "engine/executor.h"
+#include "engine/selection.h"
+#include "layout/doc_layout.h"
+#include "render/pixmap.h"
+#include "ui/canvas/canvas_placement.h"
+#include "ui/canvas/content_controls.h"
+#include "ui/canvas/context_menu.h"
+#include "ui/canvas/object_handles.h"
+#include "ui/canvas/picture_crop.h"
+#include "ui/frame/desktop_app.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/shell/frame_host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace calvera::ui {
+namespace {
+
+using namespace display_fixtures;
+namespace fs = std::filesystem;
+
+void keep_screenshot(const CapturedFrame& frame, const std::string& name)
+{
+    const fs::path folder = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
+    fs::create_directories(folder);
+    render::Pixmap pixmap;
+    pixmap.width = frame.width;
+    pixmap.height = frame.height;
+    pixmap.data = frame.rgba;
+    const std::vector<std::uint8_t> png = render::encode_png(pixmap);
+    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                         static_cast<std::streamsize>(png.size()));
+}
+
+std::string picture_png()
+{
+    render::Pixmap square;
+    square.width = 160;
+    square.height = 120;
+    square.data.assign(std::size_t{160} * 120 * 4, 0);
+    for (std::size_t i = 0; i < square.data.size(); i += 4) {
+        const std::size_t pixel = i / 4;
+        const bool stripe = (pixel % 160) / 20 % 2 == 0;
+        square.data[i] = stripe ? 40 : 230;
+        square.data[i + 1] = 110;
+        square.data[i + 2] = stripe ? 200 : 60;
+        square.data[i + 3] = 255;
+    }
+    return base::base64_encode(render::encode_png(square));
+}
+
+class CanvasObjectsWindow : public RibbonInProcess {
+protected:
+    engine::Session& session() { return app->state.session; }
+
+    // Text, and a picture floating at the start of its first paragraph with square wrapping.
+    doc::Pos floating_picture()
+    {
+        control("ui.focus");
+        std::string words;
+        for (int i = 0; i < 40; ++i)
+            words += "Words beside a floating picture on the page. ";
+        for (int p = 0; p < 3; ++p) {
+            EXPECT_TRUE(engine::execute(session(), "text.insert", json::Value::object({{"text", words}})));
+            EXPECT_TRUE(engine::execute(session(), "text.newParagraph", json::Value::object()));
+        }
+        const doc::Pos at = doc::body_pos(0, 0);
+        session().selection = engine::selection_caret(at);
+        EXPECT_TRUE(engine::execute(session(), "insert.picture",
+                                    json::Value::object({{"data", picture_png()}, {"width", 160}})));
+        session().selection = engine::Selection{at, doc::body_pos(0, 3)};
+        EXPECT_TRUE(engine::execute(session(), "picture.size",
+                                    json::Value::object({{"width", 160}, {"height", 120}, {"lockAspect", false}})));
+        EXPECT_TRUE(engine::execute(session(), "arrange.wrap", json::Value::object({{"wrap", "square"}})));
+        EXPECT_TRUE(engine::execute(session(), "caret.docStart", json::Value::object()));
+        (void)settle();
+        return at;
+    }
+    layout::ObjectPlacement placed(const doc::Pos& pos)
+    {
+        const auto found = layout::find_object_placement(app->state.canvas.layout->pages, pos, 0);
+        EXPECT_TRUE(found);
+        return found.value_or(layout::ObjectPlacement{});
+    }
+    float zoom() const
+    {
+        return page_screen_scale(app->state.page_screen_rects, app->state.canvas.pages, 0, app->state.canvas.scale);
+    }
+    Point2 screen(Point2 local) const
+    {
+        const Rect& page = app->state.page_screen_rects.at(0);
+        return {page.min.x + local.x * zoom(), page.min.y + local.y * zoom()};
+    }
+    Point2 at_fraction(const doc::Pos& pos, float fx, float fy)
+    {
+        const layout::Rect r = placed(pos).rect;
+        return screen({r.x + r.w * fx, r.y + r.h * fy});
+    }
+    const doc::InlineObject::Image& image(const doc::Pos& pos)
+    {
+        const doc::Paragraph* paragraph = doc::paragraph_at(session().document, pos.story, pos.path);
+        return std::get<doc::InlineObject::Image>(doc::object_at(*paragraph, pos.off)->value);
+    }
+    void pointer(std::string_view method, Point2 at, json::Value extra = json::Value::object())
+    {
+        extra.set("x", at.x);
+        extra.set("y", at.y);
+        control(method, std::move(extra));
+    }
+    CapturedFrame drag(Point2 from, Point2 to, json::Value keys = json::Value::object())
+    {
+        pointer("ui.press", from, keys);
+        for (int i = 1; i <= 6; ++i)
+            pointer("ui.move", {from.x + (to.x - from.x) * i / 6, from.y + (to.y - from.y) * i / 6});
+        const CapturedFrame during = settle();
+        pointer("ui.release", to, keys);
+        (void)settle();
+        return during;
+    }
+};
+
+TEST_F(CanvasObjectsWindow, AClickSelectsAPictureItsCornerResizesItAndADragMovesIt)
+{
+    const doc::Pos picture = floating_picture();
+    EXPECT_FALSE(engine::selected_inline_object(session()));
+    pointer("ui.click", at_fraction(picture, 0.5f, 0.5f));
+    CapturedFrame frame = settle();
+    ASSERT_EQ(engine::selected_inline_object(session()), picture) << "the click selected the picture";
+    keep_screenshot(frame, "objects-picture-selected.png");
+    // The handle at the bottom-right corner is drawn white over the picture's edge.
+    const Point2 corner = at_fraction(picture, 1, 1);
+    const float ppp = static_cast<float>(frame.width) / app->state.window_size.x;
+    expect_near(frame, static_cast<int>(corner.x * ppp), static_cast<int>(corner.y * ppp), {255, 255, 255}, 30);
+
+    const std::size_t undo_before = session().undo_stack.size();
+    const float z = zoom();
+    (void)drag(corner, {corner.x + 40 * z, corner.y + 5 * z});
+    EXPECT_NEAR(image(picture).w, 200, 1);
+    EXPECT_NEAR(image(picture).h, 150, 1) << "the corner keeps the picture's proportions";
+    EXPECT_EQ(session().undo_stack.size(), undo_before + 1) << "the resize is one undo step";
+
+    json::Value shift = json::Value::object({{"shift", true}});
+    const Point2 corner2 = at_fraction(picture, 1, 1);
+    (void)drag(corner2, {corner2.x - 40 * z, corner2.y}, shift);
+    EXPECT_NEAR(image(picture).w, 160, 1);
+    EXPECT_NEAR(image(picture).h, 150, 1) << "with Shift the height stays";
+
+    const layout::Rect before = placed(picture).rect;
+    const Point2 middle = at_fraction(picture, 0.5f, 0.5f);
+    frame = drag(middle, {middle.x + 90 * z, middle.y + 60 * z});
+    keep_screenshot(frame, "objects-picture-moving.png");
+    const layout::Rect after = placed(picture).rect;
+    EXPECT_NEAR(after.x, before.x + 90, 1.5);
+    EXPECT_NEAR(after.y, before.y + 60, 1.5);
+    EXPECT_EQ(session().undo_stack.size(), undo_before + 3);
+    keep_screenshot(settle(), "objects-picture-moved.png");
+}
+
+TEST_F(CanvasObjectsWindow, CropModeShowsTheMarksAndADraggedMarkCropsThePicture)
+{
+    const doc::Pos picture = floating_picture();
+    pointer("ui.click", at_fraction(picture, 0.5f, 0.5f));
+    (void)settle();
+    ASSERT_TRUE(dispatch_command(app->state, "ui.crop", json::Value::object()));
+    keep_screenshot(settle(), "objects-crop-mode.png");
+    const float z = zoom();
+    const Point2 bottom = at_fraction(picture, 0.5f, 1);
+    const CapturedFrame during = drag(bottom, {bottom.x, bottom.y - 30 * z});
+    keep_screenshot(during, "objects-crop-dragging.png");
+    EXPECT_NEAR(image(picture).crop[3], 0.25, 0.01);
+    EXPECT_NEAR(image(picture).h, 90, 1);
+    keep_screenshot(settle(), "objects-crop-done.png");
+    control("ui.key", json::Value::object({{"key", "Escape"}}));
+    (void)settle();
+    EXPECT_FALSE(crop_target(app->state)) << "Escape ends crop mode";
+}
+
+TEST_F(CanvasObjectsWindow, ATablesColumnBorderResizesItAndItsMoveHandleSelectsIt)
+{
+    control("ui.focus");
+    ASSERT_TRUE(engine::execute(session(), "insert.table", json::Value::object({{"rows", 3}, {"cols", 3}})));
+    (void)settle();
+    auto table = [&] {
+        const auto tables = engine::tables_on_page(app->state.canvas.layout->pages.at(0), session().document);
+        EXPECT_FALSE(tables.empty());
+        return tables.empty() ? engine::TableDragGeometry{} : tables.front();
+    };
+    const engine::TableDragGeometry before = table();
+    ASSERT_EQ(before.columns.size(), 4u);
+    const float y = (before.rows.at(1).top + before.rows.at(1).bottom) / 2;
+    // Hovering the table shows its move handle.
+    pointer("ui.move", screen({before.columns[1] + 20, y}));
+    keep_screenshot(settle(), "objects-table-hover.png");
+
+    const std::size_t undo_before = session().undo_stack.size();
+    const Point2 border = screen({before.columns[2], y});
+    (void)drag(border, {border.x + 36 * zoom(), border.y});
+    const engine::TableDragGeometry after = table();
+    EXPECT_NEAR(after.columns[2], before.columns[2] + 36, 0.5) << "the border follows the drag";
+    EXPECT_NEAR(after.columns[3], before.columns[3], 0.5) << "the table keeps its width";
+    EXPECT_EQ(session().undo_stack.size(), undo_before + 1);
+
+    pointer("ui.click", screen({before.columns[0] - 6, before.rows.at(0).top - 6}));
+    (void)settle();
+    EXPECT_EQ(table_selection_shape(session()), TableSelectionShape::WholeTable) << "the move handle selects it";
+}
+
+TEST_F(CanvasObjectsWindow, TheControlAtTheCaretIsOutlinedWithItsTitleAndDropDownButton)
+{
+    control("ui.focus");
+    ASSERT_TRUE(engine::execute(session(), "text.insert", json::Value::object({{"text", "Colour: "}})));
+    ASSERT_TRUE(engine::execute(session(), "developer.comboBox",
+                                json::Value::object({{"title", "Favourite colour"}, {"items", json::Value::array({"Red", "Green"})}})));
+    const CapturedFrame frame = settle();
+    keep_screenshot(frame, "objects-content-control.png");
+    const auto painted = painted_content_controls(app->state);
+    ASSERT_EQ(painted.size(), 1u);
+    const auto button = control_button_rect(painted[0]);
+    ASSERT_TRUE(button) << "a combo box at the caret shows its button";
+    const float ppp = static_cast<float>(frame.width) / app->state.window_size.x;
+    // The button's arrow is drawn in the text colour at its middle.
+    const int cx = static_cast<int>((button->min.x + button->max.x) / 2 * ppp);
+    const int cy = static_cast<int>((button->min.y + button->max.y) / 2 * ppp);
+    const std::size_t at = (static_cast<std::size_t>(cy) * frame.width + static_cast<std::size_t>(cx)) * 4;
+    ASSERT_LT(at + 2, frame.rgba.size());
+    EXPECT_LT(frame.rgba[at] + frame.rgba[at + 1] + frame.rgba[at + 2], 3 * 160) << "a dark arrow";
+
+    // The button opens the list; a choice fills the control in and closes it.
+    pointer("ui.click", {(button->min.x + button->max.x) / 2, (button->min.y + button->max.y) / 2});
+    (void)settle();
+    keep_screenshot(settle(), "objects-content-control-list.png");
+    const auto green = widget("control-item:Green");
+    ASSERT_TRUE(green) << "the list is open";
+    pointer("ui.click", {(green->rect.min.x + green->rect.max.x) / 2, (green->rect.min.y + green->rect.max.y) / 2});
+    (void)settle();
+    (void)settle();
+    EXPECT_FALSE(widget("control-item:Green")) << "the choice closed it";
+    const auto text = engine::execute(session(), "document.text", json::Value::object());
+    ASSERT_TRUE(text);
+    EXPECT_NE(std::string(*text->get("text")->as_string()).find("Green"), std::string::npos) << text->to_compact();
+}
+
+TEST_F(CanvasObjectsWindow, TheShapesMenuShowsItsGalleryAndAButtonInsertsItsShape)
+{
+    control("ui.focus");
+    control("ui.tab", json::Value::object({{"tab", "Insert"}}));
+    (void)settle();
+    const auto shapes = widget("insert.shape");
+    ASSERT_TRUE(shapes);
+    pointer("ui.click", {(shapes->rect.min.x + shapes->rect.max.x) / 2, (shapes->rect.min.y + shapes->rect.max.y) / 2});
+    (void)settle();
+    const CapturedFrame menu = settle();
+    keep_screenshot(menu, "objects-shapes-menu.png");
+    for (const char* id : {"shape:Rectangle", "shape:Oval", "shape:Straight Arrow Connector", "shape:Curved Arrow Connector",
+                           "menu:insert.canvas:New Drawing Canvas"})
+        EXPECT_TRUE(widget(id)) << id;
+    const auto rectangle = widget("shape:Rectangle"), triangle = widget("shape:Triangle");
+    ASSERT_TRUE(rectangle && triangle);
+    EXPECT_LT(rectangle->rect.max.x, triangle->rect.min.x) << "the first row runs from the left";
+    EXPECT_NEAR(rectangle->rect.width(), 40, 1);
+    const auto oval = widget("shape:Oval");
+    ASSERT_TRUE(oval);
+    pointer("ui.click", {(oval->rect.min.x + oval->rect.max.x) / 2, (oval->rect.min.y + oval->rect.max.y) / 2});
+    (void)settle();
+    (void)settle();
+    EXPECT_FALSE(widget("shape:Oval")) << "the menu closed";
+    const auto selected = engine::selected_inline_object(session());
+    ASSERT_TRUE(selected) << "the new shape is selected";
+    const doc::Paragraph* paragraph = doc::paragraph_at(session().document, selected->story, selected->path);
+    const auto* shape = std::get_if<doc::InlineObject::Shape>(&doc::object_at(*paragraph, selected->off)->value);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->kind, doc::ShapeKind::Ellipse);
+    EXPECT_TRUE(app->state.canvas.has_focus) << "the keyboard is back on the document";
+}
+
+}
+}

@@ -1,0 +1,171 @@
+// Printing through a real spooler: the program on a virtual display hands its pages to a private
+// cupsd whose printer writes PDF files, and the pages that come out are the export's pages.
+
+#include "support/private_cups.h"
+#include "system_fixtures.h"
+#include "xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace calvera::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using system_fixtures::Instance;
+using system_fixtures::ok;
+using system_fixtures::poll_until;
+using testing_support::PrivateCups;
+
+class SystemPrint : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (xvfb.display().empty())
+            GTEST_SKIP() << "no virtual display: " << xvfb.problem();
+        if (::access("/usr/bin/pdftotext", X_OK) != 0 || ::access("/usr/bin/lp", X_OK) != 0)
+            GTEST_SKIP() << "pdftotext or lp is not installed (scripts/setup installs them)";
+        const std::string problem = cups.start();
+        if (!problem.empty())
+            GTEST_SKIP() << problem;
+        scratch = fs::temp_directory_path() / ("calvera-print-test-" + std::to_string(::getpid()));
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+        program.emplace(xvfb.display(), scratch / "home",
+                        std::vector<std::pair<std::string, std::string>>{{"CUPS_SERVER", cups.socket()}});
+        ASSERT_EQ(program->start(), "");
+    }
+    void TearDown() override
+    {
+        program.reset();
+        if (!scratch.empty())
+            fs::remove_all(scratch);
+    }
+
+    // The text of one page of a PDF, as pdftotext reads it.
+    std::string page_text(const fs::path& pdf, int page)
+    {
+        const auto r = testing::run_process({"/usr/bin/pdftotext", "-f", std::to_string(page), "-l",
+                                             std::to_string(page), "-layout", pdf.string(), "-"},
+                                            testing::current_environment(), scratch.string());
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    }
+    int page_count(const fs::path& pdf)
+    {
+        const auto r = testing::run_process({"/usr/bin/pdfinfo", pdf.string()}, testing::current_environment(),
+                                            scratch.string());
+        const auto at = r.out.find("Pages:");
+        return at == std::string::npos ? -1 : std::stoi(r.out.substr(at + 6));
+    }
+
+    json::Value status()
+    {
+        const json::Value reply = program->call("ui.printStatus");
+        return reply.get("result") ? *reply.get("result") : json::Value();
+    }
+
+    // Looks for the destinations and waits until the private printer is chosen.
+    void find_the_printer()
+    {
+        ASSERT_TRUE(ok(program->call("ui.printers")));
+        auto ready = [](const json::Value& s) { return s.get("ready") && s.get("ready")->as_bool() == true; };
+        const json::Value found = poll_until([&] { return status(); }, ready);
+        ASSERT_TRUE(ready(found)) << found.to_compact();
+        EXPECT_EQ(found.get("printer")->to_compact(), std::string("\"") + PrivateCups::kPrinter + "\"");
+    }
+
+    json::Value wait_for_outcome()
+    {
+        return poll_until([&] { return status(); },
+                          [](const json::Value& s) {
+                              const json::Value* st = s.get("status");
+                              return st && st->is_string() && st->str() != "submitting";
+                          });
+    }
+
+    testing::VirtualDisplay xvfb;
+    PrivateCups cups;
+    fs::path scratch;
+    std::optional<Instance> program;
+};
+
+TEST_F(SystemPrint, PagesTwoToFiveInTwoCopiesComeOutAsTheExportsPages)
+{
+    for (int page = 1; page <= 12; ++page) {
+        const std::string text = "Page " + std::to_string(page) + " of the printed document, الصفحة " +
+                                 std::to_string(page);
+        ASSERT_TRUE(ok(program->command("text.insert", json::Value::object({{"text", text}}))));
+        if (page < 12) {
+            ASSERT_TRUE(ok(program->command("text.pageBreak")));
+        }
+    }
+    const fs::path exported = scratch / "all.pdf";
+    ASSERT_TRUE(ok(program->command("file.exportPdf", json::Value::object({{"path", exported.string()}}))));
+    ASSERT_EQ(page_count(exported), 12);
+
+    find_the_printer();
+    const json::Value started = program->call(
+        "ui.print", json::Value::object({{"printer", PrivateCups::kPrinter}, {"pages", "2-5"}, {"copies", 2}}));
+    ASSERT_TRUE(ok(started)) << started.to_compact();
+    const json::Value outcome = wait_for_outcome();
+    ASSERT_EQ(outcome.get("status")->to_compact(), "\"submitted\"") << outcome.to_compact();
+    EXPECT_NE(outcome.get("text")->to_compact().find(PrivateCups::kPrinter), std::string::npos) << outcome.to_compact();
+
+    // The spooler runs the backend after lp has its answer: wait for both copies.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (cups.printed().size() < 2 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(milliseconds(50));
+    const auto printed = cups.printed();
+    ASSERT_EQ(printed.size(), 2U) << cups.log();
+    for (const fs::path& copy : printed) {
+        SCOPED_TRACE(copy.filename().string());
+        ASSERT_EQ(page_count(copy), 4);
+        for (int page = 1; page <= 4; ++page) {
+            const std::string text = page_text(copy, page);
+            EXPECT_EQ(text, page_text(exported, page + 1)) << "page " << page;
+            EXPECT_NE(text.find("Page " + std::to_string(page + 1) + " of"), std::string::npos) << text;
+        }
+    }
+}
+
+TEST_F(SystemPrint, AStoppedSpoolerGivesItsOwnTextAndTheWindowStaysResponsive)
+{
+    ASSERT_TRUE(ok(program->command("text.insert", json::Value::object({{"text", "One page"}}))));
+    find_the_printer();
+    cups.stop();
+
+    const json::Value started = program->call("ui.print", json::Value::object({{"printer", PrivateCups::kPrinter}}));
+    ASSERT_TRUE(ok(started)) << started.to_compact();
+    // The window answers while the job is with the spooler's command.
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ok(program->call("ui.inspect")));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    const json::Value outcome = wait_for_outcome();
+    ASSERT_EQ(outcome.get("status")->to_compact(), "\"failed\"") << outcome.to_compact();
+
+    // The text is what the spooler's own command says when it cannot reach the spooler.
+    const auto lp = testing::run_process(
+        {"/usr/bin/lp", "-d", PrivateCups::kPrinter},
+        testing::with_env(testing::current_environment(), "CUPS_SERVER", cups.socket()), scratch.string());
+    ASSERT_NE(lp.status, 0);
+    std::string said = lp.err;
+    while (!said.empty() && (said.back() == '\n' || said.back() == ' '))
+        said.pop_back();
+    // It names itself by the path it was started with; the program starts it by name.
+    if (said.starts_with("/usr/bin/"))
+        said.erase(0, 9);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(outcome.get("text")->to_compact(), json::Value(said).to_compact());
+    EXPECT_EQ(program->text(), "One page");
+}
+
+}
+}

@@ -1,0 +1,84 @@
+// Documents on the command line that cannot be opened: the program starts all the same and tells
+// about each one in turn, in its start-up error window.
+
+#include "system_fixtures.h"
+#include "xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace calvera::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using system_fixtures::Instance;
+using system_fixtures::ok;
+using system_fixtures::poll_until;
+
+// The widget record of that id, none when it is not drawn.
+std::optional<json::Value> widget(Instance& program, std::string_view id)
+{
+    const json::Value report = program.call("ui.inspect", json::Value::object({{"widgets", true}}));
+    const json::Value* result = report.get("result");
+    const json::Value* widgets = result ? result->get("widgets") : nullptr;
+    if (!widgets || !widgets->is_array())
+        return std::nullopt;
+    for (const json::Value& w : *widgets->as_array()) {
+        if (w.get("id") && w.get("id")->is_string() && w.get("id")->str() == id)
+            return w;
+    }
+    return std::nullopt;
+}
+
+TEST(SystemStartUp, EveryDocumentThatCannotOpenIsShownInTurn)
+{
+    testing::VirtualDisplay xvfb;
+    if (xvfb.display().empty())
+        GTEST_SKIP() << "no virtual display: " << xvfb.problem();
+    const fs::path scratch = fs::temp_directory_path() / ("calvera-startup-" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    const fs::path damaged = scratch / "damaged.docx";
+    std::ofstream(damaged) << "not a zip";
+    {
+        Instance program(xvfb.display(), scratch / "home", {},
+                         {(scratch / "missing.docx").string(), damaged.string()});
+        ASSERT_EQ(program.start(), "");
+        auto drawn = [&] { return json::Value(widget(program, "startup_open_error.ok").has_value()); };
+        (void)poll_until(drawn, [](const json::Value& v) { return v.as_bool() == true; });
+        const auto button = widget(program, "startup_open_error.ok");
+        ASSERT_TRUE(button);
+        const auto window = widget(program, "norvel_startup_open_error");
+        ASSERT_TRUE(window);
+
+        const fs::path folder = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_system";
+        fs::create_directories(folder);
+        EXPECT_TRUE(ok(program.call("ui.screenshot",
+                                    json::Value::object({{"path", (folder / "startup-open-error.png").string()}}))));
+
+        // OK shows the second; OK again closes the window; the program runs on with its blank document.
+        auto click = [&](const json::Value& w) {
+            const json::Array& rect = *w.get("rect")->as_array();
+            // [x, y, width, height]
+            const double x = *rect[0].as_f64() + *rect[2].as_f64() / 2;
+            const double y = *rect[1].as_f64() + *rect[3].as_f64() / 2;
+            EXPECT_TRUE(ok(program.call("ui.click", json::Value::object({{"x", x}, {"y", y}}))));
+        };
+        click(*button);
+        // The second message stays up: still drawn after the click's frames.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto second = widget(program, "startup_open_error.ok");
+        ASSERT_TRUE(second);
+        click(*second);
+        const json::Value gone = poll_until(drawn, [](const json::Value& v) { return v.as_bool() == false; });
+        EXPECT_EQ(gone.as_bool(), false);
+        EXPECT_EQ(program.text(), "");
+    }
+    fs::remove_all(scratch);
+}
+
+}
+}
