@@ -9,6 +9,7 @@
 #include "layout/position_geometry.h"
 #include "ui/canvas/context_menu.h"
 #include "ui/frame/app_state.h"
+#include "ui/panes/review_pane.h"
 #include "ui/shell/control_dispatch.h"
 
 #include <algorithm>
@@ -167,6 +168,8 @@ void handle_press(AppState& state, const PointerButtonEvent& button, double now_
     CanvasState& canvas = state.canvas;
     canvas.has_focus = true;
     changed = true;
+    // A click in the document ends a spelling review; the click then places the caret as usual.
+    close_spell_review(state);
     const std::uint8_t count = press_count(canvas, button.pos, now_ms);
     canvas.unit_drag.reset();
     // A double press between two pages of Print Layout hides or shows the white space between them.

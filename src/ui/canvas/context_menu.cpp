@@ -1,5 +1,7 @@
 #include "ui/canvas/context_menu.h"
 
+#include "ui/canvas/context_menu_proofing.h"
+
 #include "doc/inline_object.h"
 #include "doc/paragraph.h"
 #include "engine/caret_geometry.h"
@@ -290,10 +292,13 @@ void draw_canvas_context_menu(AppState& state, std::span<const InputEvent> event
         // The menu opens from the pointer toward the reading direction's end.
         ImGui::SetNextWindowPos(ImVec2(anchor->x, anchor->y), ImGuiCond_Always, ImVec2(rtl ? 1.0f : 0.0f, 0));
         ImGui::OpenPopup(kPopupId);
+        note_menu_proofing_issue(state);
     }
     ImGui::SetNextWindowSizeConstraints(ImVec2(kContextMenuMinWidth, 0), ImVec2(FLT_MAX, FLT_MAX));
-    if (!ImGui::BeginPopup(kPopupId, ImGuiWindowFlags_NoMove))
+    if (!ImGui::BeginPopup(kPopupId, ImGuiWindowFlags_NoMove)) {
+        forget_menu_proofing_issue(state);
         return;
+    }
     // Escape closes the menu, from the toolkit's keyboard or from the frame's own key events.
     const bool escape = ImGui::IsKeyPressed(ImGuiKey_Escape, false) ||
                         std::ranges::any_of(events, [](const InputEvent& e) {
@@ -303,6 +308,12 @@ void draw_canvas_context_menu(AppState& state, std::span<const InputEvent> event
     if (escape) {
         ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
+        return;
+    }
+    if (auto proofing = draw_proofing_section(state, rtl)) {
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+        run_proofing_entry(state, *proofing);
         return;
     }
     const std::vector<ContextMenuEntry> entries = context_menu_entries(state.session);

@@ -7,6 +7,7 @@
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
+#include "ui/panes/review_pane.h"
 #include "ui/system/clipboard.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/dialogs/file_dialogs.h"
@@ -299,6 +300,11 @@ bool key_press(AppState& state, const KeyEvent& key)
     const bool escape = is_key(key, "Escape");
     if (escape && canvas.dragging) {
         canvas.dragging = false;
+        return true;
+    }
+    // Escape on the page ends a spelling review before anything else of the page's.
+    if (escape && no_modifier(m) && spell_review_pane_open(state)) {
+        close_spell_review(state);
         return true;
     }
     if (is_key(key, "Insert") && no_modifier(m)) {

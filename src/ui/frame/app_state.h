@@ -47,6 +47,7 @@ struct FileTabState;
 }
 struct RestrictPanes;
 struct PaneMemory;
+struct ProofingUiState;
 struct StyleGalleryMemory;
 struct OcrFlow;
 struct FeedbackUi;
@@ -167,6 +168,8 @@ struct AppState {
     std::shared_ptr<AgentsPane> agents;  // the AI task panel: its paragraph, route, worker and answer
     std::shared_ptr<FeedbackUi> feedback;  // the local feedback store and the batch on show, made on first use
     std::shared_ptr<OcrFlow> ocr;  // Text from Image: the request, the job and its result, made on first use
+    // The spelling review and the context menu's finding, made on first use.
+    std::shared_ptr<ProofingUiState> proofing_ui;
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;

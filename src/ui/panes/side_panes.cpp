@@ -8,6 +8,7 @@
 #include "ui/panes/navigation_pane.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/pane_memory.h"
+#include "ui/panes/review_pane.h"
 #include "ui/panes/style_inspector_pane.h"
 #include "ui/panes/styles_pane.h"
 #include "ui/dialogs/protect/restrict_pane.h"
@@ -40,13 +41,14 @@ struct PaneSlot {
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 6> kPanes = {{
+constexpr std::array<PaneSlot, 7> kPanes = {{
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
     {"clipboard_pane", 250, &engine::ViewState::clipboardPane, clipboard_pane},
     {"styles_pane", 250, &engine::ViewState::stylesPane, styles_pane},
     {"style_inspector", 240, &engine::ViewState::styleInspector, style_inspector_pane},
     {"comments_pane", 290, &engine::ViewState::commentsPane, comments_pane},
     {"restrict_pane", 280, nullptr, restrict_pane_show, restrict_pane_open},
+    {"review_pane", 270, nullptr, spell_review_pane, spell_review_pane_open},
 }};
 
 }
@@ -153,6 +155,7 @@ bool side_pane_header(AppState& state, std::string_view id, std::string_view tit
 Rect draw_side_panes(AppState& state, Rect area)
 {
     follow_kept_open_panes(state);
+    spell_review_frame(state);
     const bool rtl = panes_detail::panes_mirrored(state);
     const ThemePalette palette = current_palette(state);
     for (const PaneSlot& slot : kPanes) {
