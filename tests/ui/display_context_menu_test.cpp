@@ -29,21 +29,6 @@ namespace {
 using namespace display_fixtures;
 namespace fs = std::filesystem;
 
-void keep_screenshot(const CapturedFrame& frame, const std::string& name)
-{
-    const fs::path folder = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
-    fs::create_directories(folder);
-    render::Pixmap pixmap;
-    pixmap.width = frame.width;
-    pixmap.height = frame.height;
-    pixmap.data = frame.rgba;
-    const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                         static_cast<std::streamsize>(png.size()));
-}
-
-Point2 centre(const Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
-
 class ContextMenu : public RibbonInProcess {
 protected:
     void right_click(Point2 at)

@@ -1,14 +1,31 @@
 #include "display_fixtures.h"
 
 #include "base/env.h"
+#include "render/pixmap.h"
+#include "test_paths.h"
 #include "engine/executor.h"
 #include "ui/shell/control_dispatch.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace calvera::ui {
 namespace display_fixtures {
+
+void keep_screenshot(const CapturedFrame& frame, const std::string& name)
+{
+    const std::filesystem::path folder = std::filesystem::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
+    std::filesystem::create_directories(folder);
+    render::Pixmap pixmap;
+    pixmap.width = frame.width;
+    pixmap.height = frame.height;
+    pixmap.data = frame.rgba;
+    const std::vector<std::uint8_t> png = render::encode_png(pixmap);
+    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                         static_cast<std::streamsize>(png.size()));
+}
 
 using std::chrono::milliseconds;
 

@@ -20,6 +20,9 @@ namespace display_fixtures {
 
 // The pixel at (x, y) of the frame is `rgb`, each channel within `tolerance`.
 void expect_near(const CapturedFrame& frame, int x, int y, std::array<int, 3> rgb, int tolerance);
+// Writes the frame as a PNG under the build's test-output/ui_display folder, for a look after the run.
+void keep_screenshot(const CapturedFrame& frame, const std::string& name);
+[[nodiscard]] inline Point2 centre(const Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
 
 // The window's own frames in process: the ribbon's widget records say where each button is drawn.
 class RibbonInProcess : public ::testing::Test {

@@ -33,19 +33,6 @@ namespace {
 using namespace display_fixtures;
 namespace fs = std::filesystem;
 
-void keep_screenshot(const CapturedFrame& frame, const std::string& name)
-{
-    const fs::path folder = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
-    fs::create_directories(folder);
-    render::Pixmap pixmap;
-    pixmap.width = frame.width;
-    pixmap.height = frame.height;
-    pixmap.data = frame.rgba;
-    const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                         static_cast<std::streamsize>(png.size()));
-}
-
 std::string picture_png()
 {
     render::Pixmap square;
