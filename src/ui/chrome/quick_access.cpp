@@ -45,6 +45,17 @@ std::size_t utf8_char_length(std::string_view text)
     return std::min(n, text.size());
 }
 
+// The toolbar's own window has no padding; its menus keep the toolkit's usual margins.
+template <typename Begin>
+bool begin_padded_popup(Begin begin)
+{
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1);
+    const bool open = begin();
+    ImGui::PopStyleVar(2);
+    return open;
+}
+
 using Request = std::pair<std::string, json::Value>;
 
 bool on_toolbar(const AppState& state, std::string_view id)
@@ -306,7 +317,7 @@ void draw_quick_access(AppState& state, float width, float row_height)
                 command = Request{id, id == "file.new" ? json::Value::object({{"template", "blank"}}) : json::Value::object()};
             // Every button but the one added in front offers its own menu on a right-click.
             const std::string menu_id = "qat_item_menu:" + id;
-            if (ImGui::BeginPopupContextItem(menu_id.c_str())) {
+            if (begin_padded_popup([&] { return ImGui::BeginPopupContextItem(menu_id.c_str()); })) {
                 if (auto asked = quick_access_item_menu(state, id))
                     command = std::move(asked);
                 ImGui::EndPopup();
@@ -340,7 +351,7 @@ void draw_quick_access(AppState& state, float width, float row_height)
 
         // The menu drops down under its button, its start edge on the button's.
         ImGui::SetNextWindowPos(ImVec2(rtl ? more.min.x : more.max.x - kMenuWidth - 16, more.max.y + 2));
-        if (ImGui::BeginPopup("qat_customise")) {
+        if (begin_padded_popup([] { return ImGui::BeginPopup("qat_customise"); })) {
             if (auto asked = customise_menu(state, rtl, text, accent)) {
                 const bool leaves = asked->first == "ui.dialog";
                 command = std::move(asked);
@@ -353,7 +364,7 @@ void draw_quick_access(AppState& state, float width, float row_height)
         // The list drops down under its arrow, its start edge on the arrow's.
         if (arrow)
             ImGui::SetNextWindowPos(ImVec2(rtl ? arrow->min.x : arrow->max.x - kListWidth, arrow->max.y + 2));
-        if (arrow && ImGui::BeginPopup("qat_undo_history")) {
+        if (arrow && begin_padded_popup([] { return ImGui::BeginPopup("qat_undo_history"); })) {
             const std::vector<std::string> labels = undo_history_labels(session);
             std::optional<std::size_t> hovered, clicked;
             ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
