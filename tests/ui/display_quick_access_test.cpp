@@ -150,5 +150,24 @@ TEST_F(QuickAccessToolbar, AButtonsOwnMenuTakesItOffTheToolbar)
     EXPECT_EQ(drawn_buttons(app->state), (std::vector<std::string>{"file.new", "edit.undo", "edit.redo"}));
 }
 
+TEST_F(QuickAccessToolbar, ARibbonButtonsMenuPutsItsCommandOnTheToolbar)
+{
+    const auto italic = widget("format.italic");
+    ASSERT_TRUE(italic);
+    control("ui.click", json::Value::object({{"x", (italic->rect.min.x + italic->rect.max.x) / 2},
+                                             {"y", (italic->rect.min.y + italic->rect.max.y) / 2},
+                                             {"button", "right"}}));
+    (void)settle();
+    ASSERT_TRUE(widget("qat_item_add:format.italic"));
+    EXPECT_TRUE(drew("Add to Quick Access Toolbar"));
+    EXPECT_TRUE(drew("Customize Quick Access Toolbar\u2026"));
+    keep_screenshot(settle(), "quick-access-ribbon-menu");
+    click("qat_item_add:format.italic");
+    EXPECT_EQ(drawn_buttons(app->state),
+              (std::vector<std::string>{"file.new", "file.save", "edit.undo", "edit.redo", "format.italic"}));
+    restart();
+    EXPECT_TRUE(widget("qat:format.italic"));
+}
+
 }
 }

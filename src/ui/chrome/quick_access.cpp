@@ -260,6 +260,20 @@ std::optional<std::pair<std::string, json::Value>> quick_access_item_menu(AppSta
     return request;
 }
 
+void quick_access_context_menu(AppState& state, std::string_view id)
+{
+    std::optional<Request> request;
+    const std::string menu_id = "qat_item_menu:" + std::string(id);
+    if (begin_padded_popup([&] { return ImGui::BeginPopupContextItem(menu_id.c_str()); })) {
+        request = quick_access_item_menu(state, id);
+        ImGui::EndPopup();
+    }
+    if (request) {
+        if (auto reply = dispatch_command(state, request->first, request->second); !reply)
+            show_notice(state, reply.error());
+    }
+}
+
 void draw_quick_access(AppState& state, float width, float row_height)
 {
     const bool rtl = state.interface_language == "ar";

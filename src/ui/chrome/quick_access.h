@@ -38,6 +38,10 @@ namespace calvera::ui {
 [[nodiscard]] std::optional<std::pair<std::string, json::Value>> quick_access_item_menu(AppState& state,
                                                                                         std::string_view id);
 
+// Attaches the command's quick access menu (`quick_access_item_menu` in a popup opened by a right
+// click) to the item drawn last, and runs what it asks for; a refusal becomes a notice.
+void quick_access_context_menu(AppState& state, std::string_view id);
+
 // Draws the buttons at the end of the top row of height `row_height` in a window `width` wide.
 // Records
 // "qat:" and the id of each button, "qat_undo_list" after Undo, "qat_menu_button"; while a menu is
