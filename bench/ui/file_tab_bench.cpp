@@ -1,6 +1,6 @@
 // The File tab's share of a frame at 1440 px with 50 recent documents: the frame that opens it
 // (the recent record read from the settings, the page built for the first time) and the steady
-// frames after it, on Home and on Open (which lists all 50 rows). The toolkit's lists are built
+// frames after it, on Home, on Open (which lists all 50 rows) and on Recent work. The toolkit's lists are built
 // but not rasterised; previews are not part of these frames.
 
 #include "toolkit.h"
@@ -78,6 +78,11 @@ BENCHMARK(BM_FileTabHomeFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_FileTabOpenPageFrame(benchmark::State& state) { steady(state, "open"); }
 BENCHMARK(BM_FileTabOpenPageFrame)->Unit(benchmark::kMicrosecond);
+
+// The Recent work page with its 50 rows as tiles beside the inspector; the files are not there, so
+// every tile shows its placeholder and no picture is asked for.
+void BM_FileTabRecentWorkFrame(benchmark::State& state) { steady(state, "recover"); }
+BENCHMARK(BM_FileTabRecentWorkFrame)->Unit(benchmark::kMicrosecond);
 
 }
 

@@ -48,6 +48,7 @@
 #include "engine/cmd/review/read_aloud.h"
 #include "engine/cmd/review/review_language.h"
 #include "engine/cmd/review/review_proofing.h"
+#include "engine/cmd/review/tashkeel.h"
 #include "engine/cmd/edit/select.h"
 #include "engine/cmd/equations/equations.h"
 #include "engine/cmd/styles/style_inspector.h"
@@ -59,6 +60,8 @@
 #include "engine/cmd/objects/connectors.h"
 #include "engine/cmd/objects/text_effects.h"
 #include "engine/cmd/objects/phonetic_guide.h"
+#include "engine/cmd/objects/ink_shapes.h"
+#include "engine/cmd/objects/ink_strokes.h"
 #include "engine/cmd/objects/ink_tools.h"
 #include "engine/cmd/text/text_commands.h"
 #include "engine/cmd/view/reading_colours.h"
@@ -166,6 +169,7 @@ CommandTable command_table_new()
     append(specs, doc_property_commands());
     append(specs, review_commands());
     append(specs, proofing_commands());
+    append(specs, tashkeel_commands());
     append(specs, read_aloud_commands());
     append(specs, language_commands());
     append(specs, dictionary_commands());
@@ -195,6 +199,8 @@ CommandTable command_table_new()
     append(specs, word_art_commands());
     append(specs, phonetic_guide_commands());
     append(specs, ink_tool_commands());
+    append(specs, ink_stroke_commands());
+    append(specs, ink_shape_commands());
     // Each command's rank is looked up once, not once per comparison: every session (and so every
     // conversion on the command line) builds this table before it does anything else.
     std::vector<std::pair<std::size_t, std::size_t>> ranked(specs.size());

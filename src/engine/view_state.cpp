@@ -1,5 +1,7 @@
 #include "engine/view_state.h"
 
+#include "doc/props/prop_values.h"
+
 #include <array>
 
 namespace calvera::engine {
@@ -14,6 +16,14 @@ json::Value pen_value(const InkPen& pen)
                                 {"width", json::Value(pen.width)}});
 }
 
+json::Value gallery_pen_value(const GalleryPen& pen)
+{
+    return json::Value::object({{"kind", json::Value(pen.kind)},
+                                {"color", json::Value(doc::rgb_to_hex({pen.pen.color[0], pen.pen.color[1],
+                                                                       pen.pen.color[2]}))},
+                                {"width", json::Value(pen.pen.width)}});
+}
+
 json::Value draw_mode_value(const std::string& mode)
 {
     if (mode == "select" || mode == "lasso" || mode == "eraser")
@@ -26,8 +36,8 @@ json::Value draw_mode_value(const std::string& mode)
 json::Value view_state_to_json(const ViewState& v)
 {
     json::Value pens = json::Value::array();
-    for (const InkPen& pen : v.draw.pens)
-        pens.push(pen_value(pen));
+    for (const GalleryPen& pen : v.draw.pens)
+        pens.push(gallery_pen_value(pen));
     json::Value collapsed = json::Value::array();
     for (const auto& [a, b] : v.outline.collapsed)
         collapsed.push(json::Value::array({a, b}));

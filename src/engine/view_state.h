@@ -3,9 +3,11 @@
 // How the session shows its document, which the layout and the interface read: zoom, mode, the
 // View tab's toggles, the open panes, the drawing tools and the outline view. Written as JSON only.
 
+#include "doc/document.h"
 #include "json/value.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,13 +21,25 @@ struct InkPen {
     float width = 1;
 };
 
+// A pen of the gallery: its tool ("pen", "pencil" or "highlighter") with a colour and width.
+struct GalleryPen {
+    std::string kind = "pen";
+    InkPen pen;
+};
+
 struct DrawTools {
     std::string mode = "select";  // "select", "lasso", "eraser", or a pen's name
-    InkPen pen{{0, 0, 0}, 1.0f};
-    InkPen pencil{{64, 64, 64}, 1.0f};
-    InkPen highlighter{{255, 235, 59}, 6.0f};
-    std::vector<InkPen> pens;
+    InkPen pen{{0, 0, 0}, 1.5f};
+    InkPen pencil{{0x59, 0x59, 0x59}, 1.0f};
+    InkPen highlighter{{255, 255, 0}, 12.0f};
+    std::vector<GalleryPen> pens;  // at most 24
     bool inkToShape = false;
+    bool replaying = false;  // Ink Replay runs; the interface animates it
+    // The objects the lasso chose, valid while the session's revision is `lasso_revision`: any
+    // other change of the document makes the positions stale.
+    std::optional<std::vector<doc::Pos>> lasso;
+    std::uint64_t lasso_page = 0;
+    std::uint64_t lasso_revision = 0;
 };
 
 struct OutlineView {

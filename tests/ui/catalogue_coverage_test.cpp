@@ -4,6 +4,7 @@
 
 #include "ui/dialogs/close_dialog.h"
 #include "ui/i18n/i18n.h"
+#include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/ribbon/ribbon_layout.h"
 
@@ -119,6 +120,8 @@ std::set<std::string> interface_texts()
         }
     }
     for (const std::string_view text : catalogue_texts())
+        texts.insert(std::string(text));
+    for (const std::string_view text : menu_bar_texts())
         texts.insert(std::string(text));
     for (const CloseColumn& column : kCloseColumns)
         texts.insert(std::string(column.title));

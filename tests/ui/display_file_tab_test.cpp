@@ -18,11 +18,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace calvera::ui {
@@ -42,6 +44,7 @@ fs::path shots_folder()
 struct Box {
     float x = 0, y = 0, w = 0, h = 0;
     bool enabled = false;
+    bool checked = false;
     [[nodiscard]] float cx() const { return x + w / 2; }
     [[nodiscard]] float cy() const { return y + h / 2; }
 };
@@ -61,9 +64,11 @@ protected:
         std::string answers;
         for (const std::string& a : dialog_answers())
             answers += (answers.empty() ? "" : "\n") + a;
-        if (answers.empty())
-            return {};
-        return {{std::string(kScriptedFileDialogsVariable), answers}};
+        // The gallery keeps its favourites in the data folder: the test's own, not the user's.
+        std::vector<std::pair<std::string, std::string>> env = {{"XDG_DATA_HOME", (home / "data").string()}};
+        if (!answers.empty())
+            env.emplace_back(std::string(kScriptedFileDialogsVariable), answers);
+        return env;
     }
     virtual std::vector<std::string> dialog_answers() { return {}; }
 
@@ -77,6 +82,16 @@ protected:
             const json::Value* w = r.get("result") ? r.get("result")->get("window") : nullptr;
             return w && w->at(0) && w->at(0)->as_f64() == 1440.0;
         });
+    }
+
+    void TearDown() override
+    {
+        // What the program said before a failure is the first thing to read.
+        if (HasFailure() && !home.empty()) {
+            const std::string said = testing::read_whole((home / "child.err").string());
+            std::cerr << said.substr(said.size() > 6000 ? said.size() - 6000 : 0) << "\n";
+        }
+        DrivenDesktop::TearDown();
     }
 
     json::Value inspect() { return request("ui.inspect", json::Value::object({{"texts", true}, {"widgets", true}})); }
@@ -118,7 +133,8 @@ protected:
             if (w.get("id") && w.get("id")->is_string() && w.get("id")->str() == id) {
                 const json::Value* r = w.get("rect");
                 auto at = [&](std::size_t i) { return static_cast<float>(r->at(i)->as_f64().value_or(0)); };
-                return Box{at(0), at(1), at(2), at(3), *w.get("enabled") == json::Value(true)};
+                return Box{at(0), at(1), at(2), at(3), *w.get("enabled") == json::Value(true),
+                           w.get("checked") && *w.get("checked") == json::Value(true)};
             }
         }
         return std::nullopt;
@@ -171,10 +187,15 @@ protected:
     }
 
     // Ends the program as a user would, so it writes its settings, and starts it again on the
-    // same settings folder.
-    void restart()
+    // same settings folder; or kills it, as a crash would.
+    void restart(bool crash = false)
     {
-        request("app.quit", json::Value::object({{"force", true}}));
+        if (crash) {
+            client.reset();
+            ::kill(child->pid(), SIGKILL);
+        } else {
+            request("app.quit", json::Value::object({{"force", true}}));
+        }
         ASSERT_TRUE(child->wait(std::chrono::seconds(30)));
         client.reset();
         child.reset();
@@ -274,11 +295,17 @@ TEST_F(FileTabDesktop, RecentWorkSurvivesARestartAndARowOpensInATab)
     EXPECT_TRUE(file_tab_open());
     EXPECT_EQ(*file_tab().get("page"), json::Value("open"));
 
-    // The Recent work page marks the file that is gone.
+    // The Recent work page has no picture for the file that is gone, and pictures for the others.
     show_page("recover");
-    const json::Value work = until_drawn("File unavailable \xC2\xB7 " + (home / "gone.docx").string());
-    EXPECT_TRUE(has_text(work, "File unavailable \xC2\xB7 " + (home / "gone.docx").string()));
-    EXPECT_TRUE(has_text(work, (home / "letter.docx").string()));
+    ASSERT_TRUE(until_widget("filetab.work.row.2"));
+    const json::Value work = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto gone_preview = widget(r, "filetab.work.preview.0");
+        const auto letter_preview = widget(r, "filetab.work.preview.2");
+        return gone_preview && !gone_preview->enabled && letter_preview && letter_preview->checked;
+    });
+    EXPECT_TRUE(has_text(work, "Preview unavailable"));
+    EXPECT_FALSE(widget(work, "filetab.work.preview.0")->checked);
+    EXPECT_TRUE(widget(work, "filetab.work.preview.1")->checked);
     keep_screenshot("recent-work");
     show_page("open");
 
@@ -295,6 +322,217 @@ TEST_F(FileTabDesktop, RecentWorkSurvivesARestartAndARowOpensInATab)
     ASSERT_TRUE(opened.get("documents")->at(0)) << opened.to_compact();
     EXPECT_EQ(fs::path(std::string(opened.get("documents")->at(0)->get("path")->str())).filename(), "letter.docx");
     EXPECT_FALSE(file_tab_open());
+}
+
+std::vector<std::string> selected_keys(const json::Value& recent)
+{
+    std::vector<std::string> keys;
+    if (const json::Value* selected = recent.get("selected"); selected && selected->is_array()) {
+        for (const json::Value& k : *selected->as_array())
+            keys.emplace_back(k.str());
+    }
+    return keys;
+}
+
+TEST_F(FileTabDesktop, RecentWorkPageSelectsPreviewsSortsAndOpens)
+{
+    save_document("letter", home / "letter.docx");
+    save_document("report", home / "report.docx");
+    save_document("resume", home / "resume.docx");
+    poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
+        return r.get("entries") && r.get("entries")->as_array()->size() == 3;
+    });
+    const std::string letter = "file:" + (home / "letter.docx").string();
+    const std::string report = "file:" + (home / "report.docx").string();
+    const std::string resume = "file:" + (home / "resume.docx").string();
+    show_page("recover");
+    // Thumbnails, newest opening first: resume, report, letter.
+    ASSERT_TRUE(until_widget("filetab.work.row.2"));
+    json::Value page = until_drawn("Select a document to preview its pages and properties.");
+    const auto list = widget(page, "filetab.work.list");
+    const auto inspector = widget(page, "filetab.work.inspector");
+    ASSERT_TRUE(list && inspector);
+    EXPECT_LT(list->x, inspector->x);
+    // The first pages arrive from their worker without any input.
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        for (int i = 0; i < 3; ++i) {
+            const auto p = widget(r, "filetab.work.preview." + std::to_string(i));
+            if (!p || !p->checked)
+                return false;
+        }
+        return true;
+    });
+    EXPECT_TRUE(widget(page, "filetab.work.preview.2")->checked);
+
+    // A click selects one row and the inspector previews it with its properties.
+    click(*widget(page, "filetab.work.row.1"));
+    json::Value recent = poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) { return !selected_keys(r).empty(); });
+    EXPECT_EQ(selected_keys(recent), (std::vector<std::string>{report}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto p = widget(r, "filetab.work.inspector.preview");
+        return p && p->checked && has_text(r, "Word Document");
+    });
+    const auto big = widget(page, "filetab.work.inspector.preview");
+    ASSERT_TRUE(big);
+    EXPECT_TRUE(big->checked);
+    EXPECT_GT(big->x, inspector->x - 1);
+    EXPECT_TRUE(has_text(page, "Preview and properties"));
+    EXPECT_TRUE(has_text(page, "Saved file"));
+    EXPECT_TRUE(has_text(page, home.string()));
+    EXPECT_TRUE(has_text(page, "Selected: 1"));
+    EXPECT_FALSE(has_text(page, "Previewing the focused document in your selection."));
+    keep_screenshot("recent-work-inspector");
+
+    // Ctrl adds a row, Shift takes the range from the anchor.
+    request("ui.click", json::Value::object({{"x", widget(page, "filetab.work.row.0")->cx()},
+                                             {"y", widget(page, "filetab.work.row.0")->cy()}, {"ctrl", true}}));
+    recent = poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) { return selected_keys(r).size() == 2; });
+    EXPECT_EQ(selected_keys(recent), (std::vector<std::string>{report, resume}));
+    EXPECT_EQ(*recent.get("focus"), json::Value(resume));
+    until_drawn("Previewing the focused document in your selection.");
+    request("ui.click", json::Value::object({{"x", widget(page, "filetab.work.row.2")->cx()},
+                                             {"y", widget(page, "filetab.work.row.2")->cy()}, {"shift", true}}));
+    recent = poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) { return selected_keys(r).size() == 3; });
+    EXPECT_EQ(selected_keys(recent), (std::vector<std::string>{letter, report, resume}));
+
+    // Details: the Name heading sorts by name, a second click reverses it.
+    ASSERT_TRUE(click_widget("filetab.work.view.details"));
+    ASSERT_TRUE(click_widget("filetab.work.heading.name"));
+    recent = poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
+        return *r.get("preferences")->get("sort") == json::Value("name");
+    });
+    EXPECT_EQ(*recent.get("preferences")->get("view"), json::Value("details"));
+    const bool descending = *recent.get("preferences")->get("descending") == json::Value(true);
+    page = until_drawn("Last opened");
+    EXPECT_TRUE(has_text(page, "Pages"));
+    keep_screenshot("recent-work-details");
+    click(*widget(page, "filetab.work.heading.name"));
+    poll_until([&] { return run("ui.recent"); }, [&](const json::Value& r) {
+        return *r.get("preferences")->get("descending") == json::Value(!descending);
+    });
+    // Descending is the record's default, so the second click leaves the names ascending.
+    EXPECT_TRUE(descending);
+
+    // Dragging the divider to the left edge narrows the list to its least share.
+    ASSERT_TRUE(click_widget("filetab.work.view.list"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return widget(r, "filetab.work.split").has_value(); });
+    const auto handle = widget(page, "filetab.work.split");
+    ASSERT_TRUE(handle);
+    const float split_width = widget(page, "filetab.work.inspector")->x + widget(page, "filetab.work.inspector")->w - list->x;
+    request("ui.drag", json::Value::object({{"x", handle->cx()}, {"y", handle->cy()}, {"toX", list->x + 20}, {"toY", handle->cy()}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto l = widget(r, "filetab.work.list");
+        return l && l->w < std::max(split_width * 0.3f, 270 * 4 / 3.0f) + 2;
+    });
+    // 0.3 of the split, but never under 270 points.
+    EXPECT_NEAR(widget(page, "filetab.work.list")->w, std::max(split_width * 0.3f, 270 * 4 / 3.0f), 2.0f);
+    keep_screenshot("recent-work-list");
+
+    // Delete takes the selection off the list, not off the disk; Undo brings it back.
+    click(*widget(page, "filetab.work.row.0"));
+    poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) { return selected_keys(r).size() == 1; });
+    ASSERT_TRUE(click_widget("filetab.work.delete"));
+    recent = poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) { return r.get("entries")->as_array()->size() == 2; });
+    EXPECT_EQ(recent.get("entries")->as_array()->size(), 2u);
+    EXPECT_TRUE(fs::exists(home / "letter.docx") && fs::exists(home / "report.docx") && fs::exists(home / "resume.docx"));
+    until_drawn("Removed from Recent work. Original files and recovery copies are kept. Use Undo to restore.");
+    ASSERT_TRUE(click_widget("filetab.work.undo"));
+    recent = poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) { return r.get("entries")->as_array()->size() == 3; });
+    EXPECT_EQ(recent.get("entries")->as_array()->size(), 3u);
+
+    // The Arabic interface keeps the list at the left and lays the texts out from the right. The
+    // divider dragged far to the right leaves the inspector its least width, 276 points.
+    const auto narrow_handle = until_widget("filetab.work.split");
+    request("ui.drag", json::Value::object({{"x", narrow_handle->cx()}, {"y", narrow_handle->cy()},
+                                            {"toX", list->x + split_width + 50}, {"toY", narrow_handle->cy()}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto i = widget(r, "filetab.work.inspector");
+        return i && i->w < 260 * 4 / 3.0f + 2;
+    });
+    EXPECT_NEAR(widget(page, "filetab.work.inspector")->w, 260 * 4 / 3.0f, 2.0f);
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    // The buttons move to the right edge once the page is drawn in Arabic: click them there.
+    const json::Value arabic = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto b = widget(r, "filetab.work.view.thumbnails");
+        return b && b->x > list->x + split_width / 2;
+    });
+    ASSERT_TRUE(widget(arabic, "filetab.work.view.thumbnails"));
+    click(*widget(arabic, "filetab.work.view.thumbnails"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto first = widget(r, "filetab.work.row.0"), second = widget(r, "filetab.work.row.1");
+        return first && second && first->x > second->x;
+    });
+    EXPECT_LT(widget(page, "filetab.work.list")->x, widget(page, "filetab.work.inspector")->x);
+    // The first tile stands at the right of its line.
+    EXPECT_GT(widget(page, "filetab.work.row.0")->x, widget(page, "filetab.work.row.1")->x);
+    std::this_thread::sleep_for(milliseconds(150));
+    keep_screenshot("recent-work-ar");
+    run("ui.language", json::Value::object({{"value", "en"}}));
+
+    // A double click opens the row in a tab and leaves the File tab.
+    // Back in English the first tile stands at the left again: wait for that frame.
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto first = widget(r, "filetab.work.row.0"), second = widget(r, "filetab.work.row.1");
+        return first && second && first->x < second->x;
+    });
+    const auto row = widget(page, "filetab.work.row.0");  // ascending by name: the letter
+    request("ui.click", json::Value::object({{"x", row->cx()}, {"y", row->cy()}, {"count", 2}}));
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
+    EXPECT_FALSE(file_tab_open());
+    const json::Value docs = run("ui.documents");
+    bool letter_open = false;
+    for (const json::Value& d : *docs.get("documents")->as_array())
+        letter_open = letter_open || (d.get("path") && d.get("path")->is_string() && fs::path(std::string(d.get("path")->str())).filename() == "letter.docx");
+    EXPECT_TRUE(letter_open) << docs.to_compact();
+}
+
+TEST_F(FileTabDesktop, HomeListsRecoveryCopiesAndMakesABlankArabicDocument)
+{
+    // Two unsaved documents kept for later, then a crash: the next start finds their copies.
+    ASSERT_TRUE(request("document.setText", json::Value::object({{"text", "first kept"}})).get("result"));
+    run("file.new");
+    ASSERT_TRUE(request("document.setText", json::Value::object({{"text", "second kept"}})).get("result"));
+    const json::Value review = request("ui.documents.closeGroup", json::Value::object({{"scope", "all"}}));
+    ASSERT_TRUE(review.get("result")) << review.to_compact();
+    const json::Value later = request("ui.documents.choice", json::Value::object({{"choice", "later"}}));
+    ASSERT_TRUE(later.get("result")) << later.to_compact();
+    restart(true);
+    if (HasFatalFailure())
+        return;
+    show_page("home");
+    const json::Value counted = until_drawn("2  Recovery copies");
+    ASSERT_TRUE(has_text(counted, "2  Recovery copies")) << counted.to_compact().substr(0, 600);
+    ASSERT_TRUE(click_widget("filetab.home.tab2"));
+    json::Value listed = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.home.entry.1").has_value() && has_text(r, "Recovered");
+    });
+    EXPECT_TRUE(widget(listed, "filetab.home.entry.0"));
+    EXPECT_FALSE(widget(listed, "filetab.home.entry.2"));
+    keep_screenshot("home-recovery");
+
+    // A copy's row restores it into a tab.
+    const std::size_t before = open_documents();
+    click(*widget(listed, "filetab.home.entry.0"));
+    const json::Value restored = poll_until([&] { return run("ui.documents"); }, [&](const json::Value& r) {
+        const json::Value* docs = r.get("documents");
+        return docs && docs->is_array() && docs->as_array()->size() > before;
+    });
+    EXPECT_GT(restored.get("documents")->as_array()->size(), before) << restored.to_compact();
+    // The copy is read on the recovery worker and arrives a few frames later.
+    const std::string text = poll_until([&] { return run("document.inspect"); }, [](const json::Value& r) {
+                                 const std::string t = r.to_compact();
+                                 return t.find("first kept") != std::string::npos || t.find("second kept") != std::string::npos;
+                             }).to_compact();
+    EXPECT_TRUE(text.find("first kept") != std::string::npos || text.find("second kept") != std::string::npos)
+        << text.substr(0, 400);
+
+    // The blank Arabic document: right to left, in Arabic, and the File tab closes.
+    show_page("home");
+    ASSERT_TRUE(click_widget("filetab.home.blankArabic"));
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
+    EXPECT_FALSE(file_tab_open());
+    const std::string state = run("format.state").to_compact();
+    EXPECT_NE(state.find("ar-SA"), std::string::npos) << state.substr(0, 600);
 }
 
 TEST_F(FileTabDesktop, NewMakesADocumentFromEachBuiltInTemplate)
@@ -318,6 +556,84 @@ TEST_F(FileTabDesktop, NewMakesADocumentFromEachBuiltInTemplate)
         else
             EXPECT_FALSE(text.get("text")->str().empty());
     }
+}
+
+TEST_F(FileTabDesktop, TheTemplateGalleryNarrowsByGroupKeepsFavouritesAndCreates)
+{
+    show_page("new");
+    json::Value page = until_drawn("Choose a template or start with a blank document.");
+    // The tree counts the six built-in templates: three in business, two in people, one in finance.
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return widget(r, "filetab.gallery.node.super:business").has_value(); });
+    ASSERT_TRUE(widget(page, "filetab.gallery.node.all"));
+    EXPECT_TRUE(widget(page, "filetab.gallery.node.all")->checked);
+    for (const char* id : {"C01-01", "C02-01", "C03-01", "C06-01", "C07-01", "C08-01"})
+        EXPECT_TRUE(widget(page, std::string("filetab.gallery.card.") + id)) << id;
+    EXPECT_FALSE(widget(page, "filetab.gallery.node.user"));
+    EXPECT_FALSE(widget(page, "filetab.gallery.node.cat:C01"));
+
+    // Business opens into its categories and holds its three templates only.
+    click(*widget(page, "filetab.gallery.node.super:business"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto c = widget(r, "filetab.gallery.node.cat:C01");
+        return c && !widget(r, "filetab.gallery.card.C06-01");
+    });
+    EXPECT_TRUE(widget(page, "filetab.gallery.node.super:business")->checked);
+    EXPECT_TRUE(widget(page, "filetab.gallery.card.C02-01"));
+    EXPECT_FALSE(widget(page, "filetab.gallery.card.C08-01"));
+    // A category narrows further.
+    click(*widget(page, "filetab.gallery.node.cat:C02"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return !widget(r, "filetab.gallery.card.C01-01"); });
+    ASSERT_TRUE(widget(page, "filetab.gallery.card.C02-01"));
+
+    // A card shows its details; the favourite is kept in the gallery's file and listed under Favourites.
+    click(*widget(page, "filetab.gallery.card.C02-01"));
+    ASSERT_TRUE(click_widget("filetab.gallery.favourite"));
+    page = until_drawn("Remove from favourites");
+    keep_screenshot("new-gallery");
+    const fs::path prefs = home / "data" / "Norvel" / "NorvelCalvera" / "templates" / "template-gallery.json";
+    EXPECT_NE(testing::read_whole(prefs.string()).find("C02-01"), std::string::npos);
+    ASSERT_TRUE(click_widget("filetab.gallery.node.favourites"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto f = widget(r, "filetab.gallery.node.favourites");
+        return f && f->checked && !widget(r, "filetab.gallery.card.C01-01");
+    });
+    EXPECT_TRUE(widget(page, "filetab.gallery.card.C02-01"));
+    EXPECT_FALSE(widget(page, "filetab.gallery.card.C06-01"));
+
+    // In Arabic the tree stands at the right and the Left arrow opens a group.
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto tree = widget(r, "filetab.gallery.node.all"), card = widget(r, "filetab.gallery.card.C02-01");
+        return tree && card && tree->x > card->x;
+    });
+    ASSERT_TRUE(click_widget("filetab.gallery.node.super:people"));  // opens it
+    ASSERT_TRUE(until_widget("filetab.gallery.node.cat:C06"));
+    request("ui.key", json::Value::object({{"key", "ArrowRight"}}));  // closes it in Arabic
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.gallery.node.super:people") && !widget(r, "filetab.gallery.node.cat:C06");
+    });
+    EXPECT_FALSE(widget(page, "filetab.gallery.node.cat:C06"));
+    request("ui.key", json::Value::object({{"key", "ArrowLeft"}}));  // and opens it again
+    ASSERT_TRUE(until_widget("filetab.gallery.node.cat:C06"));
+    std::this_thread::sleep_for(milliseconds(150));
+    keep_screenshot("new-gallery-ar");
+    run("ui.language", json::Value::object({{"value", "en"}}));
+
+    // Create makes a document from the chosen template and leaves the File tab.
+    const std::size_t before = open_documents();
+    ASSERT_TRUE(click_widget("filetab.gallery.card.C06-01"));
+    // The button moves with the length of the details: wait for the chosen card's.
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto card = widget(r, "filetab.gallery.card.C06-01");
+        return card && card->checked && has_text(r, "Add to favourites");
+    });
+    ASSERT_TRUE(click_widget("filetab.gallery.create"));
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
+    EXPECT_FALSE(file_tab_open());
+    EXPECT_GE(open_documents(), before);
+    const std::string made = run("document.inspect").to_compact();
+    EXPECT_GT(made.size(), 200u);
+    EXPECT_NE(testing::read_whole(prefs.string()).find("C06-01"), std::string::npos);  // now a recent template
 }
 
 class FileTabSaving : public FileTabDesktop {

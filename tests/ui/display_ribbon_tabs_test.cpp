@@ -48,10 +48,10 @@ constexpr std::string_view kNotYetBuilt[] = {
     "draw.select", "draw.lasso", "draw.eraser", "draw.pen", "draw.pencil", "draw.highlighter",
     "draw.inkToShape", "draw.replay",
     // Interface commands with nothing behind them yet: the dialog host, the citation manager's
-    // commands without its extension, the picture chooser, text from images and the theme menu.
+    // commands without its extension, the picture chooser and the theme menu.
     "ui.dialog", "ui.zotero.addEditCitation", "ui.zotero.addNote", "ui.zotero.addEditBibliography",
     "ui.zotero.refresh", "ui.zotero.setDocPrefs", "ui.zotero.removeCodes", "ui.changePicture",
-    "ui.textFromImage", "ui.theme",
+    "ui.theme",
 };
 
 bool allowed_missing(std::string_view id)

@@ -78,8 +78,56 @@ void paint_shape(doc::ShapeKind kind, const std::optional<doc::Rgb>& fill, const
     wrap_rotation(spin, r, std::move(items), out);
 }
 
+// A freeform, ink strokes among them, drawn along its own paths scaled from its box into the frame
+// and in its own opacity; false when no path has a point to draw, so the caller draws the box.
+bool paint_freeform(const doc::Freeform& freeform, const std::optional<doc::Rgb>& fill,
+                    const std::optional<doc::Rgb>& stroke, float stroke_width, const Spin& spin,
+                    const layout::Rect& rect, float opacity, DrawList& out)
+{
+    if (!fill && !stroke)
+        return true;
+    const layout::Rect r = sanitized_rect(rect);
+    const auto scale = [](float size, float extent) {
+        const float s = size / extent;
+        return extent > 0 && std::isfinite(s) ? s : 1.0F;
+    };
+    const float sx = scale(r.w, freeform.w);
+    const float sy = scale(r.h, freeform.h);
+    Path path;
+    for (const doc::FreePath& free : freeform.paths) {
+        bool open = false;
+        for (const auto& p : free.pts) {
+            const float x = r.x + p[0] * sx;
+            const float y = r.y + p[1] * sy;
+            if (!std::isfinite(x) || !std::isfinite(y))
+                continue;
+            if (!open)
+                path.segments.emplace_back(doc::PathSeg::Move{x, y});
+            // A single point still leaves a dot under the round pen.
+            if (open || free.pts.size() == 1)
+                path.segments.emplace_back(doc::PathSeg::Line{x, y});
+            open = true;
+        }
+        if (open && free.closed)
+            path.segments.emplace_back(doc::PathSeg::Close{});
+    }
+    if (path.segments.empty())
+        return false;
+    path.fill = fill;
+    path.outline = stroke;
+    path.width = stroke_width;
+    path.opacity = opacity * (std::isfinite(freeform.alpha) ? std::clamp(freeform.alpha, 0.0F, 1.0F) : 1.0F);
+    DrawList items;
+    items.emplace_back(std::move(path));
+    wrap_rotation(spin, r, std::move(items), out);
+    return true;
+}
+
 void paint_shape_box(const ShapeBox& box, float opacity, DrawList& out)
 {
+    if (box.kind == doc::ShapeKind::Freeform && box.freeform &&
+        paint_freeform(*box.freeform, box.fill, box.stroke, box.stroke_width, box.transform, box.rect, opacity, out))
+        return;
     paint_shape(box.kind, box.fill, box.stroke, box.stroke_width, box.transform, box.rect, opacity, out);
 }
 
@@ -104,6 +152,10 @@ void paint_object(const doc::Document& doc, const doc::InlineObject& object, con
                            push_placeholder(frame, spin_of(graphic.placement), alt_of(graphic.alt), opacity, out);
                    },
                    [&](const doc::InlineObject::Shape& shape) {
+                       if (shape.kind == doc::ShapeKind::Freeform && shape.freeform &&
+                           paint_freeform(*shape.freeform, shape.fill, shape.stroke, shape.stroke_width,
+                                          spin_of(shape.placement), frame, opacity, out))
+                           return;
                        paint_shape(shape.kind, shape.fill, shape.stroke, shape.stroke_width, spin_of(shape.placement),
                                    frame, opacity, out);
                    },

@@ -56,6 +56,15 @@ bool begin_padded_popup(Begin begin)
     return open;
 }
 
+// The row's width for these buttons: each command, the list arrow after Undo, the menu button.
+float toolbar_width(const std::vector<std::string>& ids)
+{
+    float total = kButtonWidth;
+    for (const std::string& id : ids)
+        total += kButtonWidth + kGap + (id == "edit.undo" ? kArrowWidth + kGap : 0);
+    return total;
+}
+
 using Request = std::pair<std::string, json::Value>;
 
 bool on_toolbar(const AppState& state, std::string_view id)
@@ -215,6 +224,8 @@ std::vector<std::string> quick_access_buttons(const AppState& state)
     return ids;
 }
 
+float quick_access_extent(const AppState& state) { return kEdge + toolbar_width(quick_access_buttons(state)); }
+
 std::vector<std::string_view> quick_access_menu_candidates(const AppState& state)
 {
     std::vector<std::string_view> out;
@@ -290,9 +301,7 @@ void draw_quick_access(AppState& state, float width, float row_height)
 
     // The buttons read in the interface's direction and end at the row's far edge (its start in
     // Arabic): each command, the list arrow after Undo, then the customise button.
-    float total = kButtonWidth;
-    for (const std::string& id : ids)
-        total += kButtonWidth + kGap + (id == "edit.undo" ? kArrowWidth + kGap : 0);
+    const float total = toolbar_width(ids);
     const float begin = rtl ? kEdge : width - kEdge - total;
     const float top = (row_height - kButtonHeight) / 2;
     float cursor = rtl ? begin + total : begin;

@@ -42,6 +42,10 @@ namespace calvera::ui {
 // click) to the item drawn last, and runs what it asks for; a refusal becomes a notice.
 void quick_access_context_menu(AppState& state, std::string_view id);
 
+// How far the buttons reach in from the window's far edge (the left one in the Arabic interface)
+// for the toolbar's list now; the tab strip ends before them.
+[[nodiscard]] float quick_access_extent(const AppState& state);
+
 // Draws the buttons at the end of the top row of height `row_height` in a window `width` wide.
 // Records
 // "qat:" and the id of each button, "qat_undo_list" after Undo, "qat_menu_button"; while a menu is

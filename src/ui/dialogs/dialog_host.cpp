@@ -26,6 +26,9 @@
 #include "ui/dialogs/table/table_style_dialog.h"
 #include "engine/cmd/table/table_styles.h"
 #include "ui/dialogs/view/zoom_watermark_dialogs.h"
+#include "ui/dialogs/ocr/text_from_image.h"
+#include "ui/dialogs/feedback/feedback_dialog.h"
+#include "ui/panes/agents_pane.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -67,6 +70,7 @@ bool insert_dialog_body(AppState& state, Dialog& dialog)
 // Sorted by kind; a new dialog adds its row here.
 constexpr DialogSpec kRegistry[] = {
     {"about", tr_noop("About Norvel Calvera"), about_body},
+    {"aiAgents", tr_noop("AI assistant"), agents_pane_body, kAgentsWidth},
     {"autoCorrect", tr_noop("AutoCorrect"), autocorrect_dialog_body, 480},
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
@@ -75,6 +79,9 @@ constexpr DialogSpec kRegistry[] = {
     {"defineList", tr_noop("Define New Multilevel List"), list_levels_dialog_body, 560},
     {"discardRecovery", tr_noop("Discard recovery copy"), discard_recovery_dialog_body},
     {"encryptPassword", tr_noop("Encrypt with Password"), encrypt_password_dialog_body, 420},
+    {"feedbackMessage", tr_noop("Local feedback"), feedback_message_dialog_body},
+    {"feedbackPreview", tr_noop("What will be exported"), feedback_preview_dialog_body, kPreviewWidth},
+    {"feedbackReport", tr_noop("Report feedback"), feedback_report_dialog_body, kNoteDialogWidth},
     {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
     {"font", tr_noop("Font"), font_dialog_body, 440},
     // The title and width follow the nested form (insert_dialog_title); these are the Columns'.
@@ -90,6 +97,7 @@ constexpr DialogSpec kRegistry[] = {
     {"tableProperties", tr_noop("Table Properties"), table_properties_dialog_body, 440},
     {"tableStyle", tr_noop("New Table Style"), table_style_dialog_body, 400},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
+    {"textFromImage", tr_noop("Text from Image"), text_from_image_dialog_body, kTextFromImageWidth},
     {"watermark", tr_noop("Custom Watermark"), watermark_dialog_body, 400},
     {"zoom", tr_noop("Zoom"), zoom_dialog_body, 360},
 };

@@ -23,9 +23,13 @@
 #include "ui/dialogs/table/table_properties_dialog.h"
 #include "ui/dialogs/table/table_style_dialog.h"
 #include "ui/dialogs/view/zoom_watermark_dialogs.h"
+#include "ui/dialogs/feedback/feedback_dialog.h"
+#include "ui/dialogs/ocr/text_from_image.h"
+#include "ui/panes/agents_pane.h"
 #include "ui/frame/app_state.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace calvera::ui {
 
@@ -51,7 +55,8 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "insertTable", "newTableStyle", "modifyTableStyle",
                                        "customizeKeyboard", "customizeRibbon", "customizeQuickAccess",
                                        "discardRecovery", "encryptPassword", "autoCorrect",
-                                       "restrictEditing", "zoom", "watermark"};
+                                       "restrictEditing", "zoom", "watermark",
+                                       "textFromImage", "aiAgents", "feedbackReport", "feedbackPreview", "feedbackMessage"};
 
 }
 
@@ -123,6 +128,22 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return paragraph_dialog_for_selection(state, 0);
     if (name == "asianTypography")
         return paragraph_dialog_for_selection(state, 2);
+    // These open through their own flows, which store their window in the slot themselves.
+    if (name == "textFromImage" || name == "aiAgents" || name == "feedbackReport" || name == "feedbackPreview" ||
+        name == "feedbackMessage") {
+        if (name == "textFromImage")
+            (void)start_text_from_image(state);
+        else if (name == "aiAgents")
+            open_agents_pane(state);
+        else if (name == "feedbackReport")
+            (void)begin_feedback_report(state, ReportInput{ReportKind::UiString, {}, {}, {}, {}, "en", ""});
+        else if (name == "feedbackPreview")
+            open_feedback_preview(state);
+        else
+            state.dialog = Dialog{std::string(kFeedbackMessageDialog), json::Value::object({{"message", ""}}),
+                                  json::Value::object()};
+        return std::exchange(state.dialog, std::nullopt);
+    }
     return std::nullopt;
 }
 

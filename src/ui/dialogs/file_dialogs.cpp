@@ -12,6 +12,8 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/state/interface_settings.h"
 #include "ui/dialogs/revision_names.h"
+#include "ui/dialogs/ocr/text_from_image.h"
+#include "ui/dialogs/feedback/feedback_dialog.h"
 
 #include <chrono>
 #include <filesystem>
@@ -290,6 +292,8 @@ DialogReply handle_file_dialog_answer(AppState& state, const FileDialogPurpose& 
                           [&](const RecoverySavePurpose& p) {
                               return start_recovery_save(state, p.id, p.generation, path);
                           },
+                          [&](const TextFromImagePurpose&) { return text_from_image_file_chosen(state, path); },
+                          [&](const FeedbackExportPurpose&) { return feedback_export_chosen(state, path); },
                       },
                       purpose);
 }

@@ -79,10 +79,14 @@ struct RecoverySavePurpose {
     std::string id;
     std::uint64_t generation = 0;
 };
+// The picture Text from Image recognises.
+struct TextFromImagePurpose {};
+// Where the previewed feedback batch is written.
+struct FeedbackExportPurpose {};
 using FileDialogPurpose =
     std::variant<OpenDocumentPurpose, InsertPicturePurpose, SaveAsPurpose, CloseSaveLocationPurpose, ExportPurpose,
                  PrintPdfPurpose, RecipientListPurpose, AddFontPurpose, TemplateFilePurpose, DictionaryFilePurpose,
-                 CompareFilePurpose, RecoverySavePurpose>;
+                 CompareFilePurpose, RecoverySavePurpose, TextFromImagePurpose, FeedbackExportPurpose>;
 
 struct PendingFileDialog {
     base::chan::Receiver<FileDialogReply> receiver;

@@ -3,10 +3,14 @@
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "doc/story.h"
+#include "engine/recovery/client.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -36,6 +40,17 @@ constexpr FileTabNavItem kBottomGroup[] = {
 
 const json::Value* member(const json::Value& v, std::string_view key) { return v.is_object() ? v.get(key) : nullptr; }
 
+// The selected keys in key order, as the status of the list reports them.
+json::Value selected_json(const RecentSelection& selection)
+{
+    std::vector<std::string> keys = selection.selected;
+    std::sort(keys.begin(), keys.end());
+    json::Value out = json::Value::array();
+    for (const std::string& key : keys)
+        out.push(json::Value(key));
+    return out;
+}
+
 bool reply_saved(const TabResult& reply)
 {
     if (!reply || !reply->is_object())
@@ -59,16 +74,37 @@ std::string home_name(std::string_view path)
 struct InventoryJob {
     std::mutex mutex;
     std::vector<std::string> paths;
-    std::optional<std::vector<bool>> available;
+    std::optional<std::vector<FileFacts>> facts;
 };
+
+FileFacts read_file_facts(const std::string& path)
+{
+    FileFacts facts;
+    struct statx meta {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE | STATX_MTIME | STATX_BTIME | STATX_SIZE, &meta) != 0)
+        return facts;
+    facts.available = S_ISREG(meta.stx_mode);
+    facts.bytes = meta.stx_size;
+    // A birth time only where the file system keeps one, and none before the epoch.
+    if ((meta.stx_mask & STATX_BTIME) && meta.stx_btime.tv_sec >= 0)
+        facts.created = meta.stx_btime.tv_sec;
+    if ((meta.stx_mask & STATX_MTIME) && meta.stx_mtime.tv_sec >= 0)
+        facts.modified = meta.stx_mtime.tv_sec;
+    facts.stamp = file_stamp(path).value_or(std::string());
+    return facts;
+}
 
 bool refresh_inventory(RecentInventory& inventory, const std::vector<std::string>& paths)
 {
     if (inventory.job) {
         std::lock_guard lock(inventory.job->mutex);
-        if (inventory.job->available) {
+        if (inventory.job->facts) {
             inventory.paths = inventory.job->paths;
-            inventory.available = std::move(*inventory.job->available);
+            inventory.facts = std::move(*inventory.job->facts);
+            inventory.available.clear();
+            for (const FileFacts& f : inventory.facts)
+                inventory.available.push_back(f.available);
+            ++inventory.answers;
             inventory.job.reset();
         }
     }
@@ -84,13 +120,11 @@ bool refresh_inventory(RecentInventory& inventory, const std::vector<std::string
             std::lock_guard lock(job->mutex);
             paths = job->paths;
         }
-        std::vector<bool> available;
-        for (const std::string& path : paths) {
-            std::error_code error;
-            available.push_back(std::filesystem::is_regular_file(path, error) && !error);
-        }
+        std::vector<FileFacts> facts;
+        for (const std::string& path : paths)
+            facts.push_back(read_file_facts(path));
         std::lock_guard lock(job->mutex);
-        job->available = std::move(available);
+        job->facts = std::move(facts);
     });
     if (started)
         inventory.job = std::move(job);
@@ -102,6 +136,15 @@ std::optional<bool> inventory_available(const RecentInventory& inventory, std::s
     for (std::size_t i = 0; i < inventory.paths.size() && i < inventory.available.size(); ++i) {
         if (inventory.paths[i] == path)
             return inventory.available[i];
+    }
+    return std::nullopt;
+}
+
+std::optional<FileFacts> inventory_facts(const RecentInventory& inventory, std::string_view path)
+{
+    for (std::size_t i = 0; i < inventory.paths.size() && i < inventory.facts.size(); ++i) {
+        if (inventory.paths[i] == path)
+            return inventory.facts[i];
     }
     return std::nullopt;
 }
@@ -241,6 +284,10 @@ void select_file_tab_entry(AppState& state, std::string_view id)
         set_file_tab_page(state, "prefs");
         return;
     }
+    if (id == "recover") {
+        // The files may have changed while the page was away: look at them again.
+        file_tab_state(state).inventory.paths.clear();
+    }
     open_file_tab_page(state, id);
 }
 
@@ -316,6 +363,21 @@ std::vector<HomeEntry> home_entries(AppState& state)
         if (state.session.file_path)
             listed.push_back(*state.session.file_path);
         entries.push_back(std::move(e));
+    }
+    // The recovery copies the recovery worker found, unless the user took them off the list.
+    if (const engine::RecoveryClient* recovery = state.session.recovery.get()) {
+        const std::vector<std::string>& hidden = recent_work(state).hidden;
+        for (const jsonform::RecoveryInfo& copy : recovery->documents) {
+            if (std::find(hidden.begin(), hidden.end(), "\trecovery:" + copy.id) != hidden.end())
+                continue;
+            HomeEntry e;
+            e.kind = HomeKind::Recovery;
+            e.key = copy.id;
+            e.name = copy.name;
+            e.time = parse_iso_timestamp(copy.savedAt);
+            e.status = "Recovered";
+            entries.push_back(std::move(e));
+        }
     }
     for (const RecentFile* record : visible_recent_files(recent_work(state))) {
         const std::string shown = base::utf8::decode_lossy(record->path);
@@ -420,7 +482,10 @@ std::optional<TabResult> file_tab_command(AppState& state, std::string_view id, 
         return TabResult(json::Value::object(
             {{"entries", std::move(entries)},
              {"fileTab", json::Value::object({{"open", state.backstage}, {"page", file_tab_page(state)}})},
-             {"preferences", recent_prefs_to_json(recent_work(state))}}));
+             {"preferences", recent_prefs_to_json(recent_work(state))},
+             {"selected", selected_json(file_tab_state(state).selection)},
+             {"focus", file_tab_state(state).selection.focus ? json::Value(*file_tab_state(state).selection.focus)
+                                                             : json::Value()}}));
     }
     return std::nullopt;
 }

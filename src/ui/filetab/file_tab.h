@@ -7,7 +7,9 @@
 #include "ui/frame/app_state.h"
 #include "ui/frame/export_estimates.h"
 #include "ui/filetab/print_preview.h"
+#include "ui/filetab/recent_previews.h"
 #include "ui/filetab/recent_store.h"
+#include "ui/filetab/recent_work_model.h"
 
 #include <array>
 #include <cstdint>
@@ -48,12 +50,19 @@ struct InventoryJob;
 struct RecentInventory {
     std::vector<std::string> paths;            // the list the answer is for
     std::vector<bool> available;               // by position in `paths`; empty until answered
+    std::vector<FileFacts> facts;              // likewise
+    std::uint64_t answers = 0;                 // counts the answers taken
     std::shared_ptr<InventoryJob> job;
 };
 // Starts a look-up for `paths` unless it is the list answered or asked for; true while one runs.
 bool refresh_inventory(RecentInventory& inventory, const std::vector<std::string>& paths);
 // Whether the file at `path` was there at the last answer; none while unknown.
 [[nodiscard]] std::optional<bool> inventory_available(const RecentInventory& inventory, std::string_view path);
+[[nodiscard]] std::optional<FileFacts> inventory_facts(const RecentInventory& inventory, std::string_view path);
+// What the worker reads about one file.
+[[nodiscard]] FileFacts read_file_facts(const std::string& path);
+
+struct GalleryState;
 
 // What the File tab keeps across frames beside the page id, which the settings keep.
 struct FileTabState {
@@ -81,6 +90,15 @@ struct FileTabState {
     int print_copies = 1;
     ExportEstimates estimates;  // the Export page's sizes, measured on a worker
     RecentInventory inventory;  // which recent files are still there, looked up on a worker
+    // The Recent work page: its selection, the pictures of its documents, the last act's message
+    // and the inventory answer the pictures were last checked against.
+    RecentSelection selection;
+    RecentPreviews previews;
+    std::optional<std::string> recent_status;
+    std::uint64_t previews_checked = 0;
+    std::shared_ptr<GalleryState> gallery;  // the New page's template area, read on first use
+    std::optional<float> recent_split;  // the divider, as a fraction of the split's width; not kept
+    Modifiers pointer_mods;             // held at this frame's pointer presses
 };
 
 [[nodiscard]] FileTabState& file_tab_state(AppState& state);

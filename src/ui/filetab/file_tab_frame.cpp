@@ -173,6 +173,12 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
     if (!state.backstage)
         return {};
     state.widgets.clear();
+    // The toolkit learns Ctrl and Shift from key events only; a list's click reads them here.
+    file_tab_state(state).pointer_mods = {};
+    for (const InputEvent& e : events) {
+        if (const auto* press = std::get_if<PointerButtonEvent>(&e); press && press->pressed)
+            file_tab_state(state).pointer_mods = press->modifiers;
+    }
     const bool rtl = state.interface_language == "ar";
     const ThemePalette pal = current_palette(state);
     const float top = std::min(height, kTabRowHeight);

@@ -5,6 +5,8 @@
 #include "engine/samples.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/filetab/file_tab.h"
+#include "ui/filetab/gallery_page.h"
+#include "ui/filetab/recent_work_page.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -178,34 +180,6 @@ void recent_section(PageArea& area)
         open_path_and_leave_file_tab(state, *chosen);
 }
 
-// The whole list of recent work, each file marked when it is no longer there; opening a missing
-// file says why and leaves the page as it is.
-bool recent_work_page(PageArea& area)
-{
-    AppState& state = area.state;
-    page_heading(area, "Recent work");
-    const std::vector<const RecentFile*> files = visible_recent_files(recent_work(state));
-    std::vector<std::string> paths;
-    for (const RecentFile* f : files)
-        paths.push_back(f->path);
-    const bool busy = refresh_inventory(file_tab_state(state).inventory, paths);
-    if (files.empty()) {
-        page_label(area, tr("Documents you open will show up here."), 11, area.palette.text_muted);
-        return busy;
-    }
-    std::optional<std::string> chosen;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        std::string detail = base::utf8::decode_lossy(files[i]->path);
-        if (inventory_available(file_tab_state(state).inventory, files[i]->path) == false)
-            detail = std::string(tr("File unavailable")) + " \xC2\xB7 " + detail;
-        if (recent_row(area, "filetab.work." + std::to_string(i), recent_display_name(files[i]->path), detail))
-            chosen = files[i]->path;
-    }
-    if (chosen)
-        open_path_and_leave_file_tab(state, *chosen);
-    return busy;
-}
-
 void open_page(PageArea& area)
 {
     page_heading(area, "Open");
@@ -232,8 +206,15 @@ void home_page(PageArea& area)
     page_space(16);
     section_heading(area, "New", 12.5f);
     std::optional<std::string_view> new_template;
+    bool arabic_blank = false;
     if (page_button(area, "filetab.home.blank", tr("Blank document")))
         new_template = "blank";
+    same_line(area);
+    if (page_button(area, "filetab.home.blankArabic", tr("New blank Arabic document")))
+        arabic_blank = true;
+    same_line(area);
+    if (page_button(area, "filetab.home.setup", tr("Document setup\xE2\x80\xA6")))
+        set_file_tab_page(state, "new");
     same_line(area);
     if (page_button(area, "filetab.home.templates", tr("Templates")))
         set_file_tab_page(state, "new");
@@ -279,6 +260,13 @@ void home_page(PageArea& area)
         else
             state.backstage = false;
     }
+    // A blank page in Arabic with the template catalogue's page defaults.
+    if (arabic_blank) {
+        if (auto made = dispatch_command(state, "file.newFromTemplate", json::Value::object({{"blank", "ar"}})); !made)
+            show_notice(state, made.error());
+        else
+            state.backstage = false;
+    }
 }
 
 void new_page(PageArea& area)
@@ -312,6 +300,7 @@ void new_page(PageArea& area)
         if (clicked)
             chosen = kTemplates[i].name;
     }
+    template_gallery(area);
     if (chosen) {
         auto made = dispatch_command(area.state, "file.new", json::Value::object({{"template", *chosen}}));
         report_error(area.state, made);

@@ -91,7 +91,8 @@ void same_line(PageArea& area, float gap)
         ImGui::SameLine(0, gap);
 }
 
-bool page_button(PageArea& area, const std::string& id, std::string_view caption, float points, bool selected)
+bool page_button(PageArea& area, const std::string& id, std::string_view caption, float points, bool selected,
+                 bool enabled)
 {
     note_drawn_text(caption);
     const float px = pt(points);
@@ -104,16 +105,16 @@ bool page_button(PageArea& area, const std::string& id, std::string_view caption
         ImGui::SetCursorScreenPos(ImVec2(end.x - box.x, end.y));
         area.rtl_row.reset();
     }
-    const bool clicked = ImGui::InvisibleButton(id.c_str(), box);
-    const bool hovered = ImGui::IsItemHovered();
+    const bool clicked = ImGui::InvisibleButton(id.c_str(), box) && enabled;
+    const bool hovered = enabled && ImGui::IsItemHovered();
     const Rect r = item_rect();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const std::uint32_t fill = selected ? area.palette.accent_tint : hovered ? area.palette.hover_fill : area.palette.raised_fill;
     dl->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), fill, 4);
     dl->AddRect(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), selected ? area.palette.accent : area.palette.border, 4);
-    shaped_text(px, Point2{r.min.x + kButtonPadX, r.min.y + (r.height() - size.height) / 2}, area.palette.text, caption,
-                area.rtl);
-    area.state.widgets.push_back({id, r, true, selected});
+    shaped_text(px, Point2{r.min.x + kButtonPadX, r.min.y + (r.height() - size.height) / 2},
+                enabled ? area.palette.text : area.palette.text_faint, caption, area.rtl);
+    area.state.widgets.push_back({id, r, enabled, selected});
     area.last = r;
     return clicked;
 }

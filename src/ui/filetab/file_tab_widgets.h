@@ -33,9 +33,10 @@ void section_heading(PageArea& area, std::string_view english, float points);
 // A label in `colour`; `points` is its size.
 void page_label(PageArea& area, std::string_view text, float points, std::uint32_t colour);
 void page_space(float pixels);
-// A framed button with its caption; `id` names it among the widgets.
+// A framed button with its caption; `id` names it among the widgets. A disabled button is drawn
+// faint and never reports a click.
 bool page_button(PageArea& area, const std::string& id, std::string_view caption, float points = 11,
-                 bool selected = false);
+                 bool selected = false, bool enabled = true);
 // A row of the recent lists: icon, name and path, as wide as the area up to 700 px, 40 px tall.
 bool recent_row(PageArea& area, const std::string& id, std::string_view name, std::string_view detail);
 // A line of text through the interface's shaped text layer, so large headings stay sharp; the

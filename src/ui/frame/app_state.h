@@ -48,6 +48,9 @@ struct FileTabState;
 struct RestrictPanes;
 struct PaneMemory;
 struct StyleGalleryMemory;
+struct OcrFlow;
+struct FeedbackUi;
+struct AgentsPane;
 
 // Requests to the window system, carried out by the frame host at the end of the frame.
 struct FocusWindow {
@@ -161,6 +164,9 @@ struct AppState {
     std::shared_ptr<PaneMemory> panes;  // the side panes' memory between frames, made on first use
     // The quick-style gallery's pictures and scroll place, made on first use.
     std::shared_ptr<StyleGalleryMemory> style_gallery;
+    std::shared_ptr<AgentsPane> agents;  // the AI task panel: its paragraph, route, worker and answer
+    std::shared_ptr<FeedbackUi> feedback;  // the local feedback store and the batch on show, made on first use
+    std::shared_ptr<OcrFlow> ocr;  // Text from Image: the request, the job and its result, made on first use
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;

@@ -21,6 +21,8 @@
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/recovery_preview.h"
 #include "ui/frame/version_history.h"
+#include "ui/dialogs/ocr/text_from_image.h"
+#include "ui/panes/agents_pane.h"
 #include "ui/i18n/i18n.h"
 #include "ui/canvas/keymap.h"
 #include "ui/ribbon/style_gallery.h"
@@ -41,6 +43,7 @@ constexpr auto kSplashRepaint = std::chrono::milliseconds(16);
 // How often the window looks for spelling answers while some are due.
 constexpr auto kProofingPoll = std::chrono::milliseconds(50);
 constexpr auto kPrintPoll = std::chrono::milliseconds(100);
+constexpr auto kOcrPoll = std::chrono::milliseconds(100);
 
 }
 
@@ -311,6 +314,10 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     // that came before the frame that would have served it.
     if (extension_busy && (!out.repaint_after || *out.repaint_after > kProofingPoll))
         out.repaint_after = kProofingPoll;
+    // The recognition and AI workers wake no frame; the window looks for its answer and turns its spinner.
+    if ((text_from_image_running(state) || agents_task_running(state)) &&
+        (!out.repaint_after || *out.repaint_after > kOcrPoll))
+        out.repaint_after = kOcrPoll;
     if (!app.splash.finished && !out.repaint_after)
         out.repaint_after = kSplashRepaint;
 

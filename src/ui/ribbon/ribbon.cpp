@@ -16,8 +16,11 @@
 #include "ui/i18n/i18n.h"
 #include "ui/dialogs/table/insert_table.h"
 #include "ui/ribbon/contextual_tabs.h"
-#include "ui/ribbon/shape_menu.h"
+#include "ui/chrome/quick_access.h"
+#include "ui/ribbon/menu_bar.h"
+#include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon_catalogue.h"
+#include "ui/ribbon/shape_menu.h"
 #include "ui/ribbon/style_gallery.h"
 #include "ui/frame/interface_commands.h"
 #include "ui/widgets/combo_box.h"
@@ -72,6 +75,9 @@ constexpr std::string_view kInterfaceCommands[] = {
     "ui.documents",    "ui.documents.select",  "ui.documents.reorder", "ui.documents.closeAll",
     "ui.documents.closeGroup", "ui.documents.closeOne", "ui.saveChanges", "ui.closeDialog",
     "ui.crop",
+    "ui.layout",       "ui.theme",             "ui.accent",            "ui.colorTheme",
+    "ui.backstage",
+    "ui.textFromImage",
 };
 
 constexpr float kTabFontSize = 12.5f;
@@ -450,7 +456,11 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
     std::vector<TabPlanInput> inputs;
     for (const RibbonTabEntry& t : tabs)
         inputs.push_back({text_width(kTabFontSize, tab_label(t)), is_contextual_tab(t)});
-    const float left = kTabRowMarginLeft, right = width - kTabRowMarginRight;
+    // The quick access buttons share the row at its far end, and the strip must not run under them:
+    // its overflow button would be covered there.
+    const float reserved = quick_access_extent(state);
+    const float left = kTabRowMarginLeft + (rtl ? reserved : 0);
+    const float right = width - kTabRowMarginRight - (rtl ? 0 : reserved);
     const TabStripPlan plan = plan_tab_strip(inputs, right - left);
     const TabStripBoxes boxes = place_tab_strip(inputs, plan, left, right, 0, rtl);
     std::optional<std::string> clicked;
@@ -487,11 +497,19 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
         if (h.clicked)
             ImGui::OpenPopup("nv_tab_overflow_menu");
         ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
-        if (ImGui::BeginPopup("nv_tab_overflow_menu")) {
+        // The ribbon's window takes the padding away; the menu's rows want their own.
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
+        const bool overflow_open = ImGui::BeginPopup("nv_tab_overflow_menu");
+        ImGui::PopStyleVar();
+        if (overflow_open) {
             for (std::size_t i = 0; i < tabs.size(); ++i) {
                 if (boxes.tabs[i])
                     continue;
-                if (ImGui::Selectable(widget_label(tab_label(tabs[i]), interface_is_rtl(state)).c_str())) {
+                const std::string label = widget_label(tab_label(tabs[i]), interface_is_rtl(state));
+                const bool chosen = ImGui::Selectable(label.c_str());
+                const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+                state.widgets.push_back({"overflow:" + tabs[i].name, Rect{{lo.x, lo.y}, {hi.x, hi.y}}, true, false});
+                if (chosen) {
                     clicked = tabs[i].name;
                     ImGui::CloseCurrentPopup();
                 }
@@ -659,6 +677,18 @@ void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
         place_popup_below(anchor, c.rtl);
         if (ImGui::BeginPopup(menu_popup_id(item).c_str())) {
             shape_menu(c.state);
+            ImGui::EndPopup();
+        }
+        return;
+    }
+    if (item.body == MenuBody::ReadingColours) {
+        place_popup_below(anchor, c.rtl);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kReadingColoursPadding, kReadingColoursPadding));
+        const bool open = ImGui::BeginPopup(menu_popup_id(item).c_str());
+        ImGui::PopStyleVar();
+        if (open) {
+            if (reading_colours_popup(c.state, ReadingColoursHost::Popup, c.rtl) == ReadingColoursOutcome::Close)
+                ImGui::CloseCurrentPopup();
             ImGui::EndPopup();
         }
         return;
@@ -1337,6 +1367,8 @@ std::optional<TabResult> ribbon_command(AppState& state, std::string_view id, co
         }
         return TabResult(json::Value::object({{"tab", state.ribbon_tab}}));
     }
+    if (auto layout = menu_bar_command(state, id, params))
+        return layout;
     if (id == "ui.collapseRibbon") {
         const bool collapsed = !ribbon_collapsed(state);
         state.ui.kept.set("ribbonCollapsed", json::Value(collapsed));

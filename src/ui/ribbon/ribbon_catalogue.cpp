@@ -183,6 +183,24 @@ constexpr CatalogueGroup kInsert[] = {
 
 // ---- Draw --------------------------------------------------------------------------------------
 
+// The pen's colour and thickness act through their menus alone: as items of their own command they
+// would share the Pen button's key, and a click on either would reach the button.
+constexpr MenuEntry kPenColorMenu[] = {
+    {"", "draw.pen", R"({"color":"000000"})", "000000"}, {"", "draw.pen", R"({"color":"C00000"})", "C00000"},
+    {"", "draw.pen", R"({"color":"ED7D31"})", "ED7D31"}, {"", "draw.pen", R"({"color":"00B050"})", "00B050"},
+    {"", "draw.pen", R"({"color":"0070C0"})", "0070C0"}, {"", "draw.pen", R"({"color":"7030A0"})", "7030A0"},
+};
+constexpr MenuEntry kAddPenMenu[] = {
+    {"Pen", "draw.addPen", R"({"kind":"pen"})"},
+    {"Pencil", "draw.addPen", R"({"kind":"pencil"})"},
+    {"Highlighter", "draw.addPen", R"({"kind":"highlighter"})"},
+};
+constexpr MenuEntry kPenThicknessMenu[] = {
+    {"0.25 pt", "draw.pen", R"({"width":0.25})"}, {"0.5 pt", "draw.pen", R"({"width":0.5})"},
+    {"1 pt", "draw.pen", R"({"width":1})"},       {"1.5 pt", "draw.pen", R"({"width":1.5})"},
+    {"2.25 pt", "draw.pen", R"({"width":2.25})"}, {"3 pt", "draw.pen", R"({"width":3})"},
+    {"4.5 pt", "draw.pen", R"({"width":4.5})"},   {"6 pt", "draw.pen", R"({"width":6})"},
+};
 constexpr CatalogueItem kDrawingTools[] = {
     {K::LargeButton, "select", "Select", "", "draw.select", "{}", 0, {}, ItemState::DrawMode, "select"},
     {K::LargeButton, "lasso", "Lasso", "", "draw.lasso", "{}", 0, {}, ItemState::DrawMode, "lasso"},
@@ -191,9 +209,9 @@ constexpr CatalogueItem kDrawingTools[] = {
     {K::LargeButton, "pencil", "Pencil", "", "draw.pencil", "{}", 0, {}, ItemState::DrawMode, "pencil"},
     {K::LargeButton, "highlight", "Highlighter", "", "draw.highlighter", "{}", 0, {}, ItemState::DrawMode,
      "highlighter"},
-    {K::LargeDropdown, "addPen", "Add\nPen", "Add Pen", ""},
-    {K::SplitMenu, "fontcolor", "Color", "Color", "draw.pen", "{}", 1},
-    {K::SmallDropdown, "thickness", "", "Thickness", "draw.pen", "{}", 1},
+    {K::LargeDropdown, "addPen", "Add\nPen", "Add Pen", "", "{}", 0, kAddPenMenu},
+    {K::SmallDropdown, "fontcolor", "Color", "Color", "", "{}", 1, kPenColorMenu},
+    {K::SmallDropdown, "thickness", "", "Thickness", "", "{}", 1, kPenThicknessMenu},
 };
 constexpr CatalogueItem kConvert[] = {
     {K::LargeButton, "inkToShape", "Ink to\nShape", "", "draw.inkToShape", "{}", 0, {}, ItemState::InkToShape},
@@ -387,7 +405,8 @@ std::span<const MenuEntry> colour_choices(MainParams kind)
 
 std::string catalogue_item_key(const CatalogueItem& item)
 {
-    std::string key(item.command.empty() ? item.label : item.command);
+    // An icon-only item without a command goes by its hover text.
+    std::string key(!item.command.empty() ? item.command : !item.label.empty() ? item.label : item.tooltip);
     if (item.params != "{}")
         key += item.params;
     return key;

@@ -30,6 +30,10 @@ enum class CatalogueItemKind : std::uint8_t {
     StyleSetGallery,  // the style-set tiles of the Design tab
 };
 
+// What a dropdown opens: its menu rows, or a popup with content of its own (the reading colours).
+// Such a popup keeps the rows as `menu` too: they name the commands it runs.
+enum class MenuBody : std::uint8_t { Entries, ReadingColours };
+
 // Where an item's checked look comes from. `Flag` reads the item's state key (see `state_flag`).
 enum class ItemState : std::uint8_t { None, FormatPainter, DrawMode, InkToShape, Flag };
 
@@ -57,6 +61,7 @@ struct CatalogueItem {
     ItemState state = ItemState::None;
     std::string_view state_key = {};  // the draw mode that checks a DrawMode item
     std::string_view shortcut = {};   // stands for "{key}" in the hover text
+    MenuBody body = MenuBody::Entries;
 };
 
 struct CatalogueGroup {

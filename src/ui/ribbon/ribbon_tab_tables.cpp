@@ -348,7 +348,8 @@ constexpr CatalogueItem kZoom[] = {
      "view.multiPage"},
     {K::SmallButton, "pageWidth", "Page Width", "Page Width", "view.pageWidth", "{}", 2, {}, S::Flag, "fit.pageWidth"},
 };
-// The colours of the presets belong to the command; the menu only names them.
+// The colours of the presets belong to the command; the menu only names them. The dropdown shows the
+// reading colours popup, which runs these same choices.
 constexpr MenuEntry kReadingColoursMenu[] = {
     {"Off", "view.readingSet", R"({"mode":"off"})", {}, "reading.off"},
     {"Automatic", "view.readingSet", R"({"mode":"auto"})", {}, "reading.auto"},
@@ -360,7 +361,8 @@ constexpr MenuEntry kReadingColoursMenu[] = {
 
 constexpr CatalogueItem kReading[] = {
     {K::LargeButton, "darkMode", "Switch\nModes", "", "view.darkMode", "{}", 0, {}, S::Flag, "view.darkMode"},
-    {K::LargeDropdown, "pageColor", "Reading\nColours", "Reading Colours", "", "{}", 0, kReadingColoursMenu},
+    {K::LargeDropdown, "pageColor", "Reading\nColours", "Reading Colours", "", "{}", 0, kReadingColoursMenu, S::None, {},
+     {}, MenuBody::ReadingColours},
     {K::LargeDropdown, "interfaceTheme", "Interface\nTheme", "Interface Theme", "", "{}", 0, kThemeMenu},
 };
 constexpr CatalogueItem kTemplates[] = {

@@ -16,6 +16,9 @@
 #include "ui/theme/appearance.h"
 #include "ui/chrome/chrome_commands.h"
 #include "ui/canvas/object_handles.h"
+#include "ui/dialogs/ocr/text_from_image.h"
+#include "ui/dialogs/feedback/feedback_dialog.h"
+#include "ui/panes/agents_pane.h"
 #include "ui/state/session_prefs.h"
 #include "ui/shell/shell.h"
 #include "ui/system/clipboard_commands.h"
@@ -300,6 +303,12 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*customized);
     if (auto printing = print_command(state, id, params))
         return std::move(*printing);
+    if (auto ocr = text_from_image_command(state, id))
+        return std::move(*ocr);
+    if (auto feedback = feedback_command(state, id, params))
+        return std::move(*feedback);
+    if (auto agents = agents_command(state, id))
+        return std::move(*agents);
     for (const auto& extension : state.extensions) {
         if (auto answered = extension->command(state.session, id, params))
             return std::move(*answered);

@@ -22,6 +22,7 @@
 #include "ui/frame/open_prompt.h"
 #include "ui/system/startup_open_errors.h"
 #include "ui/filetab/file_tab.h"
+#include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/shell.h"
 #include "ui/theme/appearance.h"
@@ -301,8 +302,11 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         keytips_input(app.state, fed);
         // F6 moves the keyboard between the window's regions before the page sees it.
         chrome_region_keys(app.state, fed);
-        // The ribbon takes the top of the window; the canvas has the rest.
-        const float ribbon_height = draw_ribbon(app.state, static_cast<float>(w));
+        // The ribbon takes the top of the window, or the menu bar in the menu layout; the canvas has
+        // the rest.
+        const float menu_bar_height = draw_menu_bar(app.state, static_cast<float>(w));
+        const float ribbon_height =
+            menu_bar_height > 0 ? menu_bar_height : draw_ribbon(app.state, static_cast<float>(w));
         const DocumentsPlace documents =
             draw_documents_bar(app.state, ribbon_height, static_cast<float>(w),
                                std::max(ribbon_height, static_cast<float>(h) - kStatusBarHeight),

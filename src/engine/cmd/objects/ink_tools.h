@@ -1,13 +1,25 @@
 #pragma once
 
-// The ink tools that set the session's drawing tools only: choosing the select tool and a pen,
-// each pen's colour and width, the Ink to Shape switch and Hide Ink. They change no document.
+// The ink tools, which belong to the session and not to the document: choosing the select,
+// eraser and pen tools, each pen's colour and width, the pen gallery, the Ink to Shape switch, Ink
+// Replay and Hide Ink. None of them changes the document; the eraser with a point and Ink to Shape
+// over a lasso selection hand over to the commands that do.
 
+#include "engine/command_error.h"
 #include "engine/command_spec.h"
+#include "engine/view_state.h"
+#include "json/value.h"
 
 #include <span>
 
 namespace calvera::engine {
+
+struct Session;
+
+// {"mode", "pen", "pencil", "highlighter", "pens", "inkToShape"}.
+[[nodiscard]] json::Value ink_state_json(const Session& session);
+// A gallery pen from {"kind"?, "color"?, "width"?}; the interface reads its saved pens with it too.
+[[nodiscard]] Result<GalleryPen> pen_from_params(const json::Value& params);
 
 [[nodiscard]] std::span<const CommandSpec> ink_tool_commands();
 

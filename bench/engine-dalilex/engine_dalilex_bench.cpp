@@ -1,0 +1,121 @@
+// The dictionary engine over the seed verb database: loading the engine (the
+// issue's target for opening: 150 ms), and per word the template analysis and the ranked readings
+// with the analysis cache cold and warm (target for a readings query: a median of 50 µs).
+#include "engines/engine-dalilex/engine/dictionary_engine.h"
+#include "engines/engine-dalilex/engine/ranking.h"
+
+#include "engines/dalilex-core/text/arabic_text.h"
+#include "engines/dalilex-core/text/templates.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace calvera::dalilex;
+using namespace calvera::dalilex::engine;
+
+struct Fixture {
+    std::vector<std::string> words;
+};
+
+// Every word the seed's templates build from its verbs, bare and vocalised, with و and ف before
+// them, and some words no verb explains: 10,000 words are drawn from these in turn.
+const Fixture& fixture()
+{
+    static const Fixture f = [] {
+        Fixture fx;
+        EngineOptions o;
+        o.main_db_path = DALILEX_SEED_VERBS;
+        o.sources = {"arabize"};
+        auto engine = load_dictionary_engine(o);
+        if (!engine) {
+            std::fprintf(stderr, "cannot open the seed verbs: %s\n", engine.error().message().c_str());
+            std::exit(1);
+        }
+        for (const CompiledTemplate& t : (*engine)->templates) {
+            const auto verbs = (*engine)->verbs_by_type.find(
+                {json_field_i64(t.attributes, "type_id"), json_field_i64(t.attributes, "present_id")});
+            if (verbs == (*engine)->verbs_by_type.end())
+                continue;
+            for (std::size_t vi : verbs->second) {
+                const std::string root(json_field_str((*engine)->verbs[vi], "root"));
+                const std::string word = text::apply_root_to_template(t.pattern, text::to_chars(root));
+                fx.words.push_back(word);
+                fx.words.push_back(text::strip_diacritics(word));
+                fx.words.push_back("و" + text::strip_diacritics(word));
+            }
+        }
+        for (const char* other : {"الكتاب", "مدرسة", "في", "على", "الطالب", "جميل", "إلى", "هذا"})
+            fx.words.emplace_back(other);
+        return fx;
+    }();
+    return f;
+}
+
+EngineOptions options()
+{
+    EngineOptions o;
+    o.main_db_path = DALILEX_SEED_VERBS;
+    o.sources = {"arabize"};
+    return o;
+}
+
+void BM_LoadEngine(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto engine = load_dictionary_engine(options());
+        if (!engine)
+            state.SkipWithError(engine.error().message().c_str());
+        benchmark::DoNotOptimize(engine);
+    }
+}
+BENCHMARK(BM_LoadEngine)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// 10,000 words per run; the cache emptied before every word (cold) or left as it is (warm). The
+// seed gives more distinct words than the 1024 the cache holds, so "warm" over all of them keeps
+// emptying it; "warm1000" repeats the first thousand words, which then stay cached.
+template <bool kCold, bool kRanked, std::size_t kDistinct = 0>
+void BM_Words(benchmark::State& state)
+{
+    auto engine = load_dictionary_engine(options());
+    auto context = open_ranking_context(**engine);
+    if (!engine || !context) {
+        state.SkipWithError("cannot open the engine");
+        return;
+    }
+    const auto& words = fixture().words;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::size_t n = kDistinct ? std::min(kDistinct, words.size()) : words.size();
+        const std::string& word = words[i++ % n];
+        if constexpr (kCold) {
+            state.PauseTiming();
+            std::lock_guard lock((*engine)->analysis_cache.lock);
+            (*engine)->analysis_cache.entries.clear();
+            state.ResumeTiming();
+        }
+        if constexpr (kRanked) {
+            auto ranked = rank_word_readings(*context, **engine, word, false);
+            benchmark::DoNotOptimize(ranked);
+        } else {
+            auto readings = template_readings(**engine, word);
+            benchmark::DoNotOptimize(readings);
+        }
+    }
+}
+BENCHMARK(BM_Words<true, false>)->Name("BM_TemplateReadings/cold")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_Words<false, false>)->Name("BM_TemplateReadings/warm")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_Words<false, false, 1000>)->Name("BM_TemplateReadings/warm1000")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_Words<true, true>)->Name("BM_RankedReadings/cold")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_Words<false, true>)->Name("BM_RankedReadings/warm")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_Words<false, true, 1000>)->Name("BM_RankedReadings/warm1000")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
+
+}
+
+BENCHMARK_MAIN();

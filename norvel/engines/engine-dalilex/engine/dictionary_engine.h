@@ -1,0 +1,174 @@
+#pragma once
+
+#include "engines/dalilex-core/api/database.h"
+#include "engines/dalilex-core/api/dictionary_error.h"
+#include "engines/dalilex-core/nouns/data_set.h"
+
+#include "json/value.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// The Arabic dictionary engine: the verb lexicon, its conjugation and derivation templates and the
+// affixes, read once from the dictionary's SQLite databases and compiled into the structures that
+// word analysis searches (template groups with their root indexes, and a trie of stem shapes).
+namespace calvera::dalilex::engine {
+
+using Row = json::Object;
+
+struct EngineOptions {
+    std::string main_db_path;
+    // The row sources accepted; "rule-draft" among them also turns on the rule-draft switch.
+    std::vector<std::string> sources;
+    std::optional<std::string> derived_db_path;
+    std::optional<std::string> nouns_db_path;
+    std::optional<std::string> user_db_path;
+    std::optional<std::string> rules_db_path;
+};
+
+// Whether "rule-draft" is one of the sources, compared as whole entries.
+[[nodiscard]] bool rule_draft_switch(const EngineOptions& options);
+
+using TypeKey = std::pair<std::int64_t, std::int64_t>;                            // (type_id, present_id)
+using SlotKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t>; // with tense_id, person_id
+using AffixLabels = std::pair<std::string, std::string>;                         // (prefix label, suffix label)
+
+struct TemplateContext {
+    std::string prefix;
+    std::string suffix;
+    std::vector<AffixLabels> variants;
+};
+
+// Templates whose variant keys are equal share one list of contexts.
+using SharedContexts = std::shared_ptr<const std::vector<TemplateContext>>;
+
+struct CompiledTemplate {
+    std::string pattern;           // the stem pattern in the template notation, affixes cut off
+    std::u32string pattern_chars;  // its characters
+    SharedContexts contexts;
+    Row attributes;                // the template row it came from
+    std::size_t group = 0;
+};
+
+struct TrieNode {
+    std::optional<std::uint32_t> wildcard;  // taken by any one character: a radical place
+    std::vector<std::size_t> values;        // template indices
+    std::map<char32_t, std::uint32_t> children;
+};
+
+using RootIndex = std::map<std::u32string, std::vector<std::size_t>>;
+
+struct LoadCounts {
+    std::map<std::string, std::int64_t> rows;
+    std::map<std::string, std::int64_t> by_source;
+};
+
+// One reading of a word by the engine.
+struct EngineReading {
+    std::string pos;
+    std::string root;
+    std::string root_norm;
+    std::string lemma;
+    std::string vocalized;
+    std::optional<std::int64_t> type_id;
+    std::optional<std::int64_t> present_id;
+    std::optional<std::int64_t> tense_id;
+    std::optional<std::int64_t> person_id;
+    std::string prefix;
+    std::string suffix;
+    std::string source;
+    std::optional<std::string> mood;
+    std::optional<std::string> pattern;
+    std::optional<std::string> gender;
+    std::optional<std::string> number;
+    std::optional<std::string> case_;
+    std::vector<std::string> cases;
+    std::optional<std::string> state;
+    std::optional<std::string> plural;
+    std::vector<std::string> noun_types;
+    std::optional<double> evidence_tier;
+    Row facts;
+    // Not part of the JSON form.
+    std::string bare;
+    std::string template_pattern;
+};
+
+// The compact JSON text of a reading, members in their fixed order and the facts flattened into it.
+[[nodiscard]] std::string engine_reading_json_text(const EngineReading& reading);
+
+template <typename Value>
+struct LockedCache {
+    mutable std::mutex lock;
+    mutable std::unordered_map<std::string, Value> entries;
+};
+
+struct DictionaryEngine {
+    EngineOptions options;
+    std::vector<Row> verbs;
+    std::vector<CompiledTemplate> templates;
+    std::vector<RootIndex> group_root_index;
+    std::vector<std::vector<unsigned>> group_slot_order;
+    std::vector<TrieNode> stem_trie;
+    std::string profile = "current";
+    std::vector<std::pair<std::string, std::string>> affix_pairs;
+    std::unique_ptr<nouns::NounDataSet> noun_data;  // only when a noun or user database is given
+    std::unordered_map<std::string, std::vector<std::size_t>> verbs_by_root;
+    std::unordered_map<std::string, std::vector<std::size_t>> verbs_by_root_norm;
+    std::map<TypeKey, std::vector<std::size_t>> verbs_by_type;
+    std::map<TypeKey, std::vector<std::size_t>> templates_by_type;
+    std::map<SlotKey, std::set<std::int64_t>> template_group_keys;
+    std::set<std::pair<std::string, std::int64_t>> draft_prefixes;
+    std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::string> group_lemmas;
+    LoadCounts load_counts;
+    double load_seconds = 0;
+    LockedCache<std::vector<EngineReading>> analysis_cache;
+    LockedCache<std::vector<EngineReading>> reading_cache;
+    bool has_correction_groups = false;
+
+    [[nodiscard]] bool rule_draft() const { return rule_draft_switch(options); }
+};
+
+// Loading state that lives only until the templates are compiled.
+struct TemplateTables {
+    std::vector<Row> rows;
+    std::map<std::int64_t, std::vector<std::string>> prefixes;  // tense_id → letters, first seen first
+    std::map<std::int64_t, std::vector<std::string>> suffixes;
+};
+
+enum class TemplatePass { Main, Derived };
+
+// The databases are opened read-only and closed again before this returns; the engine holds none.
+[[nodiscard]] Result<std::unique_ptr<DictionaryEngine>> load_dictionary_engine(EngineOptions options);
+
+[[nodiscard]] Result<void> load_template_tables(DictionaryEngine& engine, const Database& db, TemplatePass pass,
+                                                TemplateTables& tables);
+// The weak quadriliteral verbs, their conjugation rows and the feminine object suffix (rule-draft only).
+void complete_draft_rules(DictionaryEngine& engine, TemplateTables& tables);
+[[nodiscard]] bool template_applies_to_verb(const DictionaryEngine& engine, const Row& verb, const Row& templ);
+
+void compile_templates(DictionaryEngine& engine, const TemplateTables& tables);
+[[nodiscard]] std::vector<std::size_t> match_stem_trie(const DictionaryEngine& engine, std::string_view stem);
+
+// Counts every table of a database (and its rows by source) under "{label}.{table}".
+[[nodiscard]] Result<void> count_table_presence(const Database& db, std::string_view label, LoadCounts& counts);
+
+// The readings of one written word built from the conjugation templates and the verb lexicon, in
+// discovery order and without duplicates. Never fails: a word nothing explains has none.
+[[nodiscard]] std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std::string_view word);
+
+// The vocalised form of a suffix after a vocalised stem (the pronoun heh takes the stem's vowel).
+[[nodiscard]] std::string attach_suffix(std::string_view suffix, std::string_view vocalized_stem);
+[[nodiscard]] std::string vocalize_verb_prefix(std::string_view prefix);
+[[nodiscard]] std::string vocalize_noun_prefix(std::string_view prefix);
+
+}

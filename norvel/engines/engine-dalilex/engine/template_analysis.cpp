@@ -1,0 +1,401 @@
+#include "engines/engine-dalilex/engine/dictionary_engine.h"
+
+#include "engines/dalilex-core/text/arabic_text.h"
+#include "engines/dalilex-core/text/letter_clusters.h"
+#include "engines/dalilex-core/text/templates.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace calvera::dalilex::engine {
+
+namespace {
+
+using text::from_chars;
+using text::to_chars;
+
+constexpr std::size_t kCacheWords = 1024;
+
+void json_string(std::string& out, std::string_view s)
+{
+    out += '"';
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+void json_value(std::string& out, const json::Value& v);
+
+void json_value(std::string& out, const json::Value& v)
+{
+    if (v.is_null()) {
+        out += "null";
+    } else if (v.is_bool()) {
+        out += *v.as_bool() ? "true" : "false";
+    } else if (v.is_i64()) {
+        out += std::to_string(v.i64());
+    } else if (v.is_u64()) {
+        out += std::to_string(v.u64());
+    } else if (v.is_f64()) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.17g", *v.as_f64());
+        out += buf;
+    } else if (v.is_string()) {
+        json_string(out, v.str());
+    } else if (const json::Array* a = v.as_array()) {
+        out += '[';
+        bool first = true;
+        for (const json::Value& item : *a) {
+            if (!first)
+                out += ',';
+            first = false;
+            json_value(out, item);
+        }
+        out += ']';
+    } else if (const json::Object* o = v.as_object()) {
+        out += '{';
+        bool first = true;
+        for (const auto& member : *o) {
+            if (!first)
+                out += ',';
+            first = false;
+            json_string(out, member.key);
+            out += ':';
+            json_value(out, member.value);
+        }
+        out += '}';
+    }
+}
+
+class ObjectText {
+public:
+    void text(std::string_view key, std::string_view value) { json_string(member(key), value); }
+    void optional_text(std::string_view key, const std::optional<std::string>& value)
+    {
+        if (value)
+            text(key, *value);
+        else
+            member(key) += "null";
+    }
+    void optional_int(std::string_view key, const std::optional<std::int64_t>& value)
+    {
+        member(key) += value ? std::to_string(*value) : "null";
+    }
+    void list(std::string_view key, const std::vector<std::string>& values)
+    {
+        std::string& out = member(key);
+        out += '[';
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i)
+                out += ',';
+            json_string(out, values[i]);
+        }
+        out += ']';
+    }
+    void raw(std::string_view key, const json::Value& value) { json_value(member(key), value); }
+    [[nodiscard]] std::string finish() { return m_out + "}"; }
+
+private:
+    std::string& member(std::string_view key)
+    {
+        m_out += m_first ? "" : ",";
+        m_first = false;
+        json_string(m_out, key);
+        m_out += ':';
+        return m_out;
+    }
+    std::string m_out = "{";
+    bool m_first = true;
+};
+
+bool starts_with_chars(const std::u32string& text, const std::u32string& lead)
+{
+    return text.size() >= lead.size() && std::equal(lead.begin(), lead.end(), text.begin());
+}
+
+bool ends_with_chars(const std::u32string& text, const std::u32string& tail)
+{
+    return text.size() >= tail.size() && std::equal(tail.rbegin(), tail.rend(), text.rbegin());
+}
+
+bool is_sun_letter(char32_t c) { return std::u32string_view(U"تثدذرزسشصضطظلن").find(c) != std::u32string_view::npos; }
+
+}
+
+std::string engine_reading_json_text(const EngineReading& r)
+{
+    ObjectText o;
+    o.text("pos", r.pos);
+    o.text("root", r.root);
+    o.text("root_norm", r.root_norm);
+    o.text("lemma", r.lemma);
+    o.text("vocalized", r.vocalized);
+    o.optional_int("type_id", r.type_id);
+    o.optional_int("present_id", r.present_id);
+    o.optional_int("tense_id", r.tense_id);
+    o.optional_int("person_id", r.person_id);
+    o.text("prefix", r.prefix);
+    o.text("suffix", r.suffix);
+    o.text("source", r.source);
+    o.optional_text("mood", r.mood);
+    o.optional_text("pattern", r.pattern);
+    o.optional_text("gender", r.gender);
+    o.optional_text("number", r.number);
+    o.optional_text("case", r.case_);
+    o.list("cases", r.cases);
+    o.optional_text("state", r.state);
+    o.optional_text("plural", r.plural);
+    o.list("noun_types", r.noun_types);
+    if (r.evidence_tier)
+        o.raw("evidence_tier", json::Value(*r.evidence_tier));
+    else
+        o.raw("evidence_tier", json::Value());
+    for (const auto& member : r.facts)
+        o.raw(member.key, member.value);
+    return o.finish();
+}
+
+std::string attach_suffix(std::string_view suffix, std::string_view vocalized_stem)
+{
+    if (suffix.empty())
+        return {};
+    if (suffix != "ه")
+        return std::string(suffix);
+    const auto clusters = text::letter_clusters(vocalized_stem);
+    bool kasra = false;
+    if (!clusters.empty()) {
+        const auto& last = clusters.back();
+        const std::u32string marks = to_chars(last.marks);
+        const bool has = [&](char32_t m) { return marks.find(m) != std::u32string::npos; }(text::kKasra);
+        const bool fatha_or_damma = marks.find(text::kFatha) != std::u32string::npos || marks.find(text::kDamma) != std::u32string::npos;
+        kasra = has || (last.base == U'ي' && !fatha_or_damma);
+    }
+    std::string out(suffix);
+    text::append_char(out, kasra ? text::kKasra : text::kDamma);
+    return out;
+}
+
+std::string vocalize_verb_prefix(std::string_view prefix)
+{
+    std::string out;
+    for (char32_t c : to_chars(prefix)) {
+        text::append_char(out, c);
+        if (c == U'و' || c == U'ف' || c == U'س' || c == U'ل' || c == U'أ')
+            text::append_char(out, text::kFatha);
+    }
+    return out;
+}
+
+std::string vocalize_noun_prefix(std::string_view prefix)
+{
+    std::string out;
+    for (char32_t c : to_chars(prefix)) {
+        text::append_char(out, c);
+        if (c == U'ب' || c == U'ل')
+            text::append_char(out, text::kKasra);
+        else if (c == U'ف' || c == U'ك' || c == U'و')
+            text::append_char(out, text::kFatha);
+    }
+    return out;
+}
+
+std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std::string_view word)
+{
+    const std::string key(word);
+    {
+        std::lock_guard lock(engine.analysis_cache.lock);
+        if (auto hit = engine.analysis_cache.entries.find(key); hit != engine.analysis_cache.entries.end())
+            return hit->second;
+    }
+
+    std::vector<EngineReading> result;
+    const std::string bare = text::strip_diacritics(word);
+    if (!bare.empty()) {
+        const std::u32string b = to_chars(bare);
+        const bool draft = engine.rule_draft();
+        std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::string>>> memo;
+        std::set<std::string> seen;
+
+        for (const auto& [P, S] : engine.affix_pairs) {
+            const std::u32string p = to_chars(text::strip_diacritics(P));
+            const std::u32string s = to_chars(text::strip_diacritics(S));
+            if (b.size() < p.size() + s.size() || !starts_with_chars(b, p) || !ends_with_chars(b, s))
+                continue;
+            const std::string stem = from_chars(b.substr(p.size(), b.size() - p.size() - s.size()));
+            auto entries = memo.find(stem);
+            if (entries == memo.end()) {
+                std::vector<std::string> candidates{stem};
+                if (draft && stem.find("آ") != std::string::npos) {
+                    std::string alt;
+                    for (char32_t c : to_chars(stem)) {
+                        if (c == U'آ')
+                            alt += "أا";
+                        else
+                            text::append_char(alt, c);
+                    }
+                    candidates.push_back(std::move(alt));
+                }
+                std::vector<std::pair<std::size_t, std::string>> list;
+                for (const std::string& candidate : candidates) {
+                    for (std::size_t index : match_stem_trie(engine, candidate))
+                        list.emplace_back(index, candidate);
+                }
+                entries = memo.emplace(stem, std::move(list)).first;
+            }
+
+            for (const auto& [index, candidate] : entries->second) {
+                const CompiledTemplate& t = engine.templates[index];
+                const auto context = std::find_if(t.contexts->begin(), t.contexts->end(),
+                                                  [&](const TemplateContext& c) { return c.prefix == P && c.suffix == S; });
+                if (context == t.contexts->end())
+                    continue;
+
+                // The letter shape of the stem pattern, marks gone: what the trie matched against.
+                const std::u32string shape = to_chars(text::template_bare_form(t.pattern));
+                const std::u32string c = to_chars(candidate);
+                char32_t slots[5] = {0, 0, 0, 0, 0};
+                bool rejected = false;
+                for (std::size_t i = 0; i < std::min(c.size(), shape.size()); ++i) {
+                    if (shape[i] < U'1' || shape[i] > U'5')
+                        continue;
+                    char32_t letter = c[i];
+                    if (draft) {
+                        std::string one;
+                        text::append_char(one, letter == U'آ' ? U'أ' : letter);
+                        letter = to_chars(text::fold_hamza_seats(one)).front();
+                    }
+                    char32_t& slot = slots[shape[i] - U'1'];
+                    if (slot != 0 && slot != letter) {
+                        rejected = true;
+                        break;
+                    }
+                    slot = letter;
+                }
+                if (rejected)
+                    continue;
+                std::u32string root;
+                for (unsigned s : engine.group_slot_order[t.group]) {
+                    if (slots[s] != 0)
+                        root += slots[s];
+                }
+                const RootIndex& roots = engine.group_root_index[t.group];
+                const auto verbs = roots.find(root);
+                if (verbs == roots.end())
+                    continue;
+
+                const Row& a = t.attributes;
+                const std::int64_t group = json_field_i64(a, "_group");
+                const json::Value* noun_rules_value = a.get("_noun_rules");
+                const bool noun_rules = noun_rules_value && noun_rules_value->is_bool() && *noun_rules_value->as_bool();
+                const std::int64_t tense = json_field_i64(a, "tense_id");
+                const bool is_verb = json_field_str(a, "pos") == "verb";
+
+                for (std::size_t vi : verbs->second) {
+                    const Row& v = engine.verbs[vi];
+                    for (const auto& [L, R] : context->variants) {
+                        std::string lemma(json_field_str(v, "lemma_past"));
+                        if (group != 0) {
+                            const auto hit = engine.group_lemmas.find(
+                                {std::string(json_field_str(v, "root")), json_field_i64(v, "type_id"), json_field_i64(v, "present_id")});
+                            if (hit != engine.group_lemmas.end())
+                                lemma = hit->second;
+                        }
+                        const bool verb_affix = is_verb && engine.has_correction_groups && (!L.empty() || !R.empty());
+                        const bool rule_draft_reading = noun_rules || verb_affix || json_field_str(a, "source") == "rule-draft"
+                                                        || engine.draft_prefixes.contains({L, tense});
+                        std::string root_text(json_field_str(v, group != 0 || noun_rules ? "root_norm" : "root"));
+                        if (rule_draft_reading) {
+                            std::string plain;
+                            for (char32_t ch : to_chars(root_text))
+                                text::append_char(plain, ch == U'آ' ? U'أ' : ch);
+                            root_text = std::move(plain);
+                        }
+                        std::string stem_vocalized = text::apply_root_to_template(t.pattern, to_chars(root_text));
+                        if (rule_draft_reading)
+                            stem_vocalized = text::place_hamza_seats(stem_vocalized);
+
+                        std::string prefix_part;
+                        std::string suffix_part;
+                        if (verb_affix) {
+                            prefix_part = P != text::strip_diacritics(P) ? P : vocalize_verb_prefix(P);
+                            suffix_part = attach_suffix(S, stem_vocalized);
+                        } else if (noun_rules) {
+                            const std::u32string pc = to_chars(P);
+                            if (P.size() >= 4 && (ends_with_chars(pc, U"ال") || ends_with_chars(pc, U"لل"))) {
+                                std::string article = ends_with_chars(pc, U"لل") ? "لِل" : "ال";
+                                const std::string rest = from_chars(pc.substr(0, pc.size() - 2));
+                                const auto clusters = text::letter_clusters(stem_vocalized);
+                                if (!clusters.empty() && is_sun_letter(clusters.front().base)) {
+                                    if (to_chars(clusters.front().marks).find(text::kShadda) == std::u32string::npos) {
+                                        std::u32string sc = to_chars(stem_vocalized);
+                                        sc.insert(sc.begin() + 1, text::kShadda);
+                                        stem_vocalized = from_chars(sc);
+                                    }
+                                } else {
+                                    text::append_char(article, text::kSukun);
+                                }
+                                prefix_part = vocalize_noun_prefix(rest) + article;
+                            } else {
+                                prefix_part = vocalize_noun_prefix(P);
+                            }
+                            suffix_part = attach_suffix(S, stem_vocalized);
+                        } else {
+                            prefix_part = P;
+                            suffix_part = S;
+                        }
+
+                        EngineReading r;
+                        r.vocalized = prefix_part + stem_vocalized + suffix_part;
+                        r.bare = text::strip_diacritics(r.vocalized);
+                        r.pos = std::string(json_field_str(a, "pos"));
+                        r.root = std::string(json_field_str(v, "root"));
+                        r.root_norm = std::string(json_field_str(v, "root_norm"));
+                        r.lemma = std::move(lemma);
+                        r.template_pattern = t.pattern;
+                        r.type_id = json_field_i64(v, "type_id");
+                        r.present_id = json_field_i64(v, "present_id");
+                        r.tense_id = tense;
+                        r.person_id = json_field_i64(a, "person_id");
+                        r.prefix = L;
+                        r.suffix = R;
+                        r.source = rule_draft_reading ? "rule-draft" : std::string(json_field_str(a, "source"));
+                        switch (tense) {
+                        case 21: case 22: r.mood = "indicative"; break;
+                        case 23: case 25: r.mood = "subjunctive"; break;
+                        case 24: case 26: r.mood = "jussive"; break;
+                        default: break;
+                        }
+                        if (json_field_i64(a, "candidate") != 0)
+                            r.facts.set("template_candidate", json::Value(true));
+
+                        if (r.bare != bare)
+                            continue;
+                        if (word != bare && !text::vocalized_forms_agree(word, r.vocalized))
+                            continue;
+                        if (!seen.insert(engine_reading_json_text(r)).second)
+                            continue;
+                        result.push_back(std::move(r));
+                    }
+                }
+            }
+        }
+    }
+
+    std::lock_guard lock(engine.analysis_cache.lock);
+    if (engine.analysis_cache.entries.size() >= kCacheWords)
+        engine.analysis_cache.entries.clear();
+    engine.analysis_cache.entries.insert_or_assign(key, result);
+    return result;
+}
+
+}

@@ -1,0 +1,183 @@
+#include "engine/cmd/review/tashkeel.h"
+
+#include "base/utf8.h"
+#include "doc/construct.h"
+#include "doc/story.h"
+#include "engine/selection.h"
+#include "engine/session.h"
+#include "proof/arabic/tashkeel_text.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+namespace calvera::engine {
+
+namespace {
+
+LexiconPackState no_lexicon_pack() { return LexiconPackState::NotInstalled; }
+
+std::atomic<LexiconPackStateFn> g_lexicon_pack_state{no_lexicon_pack};
+
+bool same_story(const doc::StoryRef& a, const doc::StoryRef& b)
+{
+    return a.kind == b.kind && (a.is_body() || a.id == b.id);
+}
+
+}
+
+TashkeelPolicy document_tashkeel_policy(const doc::Document& document)
+{
+    for (const doc::CustomProp& prop : *document.customProps) {
+        if (base::equals_ignore_ascii_case(prop.name, proof::kTashkeelPropertyName)) {
+            const proof::TashkeelOptions options = proof::parse_tashkeel_options(prop.value);
+            return {options.keep_shadda, options.case_endings};
+        }
+    }
+    return {};
+}
+
+json::Value tashkeel_policy_json(bool keep_shadda, bool case_endings)
+{
+    return json::Value::object({{"keepShadda", keep_shadda}, {"caseEndings", case_endings}});
+}
+
+Result<TashkeelTarget> tashkeel_target_range(const Session& session)
+{
+    const auto [start, end] = selection_range(session.selection);
+    if (!same_story(start.story, end.story))
+        return tl::make_unexpected(
+            CommandError::bad_params("the selection spans more than one part of the document"));
+    TashkeelTarget target;
+    target.story = start.story;
+    target.paths = doc::story_paragraph_paths(session.document, start.story);
+    if (target.paths.empty())
+        return tl::make_unexpected(CommandError::failed("there is no text"));
+    const std::size_t last_index = target.paths.size() - 1;
+    if (!session.selection.collapsed()) {
+        const auto index_of = [&](const doc::BlockPath& path, std::size_t otherwise) {
+            const auto found = std::find(target.paths.begin(), target.paths.end(), path);
+            return found == target.paths.end() ? otherwise : static_cast<std::size_t>(found - target.paths.begin());
+        };
+        target.first = index_of(start.path, 0);
+        target.last = std::max(target.first, index_of(end.path, last_index));
+        target.start = start;
+        target.end = end;
+    } else {
+        target.start = doc::Pos{start.story, target.paths.front(), 0};
+        target.first = 0;
+        target.last = last_index;
+    }
+    return target;
+}
+
+std::optional<std::string> lexicon_provenance(std::string_view identity)
+{
+    if (identity.empty())
+        return std::nullopt;
+    return "norvel-lex 0.1.0 " + std::string(base::utf8::take_chars(identity, 12));
+}
+
+void set_lexicon_pack_state_source(LexiconPackStateFn source)
+{
+    g_lexicon_pack_state.store(source ? source : no_lexicon_pack);
+}
+
+std::string_view lexicon_pack_status_key(LexiconPackState state)
+{
+    switch (state) {
+    case LexiconPackState::Loading: return "Ambiguous-word marks: loading language data";
+    case LexiconPackState::Ready: return "Ambiguous-word marks: language data loaded";
+    case LexiconPackState::ReadyDevelopment: return "Ambiguous-word marks: development language data (not for release)";
+    case LexiconPackState::NotInstalled: return "Ambiguous-word marks: language data not installed";
+    case LexiconPackState::Unavailable: break;
+    }
+    return "Ambiguous-word marks: language data unavailable";
+}
+
+TashkeelLearningStore& tashkeel_learning_store()
+{
+    static TashkeelLearningStore store;
+    return store;
+}
+
+proof::TashkeelLearning& loaded_tashkeel_learning(TashkeelLearningStore& store)
+{
+    if (!store.loaded) {
+        store.learning = proof::open_tashkeel_learning(proof::tashkeel_learning_path());
+        store.loaded = true;
+    }
+    return store.learning;
+}
+
+void unload_tashkeel_learning_store()
+{
+    TashkeelLearningStore& store = tashkeel_learning_store();
+    const std::scoped_lock lock(store.mutex);
+    store.loaded = false;
+    store.learning = {};
+}
+
+Result<json::Value> tashkeel_state(Session& session, const json::Value&)
+{
+    const TashkeelPolicy policy = document_tashkeel_policy(session.document);
+    const LexiconPackState pack = g_lexicon_pack_state.load()();
+    std::size_t learned = 0;
+    {
+        TashkeelLearningStore& store = tashkeel_learning_store();
+        const std::scoped_lock lock(store.mutex);
+        learned = loaded_tashkeel_learning(store).entries.size();
+    }
+    const bool have_data = pack == LexiconPackState::Loading || pack == LexiconPackState::Ready ||
+                           pack == LexiconPackState::ReadyDevelopment;
+    return json::Value::object({{"keepShadda", policy.keep_shadda},
+                                {"caseEndings", policy.case_endings},
+                                {"hasSelection", !session.selection.collapsed()},
+                                {"haveData", have_data},
+                                {"statusKey", lexicon_pack_status_key(pack)},
+                                {"learned", learned}});
+}
+
+Result<json::Value> tashkeel_set_policy(Session& session, const json::Value& params)
+{
+    TashkeelPolicy policy = document_tashkeel_policy(session.document);
+    if (params.is_object()) {
+        if (const json::Value* keep = params.get("keepShadda"); keep && keep->is_bool())
+            policy.keep_shadda = keep->boolean();
+        if (const json::Value* endings = params.get("caseEndings"); endings && endings->is_bool())
+            policy.case_endings = endings->boolean();
+    }
+    doc::set_custom_prop(session.document, proof::kTashkeelPropertyName,
+                         proof::tashkeel_options_value({policy.keep_shadda, policy.case_endings}));
+    return tashkeel_policy_json(policy.keep_shadda, policy.case_endings);
+}
+
+Result<json::Value> tashkeel_forget(Session&, const json::Value&)
+{
+    TashkeelLearningStore& store = tashkeel_learning_store();
+    const std::scoped_lock lock(store.mutex);
+    if (proof::delete_tashkeel_learning(loaded_tashkeel_learning(store)))
+        return tl::make_unexpected(CommandError::failed("the learning file could not be removed"));
+    return json::Value::object({{"learned", 0}});
+}
+
+namespace {
+
+constexpr std::string_view kGroup = "Review \u203a Tashkeel";
+
+constexpr std::array kCommands = {
+    CommandSpec{"review.tashkeelState", "Tashkeel State", kGroup, "", "{}", always_available, tashkeel_state, false,
+                {}},
+    CommandSpec{"review.tashkeelPolicy", "Tashkeel Options", kGroup, "",
+                R"({"keepShadda"?: bool, "caseEndings"?: bool})", always_available, tashkeel_set_policy, true, {}},
+    CommandSpec{"review.tashkeelRemove", "Remove All Tashkeel", kGroup, "", R"({"keepShadda"?: bool})",
+                always_available, tashkeel_remove_marks, true, {}},
+    CommandSpec{"review.tashkeelForget", "Reset What Calvera Learned", kGroup, "", "{}", always_available,
+                tashkeel_forget, false, {}},
+};
+
+}
+
+std::span<const CommandSpec> tashkeel_commands() { return kCommands; }
+
+}

@@ -1,0 +1,351 @@
+#include "ui/filetab/gallery_page.h"
+
+#include "engine/cmd/file/template_documents.h"
+#include "templates/categories.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/filetab/file_tab.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/i18n/i18n.h"
+#include "ui/shell/control_dispatch.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace calvera::ui::filetab {
+
+namespace {
+
+constexpr float kTreeWidth = 230;
+constexpr float kCardWidth = 168, kCardHeight = 96;
+
+std::string node_label(const GalleryState& gallery, const GalleryNode& node, bool arabic)
+{
+    switch (node.kind) {
+    case GalleryNodeKind::All:
+        return std::string(tr("All templates"));
+    case GalleryNodeKind::Recent:
+        return std::string(tr("Recently used"));
+    case GalleryNodeKind::Favourites:
+        return std::string(tr("Favourites"));
+    case GalleryNodeKind::User:
+        return std::string(tr("My templates"));
+    case GalleryNodeKind::SuperGroup:
+        for (const SuperGroup& g : super_groups()) {
+            if (g.id == node.id)
+                return std::string(arabic ? g.name_ar : g.name_en);
+        }
+        return node.id;
+    case GalleryNodeKind::Category:
+        if (const auto c = templates::template_category_by_code(node.id))
+            return std::string(arabic ? c->name_ar : c->name_en);
+        return node.id;
+    case GalleryNodeKind::SubGroup:
+        if (const auto subs = gallery.context.groups.find(node.id); subs != gallery.context.groups.end()) {
+            for (const SubGroup& s : subs->second) {
+                if (s.key == node.sub)
+                    return arabic ? s.name_ar : s.name_en;
+            }
+        }
+        return node.sub;
+    }
+    return {};
+}
+
+const std::string& template_name(const templates::Template& t, bool arabic)
+{
+    return arabic && !t.name_ar.empty() ? t.name_ar : t.name_en.empty() ? t.name_ar : t.name_en;
+}
+
+GalleryState& gallery_state(AppState& state)
+{
+    FileTabState& tab = file_tab_state(state);
+    if (!tab.gallery) {
+        auto gallery = std::make_shared<GalleryState>();
+        const std::string packs = engine::template_packs_folder();
+        gallery->catalog = templates::template_catalog_load(packs, templates::template_prefs_folder());
+        gallery->context = gallery_context(gallery->catalog, load_template_groups(packs));
+        tab.gallery = std::move(gallery);
+    }
+    return *tab.gallery;
+}
+
+bool is_favourite(const GalleryState& gallery, std::string_view id)
+{
+    const auto& f = gallery.catalog.prefs.favourites;
+    return std::find(f.begin(), f.end(), id) != f.end();
+}
+
+void tree_column(PageArea& area, GalleryState& gallery, const std::vector<GalleryTreeRow>& rows)
+{
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float width = pt(kTreeWidth) - 12;
+    std::optional<GalleryTreeRow> clicked;
+    for (const GalleryTreeRow& row : rows) {
+        const std::string key = gallery_node_key(row.node);
+        const std::string id = "filetab.gallery.node." + key;
+        ImGui::PushID(key.c_str());
+        const bool hit = ImGui::InvisibleButton("row", ImVec2(width, pt(22)));
+        ImGui::PopID();
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        const bool selected = row.node == gallery.node;
+        if (selected)
+            dl->AddRectFilled(a, b, area.palette.accent_tint, 4);
+        else if (ImGui::IsItemHovered())
+            dl->AddRectFilled(a, b, area.palette.hover_fill, 4);
+        const float indent = pt(14) * static_cast<float>(row.depth) + 6;
+        const float px = pt(11);
+        // The disclosure mark of a node that opens, pointing toward the text it opens into.
+        if (row.expandable) {
+            const float cx = area.rtl ? b.x - indent - 5 : a.x + indent + 5, cy = (a.y + b.y) / 2;
+            if (row.expanded)
+                dl->AddTriangleFilled(ImVec2(cx - 4, cy - 2), ImVec2(cx + 4, cy - 2), ImVec2(cx, cy + 3), area.palette.text_muted);
+            else if (area.rtl)
+                dl->AddTriangleFilled(ImVec2(cx + 2, cy - 4), ImVec2(cx + 2, cy + 4), ImVec2(cx - 3, cy), area.palette.text_muted);
+            else
+                dl->AddTriangleFilled(ImVec2(cx - 2, cy - 4), ImVec2(cx - 2, cy + 4), ImVec2(cx + 3, cy), area.palette.text_muted);
+        }
+        const std::string label = node_label(gallery, row.node, area.rtl);
+        const std::string count = std::to_string(row.count);
+        note_drawn_text(label);
+        note_drawn_text(count);
+        const TextSize ls = shaped_text_size(px, label, area.rtl), cs = shaped_text_size(px, count, false);
+        const float text_y = (a.y + b.y - ls.height) / 2;
+        dl->PushClipRect(a, b, true);
+        const float start = indent + 16;
+        shaped_text(px, Point2{area.rtl ? b.x - start - ls.width : a.x + start, text_y}, area.palette.text, label, area.rtl);
+        shaped_text(px, Point2{area.rtl ? a.x + 6 : b.x - 6 - cs.width, text_y}, area.palette.text_muted, count, false);
+        dl->PopClipRect();
+        area.state.widgets.push_back({id, Rect{{a.x, a.y}, {b.x, b.y}}, true, selected});
+        if (hit)
+            clicked = row;
+    }
+    if (clicked) {
+        gallery.node = clicked->node;
+        // A click on an opening node opens or closes it as well.
+        if (clicked->expandable) {
+            const std::string key = gallery_node_key(clicked->node);
+            if (clicked->expanded)
+                gallery.expanded.erase(key);
+            else
+                gallery.expanded.insert(key);
+        }
+    }
+}
+
+void cards_column(PageArea& area, GalleryState& gallery, const std::vector<const templates::TemplateEntry*>& shown,
+                  float width)
+{
+    if (shown.empty()) {
+        page_label(area, tr("No templates here yet."), 11, area.palette.text_muted);
+        return;
+    }
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float card_w = pt(kCardWidth), card_h = pt(kCardHeight), gap = 10;
+    const std::size_t per_line = std::max<std::size_t>(1, static_cast<std::size_t>((width + gap) / (card_w + gap)));
+    const float left = ImGui::GetCursorScreenPos().x;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const templates::Template& t = shown[i]->record;
+        const std::size_t column = i % per_line;
+        if (column != 0)
+            ImGui::SameLine(0, gap);
+        // Right to left, the first card of a line stands at the right edge.
+        if (area.rtl)
+            ImGui::SetCursorScreenPos(ImVec2(left + width - static_cast<float>(column + 1) * (card_w + gap) + gap,
+                                             ImGui::GetCursorScreenPos().y));
+        ImGui::PushID(t.id.c_str());
+        const bool hit = ImGui::InvisibleButton("card", ImVec2(card_w, card_h));
+        ImGui::PopID();
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        const bool selected = gallery.selected == t.id;
+        dl->AddRectFilled(a, b, selected ? area.palette.accent_tint : IM_COL32(255, 255, 255, 255), 6);
+        dl->AddRect(a, b, selected || ImGui::IsItemHovered() ? area.palette.accent : area.palette.border, 6, 0,
+                    selected ? 2.0f : 1.0f);
+        const std::string& name = template_name(t, area.rtl);
+        const auto category = templates::template_category_by_code(t.category);
+        const std::string kind = category ? std::string(area.rtl ? category->name_ar : category->name_en) : t.category;
+        note_drawn_text(name);
+        note_drawn_text(kind);
+        dl->PushClipRect(ImVec2(a.x + 8, a.y), ImVec2(b.x - 8, b.y), true);
+        const TextSize ns = shaped_text_size(pt(12), name, area.rtl), ks = shaped_text_size(pt(10), kind, area.rtl);
+        shaped_text(pt(12), Point2{area.rtl ? b.x - 10 - ns.width : a.x + 10, a.y + 12}, area.palette.text, name, area.rtl);
+        shaped_text(pt(10), Point2{area.rtl ? b.x - 10 - ks.width : a.x + 10, a.y + 40}, area.palette.text_muted, kind, area.rtl);
+        if (is_favourite(gallery, t.id)) {
+            const std::string_view star = "\xE2\x98\x85";
+            shaped_text(pt(12), Point2{area.rtl ? a.x + 10 : b.x - 24, b.y - 26}, area.palette.accent, star, false);
+        }
+        dl->PopClipRect();
+        area.state.widgets.push_back({"filetab.gallery.card." + t.id, Rect{{a.x, a.y}, {b.x, b.y}}, true, selected});
+        if (hit)
+            gallery.selected = t.id;
+    }
+}
+
+// A text broken into lines at spaces to the column's width, each line shaped on its own so that
+// Arabic reads right to left on every line.
+void wrapped_label(PageArea& area, const std::string& text, float points)
+{
+    note_drawn_text(text);
+    std::string line;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t space = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, space - at);
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && shaped_text_size(pt(points), longer, area.rtl).width > area.width) {
+            page_label(area, line, points, area.palette.text);
+            line = word;
+        } else {
+            line = longer;
+        }
+        at = space + 1;
+    }
+    if (!line.empty())
+        page_label(area, line, points, area.palette.text);
+}
+
+void details_column(PageArea& area, GalleryState& gallery)
+{
+    const templates::TemplateEntry* chosen = nullptr;
+    for (const templates::TemplateEntry& e : gallery.catalog.templates) {
+        if (gallery.selected == e.record.id)
+            chosen = &e;
+    }
+    section_heading(area, "Details", 14);
+    if (!chosen) {
+        page_label(area, tr("Choose a template to see what it holds."), 11, area.palette.text_muted);
+        return;
+    }
+    const templates::Template& t = chosen->record;
+    page_label(area, template_name(t, area.rtl), 15, area.palette.text);
+    const std::string& subject = area.rtl && !t.subject_ar.empty() ? t.subject_ar : t.subject_en;
+    const std::string& details = area.rtl && !t.details_ar.empty() ? t.details_ar : t.details_en;
+    if (!subject.empty())
+        page_label(area, subject, 11, area.palette.text_muted);
+    if (!details.empty())
+        wrapped_label(area, details, 11);
+    page_space(10);
+    bool create = false;
+    if (page_button(area, "filetab.gallery.create", tr("Create"), 13))
+        create = true;
+    same_line(area);
+    const bool favourite = is_favourite(gallery, t.id);
+    if (page_button(area, "filetab.gallery.favourite", tr(favourite ? tr_noop("Remove from favourites") : tr_noop("Add to favourites")),
+                    11, favourite)) {
+        templates::toggle_favourite_template(gallery.catalog.prefs, t.id);
+        gallery.context.favourites = gallery.catalog.prefs.favourites;
+        if (auto saved = templates::save_gallery_prefs(gallery.catalog.prefs, gallery.catalog.prefs_folder); !saved)
+            gallery.status = saved.error().message();
+    }
+    if (create) {
+        auto made = dispatch_command(area.state, "file.newFromTemplate", json::Value::object({{"id", t.id}}));
+        if (!made) {
+            gallery.status = made.error();
+        } else {
+            templates::push_recent_template(gallery.catalog.prefs, t.id);
+            gallery.context.recents = gallery.catalog.prefs.recents;
+            (void)templates::save_gallery_prefs(gallery.catalog.prefs, gallery.catalog.prefs_folder);
+            area.state.backstage = false;
+        }
+    }
+}
+
+// The arrow keys over the tree while no text field has the keyboard; the opening arrow points
+// the way the text runs.
+void tree_keys(GalleryState& gallery, const std::vector<GalleryTreeRow>& rows, bool rtl)
+{
+    if (ImGui::GetIO().WantTextInput)
+        return;
+    auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), true); };
+    std::optional<TreeKey> key;
+    if (pressed(ImGuiKey_UpArrow))
+        key = TreeKey::Previous;
+    else if (pressed(ImGuiKey_DownArrow))
+        key = TreeKey::Next;
+    else if (pressed(ImGuiKey_RightArrow))
+        key = rtl ? TreeKey::Close : TreeKey::Open;
+    else if (pressed(ImGuiKey_LeftArrow))
+        key = rtl ? TreeKey::Open : TreeKey::Close;
+    else if (pressed(ImGuiKey_Home))
+        key = TreeKey::First;
+    else if (pressed(ImGuiKey_End))
+        key = TreeKey::Last;
+    if (!key)
+        return;
+    const GalleryTreeAction action = gallery_tree_navigate(rows, gallery.node, *key);
+    if (const auto* select = std::get_if<TreeSelect>(&action))
+        gallery.node = select->node;
+    else if (const auto* open = std::get_if<TreeExpand>(&action))
+        gallery.expanded.insert(gallery_node_key(open->node));
+    else if (const auto* close = std::get_if<TreeCollapse>(&action))
+        gallery.expanded.erase(gallery_node_key(close->node));
+}
+
+}
+
+GalleryContext gallery_context(const templates::TemplateCatalog& catalog, SubGroupMap groups)
+{
+    GalleryContext context;
+    for (const templates::TemplateEntry& e : catalog.templates)
+        context.templates.push_back({e.record.id, e.record.category});
+    context.favourites = catalog.prefs.favourites;
+    context.recents = catalog.prefs.recents;
+    context.groups = std::move(groups);
+    return context;
+}
+
+std::vector<const templates::TemplateEntry*> templates_for_node(const GalleryState& gallery, const GalleryNode& node)
+{
+    std::vector<const templates::TemplateEntry*> out;
+    for (const templates::TemplateEntry& e : gallery.catalog.templates) {
+        if (gallery_node_matches(gallery.context, node, {e.record.id, e.record.category}))
+            out.push_back(&e);
+    }
+    if (node.kind == GalleryNodeKind::Recent) {
+        const auto& recents = gallery.context.recents;
+        auto rank = [&](const templates::TemplateEntry* e) {
+            return std::find(recents.begin(), recents.end(), e->record.id) - recents.begin();
+        };
+        std::stable_sort(out.begin(), out.end(), [&](auto* a, auto* b) { return rank(a) < rank(b); });
+    }
+    return out;
+}
+
+void template_gallery(PageArea& area)
+{
+    GalleryState& gallery = gallery_state(area.state);
+    page_space(14);
+    page_label(area, tr("Choose a template or start with a blank document."), 11, area.palette.text_muted);
+    page_space(4);
+    ImGui::Separator();
+    page_space(6);
+    const std::vector<GalleryTreeRow> rows = gallery_tree_rows(gallery.context, gallery.expanded);
+    tree_keys(gallery, rows, area.rtl);
+    const std::vector<const templates::TemplateEntry*> shown = templates_for_node(gallery, gallery.node);
+    const float tree_w = pt(kTreeWidth), details_w = std::min(pt(280), area.width * 0.3f), gap = 16;
+    const float cards_w = std::max(area.width - tree_w - details_w - 2 * gap, pt(kCardWidth));
+    // Tree, cards, details from the leading edge: mirrored in Arabic.
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float tree_x = area.rtl ? origin.x + area.width - tree_w : origin.x;
+    const float cards_x = area.rtl ? tree_x - gap - cards_w : origin.x + tree_w + gap;
+    const float details_x = area.rtl ? cards_x - gap - details_w : cards_x + cards_w + gap;
+    float bottom = origin.y;
+    auto column = [&](float x, float w, auto&& body) {
+        ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
+        ImGui::BeginGroup();
+        PageArea col{area.state, area.palette, area.rtl, w};
+        body(col);
+        ImGui::EndGroup();
+        bottom = std::max(bottom, ImGui::GetItemRectMax().y);
+    };
+    column(tree_x, tree_w, [&](PageArea& col) { tree_column(col, gallery, rows); });
+    column(cards_x, cards_w, [&](PageArea& col) { cards_column(col, gallery, shown, cards_w); });
+    column(details_x, details_w, [&](PageArea& col) { details_column(col, gallery); });
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, bottom + 8));
+    if (gallery.status && !gallery.status->empty())
+        page_label(area, *gallery.status, 11, area.palette.text);
+    else if (!gallery.catalog.status_message.empty())
+        page_label(area, tr(gallery.catalog.status_message), 11, area.palette.text_muted);
+}
+
+}

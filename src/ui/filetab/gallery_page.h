@@ -1,0 +1,36 @@
+#pragma once
+
+// The template area of the New page: the tree of template groups at the leading side, the cards of
+// the templates the chosen node holds, and the details of the chosen template with its favourite
+// mark and the button that makes a document from it. The catalogue is read when the page is first
+// drawn after the File tab opened; favourites are saved with the gallery's preferences at once.
+
+#include "templates/catalog.h"
+#include "ui/filetab/file_tab_widgets.h"
+#include "ui/filetab/gallery_tree.h"
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace calvera::ui::filetab {
+
+struct GalleryState {
+    templates::TemplateCatalog catalog;
+    GalleryContext context;
+    GalleryNode node;  // all templates at first
+    std::set<std::string, std::less<>> expanded;
+    std::optional<std::string> selected;  // template id
+    std::optional<std::string> status;
+};
+
+// The context the tree reads, from a catalogue.
+[[nodiscard]] GalleryContext gallery_context(const templates::TemplateCatalog& catalog, SubGroupMap groups);
+// The templates of a node in catalogue order; the recent node in the order of the recent ids.
+[[nodiscard]] std::vector<const templates::TemplateEntry*> templates_for_node(const GalleryState& gallery,
+                                                                              const GalleryNode& node);
+
+void template_gallery(PageArea& area);
+
+}

@@ -1,0 +1,639 @@
+#include "ui/filetab/recent_work_page.h"
+
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/filetab/file_tab.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/i18n/i18n.h"
+#include "ui/shell/control_dispatch.h"
+
+#include <GL/gl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace calvera::ui::filetab {
+
+namespace {
+
+constexpr std::string_view kUnavailable = tr_noop("Preview unavailable");
+constexpr std::string_view kUnknown = tr_noop("Unknown");
+constexpr std::string_view kRecoveryCopy = tr_noop("Recovery copy");
+constexpr std::string_view kSavedFile = tr_noop("Saved file");
+constexpr std::string_view kRemoved =
+    tr_noop("Removed from Recent work. Original files and recovery copies are kept. Use Undo to restore.");
+
+struct SortChoice {
+    SortKey key;
+    std::string_view id;
+    std::string_view label;
+};
+constexpr SortChoice kSortChoices[] = {
+    {SortKey::Recent, "recent", tr_noop("Recent activity")}, {SortKey::Name, "name", tr_noop("Name")},
+    {SortKey::Modified, "modified", tr_noop("Modified")},    {SortKey::Opened, "opened", tr_noop("Last opened")},
+    {SortKey::Created, "created", tr_noop("Created")},
+};
+
+// What one frame of the page draws from and appends to.
+struct Frame {
+    PageArea& area;
+    FileTabState& tab;
+    const RecentListView& view;
+    std::vector<RecentAction>& actions;
+    Modifiers mods;  // of this frame's pointer presses, beside the toolkit's keys
+};
+
+ImVec2 im(Point2 p) { return ImVec2(p.x, p.y); }
+
+// The rectangle text painter: one line, vertically centred, cut with "…" when too wide, aligned to
+// the end edge in the Arabic interface.
+void rect_text(const Frame& f, Rect r, std::string_view text, float points, std::uint32_t colour)
+{
+    if (text.empty() || r.width() <= 0)
+        return;
+    note_drawn_text(text);
+    const float px = pt(points);
+    std::string shown(text);
+    TextSize size = shaped_text_size(px, shown, f.area.rtl);
+    if (size.width > r.width()) {
+        std::string cut(text);
+        while (!cut.empty()) {
+            cut.pop_back();
+            while (!cut.empty() && (static_cast<unsigned char>(cut.back()) & 0xC0) == 0x80)
+                cut.pop_back();
+            shown = cut + "\xE2\x80\xA6";
+            size = shaped_text_size(px, shown, f.area.rtl);
+            if (size.width <= r.width())
+                break;
+        }
+        if (cut.empty())
+            shown = "\xE2\x80\xA6";
+    }
+    const float x = f.area.rtl ? r.max.x - size.width : r.min.x;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRect(im(r.min), im(r.max), true);
+    shaped_text(px, Point2{x, r.min.y + (r.height() - size.height) / 2}, colour, shown, f.area.rtl);
+    dl->PopClipRect();
+}
+
+void upload(RecentPreview& entry)
+{
+    if (entry.texture || !entry.picture)
+        return;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(entry.width), static_cast<GLsizei>(entry.height), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, entry.picture->data.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    entry.texture = texture;
+    entry.picture.reset();
+}
+
+void spinner(ImDrawList* dl, ImVec2 centre, std::uint32_t colour)
+{
+    const float turn = static_cast<float>(ImGui::GetTime()) * 6.0f;
+    dl->PathArcTo(centre, pt(7), turn, turn + 4.2f, 20);
+    dl->PathStroke(colour, false, 2.0f);
+}
+
+// Paints a row's first page into `r`, or a placeholder; a picture not made yet is asked for,
+// only for rectangles that can be seen.
+void paint_preview(const Frame& f, const RecentRow& row, Rect r, bool large, const std::string& id)
+{
+    if (!ImGui::IsRectVisible(im(r.min), im(r.max)))
+        return;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    bool shown = false;
+    RecentPreview* entry = f.tab.previews.find(row.key);
+    if (!row.available || (entry && entry->failed())) {
+        rect_text(f, r, tr(kUnavailable), large ? 13 : 10, f.area.palette.text_muted);
+    } else if (entry) {
+        upload(*entry);
+        const FittedImage fit = fit_preview(r.min.x, r.min.y, r.width(), r.height(), static_cast<float>(entry->width),
+                                            static_cast<float>(entry->height));
+        dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(entry->texture)), ImVec2(fit.left, fit.top),
+                     ImVec2(fit.left + fit.width, fit.top + fit.height));
+        dl->AddRect(ImVec2(fit.left, fit.top), ImVec2(fit.left + fit.width, fit.top + fit.height), f.area.palette.border);
+        shown = true;
+    } else {
+        f.tab.previews.want(row.key);
+        spinner(dl, ImVec2((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2), f.area.palette.accent);
+        if (large)
+            rect_text(f, Rect{{r.min.x, r.max.y - pt(24)}, {r.max.x, r.max.y - pt(2)}}, tr("Loading preview\xE2\x80\xA6"), 12,
+                      f.area.palette.text_muted);
+    }
+    f.area.state.widgets.push_back({id, r, row.available, shown});
+}
+
+// What a press on a row's rectangle does: select (with the keys held), open on a double click,
+// select an unselected row under a secondary click.
+void row_interaction(const Frame& f, const RecentRow& row)
+{
+    const bool ctrl = f.mods.ctrl || ImGui::GetIO().KeyCtrl;
+    const bool shift = f.mods.shift || ImGui::GetIO().KeyShift;
+    if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+        f.actions.push_back(RecentSelect{row.key, false, false});
+        f.actions.push_back(RecentOpen{});
+    } else if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
+        f.actions.push_back(RecentSelect{row.key, ctrl, shift});
+    } else if (ImGui::IsItemClicked(ImGuiMouseButton_Right) && !f.view.is_selected(row.key)) {
+        f.actions.push_back(RecentSelect{row.key, false, false});
+    }
+}
+
+void row_frame(const Frame& f, Rect r, const RecentRow& row)
+{
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const bool selected = f.view.is_selected(row.key);
+    const bool focused = f.view.focused == row.key;
+    if (selected)
+        dl->AddRectFilled(im(r.min), im(r.max), f.area.palette.accent_tint, 6);
+    else if (ImGui::IsItemHovered())
+        dl->AddRectFilled(im(r.min), im(r.max), f.area.palette.hover_fill, 6);
+    if (focused)
+        dl->AddRect(im(r.min), im(r.max), f.area.palette.accent, 6, 0, 1.5f);
+}
+
+Rect item_rect()
+{
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    return Rect{{a.x, a.y}, {b.x, b.y}};
+}
+
+std::string_view kind_of(const RecentRow& row) { return tr(row.recoveryCopy ? kRecoveryCopy : kSavedFile); }
+
+void thumbnail_tile(const Frame& f, const RecentRow& row, std::size_t index)
+{
+    const float w = std::min(std::max(ImGui::GetContentRegionAvail().x, 1.0f), pt(144));
+    const std::string id = "filetab.work.row." + std::to_string(index);
+    ImGui::InvisibleButton(id.c_str(), ImVec2(w, pt(202)), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+    const Rect r = item_rect();
+    row_frame(f, r, row);
+    const float tw = std::min(std::max(w - pt(12), 1.0f), pt(106));
+    const float cx = (r.min.x + r.max.x) / 2;
+    paint_preview(f, row, Rect{{cx - tw / 2, r.min.y + pt(8)}, {cx + tw / 2, r.min.y + pt(148)}}, false,
+                  "filetab.work.preview." + std::to_string(index));
+    rect_text(f, Rect{{r.min.x + pt(7), r.min.y + pt(152)}, {r.max.x - pt(7), r.min.y + pt(175)}}, row.name, 12,
+              f.area.palette.text);
+    rect_text(f, Rect{{r.min.x + pt(7), r.min.y + pt(176)}, {r.max.x - pt(7), r.min.y + pt(196)}}, kind_of(row), 10.5f,
+              f.area.palette.text_muted);
+    f.area.state.widgets.push_back({id, r, true, f.view.is_selected(row.key)});
+    row_interaction(f, row);
+}
+
+void list_row(const Frame& f, const RecentRow& row, std::size_t index)
+{
+    const float w = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const std::string id = "filetab.work.row." + std::to_string(index);
+    ImGui::InvisibleButton(id.c_str(), ImVec2(w, pt(78)), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+    const Rect r = item_rect();
+    row_frame(f, r, row);
+    // The picture at the leading edge; the texts beside it.
+    const float text_w = std::max(w - pt(76), 1.0f);
+    Rect picture{{r.min.x + pt(8), r.min.y + pt(5)}, {r.min.x + pt(55), r.min.y + pt(71)}};
+    float text_left = r.min.x + pt(66);
+    if (f.area.rtl) {
+        picture = Rect{{r.max.x - pt(55), picture.min.y}, {r.max.x - pt(8), picture.max.y}};
+        text_left = r.max.x - pt(66) - text_w;
+    }
+    paint_preview(f, row, picture, false, "filetab.work.preview." + std::to_string(index));
+    auto line = [&](float top, float bottom) { return Rect{{text_left, r.min.y + pt(top)}, {text_left + text_w, r.min.y + pt(bottom)}}; };
+    rect_text(f, line(4, 28), row.name, 13, f.area.palette.text);
+    rect_text(f, line(28, 47), kind_of(row), 11, f.area.palette.text_muted);
+    const std::optional<std::string>& when = row.recoveryTime ? row.recoveryTime : row.lastOpened ? row.lastOpened : row.modified;
+    if (when)
+        rect_text(f, line(49, 68), *when, 11, f.area.palette.text_muted);
+    f.area.state.widgets.push_back({id, r, true, f.view.is_selected(row.key)});
+    row_interaction(f, row);
+}
+
+void details_table(const Frame& f)
+{
+    const float width = std::max(ImGui::GetContentRegionAvail().x, pt(680));
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(width, pt(30)));
+    const Rect header{{start.x, start.y}, {start.x + width, start.y + pt(30)}};
+    struct Column {
+        std::string_view label;
+        float share;
+        std::optional<SortKey> sorts;
+    };
+    static constexpr std::array<Column, 5> kColumns = {{{tr_noop("Name"), 0.36f, SortKey::Name},
+                                                        {tr_noop("Type"), 0.13f, std::nullopt},
+                                                        {tr_noop("Modified"), 0.22f, SortKey::Modified},
+                                                        {tr_noop("Last opened"), 0.22f, SortKey::Opened},
+                                                        {tr_noop("Pages"), 0.07f, std::nullopt}}};
+    const float a = std::max(width - pt(58), 1.0f);
+    // The columns from the leading edge, behind a 40-point gutter for the document's picture.
+    auto cell = [&](const Rect& strip, std::size_t column) {
+        float offset = pt(40);
+        for (std::size_t i = 0; i < column; ++i)
+            offset += kColumns[i].share * a;
+        const float cw = std::max(kColumns[column].share * a - pt(8), 1.0f);
+        if (f.area.rtl)
+            return Rect{{strip.max.x - offset - cw, strip.min.y}, {strip.max.x - offset, strip.max.y}};
+        return Rect{{strip.min.x + offset, strip.min.y}, {strip.min.x + offset + cw, strip.max.y}};
+    };
+    for (std::size_t c = 0; c < kColumns.size(); ++c) {
+        const Rect r = cell(header, c);
+        rect_text(f, r, tr(kColumns[c].label), 11.5f, f.area.palette.text);
+        if (!kColumns[c].sorts)
+            continue;
+        ImGui::SetCursorScreenPos(im(r.min));
+        const std::string id = "filetab.work.heading." + std::string(sort_key_to_json(*kColumns[c].sorts));
+        if (ImGui::InvisibleButton(id.c_str(), ImVec2(r.width(), r.height())))
+            f.actions.push_back(heading_click(*kColumns[c].sorts, f.view));
+        f.area.state.widgets.push_back({id, r, true, f.view.sort == *kColumns[c].sorts});
+    }
+    ImGui::SetCursorScreenPos(ImVec2(start.x, header.max.y));
+    for (std::size_t i = 0; i < f.view.rows.size(); ++i) {
+        const RecentRow& row = f.view.rows[i];
+        const std::string id = "filetab.work.row." + std::to_string(i);
+        ImGui::InvisibleButton(id.c_str(), ImVec2(width, pt(40)), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+        const Rect r = item_rect();
+        row_frame(f, r, row);
+        Rect icon{{r.min.x + pt(7), r.min.y + pt(3)}, {r.min.x + pt(30), r.min.y + pt(36)}};
+        if (f.area.rtl)
+            icon = Rect{{r.max.x - pt(30), icon.min.y}, {r.max.x - pt(7), icon.max.y}};
+        paint_preview(f, row, icon, false, "filetab.work.preview." + std::to_string(i));
+        const std::string unknown(tr(kUnknown));
+        const std::array<std::string, 5> values = {row.name, row.type, row.modified.value_or(unknown),
+                                                   row.lastOpened.value_or(unknown),
+                                                   row.pages ? std::to_string(*row.pages) : unknown};
+        for (std::size_t c = 0; c < values.size(); ++c)
+            rect_text(f, cell(r, c), values[c], 11.5f, f.area.palette.text);
+        f.area.state.widgets.push_back({id, r, true, f.view.is_selected(row.key)});
+        row_interaction(f, row);
+    }
+}
+
+void list_content(const Frame& f)
+{
+    if (f.view.view == ViewMode::Details) {
+        details_table(f);
+        return;
+    }
+    if (f.view.view == ViewMode::List) {
+        for (std::size_t i = 0; i < f.view.rows.size(); ++i) {
+            ImGui::PushID(f.view.rows[i].key.c_str());
+            list_row(f, f.view.rows[i], i);
+            ImGui::PopID();
+        }
+        return;
+    }
+    const float avail = ImGui::GetContentRegionAvail().x;
+    const std::size_t per_line = thumbnail_columns(avail / pt(1));
+    const float tile = std::min(std::max(avail, 1.0f), pt(144));
+    for (std::size_t i = 0; i < f.view.rows.size(); ++i) {
+        const std::size_t column = i % per_line;
+        if (column != 0)
+            ImGui::SameLine(0, pt(8));
+        else if (f.area.rtl) {
+            // Right to left, each line of tiles starts at the right edge.
+            const float line_width = static_cast<float>(std::min(per_line, f.view.rows.size() - i)) * (tile + pt(8)) - pt(8);
+            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(avail - line_width, 0.0f));
+        }
+        // Right to left, the tiles of a line are drawn from its end, so the first stands rightmost.
+        const std::size_t line_start = i - column;
+        const std::size_t line_count = std::min(per_line, f.view.rows.size() - line_start);
+        const std::size_t shown = f.area.rtl ? line_start + (line_count - 1 - column) : i;
+        ImGui::PushID(f.view.rows[shown].key.c_str());
+        thumbnail_tile(f, f.view.rows[shown], shown);
+        ImGui::PopID();
+    }
+}
+
+void property(const Frame& f, PageArea& pane, std::string_view label, const std::optional<std::string>& value)
+{
+    page_label(pane, tr(label), 11, f.area.palette.text_muted);
+    page_label(pane, value ? std::string_view(*value) : tr(kUnknown), 12, f.area.palette.text);
+    page_space(pt(4));
+}
+
+void inspector_pane(const Frame& f, PageArea& pane)
+{
+    page_label(pane, tr("Preview and properties"), 15, f.area.palette.text);
+    const RecentRow* row = inspector_row(f.view);
+    if (!row) {
+        page_space(pt(16));
+        page_label(pane, tr("Select a document to preview its pages and properties."), 13, f.area.palette.text_muted);
+        return;
+    }
+    page_space(pt(5));
+    page_label(pane, row->name, 14, f.area.palette.text);
+    if (f.view.selected.size() > 1)
+        page_label(pane, tr("Previewing the focused document in your selection."), 11, f.area.palette.text_muted);
+    const BoxSize box = inspector_preview_box(pane.width / pt(1));
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float left = f.area.rtl ? at.x + pane.width - pt(box.width) : at.x;
+    ImGui::Dummy(ImVec2(pt(box.width), pt(box.height)));
+    const Rect r{{left + pt(7), at.y + pt(7)}, {left + pt(box.width) - pt(7), at.y + pt(box.height) - pt(7)}};
+    paint_preview(f, *row, r, true, "filetab.work.inspector.preview");
+    ImGui::Separator();
+    property(f, pane, tr_noop("Type"), row->type);
+    property(f, pane, tr_noop("Status"), std::string(kind_of(*row)));
+    property(f, pane, tr_noop("Pages"), row->pages ? std::optional<std::string>(std::to_string(*row->pages)) : std::nullopt);
+    property(f, pane, tr_noop("Created"), row->created);
+    property(f, pane, tr_noop("Modified"), row->modified);
+    property(f, pane, tr_noop("Last opened"), row->lastOpened);
+    if (row->recoveryCopy)
+        property(f, pane, tr_noop("Recovery time"), row->recoveryTime);
+    if (row->location)
+        property(f, pane, tr_noop("Location"), row->location);
+    page_label(pane, tr("Dates and times use this computer's local settings."), 10.5f, f.area.palette.text_muted);
+    page_label(pane, tr("Preview is read-only. Opening a recovery copy keeps the original file unchanged."), 10.5f,
+               f.area.palette.text_muted);
+}
+
+bool command_button(const Frame& f, const std::string& id, std::string_view label, bool enabled,
+                    std::string_view tooltip, bool first)
+{
+    if (!first)
+        same_line(f.area, 6);
+    const bool clicked = page_button(f.area, id, tr(label), 11, false, enabled);
+    if (!tooltip.empty() && ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", std::string(tr(tooltip)).c_str());
+    return clicked && enabled;
+}
+
+void command_row(const Frame& f)
+{
+    const bool enabled = !f.view.busy, any = !f.view.selected.empty();
+    if (command_button(f, "filetab.work.open", tr_noop("Open selected"), enabled && any,
+                       tr_noop("Open selected documents in tabs (Enter or Ctrl+O)."), true))
+        f.actions.push_back(RecentOpen{});
+    if (command_button(f, "filetab.work.openAll", tr_noop("Open all"), enabled && !f.view.rows.empty(), {}, false))
+        f.actions.push_back(RecentOpenAll{});
+    if (command_button(f, "filetab.work.delete", tr_noop("Delete"), enabled && any,
+                       tr_noop("Remove from Recent work. Original files and recovery copies are kept. Undo restores the list entries."),
+                       false))
+        f.actions.push_back(RecentDelete{});
+    if (command_button(f, "filetab.work.undo", tr_noop("Undo"), enabled && f.view.undo_available,
+                       tr_noop("Undo the last removal from Recent work (Ctrl+Z)."), false))
+        f.actions.push_back(RecentUndo{});
+    if (command_button(f, "filetab.work.refresh", tr_noop("Refresh"), enabled, tr_noop("Refresh Recent work (F5)."), false))
+        f.actions.push_back(RecentRefresh{});
+}
+
+void view_options_row(const Frame& f)
+{
+    static constexpr std::array<std::pair<ViewMode, std::string_view>, 3> kModes = {
+        {{ViewMode::List, tr_noop("List")}, {ViewMode::Thumbnails, tr_noop("Thumbnails")}, {ViewMode::Details, tr_noop("Details")}}};
+    for (std::size_t i = 0; i < kModes.size(); ++i) {
+        if (i)
+            same_line(f.area, 4);
+        const std::string id = "filetab.work.view." + std::string(view_mode_to_json(kModes[i].first));
+        if (page_button(f.area, id, tr(kModes[i].second), 11, f.view.view == kModes[i].first))
+            f.actions.push_back(RecentSetView{kModes[i].first});
+    }
+    same_line(f.area, 18);
+    std::string_view current = kSortChoices[0].label;
+    for (const SortChoice& c : kSortChoices) {
+        if (c.key == f.view.sort)
+            current = c.label;
+    }
+    if (page_button(f.area, "filetab.work.sort", std::string(tr(current)) + "  \xE2\x96\xBE", 11))
+        ImGui::OpenPopup("nv-recent-sort");
+    const Rect sort_button = f.area.last;
+    same_line(f.area, 6);
+    if (page_button(f.area, "filetab.work.descending", tr(f.view.descending ? tr_noop("Descending") : tr_noop("Ascending")), 11, false, !f.view.busy) &&
+        !f.view.busy)
+        f.actions.push_back(RecentSetDescending{!f.view.descending});
+    same_line(f.area, 12);
+    const std::string selected = std::to_string(f.view.selected.size());
+    const std::array<FillArgument, 1> count{FillArgument{"count", selected}};
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + pt(5)));
+    page_label(f.area, tr_fill(tr("Selected: {count}"), count), 12, f.area.palette.text_muted);
+    ImGui::SetNextWindowPos(ImVec2(sort_button.min.x, sort_button.max.y + 2));
+    if (ImGui::BeginPopup("nv-recent-sort")) {
+        PageArea menu{f.area.state, f.area.palette, f.area.rtl, pt(150)};
+        for (const SortChoice& c : kSortChoices) {
+            if (page_button(menu, "filetab.work.sort." + std::string(c.id), tr(c.label), 11, c.key == f.view.sort)) {
+                f.actions.push_back(RecentSetSort{c.key});
+                ImGui::CloseCurrentPopup();
+            }
+        }
+        ImGui::EndPopup();
+    }
+}
+
+void open_rows(AppState& state, const std::vector<std::string>& keys, const std::vector<RecentRow>& rows)
+{
+    if (keys.empty()) {
+        file_tab_state(state).recent_status = std::string(tr("Select a document first."));
+        return;
+    }
+    bool opened = false;
+    std::vector<std::string> group;
+    for (const std::string& key : keys) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const RecentRow& r) { return r.key == key; });
+        if (row == rows.end())
+            continue;
+        auto done = dispatch_command(state, "file.open", json::Value::object({{"path", row->path}}));
+        if (!done) {
+            show_notice(state, done.error());
+            continue;
+        }
+        opened = true;
+        group.push_back(row->path);
+    }
+    if (!group.empty())
+        recent_work(state).lastGroup = group;
+    if (opened) {
+        store_recent_work(state);
+        state.backstage = false;
+    }
+}
+
+void perform(AppState& state, const std::vector<RecentAction>& actions, const std::vector<RecentRow>& rows)
+{
+    FileTabState& tab = file_tab_state(state);
+    RecentWorkPrefs& prefs = recent_work(state);
+    for (const RecentAction& action : actions) {
+        if (const auto* select = std::get_if<RecentSelect>(&action)) {
+            recent_select(tab.selection, rows, select->key, select->ctrl, select->shift);
+        } else if (std::holds_alternative<RecentOpen>(action)) {
+            open_rows(state, selected_in_order(tab.selection, rows), rows);
+        } else if (std::holds_alternative<RecentOpenAll>(action)) {
+            std::vector<std::string> keys;
+            for (const RecentRow& row : rows)
+                keys.push_back(row.key);
+            open_rows(state, keys, rows);
+        } else if (std::holds_alternative<RecentDelete>(action)) {
+            remove_selected(prefs, tab.selection, rows);
+            tab.recent_status = std::string(tr(kRemoved));
+            store_recent_work(state);
+        } else if (std::holds_alternative<RecentUndo>(action)) {
+            if (undo_removal(prefs))
+                tab.recent_status.reset();
+            store_recent_work(state);
+        } else if (std::holds_alternative<RecentRefresh>(action)) {
+            tab.inventory.paths.clear();
+            tab.previews.clear();
+            tab.recent_status.reset();
+        } else if (const auto* mode = std::get_if<RecentSetView>(&action)) {
+            prefs.view = mode->mode;
+            store_recent_work(state);
+        } else if (const auto* sort = std::get_if<RecentSetSort>(&action)) {
+            prefs.sort = sort->key;
+            store_recent_work(state);
+        } else if (const auto* down = std::get_if<RecentSetDescending>(&action)) {
+            prefs.descending = down->value;
+            store_recent_work(state);
+        }
+    }
+}
+
+// The page's keys while no text field has the keyboard: Enter opens the selection, Delete removes
+// it from the list.
+void list_keys(const Frame& f)
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.WantTextInput || f.view.busy)
+        return;
+    auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); };
+    if (pressed(ImGuiKey_Enter) && !f.view.selected.empty())
+        f.actions.push_back(RecentOpen{});
+    else if (pressed(ImGuiKey_Delete) && !f.view.selected.empty())
+        f.actions.push_back(RecentDelete{});
+}
+
+}
+
+bool recent_work_page(PageArea& area)
+{
+    AppState& state = area.state;
+    FileTabState& tab = file_tab_state(state);
+    RecentWorkPrefs& prefs = recent_work(state);
+    std::vector<std::string> paths;
+    for (const RecentFile* file : visible_recent_files(prefs))
+        paths.push_back(file->path);
+    bool busy = refresh_inventory(tab.inventory, paths);
+    auto stamp_of = [&](std::string_view key) -> std::optional<std::string> {
+        if (key.substr(0, 5) != "file:")
+            return std::nullopt;
+        const std::optional<FileFacts> facts = inventory_facts(tab.inventory, key.substr(5));
+        if (!facts || facts->stamp.empty())
+            return std::nullopt;
+        return facts->stamp;
+    };
+    // A new inventory answer drops the pictures of files that changed or went.
+    if (tab.previews_checked != tab.inventory.answers) {
+        tab.previews.prune(stamp_of);
+        tab.previews_checked = tab.inventory.answers;
+    }
+    (void)tab.previews.poll(stamp_of);
+    if (!tab.previews.retired.empty()) {
+        glDeleteTextures(static_cast<GLsizei>(tab.previews.retired.size()), tab.previews.retired.data());
+        tab.previews.retired.clear();
+    }
+
+    RowSources sources;
+    sources.facts = [&](std::string_view path) { return inventory_facts(tab.inventory, path); };
+    sources.pages = [&](std::string_view key) -> std::optional<std::uint64_t> {
+        const RecentPreview* entry = tab.previews.find(key);
+        return entry ? entry->pages : std::nullopt;
+    };
+    sources.translate = [](std::string_view english) { return std::string(tr(english)); };
+    RecentListView view;
+    view.rows = recent_rows(prefs, sources);
+    sort_recent_rows(view.rows, prefs.sort, prefs.descending);
+    prune_selection(tab.selection, view.rows);
+    view.focused = tab.selection.focus;
+    view.selected = tab.selection.selected;
+    view.status = tab.recent_status;
+    view.sort = prefs.sort;
+    view.view = prefs.view;
+    view.descending = prefs.descending;
+    view.undo_available = !prefs.undoBatches.empty();
+    view.removed_entries = !prefs.hidden.empty();
+
+    std::vector<RecentAction> actions;
+    Frame f{area, tab, view, actions, tab.pointer_mods};
+    page_label(area, tr("Recent work"), 24, area.palette.text);
+    page_space(pt(6));
+    command_row(f);
+    page_space(pt(4));
+    view_options_row(f);
+    page_label(area, tr("Delete removes list entries only; Ctrl+Z restores them. Drag documents to a folder to save copies."),
+               11, area.palette.text_muted);
+    if (view.status && !view.status->empty())
+        page_label(area, *view.status, 12, area.palette.text);
+    ImGui::Separator();
+
+    // The split: the list at the left, the inspector at the right, in either language.
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const float unit = pt(1);
+    // The body scrolls only when the split needs more than its least height.
+    const float room = avail.y - ImGui::GetStyle().ItemSpacing.y;
+    const RecentSplit split = recent_split(avail.x / unit, room / unit, tab.recent_split);
+    const Rect whole{{origin.x, origin.y}, {origin.x + avail.x, origin.y + split.height * unit}};
+    Rect list_rect{whole.min, {whole.min.x + split.list_width * unit, whole.min.y + split.list_height * unit}};
+    Rect inspector_rect;
+    if (split.narrow) {
+        inspector_rect = Rect{{whole.min.x, list_rect.max.y + 8}, {whole.max.x, list_rect.max.y + 8 + split.inspector_height * unit}};
+    } else {
+        inspector_rect = Rect{{whole.min.x + split.inspector_left * unit, whole.min.y},
+                              {whole.max.x, whole.min.y + split.height * unit}};
+        const Rect handle{{whole.min.x + split.handle_left * unit, whole.min.y},
+                          {whole.min.x + (split.handle_left + kSplitHandleWidth) * unit, whole.max.y}};
+        ImGui::SetCursorScreenPos(im(handle.min));
+        ImGui::InvisibleButton("nv-recent-split", ImVec2(handle.width(), handle.height()));
+        if (ImGui::IsItemHovered() || ImGui::IsItemActive())
+            ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+        if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0))
+            tab.recent_split = split_fraction_at((ImGui::GetIO().MousePos.x - whole.min.x) / unit, avail.x / unit);
+        const float mid = (handle.min.x + handle.max.x) / 2;
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(mid, handle.min.y), ImVec2(mid, handle.max.y), area.palette.border);
+        state.widgets.push_back({"filetab.work.split", handle, true, false});
+    }
+    state.widgets.push_back({"filetab.work.list", list_rect, true, false});
+    state.widgets.push_back({"filetab.work.inspector", inspector_rect, true, false});
+
+    ImGui::SetCursorScreenPos(im(list_rect.min));
+    ImGui::BeginChild("nv-recent-items", ImVec2(list_rect.width(), list_rect.height()), false,
+                      ImGuiWindowFlags_HorizontalScrollbar);
+    {
+        PageArea list_area{state, area.palette, area.rtl, ImGui::GetContentRegionAvail().x};
+        Frame lf{list_area, tab, view, actions, f.mods};
+        if (view.rows.empty()) {
+            page_label(list_area, tr("No recent work yet."), 14, area.palette.text_muted);
+            page_label(list_area, tr("Documents you open and recovery copies appear here."), 12, area.palette.text_muted);
+        } else {
+            list_content(lf);
+        }
+        list_keys(lf);
+    }
+    ImGui::EndChild();
+    ImGui::SetCursorScreenPos(im(inspector_rect.min));
+    ImGui::BeginChild("nv-recent-inspector", ImVec2(inspector_rect.width(), inspector_rect.height()), false);
+    {
+        PageArea pane{state, area.palette, area.rtl, ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ScrollbarSize};
+        Frame pf{pane, tab, view, actions, f.mods};
+        inspector_pane(pf, pane);
+    }
+    ImGui::EndChild();
+    ImGui::SetCursorScreenPos(ImVec2(whole.min.x, whole.max.y));
+
+    // Only the pictures that were painted are asked for, one worker at a time.
+    const bool waiting = !tab.previews.wanted().empty();
+    tab.previews.start_wanted([&](std::string_view key) -> std::optional<RecentPreviews::Source> {
+        const std::optional<std::string> stamp = stamp_of(key);
+        if (!stamp)
+            return std::nullopt;
+        return RecentPreviews::Source{std::string(key.substr(5)), *stamp};
+    });
+    perform(state, actions, view.rows);
+    return busy || waiting || tab.previews.busy();
+}
+
+}

@@ -1,0 +1,630 @@
+#include "ui/ribbon/menu_bar.h"
+
+#include "base/try.h"
+#include "base/utf8.h"
+#include "engine/cmd/file/agents.h"
+#include "doc/document.h"
+#include "engine/session.h"
+#include "ui/chrome/command_search.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/frame/document_tabs.h"
+#include "ui/frame/interface_commands.h"
+#include "ui/i18n/i18n.h"
+#include "ui/ribbon/contextual_tabs.h"
+#include "ui/ribbon/menu_bar_choices.h"
+#include "ui/ribbon/reading_colours_popup.h"
+#include "ui/ribbon/ribbon.h"
+#include "ui/ribbon/ribbon_catalogue.h"
+#include "ui/ribbon/ribbon_layout.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/theme/appearance.h"
+#include "ui/theme/theme_palette.h"
+#include "ui/widgets/ui_text.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+
+namespace calvera::ui {
+
+namespace {
+
+constexpr float kLevelWidth = 220;
+constexpr float kBarEndMargin = 8;
+constexpr std::string_view kLayoutKey = "layout";
+constexpr std::string_view kLayouts[] = {"workspace", "classic", "menu"};
+
+using ModelResult = tl::expected<std::vector<MenuModelMenu>, std::string>;
+
+struct KindName {
+    std::string_view name;
+    MenuItemKind kind;
+};
+constexpr KindName kKinds[] = {
+    {"action", MenuItemKind::Action}, {"dialog", MenuItemKind::Dialog},     {"toggle", MenuItemKind::Toggle},
+    {"submenu", MenuItemKind::Submenu}, {"embedded", MenuItemKind::Embedded},
+};
+
+// The paper sizes the page setup knows; their names are the same in every language.
+constexpr std::string_view kPaperSizes[] = {"Letter", "Legal", "A4", "A5"};
+
+std::string where(std::size_t menu, std::optional<std::size_t> item, std::string_view key)
+{
+    std::string out = "menu " + std::to_string(menu + 1);
+    if (item)
+        out += ", item " + std::to_string(*item + 1);
+    return out + ": `" + std::string(key) + "`";
+}
+
+// A text member: required, or optional where absent and null both mean none.
+using TextMember = tl::expected<std::optional<std::string>, std::string>;
+
+[[nodiscard]] TextMember text_member(const json::Value& object, std::string_view key, bool required,
+                                     const std::string& at)
+{
+    const json::Value* v = object.get(key);
+    if (!v || (!required && v->is_null())) {
+        if (required)
+            return tl::make_unexpected(at + " is missing");
+        return std::optional<std::string>();
+    }
+    if (!v->is_string())
+        return tl::make_unexpected(at + " must be a text");
+    return std::optional<std::string>(std::string(v->str()));
+}
+
+// A flag that may be absent; present, it must be true or false (null included is refused).
+[[nodiscard]] tl::expected<bool, std::string> flag_member(const json::Value& object, std::string_view key,
+                                                          const std::string& at)
+{
+    const json::Value* v = object.get(key);
+    if (!v)
+        return false;
+    if (!v->is_bool())
+        return tl::make_unexpected(at + " must be true or false");
+    return v->boolean();
+}
+
+[[nodiscard]] tl::expected<MenuModelItem, std::string> read_item(const json::Value& value, std::size_t menu,
+                                                                 std::size_t index)
+{
+    if (!value.is_object())
+        return tl::make_unexpected("menu " + std::to_string(menu + 1) + ", item " + std::to_string(index + 1) +
+                                   " must be an object");
+    MenuModelItem item;
+    const auto at = [&](std::string_view key) { return where(menu, index, key); };
+    item.label_en = *TRY(text_member(value, "label_en", true, at("label_en")));
+    item.command_id = TRY(text_member(value, "command_id", false, at("command_id")));
+    const std::string kind = *TRY(text_member(value, "kind", true, at("kind")));
+    const auto found = std::ranges::find(kKinds, kind, &KindName::name);
+    if (found == std::end(kKinds))
+        return tl::make_unexpected(at("kind") + " is not a kind of entry: " + kind);
+    item.kind = found->kind;
+    item.submenu = TRY(text_member(value, "submenu", false, at("submenu")));
+    if (const json::Value* params = value.get("params"))
+        item.params = *params;
+    item.check = TRY(flag_member(value, "check", at("check")));
+    item.separator_before = TRY(flag_member(value, "separator_before", at("separator_before")));
+    item.unavailable_reason = TRY(text_member(value, "unavailable_reason", false, at("unavailable_reason")));
+    return item;
+}
+
+bool belongs_to(const MenuModelItem& item, std::string_view path)
+{
+    return item.submenu ? *item.submenu == path : path.empty();
+}
+
+bool view_flag(const AppState& state, std::string_view key) { return state_flag(state, key); }
+
+std::string param_value(const json::Value& params)
+{
+    const json::Value* v = params.is_object() ? params.get("value") : nullptr;
+    return v && v->is_string() ? std::string(v->str()) : std::string();
+}
+
+Rect last_item_rect()
+{
+    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+    return Rect{{lo.x, lo.y}, {hi.x, hi.y}};
+}
+
+// The label padded on its start side, where command entries keep the room of an icon.
+std::string entry_label(const AppState& state, std::string_view english)
+{
+    const bool rtl = interface_is_rtl(state);
+    const std::string shown = widget_label(tr(english), rtl);
+    return rtl ? shown + "      " : "      " + shown;
+}
+
+// Runs a chosen entry's command as the ribbon runs its items: a command that needs its dialog gets
+// it, a refusal becomes the status notice, and the document takes the keyboard back.
+void run_entry(AppState& state, std::string_view id, const json::Value& params)
+{
+    if (std::optional<std::string_view> dialog = dialog_for_command(id, params)) {
+        state.session.interface_requests.push_back(json::Value::object({{"open", *dialog}}));
+        return;
+    }
+    if (auto result = dispatch_command(state, id, params); !result)
+        show_notice(state, std::move(result.error()));
+    if (!id.starts_with("ui."))
+        state.canvas_focus_request = true;
+}
+
+void greyed_reason_tooltip(const AppState& state, std::string_view command)
+{
+    if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+        return;
+    ImGui::BeginTooltip();
+    interface_text(tr(unavailable_reason(state, command)));
+    ImGui::EndTooltip();
+}
+
+// One entry that runs its command; true when chosen.
+bool command_entry(AppState& state, std::string_view english, std::string_view command, const json::Value& params,
+                   std::optional<bool> checked)
+{
+    const bool enabled = is_command_enabled(state, command);
+    const bool chosen =
+        ImGui::MenuItem(entry_label(state, english).c_str(), nullptr, checked.value_or(false), enabled);
+    state.widgets.push_back({"menu:" + std::string(command) + ":" + std::string(tr(english)), last_item_rect(), enabled,
+                             checked.value_or(false)});
+    if (!enabled)
+        greyed_reason_tooltip(state, command);
+    if (chosen && enabled)
+        run_entry(state, command, params);
+    return chosen;
+}
+
+void documents_menu(AppState& state)
+{
+    const std::vector<std::uint64_t> order = state.workspace.tab_order;
+    for (std::uint64_t id : order) {
+        const OpenTab tab = find_open_tab(state, id);
+        if (!tab.session)
+            continue;
+        const std::string name = untitled_document_name(*tab.session, *tab.display_name);
+        ImGui::PushID(static_cast<int>(id));
+        const bool chosen = ImGui::MenuItem(widget_label(name, interface_is_rtl(state)).c_str());
+        state.widgets.push_back({"menu:ui.documents.select:" + name, last_item_rect(), true, false});
+        ImGui::PopID();
+        if (chosen)
+            run_entry(state, "ui.documents.select", json::Value::object({{"id", id}}));
+    }
+}
+
+// The proofing language menu the ribbon's Language dropdowns show, as a submenu of its own.
+void language_entries(AppState& state)
+{
+    for (const MenuEntry& entry : language_menu_entries()) {
+        const bool checked = !entry.checked_when.empty() && state_flag(state, entry.checked_when);
+        auto params = json::parse(entry.params);
+        (void)command_entry(state, entry.label, entry.command, params ? *params : json::Value::object(), checked);
+    }
+}
+
+void embedded_menu(AppState& state, const MenuModelItem& item)
+{
+    if (item.label_en == "Reading Colours") {
+        if (reading_colours_popup(state, ReadingColoursHost::Menu, interface_is_rtl(state)) ==
+            ReadingColoursOutcome::Close)
+            ImGui::CloseCurrentPopup();
+    } else if (item.label_en == "Language") {
+        language_entries(state);
+    } else {
+        // FIXME: the tashkeel and i'rab menus come with their controls.
+        interface_text(tr(item.label_en));
+    }
+}
+
+// What the language commands report now: {"scope", "mode", "pin"}.
+json::Value language_state(AppState& state)
+{
+    TabResult result = dispatch_command(state, "language.state", json::Value::object());
+    return result && result->is_object() ? std::move(*result) : json::Value::object();
+}
+
+std::string text_of(const json::Value& object, std::string_view key)
+{
+    const json::Value* v = object.get(key);
+    return v && v->is_string() ? std::string(v->str()) : std::string();
+}
+
+// The entries of a choice submenu: colours, alternatives, or the list a placeholder stands for.
+void choice_submenu(AppState& state, const MenuModelItem& item)
+{
+    const std::string& command = *item.command_id;
+    if (auto colours = colour_choices_for(command)) {
+        for (const ChoiceEntry& entry : colours->entries)
+            (void)command_entry(state, entry.label, command, entry.params, std::nullopt);
+        if (colours->palette) {
+            const std::vector<doc::Rgb> theme = state.session.document.settings->themeColors;
+            if (auto colour = theme_colour_gallery(state, theme, command)) {
+                run_entry(state, command, json::Value::object({{"color", *colour}}));
+                ImGui::CloseCurrentPopup();
+            }
+        }
+        return;
+    }
+    if (auto choices = choice_alternatives(command, item.params)) {
+        for (const ChoiceEntry& entry : *choices)
+            (void)command_entry(state, entry.label, command, entry.params, std::nullopt);
+        return;
+    }
+    if (command == "layout.size") {
+        for (std::string_view paper : kPaperSizes) {
+            ImGui::PushID(paper.data(), paper.data() + paper.size());
+            (void)command_entry(state, paper, command, json::Value::object({{"name", paper}}), std::nullopt);
+            ImGui::PopID();
+        }
+        return;
+    }
+    if (command == "language.pin") {
+        const json::Value language = language_state(state);
+        const std::string pin = text_of(language, "pin");
+        const json::Value format = engine::formatting_state_json(state.session);
+        const std::string lang = format.is_object() ? text_of(format, "lang") : std::string();
+        const std::string tag = pin.empty() ? lang : pin;
+        language_pin_menu(state, tag.empty() ? std::nullopt : std::optional<std::string_view>(tag), std::nullopt, pin);
+        return;
+    }
+    // FIXME: the other placeholders (themes, a text size, an outline level) want forms of their own.
+    ImGui::BeginDisabled();
+    interface_text(tr("Not available right now"));
+    ImGui::EndDisabled();
+}
+
+void menu_items_view(AppState& state, const MenuModelMenu& menu, std::string_view path, std::size_t depth)
+{
+    if (depth > kMenuMaxDepth)
+        return;
+    ImGui::Dummy(ImVec2(kLevelWidth, 0));
+    for (std::size_t index = 0; index < menu.items.size(); ++index) {
+        const MenuModelItem& item = menu.items[index];
+        if (!belongs_to(item, path) || menu_item_hidden(menu, item, depth))
+            continue;
+        if (item.separator_before)
+            ImGui::Separator();
+        ImGui::PushID(static_cast<int>(index));
+        const std::string label = entry_label(state, item.label_en);
+        if (item.unavailable_reason) {
+            ImGui::MenuItem(label.c_str(), nullptr, false, false);
+            ImGui::BeginDisabled();
+            interface_text(tr(*item.unavailable_reason));
+            ImGui::EndDisabled();
+        } else if (item.kind == MenuItemKind::Embedded) {
+            const bool open = ImGui::BeginMenu(label.c_str(), true);
+            state.widgets.push_back({"submenu:" + item.label_en, last_item_rect(), true, false});
+            if (open) {
+                embedded_menu(state, item);
+                ImGui::EndMenu();
+            }
+        } else if (item.kind == MenuItemKind::Submenu) {
+            const std::string own = submenu_path(item);
+            const bool enabled = object_submenu_available(state, menu.heading, own) &&
+                                 submenu_has_available_entry(state, menu, own, depth + 1);
+            const bool open = ImGui::BeginMenu(label.c_str(), enabled);
+            state.widgets.push_back({"submenu:" + own, last_item_rect(), enabled, false});
+            if (open) {
+                menu_items_view(state, menu, own, depth + 1);
+                ImGui::EndMenu();
+            }
+        } else if (!item.command_id) {
+            // Nothing to run and nothing to open.
+        } else if (*item.command_id == "ui.documents.select") {
+            documents_menu(state);
+        } else if (params_have_choices(item.params) && !is_state_toggle(*item.command_id)) {
+            const bool enabled = is_command_enabled(state, *item.command_id);
+            const bool open = ImGui::BeginMenu(label.c_str(), enabled);
+            state.widgets.push_back({"choices:" + *item.command_id + ":" + std::string(tr(item.label_en)),
+                                     last_item_rect(), enabled, false});
+            if (!enabled)
+                greyed_reason_tooltip(state, *item.command_id);
+            if (open) {
+                choice_submenu(state, item);
+                ImGui::EndMenu();
+            }
+        } else {
+            const std::optional<bool> checked =
+                item.check ? std::optional<bool>(menu_check_state(state, *item.command_id, item.params)) : std::nullopt;
+            (void)command_entry(state, item.label_en, *item.command_id,
+                                toggle_params(state, *item.command_id, item.params), checked);
+        }
+        ImGui::PopID();
+    }
+}
+
+}
+
+tl::expected<std::vector<MenuModelMenu>, std::string> read_menu_model(std::string_view text)
+{
+    auto parsed = json::parse(text);
+    if (!parsed)
+        return tl::make_unexpected(parsed.error().message());
+    if (!parsed->is_array())
+        return tl::make_unexpected(std::string("the menu model must be an array of menus"));
+    std::vector<MenuModelMenu> out;
+    const json::Array& menus = *parsed->as_array();
+    for (std::size_t m = 0; m < menus.size(); ++m) {
+        const json::Value& value = menus[m];
+        if (!value.is_object())
+            return tl::make_unexpected("menu " + std::to_string(m + 1) + " must be an object");
+        MenuModelMenu menu;
+        menu.heading = *TRY(text_member(value, "heading", true, where(m, std::nullopt, "heading")));
+        const json::Value* items = value.get("items");
+        if (!items || !items->is_array())
+            return tl::make_unexpected(where(m, std::nullopt, "items") + " must be an array");
+        const json::Array& entries = *items->as_array();
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            menu.items.push_back(TRY(read_item(entries[i], m, i)));
+        out.push_back(std::move(menu));
+    }
+    return out;
+}
+
+const std::vector<MenuModelMenu>* menu_bar_model()
+{
+    // Read on first use and kept for the life of the process; a static's initialisation is safe
+    // against a concurrent first use.
+    static const ModelResult model = read_menu_model(menu_bar_model_text());
+    return model ? &*model : nullptr;
+}
+
+std::vector<std::string_view> menu_bar_texts()
+{
+    std::vector<std::string_view> out;
+    const std::vector<MenuModelMenu>* model = menu_bar_model();
+    if (!model)
+        return out;
+    for (const MenuModelMenu& menu : *model) {
+        out.push_back(menu.heading);
+        for (const MenuModelItem& item : menu.items) {
+            const std::size_t depth =
+                item.submenu ? static_cast<std::size_t>(std::ranges::count(*item.submenu, '>')) + 1 : 0;
+            if (menu_item_hidden(menu, item, depth) || item.command_id == "ui.documents.select")
+                continue;
+            out.push_back(item.label_en);
+            if (item.unavailable_reason)
+                out.push_back(*item.unavailable_reason);
+        }
+    }
+    return out;
+}
+
+std::string submenu_path(const MenuModelItem& heading)
+{
+    return heading.submenu ? *heading.submenu + " > " + heading.label_en : heading.label_en;
+}
+
+bool menu_item_hidden(const MenuModelMenu& menu, const MenuModelItem& item, std::size_t depth)
+{
+    if (depth > kMenuMaxDepth)
+        return true;
+    if (item.command_id && command_is_hidden(*item.command_id))
+        return true;
+    if (item.kind != MenuItemKind::Submenu)
+        return false;
+    const std::string path = submenu_path(item);
+    return std::ranges::none_of(menu.items, [&](const MenuModelItem& inner) {
+        return belongs_to(inner, path) && &inner != &item && !menu_item_hidden(menu, inner, depth + 1);
+    });
+}
+
+bool submenu_has_available_entry(const AppState& state, const MenuModelMenu& menu, std::string_view path,
+                                 std::size_t depth)
+{
+    if (depth > kMenuMaxDepth)
+        return false;
+    for (const MenuModelItem& item : menu.items) {
+        if (!belongs_to(item, path) || menu_item_hidden(menu, item, depth))
+            continue;
+        if (item.kind == MenuItemKind::Embedded)
+            return true;
+        if (item.kind == MenuItemKind::Submenu) {
+            if (submenu_has_available_entry(state, menu, submenu_path(item), depth + 1))
+                return true;
+            continue;
+        }
+        if (item.command_id && !item.unavailable_reason && is_command_enabled(state, *item.command_id))
+            return true;
+    }
+    return false;
+}
+
+bool object_submenu_available(const AppState& state, std::string_view heading, std::string_view path)
+{
+    if (heading != "Format")
+        return true;
+    const bool picture = picture_is_selected(state.session);
+    const bool drawing = shape_is_selected(state.session);
+    if (path == "Picture")
+        return picture;
+    if (path == "Arrange")
+        return picture || drawing;
+    if (path == "Shape Styles")
+        return drawing;
+    // Charts, diagrams and drawing canvases are never what a selected shape is yet.
+    if (path == "Chart" || path == "SmartArt" || path == "Drawing Canvas")
+        return false;
+    return true;
+}
+
+bool menu_check_state(const AppState& state, std::string_view command, const json::Value& params)
+{
+    const engine::ViewState& view = state.session.view;
+    const std::string value = param_value(params);
+    struct FlagRow {
+        std::string_view command;
+        std::string_view key;  // a state key of the ribbon's
+    };
+    static constexpr FlagRow kFlags[] = {
+        {"view.ruler", "view.ruler"},
+        {"view.gridlines", "view.gridlines"},
+        {"view.navigationPane", "view.navPane"},
+        {"view.hideWhiteSpace", "view.hideWhiteSpace"},
+        {"view.multiplePages", "view.multiPage"},
+        {"view.fullScreen", "view.fullScreen"},
+        {"view.onePage", "fit.onePage"},
+        {"view.pageWidth", "fit.pageWidth"},
+        {"table.viewGridlines", "view.tableGridlines"},
+        {"review.trackChanges", "document.trackRevisions"},
+        {"review.hideInk", "view.hideInk"},
+        {"developer.designMode", "view.designMode"},
+        {"outline.firstLineOnly", "outline.firstLineOnly"},
+        {"outline.showFormatting", "outline.showFormatting"},
+        {"para.ltr", "para.ltr"},
+        {"para.rtl", "para.rtl"},
+        {"format.bold", "format.bold"},
+        {"format.italic", "format.italic"},
+        {"format.underline", "format.underline"},
+        {"format.subscript", "format.subscript"},
+        {"format.superscript", "format.superscript"},
+        {"format.border", "format.border"},
+        {"format.strikethrough", "format.strike"},
+    };
+    for (const FlagRow& row : kFlags) {
+        if (row.command == command)
+            return view_flag(state, row.key);
+    }
+    if (command == "view.marks")
+        return view.marks;
+    if (command == "ui.theme")
+        return !value.empty() && state_flag(state, "theme." + value);
+    if (command == "ui.accent")
+        return value == accent_name(theme_preference(state.ui).accent);
+    if (command == "ui.colorTheme")
+        return value == color_theme_name(theme_preference(state.ui).theme);
+    if (command == "view.numeral")
+        return !value.empty() && view.numeral == value;
+    if (command == "edit.formatPainter")
+        return state.session.painter.chars.has_value();
+    if (command == "layout.hyphenation")
+        return state.session.document.settings->autoHyphenation;
+    if (command == "language.looseSearch")
+        return state.session.find.options.looseArabic;
+    if (command == "language.detectProofing")
+        return state.session.options.detectLanguage;
+    if (command == "draw.select" || command == "draw.lasso" || command == "draw.eraser" || command == "draw.pen" ||
+        command == "draw.pencil" || command == "draw.highlighter")
+        return view.draw.mode == command.substr(5);
+    if (command == "draw.inkToShape")
+        return view.draw.inkToShape;
+    const ParagraphState paragraph = caret_paragraph_state(state.session);
+    static constexpr std::pair<std::string_view, std::uint8_t> kAlignments[] = {
+        {"para.alignLeft", 0}, {"para.alignCenter", 1}, {"para.alignRight", 2}, {"para.justify", 3}};
+    for (const auto& [id, side] : kAlignments) {
+        if (id == command)
+            return paragraph.alignment == side;
+    }
+    if (command == "para.bullets")
+        return paragraph.bulleted;
+    if (command == "para.numbering")
+        return paragraph.numbered;
+    if (command == "para.multilevel")
+        return paragraph.multilevel;
+    return false;
+}
+
+json::Value toggle_params(const AppState& state, std::string_view command, const json::Value& params)
+{
+    if (command == "layout.hyphenation")
+        return json::Value::object({{"value", !state.session.document.settings->autoHyphenation}});
+    if (command == "language.looseSearch")
+        return json::Value::object({{"on", !state.session.find.options.looseArabic}});
+    if (command == "language.detectProofing")
+        return json::Value::object({{"on", !state.session.options.detectLanguage}});
+    return params;
+}
+
+std::string window_layout(const AppState& state)
+{
+    const json::Value* kept = state.ui.kept.get(kLayoutKey);
+    const std::string name = kept && kept->is_string() ? base::to_ascii_lower(kept->str()) : std::string();
+    return std::ranges::find(kLayouts, name) != std::end(kLayouts) ? name : std::string("workspace");
+}
+
+std::optional<TabResult> menu_bar_command(AppState& state, std::string_view id, const json::Value& params)
+{
+    if (id != "ui.layout")
+        return std::nullopt;
+    const json::Value* value = params.is_object() ? params.get("value") : nullptr;
+    if (value) {
+        const std::string wanted =
+            value->is_string() ? base::to_ascii_lower(base::trim_whitespace(value->str())) : std::string();
+        if (std::ranges::find(kLayouts, wanted) == std::end(kLayouts))
+            return tl::make_unexpected(std::string("`value` must be workspace, classic or menu"));
+        state.ui.kept.set(std::string(kLayoutKey), json::Value(wanted));
+    }
+    return TabResult(json::Value::object({{"value", window_layout(state)}}));
+}
+
+float draw_menu_bar(AppState& state, float window_width)
+{
+    if (window_layout(state) != "menu")
+        return 0;
+    state.widgets.clear();
+    const bool rtl = interface_is_rtl(state);
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(window_width, kTabRowHeight));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, (kTabRowHeight - ImGui::GetFontSize()) / 2));
+    ImGui::PushStyleColor(ImGuiCol_MenuBarBg, ribbon_fill(interface_is_dark(state)));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_MenuBar;
+    if (ImGui::Begin("nv_menu_bar", nullptr, flags) && ImGui::BeginMenuBar()) {
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
+        const std::vector<MenuModelMenu>* model = menu_bar_model();
+        if (!model) {
+            interface_text(tr("Not available right now"));
+        } else {
+            // In the Arabic interface the menus run from the right edge. The toolkit lays a bar out
+            // left to right, so the row starts where the width it took in the last frame leaves it
+            // flush right.
+            ImGuiStorage* memory = ImGui::GetStateStorage();
+            const ImGuiID extent_id = ImGui::GetID("nv_menu_bar_extent");
+            if (rtl) {
+                const float extent = memory->GetFloat(extent_id, window_width / 2);
+                ImGui::SetCursorPosX(std::max(0.0f, window_width - extent - kBarEndMargin));
+            }
+            float row_start = 0, row_end = 0;
+            for (std::size_t i = 0; i < model->size(); ++i) {
+                // Right to left, the last menu is drawn first so the first stands at the right.
+                const MenuModelMenu& menu = (*model)[rtl ? model->size() - 1 - i : i];
+                ImGui::PushID("nv_menu");
+                ImGui::PushID(static_cast<int>(rtl ? model->size() - 1 - i : i));
+                const bool open = ImGui::BeginMenu(widget_label(tr(menu.heading), rtl).c_str());
+                const Rect button = last_item_rect();
+                state.widgets.push_back({"menubar:" + menu.heading, button, true, open});
+                if (i == 0)
+                    row_start = button.min.x;
+                row_end = button.max.x;
+                if (!open && ImGui::IsItemHovered()) {
+                    std::string hover(tr("Open {action}."));
+                    if (const std::size_t at = hover.find("{action}"); at != std::string::npos)
+                        hover.replace(at, 8, tr(menu.heading));
+                    ImGui::BeginTooltip();
+                    interface_text(hover);
+                    ImGui::EndTooltip();
+                }
+                if (open) {
+                    menu_items_view(state, menu, "", 0);
+                    ImGui::EndMenu();
+                }
+                ImGui::PopID();
+                ImGui::PopID();
+            }
+            memory->SetFloat(extent_id, row_end - row_start);
+        }
+        ImGui::PopStyleVar(2);
+        ImGui::EndMenuBar();
+    }
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+    return kTabRowHeight;
+}
+
+}

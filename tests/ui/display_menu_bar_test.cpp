@@ -1,0 +1,324 @@
+// The reading colours popup and the language submenus in the window's own frames: real pointer
+// events at the rectangles the frame reports, and the document's preference read back after each
+// choice.
+
+#include "display_fixtures.h"
+
+#include "doc/document.h"
+#include "engine/cmd/view/reading_colours.h"
+#include "engine/executor.h"
+#include "render/pixmap.h"
+#include "test_paths.h"
+#include "ui/i18n/i18n.h"
+#include "ui/ribbon/reading_colours_popup.h"
+#include "ui/shell/control_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace calvera::ui {
+namespace {
+
+using namespace display_fixtures;
+namespace fs = std::filesystem;
+
+class MenuWindow : public RibbonInProcess {
+protected:
+    void click_at(const WidgetRecord& w)
+    {
+        control("ui.click", json::Value::object({{"x", (w.rect.min.x + w.rect.max.x) / 2},
+                                                 {"y", (w.rect.min.y + w.rect.max.y) / 2}}));
+        (void)settle();
+    }
+
+    // A click on the canvas, away from the bar and the ribbon, closes whatever menu is open.
+    void close_menus()
+    {
+        control("ui.click", json::Value::object({{"x", 720}, {"y", 640}}));
+        (void)settle();
+    }
+
+    void click(std::string_view id)
+    {
+        const auto w = widget(id);
+        ASSERT_TRUE(w) << id << " is drawn";
+        click_at(*w);
+    }
+
+    void open_popup()
+    {
+        control("ui.tab", json::Value::object({{"tab", "View"}}));
+        (void)settle();
+        click("Reading\nColours");
+        ASSERT_TRUE(widget("reading:tashkeel")) << "the popup opened";
+    }
+
+    engine::ReadingColourPref pref() const { return engine::reading_colour_pref(app->state.session.document); }
+
+    std::string mode_id(std::string_view label) const { return "menu:view.readingSet:" + std::string(tr(label)); }
+
+    void keep_screenshot(const CapturedFrame& frame, std::string_view name)
+    {
+        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "tests" / "ui" / "ribbon-screenshots";
+        fs::create_directories(dir);
+        render::Pixmap pixmap;
+        pixmap.width = frame.width;
+        pixmap.height = frame.height;
+        pixmap.data = frame.rgba;
+        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
+        ASSERT_FALSE(png.empty());
+        std::ofstream(dir / (std::string(name) + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+};
+
+class ReadingColoursPopup : public MenuWindow {};
+class MenuBar : public MenuWindow {
+protected:
+    void use_menu_layout()
+    {
+        ASSERT_TRUE(dispatch_command(app->state, "ui.layout", json::Value::object({{"value", "menu"}})));
+        (void)settle();
+        ASSERT_TRUE(widget("menubar:File")) << "the menu bar is drawn";
+    }
+
+    std::string entry(std::string_view command, std::string_view label) const
+    {
+        return "menu:" + std::string(command) + ":" + std::string(tr(label));
+    }
+
+    std::string format_value(std::string_view key) const
+    {
+        auto state = engine::execute(app->state.session, "format.state", json::Value::object());
+        const json::Value* v = state ? state->get(key) : nullptr;
+        return v && v->is_string() ? std::string(v->str()) : std::string();
+    }
+};
+
+// A document without the property shows the default; each choice runs the command, and only a
+// preset closes the popup.
+TEST_F(ReadingColoursPopup, ChoicesRunTheCommandAndOnlyAPresetCloses)
+{
+    open_popup();
+    keep_screenshot(settle(), "reading-colours-popup");
+    ASSERT_TRUE(widget(mode_id("Automatic")) && widget(mode_id("Off")) && widget(mode_id("Custom")));
+    EXPECT_TRUE(widget(mode_id("Automatic"))->checked);
+    EXPECT_FALSE(widget(mode_id("Off"))->checked);
+    EXPECT_FALSE(widget(mode_id("Custom"))->checked);
+    ASSERT_TRUE(widget("reading:tashkeel/follow") && widget("reading:symbols/follow"));
+    EXPECT_FALSE(widget("reading:tashkeel/follow")->checked);
+    EXPECT_TRUE(widget("reading:symbols/follow")->checked);
+
+    click(mode_id("Custom"));
+    EXPECT_EQ(pref().mode, engine::ReadingMode::Custom);
+    ASSERT_TRUE(widget(mode_id("Custom"))) << "a mode leaves the popup open";
+    EXPECT_TRUE(widget(mode_id("Custom"))->checked);
+
+    click("reading:tashkeel/follow");
+    EXPECT_TRUE(pref().tashkeel.follow);
+    EXPECT_TRUE(pref().symbols.follow) << "the other channel is left alone";
+    ASSERT_TRUE(widget("reading:tashkeel/follow"));
+    EXPECT_TRUE(widget("reading:tashkeel/follow")->checked);
+
+    // The channel's button opens the theme colour gallery; a colour sets it and stops following.
+    click("reading:tashkeel");
+    ASSERT_TRUE(widget("swatch:tashkeel:C00000")) << "the standard colours are offered";
+    // The first theme column is dark 1 of the document's theme, with its tints under it.
+    const doc::Rgb dark = app->state.session.document.settings->themeColors[0];
+    EXPECT_TRUE(widget("swatch:tashkeel:" + colour_hex(dark)));
+    keep_screenshot(settle(), "reading-colours-gallery");
+    click("swatch:tashkeel:C00000");
+    EXPECT_EQ(pref().tashkeel.colour, (doc::Rgb{0xC0, 0x00, 0x00}));
+    EXPECT_FALSE(pref().tashkeel.follow);
+    EXPECT_FALSE(widget("swatch:tashkeel:C00000")) << "the gallery closed";
+    EXPECT_TRUE(widget("reading:tashkeel")) << "the popup stayed";
+
+    click(mode_id("Night reading"));
+    EXPECT_EQ(pref().mode, engine::ReadingMode::Custom);
+    EXPECT_NE(pref().tashkeel.colour, (doc::Rgb{0xC0, 0x00, 0x00})) << "the preset's colours came";
+    EXPECT_FALSE(widget("reading:tashkeel")) << "a preset closes the popup";
+
+    // Undo takes the choice back, and the popup shows the document as it now is.
+    ASSERT_TRUE(engine::execute(app->state.session, "edit.undo", json::Value::object()));
+    open_popup();
+    EXPECT_EQ(pref().tashkeel.colour, (doc::Rgb{0xC0, 0x00, 0x00}));
+    EXPECT_TRUE(widget(mode_id("Custom"))->checked);
+}
+
+// A refusal shows its text in the status notice and leaves the popup open, even for a preset.
+TEST_F(ReadingColoursPopup, ARefusalIsShownAndThePopupStays)
+{
+    app->state.session.document.settings.make_mut().protection = std::string("readOnly");
+    open_popup();
+    click(mode_id("High contrast"));
+    ASSERT_TRUE(app->state.status_notice);
+    EXPECT_NE(app->state.status_notice->find("read only"), std::string::npos) << *app->state.status_notice;
+    EXPECT_TRUE(widget("reading:tashkeel")) << "the popup stays open";
+    EXPECT_EQ(pref().mode, engine::ReadingMode::Auto);
+
+    // The gallery closes after a refused colour all the same.
+    app->state.status_notice.reset();
+    click("reading:symbols");
+    click("swatch:symbols:FF0000");
+    EXPECT_TRUE(app->state.status_notice);
+    EXPECT_FALSE(widget("swatch:symbols:FF0000"));
+    EXPECT_TRUE(pref().symbols.follow);
+}
+
+// In the Arabic interface the popup opens from the button's right edge and the gallery's first
+// column stands at the right.
+TEST_F(ReadingColoursPopup, MirroredInTheArabicInterface)
+{
+    app->state.interface_language = "ar";
+    open_popup();
+    const auto button = widget("Reading\nColours");
+    const auto entry = widget("reading:tashkeel");
+    ASSERT_TRUE(button && entry);
+    EXPECT_LE(entry->rect.max.x, button->rect.max.x + 12);
+    click("reading:tashkeel");
+    const auto& theme = app->state.session.document.settings->themeColors;
+    const auto first = widget("swatch:tashkeel:" + colour_hex(theme[0]));
+    const auto accent = widget("swatch:tashkeel:" + colour_hex(theme[4]));
+    ASSERT_TRUE(first && accent);
+    EXPECT_GT(first->rect.min.x, accent->rect.max.x);
+    keep_screenshot(settle(), "reading-colours-gallery-ar");
+}
+
+// The menu layout shows the bar instead of the ribbon; entries run their commands, toggles show
+// their state, the Format menu's object submenus wait for their objects, and a choice submenu runs
+// its command with the value chosen.
+TEST_F(MenuBar, EntriesRunTheirCommandsAndTogglesShowTheirState)
+{
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "Hello world"}}));
+    (void)settle();
+    ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
+    use_menu_layout();
+    EXPECT_FALSE(widget("tab:Home")) << "no ribbon in the menu layout";
+    const char* headings[] = {"File", "Edit", "View", "Insert", "Format", "Tools", "Table", "Window", "Help"};
+    float last = 0;
+    for (const char* heading : headings) {
+        const auto button = widget("menubar:" + std::string(heading));
+        ASSERT_TRUE(button) << heading;
+        EXPECT_GT(button->rect.min.x, last) << "in model order from the left";
+        last = button->rect.min.x;
+    }
+    keep_screenshot(settle(), "menu-bar");
+
+    // View › Show › Ruler turns the ruler over, and the mark follows.
+    const bool ruler = app->state.session.view.ruler;
+    click("menubar:View");
+    click("submenu:Show");
+    ASSERT_TRUE(widget(entry("view.ruler", "Ruler")));
+    EXPECT_EQ(widget(entry("view.ruler", "Ruler"))->checked, ruler);
+    keep_screenshot(settle(), "menu-bar-view-show");
+    click(entry("view.ruler", "Ruler"));
+    EXPECT_NE(app->state.session.view.ruler, ruler);
+    EXPECT_FALSE(widget(entry("view.ruler", "Ruler"))) << "the menu closed";
+    click("menubar:View");
+    click("submenu:Show");
+    ASSERT_TRUE(widget(entry("view.ruler", "Ruler")));
+    EXPECT_EQ(widget(entry("view.ruler", "Ruler"))->checked, app->state.session.view.ruler);
+    close_menus();
+
+    // Format › Picture is greyed without a picture; Format › Font › Highlight offers the colours.
+    click("menubar:Format");
+    ASSERT_TRUE(widget("submenu:Picture") && widget("submenu:Font"));
+    EXPECT_FALSE(widget("submenu:Picture")->enabled);
+    EXPECT_TRUE(widget("submenu:Font")->enabled);
+    click("submenu:Font");
+    click("choices:format.highlight:" + std::string(tr("Highlight")));
+    click(entry("format.highlight", "Yellow"));
+    EXPECT_EQ(format_value("highlight"), "FFFF00") << "the state gives the highlight as its colour";
+
+    // The withheld entries of the Window menu are not drawn.
+    click("menubar:Window");
+    EXPECT_FALSE(widget(entry("view.newWindow", "New Window")));
+    EXPECT_FALSE(widget(entry("view.split", "Split")));
+    close_menus();
+}
+
+// Inside a menu the reading colours' channels are submenus; a colour there sets the channel and
+// closes the menus.
+TEST_F(MenuBar, ReadingColoursInTheToolsMenu)
+{
+    use_menu_layout();
+    click("menubar:Tools");
+    click("submenu:Reading Colours");
+    ASSERT_TRUE(widget("reading:symbols")) << "the reading colours are drawn in the menu";
+    click("reading:symbols");
+    ASSERT_TRUE(widget("swatch:symbols:0070C0"));
+    keep_screenshot(settle(), "menu-bar-reading-colours");
+    click("swatch:symbols:0070C0");
+    EXPECT_EQ(engine::reading_colour_pref(app->state.session.document).symbols.colour, (doc::Rgb{0x00, 0x70, 0xC0}));
+    EXPECT_FALSE(widget("reading:symbols")) << "the menus closed";
+}
+
+// Tools › Pin language offers the varieties of the language at the selection, the current pin
+// checked; a variety chosen pins it, and "Automatic" unpins with an empty text.
+TEST_F(MenuBar, PinLanguageOffersTheVarietiesOfTheLanguage)
+{
+    use_menu_layout();
+    const auto pin = [&] {
+        auto state = engine::execute(app->state.session, "language.state", json::Value::object());
+        const json::Value* v = state ? state->get("pin") : nullptr;
+        return v && v->is_string() ? std::string(v->str()) : std::string();
+    };
+    const std::string choices = "choices:language.pin:" + std::string(tr("Pin language"));
+    click("menubar:Tools");
+    click(choices);
+    ASSERT_TRUE(widget(entry("language.pin", "English (UK)"))) << "the English varieties";
+    EXPECT_FALSE(widget(entry("language.pin", "Fusha")));
+    EXPECT_TRUE(widget(entry("language.pin", "Automatic"))->checked) << "nothing is pinned";
+    click(entry("language.pin", "English (UK)"));
+    EXPECT_EQ(pin(), "en-GB");
+    click("menubar:Tools");
+    click(choices);
+    ASSERT_TRUE(widget(entry("language.pin", "English (UK)")));
+    EXPECT_TRUE(widget(entry("language.pin", "English (UK)"))->checked);
+    EXPECT_FALSE(widget(entry("language.pin", "Automatic"))->checked);
+    click(entry("language.pin", "Automatic"));
+    EXPECT_EQ(pin(), "");
+}
+
+// The Arabic interface starts the bar at the right.
+TEST_F(MenuBar, MirroredInTheArabicInterface)
+{
+    app->state.interface_language = "ar";
+    use_menu_layout();
+    const auto file = widget("menubar:File"), help = widget("menubar:Help");
+    ASSERT_TRUE(file && help);
+    EXPECT_GT(file->rect.min.x, help->rect.max.x);
+    keep_screenshot(settle(), "menu-bar-ar");
+}
+
+// The tabs that do not fit the strip are offered behind its "»" button; one chosen there becomes
+// the ribbon's tab and the menu closes.
+TEST_F(MenuWindow, TheTabOverflowMenuOpensATabThatDidNotFit)
+{
+    // The table tabs join the strip while the caret is in a cell, and at the narrowest window the
+    // last of the main tabs give way to them.
+    ASSERT_TRUE(engine::execute(app->state.session, "insert.table", json::Value::object({{"rows", 2}, {"cols", 2}})));
+    control("ui.resize", json::Value::object({{"width", 760}, {"height", 800}}));
+    for (int i = 0; i < 20; ++i)
+        (void)settle();
+    ASSERT_TRUE(widget("tab:\xc2\xbb")) << "the strip overflows";
+    ASSERT_TRUE(widget("tab:Table Design")) << "a contextual tab stays in the strip";
+    ASSERT_FALSE(widget("tab:Help")) << "the last tab does not fit";
+    keep_screenshot(settle(), "tab-overflow-strip");
+    const auto save = widget("qat:file.save");
+    ASSERT_TRUE(save);
+    EXPECT_LE(widget("tab:\xc2\xbb")->rect.max.x, save->rect.min.x) << "the button is not under the quick access";
+    click("tab:\xc2\xbb");
+    ASSERT_TRUE(widget("overflow:Help"));
+    EXPECT_FALSE(widget("overflow:Home")) << "only the tabs left out are listed";
+    keep_screenshot(settle(), "tab-overflow-menu");
+    click("overflow:Help");
+    EXPECT_EQ(app->state.ribbon_tab, "Help");
+    EXPECT_FALSE(widget("overflow:Help")) << "the menu closed";
+}
+
+}
+}

@@ -1,0 +1,375 @@
+// The Recent work page's rules without a window: the split of the list and the inspector, the
+// tiles per line, the preview boxes, the selection, sorting and removal, and the pictures made on
+// their worker with the cache that keeps them.
+
+#include "ui/filetab/file_tab.h"
+#include "ui/filetab/recent_previews.h"
+#include "ui/filetab/recent_work_model.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace calvera::ui::filetab {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RecentWorkSplit, StacksBelow640AndClampsTheDivider)
+{
+    struct Case {
+        float width, height;
+        std::optional<float> fraction;
+        bool narrow;
+        float list_width, list_height, inspector_left, inspector_width, inspector_height;
+    };
+    const Case cases[] = {
+        {639, 400, std::nullopt, true, 639, 220, 0, 639, 168},
+        {640, 400, std::nullopt, false, 364, 400, 380, 260, 400},
+        {1000, 400, std::nullopt, false, 610, 400, 626, 374, 400},
+        {1000, 400, 0.3f, false, 300, 400, 316, 684, 400},
+        {1000, 400, 0.75f, false, 724, 400, 740, 260, 400},
+        {1000, 50, std::nullopt, false, 610, 180, 626, 374, 180},
+        {500, 50, std::nullopt, true, 500, 99, 0, 500, 75.6f},
+    };
+    for (const Case& c : cases) {
+        const RecentSplit s = recent_split(c.width, c.height, c.fraction);
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        EXPECT_EQ(s.narrow, c.narrow);
+        EXPECT_FLOAT_EQ(s.list_width, c.list_width);
+        EXPECT_FLOAT_EQ(s.list_height, c.list_height);
+        EXPECT_FLOAT_EQ(s.inspector_width, c.inspector_width);
+        EXPECT_FLOAT_EQ(s.inspector_height, c.inspector_height);
+        if (!c.narrow) {
+            EXPECT_FLOAT_EQ(s.inspector_left, c.inspector_left);
+            EXPECT_FLOAT_EQ(s.handle_left, c.list_width);
+        }
+    }
+    // Dragging the handle stores a fraction held to 0.3..0.75.
+    EXPECT_FLOAT_EQ(split_fraction_at(100, 1000), 0.3f);
+    EXPECT_FLOAT_EQ(split_fraction_at(1400, 1000), 0.75f);
+    EXPECT_FLOAT_EQ(split_fraction_at(500, 1000), 0.5f);
+    EXPECT_FLOAT_EQ(split_fraction_at(500, 0), kDefaultSplit);
+}
+
+TEST(RecentWorkSplit, TilesPreviewBoxesAndFittedPictures)
+{
+    for (const auto& [width, columns] : std::vector<std::pair<float, std::size_t>>{{0, 1}, {100, 1}, {152, 1}, {296, 2}, {448, 3}})
+        EXPECT_EQ(thumbnail_columns(width), columns) << width;
+    for (const auto& [width, w, h] : std::vector<std::tuple<float, float, float>>{{300, 300, 399}, {100, 100, 140}, {600, 420, 430}}) {
+        const BoxSize box = inspector_preview_box(width);
+        EXPECT_FLOAT_EQ(box.width, w) << width;
+        EXPECT_FLOAT_EQ(box.height, h) << width;
+    }
+    const FittedImage fit = fit_preview(10, 20, 100, 140, 1000, 1414);
+    EXPECT_NEAR(fit.width, 99.0, 0.01);
+    EXPECT_FLOAT_EQ(fit.height, 140);
+    EXPECT_NEAR(fit.left, 10.5, 0.01);
+    EXPECT_FLOAT_EQ(fit.top, 20);
+    // A picture with no size draws nothing rather than something unbounded.
+    const FittedImage none = fit_preview(0, 0, 100, 100, 0, 0);
+    EXPECT_FLOAT_EQ(none.width, 0);
+    EXPECT_FLOAT_EQ(none.height, 0);
+}
+
+std::vector<RecentRow> rows_of(std::initializer_list<const char*> names)
+{
+    std::vector<RecentRow> rows;
+    for (const char* n : names) {
+        RecentRow row;
+        row.key = std::string("file:/d/") + n;
+        row.name = n;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(RecentWorkSelection, ClicksWithCtrlAndShiftAndTheInspectorsRow)
+{
+    const std::vector<RecentRow> rows = rows_of({"a", "b", "c", "d", "e"});
+    RecentSelection s;
+    recent_select(s, rows, "file:/d/b", false, false);
+    EXPECT_EQ(s.selected, (std::vector<std::string>{"file:/d/b"}));
+    recent_select(s, rows, "file:/d/d", false, true);  // b..d from the anchor
+    EXPECT_EQ(selected_in_order(s, rows), (std::vector<std::string>{"file:/d/b", "file:/d/c", "file:/d/d"}));
+    EXPECT_EQ(s.anchor, "file:/d/b");
+    EXPECT_EQ(s.focus, "file:/d/d");
+    recent_select(s, rows, "file:/d/c", true, false);  // Ctrl takes c out and anchors there
+    EXPECT_EQ(selected_in_order(s, rows), (std::vector<std::string>{"file:/d/b", "file:/d/d"}));
+    recent_select(s, rows, "file:/d/e", true, true);   // Ctrl+Shift adds c..e
+    EXPECT_EQ(selected_in_order(s, rows),
+              (std::vector<std::string>{"file:/d/b", "file:/d/c", "file:/d/d", "file:/d/e"}));
+    const RecentSelection before = s;
+    recent_select(s, rows, "file:/d/zzz", false, false);
+    EXPECT_EQ(s, before);
+
+    RecentListView view;
+    view.rows = rows;
+    view.selected = {"file:/d/d", "file:/d/b"};
+    view.focused = "file:/d/d";
+    ASSERT_TRUE(inspector_row(view));
+    EXPECT_EQ(inspector_row(view)->name, "d");
+    view.focused = "file:/d/a";  // focused but not selected: the first selected row in list order
+    EXPECT_EQ(inspector_row(view)->name, "b");
+    view.selected.clear();
+    EXPECT_EQ(inspector_row(view), nullptr);
+
+    // Rows that went take their keys out of the selection.
+    RecentSelection gone;
+    recent_select(gone, rows, "file:/d/a", false, false);
+    recent_select(gone, rows, "file:/d/c", true, false);
+    prune_selection(gone, rows_of({"b", "c"}));
+    EXPECT_EQ(gone.selected, (std::vector<std::string>{"file:/d/c"}));
+    EXPECT_EQ(gone.focus, "file:/d/c");
+    prune_selection(gone, rows_of({"b"}));
+    EXPECT_TRUE(gone.selected.empty());
+    EXPECT_FALSE(gone.focus);
+    EXPECT_FALSE(gone.anchor);
+}
+
+TEST(RecentWorkSorting, HeadingsNamesAndMissingTimes)
+{
+    RecentListView view;
+    view.sort = SortKey::Modified;
+    view.descending = true;
+    EXPECT_EQ(std::get<RecentSetSort>(heading_click(SortKey::Name, view)).key, SortKey::Name);
+    view.sort = SortKey::Name;
+    EXPECT_FALSE(std::get<RecentSetDescending>(heading_click(SortKey::Name, view)).value);
+
+    std::vector<RecentRow> rows = rows_of({"beta", "Alpha", "gamma", "delta"});
+    rows[0].modified_at = 30;
+    rows[1].modified_at = 10;
+    rows[3].modified_at = 20;  // gamma has none
+    sort_recent_rows(rows, SortKey::Modified, true);
+    EXPECT_EQ(rows[0].name, "beta");
+    EXPECT_EQ(rows[1].name, "delta");
+    EXPECT_EQ(rows[2].name, "Alpha");
+    EXPECT_EQ(rows[3].name, "gamma");
+    sort_recent_rows(rows, SortKey::Modified, false);
+    EXPECT_EQ(rows[0].name, "Alpha");
+    EXPECT_EQ(rows[3].name, "gamma");  // absent times last in either direction
+    sort_recent_rows(rows, SortKey::Name, false);
+    EXPECT_EQ(rows[0].name, "Alpha");
+    EXPECT_EQ(rows[1].name, "beta");
+    // The record's order is the newest opening first; ascending recent activity reverses it.
+    std::vector<RecentRow> recent = rows_of({"new", "mid", "old"});
+    sort_recent_rows(recent, SortKey::Recent, false);
+    EXPECT_EQ(recent[0].name, "old");
+}
+
+TEST(RecentWorkRows, FactsNamesAndRemovalWithUndo)
+{
+    RecentWorkPrefs prefs;
+    record_opened(prefs, "/home/u/old.odt", 1000);
+    record_opened(prefs, "/home/u/report.docx", 2000);
+    record_opened(prefs, "/home/u/gone.txt", 3000);
+    RowSources sources;
+    sources.facts = [](std::string_view path) -> std::optional<FileFacts> {
+        if (path == "/home/u/gone.txt")
+            return FileFacts{};
+        if (path == "/home/u/report.docx")
+            return FileFacts{true, std::nullopt, 1500, 10, "s"};
+        return std::nullopt;  // not looked at yet
+    };
+    std::vector<RecentRow> rows = recent_rows(prefs, sources);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].key, "file:/home/u/gone.txt");
+    EXPECT_FALSE(rows[0].available);
+    EXPECT_EQ(rows[0].type, "Plain Text");
+    EXPECT_TRUE(rows[1].available);
+    EXPECT_EQ(rows[1].type, "Word Document");
+    EXPECT_EQ(rows[1].modified, local_time_text(1500));
+    EXPECT_FALSE(rows[1].created);
+    EXPECT_EQ(rows[1].location, "/home/u");
+    EXPECT_TRUE(rows[2].available);  // unknown yet: its preview is asked for and says if it is gone
+    EXPECT_EQ(rows[2].type, "OpenDocument Text");
+    EXPECT_EQ(rows[2].lastOpened, local_time_text(1000));
+
+    RecentSelection s;
+    recent_select(s, rows, rows[0].key, false, false);
+    recent_select(s, rows, rows[2].key, true, false);
+    remove_selected(prefs, s, rows);
+    EXPECT_TRUE(s.selected.empty());
+    rows = recent_rows(prefs, sources);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "report.docx");
+    // Nothing selected removes nothing and keeps no empty removal to undo.
+    remove_selected(prefs, s, rows);
+    EXPECT_EQ(prefs.undoBatches.size(), 1u);
+    EXPECT_TRUE(undo_removal(prefs));
+    EXPECT_EQ(recent_rows(prefs, sources).size(), 3u);
+    EXPECT_FALSE(undo_removal(prefs));
+}
+
+RecentPreview picture_entry(std::string stamp, unsigned texture)
+{
+    RecentPreview entry;
+    entry.stamp = std::move(stamp);
+    entry.texture = texture;
+    entry.width = entry.height = 1;
+    return entry;
+}
+
+TEST(RecentWorkPreviews, TheCacheKeeps96AndRetiresTheTexturesItDrops)
+{
+    RecentPreviews cache;
+    for (unsigned i = 0; i < 96; ++i)
+        cache.store("file:/" + std::to_string(i), picture_entry("s", i + 1));
+    EXPECT_EQ(cache.size(), 96u);
+    cache.store("file:/0", picture_entry("s", 500));  // again: to the back, replacing its texture
+    EXPECT_EQ(cache.size(), 96u);
+    EXPECT_EQ(cache.order().back(), "file:/0");
+    EXPECT_EQ(cache.retired, (std::vector<unsigned>{1}));
+    cache.store("file:/new", picture_entry("s", 600));  // the 97th: the oldest, 1, goes
+    EXPECT_EQ(cache.size(), 96u);
+    EXPECT_FALSE(cache.find("file:/1"));
+    EXPECT_TRUE(cache.find("file:/0"));
+    EXPECT_EQ(cache.retired, (std::vector<unsigned>{1, 2}));
+    // An entry whose file changed or went is dropped when the inventory answers anew.
+    cache.prune([](std::string_view key) -> std::optional<std::string> {
+        if (key == "file:/5")
+            return std::string("changed");
+        if (key == "file:/6")
+            return std::nullopt;
+        return std::string("s");
+    });
+    EXPECT_FALSE(cache.find("file:/5"));
+    EXPECT_FALSE(cache.find("file:/6"));
+    EXPECT_EQ(cache.size(), 94u);
+    // A key is asked for once however often it is painted, and not while it has an entry.
+    cache.want("file:/x");
+    cache.want("file:/x");
+    cache.want("file:/0");
+    EXPECT_EQ(cache.wanted(), (std::vector<std::string>{"file:/x"}));
+    cache.clear();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_TRUE(cache.wanted().empty());
+}
+
+TEST(RecentWorkPreviews, StraightAlphaFromPremultiplied)
+{
+    std::vector<std::uint8_t> px = {64, 32, 0, 128, 10, 20, 30, 0, 10, 20, 30, 255, 255, 255, 255, 1};
+    unpremultiply(px);
+    EXPECT_EQ(px, (std::vector<std::uint8_t>{128, 64, 0, 128, 10, 20, 30, 0, 10, 20, 30, 255, 255, 255, 255, 1}));
+}
+
+class RecentWorkFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = fs::temp_directory_path() / ("calvera-recent-" + std::to_string(::getpid()) + "-" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path write(const std::string& name, const std::string& text)
+    {
+        const fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    fs::path folder;
+};
+
+std::string long_text()
+{
+    std::string text;
+    for (int i = 0; i < 160; ++i)
+        text += "Line " + std::to_string(i) + " of a text long enough to run over a second page.\n\n";
+    return text;
+}
+
+TEST_F(RecentWorkFiles, TheWorkerDrawsTheFirstPageAndRefusesWhatItCannotShow)
+{
+    const fs::path notes = write("notes.txt", long_text());
+    const std::string stamp = *file_stamp(notes.string());
+    const PreviewAnswer answer = render_file_preview(notes.string(), stamp);
+    ASSERT_FALSE(answer.error) << *answer.error;
+    ASSERT_TRUE(answer.picture);
+    ASSERT_TRUE(answer.pages);
+    EXPECT_GE(*answer.pages, 2u);
+    // The longer side is 512 pixels; the page is taller than wide.
+    EXPECT_NEAR(static_cast<double>(answer.picture->height), 512.0, 1.0);
+    EXPECT_LT(answer.picture->width, answer.picture->height);
+    EXPECT_EQ(answer.picture->data.size(), static_cast<std::size_t>(answer.picture->width) * answer.picture->height * 4);
+    // Some pixels are ink, most are paper.
+    std::size_t dark = 0;
+    for (std::size_t i = 0; i + 3 < answer.picture->data.size(); i += 4)
+        dark += answer.picture->data[i] < 128;
+    EXPECT_GT(dark, 100u);
+    EXPECT_LT(dark, answer.picture->data.size() / 8);
+
+    EXPECT_EQ(render_file_preview((folder / "missing.docx").string(), stamp).error, "File unavailable");
+    EXPECT_EQ(render_file_preview(notes.string(), "another stamp").error, "The file changed. Refresh Recent work.");
+    const fs::path broken = write("broken.docx", "this is not a package");
+    EXPECT_EQ(render_file_preview(broken.string(), *file_stamp(broken.string())).error,
+              "Preview unavailable. Open the file to continue.");
+    // One byte over 64 MiB, as a sparse file.
+    const fs::path huge = folder / "huge.txt";
+    { std::ofstream(huge, std::ios::binary) << "x"; }
+    fs::resize_file(huge, kMaxPreviewBytes + 1);
+    EXPECT_EQ(render_file_preview(huge.string(), *file_stamp(huge.string())).error, "Preview exceeds the 64 MiB limit");
+}
+
+bool wait_for(RecentPreviews& previews, const std::function<std::optional<std::string>(std::string_view)>& stamp)
+{
+    for (int i = 0; i < 600; ++i) {
+        const bool running = previews.busy();
+        if (previews.poll(stamp))
+            return true;
+        if (!running)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST_F(RecentWorkFiles, PreviewsArriveFromTheWorkerAndAreDroppedWhenTheFileChanged)
+{
+    const fs::path a = write("a.txt", "First document.");
+    const fs::path b = write("b.txt", "Second document.");
+    std::map<std::string, std::string> stamps = {{"file:" + a.string(), *file_stamp(a.string())},
+                                                 {"file:" + b.string(), *file_stamp(b.string())}};
+    auto stamp = [&](std::string_view key) -> std::optional<std::string> {
+        const auto found = stamps.find(std::string(key));
+        return found == stamps.end() ? std::nullopt : std::optional<std::string>(found->second);
+    };
+    auto locate = [&](std::string_view key) -> std::optional<RecentPreviews::Source> {
+        const auto s = stamp(key);
+        return s ? std::optional<RecentPreviews::Source>({std::string(key.substr(5)), *s}) : std::nullopt;
+    };
+    RecentPreviews previews;
+    previews.want("file:" + a.string());
+    previews.want("file:" + b.string());
+    previews.start_wanted(locate);
+    // One worker at a time: asking again while it runs starts nothing.
+    previews.want("file:" + b.string());
+    previews.start_wanted(locate);
+    ASSERT_TRUE(wait_for(previews, stamp));
+    const RecentPreview* first = previews.find("file:" + a.string());
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->failed());
+    EXPECT_EQ(first->pages, 1u);
+    EXPECT_TRUE(first->picture);
+    EXPECT_FALSE(previews.find("file:" + b.string()));
+
+    // The file changes while its picture is made: the answer is dropped and no entry is kept.
+    previews.want("file:" + b.string());
+    previews.start_wanted(locate);
+    stamps["file:" + b.string()] = "rewritten";
+    EXPECT_FALSE(wait_for(previews, stamp));
+    EXPECT_FALSE(previews.busy());
+    EXPECT_FALSE(previews.find("file:" + b.string()));
+}
+
+}
+}
