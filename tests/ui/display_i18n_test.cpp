@@ -145,7 +145,7 @@ TEST_F(ArabicWindow, EveryDrawnTextIsArabicButNamesAndNumbersAndTheFrameMirrors)
     EXPECT_GT(clipboard->rect.max.x, width * 3 / 4);
     std::size_t document_tabs = 0;
     for (const WidgetRecord& w : app->state.widgets) {
-        if (w.id.starts_with("doc:")) {
+        if (w.id.starts_with("doc:") || w.id == "doc.chip") {
             EXPECT_GT(w.rect.min.x, width / 2) << w.id;
             ++document_tabs;
         }

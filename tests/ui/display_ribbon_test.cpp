@@ -137,8 +137,9 @@ TEST_F(RibbonInProcess, DocumentTabsShowUnderTheRibbonAndCloseByTheirCross)
                                              {"y", (close->rect.min.y + close->rect.max.y) / 2}}));
     (void)settle();
     EXPECT_EQ(app->state.workspace.tab_order, (std::vector<std::uint64_t>{1}));
-    ASSERT_TRUE(widget("doc:1"));
-    EXPECT_TRUE(widget("doc:1")->checked);
+    // The one document left shows as the bar's chip.
+    EXPECT_TRUE(widget("doc.chip"));
+    EXPECT_FALSE(widget("doc:1"));
 }
 
 }

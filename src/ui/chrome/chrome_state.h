@@ -38,6 +38,7 @@ enum class DocumentTabLayout : std::uint8_t { Automatic = 0, Horizontal = 1, Ver
 struct DocumentTabSettings {
     bool rail_expanded = false;  // the auto-hidden rail is open this frame
     bool options_open = false;   // the options popup opens on the next frame
+    bool collapsed = false;      // the bar shows the active document's chip even with several open
 };
 
 struct ChromeState {

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "ui/chrome/chrome_text.h"
+#include "ui/chrome/document_chip.h"
 
 #include "ui/frame/close_flow.h"
 #include "ui/i18n/drawn_texts.h"
@@ -433,8 +434,10 @@ DocumentsPlace draw_documents_bar(AppState& state, float top, float width, float
         widths.push_back(document_tab_width(painter.measure(row.name)));
     const DocumentTabLayout layout = document_tab_layout(state);
     const bool auto_hide = document_tabs_auto_hide(state);
-    const bool rail = layout == DocumentTabLayout::Vertical ||
-                      (layout == DocumentTabLayout::Automatic && !documents_strip_fits(widths, width));
+    // One document, or the tabs collapsed, shows the active one's chip across the top instead.
+    const bool chip = documents_bar_shows_chip(state, rows.size());
+    const bool rail = !chip && (layout == DocumentTabLayout::Vertical ||
+                                (layout == DocumentTabLayout::Automatic && !documents_strip_fits(widths, width)));
     DocumentsPlace place;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
@@ -459,8 +462,14 @@ DocumentsPlace draw_documents_bar(AppState& state, float top, float width, float
             if (painter.icon_button("doc.options", options, "properties", tr_noop("Document tab options")))
                 settings.options_open = true;
             cursor += rtl ? -4 : 4;
-            for (std::size_t index = 0; index < rows.size(); ++index)
-                painter.tab(rows, index, take(widths[index], kDocumentTabHeight), TabForm::Horizontal);
+            if (chip) {
+                if (auto asked = draw_document_chip(state, rows, cursor, row_top, rtl ? cursor : width - cursor,
+                                                    painter.enabled, now_ms))
+                    action = std::move(asked);
+            } else {
+                for (std::size_t index = 0; index < rows.size(); ++index)
+                    painter.tab(rows, index, take(widths[index], kDocumentTabHeight), TabForm::Horizontal);
+            }
             painter.menu(false);
             painter.options(options);
         }

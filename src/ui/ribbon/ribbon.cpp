@@ -11,6 +11,7 @@
 #include "engine/session.h"
 #include "fonts/font_db.h"
 #include "ui/canvas/picture_crop.h"
+#include "ui/chrome/quick_access.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/dialogs/table/insert_table.h"
@@ -318,6 +319,7 @@ void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
     case RibbonItemKind::SmallButton: {
         const bool enabled = is_command_enabled(c.state, item.command);
         const Hit h = hit_area(key, box);
+        quick_access_context_menu(c.state, item.command);
         button_frame(dl, pal, box, enabled ? h : Hit{}, checked);
         const float cx = c.rtl ? box.max.x - 12 : box.min.x + 12;
         paint_icon(dl, box_at({cx, (box.min.y + box.max.y) / 2}, kIconBox), item.icon,
@@ -456,7 +458,7 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
         inputs.push_back({text_width(kTabFontSize, tab_label(t)), is_contextual_tab(t)});
     // The quick access buttons share the row at its far end, and the strip must not run under them:
     // its overflow button would be covered there.
-    const float reserved = quick_access_extent();
+    const float reserved = quick_access_extent(state);
     const float left = kTabRowMarginLeft + (rtl ? reserved : 0);
     const float right = width - kTabRowMarginRight - (rtl ? 0 : reserved);
     const TabStripPlan plan = plan_tab_strip(inputs, right - left);
@@ -775,6 +777,8 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     if (item.kind == K::SplitMenu) {
         const SplitParts parts = split_parts(Rect{r.min, {r.min.x + kSplitMainWidth + kCellArrow, r.max.y}}, c.rtl);
         const Hit main = hit_area(key + "/main", parts.main);
+        if (!item.command.empty())
+            quick_access_context_menu(c.state, item.command);
         const Hit arrow = hit_area(key + "/arrow", parts.arrow);
         button_frame(c.dl, c.pal, parts.main, enabled ? main : Hit{}, checked);
         plain_fill(c.dl, c.pal, parts.arrow, arrow);
@@ -794,6 +798,9 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     }
 
     const Hit h = hit_area(key, r);
+    // A right click offers to put the command on the quick access toolbar or take it off.
+    if (!item.command.empty())
+        quick_access_context_menu(c.state, item.command);
     button_frame(c.dl, c.pal, r, enabled ? h : Hit{}, checked);
     if (placed.form == ItemForm::Large) {
         const float cx = (r.min.x + r.max.x) / 2;
