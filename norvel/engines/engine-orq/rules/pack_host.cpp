@@ -21,25 +21,6 @@ using roles::RoleToken;
 
 namespace {
 
-std::optional<std::int32_t> word_offset(const RuleArg& a)
-{
-    const auto* s = std::get_if<Selector>(&a.value);
-    return s ? s->word : std::nullopt;
-}
-
-std::optional<std::string> literal(const RuleArg& a)
-{
-    if (const auto* v = std::get_if<RuleArg::Set>(&a.value))
-        return v->text;
-    if (const auto* v = std::get_if<RuleArg::Enum>(&a.value))
-        return v->text;
-    if (const auto* v = std::get_if<RuleArg::Str>(&a.value))
-        return v->text;
-    if (const auto* v = std::get_if<RuleArg::Integer>(&a.value))
-        return v->text;
-    return std::nullopt;
-}
-
 // The word a call is about (its first argument when that is a word selector, else the focus) and
 // the literal values after it.
 struct Target {
@@ -61,9 +42,9 @@ Target target_of(const SentenceContext& ctx, const RuleCall& c)
         }
     t.inside = t.index >= 0 && t.index < static_cast<std::ptrdiff_t>(ctx.analysis.tokens.size());
     if (t.first_value < c.args.size())
-        t.value1 = literal(c.args[t.first_value]);
+        t.value1 = arg_text(c.args[t.first_value]);
     if (t.first_value + 1 < c.args.size())
-        t.value2 = literal(c.args[t.first_value + 1]);
+        t.value2 = arg_text(c.args[t.first_value + 1]);
     return t;
 }
 
@@ -752,7 +733,7 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
             return PredicateOutcome::of(i - j == 1 || j - i == 1, "token indices");
         bool missing = false;
         for (std::size_t k = 2; k < c.args.size(); ++k) {
-            const auto feature = literal(c.args[k]);
+            const auto feature = arg_text(c.args[k]);
             if (!feature)
                 continue;
             const auto x = unanimous_feature_value(token(m_ctx, i), *feature);
@@ -769,8 +750,8 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
         return PredicateOutcome::holds("all requested pack feature values agree");
     }
     if (name == "policy") {
-        const std::string sw = c.args.empty() ? std::string() : literal(c.args[0]).value_or("");
-        const std::string want = c.args.size() < 2 ? std::string() : literal(c.args[1]).value_or("");
+        const std::string sw = c.args.empty() ? std::string() : arg_text(c.args[0]).value_or("");
+        const std::string want = c.args.size() < 2 ? std::string() : arg_text(c.args[1]).value_or("");
         const auto it = m_ctx.switches.find(sw);
         if (it == m_ctx.switches.end())
             return PredicateOutcome::unknown(fmt::format("unknown policy `{}`", sw));

@@ -81,6 +81,25 @@ bool RuleArg::Call::operator==(const Call& other) const
     return *call == *other.call;
 }
 
+std::optional<std::int32_t> word_offset(const RuleArg& arg)
+{
+    const auto* s = std::get_if<Selector>(&arg.value);
+    return s ? s->word : std::nullopt;
+}
+
+std::optional<std::string> arg_text(const RuleArg& arg)
+{
+    if (const auto* v = std::get_if<RuleArg::Set>(&arg.value))
+        return v->text;
+    if (const auto* v = std::get_if<RuleArg::Enum>(&arg.value))
+        return v->text;
+    if (const auto* v = std::get_if<RuleArg::Str>(&arg.value))
+        return v->text;
+    if (const auto* v = std::get_if<RuleArg::Integer>(&arg.value))
+        return v->text;
+    return std::nullopt;
+}
+
 std::string RuleParseError::display() const { return fmt::format("{}:{} bytes {}..{}: {}", line, column, start, end, message); }
 
 tl::expected<std::int32_t, std::string> parse_selector_offset(std::string_view digits)

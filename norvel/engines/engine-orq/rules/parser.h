@@ -56,6 +56,11 @@ struct RuleArg {
     bool operator==(const RuleArg&) const = default;
 };
 
+// The word offset of a selector argument; none for any other argument or a selector of a cell only.
+[[nodiscard]] std::optional<std::int32_t> word_offset(const RuleArg& arg);
+// The written text of a set, enumeration, string or integer argument; none for a selector or a call.
+[[nodiscard]] std::optional<std::string> arg_text(const RuleArg& arg);
+
 struct RuleCall {
     std::string name;
     std::vector<RuleArg> args;

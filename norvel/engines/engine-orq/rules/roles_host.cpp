@@ -14,25 +14,6 @@ using roles::TokenVerdict;
 
 namespace {
 
-std::optional<std::int32_t> word_offset(const RuleArg& a)
-{
-    const auto* s = std::get_if<Selector>(&a.value);
-    return s ? s->word : std::nullopt;
-}
-
-std::optional<std::string> name_text(const RuleArg& a)
-{
-    if (const auto* v = std::get_if<RuleArg::Set>(&a.value))
-        return v->text;
-    if (const auto* v = std::get_if<RuleArg::Enum>(&a.value))
-        return v->text;
-    if (const auto* v = std::get_if<RuleArg::Str>(&a.value))
-        return v->text;
-    if (const auto* v = std::get_if<RuleArg::Integer>(&a.value))
-        return v->text;
-    return std::nullopt;
-}
-
 PredicateOutcome reason_outcome(const std::optional<Reason>& r)
 {
     return PredicateOutcome::unknown("roles: " + r.value_or(Reason::of(Reason::Kind::OutsideRules)).display());
@@ -136,9 +117,9 @@ PredicateOutcome RolesHost::call(const RuleCall& c) const
     if (!c.args.empty() && word_offset(c.args[0])) {
         offset = *word_offset(c.args[0]);
         if (c.args.size() >= 2)
-            arg_name = name_text(c.args[1]);
+            arg_name = arg_text(c.args[1]);
     } else if (!c.args.empty()) {
-        arg_name = name_text(c.args[0]);
+        arg_name = arg_text(c.args[0]);
     }
     const auto index = resolve(offset);
     if (!index) {
