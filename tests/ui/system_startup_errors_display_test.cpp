@@ -53,6 +53,21 @@ TEST(SystemStartUp, EveryDocumentThatCannotOpenIsShownInTurn)
         ASSERT_TRUE(button);
         const auto window = widget(program, "norvel_startup_open_error");
         ASSERT_TRUE(window);
+        // The message names the file once, whether or not the reader's own text named it.
+        const std::string missing = (scratch / "missing.docx").string();
+        const json::Value report = program.call("ui.inspect", json::Value::object({{"texts", true}}));
+        const json::Value* texts = report.get("result") ? report.get("result")->get("texts") : nullptr;
+        ASSERT_TRUE(texts && texts->is_array());
+        bool named = false;
+        for (const json::Value& t : *texts->as_array()) {
+            const std::string_view text = t.str();
+            const auto first = text.find(missing);
+            if (first == std::string_view::npos)
+                continue;
+            named = true;
+            EXPECT_EQ(text.find(missing, first + 1), std::string_view::npos) << text;
+        }
+        EXPECT_TRUE(named);
 
         const fs::path folder = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_system";
         fs::create_directories(folder);

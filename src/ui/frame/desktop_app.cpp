@@ -54,7 +54,11 @@ namespace {
 void open_command_line_files(DesktopApp& app, const LaunchOptions& options, std::int64_t now_ms)
 {
     auto failed = [&](std::string_view name, std::string_view error) {
-        const std::string line = std::string(name) + ": " + std::string(error);
+        // The opening error names the file already when it comes from the reader; only a bare
+        // reason gets the name in front, so the notice never says the path twice.
+        const std::string line = error.find(name) != std::string_view::npos
+                                     ? std::string(error)
+                                     : std::string(name) + ": " + std::string(error);
         base::log::warn(kLogTarget, line);
         post_status_message(app.state, line);
     };
