@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -288,30 +289,51 @@ TEST(FileAccessScope, OverrideStaysOnItsThread)
     EXPECT_EQ(seen_on_worker, policy);
 }
 
-// The only test that installs the process-wide policy: it stays for the rest of the process, and
-// every other test runs under an override of its own.
+// The process-wide policy stays for the rest of the process once installed, so this test installs
+// it in a child process of its own: the other tests of this program, run in the same process, stay
+// unrestricted.
 TEST(FileAccess, ProcessPolicyIsInstalledOnceAndOverridable)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     fs::create_directories(dir / "first");
     fs::create_directories(dir / "second");
-    const auto first = policy_of(dir / "first", std::nullopt);
-    const auto second = policy_of(dir / "second", std::nullopt);
-
-    EXPECT_TRUE(set_process_file_access_policy(first));
-    EXPECT_FALSE(set_process_file_access_policy(second));
-    EXPECT_EQ(current_file_access_policy(), first);
-    EXPECT_EQ(outcome(automation_write_path(dir / "first/a")),
-              "automation filesystem access is not granted: write authority is absent: " + dir / "first/a");
-
-    SharedFileAccessPolicy seen_on_worker;
-    std::thread([&] { seen_on_worker = current_file_access_policy(); }).join();
-    EXPECT_EQ(seen_on_worker, first);
-
-    {
-        FileAccessScope unrestricted(nullptr);
-        EXPECT_EQ(current_file_access_policy(), nullptr);
-        EXPECT_EQ(outcome(automation_write_path(dir / "first/a")), "ok");
-    }
-    EXPECT_EQ(current_file_access_policy(), first);
+    const auto checks = [&]() -> std::string {
+        const auto first = policy_of(dir / "first", std::nullopt);
+        const auto second = policy_of(dir / "second", std::nullopt);
+        if (!set_process_file_access_policy(first))
+            return "the first policy was not installed";
+        if (set_process_file_access_policy(second))
+            return "a second policy replaced the first";
+        if (current_file_access_policy() != first)
+            return "the installed policy is not in force";
+        if (outcome(automation_write_path(dir / "first/a")) !=
+            "automation filesystem access is not granted: write authority is absent: " + dir / "first/a")
+            return "a write was allowed under a read-only policy";
+        SharedFileAccessPolicy seen_on_worker;
+        std::thread([&] { seen_on_worker = current_file_access_policy(); }).join();
+        if (seen_on_worker != first)
+            return "a new thread does not see the process policy";
+        {
+            FileAccessScope unrestricted(nullptr);
+            if (current_file_access_policy() != nullptr)
+                return "an override to no policy did not take";
+            if (outcome(automation_write_path(dir / "first/a")) != "ok")
+                return "the override did not lift the restriction";
+        }
+        if (current_file_access_policy() != first)
+            return "the process policy did not come back after the override";
+        return "";
+    };
+    EXPECT_EXIT(
+        {
+            const std::string failure = checks();
+            if (!failure.empty()) {
+                std::fprintf(stderr, "%s\n", failure.c_str());
+                std::_Exit(1);
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(current_file_access_policy(), nullptr);
 }

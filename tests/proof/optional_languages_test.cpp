@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -510,21 +512,42 @@ TEST_F(OptionalLanguagesTest, AParagraphInAnInstalledPackLanguageIsSpeltByIt)
 }
 
 // The registry holds at most 160 engines for the whole run; past that an installed language has no
-// verdicts and no suggestions, and each later call tries again. Last in this file, since the
-// engines it makes live until the process ends.
+// verdicts and no suggestions, and each later call tries again. The engines made to fill it live
+// until the process ends, so the test runs in a child process and the other tests of this program
+// keep an empty registry.
 TEST_F(OptionalLanguagesTest, AFullEngineRegistryLeavesTheLanguageWithoutVerdicts)
 {
-    const SmallPack br = small("br");
-    br.install_by_hand(m_packs);
-    OptionalLanguages languages(build_language_table(PackCatalog{"https://p", {br.entry()}}, std::nullopt), std::nullopt);
-    ASSERT_TRUE(languages.is_language_installed("br"));
-    std::vector<std::shared_ptr<hunspell::HunspellEngine>> filler;
-    while (auto engine = hunspell::new_hunspell_engine({.language = "xx", .locale_names = {"xx"}}))
-        filler.push_back(std::move(engine));
-    EXPECT_EQ(languages.hunspell_engine_for("br"), nullptr);
-    EXPECT_EQ(languages.check_optional_word(0, "word"), Verdict::NotKnown);
-    EXPECT_TRUE(languages.optional_word_suggestions(0, "wrod", 3).empty());
-    EXPECT_EQ(languages.hunspell_engine_for("br"), nullptr);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto checks = [&]() -> std::string {
+        const SmallPack br = small("br");
+        br.install_by_hand(m_packs);
+        OptionalLanguages languages(build_language_table(PackCatalog{"https://p", {br.entry()}}, std::nullopt),
+                                    std::nullopt);
+        if (!languages.is_language_installed("br"))
+            return "the pack is not installed";
+        std::vector<std::shared_ptr<hunspell::HunspellEngine>> filler;
+        while (auto engine = hunspell::new_hunspell_engine({.language = "xx", .locale_names = {"xx"}}))
+            filler.push_back(std::move(engine));
+        if (languages.hunspell_engine_for("br") != nullptr)
+            return "an engine was made past the registry's limit";
+        if (languages.check_optional_word(0, "word") != Verdict::NotKnown)
+            return "a verdict came without an engine";
+        if (!languages.optional_word_suggestions(0, "wrod", 3).empty())
+            return "suggestions came without an engine";
+        if (languages.hunspell_engine_for("br") != nullptr)
+            return "a later call made an engine past the limit";
+        return "";
+    };
+    EXPECT_EXIT(
+        {
+            const std::string failure = checks();
+            if (!failure.empty()) {
+                std::fprintf(stderr, "%s\n", failure.c_str());
+                std::_Exit(1);
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }
