@@ -5,6 +5,8 @@
 #include "engines/engine-dalilex/engine/dictionary_engine.h"
 #include "engines/engine-dalilex/engine/ranking.h"
 
+#include "engines/dalilex-core/text/arabic_text.h"
+
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -147,13 +149,22 @@ TEST(ReadingsQuery, WordsOfRealSentences)
         {"كتبتا الرسالة", "كتبتا", "lemma", "كَتَبَ", "verb", {"stem", "suffix", "pronoun_subject"}},
         {"نحن نعمل", "نحن", "vocalized", "نَحْنُ", "pronoun", stem},
         {"نحن نعمل", "نعمل", "lemma", "عَمِلَ", "verb", stem},
+        {"المعلم يعلم التلاميذ", "يعلم", "lemma", "عَلَّمَ", "verb", stem},
+        {"فكروا في الأمر", "فكروا", "lemma", "فَكَّرَ", "verb", subject},
+        {"سلمت الواجب", "سلمت", "lemma", "سَلَّمَ", "verb", {"stem", "suffix"}},
+        {"سينظفون البيت", "سينظفون", "lemma", "نَظَّفَ", "verb", {"prefix", "stem", "pronoun_subject"}},
+        {"وحذرهم من الخطر", "وحذرهم", "lemma", "حَذَّرَ", "verb", {"prefix", "stem", "pronoun_object"}},
+        {"لم يجربوا الدواء", "يجربوا", "lemma", "جَرَّبَ", "verb", subject},
+        {"فسرنا النص", "فسرنا", "lemma", "فَسَّرَ", "verb", subject},
     };
     for (const Case& c : cases) {
         const json::Value answer = query(c.word);
         const std::string best = text(*answer.get("decision"), "best_tier");
         bool found = false;
         for (const json::Value& r : *answer.get("readings")->as_array()) {
-            if (text(r, "rank_tier") != best || text(r, c.key) != c.value || text(r, "pos") != c.pos)
+            // Marks are compared in their normal order: a shadda and its vowel may be typed either way.
+            if (text(r, "rank_tier") != best || dalilex::text::normalize_arabic_marks(text(r, c.key)) != dalilex::text::normalize_arabic_marks(c.value)
+                || text(r, "pos") != c.pos)
                 continue;
             found = true;
             EXPECT_EQ(piece_kinds(r), c.pieces) << c.sentence << ": " << c.word;
@@ -232,20 +243,25 @@ TEST(ReadingsQuery, EmptyWordsAndNormalisation)
 
 TEST(ReadingsQuery, CandidatesInTierOrderAndNamesOnRequest)
 {
-    // حسن is the verb حَسُنَ (a held verb) and the name حَسَن; without the names list only the verb.
+    // حسن is the verbs حَسُنَ and حَسَّنَ (held verbs) and the name حَسَن; without the names list
+    // only the verbs.
     const json::Value with = query("حسن");
     const json::Array& readings = *with.get("readings")->as_array();
-    ASSERT_EQ(readings.size(), 2u);
-    EXPECT_EQ(text(readings[0], "pos"), "verb");
-    EXPECT_EQ(text(readings[1], "pos"), "name");
-    EXPECT_EQ(text(readings[1], "pos_fine"), "proper_name");
-    EXPECT_EQ(text(readings[1], "source"), "names");
-    EXPECT_EQ(text(readings[1], "row_status"), "unknown");
-    EXPECT_EQ(text(readings[1], "tense"), "n/a");
-    EXPECT_EQ(text(readings[1], "gender"), "m");
-    EXPECT_EQ(readings[1].get("evidence_tier")->to_compact(), "2");
+    ASSERT_EQ(readings.size(), 3u);
+    EXPECT_EQ(text(readings[0], "lemma"), "حَسُنَ");
+    EXPECT_EQ(dalilex::text::normalize_arabic_marks(text(readings[1], "lemma")), dalilex::text::normalize_arabic_marks("حَسَّنَ"));
+    EXPECT_EQ(text(readings[1], "verb_form"), "form2");
+    EXPECT_EQ(text(*with.get("decision"), "class"), "verb");
+    const json::Value& name = readings[2];
+    EXPECT_EQ(text(name, "pos"), "name");
+    EXPECT_EQ(text(name, "pos_fine"), "proper_name");
+    EXPECT_EQ(text(name, "source"), "names");
+    EXPECT_EQ(text(name, "row_status"), "unknown");
+    EXPECT_EQ(text(name, "tense"), "n/a");
+    EXPECT_EQ(text(name, "gender"), "m");
+    EXPECT_EQ(name.get("evidence_tier")->to_compact(), "2");
     const json::Value without = query("حسن", {.names_table = kSeedNames, .skip_names = true});
-    EXPECT_EQ(without.get("readings")->as_array()->size(), 1u);
+    EXPECT_EQ(without.get("readings")->as_array()->size(), 2u);
     EXPECT_NE(text(with, "manifest"), text(without, "manifest"));
 
     // A closed word with an attached pronoun keeps its table and id.
