@@ -156,6 +156,12 @@ TEST(ReadingsQuery, WordsOfRealSentences)
         {"وحذرهم من الخطر", "وحذرهم", "lemma", "حَذَّرَ", "verb", {"prefix", "stem", "pronoun_object"}},
         {"لم يجربوا الدواء", "يجربوا", "lemma", "جَرَّبَ", "verb", subject},
         {"فسرنا النص", "فسرنا", "lemma", "فَسَّرَ", "verb", subject},
+        {"سافروا إلى مكة", "سافروا", "lemma", "سَافَرَ", "verb", subject},
+        {"نساعد الفقراء", "نساعد", "lemma", "سَاعَدَ", "verb", stem},
+        {"وشاهدنا المباراة", "وشاهدنا", "lemma", "شَاهَدَ", "verb", {"prefix", "stem", "pronoun_subject"}},
+        {"يتعلمون العربية", "يتعلمون", "lemma", "تَعَلَّمَ", "verb", subject},
+        {"تكلمت مع المدير", "تكلمت", "lemma", "تَكَلَّمَ", "verb", {"stem", "suffix"}},
+        {"سيتخرج الطالب", "سيتخرج", "lemma", "تَخَرَّجَ", "verb", {"prefix", "stem"}},
     };
     for (const Case& c : cases) {
         const json::Value answer = query(c.word);
