@@ -6,6 +6,7 @@
 
 #include "base/env.h"
 #include "base/sha256.h"
+#include "base/utf8.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,19 +24,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kEntryLimit = 16384;
 constexpr std::size_t kDepthLimit = 31;
 constexpr std::string_view kUnexpected = "unexpected noun, names file or link";
-
-std::string lower_ascii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && lower_ascii(std::string(a)) == lower_ascii(std::string(b));
-}
 
 // Relative path of `entry` below `root`, as components; empty when it is not below it.
 std::vector<std::string> components_below(const fs::path& root, const fs::path& entry)
@@ -70,7 +58,7 @@ AdapterResult<void> walk_delivery(const fs::path& root, const fs::path& db_folde
             const fs::file_status status = entry.symlink_status(ec);
             if (ec)
                 return tl::make_unexpected(AdapterError::layout(ec.message()));
-            const std::string name = lower_ascii(entry.path().filename().string());
+            const std::string name = base::to_ascii_lower(entry.path().filename().string());
             const std::vector<std::string> where = components_below(root, entry.path());
             const bool is_dir = fs::is_directory(status);
             if (fs::is_symlink(status) || name.find("names") != std::string::npos)
@@ -286,8 +274,8 @@ AdapterResult<DictionaryEngine> open_dalilex_engine(const std::string& db_folder
     const json::Value* data_hash = manifest->get("data_hash");
     if (!data_hash || !data_hash->is_string())
         return tl::make_unexpected(AdapterError::answer("manifest has no data_hash"));
-    if (!equal_ignoring_ascii_case(data_hash->str(), expected_data_hash))
-        return tl::make_unexpected(AdapterError::fingerprint(lower_ascii(std::string(expected_data_hash)), std::string(data_hash->str())));
+    if (!base::equals_ignore_ascii_case(data_hash->str(), expected_data_hash))
+        return tl::make_unexpected(AdapterError::fingerprint(base::to_ascii_lower(expected_data_hash), std::string(data_hash->str())));
     const json::Value* manifest_hash = manifest->get("manifest_hash");
     if (!manifest_hash || !manifest_hash->is_string())
         return tl::make_unexpected(AdapterError::answer("manifest has no manifest_hash"));

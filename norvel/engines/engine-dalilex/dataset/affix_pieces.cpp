@@ -4,6 +4,8 @@
 
 #include "engines/dalilex-core/text/arabic_text.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <set>
 
@@ -27,17 +29,6 @@ std::vector<std::string> split_bars(std::string_view text)
             out.back() += c;
     }
     return out;
-}
-
-std::string trim(std::string text)
-{
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && space(text.back()))
-        text.pop_back();
-    std::size_t start = 0;
-    while (start < text.size() && space(text[start]))
-        ++start;
-    return text.substr(start);
 }
 
 void search(const std::vector<TableRow>& slots, std::string_view side, const std::optional<std::string>& host,
@@ -112,7 +103,7 @@ json::Value allowed_or_unknown(const ReadingsDataSet& data, std::string_view key
 
 std::int64_t row_slot_order(const TableRow& row)
 {
-    return parse_whole_number(trim(field(row, "slot_order"))).value_or(0);
+    return parse_whole_number(base::trim_whitespace(field(row, "slot_order"))).value_or(0);
 }
 
 bool affix_row_fits_bare(const TableRow& row, std::string_view side, std::string_view bare, const std::optional<std::string>& host)

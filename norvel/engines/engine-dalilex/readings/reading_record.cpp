@@ -6,6 +6,8 @@
 
 #include "engines/dalilex-core/text/arabic_text.h"
 
+#include "base/utf8.h"
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -34,16 +36,6 @@ bool is_unset_text(const json::Value& v) { return v.is_null() || (v.is_string() 
 std::string text_of(const json::Value& v) { return v.is_string() ? std::string(v.str()) : std::string(); }
 
 bool is_text(const json::Value& v, std::string_view text) { return v.is_string() && v.str() == text; }
-
-std::string trim(std::string_view t)
-{
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!t.empty() && space(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && space(t.back()))
-        t.remove_suffix(1);
-    return std::string(t);
-}
 
 json::Value texts(std::initializer_list<std::string_view> items)
 {
@@ -79,7 +71,7 @@ json::Value gender_of(const json::Value& row)
         source = json_get(row, "sex");
     if (is_unset_text(source))
         return kUnknown;
-    const std::string g = trim(json_text(source));
+    const std::string g(base::trim_whitespace(json_text(source)));
     if (g == "m" || g == "masc" || g == "masculine")
         return json::Value("m");
     if (g == "f" || g == "fem" || g == "feminine")

@@ -6,6 +6,8 @@
 
 #include "engines/dalilex-core/text/arabic_text.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <numeric>
 #include <set>
@@ -81,13 +83,6 @@ void append_distinct(json::Value& list, const json::Value& value)
         items->push_back(value);
 }
 
-bool is_space(char32_t c)
-{
-    return c == U' ' || (c >= U'\t' && c <= U'\r') || c == U'\u0085' || c == U'\u00a0' || c == U'\u1680'
-           || (c >= U'\u2000' && c <= U'\u200a') || c == U'\u2028' || c == U'\u2029' || c == U'\u202f' || c == U'\u205f'
-           || c == U'\u3000';
-}
-
 }
 
 dataset::DictionaryEngineConfig engine_config(const engine::DictionaryEngine& engine)
@@ -99,15 +94,7 @@ std::string normalize_query_word(std::string_view word)
 {
     if (word.size() > 2 && word.starts_with("\xEF\xBB\xBF"))
         word.remove_prefix(3);
-    std::u32string chars = text::to_chars(word);
-    std::size_t start = 0;
-    std::size_t end = chars.size();
-    while (start < end && is_space(chars[start]))
-        ++start;
-    while (end > start && is_space(chars[end - 1]))
-        --end;
-    std::string normal = text::normalize_arabic_marks(text::from_chars(std::u32string_view(chars).substr(start, end - start)));
-    std::u32string out = text::to_chars(normal);
+    std::u32string out = text::to_chars(text::normalize_arabic_marks(base::trim_whitespace(word)));
     std::erase(out, U'\u0640');
     return text::from_chars(out);
 }
