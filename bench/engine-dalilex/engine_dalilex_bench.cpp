@@ -1,8 +1,11 @@
-// The dictionary engine over the seed verb database: loading the engine (the
-// issue's target for opening: 150 ms), and per word the template analysis and the ranked readings
-// with the analysis cache cold and warm (target for a readings query: a median of 50 µs).
+// The dictionary engine over the seed verb database: loading the engine and opening the seed
+// delivery through the adapter (the target for opening: 150 ms), and per word the template
+// analysis, the ranked readings and the full readings query (data set opened and checked on every
+// query) with the analysis cache cold and warm (target for a readings query: a median of 50 µs).
 #include "engines/engine-dalilex/engine/dictionary_engine.h"
 #include "engines/engine-dalilex/engine/ranking.h"
+#include "engines/engine-dalilex/adapter/dictionary_adapter.h"
+#include "engines/engine-dalilex/readings/readings_query.h"
 
 #include "engines/dalilex-core/text/arabic_text.h"
 #include "engines/dalilex-core/text/templates.h"
@@ -10,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -115,6 +119,56 @@ BENCHMARK(BM_Words<false, false, 1000>)->Name("BM_TemplateReadings/warm1000")->U
 BENCHMARK(BM_Words<true, true>)->Name("BM_RankedReadings/cold")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_Words<false, true>)->Name("BM_RankedReadings/warm")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_Words<false, true, 1000>)->Name("BM_RankedReadings/warm1000")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
+
+// The seed delivery opened as the editor opens it: layout walk, noun database digest, engine,
+// ranker and the data set's manifest.
+void BM_OpenAdapter(benchmark::State& state)
+{
+    const std::string db = std::filesystem::path(DALILEX_SEED_VERBS).parent_path().string();
+    auto first = adapter::open_dalilex_engine(db, "");
+    std::string hash;
+    if (!first && first.error().kind() == adapter::AdapterError::Kind::Fingerprint) {
+        // The refusal names the fingerprint found; the bench opens with it.
+        const std::string text = first.error().text();
+        hash = text.substr(std::string("dictionary data fingerprint ").size(), 64);
+    }
+    for (auto _ : state) {
+        auto engine = adapter::open_dalilex_engine(db, hash);
+        if (!engine)
+            state.SkipWithError(engine.error().text().c_str());
+        benchmark::DoNotOptimize(engine);
+    }
+}
+BENCHMARK(BM_OpenAdapter)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+template <bool kCold>
+void BM_ReadingsQuery(benchmark::State& state)
+{
+    auto engine = load_dictionary_engine(options());
+    auto context = open_ranking_context(**engine);
+    if (!engine || !context) {
+        state.SkipWithError("cannot open the engine");
+        return;
+    }
+    const dataset::DictionaryEngineConfig config = readings::engine_config(**engine);
+    const auto& words = fixture().words;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string& word = words[i++ % words.size()];
+        if constexpr (kCold) {
+            state.PauseTiming();
+            std::lock_guard lock((*engine)->analysis_cache.lock);
+            (*engine)->analysis_cache.entries.clear();
+            state.ResumeTiming();
+        }
+        auto answer = readings::query_readings(*context, **engine, config, word, {.skip_names = true});
+        if (!answer)
+            state.SkipWithError(answer.error().message().c_str());
+        benchmark::DoNotOptimize(answer);
+    }
+}
+BENCHMARK(BM_ReadingsQuery<true>)->Name("BM_ReadingsQuery/cold")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ReadingsQuery<false>)->Name("BM_ReadingsQuery/warm")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
 
 }
 

@@ -45,7 +45,7 @@ bool has(const std::vector<std::string>& list, const std::string& text)
 TEST(SeedVerbs, EveryVerbIsFoundByItsPastAndPresent)
 {
     const DictionaryEngine& engine = seed();
-    ASSERT_EQ(engine.verbs.size(), 60u);
+    ASSERT_EQ(engine.verbs.size(), 150u);
     for (const Row& verb : engine.verbs) {
         const std::string past(json_field_str(verb, "lemma_past"));
         const std::string present(json_field_str(verb, "present"));

@@ -1,14 +1,22 @@
 // Builds the engine's SQLite databases from the hand-written TSV sources of the Arabic seed data:
 //   build_data SOURCE_DIR OUT_DIR
 // writes OUT_DIR/db/nouns.db, OUT_DIR/db/bases.db, OUT_DIR/db/dalilex.db and copies the data-folder
-// lists to OUT_DIR/data/nouns. Each database is written beside its target and renamed over it, so a
+// lists to OUT_DIR/data/nouns. The base tables go to OUT_DIR/data/bases as well, with HASHES.tsv
+// naming the digest of each; bases.db records the same digests in `_meta`, which is how the readings
+// data set tells a bases database built from other sources. Each database is written beside its target and renamed over it, so a
 // failed build never leaves half a database where the engine looks.
 #include "engines/dalilex-core/nouns/tsv_records.h"
 #include "engines/dalilex-core/text/arabic_text.h"
 
+#include "base/files.h"
+#include "base/sha256.h"
+
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -29,6 +37,12 @@ struct Table {
 {
     std::fprintf(stderr, "build_data: %s\n", message.c_str());
     std::exit(1);
+}
+
+void write_file(const fs::path& target, const std::string& text)
+{
+    if (auto written = calvera::base::atomic_write(target.string(), text, {}); !written)
+        fail(target.string() + ": " + written.error().message());
 }
 
 std::vector<std::vector<std::string>> read_source(const fs::path& path, const std::vector<std::string>& header)
@@ -122,6 +136,7 @@ int main(int argc, char** argv)
     const fs::path out = argv[2];
     fs::create_directories(out / "db");
     fs::create_directories(out / "data" / "nouns");
+    fs::create_directories(out / "data" / "bases");
 
     const Table types{"types", {"type_id", "value_ar", "source"}};
     const Table patterns{"patterns",
@@ -185,6 +200,26 @@ int main(int argc, char** argv)
             {"affix_compat", {"id", "reason", "allowed"}}};
         for (const auto& t : closed_tables)
             bases_db.table(t, read_source(source / (t.name + ".tsv"), t.columns));
+        // The digest is taken of the very bytes copied, so the copy and the record cannot disagree.
+        const Table meta_table{"_meta", {"table", "tsv_sha256"}};
+        std::vector<std::vector<std::string>> digests;
+        std::vector<std::string> names{nisba_bases.name};
+        for (const auto& t : closed_tables)
+            names.push_back(t.name);
+        std::sort(names.begin(), names.end());
+        std::string hashes = "table\tsha256\n";
+        for (const auto& name : names) {
+            auto text = nouns::read_text_file((source / (name + ".tsv")).string());
+            if (!text)
+                fail(name + ".tsv: " + text.error().message());
+            const std::string digest = calvera::base::sha256_hex(
+                std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
+            digests.push_back({name, digest});
+            hashes += name + "\t" + digest + "\n";
+            write_file(out / "data" / "bases" / (name + ".tsv"), *text);
+        }
+        write_file(out / "data" / "bases" / "HASHES.tsv", hashes);
+        bases_db.table(meta_table, digests);
         bases_db.commit();
     }
     {

@@ -8,13 +8,19 @@
 #include "json/writer.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <tuple>
 
 namespace calvera::dalilex::dataset {
@@ -161,18 +167,19 @@ Result<json::Value> data_file_entry(const std::optional<std::string>& path)
 {
     if (!path)
         return json::Value("absent");
-    std::error_code ec;
-    if (!fs::is_regular_file(*path, ec) || ec)
+    // One status request and one path resolution per file: every query opens the data set again,
+    // and these calls are most of what that costs.
+    struct stat status {};
+    if (::stat(path->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return json::Value("unknown");
     FileVersion version;
-    version.size = fs::file_size(*path, ec);
-    if (ec)
-        return tl::make_unexpected(DictionaryError::io(*path + ": " + ec.message()));
-    if (const auto modified = fs::last_write_time(*path, ec); !ec)
-        version.modified = modified;
-    version.canonical = fs::canonical(*path, ec).string();
-    if (ec)
-        return tl::make_unexpected(DictionaryError::io(*path + ": " + ec.message()));
+    version.size = static_cast<std::uintmax_t>(status.st_size);
+    version.modified = fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
+        std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+    char resolved[PATH_MAX];
+    if (!::realpath(path->c_str(), resolved))
+        return tl::make_unexpected(DictionaryError::io(*path + ": " + std::generic_category().message(errno)));
+    version.canonical = resolved;
     std::optional<std::string> digest;
     {
         const std::lock_guard lock(digest_lock());

@@ -1,7 +1,8 @@
 // Builds the verb database of the dictionary engine from its hand-written TSV sources:
 //   build_verbs_db SOURCE_DIR OUT_FILE
-// SOURCE_DIR holds verbs.tsv, templates.tsv, prefixes.tsv and suffixes.tsv; each becomes the table
-// of its name, columns as the header gives them, those ending in "_id" as integers. The database is
+// SOURCE_DIR holds templates.tsv, prefixes.tsv and suffixes.tsv, and verbs.tsv for the verb database
+// itself (the derived-forms database has no verbs of its own); each becomes the table of its name,
+// columns as the header gives them, those ending in "_id" as integers. The database is
 // written beside OUT_FILE and renamed over it, so a failed build never leaves half a database.
 #include "engines/dalilex-core/nouns/tsv_records.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -99,8 +101,11 @@ int main(int argc, char** argv)
     if (sqlite3_open(temporary.c_str(), &db) != SQLITE_OK)
         fail("cannot create " + temporary.string());
     exec(db, "BEGIN");
-    for (const char* table : {"verbs", "templates", "prefixes", "suffixes"})
-        load_table(db, source / (std::string(table) + ".tsv"), table);
+    for (const char* table : {"verbs", "templates", "prefixes", "suffixes"}) {
+        const fs::path tsv = source / (std::string(table) + ".tsv");
+        if (std::string_view(table) != "verbs" || fs::exists(tsv))
+            load_table(db, tsv, table);
+    }
     exec(db, "CREATE TABLE meta (key TEXT, value TEXT); INSERT INTO meta VALUES ('profile', 'current')");
     exec(db, "COMMIT");
     sqlite3_close(db);

@@ -1,0 +1,507 @@
+#include "engines/engine-dalilex/readings/reading_record.h"
+
+#include "engines/engine-dalilex/dataset/affix_pieces.h"
+#include "engines/engine-dalilex/dataset/validation.h"
+#include "engines/engine-dalilex/dataset/value_readers.h"
+
+#include "engines/dalilex-core/text/arabic_text.h"
+
+#include "base/utf8.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace calvera::dalilex::readings {
+
+namespace {
+
+using dataset::json_get;
+using dataset::json_text;
+using dataset::json_truthy;
+
+constexpr std::array<std::string_view, 37> kReadingKeys{
+    "reading_id", "lexeme_id", "vocalized",  "lemma",       "root",      "stem",         "pos",        "pos_fine",
+    "pattern_id", "gender",    "number",     "state",       "case_kind", "case_forms",   "states_excluded",
+    "declension", "diptote",   "plural_kind", "verb_form",  "weak_class", "tense",       "person",     "mood",
+    "prefix",     "suffix",    "evidence_tier", "rank_tier", "rank",     "candidate",    "via_variant", "source",
+    "sources",    "origin_id", "row_status", "row_statuses", "extras",   "pieces"};
+
+const json::Value kUnknown("unknown");
+const json::Value kNotApplicable("n/a");
+
+bool is_unset_text(const json::Value& v) { return v.is_null() || (v.is_string() && v.str().empty()); }
+
+std::string text_of(const json::Value& v) { return v.is_string() ? std::string(v.str()) : std::string(); }
+
+bool is_text(const json::Value& v, std::string_view text) { return v.is_string() && v.str() == text; }
+
+json::Value texts(std::initializer_list<std::string_view> items)
+{
+    json::Array out;
+    for (std::string_view i : items)
+        out.emplace_back(i);
+    return json::Value(std::move(out));
+}
+
+struct PersonFeatures {
+    json::Value gender;
+    json::Value number;
+};
+
+PersonFeatures person_features(std::string_view code)
+{
+    if (code == "1s")
+        return {texts({"m", "f"}), json::Value("singular")};
+    if (code == "1p")
+        return {texts({"m", "f"}), texts({"dual", "plural"})};
+    if (code.size() == 3 && (code[0] == '2' || code[0] == '3') && (code[1] == 'm' || code[1] == 'f')) {
+        const char* number = code[2] == 's' ? "singular" : code[2] == 'd' ? "dual" : code[2] == 'p' ? "plural" : nullptr;
+        if (number)
+            return {json::Value(std::string(1, code[1])), json::Value(number)};
+    }
+    return {kUnknown, kUnknown};
+}
+
+json::Value gender_of(const json::Value& row)
+{
+    json::Value source = json_get(row, "gender");
+    if (is_unset_text(source))
+        source = json_get(row, "sex");
+    if (is_unset_text(source))
+        return kUnknown;
+    const std::string g(base::trim_whitespace(json_text(source)));
+    if (g == "m" || g == "masc" || g == "masculine")
+        return json::Value("m");
+    if (g == "f" || g == "fem" || g == "feminine")
+        return json::Value("f");
+    if (g == "mf" || g == "m|f" || g == "f|m" || g == "both" || g == "common")
+        return texts({"m", "f"});
+    return kUnknown;
+}
+
+json::Value number_of(const json::Value& row)
+{
+    const json::Value n = json_get(row, "number");
+    if (is_unset_text(n))
+        return kUnknown;
+    const std::string s = json_text(n);
+    for (std::string_view x : {"singular", "dual", "plural"}) {
+        if (s == x || s.ends_with("-" + std::string(x)) || s.ends_with("_" + std::string(x)))
+            return json::Value(x);
+    }
+    return kUnknown;
+}
+
+json::Value state_of(const json::Value& row)
+{
+    const json::Value v = json_get(row, "state");
+    if (!json_truthy(v))
+        return kUnknown;
+    const std::string s = json_text(v);
+    if (s == "def" || s == "definite")
+        return json::Value("def");
+    if (s == "indef" || s == "indefinite")
+        return json::Value("indef");
+    if (s == "idafa" || s == "suffixed" || s == "construct")
+        return json::Value("idafa");
+    return kUnknown;
+}
+
+// Declension, plural kind and diptote of a noun from its row and its pattern's tanween.
+void noun_rules(const dataset::LexiconIndex& lexicon, const json::Value& row, json::Value& record)
+{
+    const std::string bare_suffix = text::strip_diacritics(dataset::json_text_if_truthy(json_get(row, "suffix")));
+    const std::string bare_vocalized = text::strip_diacritics(dataset::json_text_if_truthy(json_get(row, "vocalized")));
+    const std::string plural_rule = dataset::json_text_if_truthy(json_get(row, "plural_rule_id"));
+    if (!json_get(row, "tense_id").is_null() || !json_truthy(json_get(row, "pattern_id"))) {
+        record.set("declension", kUnknown);
+        record.set("plural_kind", kUnknown);
+        record.set("diptote", kUnknown);
+        return;
+    }
+    const json::Value number = *record.get("number");
+    if (const auto p = lexicon.pattern_tanween.find(json_text(json_get(row, "pattern_id")));
+        p != lexicon.pattern_tanween.end() && p->second == "indeclinable") {
+        record.set("declension", json::Value("indeclinable"));
+        record.set("diptote", json::Value("no"));
+        record.set("plural_kind", is_text(number, "plural") ? kUnknown : kNotApplicable);
+        return;
+    }
+    const json::Value d = json_get(row, "diptote");
+    const json::Value flag(d.type() == json::Value::Type::Bool ? (d.boolean() ? "yes" : "no") : "unknown");
+    if (is_text(number, "plural")) {
+        std::string w = bare_vocalized;
+        if (!bare_suffix.empty() && w.ends_with(bare_suffix))
+            w.resize(w.size() - bare_suffix.size());
+        const auto set = [&](const char* declension, const char* kind, const char* diptote) {
+            record.set("declension", json::Value(declension));
+            record.set("plural_kind", json::Value(kind));
+            record.set("diptote", json::Value(diptote));
+        };
+        if (plural_rule.starts_with("PL-SM")
+            || ((w.ends_with("ون") || w.ends_with("ين")) && json_truthy(json_get(row, "plural")) && plural_rule.empty()))
+            set("sound_plural_m", "sound_m", "no");
+        else if (plural_rule.starts_with("PL-SF") || (w.ends_with("ات") && plural_rule.empty()))
+            set("sound_plural_f", "sound_f", "no");
+        else
+            set("unknown",
+                plural_rule.starts_with("PL-B") || plural_rule.starts_with("PL-U") || plural_rule.starts_with("arabize:")
+                    ? "broken"
+                    : "unknown",
+                "unknown");
+    } else if (is_text(number, "dual")) {
+        record.set("declension", json::Value("dual"));
+        record.set("plural_kind", kNotApplicable);
+        record.set("diptote", flag);
+    } else if (is_text(number, "singular")) {
+        const std::optional<std::string> ending =
+            dataset::ending_class_code(dataset::json_text_if_truthy(json_get(row, "ending_class")));
+        json::Value declension = kUnknown;
+        if (ending && *ending == "triptote")
+            declension = is_text(flag, "yes") ? json::Value("diptote") : is_text(flag, "no") ? json::Value("triptote") : kUnknown;
+        else if (ending)
+            declension = json::Value(*ending);
+        record.set("declension", std::move(declension));
+        record.set("plural_kind", kNotApplicable);
+        record.set("diptote", flag);
+    } else {
+        record.set("declension", kUnknown);
+        record.set("plural_kind", kUnknown);
+        record.set("diptote", flag);
+    }
+}
+
+void grammatical_fields(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon, const json::Value& row,
+                        std::string_view pos, bool closed, bool name, json::Value& record)
+{
+    if (closed) {
+        for (const char* key : {"state", "case_forms", "states_excluded", "tense", "person", "mood", "verb_form", "weak_class",
+                                "plural_kind"})
+            record.set(key, kNotApplicable);
+        if (pos == "pronoun") {
+            const auto p = data.pronouns.find(json_text(json_get(row, "id")));
+            const bool mabni = p != data.pronouns.end() && p->second.contains("declension") && p->second.at("declension") == "mabni";
+            const json::Value cls(mabni ? "indeclinable" : "unknown");
+            record.set("case_kind", cls);
+            record.set("declension", cls);
+            record.set("diptote", kUnknown);
+        } else if (pos == "particle") {
+            for (const char* key : {"gender", "number", "case_kind", "declension", "diptote"})
+                record.set(key, kNotApplicable);
+        } else {
+            for (const char* key : {"case_kind", "declension", "diptote"})
+                record.set(key, kUnknown);
+        }
+        return;
+    }
+    if (pos == "verb") {
+        const std::string code = dataset::id_label(data, "person_id", json_get(row, "person_id"));
+        PersonFeatures features = person_features(code);
+        record.set("gender", std::move(features.gender));
+        record.set("number", std::move(features.number));
+        for (const char* key : {"state", "case_kind", "case_forms", "states_excluded", "declension", "diptote", "plural_kind"})
+            record.set(key, kNotApplicable);
+        std::string tense = dataset::id_label(data, "tense_id", json_get(row, "tense_id"));
+        if (tense != "imperative" && tense != "present" && tense != "past")
+            tense = "unknown";
+        record.set("tense", json::Value(tense));
+        record.set("person", json::Value(code));
+        if (tense == "present")
+            record.set("mood", dataset::allowed_or_unknown(data, "mood", json_get(row, "mood")));
+        else
+            record.set("mood", tense == "unknown" ? kUnknown : kNotApplicable);
+    } else {
+        record.set("gender", gender_of(row));
+        record.set("number", number_of(row));
+        record.set("state", state_of(row));
+        const std::string_view kind = name ? std::string_view("name") : pos;
+        if (kind == "particle") {
+            for (const char* key : {"declension", "plural_kind", "diptote"})
+                record.set(key, kNotApplicable);
+        } else if (kind == "noun") {
+            noun_rules(lexicon, row, record);
+        } else {
+            record.set("declension", kUnknown);
+            record.set("plural_kind", kNotApplicable);
+            record.set("diptote", kUnknown);
+        }
+        const json::Value& number = *record.get("number");
+        if ((is_text(number, "dual") || is_text(number, "singular")) && is_text(*record.get("plural_kind"), "unknown"))
+            record.set("plural_kind", kNotApplicable);
+        for (const char* key : {"tense", "person", "mood"})
+            record.set(key, kNotApplicable);
+    }
+    if (const json::Value present = json_get(row, "present_id"); !present.is_null())
+        record.set("verb_form", json::Value(dataset::id_label(data, "present_id", present)));
+    else if (name)
+        record.set("verb_form", kNotApplicable);
+    if (const json::Value type = json_get(row, "type_id"); !type.is_null())
+        record.set("weak_class", json::Value(dataset::id_label(data, "type_id", type)));
+    else if (name)
+        record.set("weak_class", kNotApplicable);
+    if (name) {
+        for (const char* key : {"tense", "person", "mood"})
+            record.set(key, kNotApplicable);
+    }
+}
+
+void basis_marks(std::string_view pos, bool name, const json::Value& record, ReadingFacts& facts, json::Value& out)
+{
+    const auto settled = [&](const char* key) {
+        const json::Value& v = *record.get(key);
+        return !v.is_null() && !is_text(v, "unknown") && !is_text(v, "n/a");
+    };
+    if (pos == "verb") {
+        for (const char* key : {"gender", "number"})
+            if (settled(key))
+                facts.basis[key] = "cell_label";
+        return;
+    }
+    if (pos == "noun" && !name)
+        return;  // the noun facts builder owns these
+    if (name) {
+        for (const char* key : {"gender", "number"})
+            if (settled(key))
+                facts.basis[key] = "stored";
+        return;
+    }
+    if (pos == "pronoun" && is_text(*record.get("declension"), "indeclinable")) {
+        facts.basis["declension"] = "stored";
+        facts.basis["case_kind"] = "stored";
+    } else if (pos == "built_word") {
+        out.set("declension", json::Value("indeclinable"));
+        out.set("case_kind", json::Value("indeclinable"));
+        facts.basis["declension"] = "stored";
+        facts.basis["case_kind"] = "stored";
+    }
+}
+
+std::string bare_joined(const std::vector<json::Value>& pieces)
+{
+    std::string out;
+    for (const json::Value& p : pieces)
+        out += text::strip_diacritics(dataset::json_get_str(p, "text"));
+    return out;
+}
+
+json::Value evidence_tier(const json::Value& value, std::string_view tier)
+{
+    if (value.type() == json::Value::Type::U64 || value.type() == json::Value::Type::I64)
+        return value;
+    if (value.type() == json::Value::Type::F64) {
+        const double d = value.f64();
+        if (std::isfinite(d) && std::floor(d) == d) {
+            if (d >= 9.2233720368547758e18)
+                return json::Value(std::numeric_limits<std::int64_t>::max());
+            if (d <= -9.2233720368547758e18)
+                return json::Value(std::numeric_limits<std::int64_t>::min());
+            return json::Value(static_cast<std::int64_t>(d));
+        }
+        return value;
+    }
+    if (tier == "name_tier" || tier == "generated")
+        return json::Value(2);
+    if (tier == "candidate")
+        return json::Value(3);
+    return json::Value(0);
+}
+
+std::string short_id(std::string_view prefix, const json::Value& key)
+{
+    return std::string(prefix) + dataset::short_digest(dataset::normalize_json_marks(key));
+}
+
+}
+
+json::Value unknown_record()
+{
+    json::Value out = json::Value::object();
+    for (std::string_view key : kReadingKeys)
+        out.set(std::string(key), kUnknown);
+    return out;
+}
+
+BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon,
+                                  const ReadingCandidate& candidate)
+{
+    const json::Value empty = json::Value::object();
+    const json::Value& row = candidate.cells.is_object() ? candidate.cells : empty;
+    const auto get = [&](std::string_view key) { return json_get(row, key); };
+
+    const bool name = candidate.tier == "name_tier" || candidate.table == "proper_name" || json_truthy(get("names_tier"));
+    const bool closed = is_text(get("pos"), "closed");
+    std::string pos;
+    if (closed) {
+        const std::string table = text_of(get("table"));
+        pos = table == "zarf"                                ? "zarf"
+              : table == "particles"                         ? "particle"
+              : table == "built_words"                       ? "built_word"
+              : table == "pronouns_demonstratives_relatives" ? "pronoun"
+                                                             : "unknown";
+    } else if (candidate.table == "proper_name") {
+        pos = "name";
+    } else {
+        pos = json_text(dataset::allowed_or_unknown(data, "pos", get("pos")));
+    }
+
+    BuiltReading built;
+    json::Value record = unknown_record();
+    record.set("vocalized", dataset::json_text_or_unknown(json_truthy(get("vocalized")) ? get("vocalized") : get("name")));
+    record.set("lemma", dataset::json_text_or_unknown(get("lemma")));
+    record.set("root", dataset::json_text_or_unknown(get("root")));
+    record.set("pos", json::Value(pos));
+
+    const bool fine_given = candidate.pos_fine && !candidate.pos_fine->empty();
+    if (pos == "verb")
+        record.set("pos_fine", kNotApplicable);
+    else if (closed)
+        record.set("pos_fine", dataset::allowed_or_unknown(data, "pos_fine", json::Value(fine_given ? *candidate.pos_fine : pos)));
+    else
+        record.set("pos_fine", dataset::allowed_or_unknown(data, "pos_fine", fine_given ? json::Value(*candidate.pos_fine) : json::Value()));
+
+    if (json_truthy(get("pattern_id")))
+        record.set("pattern_id", json::Value(json_text(get("pattern_id"))));
+    else if (!get("tense_id").is_null() && !get("type_id").is_null())
+        record.set("pattern_id", json::Value("cell:" + json_text(get("type_id")) + ":" + json_text(get("present_id")) + ":" +
+                                             json_text(get("tense_id")) + ":" + json_text(get("person_id"))));
+
+    json::Value cell_key = json::Value::object();
+    for (const char* key : {"type_id", "present_id", "tense_id", "person_id"})
+        if (const json::Value v = get(key); !v.is_null())
+            cell_key.set(key, v);
+
+    grammatical_fields(data, lexicon, row, pos, closed, name, record);
+
+    const std::vector<json::Value> prefix = dataset::affix_pieces(data, get("prefix"), "prefix", row, pos);
+    const std::vector<json::Value> suffix = dataset::affix_pieces(data, get("suffix"), "suffix", row, pos);
+    json::Value stem = kUnknown;
+    const json::Value& vocalized = *record.get("vocalized");
+    const auto any_unknown = [](const std::vector<json::Value>& pieces) {
+        for (const json::Value& p : pieces)
+            if (dataset::json_get_str(p, "text") == "unknown")
+                return true;
+        return false;
+    };
+    if (vocalized.is_string() && vocalized.str() != "unknown" && !any_unknown(prefix) && !any_unknown(suffix)) {
+        const std::string p = bare_joined(prefix);
+        const std::string s = bare_joined(suffix);
+        const std::string v = text::strip_diacritics(vocalized.str());
+        const std::size_t pn = text::to_chars(p).size();
+        const std::size_t sn = text::to_chars(s).size();
+        const std::size_t vn = text::to_chars(v).size();
+        if (v.starts_with(p) && v.ends_with(s) && pn + sn < vn) {
+            const std::array<std::size_t, 3> counts{pn, vn - pn - sn, sn};
+            const std::vector<std::string> parts = dataset::split_by_letter_counts(vocalized.str(), counts);
+            if (parts.size() >= 2 && !parts[1].empty())
+                stem = json::Value(parts[1]);
+        }
+    }
+    record.set("stem", std::move(stem));
+    record.set("prefix", json::Value(json::Array(prefix)));
+    record.set("suffix", json::Value(json::Array(suffix)));
+
+    json::Value marked = record;
+    basis_marks(pos, name, record, built.facts, marked);
+    record = std::move(marked);
+
+    record.set("evidence_tier", evidence_tier(get("evidence_tier"), candidate.tier));
+    record.set("rank_tier", json::Value(candidate.tier));
+    record.set("candidate", json::Value(candidate.tier == "candidate" || json_truthy(get("template_candidate"))
+                                        || is_text(get("lexicon_evidence"), "candidate")));
+    const bool via_variant = candidate.variant_rule && !candidate.variant_rule->empty() ? true : json_truthy(get("via_variant"));
+    record.set("via_variant", json::Value(via_variant));
+
+    const json::Value source = name ? json::Value("names") : closed ? json::Value("bases") : dataset::json_text_or_unknown(get("source"));
+    record.set("source", source);
+    record.set("sources", json::Value(json::Array{source}));
+
+    if (lexicon.origins && pos == "noun" && get("tense_id").is_null() && json_truthy(get("pattern_id")) && !closed) {
+        const dataset::LexiconKey key{text::normalize_arabic_marks(json_truthy(get("lemma")) ? json_text(get("lemma")) : ""),
+                                      json_truthy(get("root")) ? json_text(get("root")) : "", json_text(get("pattern_id"))};
+        const auto origin = lexicon.origins->find(key);
+        if (origin != lexicon.origins->end())
+            record.set("origin_id", json::Value(origin->second));
+    }
+
+    std::string status = "unknown";
+    if (!name) {
+        if (is_text(get("lexicon_evidence"), "lexicon-draft"))
+            status = "lexicon-draft";
+        else if (is_text(get("source"), "arabize"))
+            status = "source";
+        else if (is_text(get("source"), "rule-draft") || is_text(get("status"), "rule-draft"))
+            status = "rule-draft";
+    }
+    record.set("row_status", json::Value(status));
+    record.set("row_statuses", json::Value(json::Array{json::Value(status)}));
+
+    json::Value extras = json::Value::object();
+    for (const char* key : {"base_lemma", "nisba_rule", "nisba_kind", "abstract_base", "abstract_base_rule", "vowel_source",
+                            "vowel_lemma", "plural"}) {
+        const json::Value v = get(key);
+        if (!v.is_null() && !(v.is_string() && v.str().empty()) && !(v.as_array() && v.as_array()->empty()))
+            extras.set(key, v);
+    }
+    json::Value variant;
+    if (candidate.variant && !candidate.variant->empty())
+        variant = json::Value(*candidate.variant);
+    else if (json_truthy(get("variant")))
+        variant = get("variant");
+    if (!variant.is_null()) {
+        extras.set("variant", variant);
+        extras.set("variant_rule", candidate.variant_rule && !candidate.variant_rule->empty() ? json::Value(*candidate.variant_rule)
+                                                                                              : get("via_variant"));
+    }
+    if (pos == "verb") {
+        if (const std::optional<std::int64_t> tense = dataset::json_as_int(get("tense_id")); tense && !get("tense_id").is_null()) {
+            switch (*tense) {
+            case 11: case 21: case 23: case 24: case 30: extras.set("voice", json::Value("active")); break;
+            case 12: case 22: case 25: case 26: extras.set("voice", json::Value("passive")); break;
+            default: break;
+            }
+        }
+    }
+    if (closed) {
+        extras.set("closed_table", row.get("table") ? *row.get("table") : json::Value(""));
+        extras.set("closed_id", row.get("id") ? *row.get("id") : json::Value(""));
+    }
+    if (!cell_key.as_object()->empty())
+        extras.set("arabize", cell_key);
+    record.set("extras", std::move(extras));
+
+    const auto field = [&](const char* key) { return *record.get(key); };
+    const json::Value lexeme_key(json::Array{field("pos"), field("lemma"), field("root"), field("pattern_id"), field("source")});
+    const std::string lexeme_id = short_id("lx_", lexeme_key);
+    const json::Value reading_key(json::Array{json::Value(lexeme_id), field("vocalized"), field("prefix"), field("suffix"),
+                                              field("state"), field("number"), field("gender"), field("tense"), field("person"),
+                                              field("mood")});
+    record.set("lexeme_id", json::Value(lexeme_id));
+    record.set("reading_id", json::Value(short_id("rd_", reading_key)));
+
+    built.row = row;
+    built.record = std::move(record);
+    return built;
+}
+
+std::vector<json::Value> finish_readings(std::vector<BuiltReading> built)
+{
+    std::vector<json::Value> out;
+    out.reserve(built.size());
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        json::Value& record = built[i].record;
+        record.set("rank", json::Value(static_cast<std::uint64_t>(i)));
+        if (is_text(*record.get("states_excluded"), "unknown") && is_text(*record.get("state"), "unknown")
+            && built[i].facts.states_excluded) {
+            json::Array states;
+            for (const std::string& s : *built[i].facts.states_excluded)
+                states.emplace_back(s);
+            record.set("states_excluded", json::Value(std::move(states)));
+        }
+        out.push_back(std::move(record));
+    }
+    return out;
+}
+
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "engines/engine-dalilex/dataset/data_tables.h"
+
+#include "json/value.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One ranked candidate of the dictionary engine turned into one reading of the readings answer: a
+// JSON object of exactly the 37 reading keys, with its identity, part of speech, grammatical fields,
+// affix pieces and provenance; whatever the row does not settle stays "unknown" or "n/a".
+namespace calvera::dalilex::readings {
+
+struct ReadingCandidate {
+    std::uint64_t tier_number = 5;  // 1 held_closed … 4 generated, 5 any other tier
+    std::uint64_t order = 0;
+    std::string table;              // "proper_name" for proper names
+    std::string tier;
+    std::optional<std::string> variant_rule;
+    std::optional<std::string> variant;
+    std::optional<std::string> pos_fine;
+    json::Value cells;
+};
+
+// Where each settled field of a reading came from ("stored", "cell_label", ...).
+struct ReadingFacts {
+    std::map<std::string, std::string> basis;
+    std::optional<std::vector<std::string>> states_excluded;
+};
+
+struct BuiltReading {
+    ReadingFacts facts;
+    json::Value row;
+    json::Value record;
+};
+
+// The 37 keys, each holding "unknown".
+[[nodiscard]] json::Value unknown_record();
+[[nodiscard]] BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon,
+                                                const ReadingCandidate& candidate);
+// Numbers the readings from 0 and publishes the excluded states a reading of unknown state has.
+[[nodiscard]] std::vector<json::Value> finish_readings(std::vector<BuiltReading> built);
+
+}

@@ -1,0 +1,199 @@
+#include "engines/engine-dalilex/readings/readings_query.h"
+
+#include "engines/engine-dalilex/dataset/data_tables.h"
+#include "engines/engine-dalilex/readings/raw_pieces.h"
+#include "engines/engine-dalilex/readings/reading_record.h"
+
+#include "engines/dalilex-core/text/arabic_text.h"
+
+#include "base/utf8.h"
+
+#include <algorithm>
+#include <numeric>
+#include <set>
+#include <unordered_map>
+
+namespace calvera::dalilex::readings {
+
+namespace {
+
+engine::RankQueryOptions rank_options(const dataset::ReadingsOptions& options)
+{
+    engine::RankQueryOptions out;
+    out.names_path = options.names_table;
+    out.names_disabled = options.skip_names;
+    out.variants = true;
+    out.analysis_flag = false;
+    return out;
+}
+
+// The table a candidate stands for in the ranker's decision.
+std::string candidate_table(const ranking::RankedReading& r)
+{
+    if (r.pos == "proper_name")
+        return "proper_name";
+    if (const json::Value* table = r.cells.get("table"); table && table->is_string() && !table->str().empty())
+        return std::string(table->str());
+    return r.pos;
+}
+
+ReadingCandidate to_candidate(const ranking::RankedReading& r)
+{
+    ReadingCandidate c;
+    c.tier_number = ranking::tier_rank(r.tier);
+    c.order = r.sub_rank;
+    c.table = candidate_table(r);
+    c.tier = r.tier;
+    c.variant_rule = r.via_variant;
+    c.variant = r.variant_form;
+    c.pos_fine = r.pos_fine;
+    c.cells = r.cells;
+    return c;
+}
+
+json::Value decision(const std::vector<ranking::RankedReading>& ranked)
+{
+    std::optional<std::uint64_t> best;
+    for (const auto& r : ranked)
+        if (r.tier != "candidate")
+            best = std::min(best.value_or(ranking::tier_rank(r.tier)), ranking::tier_rank(r.tier));
+    std::set<std::string> labels;
+    std::string best_name = "unknown";
+    if (best) {
+        for (const auto& r : ranked) {
+            if (r.tier != "candidate" && ranking::tier_rank(r.tier) == *best) {
+                labels.insert(candidate_table(r));
+                best_name = r.tier;
+            }
+        }
+    }
+    std::string joined;
+    for (const auto& l : labels)
+        joined += (joined.empty() ? "" : "|") + l;
+    return json::Value::object({{"ambiguous", json::Value(labels.size() > 1)},
+                                {"best_tier", json::Value(best_name)},
+                                {"class", json::Value(labels.empty() ? std::string("unknown") : joined)},
+                                {"decided", json::Value(labels.size() == 1)}});
+}
+
+void append_distinct(json::Value& list, const json::Value& value)
+{
+    json::Array* items = list.as_array();
+    if (items && std::find(items->begin(), items->end(), value) == items->end())
+        items->push_back(value);
+}
+
+}
+
+dataset::DictionaryEngineConfig engine_config(const engine::DictionaryEngine& engine)
+{
+    return {engine.options.main_db_path, engine.options.sources, engine.options.derived_db_path, engine.options.nouns_db_path};
+}
+
+std::string normalize_query_word(std::string_view word)
+{
+    if (word.size() > 2 && word.starts_with("\xEF\xBB\xBF"))
+        word.remove_prefix(3);
+    std::u32string out = text::to_chars(text::normalize_arabic_marks(base::trim_whitespace(word)));
+    std::erase(out, U'\u0640');
+    return text::from_chars(out);
+}
+
+Result<json::Value> query_readings(const engine::RankingContext& context, const engine::DictionaryEngine& engine,
+                                   const dataset::DictionaryEngineConfig& config, std::string_view word,
+                                   const dataset::ReadingsOptions& options)
+{
+    auto manifest = dataset::validate_readings_data_set(config, options);
+    if (!manifest)
+        return tl::make_unexpected(manifest.error());
+    const json::Value* manifest_hash = manifest->get("manifest_hash");
+    auto data = dataset::readings_data_set_for(dataset::resolve_readings_data_folder(config));
+    if (!data)
+        return tl::make_unexpected(data.error());
+
+    const std::string w = normalize_query_word(word);
+    const std::string bare = text::strip_diacritics(w);
+    std::vector<ranking::RankedReading> ranked;
+    if (!bare.empty()) {
+        auto first = engine::rank_readings_with_variants(context, engine, w, rank_options(options));
+        if (!first)
+            return tl::make_unexpected(first.error());
+        ranked = std::move(*first);
+    }
+    // The second, noun-only ranking pass feeds the case forms of noun readings, which this engine
+    // does not build yet; the readings themselves always come from the first pass.
+    const std::shared_ptr<const dataset::LexiconIndex> lexicon = dataset::lexicon_index_for(config.nouns_db, config.sources);
+
+    std::vector<std::size_t> order(ranked.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<ReadingCandidate> candidates;
+    candidates.reserve(ranked.size());
+    for (const auto& r : ranked)
+        candidates.push_back(to_candidate(r));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (candidates[a].tier_number != candidates[b].tier_number)
+            return candidates[a].tier_number < candidates[b].tier_number;
+        return candidates[a].order < candidates[b].order;
+    });
+
+    std::vector<BuiltReading> built;
+    std::unordered_map<std::string, std::size_t> seen;
+    for (std::size_t i : order) {
+        BuiltReading reading = build_reading_record(**data, *lexicon, candidates[i]);
+        const json::Value* id = reading.record.get("reading_id");
+        const std::string key = id && id->is_string() ? std::string(id->str()) : std::string();
+        if (const auto kept = seen.find(key); kept != seen.end()) {
+            json::Value& earlier = built[kept->second].record;
+            append_distinct(earlier["sources"], *reading.record.get("source"));
+            append_distinct(earlier["row_statuses"], *reading.record.get("row_status"));
+            continue;
+        }
+        seen.emplace(key, built.size());
+        built.push_back(std::move(reading));
+    }
+    std::vector<json::Value> finished = finish_readings(std::move(built));
+
+    std::string kind = "none";
+    if (!finished.empty()) {
+        const auto has = [&](const char* key, bool value) {
+            return std::any_of(finished.begin(), finished.end(), [&](const json::Value& r) {
+                const json::Value* v = r.get(key);
+                return v && v->type() == json::Value::Type::Bool && v->boolean() == value;
+            });
+        };
+        kind = has("via_variant", true) ? "via_variant" : has("candidate", false) ? "exact" : "candidate_only";
+    }
+    for (json::Value& reading : finished)
+        reading.set("pieces", build_raw_pieces(word, reading, (*data)->affix_slots));
+
+    json::Value answer = json::Value::object();
+    answer.set("schema", json::Value("readings-v1"));
+    answer.set("manifest", manifest_hash ? *manifest_hash : json::Value());
+    answer.set("query", json::Value(word));
+    answer.set("normalised", json::Value(w != word));
+    answer.set("word", json::Value(w));
+    answer.set("bare", json::Value(bare));
+    answer.set("result_kind", json::Value(kind));
+    answer.set("trusted_pair", json::Value(lexicon->origins.has_value()));
+    answer.set("decision", decision(ranked));
+    answer.set("readings", json::Value(json::Array(std::move(finished))));
+    return answer;
+}
+
+Result<json::Value> query_word_knowledge(const engine::RankingContext& context, const engine::DictionaryEngine& engine,
+                                         std::string_view word, const dataset::ReadingsOptions& options)
+{
+    const std::string w = normalize_query_word(word);
+    engine::WordKnowledge known;
+    if (!text::strip_diacritics(w).empty()) {
+        auto checked = engine::word_knowledge_with_variants(context, engine, w, rank_options(options));
+        if (!checked)
+            return tl::make_unexpected(checked.error());
+        known = *checked;
+    }
+    return json::Value::object({{"candidate_only", json::Value(known.candidate_only)},
+                                {"known", json::Value(known.known)},
+                                {"via_variant", json::Value(known.known_via_variant)}});
+}
+
+}

@@ -1,0 +1,525 @@
+#include "engines/engine-dalilex/readings/raw_pieces.h"
+#include "engines/engine-dalilex/readings/reading_record.h"
+#include "engines/engine-dalilex/readings/readings_query.h"
+
+#include "engines/engine-dalilex/engine/dictionary_engine.h"
+#include "engines/engine-dalilex/engine/ranking.h"
+
+#include "engines/dalilex-core/text/arabic_text.h"
+
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include "base/env.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace calvera;
+using namespace calvera::dalilex;
+
+const std::string kSeedDb = std::string(CALVERA_BINARY_DIR) + "/data/arabic/engine/db/";
+const std::string kSeedNames = std::string(CALVERA_SOURCE_DIR) + "/data/arabic/names/proper_names.tsv";
+
+struct Seed {
+    std::unique_ptr<engine::DictionaryEngine> engine;
+    std::unique_ptr<engine::RankingContext> context;
+    dataset::DictionaryEngineConfig config;
+};
+
+const Seed& seed()
+{
+    static const Seed s = [] {
+        Seed out;
+        engine::EngineOptions options;
+        options.main_db_path = kSeedDb + "verbs.db";
+        options.sources = {"arabize"};
+        options.nouns_db_path = kSeedDb + "nouns.db";
+        auto loaded = engine::load_dictionary_engine(options);
+        EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error().message());
+        out.engine = std::move(*loaded);
+        auto context = engine::open_ranking_context(*out.engine);
+        EXPECT_TRUE(context) << (context ? "" : context.error().message());
+        out.context = std::make_unique<engine::RankingContext>(std::move(*context));
+        out.config = readings::engine_config(*out.engine);
+        return out;
+    }();
+    return s;
+}
+
+json::Value query(std::string_view word, const dataset::ReadingsOptions& options = {.names_table = kSeedNames})
+{
+    auto answer = readings::query_readings(*seed().context, *seed().engine, seed().config, word, options);
+    EXPECT_TRUE(answer) << (answer ? "" : answer.error().message());
+    return answer ? *answer : json::Value();
+}
+
+std::string text(const json::Value& v, std::string_view key)
+{
+    const json::Value* m = v.get(key);
+    return m && m->is_string() ? std::string(m->str()) : m ? m->to_compact() : std::string("(absent)");
+}
+
+std::vector<std::string> piece_kinds(const json::Value& reading)
+{
+    std::vector<std::string> out;
+    for (const json::Value& p : *reading.get("pieces")->as_array())
+        out.push_back(text(p, "kind"));
+    return out;
+}
+
+// Words of real sentences, written as they are usually written (without marks): the reading a
+// grammarian gives the word in its sentence must be among the answer's best-tier readings, with the
+// word cut into the pieces that reading implies.
+TEST(ReadingsQuery, WordsOfRealSentences)
+{
+    struct Case {
+        const char* sentence;
+        const char* word;
+        const char* key;    // "lemma" for verbs, "vocalized" for closed-class words and names
+        const char* value;
+        const char* pos;
+        std::vector<std::string> pieces;
+    };
+    const std::vector<std::string> stem{"stem"};
+    const std::vector<std::string> subject{"stem", "pronoun_subject"};
+    const Case cases[] = {
+        {"ذهب الولد إلى المدرسة", "ذهب", "lemma", "ذَهَبَ", "verb", stem},
+        {"ذهب الولد إلى المدرسة", "إلى", "vocalized", "إِلَى", "particle", stem},
+        {"كتب الطالب الدرس", "كتب", "lemma", "كَتَبَ", "verb", stem},
+        {"الطلاب يدرسون في المكتبة", "يدرسون", "lemma", "دَرَسَ", "verb", subject},
+        {"الطلاب يدرسون في المكتبة", "في", "vocalized", "فِي", "particle", stem},
+        {"فذهبوا إلى السوق", "فذهبوا", "lemma", "ذَهَبَ", "verb", {"prefix", "stem", "pronoun_subject"}},
+        {"سيكتبون الرسائل غدا", "سيكتبون", "lemma", "كَتَبَ", "verb", {"prefix", "stem", "pronoun_subject"}},
+        {"جاء ليكتب الدرس", "ليكتب", "lemma", "كَتَبَ", "verb", {"prefix", "stem"}},
+        {"فضربه أبوه", "فضربه", "lemma", "ضَرَبَ", "verb", {"prefix", "stem", "pronoun_object"}},
+        {"لم يفهموا الدرس", "لم", "vocalized", "لَمْ", "particle", stem},
+        {"لم يفهموا الدرس", "يفهموا", "lemma", "فَهِمَ", "verb", subject},
+        {"وكتبت الرسالة", "وكتبت", "lemma", "كَتَبَ", "verb", {"prefix", "stem", "suffix"}},
+        {"هل سمعت الخبر", "هل", "vocalized", "هَلْ", "particle", stem},
+        {"هل سمعت الخبر", "سمعت", "lemma", "سَمِعَ", "verb", {"stem", "suffix"}},
+        {"قد نجح الطالب", "قد", "vocalized", "قَدْ", "particle", stem},
+        {"قد نجح الطالب", "نجح", "lemma", "نَجَحَ", "verb", stem},
+        {"إن العلم نور", "إن", "vocalized", "إِنَّ", "particle", stem},
+        {"خرج محمد من البيت", "خرج", "lemma", "خَرَجَ", "verb", stem},
+        {"خرج محمد من البيت", "محمد", "vocalized", "مُحَمَّد", "name", stem},
+        {"خرج محمد من البيت", "من", "vocalized", "مِنْ", "particle", stem},
+        {"وأحمد يلعب في الحديقة", "وأحمد", "vocalized", "أَحْمَد", "name", {"prefix", "stem"}},
+        {"وأحمد يلعب في الحديقة", "يلعب", "lemma", "لَعِبَ", "verb", stem},
+        {"هو يعرف الطريق", "هو", "vocalized", "هُوَ", "pronoun", stem},
+        {"هو يعرف الطريق", "يعرف", "lemma", "عَرَفَ", "verb", stem},
+        {"هذا الذي شرب الماء", "الذي", "vocalized", "الَّذِي", "pronoun", stem},
+        {"هذا الذي شرب الماء", "شرب", "lemma", "شَرِبَ", "verb", stem},
+        {"رجعنا إليك", "رجعنا", "lemma", "رَجَعَ", "verb", subject},
+        {"رجعنا إليك", "إليك", "vocalized", "إِلَيْكَ", "particle", {"stem", "pronoun_possessive"}},
+        {"سلمت عليهم", "عليهم", "vocalized", "عَلَيْهِمْ", "particle", {"stem", "pronoun_possessive"}},
+        {"منهم من صدق", "منهم", "vocalized", "مِنْهُمْ", "particle", {"stem", "pronoun_possessive"}},
+        {"منهم من صدق", "صدق", "lemma", "صَدَقَ", "verb", stem},
+        {"ثم جلس", "ثم", "vocalized", "ثُمَّ", "particle", stem},
+        {"ثم جلس", "جلس", "lemma", "جَلَسَ", "verb", stem},
+        {"لن يتركوا العمل", "لن", "vocalized", "لَنْ", "particle", stem},
+        {"لن يتركوا العمل", "يتركوا", "lemma", "تَرَكَ", "verb", subject},
+        {"حفظت فاطمة القرآن", "حفظت", "lemma", "حَفِظَ", "verb", {"stem", "suffix"}},
+        {"حفظت فاطمة القرآن", "فاطمة", "vocalized", "فَاطِمَة", "name", stem},
+        {"رفعت العلم", "رفعت", "lemma", "رَفَعَ", "verb", {"stem", "suffix"}},
+        {"ضحك الأطفال", "ضحك", "lemma", "ضَحِكَ", "verb", stem},
+        {"يا يوسف", "يا", "vocalized", "يَا", "particle", stem},
+        {"يا يوسف", "يوسف", "vocalized", "يُوسُف", "name", stem},
+        {"بل ركبوا", "بل", "vocalized", "بَلْ", "particle", stem},
+        {"بل ركبوا", "ركبوا", "lemma", "رَكِبَ", "verb", subject},
+        {"أو لبسوا", "أو", "vocalized", "أَوْ", "particle", stem},
+        {"زرعنا الأرض", "زرعنا", "lemma", "زَرَعَ", "verb", subject},
+        {"بحثوا عن الحقيقة", "بحثوا", "lemma", "بَحَثَ", "verb", subject},
+        {"بحثوا عن الحقيقة", "عن", "vocalized", "عَنْ", "particle", stem},
+        {"كبر الولد", "كبر", "lemma", "كَبُرَ", "verb", stem},
+        {"لعل خالدا نجح", "لعل", "vocalized", "لَعَلَّ", "particle", stem},
+        {"لكن سارة فرحت", "سارة", "vocalized", "سَارَة", "name", stem},
+        {"لكن سارة فرحت", "فرحت", "lemma", "فَرِحَ", "verb", {"stem", "suffix"}},
+        {"مريم تسمع", "مريم", "vocalized", "مَرْيَم", "name", stem},
+        {"مريم تسمع", "تسمع", "lemma", "سَمِعَ", "verb", stem},
+        {"حتى يرجعوا", "حتى", "vocalized", "حَتَّى", "particle", stem},
+        {"حتى يرجعوا", "يرجعوا", "lemma", "رَجَعَ", "verb", subject},
+        {"الولدان يكتبانه", "يكتبانه", "lemma", "كَتَبَ", "verb", {"stem", "pronoun_subject", "pronoun_object"}},
+        {"الأمهات ضربتهم الشمس", "ضربتهم", "lemma", "ضَرَبَ", "verb", {"stem", "suffix", "pronoun_object"}},
+        {"عند الباب", "عند", "vocalized", "عِنْدَ", "zarf", stem},
+        {"كتبتا الرسالة", "كتبتا", "lemma", "كَتَبَ", "verb", {"stem", "suffix", "pronoun_subject"}},
+        {"نحن نعمل", "نحن", "vocalized", "نَحْنُ", "pronoun", stem},
+        {"نحن نعمل", "نعمل", "lemma", "عَمِلَ", "verb", stem},
+        {"المعلم يعلم التلاميذ", "يعلم", "lemma", "عَلَّمَ", "verb", stem},
+        {"فكروا في الأمر", "فكروا", "lemma", "فَكَّرَ", "verb", subject},
+        {"سلمت الواجب", "سلمت", "lemma", "سَلَّمَ", "verb", {"stem", "suffix"}},
+        {"سينظفون البيت", "سينظفون", "lemma", "نَظَّفَ", "verb", {"prefix", "stem", "pronoun_subject"}},
+        {"وحذرهم من الخطر", "وحذرهم", "lemma", "حَذَّرَ", "verb", {"prefix", "stem", "pronoun_object"}},
+        {"لم يجربوا الدواء", "يجربوا", "lemma", "جَرَّبَ", "verb", subject},
+        {"فسرنا النص", "فسرنا", "lemma", "فَسَّرَ", "verb", subject},
+        {"سافروا إلى مكة", "سافروا", "lemma", "سَافَرَ", "verb", subject},
+        {"نساعد الفقراء", "نساعد", "lemma", "سَاعَدَ", "verb", stem},
+        {"وشاهدنا المباراة", "وشاهدنا", "lemma", "شَاهَدَ", "verb", {"prefix", "stem", "pronoun_subject"}},
+        {"يتعلمون العربية", "يتعلمون", "lemma", "تَعَلَّمَ", "verb", subject},
+        {"تكلمت مع المدير", "تكلمت", "lemma", "تَكَلَّمَ", "verb", {"stem", "suffix"}},
+        {"سيتخرج الطالب", "سيتخرج", "lemma", "تَخَرَّجَ", "verb", {"prefix", "stem"}},
+        {"غادر المسافرون المطار", "غادر", "lemma", "غَادَرَ", "verb", stem},
+        {"لاحظت المعلمة الخطأ", "لاحظت", "lemma", "لَاحَظَ", "verb", {"stem", "suffix"}},
+        {"هاجروا إلى المدينة", "هاجروا", "lemma", "هَاجَرَ", "verb", subject},
+        {"يشاركون في المسابقة", "يشاركون", "lemma", "شَارَكَ", "verb", subject},
+        {"لن نسامحهم", "نسامحهم", "lemma", "سَامَحَ", "verb", {"stem", "pronoun_object"}},
+        {"فقابلناه في السوق", "فقابلناه", "lemma", "قَابَلَ", "verb", {"prefix", "stem", "pronoun_subject", "pronoun_object"}},
+        {"يتحدثون بالعربية", "يتحدثون", "lemma", "تَحَدَّثَ", "verb", subject},
+        {"تذكرنا الماضي", "تذكرنا", "lemma", "تَذَكَّرَ", "verb", subject},
+        {"لم يتحملوا البرد", "يتحملوا", "lemma", "تَحَمَّلَ", "verb", subject},
+        {"قدمت الطالبات البحث", "قدمت", "lemma", "قَدَّمَ", "verb", {"stem", "suffix"}},
+        {"يحدثهم عن رحلته", "يحدثهم", "lemma", "حَدَّثَ", "verb", {"stem", "pronoun_object"}},
+        {"نظموا الحفل", "نظموا", "lemma", "نَظَّمَ", "verb", subject},
+        {"جهزت الأم الطعام", "جهزت", "lemma", "جَهَّزَ", "verb", {"stem", "suffix"}},
+        {"كسروا الزجاج", "كسروا", "lemma", "كَسَّرَ", "verb", subject},
+        {"ذهبت إليه", "إليه", "vocalized", "إِلَيْهِ", "particle", {"stem", "pronoun_possessive"}},
+        {"أخذت منه", "منه", "vocalized", "مِنْهُ", "particle", {"stem", "pronoun_possessive"}},
+        {"سلمت عليها", "عليها", "vocalized", "عَلَيْهَا", "particle", {"stem", "pronoun_possessive"}},
+        {"قرأت عنه", "عنه", "vocalized", "عَنْهُ", "particle", {"stem", "pronoun_possessive"}},
+        {"هي تكتب", "هي", "vocalized", "هِيَ", "pronoun", stem},
+        {"أنت طالب", "أنت", "vocalized", "أَنْتَ", "pronoun", stem},
+        {"هم يلعبون", "هم", "vocalized", "هُمْ", "pronoun", stem},
+        {"سوف يرجعون", "سوف", "vocalized", "سَوْفَ", "particle", stem},
+        {"ثم سافرت", "سافرت", "lemma", "سَافَرَ", "verb", {"stem", "suffix"}},
+        {"وعمر يعمل", "وعمر", "vocalized", "عُمَر", "name", {"prefix", "stem"}},
+        {"بخالد", "بخالد", "vocalized", "خَالِد", "name", {"prefix", "stem"}},
+        {"وزينب تدرس", "وزينب", "vocalized", "زَيْنَب", "name", {"prefix", "stem"}},
+    };
+    for (const Case& c : cases) {
+        const json::Value answer = query(c.word);
+        const std::string best = text(*answer.get("decision"), "best_tier");
+        bool found = false;
+        for (const json::Value& r : *answer.get("readings")->as_array()) {
+            // Marks are compared in their normal order: a shadda and its vowel may be typed either way.
+            if (text(r, "rank_tier") != best || dalilex::text::normalize_arabic_marks(text(r, c.key)) != dalilex::text::normalize_arabic_marks(c.value)
+                || text(r, "pos") != c.pos)
+                continue;
+            found = true;
+            EXPECT_EQ(piece_kinds(r), c.pieces) << c.sentence << ": " << c.word;
+            break;
+        }
+        EXPECT_TRUE(found) << c.sentence << ": " << c.word << " has no best-tier reading " << c.value << "\n" << answer.to_pretty();
+    }
+}
+
+TEST(ReadingsQuery, AnswerOfAVerb)
+{
+    const json::Value answer = query("كَتَبْتُ");
+    EXPECT_EQ(text(answer, "schema"), "readings-v1");
+    EXPECT_EQ(text(answer, "manifest").size(), 64u);
+    EXPECT_EQ(text(answer, "result_kind"), "exact");
+    EXPECT_EQ(*answer.get("normalised"), json::Value(false));
+    EXPECT_EQ(*answer.get("trusted_pair"), json::Value(false));
+    EXPECT_EQ(answer.get("decision")->to_compact(), R"({"ambiguous":false,"best_tier":"held_lexical","class":"verb","decided":true})");
+    const json::Array& readings = *answer.get("readings")->as_array();
+    ASSERT_EQ(readings.size(), 1u);
+    const json::Value& r = readings[0];
+    EXPECT_EQ(r.as_object()->size(), 37u);
+    const std::pair<const char*, const char*> fields[] = {
+        {"vocalized", "كَتَبْتُ"}, {"lemma", "كَتَبَ"}, {"root", "كتب"}, {"pos", "verb"}, {"pos_fine", "n/a"},
+        {"pattern_id", "cell:1:1:11:41"}, {"person", "1s"}, {"tense", "past"}, {"mood", "n/a"}, {"state", "n/a"},
+        {"case_forms", "n/a"}, {"declension", "n/a"}, {"verb_form", "form1_u"}, {"weak_class", "sound_fa3ala"},
+        {"rank_tier", "held_lexical"}, {"source", "arabize"}, {"row_status", "source"}, {"stem", "كَتَبْتُ"}};
+    for (const auto& [key, value] : fields)
+        EXPECT_EQ(text(r, key), value) << key;
+    EXPECT_EQ(r.get("gender")->to_compact(), R"(["m","f"])");
+    EXPECT_EQ(r.get("number")->to_compact(), R"("singular")");
+    EXPECT_EQ(r.get("rank")->to_compact(), "0");
+    EXPECT_EQ(r.get("extras")->to_compact(), R"({"arabize":{"person_id":41,"present_id":1,"tense_id":11,"type_id":1},"voice":"active"})");
+    EXPECT_TRUE(text(r, "reading_id").starts_with("rd_") && text(r, "reading_id").size() == 19);
+    EXPECT_TRUE(text(r, "lexeme_id").starts_with("lx_") && text(r, "lexeme_id").size() == 19);
+    EXPECT_EQ(r.get("pieces")->to_compact(),
+              R"([{"end":12,"kind":"stem","start":0,"text":"كَتَبْ","unlocated":false},)"
+              R"({"affix_id":"afx_subj_1s","end":16,"kind":"pronoun_subject","start":12,"text":"تُ"}])");
+
+    // The identity is the reading's, not the spelling's: the bare word has the same reading among its
+    // four, and another cell of the verb is another reading.
+    bool same = false;
+    const json::Value four = query("كتبت");
+    for (const json::Value& o : *four.get("readings")->as_array())
+        same = same || (text(o, "reading_id") == text(r, "reading_id") && text(o, "lexeme_id") == text(r, "lexeme_id"));
+    EXPECT_TRUE(same);
+    const json::Value present = query("يكتبون");
+    const json::Value& o = present.get("readings")->as_array()->at(0);
+    EXPECT_NE(text(o, "reading_id"), text(r, "reading_id"));
+    EXPECT_EQ(text(o, "mood"), "indicative");
+}
+
+TEST(ReadingsQuery, EmptyWordsAndNormalisation)
+{
+    for (const char* word : {"", "   ", "\xEF\xBB\xBF", "\u0640", "\u064E\u0650", "\u200F"}) {
+        const json::Value answer = query(word);
+        if (std::string_view(word) == "\u200F") {
+            // A direction mark is a character, not a mark: the word is unknown, not empty.
+            EXPECT_EQ(text(answer, "bare"), "\u200F");
+            continue;
+        }
+        EXPECT_EQ(answer.get("readings")->to_compact(), "[]") << word;
+        EXPECT_EQ(text(answer, "result_kind"), "none");
+        EXPECT_EQ(text(answer, "bare"), "");
+        EXPECT_EQ(answer.get("decision")->to_compact(), R"({"ambiguous":false,"best_tier":"unknown","class":"unknown","decided":false})");
+    }
+    // A byte order mark and tatweel are dropped from the word, kept in the query and the pieces.
+    const json::Value answer = query("\xEF\xBB\xBF" "كتـب");
+    EXPECT_EQ(*answer.get("normalised"), json::Value(true));
+    EXPECT_EQ(text(answer, "word"), "كتب");
+    EXPECT_EQ(text(answer, "query"), "\xEF\xBB\xBF" "كتـب");
+    const json::Value& r = answer.get("readings")->as_array()->at(0);
+    EXPECT_EQ(r.get("pieces")->to_compact(), R"([{"end":11,"kind":"stem","start":0,"text":")" "\xEF\xBB\xBF" R"(كتـب","unlocated":false}])");
+    EXPECT_EQ(text(query("كتب"), "manifest"), text(answer, "manifest"));
+}
+
+TEST(ReadingsQuery, CandidatesInTierOrderAndNamesOnRequest)
+{
+    // حسن is the verbs حَسُنَ and حَسَّنَ (held verbs) and the name حَسَن; without the names list
+    // only the verbs.
+    const json::Value with = query("حسن");
+    const json::Array& readings = *with.get("readings")->as_array();
+    ASSERT_EQ(readings.size(), 3u);
+    EXPECT_EQ(text(readings[0], "lemma"), "حَسُنَ");
+    EXPECT_EQ(dalilex::text::normalize_arabic_marks(text(readings[1], "lemma")), dalilex::text::normalize_arabic_marks("حَسَّنَ"));
+    EXPECT_EQ(text(readings[1], "verb_form"), "form2");
+    EXPECT_EQ(text(*with.get("decision"), "class"), "verb");
+    const json::Value& name = readings[2];
+    EXPECT_EQ(text(name, "pos"), "name");
+    EXPECT_EQ(text(name, "pos_fine"), "proper_name");
+    EXPECT_EQ(text(name, "source"), "names");
+    EXPECT_EQ(text(name, "row_status"), "unknown");
+    EXPECT_EQ(text(name, "tense"), "n/a");
+    EXPECT_EQ(text(name, "gender"), "m");
+    EXPECT_EQ(name.get("evidence_tier")->to_compact(), "2");
+    const json::Value without = query("حسن", {.names_table = kSeedNames, .skip_names = true});
+    EXPECT_EQ(without.get("readings")->as_array()->size(), 2u);
+    EXPECT_NE(text(with, "manifest"), text(without, "manifest"));
+
+    // A closed word with an attached pronoun keeps its table and id.
+    const json::Value to_you = query("إليك");
+    const json::Value& r = to_you.get("readings")->as_array()->at(0);
+    EXPECT_EQ(r.get("extras")->to_compact(), R"({"closed_id":"prt_ila","closed_table":"particles"})");
+    EXPECT_EQ(r.get("suffix")->to_compact(), R"([{"affix_id":"afx_pag_2ms","text":"كَ"}])");
+    EXPECT_EQ(text(r, "stem"), "إِلَيْ");
+    EXPECT_EQ(text(r, "source"), "bases");
+}
+
+TEST(ReadingsQuery, VariantSpellingAndWordKnowledge)
+{
+    const auto knowledge = [](std::string_view word) {
+        auto k = readings::query_word_knowledge(*seed().context, *seed().engine, word, {.names_table = kSeedNames});
+        EXPECT_TRUE(k);
+        return k ? k->to_compact() : std::string();
+    };
+    EXPECT_EQ(knowledge("كتب"), R"({"candidate_only":false,"known":true,"via_variant":false})");
+    EXPECT_EQ(knowledge("\xEF\xBB\xBF" "كتـب"), knowledge("كتب"));
+    EXPECT_EQ(knowledge("قرطاس"), R"({"candidate_only":false,"known":false,"via_variant":false})");
+    for (const char* empty : {"", "  ", "\xEF\xBB\xBF", "\u0640", "\u064B"})
+        EXPECT_EQ(knowledge(empty), R"({"candidate_only":false,"known":false,"via_variant":false})");
+    // احمد, written without the hamza, is the name أحمد through the spelling variant; حتي with a
+    // dotted final yeh is حتى.
+    EXPECT_EQ(knowledge("احمد"), R"({"candidate_only":false,"known":true,"via_variant":true})");
+    const json::Value answer = query("احمد");
+    EXPECT_EQ(text(answer, "result_kind"), "via_variant");
+    const json::Value& r = answer.get("readings")->as_array()->at(0);
+    EXPECT_EQ(*r.get("via_variant"), json::Value(true));
+    EXPECT_EQ(text(r, "vocalized"), "أَحْمَد");
+    EXPECT_EQ(r.get("extras")->to_compact(), R"({"variant":"أحمد","variant_rule":"hamza_seat_alif"})");
+    const json::Value until = query("حتي");
+    EXPECT_EQ(text(until, "result_kind"), "via_variant");
+    EXPECT_EQ(text(until.get("readings")->as_array()->at(0), "vocalized"), "حَتَّى");
+}
+
+
+// The seed data set as the build makes it, copied so that it can be spoilt: it opens, and each way
+// of spoiling it is refused with its own text before anything is read from it.
+TEST(ReadingsQuery, SeedDataSetAndItsRefusals)
+{
+    namespace fs = std::filesystem;
+    (void)base::env::unset(dataset::kDataDirVar);
+    auto manifest = dataset::validate_readings_data_set(seed().config, {});
+    ASSERT_TRUE(manifest) << manifest.error().message();
+    EXPECT_EQ(text(*manifest, "schema"), "readings-v1");
+    EXPECT_EQ(text(*manifest, "data_hash").size(), 64u);
+    EXPECT_EQ(manifest->get("bases")->as_object()->size(), 9u);  // eight tables and their hashes
+    EXPECT_EQ(text(*manifest->get("databases"), "derived"), "absent");
+
+    const fs::path root = fs::path(::testing::TempDir()) / "readings-seed-copy";
+    fs::remove_all(root);
+    fs::copy(fs::path(kSeedDb).parent_path().parent_path(), root, fs::copy_options::recursive);
+    dataset::DictionaryEngineConfig config = seed().config;
+    config.verbs_db = (root / "db" / "verbs.db").string();
+    config.nouns_db = (root / "db" / "nouns.db").string();
+    ASSERT_TRUE(dataset::validate_readings_data_set(config, {}));
+
+    // A base table changed after bases.db was built.
+    const fs::path hashes = root / "data" / "bases" / "HASHES.tsv";
+    std::string recorded;
+    {
+        std::ifstream in(hashes);
+        recorded.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t at = recorded.find("particles\t") + 10;
+    std::string changed = recorded;
+    changed[at] = changed[at] == '0' ? '1' : '0';
+    std::ofstream(hashes, std::ios::trunc) << changed;
+    auto stale = dataset::validate_readings_data_set(config, {});
+    ASSERT_FALSE(stale);
+    EXPECT_EQ(stale.error().message(), "bad input: readings-v1: stale bases.db: _meta sha256 differs from data/bases/HASHES.tsv "
+                                       "for: particles (rebuild with tools/build_bases.py)");
+    std::ofstream(hashes, std::ios::trunc) << recorded;
+
+    // A damaged bases.db is refused as stale, never read.
+    const fs::path bases = root / "db" / "bases.db";
+    fs::rename(bases, root / "db" / "bases.keep");
+    std::ofstream(bases, std::ios::binary) << std::string(4096, '\x5a');
+    auto damaged = dataset::validate_readings_data_set(config, {});
+    ASSERT_FALSE(damaged);
+    EXPECT_EQ(damaged.error().message(), "bad input: readings-v1: stale bases.db: _meta sha256 differs from data/bases/HASHES.tsv "
+                                         "for: _meta (file is not a database) (rebuild with tools/build_bases.py)");
+    fs::remove(bases);
+    fs::rename(root / "db" / "bases.keep", bases);
+
+    // Missing files are all named, in the order they are looked for.
+    fs::remove(root / "data" / "export" / "readings_v1.enums.json");
+    fs::remove(root / "db" / "rules.db");
+    auto missing = dataset::validate_readings_data_set(config, {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message(), "not found: readings-v1: required files are missing: " +
+                                             (root / "db" / ".." / "data" / "export" / "readings_v1.enums.json").string() + ", " +
+                                             (root / "db" / "rules.db").string());
+    // The query refuses with the same error.
+    auto query = readings::query_readings(*seed().context, *seed().engine, config, "كتب", {});
+    ASSERT_FALSE(query);
+    EXPECT_EQ(query.error().message(), missing.error().message());
+    fs::remove_all(root);
+}
+
+json::Value reading(std::string_view pos, std::string_view tense, std::string_view person, std::string_view vocalized,
+                    json::Array prefix = {}, json::Array suffix = {})
+{
+    return json::Value::object({{"pos", json::Value(pos)},
+                                {"tense", json::Value(tense)},
+                                {"person", json::Value(person)},
+                                {"vocalized", json::Value(vocalized)},
+                                {"prefix", json::Value(std::move(prefix))},
+                                {"suffix", json::Value(std::move(suffix))}});
+}
+
+json::Value affix(std::string_view text, std::optional<std::string_view> id = std::nullopt)
+{
+    json::Value a = json::Value::object({{"text", json::Value(text)}});
+    if (id)
+        a.set("affix_id", json::Value(*id));
+    return a;
+}
+
+TEST(RawPieces, CutTheWordAsTheReadingSays)
+{
+    auto data = dataset::readings_data_set_for(dataset::resolve_readings_data_folder(seed().config));
+    ASSERT_TRUE(data);
+    const auto& rows = (*data)->affix_slots;
+    const auto cut = [&](std::string_view word, const json::Value& r) {
+        std::string out;
+        const json::Value pieces = readings::build_raw_pieces(word, r, rows);
+        for (const json::Value& p : *pieces.as_array()) {
+            out += (out.empty() ? "" : " ") + text(p, "kind") + ":" + text(p, "text");
+            if (p.get("affix_id"))
+                out += "=" + text(p, "affix_id");
+            if (const json::Value* u = p.get("unlocated"); u && u->boolean())
+                out += "!";
+        }
+        return out;
+    };
+    struct Case {
+        const char* word;
+        json::Value reading;
+        const char* pieces;
+    };
+    const Case cases[] = {
+        {"", reading("noun", "", "", "x"), ""},
+        {"\u0640", reading("noun", "", "", "x"), "stem:\u0640"},
+        {"\u0640", reading("verb", "past", "3mp", "x"), "stem:\u0640!"},
+        {"كتبتا", reading("verb", "past", "3fd", "كَتَبَتَا"), "stem:كتب suffix:ت=afx_past_feminine pronoun_subject:ا=afx_subj_3fd"},
+        {"كتبوا", reading("verb", "past", "3mp", "كَتَبُوا"), "stem:كتب pronoun_subject:وا=afx_subj_3mp"},
+        // The subject ending is not there: the whole word is the stem, flagged.
+        {"كتب", reading("verb", "past", "3mp", "كَتَبُوا"), "stem:كتب!"},
+        {"وَكِتَابُهُ", reading("noun", "", "", "وَكِتَابُهُ", {affix("وَ", "cl_wa")}, {affix("هُ")}),
+         "prefix:وَ=cl_wa stem:كِتَابُ pronoun_possessive:هُ=afx_pag_3ms"},
+        // A prefix that would leave no stem is not cut.
+        {"وَ", reading("particle", "", "", "وَ", {affix("وَ", "cl_wa")}), "stem:وَ!"},
+        {"بالقلم", reading("noun", "", "", "بِالْقَلَمِ", {affix("بِ", "cl_bi"), affix("الْ", "cl_al")}),
+         "prefix:ب=cl_bi prefix:ال=cl_al stem:قلم"},
+        // An affix written "unknown" stops its pass; what was placed stays.
+        {"فكتبه", reading("verb", "past", "3ms", "فَكَتَبَهُ", {affix("فَ", "cl_fa")}, {affix("unknown")}), "prefix:ف=cl_fa stem:كتبه!"},
+        // Outermost suffix first; the list comes out in word order.
+        {"كتابكما", reading("noun", "", "", "كِتَابُكُمَا", {}, {affix("ك", "s1"), affix("ما", "s2")}),
+         "stem:كتاب suffix:ك=s1 suffix:ما=s2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cut(c.word, c.reading), c.pieces) << c.word;
+
+    // Byte offsets: two-byte letters give even offsets, and the pieces cover the word.
+    const json::Value pieces = readings::build_raw_pieces("يكتبون", reading("verb", "present", "3mp", "يَكْتُبُونَ"), rows);
+    EXPECT_EQ(pieces.to_compact(), R"([{"end":8,"kind":"stem","start":0,"text":"يكتب","unlocated":false},)"
+                                   R"({"affix_id":"afx_subj_3mp","end":12,"kind":"pronoun_subject","start":8,"text":"ون"}])");
+}
+
+TEST(ReadingRecord, FieldsFromTheRow)
+{
+    auto data = dataset::readings_data_set_for(dataset::resolve_readings_data_folder(seed().config));
+    ASSERT_TRUE(data);
+    const dataset::LexiconIndex lexicon;
+    const auto build = [&](json::Value cells, std::string tier = "generated", std::string table = "nouns") {
+        readings::ReadingCandidate c;
+        c.tier = std::move(tier);
+        c.table = std::move(table);
+        c.cells = std::move(cells);
+        return readings::build_reading_record(**data, lexicon, c).record;
+    };
+    // A row that is no object still gives all 37 keys.
+    const json::Value bare = build(json::Value("x"), "candidate");
+    EXPECT_EQ(bare.as_object()->size(), 37u);
+    EXPECT_EQ(text(bare, "pos"), "unknown");
+    EXPECT_EQ(bare.get("evidence_tier")->to_compact(), "3");
+    EXPECT_EQ(*bare.get("candidate"), json::Value(true));
+    EXPECT_EQ(text(bare, "extras"), "{}");
+
+    struct Case {
+        const char* row;
+        std::vector<std::pair<const char*, const char*>> fields;  // values as compact JSON
+    };
+    const Case cases[] = {
+        {R"({"pos":"noun","gender":" masc ","number":"broken_plural","state":"construct","pattern_id":"p1","vocalized":"مُعَلِّمَاتٌ","plural_rule_id":""})",
+         {{"gender", R"("m")"}, {"number", R"("plural")"}, {"state", R"("idafa")"}, {"declension", R"("sound_plural_f")"},
+          {"plural_kind", R"("sound_f")"}, {"diptote", R"("no")"}, {"tense", R"("n/a")"}}},
+        {R"({"pos":"noun","gender":"Masc","sex":"f","number":"plural","pattern_id":"p1","plural_rule_id":"PL-B3","vocalized":"كُتُبٌ"})",
+         {{"gender", R"("unknown")"}, {"declension", R"("unknown")"}, {"plural_kind", R"("broken")"}, {"diptote", R"("unknown")"}}},
+        {R"({"pos":"noun","gender":"","sex":"f","number":"singular","state":" def","pattern_id":"p2","ending_class":"صحيح","diptote":true})",
+         {{"gender", R"("f")"}, {"state", R"("unknown")"}, {"declension", R"("diptote")"}, {"diptote", R"("yes")"}, {"plural_kind", R"("n/a")"}}},
+        {R"({"pos":"noun","type_id":3,"tense_id":12,"evidence_tier":2.5})",
+         {{"pattern_id", R"("cell:3:None:12:None")"}, {"extras", R"({"arabize":{"tense_id":12,"type_id":3}})"}, {"evidence_tier", "2.5"}}},
+        {R"({"pos":"verb","person_id":42,"tense_id":13,"type_id":1,"present_id":1,"evidence_tier":2.0,"source":"rule-draft"})",
+         {{"gender", R"(["m","f"])"}, {"number", R"(["dual","plural"])"}, {"tense", R"("unknown")"}, {"mood", R"("unknown")"},
+          {"person", R"("1p")"}, {"evidence_tier", "2"}, {"row_status", R"("rule-draft")"}}},
+        {R"({"pos":"closed","table":"particles","id":"prt_fi","vocalized":"فِي","names_tier":true})",
+         {{"pos", R"("particle")"}, {"gender", R"("n/a")"}, {"case_kind", R"("n/a")"}, {"source", R"("names")"}, {"row_status", R"("unknown")"}}},
+        {R"({"pos":"noun","lexicon_evidence":"lexicon-draft","source":"rule-draft"})", {{"row_status", R"("lexicon-draft")"}}},
+    };
+    for (const Case& c : cases) {
+        auto row = json::parse(c.row);
+        ASSERT_TRUE(row) << c.row;
+        const json::Value r = build(*row);
+        for (const auto& [key, value] : c.fields)
+            EXPECT_EQ(r.get(key)->to_compact(), value) << c.row << " " << key;
+    }
+
+    // Marks written in another order give the same identity.
+    auto a = json::parse(R"({"pos":"verb","lemma":"كَتَبَ","vocalized":"مَدَّ","person_id":1,"tense_id":11})");
+    auto b = json::parse("{\"pos\":\"verb\",\"lemma\":\"كَتَبَ\",\"vocalized\":\"مَ\u062f\u064e\u0651\",\"person_id\":1,\"tense_id\":11}");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(text(build(*a), "reading_id"), text(build(*b), "reading_id"));
+}
+
+}
