@@ -222,7 +222,7 @@ bool caption_body(AppState& state, Dialog& dialog)
                  [&] {
                      std::string typed = text(form, "text");
                      ImGui::SetNextItemWidth(220);
-                     if (ImGui::InputTextWithHint("##cap.text", widget_label(tr("Caption text"), dialog_rtl()).c_str(), &typed))
+                     if (ImGui::InputTextWithHint("##cap.text", form_hint(tr_noop("Caption text")).c_str(), &typed))
                          form.set("text", typed);
                      record_form_control(state, "cap.text", true);
                  }});
@@ -556,7 +556,7 @@ bool source_body(AppState& state, Dialog& dialog)
             const bool locked = key == "tag" && edit;
             const std::string_view hint = key == "tag" ? tr_noop("Made from the author and year when empty")
                                           : key == "author" ? tr_noop("Last, First; Last, First") : std::string_view();
-            const std::string hint_text = hint.empty() ? std::string() : widget_label(tr(hint), dialog_rtl());
+            const std::string hint_text = form_hint(hint);
             ImGui::BeginDisabled(locked);
             ImGui::SetNextItemWidth(260);
             const std::string id = "src." + std::string(key);

@@ -92,4 +92,12 @@ DialogButtons form_ok_cancel(AppState& state, std::string_view prefix, bool ok_e
     return out;
 }
 
+std::string form_hint(std::string_view english)
+{
+    if (english.empty())
+        return {};
+    const std::string label = widget_label(tr(english), dialog_rtl());
+    return label.substr(0, label.find("###"));
+}
+
 }

@@ -43,4 +43,8 @@ void record_form_control(AppState& state, std::string_view id, bool enabled, boo
 [[nodiscard]] DialogButtons form_ok_cancel(AppState& state, std::string_view prefix, bool ok_enabled,
                                            std::string_view ok_caption = "OK");
 
+// The translated hint of a text field as the field shows it (shaped, without the id part of a
+// widget label); empty for an empty text.
+[[nodiscard]] std::string form_hint(std::string_view english);
+
 }

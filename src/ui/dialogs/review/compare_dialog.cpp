@@ -134,7 +134,7 @@ bool compare_dialog_body(AppState& state, Dialog& dialog)
         std::string value = json_string_or_empty(form, key);
         ImGui::BeginDisabled(!picking);
         ImGui::SetNextItemWidth(width);
-        const std::string shown_hint = hint.empty() ? std::string() : widget_label(tr(hint), rtl);
+        const std::string shown_hint = form_hint(hint);
         if (ImGui::InputTextWithHint(("##" + std::string(id)).c_str(), shown_hint.c_str(), &value))
             form.set(std::string(key), value);
         record_form_control(state, id, picking);
