@@ -359,8 +359,8 @@ bool index_body(AppState& state, Dialog& dialog)
     json::Value& form = dialog.form;
     if (begin_form_grid("idx")) {
         form_row(tr_noop("Type:"));
-        mirrored_row("idx_type", {[&] { (void)form_radio(state, "idx.indented", tr_noop("Indented"), form, "kind", "indented"); },
-                                  [&] { (void)form_radio(state, "idx.runIn", tr_noop("Run-in"), form, "kind", "runIn"); }},
+        mirrored_row("idx_type", {[&] { (void)form_radio(state, "idx.indented", tr_noop("Indented"), form, "kind", "indented", false); },
+                                  [&] { (void)form_radio(state, "idx.runIn", tr_noop("Run-in"), form, "kind", "runIn", false); }},
                      0);
         form_row(tr_noop("Columns:"));
         int columns = static_cast<int>(whole_member(form, "columns", 1, 4));
@@ -409,7 +409,7 @@ bool mark_entry_body(AppState& state, Dialog& dialog)
     }
     section_heading(tr_noop("Options"));
     const std::string option = text(form, "option");
-    mirrored_row("xe_see", {[&] { (void)form_radio(state, "xe.optionSee", tr_noop("Cross-reference:"), form, "option", "see"); },
+    mirrored_row("xe_see", {[&] { (void)form_radio(state, "xe.optionSee", tr_noop("Cross-reference:"), form, "option", "see", false); },
                             [&] {
                                 std::string see = text(form, "see");
                                 ImGui::BeginDisabled(option != "see");
@@ -422,12 +422,9 @@ bool mark_entry_body(AppState& state, Dialog& dialog)
     (void)form_radio(state, "xe.optionPage", tr_noop("Current page"), form, "option", "page");
     const std::vector<std::string> bookmarks = strings(form, "bookmarks");
     mirrored_row("xe_range", {[&] {
-                                  ImGui::BeginDisabled(bookmarks.empty());
-                                  const bool on = option == "range";
-                                  if (ImGui::RadioButton((widget_label(tr("Pages of bookmark:"), dialog_rtl()) + "###xe.optionRange").c_str(), on))
+                                  if (mirrored_radio(state, "xe.optionRange", tr_noop("Pages of bookmark:"), option == "range", false,
+                                                     !bookmarks.empty()))
                                       form.set("option", "range");
-                                  record_form_control(state, "xe.optionRange", !bookmarks.empty(), on);
-                                  ImGui::EndDisabled();
                               },
                               [&] {
                                   std::vector<FormChoice> choices;

@@ -52,15 +52,36 @@ bool form_flag(const json::Value& form, std::string_view key, bool fallback)
 }
 
 bool form_radio(AppState& state, std::string_view id, std::string_view english, json::Value& form, std::string_view key,
-                std::string_view value)
+                std::string_view value, bool align_end)
 {
-    const bool on = json_string_or_empty(form, key) == value;
-    const std::string label = widget_label(tr(english), dialog_rtl()) + "###" + std::string(id);
-    const bool clicked = ImGui::RadioButton(label.c_str(), on);
+    const bool clicked = mirrored_radio(state, id, english, json_string_or_empty(form, key) == value, align_end);
     if (clicked)
         form.set(std::string(key), value);
-    record_form_control(state, id, true, clicked || on);
     return clicked;
+}
+
+bool mirrored_radio(AppState& state, std::string_view id, std::string_view english, bool on, bool align_end, bool enabled)
+{
+    ImGui::BeginDisabled(!enabled);
+    bool clicked = false;
+    if (!dialog_rtl()) {
+        const std::string label = english.empty() ? std::string() : widget_label(tr(english), false);
+        clicked = ImGui::RadioButton((label + "###" + std::string(id)).c_str(), on);
+    } else {
+        const std::string label = english.empty() ? std::string() : form_hint(english);
+        const float text = label.empty() ? 0 : ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().ItemInnerSpacing.x;
+        if (align_end)
+            start_mirrored_row(text + ImGui::GetFrameHeight());
+        if (!label.empty()) {
+            ImGui::AlignTextToFramePadding();
+            ImGui::TextUnformatted(label.c_str());
+            ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
+        }
+        clicked = ImGui::RadioButton(("###" + std::string(id)).c_str(), on);
+    }
+    record_form_control(state, id, enabled, on || (clicked && enabled));
+    ImGui::EndDisabled();
+    return clicked && enabled;
 }
 
 void record_form_control(AppState& state, std::string_view id, bool enabled, bool checked)
@@ -98,6 +119,20 @@ std::string form_hint(std::string_view english)
         return {};
     const std::string label = widget_label(tr(english), dialog_rtl());
     return label.substr(0, label.find("###"));
+}
+
+void two_column_cells(std::string_view id, const std::vector<std::function<void()>>& cells)
+{
+    if (!ImGui::BeginTable(std::string(id).c_str(), 2, ImGuiTableFlags_SizingStretchSame))
+        return;
+    const bool rtl = dialog_rtl();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i % 2 == 0)
+            ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(rtl ? 1 - static_cast<int>(i % 2) : static_cast<int>(i % 2));
+        cells[i]();
+    }
+    ImGui::EndTable();
 }
 
 }

@@ -8,9 +8,11 @@
 #include "json/value.h"
 #include "ui/widgets/dialog_buttons.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvera::ui {
 
@@ -33,7 +35,12 @@ bool choice_combo(AppState& state, std::string_view id, std::span<const FormChoi
 // A radio button bound to the text member `key`: selected while it equals `value`, and a click
 // stores `value`. Recorded as "dialog:" id with its checked state.
 bool form_radio(AppState& state, std::string_view id, std::string_view english, json::Value& form, std::string_view key,
-                std::string_view value);
+                std::string_view value, bool align_end = true);
+// A radio button with its translated label; in Arabic the label comes first and the button at its
+// right, and with `align_end` the pair ends at the right edge. True when clicked. Recorded as
+// "dialog:" id, checked while `on`.
+bool mirrored_radio(AppState& state, std::string_view id, std::string_view english, bool on, bool align_end = true,
+                    bool enabled = true);
 
 // Records the last item drawn under "dialog:" + id with whether it took input and was checked.
 void record_form_control(AppState& state, std::string_view id, bool enabled, bool checked = false);
@@ -46,5 +53,9 @@ void record_form_control(AppState& state, std::string_view id, bool enabled, boo
 // The translated hint of a text field as the field shows it (shaped, without the id part of a
 // widget label); empty for an empty text.
 [[nodiscard]] std::string form_hint(std::string_view english);
+
+// Cells drawn two to a row in columns of equal width (the first of each pair at the right in
+// Arabic), as the check boxes of the show and comparison settings stand.
+void two_column_cells(std::string_view id, const std::vector<std::function<void()>>& cells);
 
 }

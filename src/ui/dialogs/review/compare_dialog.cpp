@@ -152,13 +152,11 @@ bool compare_dialog_body(AppState& state, Dialog& dialog)
                      ImGui::BeginGroup();
                      section_caption(tr_noop("Original document"));
                      bool current = form_flag(form, "originalCurrent", true);
-                     if (ImGui::RadioButton((widget_label(tr("This document"), rtl) + "###compare.current").c_str(), current))
+                     if (mirrored_radio(state, "compare.current", tr_noop("This document"), current, false))
                          form.set("originalCurrent", true);
-                     record_form_control(state, "compare.current", true, current);
                      mirrored_row("compare_other", {[&] {
-                                                        if (ImGui::RadioButton("###compare.other", !current))
+                                                        if (mirrored_radio(state, "compare.other", "", !current, false))
                                                             form.set("originalCurrent", false);
-                                                        record_form_control(state, "compare.other", true, !current);
                                                     },
                                                     [&] { path_field("compare.original", "original", tr_noop("Another file"), 170); },
                                                     [&] { browse_button("compare.browseOriginal", true); }},
@@ -192,15 +190,15 @@ bool compare_dialog_body(AppState& state, Dialog& dialog)
     record_form_control(state, "compare.more", true, more);
     if (more) {
         section_heading(tr_noop("Comparison settings"));
-        if (begin_form_grid("compare_settings")) {
-            for (std::size_t k = 0; k < std::size(kShownSettings); ++k) {
-                form_row("");
+        std::vector<std::function<void()>> boxes;
+        for (std::size_t k = 0; k < std::size(kShownSettings); ++k) {
+            boxes.push_back([&, k] {
                 bool value = setting(form, kShownSettings[k]);
                 if (form_checkbox(state, "compare." + std::string(kCompareSettingKeys[kShownSettings[k]]), kShownLabels[k], value))
                     set_setting(form, kShownSettings[k], value);
-            }
-            end_form_grid();
+            });
         }
+        two_column_cells("compare_settings", boxes);
         form_label(tr_noop("Formatting, case changes, white space and tables are compared; the other settings are kept for later."));
         const bool character = form_flag(form, "characterLevel", false);
         mirrored_row("compare_show", {[&] {
@@ -209,20 +207,18 @@ bool compare_dialog_body(AppState& state, Dialog& dialog)
                          bool level = character;
                          if (form_checkbox(state, "compare.characterLevel", tr_noop("Show changes at character level"), level))
                              form.set("characterLevel", level);
-                         if (ImGui::RadioButton((widget_label(tr("Word level"), rtl) + "###compare.word").c_str(), !character))
+                         if (mirrored_radio(state, "compare.word", tr_noop("Word level"), !character, false))
                              form.set("characterLevel", false);
-                         record_form_control(state, "compare.word", true, !character);
-                         if (ImGui::RadioButton((widget_label(tr("Character level"), rtl) + "###compare.character").c_str(), character))
+                         if (mirrored_radio(state, "compare.character", tr_noop("Character level"), character, false))
                              form.set("characterLevel", true);
-                         record_form_control(state, "compare.character", true, character);
                          ImGui::EndGroup();
                      },
                      [&] {
                          ImGui::BeginGroup();
                          section_caption(tr_noop("Show changes in:"));
-                         (void)form_radio(state, "compare.showIn.original", tr_noop("Original document"), form, "showIn", "original");
-                         (void)form_radio(state, "compare.showIn.revised", tr_noop("Revised document"), form, "showIn", "revised");
-                         (void)form_radio(state, "compare.showIn.new", tr_noop("New document"), form, "showIn", "new");
+                         (void)form_radio(state, "compare.showIn.original", tr_noop("Original document"), form, "showIn", "original", false);
+                         (void)form_radio(state, "compare.showIn.revised", tr_noop("Revised document"), form, "showIn", "revised", false);
+                         (void)form_radio(state, "compare.showIn.new", tr_noop("New document"), form, "showIn", "new", false);
                          ImGui::EndGroup();
                      }});
     }

@@ -107,17 +107,10 @@ bool track_options_dialog_body(AppState& state, Dialog& dialog)
     };
 
     section_heading(tr_noop("Show"));
-    if (begin_form_grid("tco_show")) {
-        form_row("");
-        flag("comments", tr_noop("Comments"));
-        form_row("");
-        flag("ink", tr_noop("Ink"));
-        form_row("");
-        flag("insertionsDeletions", tr_noop("Insertions and Deletions"));
-        form_row("");
-        flag("formatting", tr_noop("Formatting"));
-        end_form_grid();
-    }
+    two_column_cells("tco_show", {[&] { flag("comments", tr_noop("Comments")); },
+                                  [&] { flag("ink", tr_noop("Ink")); },
+                                  [&] { flag("insertionsDeletions", tr_noop("Insertions and Deletions")); },
+                                  [&] { flag("formatting", tr_noop("Formatting")); }});
     section_heading(tr_noop("Balloons"));
     (void)form_radio(state, "tco.balloons.revisions", tr_noop("Show revisions in balloons"), form, "balloons", "revisions");
     (void)form_radio(state, "tco.balloons.inline", tr_noop("Show all revisions inline"), form, "balloons", "inline");
