@@ -201,26 +201,23 @@ bool compare_dialog_body(AppState& state, Dialog& dialog)
         two_column_cells("compare_settings", boxes);
         form_label(tr_noop("Formatting, case changes, white space and tables are compared; the other settings are kept for later."));
         const bool character = form_flag(form, "characterLevel", false);
-        mirrored_row("compare_show", {[&] {
-                         ImGui::BeginGroup();
-                         section_caption(tr_noop("Show changes at:"));
-                         bool level = character;
-                         if (form_checkbox(state, "compare.characterLevel", tr_noop("Show changes at character level"), level))
-                             form.set("characterLevel", level);
-                         if (mirrored_radio(state, "compare.word", tr_noop("Word level"), !character, false))
-                             form.set("characterLevel", false);
-                         if (mirrored_radio(state, "compare.character", tr_noop("Character level"), character, false))
-                             form.set("characterLevel", true);
-                         ImGui::EndGroup();
-                     },
-                     [&] {
-                         ImGui::BeginGroup();
-                         section_caption(tr_noop("Show changes in:"));
-                         (void)form_radio(state, "compare.showIn.original", tr_noop("Original document"), form, "showIn", "original", false);
-                         (void)form_radio(state, "compare.showIn.revised", tr_noop("Revised document"), form, "showIn", "revised", false);
-                         (void)form_radio(state, "compare.showIn.new", tr_noop("New document"), form, "showIn", "new", false);
-                         ImGui::EndGroup();
-                     }});
+        two_column_cells("compare_show",
+                         {[&] {
+                              section_caption(tr_noop("Show changes at:"), ImGui::GetContentRegionAvail().x);
+                              bool level = character;
+                              if (form_checkbox(state, "compare.characterLevel", tr_noop("Show changes at character level"), level))
+                                  form.set("characterLevel", level);
+                              if (mirrored_radio(state, "compare.word", tr_noop("Word level"), !character))
+                                  form.set("characterLevel", false);
+                              if (mirrored_radio(state, "compare.character", tr_noop("Character level"), character))
+                                  form.set("characterLevel", true);
+                          },
+                          [&] {
+                              section_caption(tr_noop("Show changes in:"), ImGui::GetContentRegionAvail().x);
+                              (void)form_radio(state, "compare.showIn.original", tr_noop("Original document"), form, "showIn", "original");
+                              (void)form_radio(state, "compare.showIn.revised", tr_noop("Revised document"), form, "showIn", "revised");
+                              (void)form_radio(state, "compare.showIn.new", tr_noop("New document"), form, "showIn", "new");
+                          }});
     }
 
     if (browse) {
