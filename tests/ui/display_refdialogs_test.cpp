@@ -252,6 +252,45 @@ TEST_F(RefDialogsInWindow, SourceManagerCreatesASourceAndCitesIt)
     EXPECT_EQ(undo_depth(), before + 2);
 }
 
+TEST_F(RefDialogsInWindow, TableOfContentsKeepsItsOptionsPagesApartUntilOk)
+{
+    start_with("Rivers of the plain");
+    ASSERT_TRUE(engine::execute(app->state.session, "para.style", json::Value::object({{"style", "Heading 1"}})));
+    click("tab:References");
+    // The menu bar's References › Custom Table of Contents… opens it by this name.
+    run("ui.dialog", json::Value::object({{"name", "toc"}}));
+    (void)settle();
+    ASSERT_EQ(open_dialog(), "refs/toc");
+    click("dialog:toc.rightAlign");
+    EXPECT_FALSE(widget("dialog:toc_leader")->enabled) << "the leader greys with the right margin off";
+    click("dialog:toc.rightAlign");
+    pick("toc_leader", "hyphen");
+    click("dialog:toc.options");
+    ASSERT_EQ(open_dialog(), "refs/tocOptions");
+    click("dialog:toc.tcFields");
+    click("dialog:tocOptions.cancel");
+    ASSERT_EQ(open_dialog(), "refs/toc");
+    EXPECT_EQ(form_member("tcFields"), "false") << "Cancel on the options page keeps the form as it was";
+    EXPECT_EQ(form_member("leader"), "hyphen");
+    click("dialog:toc.options");
+    click("dialog:toc.tcFields");
+    keep_screenshot(settle(), "dialog-toc-options");
+    click("dialog:tocOptions.ok");
+    EXPECT_EQ(form_member("tcFields"), "true");
+    click("dialog:toc.modify");
+    ASSERT_EQ(open_dialog(), "refs/tocStyles");
+    EXPECT_EQ(form_member("level"), "1") << "the first contents style is chosen";
+    click("dialog:toc_style_list:2");
+    EXPECT_EQ(form_member("level"), "3");
+    click("dialog:tocStyles.close");
+    ASSERT_EQ(open_dialog(), "refs/toc");
+    keep_screenshot(settle(), "dialog-toc");
+    const std::size_t before = undo_depth();
+    click("dialog:toc.ok");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(undo_depth(), before + 1) << "the contents are one undo step";
+}
+
 TEST_F(RefDialogsInWindow, ArabicInterfaceMirrorsTheForms)
 {
     run("ui.language", json::Value::object({{"value", "ar"}}));

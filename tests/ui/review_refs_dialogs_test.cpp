@@ -196,7 +196,17 @@ TEST(RefsForms, EachStateConfirmsWithItsCommand)
     create->form.set("edit", true);
     EXPECT_EQ(dialog_name(*create), "editSource");
     EXPECT_EQ(refs_command(create->form)->id, "references.sources");
-    EXPECT_FALSE(refs_dialog_open(state, "toc"));
+    EXPECT_FALSE(refs_dialog_open(state, "tableOfFigures"));
+
+    std::optional<Dialog> toc = refs_dialog_open(state, "toc");
+    ASSERT_TRUE(toc);
+    EXPECT_EQ(dialog_name(*toc), "toc");
+    toc->form.set("styleLevels", json::Value::array({json::Value::array({"Quote", 2}), json::Value::array({"Title", 0})}));
+    toc->form.set("levels", 12);
+    command = refs_command(toc->form);
+    EXPECT_EQ(command->id, "references.toc");
+    EXPECT_EQ(member(command->params, "levels"), "9");
+    EXPECT_EQ(member(command->params, "styleLevels"), R"({"Quote":2})") << "a style at level 0 has none";
 }
 
 TEST(SourceForm, RowsFollowTheKindAndShowEveryFieldOnceWithTheTagLast)

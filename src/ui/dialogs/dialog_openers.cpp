@@ -61,7 +61,7 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "restrictEditing", "zoom", "watermark",
                                        "textFromImage", "aiAgents", "feedbackReport", "feedbackPreview", "feedbackMessage",
                                        "trackChangesOptions", "compare", "combine", "caption", "crossReference",
-                                       "index", "markEntry", "sourceManager", "createSource"};
+                                       "index", "markEntry", "sourceManager", "createSource", "toc"};
 
 }
 

@@ -10,6 +10,7 @@
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/forms/form_widgets.h"
 #include "ui/dialogs/review/choice_combo.h"
+#include "ui/dialogs/styles/style_dialogs.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
@@ -592,6 +593,197 @@ bool source_body(AppState& state, Dialog& dialog)
     return false;
 }
 
+// ---- Table of contents -------------------------------------------------------------------------
+
+constexpr std::string_view kTocKeys[] = {"pageNumbers", "rightAlign", "leader", "hyperlinks", "levels",
+                                         "headingStyles", "outlineLevels", "tcFields", "styleLevels"};
+
+bool is_heading_or_toc(const doc::Style& style)
+{
+    return style.id.starts_with("Heading") || style.id.starts_with("TOC") || style.name.starts_with("heading") ||
+           style.name.starts_with("toc");
+}
+
+json::Value toc_form(const AppState& state)
+{
+    // The other paragraph styles may be given a level of their own; none has one at first.
+    json::Value styles = json::Value::array();
+    for (const doc::Style& style : state.session.document.styles->styles)
+        if (style.kind == doc::StyleKind::Paragraph && !style.hidden && !is_heading_or_toc(style))
+            styles.push(json::Value::array({style.name.empty() ? style.id : style.name, static_cast<std::uint64_t>(0)}));
+    return json::Value::object({{"pageNumbers", true}, {"rightAlign", true}, {"leader", "dot"}, {"hyperlinks", true},
+                                {"levels", static_cast<std::uint64_t>(3)}, {"headingStyles", true},
+                                {"outlineLevels", true}, {"tcFields", false}, {"styleLevels", std::move(styles)}});
+}
+
+// The members of a contents form, taken out of a flat state or a nested "form".
+json::Value toc_members(const json::Value& from)
+{
+    json::Value out = json::Value::object();
+    for (std::string_view key : kTocKeys)
+        if (const json::Value* v = from.get(key))
+            out.set(std::string(key), *v);
+    return out;
+}
+
+void with_tag(json::Value& form, std::string_view tag)
+{
+    form.set("refs", tag);
+}
+
+// The rows of the contents form that every page of it shares: levels, page numbers, leader, links.
+void toc_main_rows(AppState& state, json::Value& form)
+{
+    const auto flag = [&](std::string_view key, std::string_view id, std::string_view english) {
+        bool value = form_flag(form, key, true);
+        if (form_checkbox(state, id, english, value))
+            form.set(std::string(key), value);
+        return value;
+    };
+    const bool numbers = flag("pageNumbers", "toc.pageNumbers", tr_noop("Show page numbers"));
+    ImGui::BeginDisabled(!numbers);
+    const bool right = flag("rightAlign", "toc.rightAlign", tr_noop("Page numbers at the right margin"));
+    ImGui::EndDisabled();
+    mirrored_row("toc_leader_row", {[&] {
+                     ImGui::AlignTextToFramePadding();
+                     column_label(tr_noop("Tab leader:"));
+                 },
+                 [&] { (void)choice_combo(state, "toc_leader", kLeaders, form, "leader", 150, numbers && right); }});
+    (void)flag("hyperlinks", "toc.hyperlinks", tr_noop("Use hyperlinks instead of page numbers"));
+    mirrored_row("toc_levels", {[&] {
+                     ImGui::AlignTextToFramePadding();
+                     column_label(tr_noop("Levels:"));
+                 },
+                 [&] {
+                     int levels = static_cast<int>(whole_member(form, "levels", 1, 9));
+                     ImGui::SetNextItemWidth(80);
+                     if (ImGui::DragInt("##toc.levels", &levels, 0.1f, 1, 9, "%d", ImGuiSliderFlags_AlwaysClamp))
+                         form.set("levels", static_cast<std::uint64_t>(std::clamp(levels, 1, 9)));
+                     record_form_control(state, "toc.levels", true);
+                 }});
+}
+
+bool toc_body(AppState& state, Dialog& dialog)
+{
+    json::Value& form = dialog.form;
+    toc_main_rows(state, form);
+    ImGui::Dummy(ImVec2(0, 4));
+    mirrored_row("toc_buttons", {[&] {
+                     if (button(state, tr_noop("Options…"), "toc.options")) {
+                         const json::Value members = toc_members(form);
+                         dialog.memory.set("saved", members);
+                         form = json::Value::object({{"refs", "tocOptions"}, {"form", members}});
+                     }
+                 },
+                 [&] {
+                     if (button(state, tr_noop("Modify…"), "toc.modify"))
+                         form = json::Value::object({{"refs", "tocStyles"}, {"form", toc_members(form)},
+                                                     {"level", static_cast<std::uint64_t>(1)}});
+                 }});
+    if (text(form, "refs") != "toc")
+        return false;
+    form_message_label(state, text(dialog.memory, "message"));
+    ImGui::Dummy(ImVec2(0, 8));
+    const DialogButtons buttons = form_ok_cancel(state, "toc", true);
+    if (buttons.cancel)
+        return true;
+    if (!buttons.confirm)
+        return false;
+    const std::optional<RefsCommand> command = refs_command(form);
+    const TabResult ran = dispatch_command(state, command->id, command->params);
+    dialog.memory.set("message", ran ? std::string() : ran.error());
+    return ran.has_value();
+}
+
+bool toc_options_body(AppState& state, Dialog& dialog)
+{
+    json::Value* nested = dialog.form.get("form");
+    if (!nested || !nested->is_object()) {
+        dialog.form.set("form", toc_form(state));
+        nested = dialog.form.get("form");
+    }
+    json::Value& form = *nested;
+    section_heading(tr_noop("Build table of contents from:"));
+    const auto flag = [&](std::string_view key, std::string_view id, std::string_view english) {
+        bool value = form_flag(form, key, key != "tcFields");
+        if (form_checkbox(state, id, english, value))
+            form.set(std::string(key), value);
+    };
+    flag("headingStyles", "toc.headingStyles", tr_noop("Styles"));
+    flag("outlineLevels", "toc.outlineLevels", tr_noop("Outline levels"));
+    flag("tcFields", "toc.tcFields", tr_noop("Table entry fields"));
+    column_label(tr_noop("Other styles and their TOC level:"), ImGui::GetContentRegionAvail().x);
+    json::Value* levels = form.get("styleLevels");
+    ImGui::BeginChild("toc_styles_scroll", ImVec2(0, 180), true);
+    if (levels && levels->is_array() && begin_form_grid("toc_styles")) {
+        std::size_t row = 0;
+        for (json::Value& entry : *levels->as_array()) {
+            const json::Value* name = entry.is_array() && entry.as_array()->size() == 2 ? &(*entry.as_array())[0] : nullptr;
+            if (!name || !name->is_string())
+                continue;
+            const std::string style(name->str());
+            form_row(style);
+            const std::optional<double> d = (*entry.as_array())[1].as_f64();
+            int level = d ? static_cast<int>(std::clamp(*d, 0.0, 9.0)) : 0;
+            ImGui::SetNextItemWidth(60);
+            const std::string id = "toc.style." + std::to_string(row++);
+            // A style without a level shows an empty field.
+            if (ImGui::DragInt(("##" + id).c_str(), &level, 0.1f, 0, 9, level == 0 ? "" : "%d", ImGuiSliderFlags_AlwaysClamp))
+                (*entry.as_array())[1] = json::Value(static_cast<std::uint64_t>(std::clamp(level, 0, 9)));
+            record_form_control(state, id, true);
+        }
+        end_form_grid();
+    }
+    ImGui::EndChild();
+    ImGui::Dummy(ImVec2(0, 8));
+    const DialogButtons buttons = form_ok_cancel(state, "tocOptions", true);
+    if (buttons.confirm || buttons.cancel) {
+        json::Value back = buttons.confirm ? form : dialog.memory.get("saved") ? *dialog.memory.get("saved") : toc_form(state);
+        back.set("refs", "toc");
+        dialog.form = std::move(back);
+    }
+    return false;
+}
+
+bool toc_styles_body(AppState& state, Dialog& dialog)
+{
+    json::Value& form = dialog.form;
+    column_label(tr_noop("Styles:"), ImGui::GetContentRegionAvail().x);
+    const doc::StyleSheet& sheet = *state.session.document.styles;
+    std::vector<std::string> rows;
+    for (int n = 1; n <= 9; ++n) {
+        const std::string id = "TOC" + std::to_string(n);
+        const auto found = std::find_if(sheet.styles.begin(), sheet.styles.end(), [&](const doc::Style& s) { return s.id == id; });
+        rows.push_back(found != sheet.styles.end() && !found->name.empty() ? found->name : "TOC " + std::to_string(n));
+    }
+    const std::size_t level = whole_member(form, "level", 1, 9);
+    if (const auto picked = rows_list(state, "toc_style_list", rows, level - 1, "", 300, 200))
+        form.set("level", static_cast<std::uint64_t>(*picked + 1));
+    ImGui::Dummy(ImVec2(0, 8));
+    bool modify = false, close = false;
+    mirrored_row("toc_styles_buttons", {[&] { modify = button(state, tr_noop("Modify…"), "tocStyles.modify"); },
+                                        [&] { close = button(state, tr_noop("Close"), "tocStyles.close"); }});
+    const bool escape = !ImGui::IsAnyItemActive() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    if (modify) {
+        // The chosen contents style opens in the style editor, which takes the window; a document
+        // without that style says so here.
+        if (std::optional<Dialog> editor = style_form_for(state, "TOC" + std::to_string(level))) {
+            state.dialog = std::move(editor);
+            return true;
+        }
+        dialog.memory.set("message", tr_fill(tr("The document has no style {style}."),
+                                             std::array<FillArgument, 1>{{{"style", rows[level - 1]}}}));
+    }
+    form_message_label(state, text(dialog.memory, "message"));
+    if (close || escape) {
+        const json::Value* nested = form.get("form");
+        json::Value back = nested && nested->is_object() ? *nested : toc_form(state);
+        back.set("refs", "toc");
+        dialog.form = std::move(back);
+    }
+    return false;
+}
+
 }
 
 std::optional<Dialog> refs_dialog_open(AppState& state, std::string_view name)
@@ -620,6 +812,9 @@ std::optional<Dialog> refs_dialog_open(AppState& state, std::string_view name)
                                     {"message", ""}});
     } else if (name == "sourceManager") {
         form = json::Value::object({{"refs", "sources"}, {"selected", nullptr}});
+    } else if (name == "toc") {
+        form = toc_form(state);
+        with_tag(form, "toc");
     } else if (name == "createSource") {
         form = source_form(empty_source(), false, true, false);
     } else {
@@ -655,6 +850,12 @@ std::string_view refs_dialog_title(const Dialog& dialog)
         return tr_noop("Source Manager");
     if (tag == "source")
         return form_flag(dialog.form, "edit", false) ? tr_noop("Edit Source") : tr_noop("Create Source");
+    if (tag == "toc")
+        return tr_noop("Table of Contents");
+    if (tag == "tocOptions")
+        return tr_noop("Table of Contents Options");
+    if (tag == "tocStyles")
+        return tr_noop("Contents Styles");
     return tr_noop("Caption");
 }
 
@@ -713,6 +914,28 @@ std::optional<RefsCommand> refs_command(const json::Value& form)
             params.set("bookmark", text(form, "bookmark"));
         return RefsCommand{"references.markEntry", std::move(params)};
     }
+    if (tag == "toc") {
+        json::Value params = json::Value::object({{"levels", whole_member(form, "levels", 1, 9)},
+                                                  {"pageNumbers", form_flag(form, "pageNumbers", true)},
+                                                  {"rightAlign", form_flag(form, "rightAlign", true)},
+                                                  {"tabLeader", text(form, "leader")},
+                                                  {"hyperlinks", form_flag(form, "hyperlinks", true)},
+                                                  {"headingStyles", form_flag(form, "headingStyles", true)},
+                                                  {"outlineLevels", form_flag(form, "outlineLevels", true)},
+                                                  {"tcFields", form_flag(form, "tcFields", false)}});
+        // Only the styles given a level go: a style at 0 has none.
+        json::Value levels = json::Value::object();
+        if (const json::Value* list = form.get("styleLevels"); list && list->is_array())
+            for (const json::Value& entry : *list->as_array())
+                if (entry.is_array() && entry.as_array()->size() == 2 && (*entry.as_array())[0].is_string()) {
+                    const std::optional<double> d = (*entry.as_array())[1].as_f64();
+                    if (d && *d >= 1 && *d <= 9)
+                        levels.set(std::string((*entry.as_array())[0].str()), static_cast<std::uint64_t>(*d));
+                }
+        if (!levels.as_object()->empty())
+            params.set("styleLevels", std::move(levels));
+        return RefsCommand{"references.toc", std::move(params)};
+    }
     if (tag == "source") {
         const json::Value* source = form.get("source");
         const json::Value value = source && source->is_object() ? *source : empty_source();
@@ -765,6 +988,12 @@ bool refs_dialog_body(AppState& state, Dialog& dialog)
         return mark_entry_body(state, dialog);
     if (tag == "sources")
         return sources_body(state, dialog);
+    if (tag == "toc")
+        return toc_body(state, dialog);
+    if (tag == "tocOptions")
+        return toc_options_body(state, dialog);
+    if (tag == "tocStyles")
+        return toc_styles_body(state, dialog);
     if (tag == "source")
         return source_body(state, dialog);
     return true;  // a state this window cannot draw closes
