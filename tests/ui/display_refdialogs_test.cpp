@@ -146,7 +146,7 @@ TEST_F(RefDialogsInWindow, CaptionAndCrossReferenceInsertAsOneStepEach)
     click("references.caption");
     EXPECT_FALSE(widget("dialog:cap.deleteLabel")->enabled) << "a built-in label cannot go";
     click("dialog:cap.text");
-    type(": the delta");
+    type("the delta");
     pick("cap_fmt", "roman");
     pick("cap_pos", "above");
     EXPECT_TRUE(drew("Example: Figure i"));

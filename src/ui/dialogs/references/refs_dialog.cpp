@@ -210,6 +210,24 @@ std::optional<std::size_t> rows_list(AppState& state, std::string_view id, const
     return static_cast<std::size_t>(std::stoul(*picked));
 }
 
+// The message line and the closing row of a state that ends in its one command: Cancel closes,
+// OK runs the command; a refusal keeps the dialog open with the command's text.
+bool run_on_ok(AppState& state, Dialog& dialog, std::string_view prefix, bool ok_enabled,
+               std::string_view caption = tr_noop("OK"))
+{
+    form_message_label(state, text(dialog.memory, "message"));
+    ImGui::Dummy(ImVec2(0, 8));
+    const std::optional<RefsCommand> command = refs_command(dialog.form);
+    const DialogButtons buttons = form_ok_cancel(state, prefix, ok_enabled && command.has_value(), caption);
+    if (buttons.cancel)
+        return true;
+    if (!buttons.confirm || !command)
+        return false;
+    const TabResult ran = dispatch_command(state, command->id, command->params);
+    dialog.memory.set("message", ran ? std::string() : ran.error());
+    return ran.has_value();
+}
+
 // ---- States ------------------------------------------------------------------------------------
 
 bool caption_body(AppState& state, Dialog& dialog)
@@ -282,17 +300,7 @@ bool caption_body(AppState& state, Dialog& dialog)
     }
     ImGui::EndDisabled();
     form_text(tr_fill(tr("Example: {sample}"), std::array<FillArgument, 1>{{{"sample", caption_sample(form)}}}));
-    form_message_label(state, text(dialog.memory, "message"));
-    ImGui::Dummy(ImVec2(0, 8));
-    const DialogButtons buttons = form_ok_cancel(state, "cap", !label.empty());
-    if (buttons.cancel)
-        return true;
-    if (!buttons.confirm)
-        return false;
-    const std::optional<RefsCommand> command = refs_command(form);
-    const TabResult ran = dispatch_command(state, command->id, command->params);
-    dialog.memory.set("message", ran ? std::string() : ran.error());
-    return ran.has_value();
+    return run_on_ok(state, dialog, "cap", !label.empty());
 }
 
 bool new_label_body(AppState& state, Dialog& dialog)
@@ -342,17 +350,7 @@ bool cross_reference_body(AppState& state, Dialog& dialog)
     if (const auto picked = rows_list(state, "xref_targets", targets, selected_index(form, targets.size()),
                                       tr_noop("Nothing of this type in the document."), 320, 180))
         form.set("selected", static_cast<std::uint64_t>(*picked));
-    form_message_label(state, text(dialog.memory, "message"));
-    ImGui::Dummy(ImVec2(0, 8));
-    const std::optional<RefsCommand> command = refs_command(form);
-    const DialogButtons buttons = form_ok_cancel(state, "xref", command.has_value(), tr_noop("Insert"));
-    if (buttons.cancel)
-        return true;
-    if (!buttons.confirm || !command)
-        return false;
-    const TabResult ran = dispatch_command(state, command->id, command->params);
-    dialog.memory.set("message", ran ? std::string() : ran.error());
-    return ran.has_value();
+    return run_on_ok(state, dialog, "xref", true, tr_noop("Insert"));
 }
 
 bool index_body(AppState& state, Dialog& dialog)
@@ -381,17 +379,7 @@ bool index_body(AppState& state, Dialog& dialog)
             form.set("headings", headings);
         end_form_grid();
     }
-    form_message_label(state, text(dialog.memory, "message"));
-    ImGui::Dummy(ImVec2(0, 8));
-    const DialogButtons buttons = form_ok_cancel(state, "idx", true);
-    if (buttons.cancel)
-        return true;
-    if (!buttons.confirm)
-        return false;
-    const std::optional<RefsCommand> command = refs_command(form);
-    const TabResult ran = dispatch_command(state, command->id, command->params);
-    dialog.memory.set("message", ran ? std::string() : ran.error());
-    return ran.has_value();
+    return run_on_ok(state, dialog, "idx", true);
 }
 
 bool mark_entry_body(AppState& state, Dialog& dialog)
@@ -682,17 +670,7 @@ bool toc_body(AppState& state, Dialog& dialog)
                  }});
     if (text(form, "refs") != "toc")
         return false;
-    form_message_label(state, text(dialog.memory, "message"));
-    ImGui::Dummy(ImVec2(0, 8));
-    const DialogButtons buttons = form_ok_cancel(state, "toc", true);
-    if (buttons.cancel)
-        return true;
-    if (!buttons.confirm)
-        return false;
-    const std::optional<RefsCommand> command = refs_command(form);
-    const TabResult ran = dispatch_command(state, command->id, command->params);
-    dialog.memory.set("message", ran ? std::string() : ran.error());
-    return ran.has_value();
+    return run_on_ok(state, dialog, "toc", true);
 }
 
 bool toc_options_body(AppState& state, Dialog& dialog)
