@@ -96,13 +96,21 @@ TEST(DialogOpeners, UiDialogOpensByNameAndAnswersTheShortName)
     ASSERT_TRUE(dispatch_command(state, "ui.dialog", json::Value::object({{"name", "asianTypography"}})));
     EXPECT_EQ(state.dialog->form.get("tab")->u64(), 2U);
     EXPECT_FALSE(dialog_command(state, "ui.dialog", json::Value::object({{"name", "nosuch"}})));
-    // Every kind opens by its own name, but the insert dialogs, which open by their forms' names, and
-    // the table style form, by whether it makes a style or modifies one.
-    for (const DialogSpec& spec : dialog_registry())
-        EXPECT_TRUE(dialog_name_known(spec.kind == "insert"       ? "columns"
-                                      : spec.kind == "tableStyle" ? "newTableStyle"
-                                                                  : spec.kind))
-            << spec.kind;
+    // Every kind opens by its own name, but the insert, references and review dialogs, which open by
+    // their forms' names, the table style form, by whether it makes a style or modifies one, and the
+    // track changes options, by their longer name.
+    const std::pair<std::string_view, std::string_view> kByOtherName[] = {{"insert", "columns"},
+                                                                          {"tableStyle", "newTableStyle"},
+                                                                          {"refs", "caption"},
+                                                                          {"review", "compare"},
+                                                                          {"trackOptions", "trackChangesOptions"}};
+    for (const DialogSpec& spec : dialog_registry()) {
+        std::string_view name = spec.kind;
+        for (const auto& [kind, other] : kByOtherName)
+            if (kind == spec.kind)
+                name = other;
+        EXPECT_TRUE(dialog_name_known(name)) << spec.kind;
+    }
 }
 
 TEST(DialogOpeners, RequestsFromCommandsAreTakenAndOthersStay)

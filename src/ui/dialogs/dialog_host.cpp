@@ -19,6 +19,9 @@
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/paste/paste_special_dialog.h"
+#include "ui/dialogs/references/refs_dialog.h"
+#include "ui/dialogs/review/compare_dialog.h"
+#include "ui/dialogs/review/track_options_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
 #include "ui/dialogs/styles/style_dialogs.h"
 #include "ui/dialogs/table/insert_table.h"
@@ -94,10 +97,13 @@ constexpr DialogSpec kRegistry[] = {
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
     {"pasteSpecial", tr_noop("Paste Special"), paste_special_dialog_body, 400},
+    {"refs", tr_noop("Caption"), refs_dialog_body, 440, refs_dialog_title},
+    {"review", tr_noop("Compare Documents"), compare_dialog_body, 560, compare_dialog_title},
     {"tableProperties", tr_noop("Table Properties"), table_properties_dialog_body, 440},
     {"tableStyle", tr_noop("New Table Style"), table_style_dialog_body, 400},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
     {"textFromImage", tr_noop("Text from Image"), text_from_image_dialog_body, kTextFromImageWidth},
+    {"trackOptions", tr_noop("Track Changes Options"), track_options_dialog_body, 480},
     {"watermark", tr_noop("Custom Watermark"), watermark_dialog_body, 400},
     {"zoom", tr_noop("Zoom"), zoom_dialog_body, 360},
 };
@@ -163,7 +169,9 @@ void dialog_host_show(AppState& state)
         return;  // nothing can draw it
     }
     // The window is known by its English title, so it stays the same window in every language.
-    const std::string_view english = open->kind == "insert" ? insert_dialog_title(*open) : spec->title;
+    const std::string_view english = open->kind == "insert" ? insert_dialog_title(*open)
+                                     : spec->title_for          ? spec->title_for(*open)
+                                                                : spec->title;
     const float width = open->kind == "insert" ? insert_dialog_width(*open) : spec->width;
     const std::string window = "dialog/" + std::string(english);
     const bool rtl = ui_language().code == "ar";

@@ -28,6 +28,9 @@ struct DialogSpec {
     // The content width of a form dialog, held from frame to frame so that rows aligned to the
     // trailing edge do not widen the window they measure; 0 lets the window fit its content.
     float width = 0;
+    // A window whose title follows its form (Compare or Combine, the references states); the English
+    // title above serves when absent.
+    std::string_view (*title_for)(const Dialog&) = nullptr;
 };
 
 // Every dialog the host can show, sorted by kind.

@@ -17,6 +17,9 @@
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/paste/paste_special_dialog.h"
+#include "ui/dialogs/references/refs_dialog.h"
+#include "ui/dialogs/review/compare_dialog.h"
+#include "ui/dialogs/review/track_options_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
 #include "ui/dialogs/styles/style_dialogs.h"
 #include "ui/dialogs/table/insert_table.h"
@@ -56,7 +59,9 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "customizeKeyboard", "customizeRibbon", "customizeQuickAccess",
                                        "discardRecovery", "encryptPassword", "autoCorrect",
                                        "restrictEditing", "zoom", "watermark",
-                                       "textFromImage", "aiAgents", "feedbackReport", "feedbackPreview", "feedbackMessage"};
+                                       "textFromImage", "aiAgents", "feedbackReport", "feedbackPreview", "feedbackMessage",
+                                       "trackChangesOptions", "compare", "combine", "caption", "crossReference",
+                                       "index", "markEntry", "sourceManager", "createSource", "toc"};
 
 }
 
@@ -90,6 +95,12 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
     }
     if (name == "zoom")
         return zoom_dialog_open(state);
+    if (name == "trackChangesOptions")
+        return track_options_dialog_open(state);
+    if (name == "compare" || name == "combine")
+        return compare_dialog_open(state, name == "combine");
+    if (std::optional<Dialog> refs = refs_dialog_open(state, name))
+        return refs;
     if (name == "watermark")
         return watermark_dialog_open(state);
     if (name == "autoCorrect")

@@ -1,5 +1,7 @@
 #include "ui/dialogs/dialog_state.h"
 
+#include "ui/dialogs/references/refs_dialog.h"
+
 #include <cmath>
 
 namespace calvera::ui {
@@ -75,6 +77,11 @@ std::string dialog_name(const Dialog& dialog)
             return member_true(dialog, "change") ? "changeChartType" : "insertChart";
         return form;
     }
+    if (dialog.kind == "review")
+        return member_text(dialog, "form") == "compare" ? (member_true(dialog, "combine") ? "combine" : "compare")
+                                                        : member_text(dialog, "form");
+    if (dialog.kind == "refs")
+        return refs_dialog_name(dialog);
     if (dialog.kind == "trackOptions")
         return "trackChangesOptions";
     if (dialog.kind == "control")

@@ -1,4 +1,5 @@
 #include "ui/dialogs/file_dialogs.h"
+
 #include "ui/frame/recovery_preview.h"
 
 #include "base/log.h"
@@ -14,6 +15,7 @@
 #include "ui/dialogs/revision_names.h"
 #include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
+#include "ui/dialogs/review/compare_dialog.h"
 
 #include <chrono>
 #include <filesystem>
@@ -212,12 +214,13 @@ DialogReply answer_dictionary(const DictionaryFilePurpose& purpose, const std::o
     return json::Value::object({{"picked", true}});
 }
 
-DialogReply answer_compare(const CompareFilePurpose&, const std::optional<std::string>& path)
+DialogReply answer_compare(AppState& state, const CompareFilePurpose& purpose, const std::optional<std::string>& path)
 {
     if (!path)
         return cancelled();
-    // The path goes to a file field of the Compare and Combine dialog when that dialog is the open
-    // one and is choosing files; the interface has no such dialog yet, so the path is dropped.
+    // The path goes to a file field of the Compare and Combine dialog when that dialog is still the
+    // open one; otherwise it is dropped.
+    compare_file_chosen(state, !purpose.second, *path);
     return json::Value::object({{"picked", true}});
 }
 
@@ -288,7 +291,7 @@ DialogReply handle_file_dialog_answer(AppState& state, const FileDialogPurpose& 
                           [&](const AddFontPurpose&) { return run_with_path(state, "font.add", path); },
                           [&](const TemplateFilePurpose&) { return answer_template(state, path); },
                           [&](const DictionaryFilePurpose& p) { return answer_dictionary(p, path); },
-                          [&](const CompareFilePurpose& p) { return answer_compare(p, path); },
+                          [&](const CompareFilePurpose& p) { return answer_compare(state, p, path); },
                           [&](const RecoverySavePurpose& p) {
                               return start_recovery_save(state, p.id, p.generation, path);
                           },
