@@ -40,4 +40,12 @@ bool pane_check_box(AppState& state, const std::string& id, std::string_view lab
 // True when it was clicked; `rect` receives the row's screen rectangle.
 bool pane_row(const char* id, float height, bool selected, const ThemePalette& palette, Rect& rect);
 
+inline constexpr float kPaneButtonTextSize = 12;
+
+// A button of the panes' look at `at` (its top-left), its label drawn by the text layer; greyed and
+// inert when not `enabled`, with a frame when `framed`. `rect` receives its screen rectangle.
+// Records `id`.
+bool pane_text_button(AppState& state, const std::string& id, std::string_view label, Point2 at, bool rtl, bool enabled,
+                      bool framed, Rect& rect);
+
 }

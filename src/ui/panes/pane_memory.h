@@ -4,8 +4,11 @@
 // fields' drafts and which reply boxes are open. It lives only as long as the window; nothing of it
 // is saved.
 
+#include "ui/panes/accessibility_pane.h"
+#include "ui/panes/alt_text_pane.h"
 #include "ui/panes/comment_drafts.h"
 #include "ui/panes/navigation_outline.h"
+#include "ui/panes/selection_pane.h"
 
 #include <compare>
 #include <cstdint>
@@ -58,6 +61,12 @@ struct PaneMemory {
     // The documents (tab id and document generation) the side panes have been drawn for: the
     // first drawing of each opens the panes the settings keep open.
     std::set<std::pair<std::uint64_t, std::uint64_t>> documents_seen;
+    // The accessibility pane's findings and the selection pane's list, each for the state of the
+    // document it was made for.
+    AccessibilityFindings accessibility;
+    SelectionPaneList selection_list;
+    bool selection_pane = false;  // the selection pane is open
+    AltTextBuffers alt_text;
 };
 
 // Made on first use.
