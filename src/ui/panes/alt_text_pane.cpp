@@ -58,8 +58,10 @@ std::optional<std::string> text_field_commit(AppState& state, AltTextBuffers& bu
     const std::string field = "##" + id;
     if (rows > 1)
         (void)ImGui::InputTextMultiline(field.c_str(), &text, ImVec2(width, height), flags);
-    else
+    else {
+        ImGui::SetNextItemWidth(width);
         (void)ImGui::InputText(field.c_str(), &text, flags);
+    }
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(2);
     const bool active = ImGui::IsItemActive();
