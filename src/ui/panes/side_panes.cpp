@@ -10,6 +10,7 @@
 #include "ui/panes/navigation_pane.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/pane_memory.h"
+#include "ui/panes/properties_pane.h"
 #include "ui/panes/review_pane.h"
 #include "ui/panes/selection_pane.h"
 #include "ui/panes/style_inspector_pane.h"
@@ -46,7 +47,7 @@ struct PaneSlot {
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 10> kPanes = {{
+constexpr std::array<PaneSlot, 11> kPanes = {{
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
     {"clipboard_pane", 250, &engine::ViewState::clipboardPane, clipboard_pane},
     {"styles_pane", 250, &engine::ViewState::stylesPane, styles_pane},
@@ -54,6 +55,7 @@ constexpr std::array<PaneSlot, 10> kPanes = {{
     {"accessibility_pane", 280, &engine::ViewState::accessibilityPane, accessibility_pane},
     {"alt_text_pane", 260, &engine::ViewState::altTextPane, alt_text_pane},
     {"selection_pane", 250, nullptr, selection_pane, selection_pane_open},
+    {"properties_pane", 230, nullptr, properties_pane, properties_pane_open},
     {"comments_pane", 290, &engine::ViewState::commentsPane, comments_pane},
     {"restrict_pane", 280, nullptr, restrict_pane_show, restrict_pane_open},
     {"review_pane", 270, nullptr, spell_review_pane, spell_review_pane_open},
@@ -128,6 +130,8 @@ std::optional<TabResult> side_pane_command(AppState& state, std::string_view id,
 {
     if (auto listed = selection_pane_command(state, id, params))
         return listed;
+    if (auto properties = properties_pane_command(state, id, params))
+        return properties;
     // The checker run from the ribbon or the menu shows its findings in the pane; with parameters
     // it is the engine's own report, as scripts use it.
     if (id != "file.accessibility" || !(params.is_null() || (params.is_object() && params.as_object()->empty())))
