@@ -13,6 +13,7 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <string>
@@ -58,6 +59,7 @@ struct PaneMemory {
     std::string nav_query;
     std::string nav_tab = "headings";
     HeadingsCache headings;
+    std::optional<std::size_t> nav_drag;  // the heading being dragged to move its section
     // The documents (tab id and document generation) the side panes have been drawn for: the
     // first drawing of each opens the panes the settings keep open.
     std::set<std::pair<std::uint64_t, std::uint64_t>> documents_seen;
