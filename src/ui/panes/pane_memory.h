@@ -9,6 +9,7 @@
 #include "ui/panes/comment_drafts.h"
 #include "ui/panes/navigation_outline.h"
 #include "ui/panes/selection_pane.h"
+#include "ui/panes/smart_art_pane.h"
 
 #include <compare>
 #include <cstdint>
@@ -69,6 +70,7 @@ struct PaneMemory {
     SelectionPaneList selection_list;
     bool selection_pane = false;  // the selection pane is open
     AltTextBuffers alt_text;
+    SmartArtPaneState smart_art;
 };
 
 // Made on first use.

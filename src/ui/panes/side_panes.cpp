@@ -13,6 +13,7 @@
 #include "ui/panes/properties_pane.h"
 #include "ui/panes/review_pane.h"
 #include "ui/panes/selection_pane.h"
+#include "ui/panes/smart_art_pane.h"
 #include "ui/panes/style_inspector_pane.h"
 #include "ui/panes/styles_pane.h"
 #include "ui/shell/control_dispatch.h"
@@ -47,7 +48,8 @@ struct PaneSlot {
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 11> kPanes = {{
+constexpr std::array<PaneSlot, 12> kPanes = {{
+    {"smart_art_pane", 250, nullptr, smart_art_text_pane, smart_art_pane_shown},
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
     {"clipboard_pane", 250, &engine::ViewState::clipboardPane, clipboard_pane},
     {"styles_pane", 250, &engine::ViewState::stylesPane, styles_pane},
