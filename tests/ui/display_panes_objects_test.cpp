@@ -3,7 +3,8 @@
 // the alt text pane writing a description when its field lets go of the keyboard, the decorative
 // box, a table's title and description; the selection pane listing the objects, selecting one and
 // putting it in front of the text or behind it; the properties pane's cards following the selection
-// and its buttons running their commands; each mirrored in the Arabic interface.
+// and its buttons running their commands; the SmartArt Text Pane editing the outline; each mirrored
+// in the Arabic interface.
 
 #include "chrome_window_fixtures.h"
 
@@ -16,6 +17,8 @@
 #include "ui/panes/pane_memory.h"
 #include "ui/panes/properties_pane.h"
 #include "ui/panes/selection_pane.h"
+#include "ui/panes/smart_art_pane.h"
+#include "ui/ribbon/contextual_tabs.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +328,78 @@ TEST_F(ObjectPanes, ThePropertiesPaneRunsItsButtonsAndStaysOpenAfterARestart)
     click("pane:properties_pane.close");
     EXPECT_FALSE(widget("pane:properties_pane"));
     EXPECT_FALSE(properties_pane_open(app->state));
+}
+
+TEST(SmartArtItems, EditsAndRemovalsKeepTheOutline)
+{
+    const std::vector<doc::SmartArtItem> items = {{"A", 0}, {"A1", 1}, {"A2", 2}, {"B", 0}};
+    EXPECT_EQ(smart_art_items_edited(items, 1, "Changed"),
+              parse(R"({"items": [{"text": "A", "level": 0}, {"text": "Changed", "level": 1},
+                                  {"text": "A2", "level": 2}, {"text": "B", "level": 0}]})"));
+    EXPECT_EQ(smart_art_items_removed(items, 0),
+              parse(R"({"items": [{"text": "A1", "level": 0}, {"text": "A2", "level": 1}, {"text": "B", "level": 0}]})"))
+        << "the subtree moves up a level";
+    EXPECT_EQ(smart_art_items_removed(items, 9), smart_art_items_edited(items, 9, "")) << "beyond the list: unchanged";
+    EXPECT_EQ(smart_art_item_after_subtree(items, 0), 3u);
+    EXPECT_EQ(smart_art_item_after_subtree(items, 2), 3u);
+    EXPECT_EQ(smart_art_item_after_subtree(items, 3), 4u);
+    EXPECT_EQ(smart_art_item_after_subtree(items, 7), 0u);
+}
+
+TEST_F(ObjectPanes, TheTextPaneEditsTheSmartArtOutline)
+{
+    run("insert.smartArt", json::Value::object({{"layout", "basicList"},
+                                                {"items", parse(R"([{"text": "One"}, {"text": "Under one", "level": 1},
+                                                                   {"text": "Two"}])")}}));
+    ASSERT_TRUE(selected_smart_art_spec(session())) << "the new graphic is selected";
+    run("smartArt.textPane", json::Value::object({{"value", true}}));
+    (void)settle();
+    ASSERT_TRUE(widget("pane:smart_art_pane"));
+    EXPECT_TRUE(drew("One line per item. Enter adds an item."));
+    const auto one = widget("smartart.item:0"), under = widget("smartart.item:1");
+    ASSERT_TRUE(one && under && widget("smartart.item:2"));
+    EXPECT_GT(under->rect.min.x, one->rect.min.x) << "a deeper item is indented";
+    EXPECT_FALSE(widget("smartart.remove")->enabled) << "no current item yet";
+
+    const std::size_t depth = session().undo_stack.size();
+    click("smartart.item:0");
+    type("!");
+    type("?");
+    EXPECT_EQ(selected_smart_art_spec(session())->items.at(0).text, "One!?");
+    EXPECT_EQ(session().undo_stack.size(), depth + 1) << "a run of typing is one undo step";
+    keep_screenshot(settle(), "panes-smartart");
+
+    // Enter opens a line below the item's subtree, with the keyboard in it.
+    key("Enter");
+    (void)settle();
+    ASSERT_EQ(selected_smart_art_spec(session())->items.size(), 4u);
+    EXPECT_EQ(selected_smart_art_spec(session())->items.at(2).level, 0u);
+    ASSERT_TRUE(widget("smartart.item:2"));
+    EXPECT_TRUE(widget("smartart.item:2")->checked) << "the new line has the keyboard";
+
+    click("smartart.item:0");
+    click("smartart.remove");
+    const auto& items = selected_smart_art_spec(session())->items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items.at(0).text, "Under one");
+    EXPECT_EQ(items.at(0).level, 0u);
+
+    click("pane:smart_art_pane.close");
+    EXPECT_FALSE(session().smart_art_text_pane);
+    EXPECT_FALSE(widget("pane:smart_art_pane"));
+}
+
+TEST_F(ObjectPanes, InTheArabicInterfaceTheTextPaneMirrors)
+{
+    run("insert.smartArt", json::Value::object({{"layout", "process"}}));
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    run("smartArt.textPane", json::Value::object({{"value", true}}));
+    (void)settle();
+    keep_screenshot(settle(), "panes-smartart-arabic");
+    const auto pane = widget("pane:smart_art_pane"), add = widget("smartart.add"), promote = widget("smartart.promote");
+    ASSERT_TRUE(pane && add && promote);
+    EXPECT_FLOAT_EQ(pane->rect.min.x, 0);
+    EXPECT_GT(add->rect.min.x, promote->rect.max.x) << "the buttons run from the right";
 }
 
 }

@@ -99,6 +99,11 @@ void smart_art_text_pane(AppState& state)
     const float list_height = std::max(ImGui::GetContentRegionAvail().y - 40, 60.0f);
     ImGui::BeginChild("smart_art_items", ImVec2(0, list_height), false);
     bool changed_any = false;
+    // The toolkit reports a field's loss of the keyboard only in the frame after; Enter is seen in
+    // the frame it ends the editing, as the field that had the keyboard a frame ago lets it go.
+    const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+    const std::optional<std::size_t> was_active = std::exchange(pane.active, std::nullopt);
     for (std::size_t i = 0; i < items.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         const float indent = std::round(items[i].level * kLevelIndent * 32) / 32;
@@ -118,12 +123,13 @@ void smart_art_text_pane(AppState& state)
         std::string text = items[i].text;
         const bool changed = ImGui::InputText("##smart_art_item", &text);
         const bool active = ImGui::IsItemActive();
-        const bool let_go = ImGui::IsItemDeactivated();
         const ImVec2 max = ImGui::GetItemRectMax();
         state.widgets.push_back({"smartart.item:" + std::to_string(i), Rect{{field_x, at.y}, {max.x, max.y}}, true, active});
         ImGui::PopID();
-        if (active)
+        if (active) {
             pane.current = i;
+            pane.active = i;
+        }
         if (changed) {
             changed_any = true;
             state.session.join_next = pane.last_edit == i;
@@ -131,7 +137,7 @@ void smart_art_text_pane(AppState& state)
                 pane.last_edit = i;
             state.session.join_next = false;
         }
-        if (let_go && ImGui::IsKeyPressed(ImGuiKey_Enter, false) && items.size() < kSmartArtMaxItems) {
+        if (enter && !active && was_active == i && items.size() < kSmartArtMaxItems) {
             pane.last_edit.reset();
             if (dispatch_command(state, "smartArt.addShape", index_params("after", i))) {
                 const std::size_t added = smart_art_item_after_subtree(items, i);

@@ -25,6 +25,7 @@ struct SmartArtPaneState {
     std::optional<std::size_t> current;
     std::optional<std::size_t> last_edit;
     std::optional<std::size_t> focus;
+    std::optional<std::size_t> active;  // the line that had the keyboard at the end of the last frame
 };
 
 // {"items": [{"text", "level"}...]} with the item at `index` holding `text`.
