@@ -96,7 +96,8 @@ void smart_art_text_pane(AppState& state)
     ImGui::Dummy(ImVec2(1, 4));
     const std::optional<std::size_t> focus = std::exchange(pane.focus, std::nullopt);
 
-    const float list_height = std::max(ImGui::GetContentRegionAvail().y - 40, 60.0f);
+    // Room below the list for two rows of buttons: a narrow pane wraps them.
+    const float list_height = std::max(ImGui::GetContentRegionAvail().y - 72, 60.0f);
     ImGui::BeginChild("smart_art_items", ImVec2(0, list_height), false);
     bool changed_any = false;
     // The toolkit reports a field's loss of the keyboard only in the frame after; Enter is seen in
