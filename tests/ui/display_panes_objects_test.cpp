@@ -293,7 +293,7 @@ TEST_F(ObjectPanes, ThePropertiesPaneFollowsTheSelection)
 TEST_F(ObjectPanes, ThePropertiesPaneRunsItsButtonsAndStaysOpenAfterARestart)
 {
     run("text.insert", json::Value::object({{"text", "Words to align."}}));
-    // The menu bar's View › Show › Properties Pane.
+    // The interface command that the i'rab picker and the control channel use.
     run("ui.propertiesPane");
     (void)settle();
     const auto pane = widget("pane:properties_pane");

@@ -34,11 +34,8 @@ const json::Value* member_of(const json::Value& value, std::string_view key, boo
 const std::vector<json::Value>& current_findings(AppState& state)
 {
     AccessibilityFindings& kept = pane_memory(state).accessibility;
-    if (!kept.valid || kept.generation != state.session.generation || kept.revision != state.session.revision) {
+    if (!kept.stamp.keep(state.session)) {
         kept.issues = engine::run_accessibility_check(state.session.document);
-        kept.generation = state.session.generation;
-        kept.revision = state.session.revision;
-        kept.valid = true;
         ++kept.runs;
     }
     return kept.issues;
@@ -102,6 +99,16 @@ void issue_row(AppState& state, const json::Value& issue, std::size_t index, boo
     ImGui::Dummy(ImVec2(width, kRowGap));
 }
 
+}
+
+bool DocumentStamp::keep(const engine::Session& session)
+{
+    if (valid && generation == session.generation && revision == session.revision)
+        return true;
+    generation = session.generation;
+    revision = session.revision;
+    valid = true;
+    return false;
 }
 
 std::vector<PaneCommand> accessibility_click_commands(const json::Value& issue, bool action_clicked)

@@ -14,12 +14,20 @@
 
 namespace calvera::ui {
 
-// The findings kept for one state of the document: the session's generation and revision when the
-// check ran.
-struct AccessibilityFindings {
+// A state of the session's document: its generation and revision. Whatever a pane computes from
+// the document is kept with the stamp it was computed at and made again once the stamp moved on.
+struct DocumentStamp {
     std::uint64_t generation = 0;
     std::uint64_t revision = 0;
     bool valid = false;
+
+    // Whether the stamp is the session's current one; when not, it becomes that and answers false.
+    [[nodiscard]] bool keep(const engine::Session& session);
+};
+
+// The findings kept for one state of the document.
+struct AccessibilityFindings {
+    DocumentStamp stamp;
     std::vector<json::Value> issues;
     std::uint64_t runs = 0;  // how many times the check ran, for the tests that check it is kept
 };

@@ -43,25 +43,10 @@ bool is_break(char32_t c)
 // "Paste All" and "Clear All" from the start edge, greyed while nothing is collected.
 void clipboard_pane_buttons(AppState& state, std::size_t items, bool rtl)
 {
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float width = ImGui::GetContentRegionAvail().x;
     const bool enabled = items > 0;
-    float x = rtl ? origin.x + width : origin.x;
-    float bottom = origin.y;
-    std::optional<std::string_view> command;
-    const std::pair<std::string_view, std::string_view> buttons[] = {{"clipboard.pasteAll", tr_noop("Paste All")},
-                                                                     {"clipboard.clear", tr_noop("Clear All")}};
-    for (const auto& [id, label] : buttons) {
-        const std::string_view shown = tr(label);
-        const float w = chrome_text_size(kButtonSize, shown, rtl).width + 20;
-        Rect rect;
-        if (panes_detail::pane_text_button(state, std::string(id), shown, Point2{rtl ? x - w : x, origin.y}, rtl, enabled, true, rect))
-            command = id;
-        x = rtl ? rect.min.x - 6 : rect.max.x + 6;
-        bottom = std::max(bottom, rect.max.y);
-    }
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, bottom));
-    ImGui::Dummy(ImVec2(width, 4));
+    const panes_detail::PaneButton buttons[] = {{"clipboard.pasteAll", tr_noop("Paste All"), enabled},
+                                                {"clipboard.clear", tr_noop("Clear All"), enabled}};
+    const std::optional<std::string_view> command = panes_detail::pane_button_row(state, buttons, rtl);
     if (command == "clipboard.pasteAll") {
         (void)dispatch_command(state, "edit.pasteAllClipboard", json::Value::object());
         state.canvas_focus_request = true;

@@ -153,4 +153,32 @@ bool pane_text_button(AppState& state, const std::string& id, std::string_view l
     return clicked;
 }
 
+std::optional<std::string_view> pane_button_row(AppState& state, std::span<const PaneButton> buttons, bool rtl)
+{
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    float x = rtl ? origin.x + width : origin.x;
+    float y = origin.y;
+    float bottom = origin.y;
+    std::optional<std::string_view> clicked;
+    for (const PaneButton& button : buttons) {
+        const std::string_view shown = tr(button.label);
+        const float w = chrome_text_size(kPaneButtonTextSize, shown, rtl).width + 20;
+        const bool fits = rtl ? x - w >= origin.x : x + w <= origin.x + width;
+        if (!fits && bottom > origin.y) {
+            x = rtl ? origin.x + width : origin.x;
+            y = bottom + 6;
+        }
+        Rect rect;
+        if (pane_text_button(state, std::string(button.id), shown, Point2{rtl ? x - w : x, y}, rtl, button.enabled, true,
+                             rect))
+            clicked = button.id;
+        x = rtl ? rect.min.x - 6 : rect.max.x + 6;
+        bottom = std::max(bottom, rect.max.y);
+    }
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, bottom));
+    ImGui::Dummy(ImVec2(width, 4));
+    return clicked;
+}
+
 }

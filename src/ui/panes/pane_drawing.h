@@ -8,6 +8,8 @@
 
 #include <imgui.h>
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,5 +49,16 @@ inline constexpr float kPaneButtonTextSize = 12;
 // Records `id`.
 bool pane_text_button(AppState& state, const std::string& id, std::string_view label, Point2 at, bool rtl, bool enabled,
                       bool framed, Rect& rect);
+
+struct PaneButton {
+    std::string_view id;
+    std::string_view label;  // English; translated when drawn
+    bool enabled = true;
+};
+
+// Framed buttons in a row from the start edge at the cursor, 6 apart; a button that does not fit
+// starts the next row. Moves the cursor below them. The id of the button clicked, if any.
+[[nodiscard]] std::optional<std::string_view> pane_button_row(AppState& state, std::span<const PaneButton> buttons,
+                                                              bool rtl);
 
 }

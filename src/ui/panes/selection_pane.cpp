@@ -31,15 +31,12 @@ constexpr float kHintSize = 12;
 const json::Value& pane_entries(AppState& state)
 {
     SelectionPaneList& kept = pane_memory(state).selection_list;
-    if (!kept.valid || kept.generation != state.session.generation || kept.revision != state.session.revision) {
+    if (!kept.stamp.keep(state.session)) {
         kept.entries = json::Value::array();
         if (const engine::CommandSpec* spec = engine::command_spec_by_id(*state.session.commands, kListCommand)) {
             if (auto listed = spec->handler(state.session, json::Value::object()); listed && listed->is_array())
                 kept.entries = std::move(*listed);
         }
-        kept.generation = state.session.generation;
-        kept.revision = state.session.revision;
-        kept.valid = true;
     }
     return kept.entries;
 }
@@ -94,25 +91,13 @@ void selection_pane(AppState& state)
     }
 
     // The two layer buttons from the start edge, greyed until a listed object is selected.
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float width = ImGui::GetContentRegionAvail().x;
-    float x = rtl ? origin.x + width : origin.x;
-    float bottom = origin.y;
+    const panes_detail::PaneButton buttons[] = {{"selection.forward", tr_noop("Bring Forward"), selected.has_value()},
+                                                {"selection.backward", tr_noop("Send Backward"), selected.has_value()}};
+    const std::optional<std::string_view> pressed = panes_detail::pane_button_row(state, buttons, rtl);
     std::optional<std::string_view> layer;
-    const std::pair<std::string_view, std::string_view> buttons[] = {
-        {"selection.forward", tr_noop("Bring Forward")}, {"selection.backward", tr_noop("Send Backward")}};
-    for (const auto& [key, english] : buttons) {
-        const std::string_view shown = tr(english);
-        const float w = chrome_text_size(panes_detail::kPaneButtonTextSize, shown, rtl).width + 20;
-        Rect rect;
-        if (panes_detail::pane_text_button(state, std::string(key), shown, Point2{rtl ? x - w : x, origin.y}, rtl,
-                                           selected.has_value(), true, rect))
-            layer = key == "selection.forward" ? "arrange.bringForward" : "arrange.sendBackward";
-        x = rtl ? rect.min.x - 6 : rect.max.x + 6;
-        bottom = std::max(bottom, rect.max.y);
-    }
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, bottom));
-    ImGui::Dummy(ImVec2(width, 4));
+    if (pressed)
+        layer = *pressed == "selection.forward" ? "arrange.bringForward" : "arrange.sendBackward";
+    const float width = ImGui::GetContentRegionAvail().x;
     const std::string_view hint = tr(entries.as_array()->empty()
                                          ? "This document has no pictures, shapes or charts."
                                          : "Click an object to select it.");

@@ -8,18 +8,16 @@
 
 #include "json/value.h"
 #include "ui/frame/app_state.h"
+#include "ui/panes/accessibility_pane.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace calvera::ui {
 
-// The engine's list for one state of the document: the session's generation and revision when it
-// was asked for.
+// The engine's list for one state of the document.
 struct SelectionPaneList {
-    std::uint64_t generation = 0;
-    std::uint64_t revision = 0;
-    bool valid = false;
+    DocumentStamp stamp;
     json::Value entries = json::Value::array();
 };
 

@@ -154,36 +154,13 @@ void smart_art_text_pane(AppState& state)
 
     const std::optional<std::size_t> current =
         pane.current && *pane.current < items.size() ? pane.current : std::nullopt;
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float width = ImGui::GetContentRegionAvail().x;
-    float x = rtl ? origin.x + width : origin.x;
-    float y = origin.y;
-    std::optional<std::string_view> pressed;
-    struct Button {
-        std::string_view id;
-        std::string_view label;
-        bool enabled;
-    };
-    const Button buttons[] = {
+    const panes_detail::PaneButton buttons[] = {
         {"smartart.add", tr_noop("Add"), items.size() < kSmartArtMaxItems},
         {"smartart.promote", tr_noop("Promote"), true},
         {"smartart.demote", tr_noop("Demote"), true},
         {"smartart.remove", tr_noop("Remove"), current.has_value() && items.size() >= 2},
     };
-    for (const Button& button : buttons) {
-        const std::string_view shown = tr(button.label);
-        const float w = chrome_text_size(panes_detail::kPaneButtonTextSize, shown, rtl).width + 20;
-        // The row wraps when the next button does not fit.
-        if (rtl ? x - w < origin.x : x + w > origin.x + width) {
-            x = rtl ? origin.x + width : origin.x;
-            y += 28;
-        }
-        Rect rect;
-        if (panes_detail::pane_text_button(state, std::string(button.id), shown, Point2{rtl ? x - w : x, y}, rtl,
-                                           button.enabled, true, rect))
-            pressed = button.id;
-        x = rtl ? rect.min.x - 6 : rect.max.x + 6;
-    }
+    const std::optional<std::string_view> pressed = panes_detail::pane_button_row(state, buttons, rtl);
     if (!pressed)
         return;
     pane.last_edit.reset();

@@ -108,7 +108,6 @@ std::string_view menu_bar_model_text()
   {"label_en": "Styles Pane", "submenu": "Show", "command_id": "view.stylesPane", "kind": "action", "separator_before": true},
   {"label_en": "Comments Pane", "submenu": "Show", "command_id": "view.commentsPane", "kind": "action"},
   {"label_en": "Alt Text Pane", "submenu": "Show", "command_id": "view.altTextPane", "kind": "action"},
-  {"label_en": "Properties Pane", "submenu": "Show", "command_id": "ui.propertiesPane", "kind": "action"},
   {"label_en": "Header & Footer", "kind": "submenu"},
   {"label_en": "Header and Footer", "submenu": "Header & Footer", "command_id": "insert.editHeader", "kind": "action"},
   {"label_en": "Footer", "submenu": "Header & Footer", "command_id": "insert.editFooter", "kind": "action"},
