@@ -1,9 +1,7 @@
 #include "ui/panes/smart_art_pane.h"
 
-#include "ui/chrome/chrome_text.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
-#include "ui/panes/navigation_outline.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/pane_memory.h"
 #include "ui/panes/side_panes.h"
@@ -110,13 +108,13 @@ void smart_art_text_pane(AppState& state)
         const float indent = std::round(items[i].level * kLevelIndent * 32) / 32;
         const ImVec2 at = ImGui::GetCursorScreenPos();
         const float width = ImGui::GetContentRegionAvail().x;
-        const float bullet_width = chrome_text_size(13, "\u2022", false).width + 6;
+        constexpr float bullet_width = 14;
         const float field_width = std::max(width - indent - bullet_width, 40.0f);
         const float row_height = ImGui::GetFrameHeight();
-        const float bullet_x = rtl ? at.x + width - indent - bullet_width + 3 : at.x + indent;
+        const float bullet_x = rtl ? at.x + width - indent - bullet_width + 2 : at.x + indent + 2;
         const float field_x = rtl ? at.x + width - indent - bullet_width - field_width : at.x + indent + bullet_width;
-        chrome_text(ImGui::GetWindowDrawList(), 13, ImVec2(bullet_x, at.y + (row_height - 16) / 2), palette.text_muted,
-                    "\u2022", false);
+        // The bullet as a dot of its own, centred on the line, whatever the face's bullet looks like.
+        ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2(bullet_x + 4, at.y + row_height / 2), 2.5f, palette.text_muted);
         ImGui::SetCursorScreenPos(ImVec2(field_x, at.y));
         ImGui::SetNextItemWidth(field_width);
         if (focus == i)
