@@ -156,6 +156,30 @@ TEST_F(OptionsPages, CustomDictionaryWordsSurviveARestart)
     EXPECT_EQ(run("file.options", json::Value::object({{"ignoreNumbers", true}})).get("dictionary")->to_compact(), "[]");
 }
 
+TEST_F(OptionsPages, EditingADictionaryWordReplacesItAndRemovingItEndsTheEdit)
+{
+    run("file.options", json::Value::object({{"addWords", json::Value::array({json::Value("colour"), json::Value("flavour")})}}));
+    open_options("dictionary");
+    click("options:dictionary.edit:colour");
+    EXPECT_EQ(app->state.chrome.options.new_word, "colour") << "the word goes into the field";
+    click("options:dictionary.newWord");
+    type("s");
+    click("options:dictionary.add");
+    const auto words = [&] {
+        return run("file.options", json::Value::object({{"ignoreNumbers", true}})).get("dictionary")->to_compact();
+    };
+    EXPECT_EQ(words(), R"(["colours","flavour"])") << "the edited word replaces the old one";
+    EXPECT_FALSE(app->state.chrome.options.editing_word);
+
+    // Removing the word being edited drops the edit and empties the field.
+    click("options:dictionary.edit:flavour");
+    ASSERT_EQ(app->state.chrome.options.editing_word, std::optional<std::string>("flavour"));
+    click("options:dictionary.remove:flavour");
+    EXPECT_FALSE(app->state.chrome.options.editing_word);
+    EXPECT_EQ(app->state.chrome.options.new_word, "");
+    EXPECT_EQ(words(), R"(["colours"])");
+}
+
 TEST_F(OptionsPages, SaveRevisionNamesAndEncoderSurviveARestart)
 {
     open_options("save");

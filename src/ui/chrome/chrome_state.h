@@ -4,6 +4,7 @@
 // the Options frame. Plain values, so the application state copies and moves them freely.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace calvera::ui {
@@ -22,6 +23,8 @@ struct OptionsFrameState {
     std::string initials;
     std::string folder;
     std::string new_word;
+    // The dictionary word whose "Edit" put it into the new-word field: adding then replaces it.
+    std::optional<std::string> editing_word;
     std::string search;  // the Custom dictionary page's search field
     std::string jbig2;
     bool texts_loaded = false;

@@ -21,7 +21,7 @@ namespace {
 
 using panes_detail::im;
 
-constexpr float kButtonSize = 12;
+constexpr float kButtonSize = panes_detail::kPaneButtonTextSize;
 constexpr float kHintSize = 12;
 constexpr float kCardTextSize = 12.5f;
 constexpr float kCardMargin = 8;
@@ -40,53 +40,13 @@ bool is_break(char32_t c)
     }
 }
 
-// A button of the pane's look with its label drawn by the text layer; greyed and inert when not
-// `enabled`.
-bool pane_text_button(AppState& state, const std::string& id, std::string_view label, Point2 at, bool rtl, bool enabled,
-                      bool framed, Rect& rect)
-{
-    const ThemePalette palette = current_palette(state);
-    note_drawn_text(label);
-    const ChromeTextSize extent = chrome_text_size(kButtonSize, label, rtl);
-    const float pad_x = framed ? 10 : 5;
-    const float pad_y = framed ? 5 : 2;
-    rect = Rect{at, {at.x + extent.width + 2 * pad_x, at.y + extent.height + 2 * pad_y}};
-    ImGui::SetCursorScreenPos(im(rect.min));
-    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(rect.width(), rect.height())) && enabled;
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const bool hovered = enabled && ImGui::IsItemHovered();
-    if (framed || hovered)
-        dl->AddRectFilled(im(rect.min), im(rect.max), hovered ? palette.hover_fill : palette.raised_fill, 4);
-    if (framed)
-        dl->AddRect(im(rect.min), im(rect.max), palette.border, 4);
-    chrome_text(dl, kButtonSize, ImVec2(rect.min.x + pad_x, rect.min.y + pad_y), enabled ? palette.text : palette.text_faint,
-                label, rtl);
-    state.widgets.push_back({id, rect, enabled, false});
-    return clicked;
-}
-
 // "Paste All" and "Clear All" from the start edge, greyed while nothing is collected.
 void clipboard_pane_buttons(AppState& state, std::size_t items, bool rtl)
 {
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float width = ImGui::GetContentRegionAvail().x;
     const bool enabled = items > 0;
-    float x = rtl ? origin.x + width : origin.x;
-    float bottom = origin.y;
-    std::optional<std::string_view> command;
-    const std::pair<std::string_view, std::string_view> buttons[] = {{"clipboard.pasteAll", tr_noop("Paste All")},
-                                                                     {"clipboard.clear", tr_noop("Clear All")}};
-    for (const auto& [id, label] : buttons) {
-        const std::string_view shown = tr(label);
-        const float w = chrome_text_size(kButtonSize, shown, rtl).width + 20;
-        Rect rect;
-        if (pane_text_button(state, std::string(id), shown, Point2{rtl ? x - w : x, origin.y}, rtl, enabled, true, rect))
-            command = id;
-        x = rtl ? rect.min.x - 6 : rect.max.x + 6;
-        bottom = std::max(bottom, rect.max.y);
-    }
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, bottom));
-    ImGui::Dummy(ImVec2(width, 4));
+    const panes_detail::PaneButton buttons[] = {{"clipboard.pasteAll", tr_noop("Paste All"), enabled},
+                                                {"clipboard.clear", tr_noop("Clear All"), enabled}};
+    const std::optional<std::string_view> command = panes_detail::pane_button_row(state, buttons, rtl);
     if (command == "clipboard.pasteAll") {
         (void)dispatch_command(state, "edit.pasteAllClipboard", json::Value::object());
         state.canvas_focus_request = true;
@@ -202,7 +162,7 @@ void clipboard_pane(AppState& state)
         Rect deleted;
         const Point2 delete_at{rtl ? card.min.x + kCardMargin : card.max.x - kCardMargin - delete_width,
                                card.min.y + kCardMargin - 2};
-        if (pane_text_button(state, "clipboard.delete:" + index, delete_label, delete_at, rtl, true, false, deleted))
+        if (panes_detail::pane_text_button(state, "clipboard.delete:" + index, delete_label, delete_at, rtl, true, false, deleted))
             command = {"edit.deleteClipboardItem", i};
         else if (pasted)
             command = {"edit.pasteClipboardItem", i};

@@ -94,4 +94,41 @@ const std::vector<HeadingEntry>& HeadingsCache::headings(const doc::Document& do
     return m_headings;
 }
 
+std::optional<SectionMove> plan_section_move(std::span<const HeadingEntry> headings, std::size_t from,
+                                             std::size_t slot, std::size_t body_size)
+{
+    if (from >= headings.size() || slot > headings.size() || headings[from].path.size() != 1)
+        return std::nullopt;
+    const HeadingEntry& moved = headings[from];
+    const std::uint32_t start = moved.path.front();
+    std::uint32_t end = static_cast<std::uint32_t>(body_size) - 1;
+    for (std::size_t k = from + 1; k < headings.size(); ++k) {
+        if (headings[k].level <= moved.level) {
+            end = headings[k].path.front() - 1;
+            break;
+        }
+    }
+    const std::uint32_t target = slot == headings.size() ? static_cast<std::uint32_t>(body_size)
+                                                         : headings[slot].path.front();
+    if (start >= body_size || end < start || (target >= start && target <= end + 1))
+        return std::nullopt;
+    const std::size_t size = end - start + 1;
+    SectionMove out;
+    if (target < start) {
+        const std::size_t between = start - target;
+        if (size <= between)
+            out = SectionMove{target, start - 1, true, size, target};  // the blocks between go down past it
+        else
+            out = SectionMove{start, end, false, between, target};
+    } else {
+        const std::size_t between = target - end - 1;
+        const auto after = static_cast<std::uint32_t>(target - size);
+        if (size <= between)
+            out = SectionMove{end + 1, target - 1, false, size, after};  // the blocks between go up past it
+        else
+            out = SectionMove{start, end, true, between, after};
+    }
+    return out;
+}
+
 }

@@ -54,4 +54,19 @@ private:
 // right edge, whatever the interface's direction.
 [[nodiscard]] bool heading_is_rtl(std::string_view text);
 
+// Moving the section of a heading (the heading and the blocks up to the next heading at its level
+// or above) so that it stands before the heading `slot` (the list's size: at the end of the body).
+// The move is made of single-block steps of the paragraph move, whichever side takes fewer: either
+// the section passes the blocks between, or those blocks pass the section. Only a heading of the
+// body's own level moves. None when the section would not move.
+struct SectionMove {
+    std::uint32_t first = 0;  // the blocks selected for the steps, both included
+    std::uint32_t last = 0;
+    bool down = false;        // each step moves them one block down, else up
+    std::size_t steps = 0;
+    std::uint32_t heading_after = 0;  // the block index of the moved heading once done
+};
+[[nodiscard]] std::optional<SectionMove> plan_section_move(std::span<const HeadingEntry> headings, std::size_t from,
+                                                           std::size_t slot, std::size_t body_size);
+
 }

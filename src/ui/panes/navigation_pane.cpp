@@ -7,6 +7,7 @@
 #include "engine/selection.h"
 #include "layout/doc_layout.h"
 #include "ui/chrome/chrome_text.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/panes/navigation_outline.h"
@@ -43,6 +44,38 @@ void go_to_heading(AppState& state, const HeadingEntry& heading)
     state.canvas_focus_request = true;
 }
 
+// Moves the section by single-block steps of the paragraph move, joined into one undo step. A step
+// that fails (a table or a section break in the way) takes back those already made, so the
+// document is never left with the section half way.
+void move_section(AppState& state, const SectionMove& move)
+{
+    engine::Session& session = state.session;
+    const auto& body = session.document.body;
+    const doc::Pos anchor{doc::StoryRef::body(), {move.first}, 0};
+    doc::Pos focus{doc::StoryRef::body(), {move.last + 1}, 0};
+    if (move.last + 1 >= body.size()) {
+        const doc::Paragraph* last = body[move.last]->paragraph();
+        focus = doc::Pos{doc::StoryRef::body(), {move.last}, last ? last->text().size() : 0};
+    }
+    if (!dispatch_command(state, "select.range",
+                          json::Value::object({{"anchor", engine::pos_value(anchor)}, {"focus", engine::pos_value(focus)}})))
+        return;
+    const std::string_view step = move.down ? "para.moveDown" : "para.moveUp";
+    for (std::size_t i = 0; i < move.steps; ++i) {
+        session.join_next = i > 0;
+        auto moved = dispatch_command(state, step, json::Value::object());
+        if (!moved) {
+            session.join_next = false;
+            if (i > 0)
+                (void)dispatch_command(state, "edit.undo", json::Value::object());
+            const std::array<FillArgument, 1> args{FillArgument{"reason", moved.error()}};
+            show_notice(state, tr_fill(tr("The section could not be moved: {reason}"), args));
+            return;
+        }
+    }
+    const doc::Pos heading{doc::StoryRef::body(), {move.heading_after}, 0};
+    (void)dispatch_command(state, "caret.set", json::Value::object({{"pos", engine::pos_value(heading)}}));
+}
 
 constexpr float kTabSize = 12;
 constexpr float kSnippetSize = 12;
@@ -346,11 +379,23 @@ void headings_tab(AppState& state, const ThemePalette& palette, bool mirrored)
     const doc::Pos& caret = state.session.selection.focus;
     const auto current = caret.story == doc::StoryRef::body() ? current_heading(headings, caret.path) : std::nullopt;
     ImDrawList* dl = ImGui::GetWindowDrawList();
+    PaneMemory& memory = pane_memory(state);
+    // Only a heading of the body's own level drags (one inside a table moves with its table), and
+    // not in the Outline view, whose paragraph moves carry the collapsed text along.
+    const bool can_drag = state.session.view.mode != engine::ViewMode::Outline;
+    if (memory.nav_drag && *memory.nav_drag >= headings.size())
+        memory.nav_drag.reset();
+    std::vector<Rect> rows;
+    std::optional<std::size_t> go;
     for (std::size_t i = 0; i < headings.size(); ++i) {
         const HeadingEntry& heading = headings[i];
         const std::string id = "nav.heading:" + std::to_string(i);
         Rect row;
         const bool clicked = panes_detail::pane_row(id.c_str(), kRowHeight, current == i, palette, row);
+        rows.push_back(row);
+        if (can_drag && heading.path.size() == 1 && ImGui::IsItemActive() &&
+            ImGui::IsMouseDragging(ImGuiMouseButton_Left, kRowHeight / 4))
+            memory.nav_drag = i;
         if (ImGui::IsItemHovered())
             ImGui::SetTooltip("%s", widget_label(heading.text, heading_is_rtl(heading.text)).c_str());
         // A heading in a right-to-left script stands at the right edge, whatever the interface.
@@ -368,8 +413,34 @@ void headings_tab(AppState& state, const ThemePalette& palette, bool mirrored)
         dl->PopClipRect();
         note_drawn_text(heading.text);
         state.widgets.push_back({id, row, true, current == i});
-        if (clicked)
-            go_to_heading(state, heading);
+        if (clicked && !memory.nav_drag)
+            go = i;
+    }
+    if (go) {
+        go_to_heading(state, headings[*go]);
+        return;
+    }
+    if (!memory.nav_drag)
+        return;
+    // While the heading is dragged, a line shows where its section would land: before the row
+    // whose upper half the pointer is over, after the last row below them all.
+    const float pointer = ImGui::GetIO().MousePos.y;
+    std::size_t slot = rows.size();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (pointer < (rows[i].min.y + rows[i].max.y) / 2) {
+            slot = i;
+            break;
+        }
+    }
+    const float line_y = slot < rows.size() ? rows[slot].min.y : rows.back().max.y;
+    dl->AddLine(ImVec2(rows.front().min.x, line_y), ImVec2(rows.front().max.x, line_y), palette.accent, 2);
+    state.widgets.push_back({"nav.drop:" + std::to_string(slot),
+                             Rect{{rows.front().min.x, line_y - 1}, {rows.front().max.x, line_y + 1}}, true, false});
+    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        const std::size_t from = *memory.nav_drag;
+        memory.nav_drag.reset();
+        if (const auto move = plan_section_move(headings, from, slot, state.session.document.body.size()))
+            move_section(state, *move);
     }
 }
 

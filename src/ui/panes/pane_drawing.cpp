@@ -130,4 +130,55 @@ bool pane_row(const char* id, float height, bool selected, const ThemePalette& p
     return clicked;
 }
 
+bool pane_text_button(AppState& state, const std::string& id, std::string_view label, Point2 at, bool rtl, bool enabled,
+                      bool framed, Rect& rect)
+{
+    const ThemePalette palette = current_palette(state);
+    note_drawn_text(label);
+    const ChromeTextSize extent = chrome_text_size(kPaneButtonTextSize, label, rtl);
+    const float pad_x = framed ? 10 : 5;
+    const float pad_y = framed ? 5 : 2;
+    rect = Rect{at, {at.x + extent.width + 2 * pad_x, at.y + extent.height + 2 * pad_y}};
+    ImGui::SetCursorScreenPos(im(rect.min));
+    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(rect.width(), rect.height())) && enabled;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const bool hovered = enabled && ImGui::IsItemHovered();
+    if (framed || hovered)
+        dl->AddRectFilled(im(rect.min), im(rect.max), hovered ? palette.hover_fill : palette.raised_fill, 4);
+    if (framed)
+        dl->AddRect(im(rect.min), im(rect.max), palette.border, 4);
+    chrome_text(dl, kPaneButtonTextSize, ImVec2(rect.min.x + pad_x, rect.min.y + pad_y), enabled ? palette.text : palette.text_faint,
+                label, rtl);
+    state.widgets.push_back({id, rect, enabled, false});
+    return clicked;
+}
+
+std::optional<std::string_view> pane_button_row(AppState& state, std::span<const PaneButton> buttons, bool rtl)
+{
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    float x = rtl ? origin.x + width : origin.x;
+    float y = origin.y;
+    float bottom = origin.y;
+    std::optional<std::string_view> clicked;
+    for (const PaneButton& button : buttons) {
+        const std::string_view shown = tr(button.label);
+        const float w = chrome_text_size(kPaneButtonTextSize, shown, rtl).width + 20;
+        const bool fits = rtl ? x - w >= origin.x : x + w <= origin.x + width;
+        if (!fits && bottom > origin.y) {
+            x = rtl ? origin.x + width : origin.x;
+            y = bottom + 6;
+        }
+        Rect rect;
+        if (pane_text_button(state, std::string(button.id), shown, Point2{rtl ? x - w : x, y}, rtl, button.enabled, true,
+                             rect))
+            clicked = button.id;
+        x = rtl ? rect.min.x - 6 : rect.max.x + 6;
+        bottom = std::max(bottom, rect.max.y);
+    }
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, bottom));
+    ImGui::Dummy(ImVec2(width, 4));
+    return clicked;
+}
+
 }

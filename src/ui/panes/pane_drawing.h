@@ -8,6 +8,8 @@
 
 #include <imgui.h>
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,5 +41,24 @@ bool pane_check_box(AppState& state, const std::string& id, std::string_view lab
 // A row the width of the content area: the hover and selected fills, then the caller's text.
 // True when it was clicked; `rect` receives the row's screen rectangle.
 bool pane_row(const char* id, float height, bool selected, const ThemePalette& palette, Rect& rect);
+
+inline constexpr float kPaneButtonTextSize = 12;
+
+// A button of the panes' look at `at` (its top-left), its label drawn by the text layer; greyed and
+// inert when not `enabled`, with a frame when `framed`. `rect` receives its screen rectangle.
+// Records `id`.
+bool pane_text_button(AppState& state, const std::string& id, std::string_view label, Point2 at, bool rtl, bool enabled,
+                      bool framed, Rect& rect);
+
+struct PaneButton {
+    std::string_view id;
+    std::string_view label;  // English; translated when drawn
+    bool enabled = true;
+};
+
+// Framed buttons in a row from the start edge at the cursor, 6 apart; a button that does not fit
+// starts the next row. Moves the cursor below them. The id of the button clicked, if any.
+[[nodiscard]] std::optional<std::string_view> pane_button_row(AppState& state, std::span<const PaneButton> buttons,
+                                                              bool rtl);
 
 }

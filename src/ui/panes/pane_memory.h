@@ -4,12 +4,17 @@
 // fields' drafts and which reply boxes are open. It lives only as long as the window; nothing of it
 // is saved.
 
+#include "ui/panes/accessibility_pane.h"
+#include "ui/panes/alt_text_pane.h"
 #include "ui/panes/comment_drafts.h"
 #include "ui/panes/navigation_outline.h"
+#include "ui/panes/selection_pane.h"
+#include "ui/panes/smart_art_pane.h"
 
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <string>
@@ -55,9 +60,17 @@ struct PaneMemory {
     std::string nav_query;
     std::string nav_tab = "headings";
     HeadingsCache headings;
+    std::optional<std::size_t> nav_drag;  // the heading being dragged to move its section
     // The documents (tab id and document generation) the side panes have been drawn for: the
     // first drawing of each opens the panes the settings keep open.
     std::set<std::pair<std::uint64_t, std::uint64_t>> documents_seen;
+    // The accessibility pane's findings and the selection pane's list, each for the state of the
+    // document it was made for.
+    AccessibilityFindings accessibility;
+    SelectionPaneList selection_list;
+    bool selection_pane = false;  // the selection pane is open
+    AltTextBuffers alt_text;
+    SmartArtPaneState smart_art;
 };
 
 // Made on first use.

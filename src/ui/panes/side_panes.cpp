@@ -3,14 +3,21 @@
 #include "ui/chrome/chrome_text.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/panes/accessibility_pane.h"
+#include "ui/panes/alt_text_pane.h"
 #include "ui/panes/clipboard_pane.h"
 #include "ui/panes/comments_pane.h"
 #include "ui/panes/navigation_pane.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/pane_memory.h"
+#include "ui/panes/properties_pane.h"
 #include "ui/panes/review_pane.h"
+#include "ui/panes/selection_pane.h"
+#include "ui/panes/smart_art_pane.h"
 #include "ui/panes/style_inspector_pane.h"
 #include "ui/panes/styles_pane.h"
+#include "ui/shell/control_dispatch.h"
+#include "engine/executor.h"
 #include "ui/dialogs/protect/restrict_pane.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/icon_raster.h"
@@ -41,11 +48,16 @@ struct PaneSlot {
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 7> kPanes = {{
+constexpr std::array<PaneSlot, 12> kPanes = {{
+    {"smart_art_pane", 250, nullptr, smart_art_text_pane, smart_art_pane_shown},
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
     {"clipboard_pane", 250, &engine::ViewState::clipboardPane, clipboard_pane},
     {"styles_pane", 250, &engine::ViewState::stylesPane, styles_pane},
     {"style_inspector", 240, &engine::ViewState::styleInspector, style_inspector_pane},
+    {"accessibility_pane", 280, &engine::ViewState::accessibilityPane, accessibility_pane},
+    {"alt_text_pane", 260, &engine::ViewState::altTextPane, alt_text_pane},
+    {"selection_pane", 250, nullptr, selection_pane, selection_pane_open},
+    {"properties_pane", 230, nullptr, properties_pane, properties_pane_open},
     {"comments_pane", 290, &engine::ViewState::commentsPane, comments_pane},
     {"restrict_pane", 280, nullptr, restrict_pane_show, restrict_pane_open},
     {"review_pane", 270, nullptr, spell_review_pane, spell_review_pane_open},
@@ -114,6 +126,23 @@ void follow_kept_open_panes(AppState& state)
         if (slot.flag)
             store_pane_open(state.ui, slot.id, state.session.view.*slot.flag);
     }
+}
+
+std::optional<TabResult> side_pane_command(AppState& state, std::string_view id, const json::Value& params)
+{
+    if (auto listed = selection_pane_command(state, id, params))
+        return listed;
+    if (auto properties = properties_pane_command(state, id, params))
+        return properties;
+    // The checker run from the ribbon or the menu shows its findings in the pane; with parameters
+    // it is the engine's own report, as scripts use it.
+    if (id != "file.accessibility" || !(params.is_null() || (params.is_object() && params.as_object()->empty())))
+        return std::nullopt;
+    (void)engine::execute(state.session, "view.accessibilityPane", json::Value::object({{"value", true}}));
+    auto checked = engine::execute(state.session, id, params);
+    if (!checked)
+        return tl::make_unexpected(checked.error().message());
+    return std::move(*checked);
 }
 
 bool side_pane_header(AppState& state, std::string_view id, std::string_view title)

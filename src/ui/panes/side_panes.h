@@ -8,6 +8,7 @@
 #include "ui/frame/app_state.h"
 #include "ui/state/ui_state.h"
 
+#include <optional>
 #include <string_view>
 
 namespace calvera::ui {
@@ -28,6 +29,10 @@ void store_pane_open(UiState& ui, std::string_view id, bool open);
 // Once per frame, before the panes draw: a document shown for the first time opens the panes the
 // settings keep open; then the settings follow the open panes.
 void follow_kept_open_panes(AppState& state);
+
+// The interface's own handling of the commands that open a pane as they run: "arrange.selectionPane"
+// and "file.accessibility" without parameters. None for any other command.
+[[nodiscard]] std::optional<TabResult> side_pane_command(AppState& state, std::string_view id, const json::Value& params);
 
 // Draws the open panes into `area` and returns what is left of it for the canvas. Records the
 // widgets "pane:<id>" (the whole pane), "pane:<id>.close" and "pane:<id>.resize".

@@ -12,6 +12,7 @@
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/language_command.h"
 #include "ui/panes/review_pane.h"
+#include "ui/panes/side_panes.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/theme/appearance.h"
@@ -282,6 +283,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return open_in_new_tab(state, id, params, wall_clock_ms());
     if (auto review = spell_review_command(state, id, params))
         return std::move(*review);
+    if (auto pane = side_pane_command(state, id, params))
+        return std::move(*pane);
     if (auto tabs = document_tabs_command(state, id, params))
         return std::move(*tabs);
     if (auto language = language_command(state, id, params))

@@ -389,7 +389,7 @@ void dictionary_page(AppState& state, PageUi& ui)
     const float list_height =
         std::min(240.0f, row * static_cast<float>(std::max<std::size_t>(words.size(), 1)) +
                              2 * ImGui::GetStyle().WindowPadding.y);
-    if (ImGui::BeginChild("options_dictionary", ImVec2(kChoiceWidth + 120, list_height), true)) {
+    if (ImGui::BeginChild("options_dictionary", ImVec2(kChoiceWidth + 200, list_height), true)) {
         ImGuiListClipper clipper;
         std::vector<const std::string*> kept;
         for (const std::string& w : words) {
@@ -404,24 +404,39 @@ void dictionary_page(AppState& state, PageUi& ui)
                 ImGui::AlignTextToFramePadding();
                 ImGui::TextUnformatted(widget_label(w, false).c_str());
                 ImGui::SameLine(kChoiceWidth);
+                if (ui.button("dictionary.edit:" + w, tr_noop("Edit"))) {
+                    f.new_word = w;
+                    f.editing_word = w;
+                }
+                ImGui::SameLine();
                 if (ui.button("dictionary.remove:" + w, tr_noop("Remove")))
                     removed = w;
             }
         }
     }
     ImGui::EndChild();
-    if (removed)
+    if (removed) {
         set_option(state, json::Value::object({{"removeWords", json::Value::array({json::Value(*removed)})}}));
+        // The word being edited is gone, whether or not the removal went through: the edit ends.
+        if (f.editing_word == *removed) {
+            f.editing_word.reset();
+            f.new_word.clear();
+        }
+    }
     const std::optional<std::string> clean = proof::clean_dictionary_word(f.new_word);
     const bool entered = ui.field("dictionary.newWord", f.new_word, tr_noop("New word"), kChoiceWidth);
     ImGui::SameLine();
     if ((ui.button("dictionary.add", tr_noop("Add"), clean.has_value()) || entered) && clean) {
-        if (auto done = dispatch_command(state, "file.options",
-                                         json::Value::object({{"addWords", json::Value::array({json::Value(*clean)})}}));
-            done)
+        json::Value params = json::Value::object({{"addWords", json::Value::array({json::Value(*clean)})}});
+        // An edited word replaces the one it was made from, in the same change.
+        if (f.editing_word && *f.editing_word != *clean)
+            params.set("removeWords", json::Value::array({json::Value(*f.editing_word)}));
+        if (auto done = dispatch_command(state, "file.options", params); done) {
             f.new_word.clear();
-        else
+            f.editing_word.reset();
+        } else {
             show_notice(state, done.error());
+        }
     }
 }
 
