@@ -192,7 +192,8 @@ AccessSnapshot build_access_snapshot(const AppState& state)
         canvas.children = tree->top_level;
     snapshot.objects.front().children.push_back(canvas.id);
     snapshot.objects.push_back(std::move(canvas));
-    if (state.canvas.has_focus && !state.canvas.widget_has_keyboard)
+    // The canvas gives the keyboard up whenever a widget takes it, so a widget that holds it wins.
+    if (state.canvas.has_focus && snapshot.focused == 0)
         snapshot.focused = kCanvasAccessId;
     if (tree)
         add_document(snapshot, *tree);
