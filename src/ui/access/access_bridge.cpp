@@ -163,6 +163,8 @@ public:
                                      "Embed", &Worker::on_embedded, this, "(so)", m_unique.c_str(), kRootPath) < 0)
             return false;
         while (!m_shared->stop.load(std::memory_order_acquire)) {
+            // The latest picture first, so no question is answered from an older one.
+            take_snapshot();
             while (true) {
                 const int r = sd_bus_process(m_bus.get(), nullptr);
                 if (r < 0)
@@ -170,7 +172,6 @@ public:
                 if (r == 0)
                     break;
             }
-            take_snapshot();
             std::array<pollfd, 2> fds{pollfd{sd_bus_get_fd(m_bus.get()), static_cast<short>(sd_bus_get_events(m_bus.get())), 0},
                                       pollfd{m_shared->wake_fd, POLLIN, 0}};
             if (::poll(fds.data(), fds.size(), poll_timeout()) < 0 && errno != EINTR)
@@ -327,8 +328,12 @@ private:
     int append_property(sd_bus_message* reply, std::string_view iface, std::string_view name, std::uint64_t id,
                         const AccessObject* object) const
     {
-        const auto text = [&](const std::string& value) { return sd_bus_message_append(reply, "v", "s", value.c_str()); };
-        const auto number = [&](std::int32_t value) { return sd_bus_message_append(reply, "v", "i", value); };
+        // The bus library's calls give 0 or more on success; here 0 means no such property.
+        const auto answered = [](int r) { return r < 0 ? r : 1; };
+        const auto text = [&](const std::string& value) {
+            return answered(sd_bus_message_append(reply, "v", "s", value.c_str()));
+        };
+        const auto number = [&](std::int32_t value) { return answered(sd_bus_message_append(reply, "v", "i", value)); };
         if (iface == kAccessible) {
             if (name == "Name")
                 return text(object ? object->name : m_snapshot->application);
@@ -342,7 +347,7 @@ private:
                 int r = sd_bus_message_open_container(reply, 'v', "(so)");
                 if (r >= 0)
                     r = append_parent(reply, object);
-                return r < 0 ? r : sd_bus_message_close_container(reply);
+                return answered(r < 0 ? r : sd_bus_message_close_container(reply));
             }
         } else if (iface == kApplication && !object) {
             if (name == "ToolkitName")
