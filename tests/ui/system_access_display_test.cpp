@@ -166,13 +166,19 @@ TEST_F(SystemAccess, ReadsTheDocumentTheFocusAndTheHomeTabsButtons)
 {
     Instance program(xvfb.display(), scratch / "home", {{"DBUS_SESSION_BUS_ADDRESS", address}});
     ASSERT_EQ(program.start(), "");
+    ASSERT_TRUE(ok(program.command("text.insert", json::Value::object({{"text", "Reading aloud"}}))));
+    ASSERT_TRUE(ok(program.command("styles.apply", json::Value::object({{"style", "Heading 1"}}))));
+    ASSERT_TRUE(ok(program.command("text.newParagraph")));
+    ASSERT_TRUE(ok(program.command("styles.apply", json::Value::object({{"style", "Normal"}}))));
     ASSERT_TRUE(ok(program.command("text.insert", json::Value::object({{"text", "Screen readers read this."}}))));
     ASSERT_TRUE(ok(program.command("text.newParagraph")));
     ASSERT_TRUE(ok(program.command("para.rtl")));
     ASSERT_TRUE(ok(program.command("text.insert", json::Value::object({{"text", "النص العربي"}}))));
     ASSERT_TRUE(ok(program.call("ui.focus")));
 
-    const auto two_paragraphs = [](const json::Value& t) { return of_role(t, "paragraph").size() == 2; };
+    const auto two_paragraphs = [](const json::Value& t) {
+        return of_role(t, "paragraph").size() == 2 && of_role(t, "heading").size() == 1;
+    };
     const json::Value t = tree_until(two_paragraphs);
     ASSERT_FALSE(t.is_null()) << "the reader never found the program";
     EXPECT_EQ(role_of(t), "application");
@@ -180,11 +186,14 @@ TEST_F(SystemAccess, ReadsTheDocumentTheFocusAndTheHomeTabsButtons)
     const std::vector<const json::Value*> frames = of_role(t, "frame");
     ASSERT_EQ(frames.size(), 1u);
 
-    // The document: one document frame named as its tab, with the paragraphs' text, each ending at
-    // its paragraph mark; the Arabic one in logical order.
+    // The document: one document frame named as its tab, with a heading and the paragraphs' text,
+    // each ending at its paragraph mark; the Arabic one in logical order.
     const std::vector<const json::Value*> documents = of_role(t, "document frame");
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_EQ(name_of(*documents[0]), "Document1");
+    const std::vector<const json::Value*> headings = of_role(*documents[0], "heading");
+    ASSERT_EQ(headings.size(), 1u);
+    EXPECT_EQ(paragraph_text(*headings[0]), "Reading aloud\n");
     const std::vector<const json::Value*> paragraphs = of_role(*documents[0], "paragraph");
     ASSERT_EQ(paragraphs.size(), 2u);
     EXPECT_EQ(paragraph_text(*paragraphs[0]), "Screen readers read this.\n");
@@ -230,7 +239,7 @@ TEST_F(SystemAccess, ReadsTheDocumentTheFocusAndTheHomeTabsButtons)
     const testing::ProcessResult pressed = reader({"press", "Center"});
     EXPECT_NE(pressed.out.find("\"pressed\": true"), std::string::npos) << pressed.out << pressed.err;
     const json::Value centred = poll_until(
-        [&] { return json::Value(program.paragraph(1)); },
+        [&] { return json::Value(program.paragraph(2)); },
         [](const json::Value& p) { return p.str().find("center") != std::string_view::npos; });
     EXPECT_NE(centred.str().find("center"), std::string_view::npos) << centred.str();
 }

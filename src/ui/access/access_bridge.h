@@ -76,7 +76,6 @@ struct AccessObject {
     std::uint64_t states = 0;            // atspi_state_bit of each state
     std::vector<std::uint64_t> children;
     std::optional<std::string> action;  // the widget a screen reader's "click" activates
-    std::optional<std::string> url;
     std::vector<std::pair<std::string, std::string>> attributes;
 };
 
