@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <map>
 #include <thread>
 #include <tuple>
@@ -187,6 +189,33 @@ TEST(AccessBridge, AnswersFromThePublishedSnapshot)
     EXPECT_EQ(word, "النص ");
     EXPECT_EQ(from, 0);
     EXPECT_EQ(to, 5);
+
+    // A new name for an object that stays is announced, so that clients drop the name they kept.
+    auto listener = sdbus::createSessionBusConnectionWithAddress(address);
+    auto watched = sdbus::createProxy(*listener, server, std::get<1>(top[0]));
+    std::mutex mutex;
+    std::condition_variable announced;
+    std::vector<std::string> names;
+    watched->uponSignal("PropertyChange")
+        .onInterface("org.a11y.atspi.Event.Object")
+        .call([&](const std::string& property, std::int32_t, std::int32_t, const sdbus::Variant& value,
+                  const std::map<std::string, sdbus::Variant>&) {
+            std::lock_guard lock(mutex);
+            if (property == "accessible-name")
+                names.push_back(value.get<std::string>());
+            announced.notify_all();
+        });
+    watched->finishRegistration();
+    listener->enterEventLoopAsync();
+    snapshot.objects[0].name = "Report";
+    bridge->publish(snapshot);
+    {
+        std::unique_lock lock(mutex);
+        announced.wait_for(lock, std::chrono::seconds(10), [&] { return !names.empty(); });
+        EXPECT_EQ(names, std::vector<std::string>{"Report"});
+    }
+    listener->leaveEventLoop();
+    window.name = "Report";
 
     // An object that is gone is refused, not answered from an old picture.
     snapshot.objects = {window};

@@ -209,10 +209,18 @@ private:
             return;
         const std::uint64_t old_focus = m_snapshot->focused;
         const std::optional<AccessCaret> old_caret = m_snapshot->caret;
-        m_snapshot = std::move(next);
-        m_index.clear();
+        const std::shared_ptr<const AccessSnapshot> old = std::exchange(m_snapshot, std::move(next));
+        const std::unordered_map<std::uint64_t, std::size_t> old_index = std::exchange(m_index, {});
         for (std::size_t i = 0; i < m_snapshot->objects.size(); ++i)
             m_index.emplace(m_snapshot->objects[i].id, i);
+        // Clients keep the names they were told: an object that keeps its id under a new name (the
+        // document saved under another, a tab renamed) says so.
+        for (const AccessObject& object : m_snapshot->objects) {
+            const auto before = old_index.find(object.id);
+            if (before != old_index.end() && old->objects[before->second].name != object.name)
+                (void)sd_bus_emit_signal(m_bus.get(), path_of(object.id).c_str(), kEventObject, "PropertyChange",
+                                         "siiva{sv}", "accessible-name", 0, 0, "s", object.name.c_str(), 0);
+        }
         if (old_focus != m_snapshot->focused) {
             if (old_focus != 0)
                 emit_object_event(old_focus, "StateChanged", "focused", 0);
