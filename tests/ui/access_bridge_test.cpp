@@ -115,7 +115,9 @@ TEST(AccessBridge, AnswersFromThePublishedSnapshot)
     run.id = 0x5678;
     run.parent = kWindowAccessId;
     run.role = AtspiRole::Static;
-    run.text = "النص x\n";
+    run.text = "ab\n";
+    run.bounds = AccessBounds{100, 50, 130, 70};
+    run.character_boxes = {{0, 8}, {8, 9}, {17, 5}};
     window.children = {bold.id, run.id};
     snapshot.objects = {window, bold, run};
     snapshot.focused = bold.id;
@@ -176,7 +178,22 @@ TEST(AccessBridge, AnswersFromThePublishedSnapshot)
     EXPECT_EQ(bridge->take_actions(), std::vector<std::string>{"format.bold"});
     EXPECT_TRUE(bridge->take_actions().empty());
 
+    // Each character has its own box; a point finds its character.
+    auto placed = sdbus::createProxy(*client, server, std::get<1>(children[1]));
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    placed->callMethod("GetCharacterExtents").onInterface("org.a11y.atspi.Text").withArguments(std::int32_t{1}, std::uint32_t{0}).storeResultsTo(x, y, w, h);
+    EXPECT_EQ(std::tuple(x, y, w, h), std::tuple(108, 50, 9, 20));
+    std::int32_t at = 0;
+    placed->callMethod("GetOffsetAtPoint").onInterface("org.a11y.atspi.Text").withArguments(std::int32_t{119}, std::int32_t{60}, std::uint32_t{0}).storeResultsTo(at);
+    EXPECT_EQ(at, 2);
+    placed->callMethod("GetOffsetAtPoint").onInterface("org.a11y.atspi.Text").withArguments(std::int32_t{119}, std::int32_t{90}, std::uint32_t{0}).storeResultsTo(at);
+    EXPECT_EQ(at, -1);
+
     // Text offsets count characters, not bytes.
+    snapshot.objects[2].text = "النص x\n";
+    snapshot.objects[2].character_boxes.clear();
+    bridge->publish(snapshot);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto text = sdbus::createProxy(*client, server, std::get<1>(children[1]));
     EXPECT_EQ(text->getProperty("CharacterCount").onInterface("org.a11y.atspi.Text").get<std::int32_t>(), 7);
     EXPECT_EQ(text->getProperty("CaretOffset").onInterface("org.a11y.atspi.Text").get<std::int32_t>(), 2);

@@ -34,6 +34,12 @@ def text_of(acc):
     return text.getText(0, -1), text.caretOffset
 
 
+def character_lefts(acc, count):
+    """The left edges of the first characters, as a magnifier finds them."""
+    text = acc.queryText()
+    return [text.getCharacterExtents(i, pyatspi.DESKTOP_COORDS)[0] for i in range(min(count, text.characterCount))]
+
+
 def describe(acc, budget):
     if budget[0] <= 0:
         return None
@@ -50,6 +56,7 @@ def describe(acc, budget):
     if text is not None:
         node["text"] = text
         node["caret"] = caret
+        node["lefts"] = character_lefts(acc, 3)
     children = []
     for i in range(acc.childCount):
         child = acc.getChildAtIndex(i)

@@ -198,6 +198,14 @@ TEST_F(SystemAccess, ReadsTheDocumentTheFocusAndTheHomeTabsButtons)
     ASSERT_EQ(paragraphs.size(), 2u);
     EXPECT_EQ(paragraph_text(*paragraphs[0]), "Screen readers read this.\n");
     EXPECT_EQ(paragraph_text(*paragraphs[1]), "النص العربي\n");
+    // In the left-to-right line each character stands in its own place, left to right.
+    std::vector<const json::Value*> latin;
+    collect(*paragraphs[0], [](const json::Value& n) { return n.get("lefts") != nullptr; }, latin);
+    ASSERT_FALSE(latin.empty());
+    const json::Array& lefts = *latin[0]->get("lefts")->as_array();
+    ASSERT_EQ(lefts.size(), 3u);
+    EXPECT_LT(*lefts[0].as_i64(), *lefts[1].as_i64());
+    EXPECT_LT(*lefts[1].as_i64(), *lefts[2].as_i64());
 
     // The focus is on the document, and the caret at the end of the Arabic paragraph's last run:
     // after its 11 characters, before the mark.

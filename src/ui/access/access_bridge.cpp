@@ -690,10 +690,37 @@ private:
             return done(sd_bus_message_append(reply, "i", 0));
         if (member == "GetSelection")
             return done(sd_bus_message_append(reply, "ii", 0, 0));
-        if (member == "GetCharacterExtents" || member == "GetRangeExtents")
+        const auto& boxes = object->character_boxes;
+        const bool placed = boxes.size() == static_cast<std::size_t>(count) && object->bounds;
+        if (member == "GetCharacterExtents") {
+            std::int32_t offset = 0;
+            std::uint32_t coords = 0;
+            if (int r = sd_bus_message_read(m, "iu", &offset, &coords); r < 0)
+                return r;
+            if (!placed || offset < 0 || offset >= count)
+                return done(sd_bus_message_append(reply, "iiii", e.x, e.y, e.width, e.height));
+            const auto& [left, width] = boxes[static_cast<std::size_t>(offset)];
+            const double x = object->bounds->x0 + left;
+            return done(sd_bus_message_append(reply, "iiii", static_cast<std::int32_t>(std::lround(x)), e.y,
+                                              static_cast<std::int32_t>(std::lround(std::max(width, 0.0f))), e.height));
+        }
+        if (member == "GetRangeExtents")
             return done(sd_bus_message_append(reply, "iiii", e.x, e.y, e.width, e.height));
-        if (member == "GetOffsetAtPoint")
-            return done(sd_bus_message_append(reply, "i", -1));
+        if (member == "GetOffsetAtPoint") {
+            std::int32_t x = 0, y = 0;
+            std::uint32_t coords = 0;
+            if (int r = sd_bus_message_read(m, "iiu", &x, &y, &coords); r < 0)
+                return r;
+            std::int32_t found = -1;
+            if (placed && y >= e.y && y < e.y + e.height) {
+                const double from_left = x - object->bounds->x0;
+                for (std::size_t i = 0; i < boxes.size() && found < 0; ++i) {
+                    if (from_left >= boxes[i].first && from_left < boxes[i].first + boxes[i].second)
+                        found = static_cast<std::int32_t>(i);
+                }
+            }
+            return done(sd_bus_message_append(reply, "i", found));
+        }
         if (member == "GetAttributes" || member == "GetAttributeRun") {
             int r = sd_bus_message_open_container(reply, 'a', "{ss}");
             if (r >= 0)

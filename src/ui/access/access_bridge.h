@@ -72,6 +72,10 @@ struct AccessObject {
     AtspiRole role = AtspiRole::Unknown;
     std::string name;
     std::optional<std::string> text;  // what the object's Text interface reads (UTF-8)
+    // Where each character of `text` stands from the left edge of `bounds`, and how wide it is, in
+    // window points; empty where the layout does not place characters one by one (right-to-left
+    // and turned lines), when a character stands for the whole object.
+    std::vector<std::pair<float, float>> character_boxes;
     std::optional<AccessBounds> bounds;  // window points
     std::uint64_t states = 0;            // atspi_state_bit of each state
     std::vector<std::uint64_t> children;

@@ -80,6 +80,24 @@ std::int32_t code_point_offset(const AccessNode& node, std::uint64_t count)
     return static_cast<std::int32_t>(base::utf8::scalar_count(std::string_view(*node.value).substr(0, bytes)));
 }
 
+// The run's character boxes by code point: each code point of a cluster stands in its cluster's box.
+std::vector<std::pair<float, float>> character_boxes(const AccessNode& node)
+{
+    std::vector<std::pair<float, float>> boxes;
+    const std::size_t count = node.character_lengths.size();
+    if (!node.value || node.character_positions.size() != count || node.character_widths.size() != count)
+        return boxes;
+    const std::string_view value = *node.value;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count && at < value.size(); ++i) {
+        const std::size_t end = std::min(at + node.character_lengths[i], value.size());
+        for (std::size_t n = base::utf8::scalar_count(value.substr(at, end - at)); n > 0; --n)
+            boxes.emplace_back(node.character_positions[i], node.character_widths[i]);
+        at = end;
+    }
+    return boxes;
+}
+
 void add_document(AccessSnapshot& snapshot, const DocAccessTree& tree)
 {
     std::unordered_map<std::uint64_t, std::uint64_t> parents;
@@ -100,6 +118,7 @@ void add_document(AccessSnapshot& snapshot, const DocAccessTree& tree)
         if (node.role == AccessRole::TextRun || node.role == AccessRole::ListMarker) {
             object.text = node.value.value_or("");
             object.states |= atspi_state_bit(AtspiState::SelectableText);
+            object.character_boxes = character_boxes(node);
         }
         if (node.level)
             object.attributes.emplace_back("level", std::to_string(*node.level));
