@@ -120,6 +120,8 @@ TEST(AccessBridge, AnswersFromThePublishedSnapshot)
     run.character_boxes = {{0, 8}, {8, 9}, {17, 5}};
     window.children = {bold.id, run.id};
     snapshot.objects = {window, bold, run};
+    snapshot.window_x = 1000;
+    snapshot.window_y = 500;
     snapshot.focused = bold.id;
     snapshot.caret = AccessCaret{run.id, 2};
     bridge->publish(snapshot);
@@ -170,8 +172,11 @@ TEST(AccessBridge, AnswersFromThePublishedSnapshot)
     EXPECT_EQ(interfaces, (std::vector<std::string>{"org.a11y.atspi.Accessible", "org.a11y.atspi.Component",
                                                     "org.a11y.atspi.Action"}));
     sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, std::int32_t> extents;
-    button->callMethod("GetExtents").onInterface("org.a11y.atspi.Component").withArguments(std::uint32_t{0}).storeResultsTo(extents);
+    // In the window's coordinates as drawn; on the screen from where the window stands.
+    button->callMethod("GetExtents").onInterface("org.a11y.atspi.Component").withArguments(std::uint32_t{1}).storeResultsTo(extents);
     EXPECT_EQ(extents, (sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, std::int32_t>{10, 20, 24, 24}));
+    button->callMethod("GetExtents").onInterface("org.a11y.atspi.Component").withArguments(std::uint32_t{0}).storeResultsTo(extents);
+    EXPECT_EQ(extents, (sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, std::int32_t>{1010, 520, 24, 24}));
     bool done = false;
     button->callMethod("DoAction").onInterface("org.a11y.atspi.Action").withArguments(std::int32_t{0}).storeResultsTo(done);
     EXPECT_TRUE(done);
@@ -181,12 +186,12 @@ TEST(AccessBridge, AnswersFromThePublishedSnapshot)
     // Each character has its own box; a point finds its character.
     auto placed = sdbus::createProxy(*client, server, std::get<1>(children[1]));
     std::int32_t x = 0, y = 0, w = 0, h = 0;
-    placed->callMethod("GetCharacterExtents").onInterface("org.a11y.atspi.Text").withArguments(std::int32_t{1}, std::uint32_t{0}).storeResultsTo(x, y, w, h);
+    placed->callMethod("GetCharacterExtents").onInterface("org.a11y.atspi.Text").withArguments(std::int32_t{1}, std::uint32_t{1}).storeResultsTo(x, y, w, h);
     EXPECT_EQ(std::tuple(x, y, w, h), std::tuple(108, 50, 9, 20));
     std::int32_t at = 0;
-    placed->callMethod("GetOffsetAtPoint").onInterface("org.a11y.atspi.Text").withArguments(std::int32_t{119}, std::int32_t{60}, std::uint32_t{0}).storeResultsTo(at);
+    placed->callMethod("GetOffsetAtPoint").onInterface("org.a11y.atspi.Text").withArguments(std::int32_t{1119}, std::int32_t{560}, std::uint32_t{0}).storeResultsTo(at);
     EXPECT_EQ(at, 2);
-    placed->callMethod("GetOffsetAtPoint").onInterface("org.a11y.atspi.Text").withArguments(std::int32_t{119}, std::int32_t{90}, std::uint32_t{0}).storeResultsTo(at);
+    placed->callMethod("GetOffsetAtPoint").onInterface("org.a11y.atspi.Text").withArguments(std::int32_t{119}, std::int32_t{90}, std::uint32_t{1}).storeResultsTo(at);
     EXPECT_EQ(at, -1);
 
     // Text offsets count characters, not bytes.

@@ -47,6 +47,9 @@ constexpr std::uint32_t kBoundaryWordStart = 1;
 constexpr std::uint32_t kBoundaryWordEnd = 2;
 constexpr std::uint32_t kGranularityChar = 0;
 constexpr std::uint32_t kGranularityWord = 1;
+// The coordinate kinds a client asks in: the screen's, or the window's (a parent's counts as the
+// window's, since every object of ours is placed in the window).
+constexpr std::uint32_t kCoordsScreen = 0;
 // Component's layers: what a window is, and what the widgets inside it are.
 constexpr std::uint32_t kLayerWidget = 3;
 constexpr std::uint32_t kLayerWindow = 7;
@@ -290,6 +293,23 @@ private:
         }
         (void)id;
         return top;
+    }
+
+    // What a client's coordinates add to ours.
+    std::pair<std::int32_t, std::int32_t> origin(std::uint32_t coords) const
+    {
+        if (coords != kCoordsScreen)
+            return {0, 0};
+        const auto whole = [](double v) { return std::isfinite(v) ? static_cast<std::int32_t>(std::lround(v)) : 0; };
+        return {whole(m_snapshot->window_x), whole(m_snapshot->window_y)};
+    }
+
+    Extents placed_in(Extents e, std::uint32_t coords) const
+    {
+        const auto [dx, dy] = origin(coords);
+        e.x += dx;
+        e.y += dy;
+        return e;
     }
 
     std::uint64_t states_of(const AccessObject* object) const
@@ -576,10 +596,16 @@ private:
             std::uint32_t coords = 0;
             if (int r = sd_bus_message_read(m, "u", &coords); r < 0)
                 return r;
-            return done(sd_bus_message_append(reply, "(iiii)", e.x, e.y, e.width, e.height));
+            const Extents p = placed_in(e, coords);
+            return done(sd_bus_message_append(reply, "(iiii)", p.x, p.y, p.width, p.height));
         }
-        if (member == "GetPosition")
-            return done(sd_bus_message_append(reply, "ii", e.x, e.y));
+        if (member == "GetPosition") {
+            std::uint32_t coords = 0;
+            if (int r = sd_bus_message_read(m, "u", &coords); r < 0)
+                return r;
+            const Extents p = placed_in(e, coords);
+            return done(sd_bus_message_append(reply, "ii", p.x, p.y));
+        }
         if (member == "GetSize")
             return done(sd_bus_message_append(reply, "ii", e.width, e.height));
         if (member == "Contains") {
@@ -587,6 +613,8 @@ private:
             std::uint32_t coords = 0;
             if (int r = sd_bus_message_read(m, "iiu", &x, &y, &coords); r < 0)
                 return r;
+            x -= origin(coords).first;
+            y -= origin(coords).second;
             const bool inside = x >= e.x && y >= e.y && x < e.x + e.width && y < e.y + e.height;
             return done(sd_bus_message_append(reply, "b", inside));
         }
@@ -595,6 +623,8 @@ private:
             std::uint32_t coords = 0;
             if (int r = sd_bus_message_read(m, "iiu", &x, &y, &coords); r < 0)
                 return r;
+            x -= origin(coords).first;
+            y -= origin(coords).second;
             for (std::uint64_t child : object->children) {
                 const AccessObject* c = find(child);
                 const Extents ce = c ? extents_of(c->bounds) : Extents{};
@@ -697,20 +727,29 @@ private:
             std::uint32_t coords = 0;
             if (int r = sd_bus_message_read(m, "iu", &offset, &coords); r < 0)
                 return r;
-            if (!placed || offset < 0 || offset >= count)
-                return done(sd_bus_message_append(reply, "iiii", e.x, e.y, e.width, e.height));
-            const auto& [left, width] = boxes[static_cast<std::size_t>(offset)];
-            const double x = object->bounds->x0 + left;
-            return done(sd_bus_message_append(reply, "iiii", static_cast<std::int32_t>(std::lround(x)), e.y,
-                                              static_cast<std::int32_t>(std::lround(std::max(width, 0.0f))), e.height));
+            Extents p = placed_in(e, coords);
+            if (placed && offset >= 0 && offset < count) {
+                const auto& [left, width] = boxes[static_cast<std::size_t>(offset)];
+                p.x = static_cast<std::int32_t>(std::lround(object->bounds->x0 + left)) + origin(coords).first;
+                p.width = static_cast<std::int32_t>(std::lround(std::max(width, 0.0f)));
+            }
+            return done(sd_bus_message_append(reply, "iiii", p.x, p.y, p.width, p.height));
         }
-        if (member == "GetRangeExtents")
-            return done(sd_bus_message_append(reply, "iiii", e.x, e.y, e.width, e.height));
+        if (member == "GetRangeExtents") {
+            std::int32_t from = 0, to = 0;
+            std::uint32_t coords = 0;
+            if (int r = sd_bus_message_read(m, "iiu", &from, &to, &coords); r < 0)
+                return r;
+            const Extents p = placed_in(e, coords);
+            return done(sd_bus_message_append(reply, "iiii", p.x, p.y, p.width, p.height));
+        }
         if (member == "GetOffsetAtPoint") {
             std::int32_t x = 0, y = 0;
             std::uint32_t coords = 0;
             if (int r = sd_bus_message_read(m, "iiu", &x, &y, &coords); r < 0)
                 return r;
+            x -= origin(coords).first;
+            y -= origin(coords).second;
             std::int32_t found = -1;
             if (placed && y >= e.y && y < e.y + e.height) {
                 const double from_left = x - object->bounds->x0;

@@ -93,6 +93,9 @@ struct AccessCaret {
 struct AccessSnapshot {
     std::string application;
     std::vector<AccessObject> objects;  // the window's frame first; parents before their children
+    // Where the window's content stands on the screen; bounds are given from it.
+    double window_x = 0;
+    double window_y = 0;
     std::uint64_t focused = 0;          // 0: nothing of ours holds the keyboard
     std::optional<AccessCaret> caret;
 };

@@ -189,6 +189,10 @@ AccessSnapshot build_access_snapshot(const AppState& state)
     window.bounds = AccessBounds{0, 0, state.window_size.x, state.window_size.y};
     window.states = kShown | kUsable | (state.focused ? atspi_state_bit(AtspiState::Active) : 0);
     snapshot.objects.push_back(std::move(window));
+    if (state.window_tracker && state.window_tracker->position) {
+        snapshot.window_x = state.window_tracker->position->x;
+        snapshot.window_y = state.window_tracker->position->y;
+    }
 
     for (const WidgetAccessEntry& entry : state.widget_access.widgets) {
         AccessObject object = widget_object(entry);
