@@ -211,6 +211,18 @@ TEST(AccessBridge, AnswersFromThePublishedSnapshot)
     EXPECT_EQ(word, "النص ");
     EXPECT_EQ(from, 0);
     EXPECT_EQ(to, 5);
+    std::int32_t selections = -1;
+    text->callMethod("GetNSelections").onInterface("org.a11y.atspi.Text").storeResultsTo(selections);
+    EXPECT_EQ(selections, 0);  // a caret is no selection
+    // A selection from the fifth character back to the caret's place at the second.
+    snapshot.anchor = AccessCaret{run.id, 5};
+    bridge->publish(snapshot);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    text->callMethod("GetNSelections").onInterface("org.a11y.atspi.Text").storeResultsTo(selections);
+    EXPECT_EQ(selections, 1);
+    text->callMethod("GetSelection").onInterface("org.a11y.atspi.Text").withArguments(std::int32_t{0}).storeResultsTo(from, to);
+    EXPECT_EQ(std::pair(from, to), std::pair(2, 5));
+    snapshot.anchor.reset();
 
     // A new name for an object that stays is announced, so that clients drop the name they kept.
     auto listener = sdbus::createSessionBusConnectionWithAddress(address);

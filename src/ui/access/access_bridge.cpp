@@ -212,6 +212,7 @@ private:
             return;
         const std::uint64_t old_focus = m_snapshot->focused;
         const std::optional<AccessCaret> old_caret = m_snapshot->caret;
+        const std::optional<AccessCaret> old_anchor = m_snapshot->anchor;
         const std::shared_ptr<const AccessSnapshot> old = std::exchange(m_snapshot, std::move(next));
         const std::unordered_map<std::uint64_t, std::size_t> old_index = std::exchange(m_index, {});
         for (std::size_t i = 0; i < m_snapshot->objects.size(); ++i)
@@ -232,6 +233,8 @@ private:
         }
         if (m_snapshot->caret && m_snapshot->caret != old_caret)
             emit_object_event(m_snapshot->caret->object, "TextCaretMoved", "", m_snapshot->caret->offset);
+        if (m_snapshot->anchor != old_anchor && m_snapshot->caret)
+            emit_object_event(m_snapshot->caret->object, "TextSelectionChanged", "", 0);
     }
 
     void emit_object_event(std::uint64_t id, const char* member, const char* detail, std::int32_t detail1)
@@ -310,6 +313,33 @@ private:
         e.x += dx;
         e.y += dy;
         return e;
+    }
+
+    // The part of the object's text inside the selection, in characters; none when it has none.
+    // The objects stand in reading order, so a run between the two ends is selected whole.
+    std::optional<std::pair<std::int32_t, std::int32_t>> selected_range(std::uint64_t id, std::int32_t count) const
+    {
+        const std::optional<AccessCaret>& focus = m_snapshot->caret;
+        const std::optional<AccessCaret>& anchor = m_snapshot->anchor;
+        if (!focus || !anchor)
+            return std::nullopt;
+        const auto place = [&](const AccessCaret& c) {
+            const auto it = m_index.find(c.object);
+            return std::pair{it == m_index.end() ? SIZE_MAX : it->second, c.offset};
+        };
+        auto first = place(*anchor), last = place(*focus);
+        if (first.first == SIZE_MAX || last.first == SIZE_MAX)
+            return std::nullopt;
+        if (last < first)
+            std::swap(first, last);
+        const auto it = m_index.find(id);
+        if (it == m_index.end() || it->second < first.first || it->second > last.first)
+            return std::nullopt;
+        const std::int32_t from = it->second == first.first ? std::clamp(first.second, 0, count) : 0;
+        const std::int32_t to = it->second == last.first ? std::clamp(last.second, 0, count) : count;
+        if (to <= from)
+            return std::nullopt;
+        return std::pair{from, to};
     }
 
     std::uint64_t states_of(const AccessObject* object) const
@@ -716,10 +746,16 @@ private:
                 return r;
             return piece(offset, granularity == kGranularityChar, granularity == kGranularityWord);
         }
+        const auto selected = selected_range(id, count);
         if (member == "GetNSelections")
-            return done(sd_bus_message_append(reply, "i", 0));
-        if (member == "GetSelection")
-            return done(sd_bus_message_append(reply, "ii", 0, 0));
+            return done(sd_bus_message_append(reply, "i", selected ? 1 : 0));
+        if (member == "GetSelection") {
+            std::int32_t index = 0;
+            if (int r = sd_bus_message_read(m, "i", &index); r < 0)
+                return r;
+            const bool known = selected && index == 0;
+            return done(sd_bus_message_append(reply, "ii", known ? selected->first : 0, known ? selected->second : 0));
+        }
         const auto& boxes = object->character_boxes;
         const bool placed = boxes.size() == static_cast<std::size_t>(count) && object->bounds;
         if (member == "GetCharacterExtents") {
@@ -775,7 +811,6 @@ private:
         if (member == "SetCaretOffset" || member == "AddSelection" || member == "RemoveSelection" ||
             member == "SetSelection" || member == "ScrollSubstringTo" || member == "ScrollSubstringToPoint")
             return done(sd_bus_message_append(reply, "b", false));
-        (void)id;
         return 0;
     }
 

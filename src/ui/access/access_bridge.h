@@ -97,7 +97,8 @@ struct AccessSnapshot {
     double window_x = 0;
     double window_y = 0;
     std::uint64_t focused = 0;          // 0: nothing of ours holds the keyboard
-    std::optional<AccessCaret> caret;
+    std::optional<AccessCaret> caret;  // the selection's focus
+    std::optional<AccessCaret> anchor;  // the selection's other end, when it is not collapsed
 };
 
 class AccessBridge {

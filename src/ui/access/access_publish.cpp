@@ -137,8 +137,12 @@ void add_document(AccessSnapshot& snapshot, const DocAccessTree& tree)
         snapshot.objects.push_back(std::move(object));
     }
     if (tree.selection) {
-        if (const AccessNode* run = tree.find(tree.selection->focus.run))
-            snapshot.caret = AccessCaret{tree.selection->focus.run, code_point_offset(*run, tree.selection->focus.character)};
+        const AccessSelection& selection = *tree.selection;
+        if (const AccessNode* run = tree.find(selection.focus.run))
+            snapshot.caret = AccessCaret{selection.focus.run, code_point_offset(*run, selection.focus.character)};
+        const AccessNode* anchor = tree.find(selection.anchor.run);
+        if (anchor && snapshot.caret && selection.anchor != selection.focus)
+            snapshot.anchor = AccessCaret{selection.anchor.run, code_point_offset(*anchor, selection.anchor.character)};
     }
 }
 
