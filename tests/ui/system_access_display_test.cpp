@@ -261,16 +261,29 @@ TEST_F(SystemAccess, FollowsTheCaretAndTheFocus)
     ASSERT_FALSE(tree_until([](const json::Value& t) { return of_role(t, "paragraph").size() == 1; }).is_null());
 
     // The reader listens while the caret moves and the keyboard goes to the font box and back.
-    testing::Child events({kPython, kReader, "events", "12"}, env(), scratch.string());
+    // In a folder of its own: the tree reader writes its answers where the test runs it.
+    fs::create_directories(scratch / "events");
+    testing::Child events({kPython, kReader, "events", "12"}, env(), (scratch / "events").string());
     ASSERT_TRUE(events.started());
-    const fs::path out = scratch / "child.out";
+    const fs::path out = scratch / "events" / "child.out";
     const json::Value ready = poll_until(
         [&] { return json::Value(testing::read_whole(out.string()).find("ready") != std::string::npos); },
         [](const json::Value& v) { return v.as_bool() == true; });
     ASSERT_EQ(ready.as_bool(), true) << events.err_so_far();
 
+    // Each move is drawn before the next, as a reader pressing keys would see them.
+    const auto caret_at = [&](std::int64_t offset) {
+        return !tree_until([&](const json::Value& t) {
+                    std::vector<const json::Value*> found;
+                    collect(t, [&](const json::Value& n) { return n.get("caret") && *n.get("caret")->as_i64() == offset; },
+                            found);
+                    return found.size() == 1;
+                }).is_null();
+    };
     ASSERT_TRUE(ok(program.command("caret.docStart")));
+    ASSERT_TRUE(caret_at(0));
     ASSERT_TRUE(ok(program.command("caret.wordRight")));
+    ASSERT_TRUE(caret_at(4));
     const json::Value inspected = program.call("ui.inspect", json::Value::object({{"widgets", true}}));
     const json::Value* widgets = inspected.get("result") ? inspected.get("result")->get("widgets") : nullptr;
     ASSERT_TRUE(widgets && widgets->is_array());
