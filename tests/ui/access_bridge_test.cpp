@@ -202,9 +202,9 @@ TEST(AccessBridge, AnswersFromThePublishedSnapshot)
     auto text = sdbus::createProxy(*client, server, std::get<1>(children[1]));
     EXPECT_EQ(text->getProperty("CharacterCount").onInterface("org.a11y.atspi.Text").get<std::int32_t>(), 7);
     EXPECT_EQ(text->getProperty("CaretOffset").onInterface("org.a11y.atspi.Text").get<std::int32_t>(), 2);
-    std::string piece;
-    text->callMethod("GetText").onInterface("org.a11y.atspi.Text").withArguments(std::int32_t{1}, std::int32_t{3}).storeResultsTo(piece);
-    EXPECT_EQ(piece, "لن");
+    std::string middle;
+    text->callMethod("GetText").onInterface("org.a11y.atspi.Text").withArguments(std::int32_t{1}, std::int32_t{3}).storeResultsTo(middle);
+    EXPECT_EQ(middle, "لن");
     std::string word;
     std::int32_t from = 0, to = 0;
     text->callMethod("GetTextAtOffset").onInterface("org.a11y.atspi.Text").withArguments(std::int32_t{2}, std::uint32_t{1}).storeResultsTo(word, from, to);

@@ -706,7 +706,7 @@ private:
                 ++to;
             return std::pair{from, to};
         };
-        const auto piece = [&](std::int32_t offset, bool character, bool word) {
+        const auto range_answer = [&](std::int32_t offset, bool character, bool word) {
             std::pair<std::int32_t, std::int32_t> range{0, count};
             if (character)
                 range = {clamp(offset), std::min(clamp(offset) + 1, count)};
@@ -737,14 +737,14 @@ private:
             std::uint32_t boundary = 0;
             if (int r = sd_bus_message_read(m, "iu", &offset, &boundary); r < 0)
                 return r;
-            return piece(offset, boundary == kBoundaryChar, boundary == kBoundaryWordStart || boundary == kBoundaryWordEnd);
+            return range_answer(offset, boundary == kBoundaryChar, boundary == kBoundaryWordStart || boundary == kBoundaryWordEnd);
         }
         if (member == "GetStringAtOffset") {
             std::int32_t offset = 0;
             std::uint32_t granularity = 0;
             if (int r = sd_bus_message_read(m, "iu", &offset, &granularity); r < 0)
                 return r;
-            return piece(offset, granularity == kGranularityChar, granularity == kGranularityWord);
+            return range_answer(offset, granularity == kGranularityChar, granularity == kGranularityWord);
         }
         const auto selected = selected_range(id, count);
         if (member == "GetNSelections")
