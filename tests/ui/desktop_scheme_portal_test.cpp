@@ -1,6 +1,7 @@
 // The colour-scheme query against a settings portal of the test's own on a private session bus.
 
 #include "base/env.h"
+#include "private_bus.h"
 #include "test_process.h"
 #include "ui/system/desktop_theme.h"
 
@@ -24,33 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A bus that starts no services of its own; its address, or empty when it did not come up.
-std::string start_private_bus(std::optional<testing::Child>& bus, const fs::path& daemon, const fs::path& scratch)
-{
-    fs::create_directories(scratch / "bus");
-    std::ofstream(scratch / "bus.conf")
-        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-           "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-           "<busconfig><type>session</type><listen>unix:tmpdir="
-        << scratch.string()
-        << "</listen><policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/>"
-           "<allow receive_sender=\"*\"/></policy></busconfig>\n";
-    const std::vector<std::string> argv = {daemon.string(), "--nofork", "--print-address=1",
-                                           "--config-file=" + (scratch / "bus.conf").string()};
-    bus.emplace(argv, testing::current_environment(), (scratch / "bus").string());
-    std::string address;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (bus->started() && address.empty() && std::chrono::steady_clock::now() < give_up) {
-        address = testing::read_whole((scratch / "bus" / "child.out").string());
-        if (const std::size_t end = address.find('\n'); end != std::string::npos)
-            address.resize(end);
-        else
-            address.clear();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return address;
-}
-
 // What the stand-in portal answers for one (namespace, key): a text, a number, or an error.
 using Answer = std::function<sdbus::Variant(const std::string&, const std::string&)>;
 
@@ -69,7 +43,7 @@ TEST(DesktopSchemePortal, AsksTheCandidatesInOrderAndKeepsTheConnection)
         GTEST_SKIP() << "no dbus-daemon";
     const fs::path scratch = fs::temp_directory_path() / ("calvera-scheme-" + std::to_string(::getpid()));
     std::optional<testing::Child> bus;
-    const std::string address = start_private_bus(bus, *daemon, scratch);
+    const std::string address = testing::start_private_bus(bus, *daemon, scratch);
     ASSERT_FALSE(address.empty()) << bus->err_so_far();
     const std::optional<std::string> saved_address = base::env::get("DBUS_SESSION_BUS_ADDRESS");
     ASSERT_TRUE(base::env::set("DBUS_SESSION_BUS_ADDRESS", address));

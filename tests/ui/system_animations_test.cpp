@@ -3,6 +3,7 @@
 
 #include "base/env.h"
 #include "support/temp_folder.h"
+#include "private_bus.h"
 #include "test_process.h"
 #include "ui/system/desktop_animations.h"
 
@@ -100,33 +101,6 @@ TEST(DesktopAnimations, TheSameAnswerTwiceRepaintsOnce)
     EXPECT_EQ(desktop_animations_enabled(std::make_shared<std::atomic<std::uint8_t>>(0)), std::nullopt);
 }
 
-// A bus that starts no services; its address, or empty when it did not come up.
-std::string start_private_bus(std::optional<testing::Child>& bus, const fs::path& daemon, const fs::path& scratch)
-{
-    fs::create_directories(scratch / "bus");
-    std::ofstream(scratch / "bus.conf")
-        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-           "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-           "<busconfig><type>session</type><listen>unix:tmpdir="
-        << scratch.string()
-        << "</listen><policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/>"
-           "<allow receive_sender=\"*\"/></policy></busconfig>\n";
-    bus.emplace(std::vector<std::string>{daemon.string(), "--nofork", "--print-address=1",
-                                         "--config-file=" + (scratch / "bus.conf").string()},
-                testing::current_environment(), (scratch / "bus").string());
-    std::string address;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (bus->started() && address.empty() && std::chrono::steady_clock::now() < give_up) {
-        address = testing::read_whole((scratch / "bus" / "child.out").string());
-        if (const std::size_t end = address.find('\n'); end != std::string::npos)
-            address.resize(end);
-        else
-            address.clear();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return address;
-}
-
 TEST(DesktopAnimationsPortal, FollowsTheWatchedSettingsAndIgnoresOthers)
 {
     const std::optional<fs::path> daemon = testing::find_program("dbus-daemon");
@@ -134,7 +108,7 @@ TEST(DesktopAnimationsPortal, FollowsTheWatchedSettingsAndIgnoresOthers)
         GTEST_SKIP() << "no dbus-daemon";
     testing_support::TempFolder folder;
     std::optional<testing::Child> bus;
-    const std::string address = start_private_bus(bus, *daemon, folder.path());
+    const std::string address = testing::start_private_bus(bus, *daemon, folder.path());
     ASSERT_FALSE(address.empty());
     const std::optional<std::string> saved = base::env::get("DBUS_SESSION_BUS_ADDRESS");
     ASSERT_TRUE(base::env::set("DBUS_SESSION_BUS_ADDRESS", address));

@@ -6,6 +6,7 @@
 #include "base/chan.h"
 #include "engine/session.h"
 #include "json/value.h"
+#include "ui/access/widget_access.h"
 #include "ui/canvas/canvas.h"
 #include "ui/frame/close_flow.h"
 #include "ui/chrome/chrome_state.h"
@@ -41,6 +42,8 @@
 #include <vector>
 
 namespace calvera::ui {
+
+class AccessBridge;
 
 namespace filetab {
 struct FileTabState;
@@ -119,6 +122,10 @@ struct AppState {
     std::string last_shading_colour;
     FontFamilyCache font_families;
     std::vector<WidgetRecord> widgets;  // this frame's ribbon widgets, in drawing order
+    // The desktop's accessibility bus (none where the desktop has none), and what this frame's
+    // widgets told it.
+    std::shared_ptr<AccessBridge> access_bridge;
+    WidgetAccessFrame widget_access;
     KeyTipsState keytips;
     ChromeState chrome;  // the command search box and the Options frame
     std::optional<std::string> display_name;  // of the active document, given by "file.new"

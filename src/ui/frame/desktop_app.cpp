@@ -1,4 +1,5 @@
 #include "ui/frame/desktop_app.h"
+#include "ui/access/access_bridge.h"
 #include "ui/system/dropped_files.h"
 #include "ui/system/startup_open_errors.h"
 #include "base/base64.h"
@@ -177,6 +178,7 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
 
     app->state.colour_scheme_receiver = spawn_desktop_theme_watcher(context.waker);
     app->state.desktop_animations = spawn_animation_watcher(context.waker);
+    app->state.access_bridge = AccessBridge::start(context.waker);
 
     FileDialogComponent component = context.file_dialog_component;
     FileDialogProbe probe;

@@ -284,11 +284,19 @@ void draw_combo(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
         }
     }
     state.widgets.push_back({std::string(item.command), box, true, false});
+    (void)widget_access_info(state.widget_access, item.command, box, [&](WidgetAccessEntry& entry) {
+        entry.record.role = WidgetRole::TextInput;
+        entry.record.name = std::string(tr(font ? "Font" : "Font Size"));
+        entry.focused = memory.editing;
+    });
 }
 
 std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::span<const MenuEntry> entries,
                                     const Rect& anchor);
 json::Value params_of(std::string_view text);
+std::string item_access_name(std::string_view label, std::string_view tooltip);
+void record_item_access(AppState& state, std::string_view key, const Rect& rect, std::string name, bool enabled,
+                        std::optional<bool> selected);
 
 // A colour chosen from a split button's arrow becomes what its main part applies next.
 void remember_colour(AppState& state, MainParams kind, const json::Value& params)
@@ -328,6 +336,8 @@ void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
         if (h.clicked && enabled)
             run_item(c.state, item.command, json::Value::object());
         c.state.widgets.push_back({std::string(key), box, enabled, checked});
+        record_item_access(c.state, key, box, item_access_name(item.label, item.tooltip), enabled,
+                           item.check == CheckRule::Never ? std::nullopt : std::optional<bool>(checked));
         return;
     }
     case RibbonItemKind::SplitButton:
@@ -371,6 +381,8 @@ void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
         }
         c.state.widgets.push_back({std::string(key), parts.main, true, checked});
         c.state.widgets.push_back({std::string(key) + "/arrow", parts.arrow, true, false});
+        record_item_access(c.state, key, parts.main, item_access_name(item.label, item.tooltip), true,
+                           item.check == CheckRule::Never ? std::nullopt : std::optional<bool>(checked));
         return;
     }
     case RibbonItemKind::MenuButton: {
@@ -395,6 +407,7 @@ void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
         if (auto chosen = menu_popup(c, menu_id, entries, box))
             run_item(c.state, chosen->command, params_of(chosen->params));
         c.state.widgets.push_back({std::string(key), box, enabled, false});
+        record_item_access(c.state, key, box, item_access_name(item.label, item.tooltip), enabled, std::nullopt);
         return;
     }
     }
@@ -487,6 +500,11 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
         if (h.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && tab.name != "File")
             collapse = true;
         state.widgets.push_back({"tab:" + tab.name, r, true, selected});
+        (void)widget_access_info(state.widget_access, "tab:" + tab.name, r, [&](WidgetAccessEntry& entry) {
+            entry.record.role = WidgetRole::Toggle;
+            entry.record.selected = selected;
+            entry.record.name = std::string(tab_label(tab));
+        });
     }
     if (boxes.overflow) {
         const Rect& r = *boxes.overflow;
@@ -572,6 +590,30 @@ std::string item_tooltip(const CatalogueItem& item)
     if (const std::size_t at = text.find("{key}"); at != std::string::npos)
         text.replace(at, 5, item.shortcut);
     return text;
+}
+
+// What a screen reader calls an item: its label, or for an icon-only item the name its hover
+// text gives, without the shortcut.
+std::string item_access_name(std::string_view label, std::string_view tooltip)
+{
+    std::string name = shown_text(label.empty() ? tooltip : label, true);
+    for (std::string_view mark : {" ({key})", "{key}"}) {
+        if (const std::size_t at = name.find(mark); at != std::string::npos)
+            name.erase(at, mark.size());
+    }
+    return name;
+}
+
+// A ribbon button for screen readers; one with a ticked state reports it.
+void record_item_access(AppState& state, std::string_view key, const Rect& rect, std::string name, bool enabled,
+                        std::optional<bool> selected)
+{
+    (void)widget_access_info(state.widget_access, key, rect, [&](WidgetAccessEntry& entry) {
+        entry.record.role = WidgetRole::Button;
+        entry.record.enabled = enabled;
+        entry.record.selected = selected;
+        entry.record.name = std::move(name);
+    });
 }
 
 bool catalogue_checked(const AppState& state, const CatalogueItem& item)
@@ -794,6 +836,8 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
         draw_menu(c, item, r);
         c.state.widgets.push_back({key, parts.main, enabled, checked});
         c.state.widgets.push_back({key + "/arrow", parts.arrow, true, false});
+        record_item_access(c.state, key, parts.main, item_access_name(item.label, item.tooltip), enabled,
+                           item.state == ItemState::None ? std::nullopt : std::optional<bool>(checked));
         return;
     }
 
@@ -838,6 +882,8 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     if (dropdown)
         draw_menu(c, item, r);
     c.state.widgets.push_back({key, r, enabled, checked});
+    record_item_access(c.state, key, r, item_access_name(item.label, item.tooltip), enabled,
+                       item.state == ItemState::None ? std::nullopt : std::optional<bool>(checked));
 }
 
 void draw_group_items(ItemContext& c, const CatalogueGroup& group, RibbonGroupLevel level, float lead, float top)
@@ -869,6 +915,7 @@ void draw_launcher(ItemContext& c, const CatalogueGroup& group, const Rect& fram
     if (h.clicked && enabled)
         run_item(c.state, group.launcher, params_of(group.launcher_params));
     c.state.widgets.push_back({key, r, enabled, false});
+    (void)access_node_set_label(c.state.widget_access, key, r, tr(group.key), enabled);
 }
 
 std::string group_popup_id(const CatalogueGroup& group) { return "nv_group_popup/" + std::string(group.key); }

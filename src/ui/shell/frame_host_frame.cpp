@@ -1,4 +1,5 @@
 #include "ui/shell/frame_host_internal.h"
+#include "ui/access/access_publish.h"
 
 #include "doc/text/char_class.h"
 #include "ui/system/clipboard.h"
@@ -275,6 +276,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     // Icons that follow the paragraph turn with the one at the caret.
     set_caret_paragraph_rtl(caret_paragraph_state(app.state.session).rtl);
     std::optional<CurrentTextLayer> text_in_use(std::in_place, text.get());
+    // Screen readers see what this frame draws: the widgets fill their records only while one listens.
+    begin_access_frame(app.state);
     // The workspace shows from the splash's fade on; input reaches it once the splash is gone.
     // Keys and text typed while the splash is up wait for the canvas; pointer events do not.
     std::vector<InputEvent>& backlog = app.state.canvas_backlog;
@@ -392,6 +395,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     if (had_input)
         result.requests.repaint_after = Clock::duration::zero();
     show_cursor(app.state);
+    publish_access_frame(app.state);
     ImGui::Render();
     text_in_use.reset();
     text->upload();

@@ -1,0 +1,253 @@
+#include "ui/access/access_publish.h"
+
+#include "base/utf8.h"
+#include "engine/command_table.h"
+#include "ui/frame/app_state.h"
+#include "ui/frame/document_tabs.h"
+#include "ui/shell/control_dispatch.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace calvera::ui {
+namespace {
+
+// A widget's object id from its string id: FNV-1a, which is the same from one run to the next, so a
+// button keeps its object while it stays on screen.
+std::uint64_t widget_object_id(std::string_view id)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : id) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    const std::uint64_t values[] = {hash};
+    return derive_access_id(kWindowAccessId, "widget", values);
+}
+
+AccessBounds bounds_of(const Rect& r)
+{
+    return {r.min.x, r.min.y, r.max.x, r.max.y};
+}
+
+constexpr std::uint64_t kShown = atspi_state_bit(AtspiState::Showing) | atspi_state_bit(AtspiState::Visible);
+constexpr std::uint64_t kUsable = atspi_state_bit(AtspiState::Enabled) | atspi_state_bit(AtspiState::Sensitive);
+
+AccessObject widget_object(const WidgetAccessEntry& entry)
+{
+    const AccessRecord& record = entry.record;
+    AccessObject object;
+    object.id = widget_object_id(entry.id);
+    object.parent = kWindowAccessId;
+    object.role = atspi_role(record.role);
+    object.name = record.name;
+    object.bounds = bounds_of(entry.rect);
+    object.states = kShown | (record.enabled ? kUsable : 0);
+    switch (record.role) {
+    case WidgetRole::Label:
+    case WidgetRole::Image:
+    case WidgetRole::Other:
+        break;
+    case WidgetRole::TextInput:
+        object.states |= atspi_state_bit(AtspiState::Focusable) | atspi_state_bit(AtspiState::Editable);
+        break;
+    case WidgetRole::Button:
+    case WidgetRole::CheckBox:
+    case WidgetRole::RadioButton:
+    case WidgetRole::Toggle:
+        object.states |= atspi_state_bit(AtspiState::Focusable);
+        object.action = entry.id;
+        break;
+    }
+    if (record.selected) {
+        object.states |= atspi_state_bit(AtspiState::Checkable);
+        if (*record.selected)
+            object.states |= atspi_state_bit(AtspiState::Checked) | atspi_state_bit(AtspiState::Selected);
+    }
+    return object;
+}
+
+// The characters (code points) in the first `count` accessibility characters of a run: a cluster
+// the layout placed as one item is one character of the tree but several on the bus.
+std::int32_t code_point_offset(const AccessNode& node, std::uint64_t count)
+{
+    if (!node.value)
+        return 0;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < count && i < node.character_lengths.size(); ++i)
+        bytes += node.character_lengths[i];
+    bytes = std::min(bytes, node.value->size());
+    return static_cast<std::int32_t>(base::utf8::scalar_count(std::string_view(*node.value).substr(0, bytes)));
+}
+
+// The run's character boxes by code point: each code point of a cluster stands in its cluster's box.
+std::vector<std::pair<float, float>> character_boxes(const AccessNode& node)
+{
+    std::vector<std::pair<float, float>> boxes;
+    const std::size_t count = node.character_lengths.size();
+    if (!node.value || node.character_positions.size() != count || node.character_widths.size() != count)
+        return boxes;
+    const std::string_view value = *node.value;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count && at < value.size(); ++i) {
+        const std::size_t end = std::min(at + node.character_lengths[i], value.size());
+        for (std::size_t n = base::utf8::scalar_count(value.substr(at, end - at)); n > 0; --n)
+            boxes.emplace_back(node.character_positions[i], node.character_widths[i]);
+        at = end;
+    }
+    return boxes;
+}
+
+void add_document(AccessSnapshot& snapshot, const DocAccessTree& tree)
+{
+    std::unordered_map<std::uint64_t, std::uint64_t> parents;
+    for (const auto& [id, node] : tree.nodes) {
+        for (std::uint64_t child : node.children)
+            parents.emplace(child, id);
+    }
+    for (const auto& [id, node] : tree.nodes) {
+        AccessObject object;
+        object.id = id;
+        const auto parent = parents.find(id);
+        object.parent = parent == parents.end() ? kCanvasAccessId : parent->second;
+        object.role = atspi_role(node.role);
+        object.name = node.label.value_or("");
+        object.children = node.children;
+        object.bounds = node.bounds;
+        object.states = kShown | kUsable;
+        if (node.role == AccessRole::TextRun || node.role == AccessRole::ListMarker) {
+            object.text = node.value.value_or("");
+            object.states |= atspi_state_bit(AtspiState::SelectableText);
+            object.character_boxes = character_boxes(node);
+        }
+        if (node.level)
+            object.attributes.emplace_back("level", std::to_string(*node.level));
+        if (node.url)
+            object.attributes.emplace_back("href", *node.url);
+        if (node.rtl)
+            object.attributes.emplace_back("text-direction", *node.rtl ? "rtl" : "ltr");
+        if (node.row_count)
+            object.attributes.emplace_back("rowcount", std::to_string(*node.row_count));
+        if (node.column_count)
+            object.attributes.emplace_back("colcount", std::to_string(*node.column_count));
+        if (node.row_index)
+            object.attributes.emplace_back("rowindex", std::to_string(*node.row_index));
+        if (node.column_index)
+            object.attributes.emplace_back("colindex", std::to_string(*node.column_index));
+        snapshot.objects.push_back(std::move(object));
+    }
+    if (tree.selection) {
+        const AccessSelection& selection = *tree.selection;
+        if (const AccessNode* run = tree.find(selection.focus.run))
+            snapshot.caret = AccessCaret{selection.focus.run, code_point_offset(*run, selection.focus.character)};
+        const AccessNode* anchor = tree.find(selection.anchor.run);
+        if (anchor && snapshot.caret && selection.anchor != selection.focus)
+            snapshot.anchor = AccessCaret{selection.anchor.run, code_point_offset(*anchor, selection.anchor.character)};
+    }
+}
+
+}
+
+AtspiRole atspi_role(AccessRole role)
+{
+    switch (role) {
+    case AccessRole::Document: return AtspiRole::DocumentFrame;
+    case AccessRole::Paragraph: return AtspiRole::Paragraph;
+    case AccessRole::Heading: return AtspiRole::Heading;
+    case AccessRole::List: return AtspiRole::List;
+    case AccessRole::ListItem: return AtspiRole::ListItem;
+    case AccessRole::ListMarker: return AtspiRole::Static;
+    case AccessRole::TextRun: return AtspiRole::Static;
+    case AccessRole::Link: return AtspiRole::Link;
+    case AccessRole::Image: return AtspiRole::Image;
+    case AccessRole::Table: return AtspiRole::Table;
+    case AccessRole::Row: return AtspiRole::TableRow;
+    case AccessRole::Cell: return AtspiRole::TableCell;
+    }
+    return AtspiRole::Unknown;
+}
+
+AtspiRole atspi_role(WidgetRole role)
+{
+    switch (role) {
+    case WidgetRole::Label: return AtspiRole::Label;
+    case WidgetRole::TextInput: return AtspiRole::Entry;
+    case WidgetRole::Button: return AtspiRole::PushButton;
+    case WidgetRole::CheckBox: return AtspiRole::CheckBox;
+    case WidgetRole::RadioButton: return AtspiRole::RadioButton;
+    case WidgetRole::Toggle: return AtspiRole::ToggleButton;
+    case WidgetRole::Image: return AtspiRole::Image;
+    case WidgetRole::Other: return AtspiRole::Unknown;
+    }
+    return AtspiRole::Unknown;
+}
+
+AccessSnapshot build_access_snapshot(const AppState& state)
+{
+    AccessSnapshot snapshot;
+    snapshot.application = "Calvera";  // the program's own name, never translated
+    AccessObject window;
+    window.id = kWindowAccessId;
+    window.role = AtspiRole::Frame;
+    window.name = state.title;
+    window.bounds = AccessBounds{0, 0, state.window_size.x, state.window_size.y};
+    window.states = kShown | kUsable | (state.focused ? atspi_state_bit(AtspiState::Active) : 0);
+    snapshot.objects.push_back(std::move(window));
+    if (state.window_tracker && state.window_tracker->position) {
+        snapshot.window_x = state.window_tracker->position->x;
+        snapshot.window_y = state.window_tracker->position->y;
+    }
+
+    for (const WidgetAccessEntry& entry : state.widget_access.widgets) {
+        AccessObject object = widget_object(entry);
+        snapshot.objects.front().children.push_back(object.id);
+        if (entry.focused)
+            snapshot.focused = object.id;
+        snapshot.objects.push_back(std::move(object));
+    }
+
+    AccessObject canvas;
+    canvas.id = kCanvasAccessId;
+    canvas.parent = kWindowAccessId;
+    canvas.role = AtspiRole::DocumentFrame;
+    canvas.name = untitled_document_name(state.session, state.display_name);
+    if (state.canvas_rect)
+        canvas.bounds = bounds_of(*state.canvas_rect);
+    canvas.states = kShown | kUsable | atspi_state_bit(AtspiState::Focusable);
+    const DocAccessTree* tree = state.canvas.access.tree ? &*state.canvas.access.tree : nullptr;
+    if (tree)
+        canvas.children = tree->top_level;
+    snapshot.objects.front().children.push_back(canvas.id);
+    snapshot.objects.push_back(std::move(canvas));
+    // The canvas gives the keyboard up whenever a widget takes it, so a widget that holds it wins.
+    if (state.canvas.has_focus && snapshot.focused == 0)
+        snapshot.focused = kCanvasAccessId;
+    if (tree)
+        add_document(snapshot, *tree);
+    return snapshot;
+}
+
+void begin_access_frame(AppState& state)
+{
+    state.widget_access.widgets.clear();
+    const bool active = state.access_bridge && state.access_bridge->active();
+    state.widget_access.active = active;
+    state.canvas.accessibility_active = active;
+    if (!state.access_bridge)
+        return;
+    // A button a screen reader pressed acts as a click on it would: a command runs, a tab opens.
+    for (const std::string& widget : state.access_bridge->take_actions()) {
+        if (widget.starts_with("tab:"))
+            (void)dispatch_command(state, "ui.tab", json::Value::object({{"tab", widget.substr(4)}}));
+        else if (state.session.commands && engine::command_spec_by_id(*state.session.commands, widget))
+            (void)dispatch_command(state, widget, json::Value::object());
+    }
+}
+
+void publish_access_frame(AppState& state)
+{
+    if (state.access_bridge && state.widget_access.active)
+        state.access_bridge->publish(build_access_snapshot(state));
+}
+
+}
