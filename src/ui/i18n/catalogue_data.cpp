@@ -13,6 +13,8 @@ extern const char calvera_catalogue_it_start[];
 extern const char calvera_catalogue_it_end[];
 extern const char calvera_catalogue_pt_br_start[];
 extern const char calvera_catalogue_pt_br_end[];
+extern const char calvera_catalogue_ru_start[];
+extern const char calvera_catalogue_ru_end[];
 extern const char calvera_catalogue_menu_labels_start[];
 extern const char calvera_catalogue_menu_labels_end[];
 }
@@ -43,6 +45,8 @@ std::string_view embedded_catalogue(EmbeddedCatalogue which)
         return between(calvera_catalogue_it_start, calvera_catalogue_it_end);
     case EmbeddedCatalogue::PortugueseBrazil:
         return between(calvera_catalogue_pt_br_start, calvera_catalogue_pt_br_end);
+    case EmbeddedCatalogue::Russian:
+        return between(calvera_catalogue_ru_start, calvera_catalogue_ru_end);
     case EmbeddedCatalogue::MenuLabels:
         return between(calvera_catalogue_menu_labels_start, calvera_catalogue_menu_labels_end);
     }

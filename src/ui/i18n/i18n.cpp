@@ -43,7 +43,7 @@ const std::array<InterfaceLanguage, kLanguageCount> kLanguages = {{
     {"cs", "\xC4\x8C" "e\xC5\xA1tina", "", "cs-CZ", false},
     {"et", "Eesti", "", std::nullopt, false},
     {"de", "Deutsch", embedded_catalogue(EmbeddedCatalogue::German), std::nullopt, false},
-    {"ru", "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", "", std::nullopt, false},
+    {"ru", "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", embedded_catalogue(EmbeddedCatalogue::Russian), std::nullopt, false},
     {"tr", "T\xC3\xBCrk\xC3\xA7" "e", "", "tr-TR", false},
     {"it", "Italiano", embedded_catalogue(EmbeddedCatalogue::Italian), "it-IT", false},
     {"hu", "Magyar", "", std::nullopt, false},
