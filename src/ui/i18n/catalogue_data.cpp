@@ -15,6 +15,8 @@ extern const char calvera_catalogue_pt_br_start[];
 extern const char calvera_catalogue_pt_br_end[];
 extern const char calvera_catalogue_ru_start[];
 extern const char calvera_catalogue_ru_end[];
+extern const char calvera_catalogue_pl_start[];
+extern const char calvera_catalogue_pl_end[];
 extern const char calvera_catalogue_menu_labels_start[];
 extern const char calvera_catalogue_menu_labels_end[];
 }
@@ -47,6 +49,8 @@ std::string_view embedded_catalogue(EmbeddedCatalogue which)
         return between(calvera_catalogue_pt_br_start, calvera_catalogue_pt_br_end);
     case EmbeddedCatalogue::Russian:
         return between(calvera_catalogue_ru_start, calvera_catalogue_ru_end);
+    case EmbeddedCatalogue::Polish:
+        return between(calvera_catalogue_pl_start, calvera_catalogue_pl_end);
     case EmbeddedCatalogue::MenuLabels:
         return between(calvera_catalogue_menu_labels_start, calvera_catalogue_menu_labels_end);
     }
