@@ -45,7 +45,7 @@ const std::array<InterfaceLanguage, kLanguageCount> kLanguages = {{
     {"de", "Deutsch", embedded_catalogue(EmbeddedCatalogue::German), std::nullopt, false},
     {"ru", "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", embedded_catalogue(EmbeddedCatalogue::Russian),
      std::nullopt, false},
-    {"tr", "T\xC3\xBCrk\xC3\xA7" "e", "", "tr-TR", false},
+    {"tr", "T\xC3\xBCrk\xC3\xA7" "e", embedded_catalogue(EmbeddedCatalogue::Turkish), "tr-TR", false},
     {"it", "Italiano", embedded_catalogue(EmbeddedCatalogue::Italian), "it-IT", false},
     {"hu", "Magyar", "", std::nullopt, false},
     {"fr", "Fran\xC3\xA7" "ais", embedded_catalogue(EmbeddedCatalogue::French), std::nullopt, false},
