@@ -19,6 +19,7 @@ CALVERA_CATALOGUE(calvera_catalogue_pt_br, "pt-br.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_ru, "ru.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_pl, "pl.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_tr, "tr.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_uk, "uk.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_menu_labels, "menu-labels.tsv")
 
     .section .note.GNU-stack, "", @progbits

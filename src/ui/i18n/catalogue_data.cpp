@@ -19,6 +19,8 @@ extern const char calvera_catalogue_pl_start[];
 extern const char calvera_catalogue_pl_end[];
 extern const char calvera_catalogue_tr_start[];
 extern const char calvera_catalogue_tr_end[];
+extern const char calvera_catalogue_uk_start[];
+extern const char calvera_catalogue_uk_end[];
 extern const char calvera_catalogue_menu_labels_start[];
 extern const char calvera_catalogue_menu_labels_end[];
 }
@@ -55,6 +57,8 @@ std::string_view embedded_catalogue(EmbeddedCatalogue which)
         return between(calvera_catalogue_pl_start, calvera_catalogue_pl_end);
     case EmbeddedCatalogue::Turkish:
         return between(calvera_catalogue_tr_start, calvera_catalogue_tr_end);
+    case EmbeddedCatalogue::Ukrainian:
+        return between(calvera_catalogue_uk_start, calvera_catalogue_uk_end);
     case EmbeddedCatalogue::MenuLabels:
         return between(calvera_catalogue_menu_labels_start, calvera_catalogue_menu_labels_end);
     }
