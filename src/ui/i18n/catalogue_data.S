@@ -20,6 +20,11 @@ CALVERA_CATALOGUE(calvera_catalogue_ru, "ru.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_pl, "pl.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_tr, "tr.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_uk, "uk.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_sv, "sv.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_cs, "cs.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_hr, "hr.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_sr, "sr.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_sr_latn, "sr-latn.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_menu_labels, "menu-labels.tsv")
 
     .section .note.GNU-stack, "", @progbits

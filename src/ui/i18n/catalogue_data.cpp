@@ -21,6 +21,16 @@ extern const char calvera_catalogue_tr_start[];
 extern const char calvera_catalogue_tr_end[];
 extern const char calvera_catalogue_uk_start[];
 extern const char calvera_catalogue_uk_end[];
+extern const char calvera_catalogue_sv_start[];
+extern const char calvera_catalogue_sv_end[];
+extern const char calvera_catalogue_cs_start[];
+extern const char calvera_catalogue_cs_end[];
+extern const char calvera_catalogue_hr_start[];
+extern const char calvera_catalogue_hr_end[];
+extern const char calvera_catalogue_sr_start[];
+extern const char calvera_catalogue_sr_end[];
+extern const char calvera_catalogue_sr_latn_start[];
+extern const char calvera_catalogue_sr_latn_end[];
 extern const char calvera_catalogue_menu_labels_start[];
 extern const char calvera_catalogue_menu_labels_end[];
 }
@@ -59,6 +69,16 @@ std::string_view embedded_catalogue(EmbeddedCatalogue which)
         return between(calvera_catalogue_tr_start, calvera_catalogue_tr_end);
     case EmbeddedCatalogue::Ukrainian:
         return between(calvera_catalogue_uk_start, calvera_catalogue_uk_end);
+    case EmbeddedCatalogue::Swedish:
+        return between(calvera_catalogue_sv_start, calvera_catalogue_sv_end);
+    case EmbeddedCatalogue::Czech:
+        return between(calvera_catalogue_cs_start, calvera_catalogue_cs_end);
+    case EmbeddedCatalogue::Croatian:
+        return between(calvera_catalogue_hr_start, calvera_catalogue_hr_end);
+    case EmbeddedCatalogue::Serbian:
+        return between(calvera_catalogue_sr_start, calvera_catalogue_sr_end);
+    case EmbeddedCatalogue::SerbianLatin:
+        return between(calvera_catalogue_sr_latn_start, calvera_catalogue_sr_latn_end);
     case EmbeddedCatalogue::MenuLabels:
         return between(calvera_catalogue_menu_labels_start, calvera_catalogue_menu_labels_end);
     }

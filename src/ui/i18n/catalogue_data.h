@@ -6,7 +6,7 @@
 
 namespace calvera::ui {
 
-enum class EmbeddedCatalogue { Arabic, French, German, Spanish, Italian, PortugueseBrazil, Russian, Polish, Turkish, Ukrainian, MenuLabels };
+enum class EmbeddedCatalogue { Arabic, French, German, Spanish, Italian, PortugueseBrazil, Russian, Polish, Turkish, Ukrainian, Swedish, Czech, Croatian, Serbian, SerbianLatin, MenuLabels };
 
 [[nodiscard]] std::string_view embedded_catalogue(EmbeddedCatalogue which);
 
