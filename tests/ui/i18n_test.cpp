@@ -205,8 +205,9 @@ TEST(InterfaceCatalogue, BuiltInCataloguesHaveNoRefusedLine)
         EXPECT_EQ(parsed.errors, std::vector<std::string>()) << row.code;
         EXPECT_GT(parsed.catalogue.plain.size(), 100u) << row.code;
     }
-    EXPECT_EQ(with_text, 15u) << "Arabic, French, German, Spanish, Italian, Brazilian Portuguese, Russian, Polish, "
-                                 "Turkish, Ukrainian, Swedish, Czech, Croatian and both Serbian scripts";
+    EXPECT_EQ(with_text, 17u) << "Arabic, French, German, Spanish, Italian, Brazilian Portuguese, Russian, Polish, "
+                                 "Turkish, Ukrainian, Swedish, Czech, Croatian, both Serbian scripts, Bulgarian and "
+                                 "Hungarian";
     EXPECT_EQ(menu_label_table().plain.size(), 6u);
     EXPECT_EQ(catalogue_warning("fr", "line 3: placeholders differ from the English source"),
               "fr interface catalog: line 3: placeholders differ from the English source; that entry shows in English");

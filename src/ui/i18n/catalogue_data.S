@@ -25,6 +25,8 @@ CALVERA_CATALOGUE(calvera_catalogue_cs, "cs.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_hr, "hr.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_sr, "sr.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_sr_latn, "sr-latn.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_bg, "bg.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_hu, "hu.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_menu_labels, "menu-labels.tsv")
 
     .section .note.GNU-stack, "", @progbits

@@ -31,6 +31,10 @@ extern const char calvera_catalogue_sr_start[];
 extern const char calvera_catalogue_sr_end[];
 extern const char calvera_catalogue_sr_latn_start[];
 extern const char calvera_catalogue_sr_latn_end[];
+extern const char calvera_catalogue_bg_start[];
+extern const char calvera_catalogue_bg_end[];
+extern const char calvera_catalogue_hu_start[];
+extern const char calvera_catalogue_hu_end[];
 extern const char calvera_catalogue_menu_labels_start[];
 extern const char calvera_catalogue_menu_labels_end[];
 }
@@ -79,6 +83,10 @@ std::string_view embedded_catalogue(EmbeddedCatalogue which)
         return between(calvera_catalogue_sr_start, calvera_catalogue_sr_end);
     case EmbeddedCatalogue::SerbianLatin:
         return between(calvera_catalogue_sr_latn_start, calvera_catalogue_sr_latn_end);
+    case EmbeddedCatalogue::Bulgarian:
+        return between(calvera_catalogue_bg_start, calvera_catalogue_bg_end);
+    case EmbeddedCatalogue::Hungarian:
+        return between(calvera_catalogue_hu_start, calvera_catalogue_hu_end);
     case EmbeddedCatalogue::MenuLabels:
         return between(calvera_catalogue_menu_labels_start, calvera_catalogue_menu_labels_end);
     }

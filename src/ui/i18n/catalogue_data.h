@@ -6,7 +6,26 @@
 
 namespace calvera::ui {
 
-enum class EmbeddedCatalogue { Arabic, French, German, Spanish, Italian, PortugueseBrazil, Russian, Polish, Turkish, Ukrainian, Swedish, Czech, Croatian, Serbian, SerbianLatin, MenuLabels };
+enum class EmbeddedCatalogue {
+    Arabic,
+    French,
+    German,
+    Spanish,
+    Italian,
+    PortugueseBrazil,
+    Russian,
+    Polish,
+    Turkish,
+    Ukrainian,
+    Swedish,
+    Czech,
+    Croatian,
+    Serbian,
+    SerbianLatin,
+    Bulgarian,
+    Hungarian,
+    MenuLabels,
+};
 
 [[nodiscard]] std::string_view embedded_catalogue(EmbeddedCatalogue which);
 
