@@ -35,6 +35,10 @@ extern const char calvera_catalogue_bg_start[];
 extern const char calvera_catalogue_bg_end[];
 extern const char calvera_catalogue_hu_start[];
 extern const char calvera_catalogue_hu_end[];
+extern const char calvera_catalogue_vi_start[];
+extern const char calvera_catalogue_vi_end[];
+extern const char calvera_catalogue_zh_hans_start[];
+extern const char calvera_catalogue_zh_hans_end[];
 extern const char calvera_catalogue_menu_labels_start[];
 extern const char calvera_catalogue_menu_labels_end[];
 }
@@ -87,6 +91,10 @@ std::string_view embedded_catalogue(EmbeddedCatalogue which)
         return between(calvera_catalogue_bg_start, calvera_catalogue_bg_end);
     case EmbeddedCatalogue::Hungarian:
         return between(calvera_catalogue_hu_start, calvera_catalogue_hu_end);
+    case EmbeddedCatalogue::Vietnamese:
+        return between(calvera_catalogue_vi_start, calvera_catalogue_vi_end);
+    case EmbeddedCatalogue::ChineseSimplified:
+        return between(calvera_catalogue_zh_hans_start, calvera_catalogue_zh_hans_end);
     case EmbeddedCatalogue::MenuLabels:
         return between(calvera_catalogue_menu_labels_start, calvera_catalogue_menu_labels_end);
     }

@@ -24,6 +24,8 @@ enum class EmbeddedCatalogue {
     SerbianLatin,
     Bulgarian,
     Hungarian,
+    Vietnamese,
+    ChineseSimplified,
     MenuLabels,
 };
 

@@ -30,7 +30,7 @@ constexpr std::size_t kLanguageCount = 24;
 
 const std::array<InterfaceLanguage, kLanguageCount> kLanguages = {{
     {"en", "English", "", std::nullopt, false},
-    {"zh-hans", "\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87", "", std::nullopt, true},
+    {"zh-hans", "\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87", embedded_catalogue(EmbeddedCatalogue::ChineseSimplified), std::nullopt, true},
     {"zh-hant", "\xE7\xB9\x81\xE9\xAB\x94\xE4\xB8\xAD\xE6\x96\x87", "", std::nullopt, true},
     {"ja", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "", std::nullopt, false},
     {"ko", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4", "", std::nullopt, false},
@@ -53,7 +53,7 @@ const std::array<InterfaceLanguage, kLanguageCount> kLanguages = {{
     {"fr", "Fran\xC3\xA7" "ais", embedded_catalogue(EmbeddedCatalogue::French), std::nullopt, false},
     {"bg", "\xD0\x91\xD1\x8A\xD0\xBB\xD0\xB3\xD0\xB0\xD1\x80\xD1\x81\xD0\xBA\xD0\xB8",
      embedded_catalogue(EmbeddedCatalogue::Bulgarian), std::nullopt, false},
-    {"vi", "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", "", std::nullopt, false},
+    {"vi", "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", embedded_catalogue(EmbeddedCatalogue::Vietnamese), std::nullopt, false},
     {"sv", "Svenska", embedded_catalogue(EmbeddedCatalogue::Swedish), std::nullopt, false},
     {"hr", "Hrvatski", embedded_catalogue(EmbeddedCatalogue::Croatian), std::nullopt, false},
     {"ar", "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9", embedded_catalogue(EmbeddedCatalogue::Arabic),
