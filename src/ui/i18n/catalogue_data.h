@@ -26,6 +26,7 @@ enum class EmbeddedCatalogue {
     Hungarian,
     Vietnamese,
     ChineseSimplified,
+    Japanese,
     MenuLabels,
 };
 
