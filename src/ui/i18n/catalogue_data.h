@@ -27,6 +27,7 @@ enum class EmbeddedCatalogue {
     Vietnamese,
     ChineseSimplified,
     Japanese,
+    Korean,
     MenuLabels,
 };
 
