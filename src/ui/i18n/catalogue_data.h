@@ -28,6 +28,7 @@ enum class EmbeddedCatalogue {
     ChineseSimplified,
     Japanese,
     Korean,
+    ChineseTraditional,
     MenuLabels,
 };
 

@@ -31,7 +31,7 @@ constexpr std::size_t kLanguageCount = 24;
 const std::array<InterfaceLanguage, kLanguageCount> kLanguages = {{
     {"en", "English", "", std::nullopt, false},
     {"zh-hans", "\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87", embedded_catalogue(EmbeddedCatalogue::ChineseSimplified), std::nullopt, true},
-    {"zh-hant", "\xE7\xB9\x81\xE9\xAB\x94\xE4\xB8\xAD\xE6\x96\x87", "", std::nullopt, true},
+    {"zh-hant", "\xE7\xB9\x81\xE9\xAB\x94\xE4\xB8\xAD\xE6\x96\x87", embedded_catalogue(EmbeddedCatalogue::ChineseTraditional), std::nullopt, true},
     {"ja", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", embedded_catalogue(EmbeddedCatalogue::Japanese), std::nullopt, false},
     {"ko", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4", embedded_catalogue(EmbeddedCatalogue::Korean), std::nullopt, false},
     {"uk", "\xD0\xA3\xD0\xBA\xD1\x80\xD0\xB0\xD1\x97\xD0\xBD\xD1\x81\xD1\x8C\xD0\xBA\xD0\xB0",
