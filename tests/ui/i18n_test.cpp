@@ -205,10 +205,10 @@ TEST(InterfaceCatalogue, BuiltInCataloguesHaveNoRefusedLine)
         EXPECT_EQ(parsed.errors, std::vector<std::string>()) << row.code;
         EXPECT_GT(parsed.catalogue.plain.size(), 100u) << row.code;
     }
-    // Every language of the chooser but English (the source) and Estonian, in the chooser's order.
+    // Every language of the chooser but English, the source, in the chooser's order.
     EXPECT_EQ(with_text, (std::vector<std::string_view>{"zh-hans", "zh-hant", "ja", "ko", "uk", "es", "pt-br", "sr",
-                                                        "sr-latn", "pl", "cs", "de", "ru", "tr", "it", "hu", "fr",
-                                                        "bg", "vi", "sv", "hr", "ar"}));
+                                                        "sr-latn", "pl", "cs", "et", "de", "ru", "tr", "it", "hu",
+                                                        "fr", "bg", "vi", "sv", "hr", "ar"}));
     EXPECT_EQ(menu_label_table().plain.size(), 6u);
     EXPECT_EQ(catalogue_warning("fr", "line 3: placeholders differ from the English source"),
               "fr interface catalog: line 3: placeholders differ from the English source; that entry shows in English");

@@ -32,6 +32,7 @@ CALVERA_CATALOGUE(calvera_catalogue_zh_hans, "zh-hans.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_ja, "ja.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_ko, "ko.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_zh_hant, "zh-hant.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_et, "et.tsv")
 CALVERA_CATALOGUE(calvera_catalogue_menu_labels, "menu-labels.tsv")
 
     .section .note.GNU-stack, "", @progbits

@@ -45,6 +45,8 @@ extern const char calvera_catalogue_ko_start[];
 extern const char calvera_catalogue_ko_end[];
 extern const char calvera_catalogue_zh_hant_start[];
 extern const char calvera_catalogue_zh_hant_end[];
+extern const char calvera_catalogue_et_start[];
+extern const char calvera_catalogue_et_end[];
 extern const char calvera_catalogue_menu_labels_start[];
 extern const char calvera_catalogue_menu_labels_end[];
 }
@@ -107,6 +109,8 @@ std::string_view embedded_catalogue(EmbeddedCatalogue which)
         return between(calvera_catalogue_ko_start, calvera_catalogue_ko_end);
     case EmbeddedCatalogue::ChineseTraditional:
         return between(calvera_catalogue_zh_hant_start, calvera_catalogue_zh_hant_end);
+    case EmbeddedCatalogue::Estonian:
+        return between(calvera_catalogue_et_start, calvera_catalogue_et_end);
     case EmbeddedCatalogue::MenuLabels:
         return between(calvera_catalogue_menu_labels_start, calvera_catalogue_menu_labels_end);
     }

@@ -29,6 +29,7 @@ enum class EmbeddedCatalogue {
     Japanese,
     Korean,
     ChineseTraditional,
+    Estonian,
     MenuLabels,
 };
 

@@ -43,7 +43,7 @@ const std::array<InterfaceLanguage, kLanguageCount> kLanguages = {{
     {"sr-latn", "Srpski (latinica)", embedded_catalogue(EmbeddedCatalogue::SerbianLatin), std::nullopt, false},
     {"pl", "Polski", embedded_catalogue(EmbeddedCatalogue::Polish), "pl-PL", false},
     {"cs", "\xC4\x8C" "e\xC5\xA1tina", embedded_catalogue(EmbeddedCatalogue::Czech), "cs-CZ", false},
-    {"et", "Eesti", "", std::nullopt, false},
+    {"et", "Eesti", embedded_catalogue(EmbeddedCatalogue::Estonian), std::nullopt, false},
     {"de", "Deutsch", embedded_catalogue(EmbeddedCatalogue::German), std::nullopt, false},
     {"ru", "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", embedded_catalogue(EmbeddedCatalogue::Russian),
      std::nullopt, false},
