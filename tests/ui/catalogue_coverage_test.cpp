@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -88,24 +89,14 @@ void collect_from_source(const std::string& text, std::set<std::string>& out)
     }
 }
 
-std::set<std::string> interface_texts()
+// The ribbon's tabs (and `extra_tabs`), their groups, the items' labels and tooltips, the
+// ribbon catalogue's texts and the menu bar's.
+void collect_ribbon_texts(std::set<std::string>& texts, std::initializer_list<const char*> extra_tabs)
 {
-    std::set<std::string> texts;
-    const fs::path root = fs::path(CALVERA_SOURCE_DIR) / "src" / "ui";
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const fs::path& path = entry.path();
-        // The lookups' own declarations and comments are not interface texts.
-        if (!entry.is_regular_file() || path.parent_path().filename() == "i18n" ||
-            (path.extension() != ".cpp" && path.extension() != ".h"))
-            continue;
-        std::ifstream in(path);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        collect_from_source(text, texts);
-    }
     std::vector<std::string> tabs;
     for (const RibbonTabEntry& tab : default_ribbon_tabs())
         tabs.push_back(tab.name);
-    tabs.push_back("Outlining");  // reached through the ui.tab command
+    tabs.insert(tabs.end(), extra_tabs.begin(), extra_tabs.end());
     for (const std::string& tab : tabs) {
         texts.insert(tab);
         for (const std::string_view group : tab_group_keys(tab))
@@ -124,6 +115,23 @@ std::set<std::string> interface_texts()
         texts.insert(std::string(text));
     for (const std::string_view text : menu_bar_texts())
         texts.insert(std::string(text));
+}
+
+std::set<std::string> interface_texts()
+{
+    std::set<std::string> texts;
+    const fs::path root = fs::path(CALVERA_SOURCE_DIR) / "src" / "ui";
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const fs::path& path = entry.path();
+        // The lookups' own declarations and comments are not interface texts.
+        if (!entry.is_regular_file() || path.parent_path().filename() == "i18n" ||
+            (path.extension() != ".cpp" && path.extension() != ".h"))
+            continue;
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        collect_from_source(text, texts);
+    }
+    collect_ribbon_texts(texts, {"Outlining"});  // reached through the ui.tab command
     for (const CloseColumn& column : kCloseColumns)
         texts.insert(std::string(column.title));
     return texts;
@@ -166,27 +174,7 @@ std::set<std::string> core_interface_texts()
             collect_file(entry.path());
     for (const char* file : {"chrome/status_bar.cpp", "widgets/dialog_buttons.cpp", "dialogs/close_dialog.cpp"})
         collect_file(ui / file);
-    std::vector<std::string> tabs;
-    for (const RibbonTabEntry& tab : default_ribbon_tabs())
-        tabs.push_back(tab.name);
-    for (const std::string& tab : tabs) {
-        texts.insert(tab);
-        for (const std::string_view group : tab_group_keys(tab))
-            texts.insert(std::string(group));
-    }
-    for (const auto items : {font_name_size_items(), character_format_items(), paragraph_list_items(),
-                             paragraph_alignment_items()}) {
-        for (const RibbonItemSpec& item : items) {
-            for (const std::string_view text : {item.label, item.tooltip}) {
-                if (!text.empty())
-                    texts.insert(std::string(text));
-            }
-        }
-    }
-    for (const std::string_view text : catalogue_texts())
-        texts.insert(std::string(text));
-    for (const std::string_view text : menu_bar_texts())
-        texts.insert(std::string(text));
+    collect_ribbon_texts(texts, {});
     for (const DialogSpec& dialog : dialog_registry())
         texts.insert(std::string(dialog.title));
     for (const std::string_view button : {"OK", "Cancel", "Close", "Apply", "Yes", "No", "Help"})
