@@ -163,7 +163,9 @@ private:
     bool renderer = false;
 };
 
-TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
+// Runs `body` with a text window on a virtual display of its own; skips without a display, an
+// OpenGL 3.3 context or the Arabic face.
+void with_text_window(const std::function<void(TextWindow&)>& body)
 {
     testing::VirtualDisplay xvfb;
     if (xvfb.display().empty())
@@ -171,10 +173,19 @@ TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
     ASSERT_TRUE(base::env::set("DISPLAY", xvfb.display()));
     {
         TextWindow window;
-        if (!window.problem.empty())
+        if (window.problem.empty() && window.layer->has_arabic_face())
+            body(window);
+        else if (!window.problem.empty())
             GTEST_SKIP() << "no window with OpenGL 3.3 on the virtual display: " << window.problem;
-        if (!window.layer->has_arabic_face())
+        else
             GTEST_SKIP() << "Noto Sans Arabic (fonts-noto-core) is not installed";
+    }
+    (void)base::env::unset("DISPLAY");
+}
+
+TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
+{
+    with_text_window([&](TextWindow& window) {
         const std::string word = "بيت";                            // three letters that all join
         const std::string apart = "ب\xE2\x80\x8Cي\xE2\x80\x8Cت";  // the same, kept apart by non-joiners
         const std::string save = "حفظ";
@@ -224,8 +235,7 @@ TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
         EXPECT_GE(frame.gaps(400, 140, 72, 18), 0);
         EXPECT_GE(frame.gaps(400, 158, 72, 18), 0) << "the second line is missing";
         EXPECT_GE(label_rows_end - 140, 32.0f);
-    }
-    (void)base::env::unset("DISPLAY");
+    });
 }
 
 // The wrapped bidirectional label and the buttons on a real context: an Arabic sentence with a
@@ -233,16 +243,7 @@ TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
 // the column's edge, and buttons keep their least size.
 TEST(DesktopText, WrappedBidirectionalLabelsAndButtons)
 {
-    testing::VirtualDisplay xvfb;
-    if (xvfb.display().empty())
-        GTEST_SKIP() << "no virtual display: " << xvfb.problem();
-    ASSERT_TRUE(base::env::set("DISPLAY", xvfb.display()));
-    {
-        TextWindow window;
-        if (!window.problem.empty())
-            GTEST_SKIP() << "no window with OpenGL 3.3 on the virtual display: " << window.problem;
-        if (!window.layer->has_arabic_face())
-            GTEST_SKIP() << "Noto Sans Arabic (fonts-noto-core) is not installed";
+    with_text_window([&](TextWindow& window) {
         // «افتح الملف ثم اختر Save As من القائمة لحفظ نسخة جديدة»
         const std::string sentence = "افتح الملف ثم اختر Save As من القائمة لحفظ نسخة جديدة";
         WidgetResponse label, accent, empty, lines;
@@ -280,8 +281,7 @@ TEST(DesktopText, WrappedBidirectionalLabelsAndButtons)
         EXPECT_NEAR(frame.rgba[at], 0x02, 3);
         EXPECT_NEAR(frame.rgba[at + 1], 0x84, 3);
         EXPECT_NEAR(frame.rgba[at + 2], 0xC7, 3);
-    }
-    (void)base::env::unset("DISPLAY");
+    });
 }
 
 }
