@@ -3,6 +3,7 @@
 // ribbon's tables, its catalogue and the close dialog's table, which keep theirs as data.
 
 #include "ui/dialogs/close_dialog.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/ribbon_catalogue.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -87,24 +89,14 @@ void collect_from_source(const std::string& text, std::set<std::string>& out)
     }
 }
 
-std::set<std::string> interface_texts()
+// The ribbon's tabs (and `extra_tabs`), their groups, the items' labels and tooltips, the
+// ribbon catalogue's texts and the menu bar's.
+void collect_ribbon_texts(std::set<std::string>& texts, std::initializer_list<const char*> extra_tabs)
 {
-    std::set<std::string> texts;
-    const fs::path root = fs::path(CALVERA_SOURCE_DIR) / "src" / "ui";
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const fs::path& path = entry.path();
-        // The lookups' own declarations and comments are not interface texts.
-        if (!entry.is_regular_file() || path.parent_path().filename() == "i18n" ||
-            (path.extension() != ".cpp" && path.extension() != ".h"))
-            continue;
-        std::ifstream in(path);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        collect_from_source(text, texts);
-    }
     std::vector<std::string> tabs;
     for (const RibbonTabEntry& tab : default_ribbon_tabs())
         tabs.push_back(tab.name);
-    tabs.push_back("Outlining");  // reached through the ui.tab command
+    tabs.insert(tabs.end(), extra_tabs.begin(), extra_tabs.end());
     for (const std::string& tab : tabs) {
         texts.insert(tab);
         for (const std::string_view group : tab_group_keys(tab))
@@ -123,6 +115,23 @@ std::set<std::string> interface_texts()
         texts.insert(std::string(text));
     for (const std::string_view text : menu_bar_texts())
         texts.insert(std::string(text));
+}
+
+std::set<std::string> interface_texts()
+{
+    std::set<std::string> texts;
+    const fs::path root = fs::path(CALVERA_SOURCE_DIR) / "src" / "ui";
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const fs::path& path = entry.path();
+        // The lookups' own declarations and comments are not interface texts.
+        if (!entry.is_regular_file() || path.parent_path().filename() == "i18n" ||
+            (path.extension() != ".cpp" && path.extension() != ".h"))
+            continue;
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        collect_from_source(text, texts);
+    }
+    collect_ribbon_texts(texts, {"Outlining"});  // reached through the ui.tab command
     for (const CloseColumn& column : kCloseColumns)
         texts.insert(std::string(column.title));
     return texts;
@@ -146,25 +155,71 @@ TEST(CatalogueCoverage, FindsTheTextsOfLookupsAndTables)
         EXPECT_TRUE(texts.contains(std::string(text))) << text;
 }
 
-// Prints each catalogue's share of the interface's texts. Arabic covers every one; the other
-// built-in catalogues cover what the window shows today too, so a text added without its
-// translations is caught here.
+namespace {
+
+// The texts every interface language must translate: the ribbon's tabs, groups, commands and
+// their tooltips, the menu bar, the File tab, the dialogs' titles and shared buttons, and the
+// status bar.
+std::set<std::string> core_interface_texts()
+{
+    std::set<std::string> texts;
+    const fs::path ui = fs::path(CALVERA_SOURCE_DIR) / "src" / "ui";
+    const auto collect_file = [&](const fs::path& path) {
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        collect_from_source(text, texts);
+    };
+    for (const auto& entry : fs::recursive_directory_iterator(ui / "filetab"))
+        if (entry.is_regular_file() && (entry.path().extension() == ".cpp" || entry.path().extension() == ".h"))
+            collect_file(entry.path());
+    for (const char* file : {"chrome/status_bar.cpp", "widgets/dialog_buttons.cpp", "dialogs/close_dialog.cpp"})
+        collect_file(ui / file);
+    collect_ribbon_texts(texts, {});
+    for (const DialogSpec& dialog : dialog_registry())
+        texts.insert(std::string(dialog.title));
+    for (const std::string_view button : {"OK", "Cancel", "Close", "Apply", "Yes", "No", "Help"})
+        texts.insert(std::string(button));
+    return texts;
+}
+
+// The catalogues that translate every text of the interface; the others translate at least the
+// core texts above.
+constexpr std::string_view kCompleteCatalogues[] = {"ar", "de", "es", "fr", "it", "pt-br"};
+
+}
+
+// Prints each catalogue's share of the interface's texts and of its core texts. The complete
+// catalogues cover every text, so a text added without its translations is caught here; every
+// other built-in catalogue covers the core texts.
 TEST(CatalogueCoverage, EveryBuiltInCatalogueTranslatesEveryInterfaceText)
 {
     const std::set<std::string> texts = interface_texts();
+    const std::set<std::string> core = core_interface_texts();
     ASSERT_GT(texts.size(), 100u);
+    ASSERT_GT(core.size(), 100u);
+    for (const std::string& text : core)
+        EXPECT_TRUE(texts.contains(text)) << "a core text outside the interface's texts: " << text;
     for (const InterfaceLanguage& language : interface_languages()) {
         if (language.catalogue_text.empty())
             continue;
         const Catalogue& catalogue = catalogue_of(language);
+        const bool complete = std::find(std::begin(kCompleteCatalogues), std::end(kCompleteCatalogues),
+                                        language.code) != std::end(kCompleteCatalogues);
         std::vector<std::string> missing;
+        std::size_t core_covered = 0;
         for (const std::string& text : texts) {
-            if (!catalogue.plain.contains(text))
+            const bool has = catalogue.plain.contains(text);
+            if (!has && (complete || core.contains(text)))
                 missing.push_back(text);
+            if (has && core.contains(text))
+                ++core_covered;
         }
-        const std::size_t covered = texts.size() - missing.size();
+        std::size_t covered = 0;
+        for (const std::string& text : texts)
+            covered += catalogue.plain.contains(text) ? 1 : 0;
         std::cout << language.code << ": " << covered << " of " << texts.size() << " interface texts ("
-                  << covered * 100 / texts.size() << "%), " << catalogue.plain.size() << " entries\n";
+                  << covered * 100 / texts.size() << "%), " << core_covered << " of " << core.size()
+                  << " core texts, " << catalogue.plain.size() << " entries\n";
         for (const std::string& text : missing)
             ADD_FAILURE() << language.code << " lacks \"" << text << "\"";
     }

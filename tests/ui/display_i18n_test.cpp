@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "render/pixmap.h"
 #include "test_paths.h"
+#include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/shell/control_dispatch.h"
 
@@ -209,6 +210,34 @@ TEST_F(ArabicWindow, SwitchingTheLanguageRedrawsTheNextFrameThereAndBack)
     EXPECT_NE(std::ranges::find(english, "File"), english.end());
     EXPECT_NE(std::ranges::find(english, "Home"), english.end());
     EXPECT_LT(file_tab().min.x, width / 4);
+}
+
+// The other interface languages: the ribbon's tabs and groups and the status bar come out of each
+// one's catalogue, left to right, and the frame draws them in that language's script.
+TEST_F(ArabicWindow, TheOtherLanguagesDrawTheirRibbonAndStatusBar)
+{
+    control("file.new");
+    (void)settle();
+    const float width = static_cast<float>(settle().width);
+    for (const char* code : {"ru", "ja", "zh-hans", "ko", "pl", "tr"}) {
+        SCOPED_TRACE(code);
+        const InterfaceLanguage* language = language_code_lookup(code);
+        ASSERT_NE(language, nullptr);
+        control("ui.language", json::Value::object({{"value", code}}));
+        keep_screenshot(settle(), std::string("switched-") + code);
+        const std::vector<std::string> drawn = drawn_texts();
+        for (const char* english : {"File", "Home", "Insert", "Clipboard", "Paragraph"}) {
+            const std::string_view translated = tr_in(*language, english);
+            EXPECT_NE(translated, english) << english;
+            EXPECT_NE(std::ranges::find(drawn, translated), drawn.end()) << english << " as " << translated;
+        }
+        EXPECT_EQ(std::ranges::find(drawn, "Clipboard"), drawn.end()) << "left in English";
+        const std::optional<WidgetRecord> file = widget("tab:File");
+        ASSERT_TRUE(file);
+        EXPECT_LT(file->rect.min.x, width / 4) << "a left-to-right language keeps File at the left";
+    }
+    control("ui.language", json::Value::object({{"value", "en"}}));
+    (void)settle();
 }
 
 // Every tab's body: its group captions are Arabic too.

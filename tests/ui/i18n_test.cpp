@@ -196,16 +196,19 @@ TEST(InterfaceLanguages, CjkTextsPickTheirCatalogues)
 // nothing of it shows in English by accident.
 TEST(InterfaceCatalogue, BuiltInCataloguesHaveNoRefusedLine)
 {
-    std::size_t with_text = 0;
+    std::vector<std::string_view> with_text;
     for (const InterfaceLanguage& row : interface_languages()) {
         if (row.catalogue_text.empty())
             continue;
-        ++with_text;
+        with_text.push_back(row.code);
         const ParsedCatalogue parsed = parse_catalogue(row.catalogue_text);
         EXPECT_EQ(parsed.errors, std::vector<std::string>()) << row.code;
         EXPECT_GT(parsed.catalogue.plain.size(), 100u) << row.code;
     }
-    EXPECT_EQ(with_text, 6u) << "Arabic, French, German, Spanish, Italian and Brazilian Portuguese";
+    // Every language of the chooser but English, the source, in the chooser's order.
+    EXPECT_EQ(with_text, (std::vector<std::string_view>{"zh-hans", "zh-hant", "ja", "ko", "uk", "es", "pt-br", "sr",
+                                                        "sr-latn", "pl", "cs", "et", "de", "ru", "tr", "it", "hu",
+                                                        "fr", "bg", "vi", "sv", "hr", "ar"}));
     EXPECT_EQ(menu_label_table().plain.size(), 6u);
     EXPECT_EQ(catalogue_warning("fr", "line 3: placeholders differ from the English source"),
               "fr interface catalog: line 3: placeholders differ from the English source; that entry shows in English");

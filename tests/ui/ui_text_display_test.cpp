@@ -3,6 +3,8 @@
 
 #include "base/env.h"
 #include "fonts/builtin_faces.h"
+#include "display_fixtures.h"
+#include "ui/widgets/bidi_text.h"
 #include "ui/widgets/ui_text.h"
 #include "xvfb.h"
 
@@ -161,7 +163,9 @@ private:
     bool renderer = false;
 };
 
-TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
+// Runs `body` with a text window on a virtual display of its own; skips without a display, an
+// OpenGL 3.3 context or the Arabic face.
+void with_text_window(const std::function<void(TextWindow&)>& body)
 {
     testing::VirtualDisplay xvfb;
     if (xvfb.display().empty())
@@ -169,10 +173,19 @@ TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
     ASSERT_TRUE(base::env::set("DISPLAY", xvfb.display()));
     {
         TextWindow window;
-        if (!window.problem.empty())
+        if (window.problem.empty() && window.layer->has_arabic_face())
+            body(window);
+        else if (!window.problem.empty())
             GTEST_SKIP() << "no window with OpenGL 3.3 on the virtual display: " << window.problem;
-        if (!window.layer->has_arabic_face())
+        else
             GTEST_SKIP() << "Noto Sans Arabic (fonts-noto-core) is not installed";
+    }
+    (void)base::env::unset("DISPLAY");
+}
+
+TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
+{
+    with_text_window([&](TextWindow& window) {
         const std::string word = "بيت";                            // three letters that all join
         const std::string apart = "ب\xE2\x80\x8Cي\xE2\x80\x8Cت";  // the same, kept apart by non-joiners
         const std::string save = "حفظ";
@@ -222,8 +235,53 @@ TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
         EXPECT_GE(frame.gaps(400, 140, 72, 18), 0);
         EXPECT_GE(frame.gaps(400, 158, 72, 18), 0) << "the second line is missing";
         EXPECT_GE(label_rows_end - 140, 32.0f);
-    }
-    (void)base::env::unset("DISPLAY");
+    });
+}
+
+// The wrapped bidirectional label and the buttons on a real context: an Arabic sentence with a
+// Latin phrase wraps inside its column without splitting the phrase, right-aligned rows end at
+// the column's edge, and buttons keep their least size.
+TEST(DesktopText, WrappedBidirectionalLabelsAndButtons)
+{
+    with_text_window([&](TextWindow& window) {
+        // «افتح الملف ثم اختر Save As من القائمة لحفظ نسخة جديدة»
+        const std::string sentence = "افتح الملف ثم اختر Save As من القائمة لحفظ نسخة جديدة";
+        WidgetResponse label, accent, empty, lines;
+        auto draw = [&] {
+            ImGui::SetCursorScreenPos(ImVec2(20, 10));
+            ImGui::BeginChild("column", ImVec2(200, 120));
+            label = bidi_label(sentence, true, 16, LabelColour::Text, BidiAlign::Right);
+            ImGui::EndChild();
+            ImGui::SetCursorScreenPos(ImVec2(260, 10));
+            accent = bidi_button("حفظ", true, BidiButtonKind::Accent, 0, 0);
+            ImGui::SetCursorScreenPos(ImVec2(260, 60));
+            empty = bidi_button("", false, BidiButtonKind::Standard, 160, 24);
+            ImGui::SetCursorScreenPos(ImVec2(260, 100));
+            lines = bidi_button("Save\nحفظ", false, BidiButtonKind::Standard, 0, 0);
+        };
+        (void)window.frame(draw);
+        const Frame frame = window.frame(draw);
+        CapturedFrame shot{1, kWidth, kHeight, frame.rgba};
+        display_fixtures::keep_screenshot(shot, "bidi-widgets.png");
+
+        EXPECT_LE(label.width, 200.0f);
+        EXPECT_GE(label.height, 2 * 17.0f) << "the sentence wraps to several rows in 200 px";
+        EXPECT_EQ(frame.gaps(20, 10, 200, 18) >= 0, true) << "the first row is drawn";
+        // Right-aligned: ink reaches the column's right edge on the first row.
+        bool right_edge_ink = false;
+        for (int x = 200; x < 220 && !right_edge_ink; ++x)
+            for (int y = 10; y < 30 && !right_edge_ink; ++y)
+                right_edge_ink = frame.ink(x, y);
+        EXPECT_TRUE(right_edge_ink);
+        EXPECT_GE(empty.width, 160.0f);
+        EXPECT_GE(empty.height, 24.0f);
+        EXPECT_GE(lines.height, 2 * 16.0f) << "a line feed gives a second row";
+        // The accent fill (#0284C7) behind the Arabic caption.
+        const std::size_t at = (std::size_t(accent.y + 3) * kWidth + std::size_t(accent.x + 3)) * 4;
+        EXPECT_NEAR(frame.rgba[at], 0x02, 3);
+        EXPECT_NEAR(frame.rgba[at + 1], 0x84, 3);
+        EXPECT_NEAR(frame.rgba[at + 2], 0xC7, 3);
+    });
 }
 
 }

@@ -6,7 +6,32 @@
 
 namespace calvera::ui {
 
-enum class EmbeddedCatalogue { Arabic, French, German, Spanish, Italian, PortugueseBrazil, MenuLabels };
+enum class EmbeddedCatalogue {
+    Arabic,
+    French,
+    German,
+    Spanish,
+    Italian,
+    PortugueseBrazil,
+    Russian,
+    Polish,
+    Turkish,
+    Ukrainian,
+    Swedish,
+    Czech,
+    Croatian,
+    Serbian,
+    SerbianLatin,
+    Bulgarian,
+    Hungarian,
+    Vietnamese,
+    ChineseSimplified,
+    Japanese,
+    Korean,
+    ChineseTraditional,
+    Estonian,
+    MenuLabels,
+};
 
 [[nodiscard]] std::string_view embedded_catalogue(EmbeddedCatalogue which);
 

@@ -5,6 +5,7 @@
 #include "base/try.h"
 #include "json/writer.h"
 #include "base/settings_paths.h"
+#include "ui/state/interface_records.h"
 #include "ui/theme/theme_palette.h"
 
 
@@ -207,6 +208,8 @@ bool member_reads(std::string_view key, const json::Value& value)
 {
     if (key == "window")
         return read_window(value).has_value();
+    if (!interface_record_reads(key, value))
+        return false;
     const KnownSetting* known = known_setting(key);
     return !known || known->valid(value);
 }
@@ -285,9 +288,20 @@ void merge_stored_settings(json::Value& tree, std::vector<std::string>& path, co
 UiState ui_state_from_json(const json::Value& stored)
 {
     json::Value tree = ui_state_to_json(UiState{});
-    if (const json::Object* object = stored.as_object()) {
+    // The records' defaults stand in the tree while the stored values merge into it, so that a
+    // stored record is taken member by member; those the file did not hold leave again, and the
+    // file keeps only what was stored.
+    const json::Object* object = stored.as_object();
+    const auto defaults = interface_record_defaults();
+    for (const auto& [key, value] : defaults)
+        tree.set(std::string(key), value);
+    if (object) {
         std::vector<std::string> path;
         merge_stored_settings(tree, path, *object, 0);
+    }
+    for (const auto& [key, value] : defaults) {
+        if (!object || !object->get(key))
+            tree.as_object()->erase(key);
     }
     if (auto read = read_ui_state_record(tree))
         return std::move(*read);
