@@ -672,6 +672,8 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     view.singleColumn = state.session.view.singleColumn;
     view.hideWhiteSpace = state.session.view.hideWhiteSpace;
     view.focus_in_body = state.session.selection.focus.story.is_body();
+    view.rtl = state.session.document.lastSection.rtl;
+    view.markup_width = markup_margin_width(state.session);
     const float view_width = std::max(area.width() - kScrollBarAllowance, 1.0f);
     float view_height = std::max(area.height(), 1.0f);
     canvas.placement = canvas_page_placement(view, canvas.pages, view_width, view_height);

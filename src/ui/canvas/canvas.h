@@ -9,6 +9,7 @@
 #include "json/value.h"
 #include "layout/doc_layout.h"
 #include "ui/access/access_tree.h"
+#include "ui/canvas/balloons.h"
 #include "ui/canvas/canvas_placement.h"
 #include "ui/canvas/canvas_pointer.h"
 #include "ui/canvas/canvas_scrollbars.h"
@@ -127,6 +128,8 @@ struct CanvasState {
     std::optional<ScrollBarDrag> bar_drag;
     // The object, crop and table tools' drags and sessions.
     CanvasObjects objects;
+    // The comment balloons beside the pages and the card open among them.
+    BalloonState balloons;
     double caret_epoch_ms = 0;  // the blink restarts here after every change
     std::vector<PageBox> pages;
     PagePlacement placement;

@@ -2,6 +2,7 @@
 
 #include "doc/text/char_class.h"
 #include "ui/system/clipboard.h"
+#include "ui/canvas/balloons.h"
 #include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
 #include "ui/canvas/mini_toolbar.h"
@@ -334,10 +335,14 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
                        std::holds_alternative<WheelEvent>(e);
             });
         }
+        // A press on a comment balloon is the balloon's, not the page's under it.
+        balloon_pointer_events(app.state, fed);
         // The rulers take their bands off the canvas area; the pages have the rest.
         if (canvas_update(app.state, canvas_area_beside_rulers(app.state, area), fed, input.now_ms))
             result.requests.repaint_after = Clock::duration::zero();
         paint_canvas(app.state, ppp, input.now_ms);
+        if (draw_markup_balloons(app.state))
+            result.requests.repaint_after = Clock::duration::zero();
         draw_canvas_rulers(app.state, area, fed);
         draw_mini_toolbar(app.state, fed);
         draw_canvas_context_menu(app.state, fed);

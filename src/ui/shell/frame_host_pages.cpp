@@ -59,7 +59,7 @@ void paint_scroll_bar(ImDrawList* list, const ScrollBar& bar, const UiPalette& p
 const PageDrawing& FrameHost::Impl::page_drawing(const AppState& state, std::size_t index)
 {
     return refresh_page_drawing(page_drawings, page_tiles, state.session.document, state.canvas.layout, index,
-                                state.canvas.editing_part);
+                                state.canvas.editing_part, canvas_markup(state.session));
 }
 
 GLuint FrameHost::Impl::page_tile(const AppState& state, std::size_t index, const PageDrawing& drawing,
