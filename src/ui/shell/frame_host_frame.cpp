@@ -6,6 +6,7 @@
 #include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
 #include "ui/canvas/mini_toolbar.h"
+#include "ui/canvas/read_mode.h"
 #include "ui/canvas/ruler.h"
 #include "ui/panes/side_panes.h"
 #include "ui/chrome/chrome_commands.h"
@@ -343,6 +344,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         paint_canvas(app.state, ppp, input.now_ms);
         if (draw_markup_balloons(app.state))
             result.requests.repaint_after = Clock::duration::zero();
+        draw_read_mode_bar(app.state);
         draw_canvas_rulers(app.state, area, fed);
         draw_mini_toolbar(app.state, fed);
         draw_canvas_context_menu(app.state, fed);
