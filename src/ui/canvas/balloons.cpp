@@ -403,38 +403,54 @@ bool draw_markup_balloons(AppState& state)
             const float x = rtl ? page.min.x - kBalloonOffset - w : page.max.x + kBalloonOffset;
             const float f = balloon_font_size(s);
             const float text_width = w - 16;
-            float next_top = page.min.y;
+            // Every balloon of the page is measured before any is placed, so that the stack is
+            // the same whatever part of it is in view.
+            struct Laid {
+                const Item* item = nullptr;
+                const doc::Comment* comment = nullptr;
+                std::vector<Row> rows;
+                std::vector<Wrapped> wrapped;
+            };
+            std::vector<Laid> laid;
+            std::vector<float> anchors, heights;
             for (const Item& item : items) {
                 const doc::Comment* comment = document.comments->get(item.id);
                 if (!comment)
                     continue;
+                Laid one{&item, comment, {}, {}};
+                float height = std::max(balloons.active_comment_height, kCardMinHeight);
+                if (balloons.active_comment != item.id) {
+                    one.rows.push_back({author_of(*comment), true, 0});
+                    one.rows.push_back({comment_text(document, *comment), false, kTextUnderAuthor});
+                    if (const auto thread = replies.find(item.id); thread != replies.end()) {
+                        for (const std::uint32_t id : thread->second) {
+                            if (const doc::Comment* reply = document.comments->get(id)) {
+                                one.rows.push_back({author_of(*reply), true, kReplyGap});
+                                one.rows.push_back({comment_text(document, *reply), false, kTextUnderAuthor});
+                            }
+                        }
+                    }
+                    for (const Row& row : one.rows)
+                        one.wrapped.push_back(wrap_row(row, f, text_width));
+                    height = rows_height(one.wrapped, one.rows);
+                }
+                anchors.push_back(item.anchor.y);
+                heights.push_back(height);
+                laid.push_back(std::move(one));
+            }
+            const std::vector<float> tops = stack_balloon_tops(anchors, heights, page.min.y);
+            for (std::size_t k = 0; k < laid.size(); ++k) {
+                const Item& item = *laid[k].item;
+                const doc::Comment* comment = laid[k].comment;
+                const std::vector<Row>& rows = laid[k].rows;
+                const std::vector<Wrapped>& wrapped = laid[k].wrapped;
+                const float top = tops[k];
+                const float height = heights[k];
                 const std::uint32_t accent = colours.of(author_of(*comment));
-                const bool active = balloons.active_comment == item.id;
-                if (active) {
-                    const float top = std::max(item.anchor.y - kBalloonAboveAnchor, next_top);
-                    const float height = std::max(balloons.active_comment_height, kCardMinHeight);
-                    next_top = top + height + kBalloonGap;
+                if (balloons.active_comment == item.id) {
                     card = CardPlace{item.id, Rect{{x, top}, {x + w, top + height}}, accent};
                     continue;
                 }
-                std::vector<Row> rows;
-                rows.push_back({author_of(*comment), true, 0});
-                rows.push_back({comment_text(document, *comment), false, kTextUnderAuthor});
-                const auto thread = replies.find(item.id);
-                const std::size_t reply_count = thread == replies.end() ? 0 : thread->second.size();
-                for (std::size_t r = 0; r < reply_count; ++r) {
-                    const doc::Comment* reply = document.comments->get(thread->second[r]);
-                    if (!reply)
-                        continue;
-                    rows.push_back({author_of(*reply), true, kReplyGap});
-                    rows.push_back({comment_text(document, *reply), false, kTextUnderAuthor});
-                }
-                std::vector<Wrapped> wrapped;
-                for (const Row& row : rows)
-                    wrapped.push_back(wrap_row(row, f, text_width));
-                const float height = rows_height(wrapped, rows);
-                const float top = std::max(item.anchor.y - kBalloonAboveAnchor, next_top);
-                next_top = top + height + kBalloonGap;
                 const Rect rect{{x, top}, {x + w, top + height}};
                 const doc::Pos& focus = state.session.selection.focus;
                 const bool emphasised = focus.story == item.pos.story && focus.path == item.pos.path;
