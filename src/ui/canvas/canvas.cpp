@@ -656,6 +656,14 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     else if (requested)
         canvas.has_focus = true;
     bool changed = false;
+    canvas.keyboard_input = false;
+    canvas.pointer_input = canvas.dragging;
+    for (const InputEvent& event : events) {
+        if (const auto* key = std::get_if<KeyEvent>(&event); (key && key->pressed) || std::holds_alternative<TextEvent>(event))
+            canvas.keyboard_input = true;
+        else if (std::holds_alternative<PointerButtonEvent>(event))
+            canvas.pointer_input = true;
+    }
     FrameInput frame;
     handle_events(state, area, events, now_ms, changed, frame);
     requested = std::exchange(state.canvas_focus_request, false) || requested;

@@ -363,7 +363,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         if (app.state.canvas.has_focus) {
             // The caret blinks: the next frame comes when it turns on or off.
             const double since = std::max(input.now_ms - app.state.canvas.caret_epoch_ms, 0.0);
-            const double next = kCaretBlinkMs - std::fmod(since, kCaretBlinkMs);
+            // A gliding or fading caret asks for its own frames.
+            const double next = app.state.canvas.caret_repaint_ms.value_or(kCaretBlinkMs - std::fmod(since, kCaretBlinkMs));
             const auto due = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(next));
             if (!result.requests.repaint_after || *result.requests.repaint_after > due)
                 result.requests.repaint_after = due;
