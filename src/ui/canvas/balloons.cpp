@@ -163,10 +163,16 @@ struct AuthorColours {
     }
 };
 
-json::Value comment_json(AppState& state, std::uint32_t id)
+// The comments as the review commands list them, for the card's headers.
+json::Value listed_comments(AppState& state)
 {
     auto listed = engine::execute(state.session, "review.comments", json::Value::object());
-    if (const json::Array* all = listed ? listed->as_array() : nullptr) {
+    return listed ? std::move(*listed) : json::Value::array();
+}
+
+json::Value comment_json(const json::Value& listed, std::uint32_t id)
+{
+    if (const json::Array* all = listed.as_array()) {
         for (const json::Value& comment : *all) {
             if (comment_card_id(comment) == id)
                 return comment;
@@ -202,12 +208,18 @@ float draw_card(AppState& state, std::uint32_t id, const std::vector<std::uint32
         ImGui::SetCursorScreenPos(ImVec2(column.min.x + kBalloonTextInset, column.min.y + kRowsTop));
         ImGui::BeginGroup();
         ImGui::PushID(static_cast<int>(id));
-        comment_card_header(comment_json(state, id), palette, width, rtl);
-        (void)comment_draft_editor(state, id, width, focus && !balloons.reply_open, DraftMode::Comment);
+        const json::Value listed = listed_comments(state);
+        comment_card_header(comment_json(listed, id), palette, width, rtl);
+        // The toolkit's field cannot shape right-to-left text while it edits: an Arabic comment
+        // opens shown by the text layer, and a click on it starts editing.
+        const doc::Comment* own = state.session.document.comments->get(id);
+        const bool readable_in_field = !own || !heading_is_rtl(comment_text(state.session.document, *own));
+        (void)comment_draft_editor(state, id, width, focus && !balloons.reply_open && readable_in_field,
+                                   DraftMode::Comment);
         for (const std::uint32_t reply : replies) {
             ImGui::PushID(static_cast<int>(reply));
             ImGui::Dummy(ImVec2(1, 4));
-            comment_card_header(comment_json(state, reply), palette, width, rtl);
+            comment_card_header(comment_json(listed, reply), palette, width, rtl);
             (void)comment_draft_editor(state, reply, width, false, DraftMode::Comment);
             ImGui::PopID();
         }
