@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 namespace calvera::ui {
@@ -44,7 +45,10 @@ TEST(MarkupBalloons, TheMarginShowsOnlyForCommentsInPrintLayoutWithThePaneClosed
         engine::Session copy = session;
         c.change(copy);
         EXPECT_EQ(markup_margin_width(copy), 0);
+        EXPECT_EQ(markup_balloons_float(copy), std::string_view(c.what) == "the selected comment only")
+            << "only the selected comment floats, and only where a margin could show";
     }
+    EXPECT_FALSE(markup_balloons_float(session)) << "with the margin there is nothing to float";
 }
 
 TEST(MarkupBalloons, StackDownTheMarginWithoutOverlapping)

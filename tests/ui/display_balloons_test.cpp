@@ -124,6 +124,29 @@ TEST_F(Balloons, EachThreadHasABalloonBesideItsAnchorAndAClickOpensItsCard)
     EXPECT_FALSE(balloon(first)) << "the pane shows the comments instead";
 }
 
+TEST_F(Balloons, ShownForTheSelectedCommentOnlyTheBalloonFloatsInsideTheCanvas)
+{
+    control("ui.focus");
+    run("text.insert", json::Value::object({{"text", "A line that carries two comments"}}));
+    run("text.newParagraph");
+    run("text.insert", json::Value::object({{"text", "A paragraph without any"}}));
+    const std::uint32_t first = comment_at(0, 2, "On the second word");
+    const std::uint32_t second = comment_at(0, 20, "On a later word");
+    run("review.trackingOptions", json::Value::object({{"commentDisplay", "selected"}}));
+    run("caret.set", json::Value::object({{"pos", engine::pos_value(doc::body_pos(0, 4))}}));
+    last = settle();
+    EXPECT_EQ(markup_margin_width(session()), 0);
+    const auto shown = balloon(first);
+    ASSERT_TRUE(shown) << "the comment at the caret";
+    EXPECT_FALSE(balloon(second));
+    const Rect view = *app->state.canvas.view_rect;
+    EXPECT_LE(shown->max.x, view.max.x - kBalloonCanvasInset + 0.5f) << "inside the canvas";
+    keep_screenshot(last, "balloons-floating.png");
+    run("caret.docEnd");
+    last = settle();
+    EXPECT_FALSE(balloon(first)) << "in a paragraph without comments nothing shows";
+}
+
 TEST_F(Balloons, ARightToLeftSectionPutsThemLeftOfThePage)
 {
     app->state.interface_language = "ar";

@@ -260,17 +260,33 @@ float draw_card(AppState& state, std::uint32_t id, const std::vector<std::uint32
 
 }
 
-float markup_margin_width(const engine::Session& session)
+namespace {
+
+// The pages show with all their markup, where balloons belong.
+bool markup_view_shows_balloons(const engine::Session& session)
 {
     const engine::ViewState& view = session.view;
+    return view.showMarkup && !view.commentsPane && !view.readMode && !view.multiPage &&
+           view.mode == engine::ViewMode::Print && session.options.markup.balloons != engine::BalloonMode::Inline;
+}
+
+}
+
+float markup_margin_width(const engine::Session& session)
+{
     const engine::MarkupOptions& markup = session.options.markup;
-    if (!view.showMarkup || view.commentsPane || view.readMode || view.multiPage ||
-        view.mode != engine::ViewMode::Print || markup.balloons == engine::BalloonMode::Inline)
-        return 0;
     // Only comment threads have balloons here: tracked changes stay marked in the text.
-    if (markup.comments && markup.commentDisplay == engine::CommentDisplay::Margin && !session.document.comments->empty())
+    if (markup_view_shows_balloons(session) && markup.comments &&
+        markup.commentDisplay == engine::CommentDisplay::Margin && !session.document.comments->empty())
         return kMarkupMarginWidth;
     return 0;
+}
+
+bool markup_balloons_float(const engine::Session& session)
+{
+    const engine::MarkupOptions& markup = session.options.markup;
+    return markup_margin_width(session) <= 0 && markup_view_shows_balloons(session) && markup.comments &&
+           markup.commentDisplay == engine::CommentDisplay::Selected && !session.document.comments->empty();
 }
 
 std::vector<float> stack_balloon_tops(std::span<const float> anchor_y, std::span<const float> heights, float page_top)
@@ -346,7 +362,8 @@ bool draw_markup_balloons(AppState& state)
     const std::optional<std::uint32_t> clicked = std::exchange(balloons.clicked, std::nullopt);
     const CanvasState& canvas = state.canvas;
     const float m = markup_margin_width(state.session);
-    if (!canvas.view_rect || !canvas.layout || !canvas.geometry || !(m > 0)) {
+    const bool floating = markup_balloons_float(state.session);
+    if (!canvas.view_rect || !canvas.layout || !canvas.geometry || (!(m > 0) && !floating)) {
         deactivate_comment(state);
         return false;
     }
@@ -363,8 +380,14 @@ bool draw_markup_balloons(AppState& state)
     }
     const std::vector<Rect>& rects = state.page_screen_rects;
     std::vector<std::vector<Item>> per_page(std::min(rects.size(), canvas.pages.size()));
+    // Without a margin only the comment being worked on shows, floating beside its page.
+    const std::optional<std::uint32_t> only =
+        balloons.active_comment ? balloons.active_comment : engine::comment_at_caret(state.session);
+    if (floating && !only) {
+        return false;
+    }
     for (const auto& [id, pos] : engine::comment_anchors(state.session)) {
-        if (!pos || thread_root(document, id) != id)
+        if (!pos || thread_root(document, id) != id || (floating && id != *only))
             continue;
         const auto caret = canvas.geometry->caret_rect(*pos, canvas.current_page);
         if (!caret || caret->page >= per_page.size())
@@ -402,7 +425,7 @@ bool draw_markup_balloons(AppState& state)
             const float s = page_screen_scale(rects, canvas.pages, p, canvas.scale);
             const float band = m * s;
             const float band_x0 = rtl ? page.min.x - band : page.max.x;
-            if (page.max.y >= view.min.y && page.min.y <= view.max.y) {
+            if (band > 0 && page.max.y >= view.min.y && page.min.y <= view.max.y) {
                 dl->AddRectFilled(ImVec2(band_x0, page.min.y), ImVec2(band_x0 + band, page.max.y), kBandFill);
                 const float edge = rtl ? page.min.x : page.max.x;
                 dl->AddLine(ImVec2(edge, page.min.y), ImVec2(edge, page.max.y), kBandLine, 1);
@@ -411,8 +434,17 @@ bool draw_markup_balloons(AppState& state)
             std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
                 return a.anchor.y != b.anchor.y ? a.anchor.y < b.anchor.y : a.anchor.x < b.anchor.x;
             });
-            const float w = std::max(band - 20, kBalloonMinWidth);
-            const float x = rtl ? page.min.x - kBalloonOffset - w : page.max.x + kBalloonOffset;
+            const float w = std::max((floating ? kMarkupMarginWidth * s : band) - 20, kBalloonMinWidth);
+            float x = rtl ? page.min.x - kBalloonOffset - w : page.max.x + kBalloonOffset;
+            // A floating balloon with no room beside the page lies over it, inside the canvas.
+            bool over_page = false;
+            if (floating && !rtl && x + w > view.max.x - kBalloonCanvasInset) {
+                x = std::max(view.max.x - w - kBalloonCanvasInset, view.min.x + kBalloonCanvasInset);
+                over_page = true;
+            } else if (floating && rtl && x < view.min.x + kBalloonCanvasInset) {
+                x = std::min(view.min.x + kBalloonCanvasInset, view.max.x - w - kBalloonCanvasInset);
+                over_page = true;
+            }
             const float f = balloon_font_size(s);
             const float text_width = w - 16;
             // Every balloon of the page is measured before any is placed, so that the stack is
@@ -446,7 +478,8 @@ bool draw_markup_balloons(AppState& state)
                         one.wrapped.push_back(wrap_row(row, f, text_width));
                     height = rows_height(one.wrapped, one.rows);
                 }
-                anchors.push_back(item.anchor.y);
+                // Over the page the balloon hangs just below its line instead.
+                anchors.push_back(over_page ? item.anchor.y + kBalloonAboveAnchor + kBalloonBelowLine : item.anchor.y);
                 heights.push_back(height);
                 laid.push_back(std::move(one));
             }
@@ -470,8 +503,11 @@ bool draw_markup_balloons(AppState& state)
                     const ImU32 line = opaque(darkened(accent), emphasised ? 1.0f : 0.7f);
                     const float width = emphasised ? 1.5f : 1.0f;
                     const float edge = rtl ? page.min.x : page.max.x;
-                    dashed_line(dl, item.anchor.x, edge, item.anchor.y, line, width);
-                    dl->AddLine(ImVec2(edge, item.anchor.y), ImVec2(rtl ? rect.max.x : rect.min.x, top + 10), line, width);
+                    if (!over_page) {
+                        dashed_line(dl, item.anchor.x, edge, item.anchor.y, line, width);
+                        dl->AddLine(ImVec2(edge, item.anchor.y), ImVec2(rtl ? rect.max.x : rect.min.x, top + 10), line,
+                                    width);
+                    }
                     paint_markup_balloon(dl, palette, rect, accent, emphasised, rtl);
                     float y = top + kRowsTop;
                     for (std::size_t r = 0; r < rows.size(); ++r) {

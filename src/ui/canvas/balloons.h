@@ -34,6 +34,10 @@ inline constexpr float kBalloonTextInset = 10;
 inline constexpr float kBalloonMinWidth = 60;
 inline constexpr float kBalloonCorner = 4;
 inline constexpr float kBalloonAccentBar = 4;
+// A floating balloon stays this far inside the canvas, and over the page hangs this far below
+// its line.
+inline constexpr float kBalloonCanvasInset = 8;
+inline constexpr float kBalloonBelowLine = 4;
 // Pages this far outside the view are not laid out at all.
 inline constexpr float kBalloonPageReach = 400;
 
@@ -50,6 +54,10 @@ struct BalloonState {
 // 216 page points while the view shows pages with all their markup, the comments pane is closed,
 // balloons are not inline and comments are shown in the margin of a document that has some; else 0.
 [[nodiscard]] float markup_margin_width(const engine::Session& session);
+
+// No margin, but the view would show one and comments are shown for the selected comment only:
+// that comment's balloon floats beside its page, over it when there is no room.
+[[nodiscard]] bool markup_balloons_float(const engine::Session& session);
 
 // The tops of balloons of `heights` whose anchors lie at `anchor_y` (in order down the page), each
 // at most kBalloonAboveAnchor above its anchor and kBalloonGap below the one before, starting at
