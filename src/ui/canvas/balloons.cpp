@@ -5,6 +5,7 @@
 #include "engine/cmd/routines.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
+#include "ui/canvas/overlay_window.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/drawn_texts.h"
@@ -188,17 +189,9 @@ float draw_card(AppState& state, std::uint32_t id, const std::vector<std::uint32
 {
     BalloonState& balloons = state.canvas.balloons;
     const float height = std::max(balloons.active_comment_height, kCardMinHeight);
-    ImGui::SetNextWindowPos(ImVec2(column.min.x, column.min.y));
-    ImGui::SetNextWindowSize(ImVec2(column.width(), height + 2));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 3));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground |
-                                   ImGuiWindowFlags_NoScrollWithMouse;
     float measured = height;
-    if (ImGui::Begin(kCardWindow, nullptr, flags)) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 3));
+    if (begin_canvas_overlay(kCardWindow, Rect{column.min, {column.max.x, column.min.y + height}}, OverlayInput::Takes)) {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         const bool focus = std::exchange(balloons.comment_focus_request, false);
         const float width = column.width() - kBalloonTextInset - 6;
@@ -253,8 +246,8 @@ float draw_card(AppState& state, std::uint32_t id, const std::vector<std::uint32
             (void)dispatch_command(state, "review.deleteComment", id_param);
         }
     }
-    ImGui::End();
-    ImGui::PopStyleVar(3);
+    end_canvas_overlay();
+    ImGui::PopStyleVar();
     return measured;
 }
 
@@ -402,21 +395,13 @@ bool draw_markup_balloons(AppState& state)
     const bool rtl = document.lastSection.rtl;
     const ThemePalette palette = current_palette(state);
     AuthorColours colours;
-    ImGui::SetNextWindowPos(ImVec2(view.min.x, view.min.y));
-    ImGui::SetNextWindowSize(ImVec2(view.width(), view.height()));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs;
     struct CardPlace {
         std::uint32_t id = 0;
         Rect column;
         std::uint32_t accent = 0;
     };
     std::optional<CardPlace> card;
-    if (ImGui::Begin(kOverlayWindow, nullptr, flags)) {
+    if (begin_canvas_overlay(kOverlayWindow, view, OverlayInput::PassesThrough)) {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         for (std::size_t p = 0; p < per_page.size(); ++p) {
             const Rect& page = rects[p];
@@ -535,8 +520,7 @@ bool draw_markup_balloons(AppState& state)
             }
         }
     }
-    ImGui::End();
-    ImGui::PopStyleVar(2);
+    end_canvas_overlay();
 
     bool again = false;
     if (card) {

@@ -1,6 +1,7 @@
 #include "ui/canvas/read_mode.h"
 
 #include "ui/canvas/canvas.h"
+#include "ui/canvas/overlay_window.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/drawn_texts.h"
@@ -81,16 +82,8 @@ void draw_read_mode_bar(AppState& state)
     const float top = std::max(view.min.y, view.max.y - kReadModeBarHeight - kBottomRoom);
     const Rect bar{{left, top}, {left + total, top + kReadModeBarHeight}};
     const ThemePalette palette = current_palette(state);
-    ImGui::SetNextWindowPos(ImVec2(bar.min.x, bar.min.y));
-    ImGui::SetNextWindowSize(ImVec2(bar.width(), bar.height() + 2));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground |
-                                   ImGuiWindowFlags_NoScrollWithMouse;
     int clicked = -1;
-    if (ImGui::Begin(kWindowId, nullptr, flags)) {
+    if (begin_canvas_overlay(kWindowId, bar, OverlayInput::Takes)) {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         dl->AddRectFilled(ImVec2(bar.min.x, bar.min.y + 2), ImVec2(bar.max.x, bar.max.y + 2), palette.shadow, kCorner);
         dl->AddRectFilled(ImVec2(bar.min.x, bar.min.y), ImVec2(bar.max.x, bar.max.y), palette.raised_fill, kCorner);
@@ -127,8 +120,7 @@ void draw_read_mode_bar(AppState& state)
             x = r.max.x + kGap;
         }
     }
-    ImGui::End();
-    ImGui::PopStyleVar(2);
+    end_canvas_overlay();
     if (clicked == 0)
         (void)read_mode_step(state, -1);
     else if (clicked == 2)
