@@ -78,6 +78,22 @@ TEST(CanvasPlacement, ColumnsRowsAndDirection)
     EXPECT_GT(mirrored.rects[0].min.x, mirrored.rects[1].min.x);
     EXPECT_NEAR(mirrored.rects[0].min.y, mirrored.rects[1].min.y, 0.01f);
 
+    // The balloon margin goes to the page's left in a right-to-left document, inside the content.
+    PlacementView margin_ltr;
+    margin_ltr.markup_width = 216;
+    PlacementView margin_rtl = margin_ltr;
+    margin_rtl.rtl = true;
+    for (const float width : {1000.0f, 1300.0f}) {
+        SCOPED_TRACE(width);
+        const PagePlacement ltr = canvas_page_placement(margin_ltr, {&kLetter, 1}, width, 700);
+        const PagePlacement rtl_page = canvas_page_placement(margin_rtl, {&kLetter, 1}, width, 700);
+        const float band = 216 * ltr.scale;
+        EXPECT_LE(ltr.rects[0].max.x + band, ltr.content_width + 0.01f);
+        EXPECT_GE(rtl_page.rects[0].min.x - band, -0.01f) << "the margin stays on the canvas";
+        EXPECT_NEAR(rtl_page.rects[0].min.x - band, ltr.content_width - ltr.rects[0].max.x - band, 0.01f)
+            << "page and margin mirror as one column";
+    }
+
     // No pages: the viewport's size.
     const PagePlacement empty = canvas_page_placement(PlacementView{}, {}, 1000, 700);
     EXPECT_TRUE(empty.rects.empty());

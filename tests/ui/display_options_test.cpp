@@ -218,6 +218,38 @@ TEST_F(OptionsPages, LanguageTheInterfaceLanguageSurvivesARestart)
     EXPECT_TRUE(drew("\xD9\x85\xD9\x84\xD9\x81")) << "the File tab in Arabic: " << all.substr(0, 600);
 }
 
+TEST_F(OptionsPages, LanguageEachGrammarCheckerListsItsRulesAndARuleTurnsOff)
+{
+    open_options("language");
+    EXPECT_FALSE(widget("options:grammarRule:en.AnA")) << "the lists start closed";
+    click("options:grammarRules.english");
+    ASSERT_TRUE(widget("options:grammarRule:en.AnA"));
+    EXPECT_TRUE(widget("options:grammarRule:en.AnA")->checked);
+    EXPECT_FALSE(widget("options:grammarRule:ar.ila")) << "the English list holds English rules only";
+    click("options:grammarRule:en.AnA");
+    const std::vector<std::string>& off = app->state.session.options.grammarRulesOff;
+    EXPECT_EQ(off, std::vector<std::string>{"en.AnA"});
+    EXPECT_FALSE(widget("options:grammarRule:en.AnA")->checked);
+    keep_screenshot(settle(), "options-grammar-rules");
+
+    // The Arabic checker's switch leaves the rules alone; its rules follow it greyed while it is off.
+    click("options:grammarRules.english");
+    EXPECT_FALSE(widget("options:grammarRule:en.AnA")) << "the list closes again";
+    click("options:grammarRules.arabic");
+    ASSERT_TRUE(widget("options:grammarRule:ar.ila"));
+    const bool arabic = app->state.session.options.grammarArabic;
+    EXPECT_EQ(widget("options:grammarRule:ar.ila")->enabled, arabic);
+    if (!arabic) {
+        click("options:grammarArabic");
+        ASSERT_TRUE(app->state.session.options.grammarArabic);
+    }
+    EXPECT_EQ(app->state.session.options.grammarRulesOff, std::vector<std::string>{"en.AnA"});
+    keep_screenshot(settle(), "options-grammar-rules-arabic");
+    click("options:grammarRule:ar.ila");
+    EXPECT_EQ(app->state.session.options.grammarRulesOff, (std::vector<std::string>{"ar.ila", "en.AnA"}))
+        << "every rule's setting goes at once, in the table's order";
+}
+
 TEST_F(OptionsPages, AccessibilityAnimationEffectsSurviveARestart)
 {
     open_options("accessibility");

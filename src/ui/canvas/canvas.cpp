@@ -656,6 +656,14 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     else if (requested)
         canvas.has_focus = true;
     bool changed = false;
+    canvas.keyboard_input = false;
+    canvas.pointer_input = canvas.dragging;
+    for (const InputEvent& event : events) {
+        if (const auto* key = std::get_if<KeyEvent>(&event); (key && key->pressed) || std::holds_alternative<TextEvent>(event))
+            canvas.keyboard_input = true;
+        else if (std::holds_alternative<PointerButtonEvent>(event))
+            canvas.pointer_input = true;
+    }
     FrameInput frame;
     handle_events(state, area, events, now_ms, changed, frame);
     requested = std::exchange(state.canvas_focus_request, false) || requested;
@@ -672,6 +680,8 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     view.singleColumn = state.session.view.singleColumn;
     view.hideWhiteSpace = state.session.view.hideWhiteSpace;
     view.focus_in_body = state.session.selection.focus.story.is_body();
+    view.rtl = state.session.document.lastSection.rtl;
+    view.markup_width = markup_margin_width(state.session);
     const float view_width = std::max(area.width() - kScrollBarAllowance, 1.0f);
     float view_height = std::max(area.height(), 1.0f);
     canvas.placement = canvas_page_placement(view, canvas.pages, view_width, view_height);

@@ -9,6 +9,8 @@
 #include "json/value.h"
 #include "layout/doc_layout.h"
 #include "ui/access/access_tree.h"
+#include "ui/canvas/balloons.h"
+#include "ui/canvas/caret_glide.h"
 #include "ui/canvas/canvas_placement.h"
 #include "ui/canvas/canvas_pointer.h"
 #include "ui/canvas/canvas_scrollbars.h"
@@ -127,7 +129,15 @@ struct CanvasState {
     std::optional<ScrollBarDrag> bar_drag;
     // The object, crop and table tools' drags and sessions.
     CanvasObjects objects;
+    // The comment balloons beside the pages and the card open among them.
+    BalloonState balloons;
     double caret_epoch_ms = 0;  // the blink restarts here after every change
+    // Keys or text, and pointer buttons, came in this frame: the caret's glide asks.
+    bool keyboard_input = false;
+    bool pointer_input = false;
+    CaretGlideState glide;
+    // The caret as drawn this frame asks for the next frame this soon (ms).
+    std::optional<double> caret_repaint_ms;
     std::vector<PageBox> pages;
     PagePlacement placement;
     layout::SharedDocLayout layout;

@@ -120,10 +120,13 @@ PagePlacement canvas_page_placement(const PlacementView& view, std::span<const P
         }
         y += tallest * drawing + kPageGap;
     }
+    // Mirroring each page's rectangle moves the balloon margin reserved at its right to its left
+    // within the same column; shifting it by the margin's width as well would push the margin out
+    // of the column, off the canvas at the left for a single page.
     if (view.rtl && !pages.empty()) {
         for (Rect& r : out.rects) {
             const float w = r.width();
-            r.min.x = out.content_width - r.max.x - margin * scale;
+            r.min.x = out.content_width - r.max.x;
             r.max.x = r.min.x + w;
         }
     }

@@ -3,6 +3,7 @@
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "engine/session.h"
+#include "ui/canvas/overlay_window.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon.h"
@@ -335,15 +336,7 @@ void draw_mini_toolbar(AppState& state, std::span<const InputEvent> events)
     if (!(visible_w > 0) || !(visible_h > 0))
         return;
     const ThemePalette palette = current_palette(state);
-    ImGui::SetNextWindowPos(ImVec2(rect->min.x, rect->min.y));
-    ImGui::SetNextWindowSize(ImVec2(rect->width(), rect->height() + 2));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground |
-                                   ImGuiWindowFlags_NoScrollWithMouse;
-    if (ImGui::Begin(kWindowId, nullptr, flags)) {
+    if (begin_canvas_overlay(kWindowId, *rect, OverlayInput::Takes)) {
         ImDrawList* list = ImGui::GetWindowDrawList();
         const ImVec2 lo(rect->min.x, rect->min.y), hi(rect->max.x, rect->max.y);
         list->AddRectFilled(ImVec2(lo.x, lo.y + 2), ImVec2(hi.x, hi.y + 2), palette.shadow, kCorner);
@@ -355,8 +348,7 @@ void draw_mini_toolbar(AppState& state, std::span<const InputEvent> events)
         mini_toolbar_body(state, inner, palette);
         state.mini_toolbar.shown = *rect;
     }
-    ImGui::End();
-    ImGui::PopStyleVar(2);
+    end_canvas_overlay();
 }
 
 }

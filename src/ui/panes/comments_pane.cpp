@@ -25,6 +25,7 @@
 #include <utility>
 
 namespace calvera::ui {
+
 namespace {
 
 using panes_detail::im;
@@ -59,33 +60,6 @@ std::string text_member(const json::Value& comment, std::string_view key)
     return value && value->is_string() ? std::string(value->str()) : std::string();
 }
 
-// "New Comment": the icon and the label at 12.5 pt on a button of the pane's look.
-bool new_comment_button(AppState& state, const ThemePalette& palette, bool rtl)
-{
-    const std::string_view label = tr("New Comment");
-    note_drawn_text(label);
-    const ChromeTextSize extent = chrome_text_size(kNewCommentLabelSize, label, rtl);
-    const float width = extent.width + kNewCommentIcon + 26;
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float avail = ImGui::GetContentRegionAvail().x;
-    const float x = rtl ? origin.x + avail - width : origin.x;
-    const Rect rect{{x, origin.y}, {x + width, origin.y + kNewCommentHeight}};
-    ImGui::SetCursorScreenPos(im(rect.min));
-    const bool clicked = ImGui::InvisibleButton("comments.new", ImVec2(width, kNewCommentHeight));
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(im(rect.min), im(rect.max), ImGui::IsItemHovered() ? palette.hover_fill : palette.raised_fill, 4);
-    dl->AddRect(im(rect.min), im(rect.max), palette.border, 4);
-    const float icon_x = rtl ? rect.max.x - 8 - kNewCommentIcon : rect.min.x + 8;
-    const float icon_y = rect.min.y + (kNewCommentHeight - kNewCommentIcon) / 2;
-    (void)paint_icon_texture(dl, Rect{{icon_x, icon_y}, {icon_x + kNewCommentIcon, icon_y + kNewCommentIcon}}, "newComment",
-                             palette.text, rtl);
-    const float text_x = rtl ? icon_x - 6 - extent.width : icon_x + kNewCommentIcon + 6;
-    chrome_text(dl, kNewCommentLabelSize, ImVec2(text_x, rect.min.y + (kNewCommentHeight - extent.height) / 2), palette.text,
-                label, rtl);
-    state.widgets.push_back({"comments.new", rect, true, false});
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, rect.max.y));
-    ImGui::Dummy(ImVec2(avail, 4));
-    return clicked;
 }
 
 // Author (heavier), date, and "Resolved" in the success colour, from the start edge.
@@ -125,14 +99,10 @@ void comment_card_header(const json::Value& comment, const ThemePalette& palette
     ImGui::Dummy(ImVec2(width, height));
 }
 
-struct CardAction {
-    std::string_view key;    // the widget's middle name
-    std::string_view label;  // English
-};
 
 // Small buttons in a row from the start edge, going on in a row below when the pane is too narrow
 // for the next one; the index of the one clicked.
-std::optional<std::size_t> button_row(AppState& state, std::span<const CardAction> actions, std::uint32_t id, float width,
+std::optional<std::size_t> comment_card_buttons(AppState& state, std::span<const CardAction> actions, std::uint32_t id, float width,
                                       bool rtl)
 {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -178,6 +148,37 @@ std::optional<std::size_t> button_row(AppState& state, std::span<const CardActio
     return clicked;
 }
 
+namespace {
+
+// "New Comment": the icon and the label at 12.5 pt on a button of the pane's look.
+bool new_comment_button(AppState& state, const ThemePalette& palette, bool rtl)
+{
+    const std::string_view label = tr("New Comment");
+    note_drawn_text(label);
+    const ChromeTextSize extent = chrome_text_size(kNewCommentLabelSize, label, rtl);
+    const float width = extent.width + kNewCommentIcon + 26;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float avail = ImGui::GetContentRegionAvail().x;
+    const float x = rtl ? origin.x + avail - width : origin.x;
+    const Rect rect{{x, origin.y}, {x + width, origin.y + kNewCommentHeight}};
+    ImGui::SetCursorScreenPos(im(rect.min));
+    const bool clicked = ImGui::InvisibleButton("comments.new", ImVec2(width, kNewCommentHeight));
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(im(rect.min), im(rect.max), ImGui::IsItemHovered() ? palette.hover_fill : palette.raised_fill, 4);
+    dl->AddRect(im(rect.min), im(rect.max), palette.border, 4);
+    const float icon_x = rtl ? rect.max.x - 8 - kNewCommentIcon : rect.min.x + 8;
+    const float icon_y = rect.min.y + (kNewCommentHeight - kNewCommentIcon) / 2;
+    (void)paint_icon_texture(dl, Rect{{icon_x, icon_y}, {icon_x + kNewCommentIcon, icon_y + kNewCommentIcon}}, "newComment",
+                             palette.text, rtl);
+    const float text_x = rtl ? icon_x - 6 - extent.width : icon_x + kNewCommentIcon + 6;
+    chrome_text(dl, kNewCommentLabelSize, ImVec2(text_x, rect.min.y + (kNewCommentHeight - extent.height) / 2), palette.text,
+                label, rtl);
+    state.widgets.push_back({"comments.new", rect, true, false});
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, rect.max.y));
+    ImGui::Dummy(ImVec2(avail, 4));
+    return clicked;
+}
+
 ReplyBoxKey reply_box_key(const AppState& state, const json::Value& comment, std::uint32_t id)
 {
     const doc::Comment* record = state.session.document.comments->get(id);
@@ -199,7 +200,7 @@ void comment_card(AppState& state, const CommentCard& card, const ThemePalette& 
                                                 {"reply", tr_noop("Reply")},
                                                 {"resolve", resolved ? tr_noop("Reopen") : tr_noop("Resolve")},
                                                 {"delete", tr_noop("Delete")}}};
-    const auto clicked = button_row(state, actions, card.id, width, rtl);
+    const auto clicked = comment_card_buttons(state, actions, card.id, width, rtl);
     bool reply_open = memory.reply_boxes.contains(box_key);
     if (clicked == 0) {
         const json::Value* anchor = comment.get("anchor");

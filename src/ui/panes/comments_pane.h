@@ -10,7 +10,10 @@
 #include "ui/frame/app_state.h"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace calvera::ui {
@@ -31,6 +34,22 @@ struct CommentCard {
 // replies before it): the command lists replies without a place of their own after every anchored
 // comment, which would part them from their thread. Empty for anything but an array.
 [[nodiscard]] std::vector<CommentCard> comment_cards(const json::Value& comments);
+
+struct ThemePalette;
+
+// The card pieces the pane and the balloons beside the pages share, drawn at the cursor of the
+// current window.
+// Author (heavier), date, and "Resolved" in the success colour, from the start edge.
+void comment_card_header(const json::Value& comment, const ThemePalette& palette, float width, bool rtl);
+
+struct CardAction {
+    std::string_view key;    // the widget's middle name
+    std::string_view label;  // English
+};
+// Small buttons in a row from the start edge, going on in a row below when the width is too narrow
+// for the next one; the index of the one clicked. Records "comments.<key>:<id>".
+std::optional<std::size_t> comment_card_buttons(AppState& state, std::span<const CardAction> actions, std::uint32_t id,
+                                                float width, bool rtl);
 
 void comments_pane(AppState& state);
 

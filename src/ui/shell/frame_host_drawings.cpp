@@ -2,6 +2,7 @@
 
 #include "engine/cmd/file/export.h"
 #include "engine/cmd/view/reading_colours.h"
+#include "engine/session.h"
 
 #include <algorithm>
 #include <optional>
@@ -9,13 +10,38 @@
 
 namespace calvera::ui {
 
+CanvasMarkup canvas_markup(const engine::Session& session)
+{
+    // The review options and the painter's share the order of every enumeration.
+    const engine::MarkupOptions& o = session.options.markup;
+    CanvasMarkup out;
+    out.show = session.view.showMarkup;
+    out.options.comments = o.comments;
+    out.options.ink = o.ink;
+    out.options.insertionsDeletions = o.insertionsDeletions;
+    out.options.formatting = o.formatting;
+    out.options.balloons = static_cast<layout::paint::BalloonMode>(o.balloons);
+    out.options.commentDisplay = static_cast<layout::paint::CommentDisplay>(o.commentDisplay);
+    out.options.insertMark = static_cast<layout::paint::InsertMark>(o.insertMark);
+    out.options.insertColor = o.insertColor;
+    out.options.deleteMark = static_cast<layout::paint::DeleteMark>(o.deleteMark);
+    out.options.deleteColor = o.deleteColor;
+    out.options.changedLines = static_cast<layout::paint::ChangeBarPosition>(o.changedLines);
+    out.options.changedLinesColor = o.changedLinesColor;
+    out.options.trackFormatting = o.trackFormatting;
+    return out;
+}
+
 const PageDrawing& refresh_page_drawing(std::vector<PageDrawing>& page_drawings, std::list<PageTile>& page_tiles,
                                         const doc::Document& document, const layout::SharedDocLayout& laid_out,
-                                        std::size_t index, bool dim_body)
+                                        std::size_t index, bool dim_body, const CanvasMarkup& markup)
 {
     const layout::LayoutPage& page = laid_out->pages[index];
     layout::paint::PageDrawOptions options = engine::picture_render_options(false).draw;
     options.dim_body = dim_body;
+    // Commented text is shaded and changes are marked on screen as the view's markup says.
+    options.show_markup = markup.show;
+    options.markup = markup.options;
     // The view's layout carries marks only while spelling is checked as you type.
     options.proofing_marks = true;
     // Reading colours are the document's own choice and only ever drawn on screen.

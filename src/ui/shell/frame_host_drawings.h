@@ -6,6 +6,7 @@
 #include "doc/document.h"
 #include "layout/doc_layout.h"
 #include "layout/paint/display_list.h"
+#include "layout/paint/marks_options.h"
 #include "ui/canvas/page_tiles.h"
 
 #include <GL/gl.h>
@@ -15,6 +16,10 @@
 #include <list>
 #include <memory>
 #include <vector>
+
+namespace calvera::engine {
+struct Session;
+}
 
 namespace calvera::ui {
 
@@ -45,11 +50,18 @@ struct PageTile {
     std::uint64_t used_in_frame = 0;
 };
 
+// How the view shows markup on the pages: the master switch and the review options.
+struct CanvasMarkup {
+    bool show = true;
+    layout::paint::MarkupOptions options;
+};
+[[nodiscard]] CanvasMarkup canvas_markup(const engine::Session& session);
+
 // The draw list of page `index` of `laid_out`, from `drawings` or made and kept there. When it
 // differs from the one the page's tiles were drawn from, the rows that changed are marked on them.
 [[nodiscard]] const PageDrawing& refresh_page_drawing(std::vector<PageDrawing>& page_drawings,
                                                       std::list<PageTile>& page_tiles, const doc::Document& document,
                                                       const layout::SharedDocLayout& laid_out, std::size_t index,
-                                                      bool dim_body);
+                                                      bool dim_body, const CanvasMarkup& markup);
 
 }

@@ -3,9 +3,11 @@
 
 #include "doc/text/char_class.h"
 #include "ui/system/clipboard.h"
+#include "ui/canvas/balloons.h"
 #include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
 #include "ui/canvas/mini_toolbar.h"
+#include "ui/canvas/read_mode.h"
 #include "ui/canvas/ruler.h"
 #include "ui/panes/side_panes.h"
 #include "ui/chrome/chrome_commands.h"
@@ -337,10 +339,15 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
                        std::holds_alternative<WheelEvent>(e);
             });
         }
+        // A press on a comment balloon is the balloon's, not the page's under it.
+        balloon_pointer_events(app.state, fed);
         // The rulers take their bands off the canvas area; the pages have the rest.
         if (canvas_update(app.state, canvas_area_beside_rulers(app.state, area), fed, input.now_ms))
             result.requests.repaint_after = Clock::duration::zero();
         paint_canvas(app.state, ppp, input.now_ms);
+        if (draw_markup_balloons(app.state))
+            result.requests.repaint_after = Clock::duration::zero();
+        draw_read_mode_bar(app.state);
         draw_canvas_rulers(app.state, area, fed);
         draw_mini_toolbar(app.state, fed);
         draw_canvas_context_menu(app.state, fed);
@@ -359,7 +366,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         if (app.state.canvas.has_focus) {
             // The caret blinks: the next frame comes when it turns on or off.
             const double since = std::max(input.now_ms - app.state.canvas.caret_epoch_ms, 0.0);
-            const double next = kCaretBlinkMs - std::fmod(since, kCaretBlinkMs);
+            // A gliding or fading caret asks for its own frames.
+            const double next = app.state.canvas.caret_repaint_ms.value_or(kCaretBlinkMs - std::fmod(since, kCaretBlinkMs));
             const auto due = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(next));
             if (!result.requests.repaint_after || *result.requests.repaint_after > due)
                 result.requests.repaint_after = due;

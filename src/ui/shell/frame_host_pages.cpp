@@ -4,6 +4,7 @@
 #include "render/render_page.h"
 #include "ui/canvas/canvas.h"
 #include "ui/canvas/canvas_placement.h"
+#include "ui/canvas/caret_glide.h"
 #include "ui/canvas/object_handles_paint.h"
 #include "ui/canvas/page_tiles.h"
 #include "ui/theme/appearance.h"
@@ -59,7 +60,7 @@ void paint_scroll_bar(ImDrawList* list, const ScrollBar& bar, const UiPalette& p
 const PageDrawing& FrameHost::Impl::page_drawing(const AppState& state, std::size_t index)
 {
     return refresh_page_drawing(page_drawings, page_tiles, state.session.document, state.canvas.layout, index,
-                                state.canvas.editing_part);
+                                state.canvas.editing_part, canvas_markup(state.session));
 }
 
 GLuint FrameHost::Impl::page_tile(const AppState& state, std::size_t index, const PageDrawing& drawing,
@@ -191,10 +192,12 @@ void FrameHost::Impl::paint_canvas(AppState& state, float ppp, double now_ms)
     for (const Rect& r : canvas.selection)
         list->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), IM_COL32(51, 120, 210, 80));
     paint_canvas_objects(state, list, current_palette(state), drag_preview_image(state, ppp));
-    if (canvas.caret && canvas.has_focus && caret_visible(canvas, now_ms)) {
-        const Point2 top = canvas.caret->top;
-        list->AddLine(ImVec2(std::round(top.x * ppp) / ppp, top.y),
-                      ImVec2(std::round(top.x * ppp) / ppp, top.y + canvas.caret->length), caret_colour(state, ppp),
+    if (const auto caret = caret_glide_frame(state, now_ms, static_cast<std::uint64_t>(ImGui::GetFrameCount()))) {
+        const ImU32 colour = caret_colour(state, ppp);
+        const int alpha = static_cast<int>(std::lround(((colour >> IM_COL32_A_SHIFT) & 0xFF) * caret->alpha));
+        const ImU32 shown = (colour & ~IM_COL32_A_MASK) | (static_cast<ImU32>(alpha) << IM_COL32_A_SHIFT);
+        const float x = std::round(caret->x * ppp) / ppp;
+        list->AddLine(ImVec2(x, caret->top), ImVec2(x, caret->top + caret->length), shown,
                       std::max(1.0f, canvas.scale * 0.75f));
     }
     list->PopClipRect();

@@ -5,6 +5,7 @@
 #include "engine/executor.h"
 #include "json/field_table.h"
 #include "proof/personal_dictionary.h"
+#include "proof/rules/rule_registry.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/app_state.h"
@@ -172,6 +173,19 @@ public:
         return submitted;
     }
 
+    // A section that opens and closes under a heading; while open (true) the caller ends it with
+    // `end_section`.
+    bool section(std::string_view key, std::string_view english)
+    {
+        const std::string shown(tr(english));
+        note_drawn_text(shown);
+        const std::string id = widget_label(shown, m_rtl) + "##" + std::string(key);
+        const bool open = ImGui::TreeNodeEx(id.c_str(), ImGuiTreeNodeFlags_SpanAvailWidth);
+        record(key, true, open);
+        return open;
+    }
+    void end_section() { ImGui::TreePop(); }
+
     void record(std::string_view key, bool enabled, bool checked)
     {
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
@@ -202,6 +216,31 @@ void set_option(AppState& state, json::Value params)
 {
     if (auto done = dispatch_command(state, "file.options", params); !done)
         show_notice(state, done.error());
+}
+
+// One checker's built-in rules, each a check box with its description as the hover text, in a
+// section under the checker's switch. A change sends every rule's setting at once, so that the
+// saved list is always the whole table.
+void grammar_rules(AppState& state, PageUi& ui, proof::RuleLanguage language, std::string_view key,
+                   std::string_view heading, bool enabled)
+{
+    if (!ui.section(key, heading))
+        return;
+    const std::vector<std::string>& off = state.session.options.grammarRulesOff;
+    auto is_on = [&](std::string_view id) { return std::find(off.begin(), off.end(), id) == off.end(); };
+    for (const proof::BuiltinRule& rule : proof::builtin_rules()) {
+        if (rule.language != language)
+            continue;
+        const std::string rule_key = "grammarRule:" + std::string(rule.id);
+        const auto changed = ui.check(rule_key, rule.name, is_on(rule.id), enabled, rule.description);
+        if (!changed)
+            continue;
+        json::Value settings = json::Value::object();
+        for (const proof::BuiltinRule& each : proof::builtin_rules())
+            settings.set(std::string(each.id), each.id == rule.id ? *changed : is_on(each.id));
+        set_option(state, json::Value::object({{"grammarRules", std::move(settings)}}));
+    }
+    ui.end_section();
 }
 
 // A change through the command named after the setting; some pages drop its answer whatever it is.
@@ -507,8 +546,12 @@ void language_page(AppState& state, PageUi& ui)
     ui.hint(tr_noop("Grammar marks are suggestions. Nothing is changed until you accept one."));
     if (auto v = ui.check("grammarEnglish", tr_noop("Check English grammar"), o.grammarEnglish, o.markGrammar))
         set_option(state, json::Value::object({{"grammarEnglish", *v}}));
+    grammar_rules(state, ui, proof::RuleLanguage::English, "grammarRules.english", tr_noop("English grammar rules"),
+                  o.markGrammar && o.grammarEnglish);
     if (auto v = ui.check("grammarArabic", tr_noop("Check Arabic grammar"), o.grammarArabic, o.markGrammar))
         set_option(state, json::Value::object({{"grammarArabic", *v}}));
+    grammar_rules(state, ui, proof::RuleLanguage::Arabic, "grammarRules.arabic", tr_noop("Arabic grammar rules"),
+                  o.markGrammar && o.grammarArabic);
 }
 
 void accessibility_page(AppState& state, PageUi& ui)
