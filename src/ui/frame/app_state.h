@@ -52,6 +52,7 @@ struct StyleGalleryMemory;
 struct OcrFlow;
 struct FeedbackUi;
 struct AgentsPane;
+struct AiSettingsPage;
 
 // Requests to the window system, carried out by the frame host at the end of the frame.
 struct FocusWindow {
@@ -165,6 +166,7 @@ struct AppState {
     std::shared_ptr<PaneMemory> panes;  // the side panes' memory between frames, made on first use
     // The quick-style gallery's pictures and scroll place, made on first use.
     std::shared_ptr<StyleGalleryMemory> style_gallery;
+    std::shared_ptr<AiSettingsPage> ai_settings;  // File › Options › AI: its settings snapshot, drafts and test
     std::shared_ptr<AgentsPane> agents;  // the AI task panel: its paragraph, route, worker and answer
     std::shared_ptr<FeedbackUi> feedback;  // the local feedback store and the batch on show, made on first use
     std::shared_ptr<OcrFlow> ocr;  // Text from Image: the request, the job and its result, made on first use
