@@ -56,6 +56,9 @@ void choose_provider(ai::AiProfile& draft, std::string_view provider)
     const ai::ProviderKind* kind = ai::provider_kind_from_name(provider);
     if (!kind || draft.provider == provider)
         return;
+    // A name that only repeated the provider follows it.
+    if (draft.name == ai::provider_display_name(draft.provider))
+        draft.name = std::string(kind->display_name);
     draft.provider = std::string(kind->id);
     draft.protocol = kind->protocol;
     draft.baseUrl = std::string(kind->default_base_url);
@@ -281,9 +284,13 @@ void ai_options_page(AppState& state)
 {
     AiSettingsPage& page = ai_settings_page(state);
     ai::AiAgentsPanelState& panel = page.panel;
-    if (!panel.initialised)
+    if (!panel.initialised) {
         // This program kept no profiles of its own before the shared settings, so there is nothing to move.
         ai::initialise_agents_panel(panel, json::Value::object({{"profiles", json::Value::array()}}));
+        // Recording that empty list as moved is no news to the user.
+        if (panel.info_message == ai::panel_text::kMigrated)
+            panel.info_message.reset();
+    }
     (void)ai::poll_agents_panel(panel);
     PageUi ui(state);
     ui.heading(tr_noop("AI"));
