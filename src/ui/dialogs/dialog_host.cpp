@@ -29,6 +29,7 @@
 #include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
 #include "ui/panes/agents_pane.h"
+#include "ui/panes/translate_panel.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -98,6 +99,7 @@ constexpr DialogSpec kRegistry[] = {
     {"tableStyle", tr_noop("New Table Style"), table_style_dialog_body, 400},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
     {"textFromImage", tr_noop("Text from Image"), text_from_image_dialog_body, kTextFromImageWidth},
+    {"translate", tr_noop("Translate"), translate_panel_body, kTranslateWidth},
     {"watermark", tr_noop("Custom Watermark"), watermark_dialog_body, 400},
     {"zoom", tr_noop("Zoom"), zoom_dialog_body, 360},
 };

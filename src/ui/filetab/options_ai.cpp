@@ -117,7 +117,7 @@ void profile_editor(AppState& state, PageUi& ui, ai::AiAgentsPanelState& panel)
     }
 
     ui.label(tr_noop("Model:"));
-    (void)ui.field("ai.model", draft.model, ai::panel_text::kChooseModel);
+    (void)ui.field("ai.model", draft.model);
     const std::vector<ai::CatalogModel> models = ai::model_chooser_entries(
         panel.shared ? panel.shared->catalogs : base::FlatMap<std::string, ai::Catalog>{}, draft, {});
     if (!models.empty()) {
@@ -140,8 +140,8 @@ void profile_editor(AppState& state, PageUi& ui, ai::AiAgentsPanelState& panel)
             draft.allowCloud = *allowed;
         ui.label(tr_noop("API key:"));
         // Masked while typed, and never filled back in: a stored key stays in the secret store.
-        (void)ui.field("ai.key", panel.pasted_key, tr_noop("Paste the key to store it"), options_ui::kFieldWidth,
-                       ImGuiInputTextFlags_Password);
+        (void)ui.field("ai.key", panel.pasted_key, {}, options_ui::kFieldWidth, ImGuiInputTextFlags_Password);
+        ui.hint(tr_noop("Paste the key to store it"));
     }
     ui.text(key_status_text(ai::profile_key_status(panel, draft)), 11, ui.weak());
 

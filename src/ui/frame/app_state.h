@@ -53,6 +53,7 @@ struct OcrFlow;
 struct FeedbackUi;
 struct AgentsPane;
 struct AiSettingsPage;
+struct TranslatePanel;
 
 // Requests to the window system, carried out by the frame host at the end of the frame.
 struct FocusWindow {
@@ -167,6 +168,7 @@ struct AppState {
     // The quick-style gallery's pictures and scroll place, made on first use.
     std::shared_ptr<StyleGalleryMemory> style_gallery;
     std::shared_ptr<AiSettingsPage> ai_settings;  // File › Options › AI: its settings snapshot, drafts and test
+    std::shared_ptr<TranslatePanel> translate;  // the Translate panel: its selection, languages and worker
     std::shared_ptr<AgentsPane> agents;  // the AI task panel: its paragraph, route, worker and answer
     std::shared_ptr<FeedbackUi> feedback;  // the local feedback store and the batch on show, made on first use
     std::shared_ptr<OcrFlow> ocr;  // Text from Image: the request, the job and its result, made on first use
