@@ -26,11 +26,12 @@ namespace calvera::ui {
 
 namespace {
 
-constexpr std::string_view kChecking = "Checking model packs…";
-constexpr std::string_view kTranslating = "Translating…";
-constexpr std::string_view kCancelled = "Translation cancelled.";
-constexpr std::string_view kSelectText = "Select text then reopen Translate.";
-constexpr std::string_view kNoRoute = "No model pack translates this pair of languages.";
+constexpr std::string_view kReady = tr_noop("Ready.");
+constexpr std::string_view kChecking = tr_noop("Checking model packs…");
+constexpr std::string_view kTranslating = tr_noop("Translating…");
+constexpr std::string_view kCancelled = tr_noop("Translation cancelled.");
+constexpr std::string_view kSelectText = tr_noop("Select text then reopen Translate.");
+constexpr std::string_view kNoRoute = tr_noop("No model pack translates this pair of languages.");
 
 bool selection_holds(const AppState& state, const TranslatePanel& panel)
 {
@@ -80,6 +81,7 @@ std::string language_name(std::string_view code)
 bool language_choice(AppState& state, std::string_view id, std::string& code, const std::vector<std::string>& codes)
 {
     const bool rtl = dialog_rtl();
+    start_mirrored_row(200);
     ImGui::SetNextItemWidth(200);
     bool changed = false;
     const std::string face = language_name(code);
@@ -256,7 +258,16 @@ bool translate_panel_body(AppState& state, Dialog& dialog)
     section_heading(tr_noop("Selected text"));
     text_box(state, "translate.source.text", panel.source_text, kTranslateWidth);
     if (!panel.jobs.status.empty()) {
-        form_message_label(state, wrapped(tr(panel.jobs.status), kTranslateWidth, rtl));
+        // Progress and the end of the work read as plain lines; anything else went wrong.
+        const std::string shown = wrapped(tr(panel.jobs.status), kTranslateWidth, rtl);
+        const bool plain = panel.jobs.status == kReady || panel.jobs.status == kChecking ||
+                           panel.jobs.status == kTranslating || panel.jobs.status == kCancelled;
+        if (plain) {
+            start_mirrored_row(std::min(ImGui::CalcTextSize(shown.c_str()).x, kTranslateWidth));
+            form_text(shown);
+        } else {
+            form_message_label(state, shown);
+        }
         record_dialog_control(state, "translate.status");
     }
     if (!panel.jobs.result_text.empty()) {
