@@ -184,7 +184,7 @@ TEST_F(AiOptionsPage, ALocalProfileIsTestedSavedAndAssignedAndACloudKeyGoesOnlyT
     saved = ai::load_ai_config(root());
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->profiles.size(), 2U);
-    const ai::AiProfile& cloud = saved->profiles[1];
+    const ai::AiProfile cloud = saved->profiles[1];
     EXPECT_TRUE(cloud.credentialEnv.starts_with(ai::kKeyringPrefix)) << cloud.credentialEnv;
     EXPECT_TRUE(cloud.allowCloud);
     const auto stored = ai::api_key_for_profile(cloud);
@@ -203,6 +203,16 @@ TEST_F(AiOptionsPage, ALocalProfileIsTestedSavedAndAssignedAndACloudKeyGoesOnlyT
     EXPECT_TRUE(drew(tr("The key is kept in the system's secret store.")));
     EXPECT_FALSE(drew_containing(kKey)) << "the stored key is never shown";
     keep_screenshot(settle(), "options-ai-cloud-saved");
+
+    // Removing the cloud profile takes its key out of the secret store too.
+    click("options:ai.remove:" + cloud.id);
+    EXPECT_EQ(panel().info_message, ai::panel_text::kProfileRemoved);
+    saved = ai::load_ai_config(root());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->profiles.size(), 1U);
+    EXPECT_EQ(saved->profiles[0].id, local_id);
+    EXPECT_FALSE(ai::api_key_for_profile(cloud)) << "the key went with its profile";
+    EXPECT_EQ(ai::resolve_task_route(*saved, ai::kOwnApp, "translate").size(), 1U) << "other assignments stay";
 }
 
 TEST_F(AiOptionsPage, TheArabicPageMirrorsAndTranslates)

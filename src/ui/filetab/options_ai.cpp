@@ -71,6 +71,7 @@ void profiles_list(AppState& state, PageUi& ui, ai::AiAgentsPanelState& panel)
 {
     ui.heading(tr_noop("Connection profiles"));
     ui.hint(tr_noop("Profiles are shared by every Norvel application of this user. Keys are kept in the system's secret store."));
+    ui.hint(tr_noop("Removing a profile also removes it from every app's assignments."));
     const std::vector<ai::AiProfile> profiles = panel.shared ? panel.shared->profiles : std::vector<ai::AiProfile>{};
     if (profiles.empty())
         ui.text(ai::panel_text::kNoProfiles, 12, ui.weak());
@@ -83,11 +84,17 @@ void profiles_list(AppState& state, PageUi& ui, ai::AiAgentsPanelState& panel)
         ui.text(key_status_text(status), 11, ui.weak());
         if (ui.button("ai.edit:" + profile.id, tr_noop("Edit profile"), !ai::test_running(panel)))
             ai::open_profile_editor(panel, profile);
+        ImGui::SameLine();
+        if (ui.button("ai.remove:" + profile.id, tr_noop("Remove profile"), !ai::test_running(panel)))
+            ai::remove_shared_profile(panel, profile.id);
         ImGui::PopID();
         ui.space(4);
     }
     if (ui.button("ai.add", tr_noop("Add profile"), ai::can_add_profile(panel)))
         ai::add_profile(panel);
+    ImGui::SameLine();
+    if (ui.button("ai.reload", tr_noop("Reload shared settings")))
+        ai::reload_shared_settings(panel);
     (void)state;
 }
 
