@@ -150,7 +150,8 @@ TEST_F(AiOptionsPage, ALocalProfileIsTestedSavedAndAssignedAndACloudKeyGoesOnlyT
     click("options:ai.cancel");
     EXPECT_FALSE(panel().editor_draft);
 
-    // Assign the saved profile to translation and save the assignments.
+    // Assign the saved profile to translation and save the assignments; looking is no edit.
+    EXPECT_FALSE(widget("options:ai.saveAssignments")->enabled);
     click("options:ai.addProfile");
     click("options:ai.addProfile=0");
     click("options:ai.addAssignment");

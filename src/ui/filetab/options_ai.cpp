@@ -260,7 +260,10 @@ void assignments(AppState& state, PageUi& ui, AiSettingsPage& page)
                   ai::can_add_route_choice(pending, route, profiles, route.localOnly)))
         (void)ai::add_route_choice(pending, route, profiles, route.localOnly);
 
-    working.tasks.insert_or_assign(function, route);
+    // Looking at a function that has no route yet must not make an unsaved edit of it.
+    const ai::TaskRoute* stored = working.tasks.get(function);
+    if (stored ? *stored != route : route != ai::TaskRoute{})
+        working.tasks.insert_or_assign(function, route);
     if (working != before)
         ai::store_app_draft(panel, app, before, std::move(working));
     ui.space(4);
