@@ -443,6 +443,34 @@ void reload_shared_settings(AiAgentsPanelState& state)
     state.info_message = panel_text::kReloaded;
 }
 
+void remove_shared_profile(AiAgentsPanelState& state, std::string_view id)
+{
+    if (!state.root || !state.shared || test_running(state))
+        return;
+    const AiProfile* found = find_profile(*state.shared, id);
+    if (!found)
+        return;
+    const AiProfile removed = *found;
+    auto saved = delete_ai_profile(*state.root, id);
+    if (!saved) {
+        state.error_message = message(saved.error());
+        return;
+    }
+    if (state.editor_draft && state.editor_draft->id == id)
+        close_profile_editor(state);
+    for (auto& [app, draft] : state.app_drafts)
+        remove_profile_from_app(draft, id);
+    apply_shared_settings(state, std::move(*saved));
+    state.error_message.reset();
+    state.info_message = panel_text::kProfileRemoved;
+    state.key_status_cache.reset();
+    // Only the profile's own entry goes; a reference to another connection's entry is left alone.
+    if (credential_reference_form(removed.credentialEnv) == ReferenceForm::Keyring) {
+        if (auto forgotten = forget_profile_key(removed); !forgotten && forgotten.error() != KeyStoreError::ForeignKey)
+            state.error_message = message(forgotten.error());
+    }
+}
+
 void take_general_draft(AiAgentsPanelState& state)
 {
     if (state.general_draft.kind != GeneralDraftKind::NotTaken)

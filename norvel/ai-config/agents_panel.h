@@ -129,6 +129,7 @@ inline constexpr std::string_view kSaveBeforeApplying = "Save the profile before
 inline constexpr std::string_view kAppDirtyBeforeApplying =
     "Save or discard Norvel Calvera assignment edits before applying a profile to all functions.";
 inline constexpr std::string_view kAppliedToAll = "Profile applied to all Norvel Calvera functions.";
+inline constexpr std::string_view kProfileRemoved = "Profile removed, with its saved key and its place in every app's assignments.";
 inline constexpr std::string_view kTestPassed = "Connection verified. The selected model returned a text response.";
 inline constexpr std::string_view kChooseProfile = "Choose a profile";
 inline constexpr std::string_view kMissingProfile = "Missing profile";
@@ -207,6 +208,10 @@ void discard_app_edits(AiAgentsPanelState& state, std::string_view app);
 [[nodiscard]] bool can_add_profile(const AiAgentsPanelState& state);
 void add_profile(AiAgentsPanelState& state);
 void reload_shared_settings(AiAgentsPanelState& state);
+// Removes the shared profile, its choices in every application's routes (saved and unsaved) and
+// its own entry of the secret store; a key entry that cannot be removed is reported, the profile
+// stays removed.
+void remove_shared_profile(AiAgentsPanelState& state, std::string_view id);
 
 // General instructions.
 void take_general_draft(AiAgentsPanelState& state);

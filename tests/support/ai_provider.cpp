@@ -63,13 +63,17 @@ bool RecordedRequest::has_header(const std::string& name) const
     return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return h.first == name; });
 }
 
-AiProviderStandIn::AiProviderStandIn()
+AiProviderStandIn::AiProviderStandIn() : AiProviderStandIn(std::uint16_t{0}) {}
+
+AiProviderStandIn::AiProviderStandIn(std::uint16_t port)
 {
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    addr.sin_port = htons(port);
+    const int reuse = 1;
+    (void)::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     if (::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listen, 16) != 0)
         return;
     socklen_t len = sizeof addr;
@@ -90,7 +94,10 @@ AiProviderStandIn::~AiProviderStandIn()
     ::close(m_listen);
 }
 
-std::string AiProviderStandIn::base_url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+std::string AiProviderStandIn::base_url() const
+{
+    return m_port == 0 ? std::string() : "http://127.0.0.1:" + std::to_string(m_port);
+}
 
 void AiProviderStandIn::answer(const std::string& path, ScriptedReply reply)
 {

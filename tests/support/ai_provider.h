@@ -46,6 +46,9 @@ struct RecordedRequest {
 class AiProviderStandIn {
 public:
     AiProviderStandIn();
+    // On this port of 127.0.0.1 (a local provider's own), or on none when it is taken: then
+    // base_url() is empty.
+    explicit AiProviderStandIn(std::uint16_t port);
     ~AiProviderStandIn();
     AiProviderStandIn(const AiProviderStandIn&) = delete;
     AiProviderStandIn& operator=(const AiProviderStandIn&) = delete;

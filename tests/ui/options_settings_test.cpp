@@ -23,7 +23,7 @@ TEST(OptionsPanes, UnknownKeysShowTheGeneralPage)
         EXPECT_EQ(options_pane_shown(key), "general");
         EXPECT_EQ(options_pane_title(key), "General");
     }
-    ASSERT_EQ(options_panes().size(), 9u);
+    ASSERT_EQ(options_panes().size(), 10u);
     EXPECT_EQ(options_panes()[3].indent, 24);
     EXPECT_EQ(options_panes()[2].indent, 12);
 }

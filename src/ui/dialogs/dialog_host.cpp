@@ -32,6 +32,7 @@
 #include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
 #include "ui/panes/agents_pane.h"
+#include "ui/panes/translate_panel.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -104,6 +105,7 @@ constexpr DialogSpec kRegistry[] = {
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
     {"textFromImage", tr_noop("Text from Image"), text_from_image_dialog_body, kTextFromImageWidth},
     {"trackOptions", tr_noop("Track Changes Options"), track_options_dialog_body, 480},
+    {"translate", tr_noop("Translate"), translate_panel_body, kTranslateWidth},
     {"watermark", tr_noop("Custom Watermark"), watermark_dialog_body, 400},
     {"zoom", tr_noop("Zoom"), zoom_dialog_body, 360},
 };

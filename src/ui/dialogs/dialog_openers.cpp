@@ -29,6 +29,7 @@
 #include "ui/dialogs/feedback/feedback_dialog.h"
 #include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/panes/agents_pane.h"
+#include "ui/panes/translate_panel.h"
 #include "ui/frame/app_state.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "restrictEditing", "zoom", "watermark",
                                        "textFromImage", "aiAgents", "feedbackReport", "feedbackPreview", "feedbackMessage",
                                        "trackChangesOptions", "compare", "combine", "caption", "crossReference",
-                                       "index", "markEntry", "sourceManager", "createSource", "toc"};
+                                       "index", "markEntry", "sourceManager", "createSource", "toc", "translate"};
 
 }
 
@@ -140,12 +141,14 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
     if (name == "asianTypography")
         return paragraph_dialog_for_selection(state, 2);
     // These open through their own flows, which store their window in the slot themselves.
-    if (name == "textFromImage" || name == "aiAgents" || name == "feedbackReport" || name == "feedbackPreview" ||
-        name == "feedbackMessage") {
+    if (name == "textFromImage" || name == "aiAgents" || name == "translate" || name == "feedbackReport" ||
+        name == "feedbackPreview" || name == "feedbackMessage") {
         if (name == "textFromImage")
             (void)start_text_from_image(state);
         else if (name == "aiAgents")
             open_agents_pane(state);
+        else if (name == "translate")
+            (void)open_translate_panel(state);
         else if (name == "feedbackReport")
             (void)begin_feedback_report(state, ReportInput{ReportKind::UiString, {}, {}, {}, {}, "en", ""});
         else if (name == "feedbackPreview")

@@ -55,6 +55,8 @@ struct StyleGalleryMemory;
 struct OcrFlow;
 struct FeedbackUi;
 struct AgentsPane;
+struct AiSettingsPage;
+struct TranslatePanel;
 
 // Requests to the window system, carried out by the frame host at the end of the frame.
 struct FocusWindow {
@@ -172,6 +174,8 @@ struct AppState {
     std::shared_ptr<PaneMemory> panes;  // the side panes' memory between frames, made on first use
     // The quick-style gallery's pictures and scroll place, made on first use.
     std::shared_ptr<StyleGalleryMemory> style_gallery;
+    std::shared_ptr<AiSettingsPage> ai_settings;  // File › Options › AI: its settings snapshot, drafts and test
+    std::shared_ptr<TranslatePanel> translate;  // the Translate panel: its selection, languages and worker
     std::shared_ptr<AgentsPane> agents;  // the AI task panel: its paragraph, route, worker and answer
     std::shared_ptr<FeedbackUi> feedback;  // the local feedback store and the batch on show, made on first use
     std::shared_ptr<OcrFlow> ocr;  // Text from Image: the request, the job and its result, made on first use

@@ -23,7 +23,9 @@
 #include "ui/frame/recovery_preview.h"
 #include "ui/frame/version_history.h"
 #include "ui/dialogs/ocr/text_from_image.h"
+#include "ui/filetab/options_ai.h"
 #include "ui/panes/agents_pane.h"
+#include "ui/panes/translate_panel.h"
 #include "ui/i18n/i18n.h"
 #include "ui/canvas/keymap.h"
 #include "ui/ribbon/style_gallery.h"
@@ -321,7 +323,8 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     if (extension_busy && (!out.repaint_after || *out.repaint_after > kProofingPoll))
         out.repaint_after = kProofingPoll;
     // The recognition and AI workers wake no frame; the window looks for its answer and turns its spinner.
-    if ((text_from_image_running(state) || agents_task_running(state)) &&
+    if ((text_from_image_running(state) || agents_task_running(state) || ai_settings_busy(state) ||
+         translate_panel_running(state)) &&
         (!out.repaint_after || *out.repaint_after > kOcrPoll))
         out.repaint_after = kOcrPoll;
     if (!app.splash.finished && !out.repaint_after)

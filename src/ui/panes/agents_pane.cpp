@@ -1,5 +1,7 @@
 #include "ui/panes/agents_pane.h"
 
+#include "ui/panes/ai/pane_controls.h"
+
 #include "ai-config/agents_panel.h"
 #include "ai-config/errors.h"
 #include "ai-config/storage.h"
@@ -27,10 +29,6 @@ namespace calvera::ui {
 
 namespace {
 
-constexpr float kButtonHeight = 28;
-constexpr float kButtonMinWidth = 84;
-constexpr std::size_t kShownLines = 8;
-
 // The saved settings' first choice for this program's task, resolved to its profile.
 [[nodiscard]] tl::expected<ai::ResolvedAiRoute, std::string> saved_route()
 {
@@ -56,91 +54,6 @@ bool request_holds(const AppState& state, const AgentsPane& pane)
            state.session.revision == pane.revision && state.session.selection == pane.selection;
 }
 
-float button_width(const std::string& label)
-{
-    return std::max(kButtonMinWidth,
-                    ImGui::CalcTextSize(label.c_str(), nullptr, true).x + ImGui::GetStyle().FramePadding.x * 2);
-}
-
-bool pane_button(AppState& state, std::string_view english, std::string_view id, bool enabled, bool accent)
-{
-    const std::string label = widget_label(tr(english), dialog_rtl()) + "###" + std::string(id);
-    const ThemePalette palette = current_palette(state);
-    if (accent) {
-        ImGui::PushStyleColor(ImGuiCol_Button, ImGui::ColorConvertU32ToFloat4(palette.accent));
-        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImGui::ColorConvertU32ToFloat4(palette.accent_shade));
-        ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImGui::ColorConvertU32ToFloat4(palette.accent_strong));
-        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette.on_accent));
-    }
-    if (!enabled)
-        ImGui::BeginDisabled();
-    const bool clicked = ImGui::Button(label.c_str(), ImVec2(button_width(label), kButtonHeight));
-    if (!enabled)
-        ImGui::EndDisabled();
-    if (accent)
-        ImGui::PopStyleColor(4);
-    record_dialog_control(state, id);
-    state.widgets.back().enabled = enabled;
-    return clicked && enabled;
-}
-
-// Text of either script in a framed box, each line from the edge its script reads from.
-void text_box(AppState& state, std::string_view id, std::string_view text, float width)
-{
-    const ThemePalette palette = current_palette(state);
-    const float line_height = ImGui::GetTextLineHeightWithSpacing();
-    const ImVec2 padding = ImGui::GetStyle().FramePadding;
-    const std::size_t lines = std::min<std::size_t>(
-        kShownLines, 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
-    const float height = static_cast<float>(std::max<std::size_t>(lines, 2)) * line_height + 2 * padding.y;
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const ImVec2 end(at.x + width, at.y + height);
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(at, end, palette.input_fill, ImGui::GetStyle().FrameRounding);
-    dl->AddRect(at, end, palette.input_border, ImGui::GetStyle().FrameRounding);
-    dl->PushClipRect(at, end, true);
-    const float size = ImGui::GetFontSize();
-    float y = at.y + padding.y;
-    std::string_view rest = text;
-    while (y < end.y) {
-        const std::size_t cut = rest.find('\n');
-        const std::string_view line = rest.substr(0, cut);
-        const bool rtl = ocr::is_mostly_arabic(line);
-        const ChromeTextSize extent = chrome_text_size(size, line, rtl);
-        chrome_text(dl, size, ImVec2(rtl ? end.x - padding.x - extent.width : at.x + padding.x, y), palette.text, line, rtl);
-        y += line_height;
-        if (cut == std::string_view::npos)
-            break;
-        rest.remove_prefix(cut + 1);
-    }
-    dl->PopClipRect();
-    ImGui::Dummy(ImVec2(width, height));
-    record_dialog_control(state, id);
-    note_drawn_text(text);
-}
-
-// The text broken at spaces into lines no wider than `width`: the label draws one shaped line per
-// line feed and does not wrap, and a provider's message is longer than the panel is wide.
-std::string wrapped(std::string_view text, float width, bool rtl)
-{
-    const float size = ImGui::GetFontSize();
-    std::string out;
-    std::string line;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t space = std::min(text.find(' ', at), text.size());
-        const std::string_view word = text.substr(at, space - at);
-        std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
-        if (!line.empty() && chrome_text_size(size, longer, rtl).width > width) {
-            out += line + "\n";
-            line = std::string(word);
-        } else {
-            line = std::move(longer);
-        }
-        at = space + 1;
-    }
-    return out + line;
-}
 
 }
 
@@ -304,7 +217,7 @@ bool agents_pane_body(AppState& state, Dialog& dialog)
 
     ImGui::Dummy(ImVec2(0, 8));
     const std::string_view run_label = pane.result ? tr_noop("Run again") : tr_noop("Run");
-    const float row = 3 * kButtonMinWidth + 2 * ImGui::GetStyle().ItemSpacing.x;
+    const float row = 3 * kPaneButtonMinWidth + 2 * ImGui::GetStyle().ItemSpacing.x;
     start_mirrored_row(row);
     bool run = false, accept = false, close = false;
     const bool can_run = pane.route && !pane.text.empty() && !pane.job && !stale;

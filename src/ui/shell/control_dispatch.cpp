@@ -21,6 +21,7 @@
 #include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
 #include "ui/panes/agents_pane.h"
+#include "ui/panes/translate_panel.h"
 #include "ui/state/session_prefs.h"
 #include "ui/shell/shell.h"
 #include "ui/system/clipboard_commands.h"
@@ -315,6 +316,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*feedback);
     if (auto agents = agents_command(state, id))
         return std::move(*agents);
+    if (auto translating = translate_command(state, id))
+        return std::move(*translating);
     for (const auto& extension : state.extensions) {
         if (auto answered = extension->command(state.session, id, params))
             return std::move(*answered);

@@ -1,6 +1,6 @@
 #pragma once
 
-// File › Options: a title, the list of the nine pages and the chosen page. There is no OK or
+// File › Options: a title, the list of the ten pages and the chosen page. There is no OK or
 // Cancel: each control applies its change when made, in one of three ways: it writes an interface
 // setting (kept in "ui.json"), it runs "file.options" with one key (the session's preferences, kept
 // in "ui.json" too and replayed at start-up), or it runs the command named after the setting.
@@ -21,11 +21,11 @@ struct OptionsPane {
     float indent = 12;       // of the title in the list, points
 };
 
-// The nine pages in the list's order.
+// The ten pages in the list's order.
 [[nodiscard]] std::span<const OptionsPane> options_panes();
 // The title of a key by exact comparison; "General" for any other.
 [[nodiscard]] std::string_view options_pane_title(std::string_view key);
-// The page shown for the stored key: the key itself when it is one of the nine, else "general".
+// The page shown for the stored key: the key itself when it is one of the ten, else "general".
 [[nodiscard]] std::string_view options_pane_shown(std::string_view stored);
 
 // "ui.options": {"open"?: bool, "pane"?: key} opens (or closes) the frame, on `pane` when given

@@ -1,0 +1,242 @@
+// File › Options › AI on a virtual display, driven with the pointer and the keyboard: a local
+// profile is created and tested against a stand-in provider on the local provider's own loopback
+// port, saved, and assigned to the translation function; a cloud profile's pasted key goes into a
+// private secret service and nowhere else. Screenshots, English and Arabic, are kept.
+
+#include "chrome_window_fixtures.h"
+
+#include "ai-config/agents_panel.h"
+#include "ai-config/key_vault.h"
+#include "ai-config/storage.h"
+#include "base/env.h"
+#include "ui/filetab/options_ai.h"
+#include "ui/frame/app_state.h"
+#include "ui/i18n/i18n.h"
+#include "ui/state/interface_settings.h"
+
+#include "norvel/ai-config/private_secret_service.h"
+#include "support/ai_provider.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace calvera::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::AiProviderStandIn;
+using testing_support::ScriptedReply;
+
+constexpr std::string_view kKey = "sk-calvera-window-test-5f3a9c1e7b2d";
+constexpr std::string_view kReplyPath = "/v1/chat/completions";
+
+class AiOptionsPage : public ChromeWindow {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        keyring = ai::testing_keyring::PrivateSecretService::get(why);
+        if (!keyring)
+            GTEST_SKIP() << "no private secret service: " << why;
+        saved_store = ai::installed_secret_store();
+        ai::install_secret_store(keyring->store());
+        saved_home = base::env::get("XDG_CONFIG_HOME");
+        ASSERT_TRUE(base::env::set("XDG_CONFIG_HOME", config_home.path()));
+        ChromeWindow::SetUp();
+    }
+    void TearDown() override
+    {
+        ChromeWindow::TearDown();
+        if (!keyring)
+            return;
+        ai::install_secret_store(saved_store);
+        if (saved_home)
+            (void)base::env::set("XDG_CONFIG_HOME", *saved_home);
+        else
+            (void)base::env::unset("XDG_CONFIG_HOME");
+    }
+
+    ai::AiAgentsPanelState& panel() { return ai_settings_page(app->state).panel; }
+    std::string root() const { return (fs::path(config_home.path()) / "Norvel" / "AI").string(); }
+    std::string config_text() const
+    {
+        std::ifstream in(fs::path(root()) / "config.json", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void replace_field(std::string_view id, std::string_view text)
+    {
+        click(id);
+        key("End");
+        for (int i = 0; i < 40; ++i)
+            key("Backspace");
+        type(text);
+        key("Enter");
+    }
+    void wait_for_test()
+    {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        (void)settle();
+        while (ai_settings_busy(app->state) && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            (void)settle();
+        }
+        (void)settle();
+        ASSERT_FALSE(ai_settings_busy(app->state));
+    }
+    bool drew_containing(std::string_view part) const
+    {
+        for (const std::string& t : drawn())
+            if (t.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    ai::testing_keyring::PrivateSecretService* keyring = nullptr;
+    std::shared_ptr<ai::SecretStore> saved_store;
+    testing_support::TempFolder config_home;
+    std::optional<std::string> saved_home;
+};
+
+TEST_F(AiOptionsPage, ALocalProfileIsTestedSavedAndAssignedAndACloudKeyGoesOnlyToTheSecretStore)
+{
+    AiProviderStandIn server(11434);
+    if (server.base_url().empty())
+        GTEST_SKIP() << "the local provider's port is taken on this machine";
+    open_options("ai");
+    EXPECT_TRUE(drew(tr(ai::panel_text::kNoProfiles)));
+    click("options:ai.add");
+    ASSERT_TRUE(panel().editor_draft);
+    replace_field("options:ai.name", "Desk model");
+    replace_field("options:ai.model", "stand-in-model");
+    EXPECT_EQ(panel().editor_draft->name, "Desk model");
+    EXPECT_EQ(panel().editor_draft->model, "stand-in-model");
+
+    // A refusal first, then the answer.
+    server.answer(std::string(kReplyPath), ScriptedReply{404, R"({"error":{"message":"model not found"}})"});
+    click("options:ai.test");
+    wait_for_test();
+    ASSERT_TRUE(widget("options:ai.testFailed")) << "the provider's refusal is shown";
+    keep_screenshot(settle(), "options-ai-test-failed");
+    server.answer(std::string(kReplyPath),
+                  ScriptedReply{200, R"({"choices":[{"message":{"content":"NORVEL_CONNECTION_OK"}}]})"});
+    click("options:ai.test");
+    wait_for_test();
+    EXPECT_TRUE(widget("options:ai.testPassed"));
+    EXPECT_TRUE(drew(tr(ai::panel_text::kTestPassed)));
+    ASSERT_EQ(server.requests().size(), 2U);
+    EXPECT_NE(server.requests()[1].body.find("stand-in-model"), std::string::npos);
+
+    click("options:ai.save");
+    EXPECT_EQ(panel().form_message, ai::panel_text::kProfileSaved);
+    EXPECT_TRUE(widget("options:ai.testPassed")) << "the test result of the unchanged profile stays";
+    auto saved = ai::load_ai_config(root());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->profiles.size(), 1U);
+    EXPECT_EQ(saved->profiles[0].name, "Desk model");
+    const std::string local_id = saved->profiles[0].id;
+    keep_screenshot(settle(), "options-ai-local-saved");
+
+    // Changing the model hides the old result in the same frame.
+    replace_field("options:ai.model", "other-model");
+    EXPECT_FALSE(widget("options:ai.testPassed"));
+    click("options:ai.cancel");
+    EXPECT_FALSE(panel().editor_draft);
+
+    // Assign the saved profile to translation and save the assignments; looking is no edit.
+    EXPECT_FALSE(widget("options:ai.saveAssignments")->enabled);
+    click("options:ai.addProfile");
+    click("options:ai.addProfile=0");
+    click("options:ai.addAssignment");
+    click("options:ai.saveAssignments");
+    saved = ai::load_ai_config(root());
+    ASSERT_TRUE(saved);
+    const auto route = ai::resolve_task_route(*saved, ai::kOwnApp, "translate");
+    ASSERT_EQ(route.size(), 1U);
+    EXPECT_EQ(route[0].first, local_id);
+
+    // A cloud profile with a pasted key.
+    click("options:ai.add");
+    click("options:ai.provider");
+    const auto order = ai::panel_provider_order();
+    const auto deepseek = std::find(order.begin(), order.end(), "deepSeek");
+    ASSERT_NE(deepseek, order.end());
+    click("options:ai.provider=" + std::to_string(deepseek - order.begin()));
+    ASSERT_EQ(panel().editor_draft->provider, "deepSeek");
+    click("options:ai.models");
+    click("options:ai.models=0");
+    EXPECT_FALSE(panel().editor_draft->model.empty());
+    click("options:ai.allowCloud");
+    EXPECT_TRUE(panel().editor_draft->allowCloud);
+    click("options:ai.key");
+    type(kKey);
+    keep_screenshot(settle(), "options-ai-cloud-key-typed");
+    EXPECT_FALSE(drew_containing(kKey)) << "the typed key is masked";
+    click("options:ai.save");
+    EXPECT_FALSE(panel().key_link_failed) << (panel().form_message ? *panel().form_message : "");
+    EXPECT_TRUE(panel().pasted_key.empty()) << "the key field is emptied once the key is stored";
+    saved = ai::load_ai_config(root());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->profiles.size(), 2U);
+    const ai::AiProfile cloud = saved->profiles[1];
+    EXPECT_TRUE(cloud.credentialEnv.starts_with(ai::kKeyringPrefix)) << cloud.credentialEnv;
+    EXPECT_TRUE(cloud.allowCloud);
+    const auto stored = ai::api_key_for_profile(cloud);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(*stored, kKey);
+    EXPECT_EQ(config_text().find(kKey), std::string::npos) << "no key in the settings file";
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(config_home.path())) {
+        if (!e.is_regular_file())
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        EXPECT_EQ(s.str().find(kKey), std::string::npos) << e.path();
+    }
+    (void)settle();
+    EXPECT_TRUE(drew(tr("The key is kept in the system's secret store.")));
+    EXPECT_FALSE(drew_containing(kKey)) << "the stored key is never shown";
+    keep_screenshot(settle(), "options-ai-cloud-saved");
+
+    // Removing the cloud profile takes its key out of the secret store too.
+    click("options:ai.remove:" + cloud.id);
+    EXPECT_EQ(panel().info_message, ai::panel_text::kProfileRemoved);
+    saved = ai::load_ai_config(root());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->profiles.size(), 1U);
+    EXPECT_EQ(saved->profiles[0].id, local_id);
+    EXPECT_FALSE(ai::api_key_for_profile(cloud)) << "the key went with its profile";
+    EXPECT_EQ(ai::resolve_task_route(*saved, ai::kOwnApp, "translate").size(), 1U) << "other assignments stay";
+}
+
+TEST_F(AiOptionsPage, TheArabicPageMirrorsAndTranslates)
+{
+    open_options("language");
+    click("options:language");
+    const auto& languages = interface_languages();
+    const auto arabic = std::find_if(languages.begin(), languages.end(), [](const auto& l) { return l.code == "ar"; });
+    ASSERT_NE(arabic, languages.end());
+    click("options:language=" + std::to_string(arabic - languages.begin() + 1));
+    ASSERT_EQ(app->state.interface_language, "ar");
+    open_options("ai");
+    click("options:ai.add");
+    (void)settle();
+    keep_screenshot(settle(), "options-ai-ar");
+    EXPECT_TRUE(drew(tr("Connection profiles")));
+    EXPECT_NE(std::string(tr("Connection profiles")), "Connection profiles") << "the page is translated";
+    // The list of pages at the right edge, the page's fields to its left.
+    const auto nav = widget("options.nav:ai");
+    const auto name = widget("options:ai.name");
+    ASSERT_TRUE(nav && name);
+    EXPECT_GT(nav->rect.min.x, name->rect.max.x);
+}
+
+}
+}
