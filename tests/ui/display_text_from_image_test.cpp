@@ -23,6 +23,8 @@
 #include <fstream>
 #include <thread>
 
+#include <unistd.h>
+
 namespace calvera::ui {
 namespace {
 
@@ -50,13 +52,22 @@ fs::path rendered_scan()
             run.props.make_mut().size = 20;
         edit.mark().size = 20;
     }
+    // A strip of a page rather than a whole one: the recognition has a time limit, and a blank
+    // three quarters of a page only make it slower on a busy machine.
+    document.lastSection.pageH = 180;
+    document.lastSection.marginTop = document.lastSection.marginBottom = 36;
     const engine::Session page = engine::session_new(std::move(document));
     auto picture = engine::session_page_picture(page, 0, 300.0f / 72.0f);
     EXPECT_TRUE(picture.has_value());
     const fs::path path = output_dir() / "text-from-image-scan.png";
-    if (picture)
-        std::ofstream(path, std::ios::binary)
+    if (picture) {
+        // The tests of this file run side by side and read this page on the recognition worker:
+        // written under a name of its own and renamed over, it is never seen half-written.
+        const fs::path partial = path.string() + "." + std::to_string(::getpid());
+        std::ofstream(partial, std::ios::binary)
             .write(reinterpret_cast<const char*>(picture->png.data()), static_cast<std::streamsize>(picture->png.size()));
+        fs::rename(partial, path);
+    }
     return path;
 }
 
