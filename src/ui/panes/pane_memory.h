@@ -10,11 +10,14 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <string>
 
 namespace calvera::ui {
+
+struct ReadAloudPaneMemory;
 
 // A reply box belongs to one comment as it reads now: a change of the comment's text, or another
 // document in the window, gives another key, and the box is closed again.
@@ -58,6 +61,9 @@ struct PaneMemory {
     // The documents (tab id and document generation) the side panes have been drawn for: the
     // first drawing of each opens the panes the settings keep open.
     std::set<std::pair<std::uint64_t, std::uint64_t>> documents_seen;
+    // The Read Aloud pane: the place the caret last followed, the voice and language lists and
+    // their workers, the speed sliders being dragged.
+    std::shared_ptr<ReadAloudPaneMemory> read_aloud;
 };
 
 // Made on first use.

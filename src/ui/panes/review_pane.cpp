@@ -99,24 +99,11 @@ std::string_view language_name(std::string_view lang)
 // A button the width of the pane, its label translated; records "review:<key>".
 bool pane_button(AppState& state, std::string_view key, std::string_view label, bool enabled, bool rtl)
 {
-    const std::string_view shown = tr(label);
-    note_drawn_text(shown);
-    ImGui::BeginDisabled(!enabled);
-    const std::string id = widget_label(shown, rtl) + "##review:" + std::string(key);
-    const bool clicked = ImGui::Button(id.c_str(), ImVec2(ImGui::GetContentRegionAvail().x, 0)) && enabled;
-    ImGui::EndDisabled();
-    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-    state.widgets.push_back({"review:" + std::string(key), Rect{{lo.x, lo.y}, {hi.x, hi.y}}, enabled, false});
-    return clicked;
+    return panes_detail::wide_button(state, "review:" + std::string(key), label, enabled, rtl);
 }
 
-void text_line(std::string_view text, float size, ImU32 colour, bool rtl)
-{
-    note_drawn_text(text);
-    panes_detail::wrapped_text(text, size, ImGui::GetContentRegionAvail().x, colour, rtl);
-}
-
-void gap(float points) { ImGui::Dummy(ImVec2(1, points)); }
+using panes_detail::gap;
+using panes_detail::text_line;
 
 std::optional<ReviewAction> checking_body(AppState& state, const ThemePalette& palette, bool rtl)
 {

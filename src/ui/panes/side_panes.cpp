@@ -5,6 +5,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/panes/clipboard_pane.h"
 #include "ui/panes/comments_pane.h"
+#include "ui/panes/language/read_aloud_pane.h"
 #include "ui/panes/navigation_pane.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/pane_memory.h"
@@ -41,7 +42,7 @@ struct PaneSlot {
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 7> kPanes = {{
+constexpr std::array<PaneSlot, 8> kPanes = {{
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
     {"clipboard_pane", 250, &engine::ViewState::clipboardPane, clipboard_pane},
     {"styles_pane", 250, &engine::ViewState::stylesPane, styles_pane},
@@ -49,6 +50,7 @@ constexpr std::array<PaneSlot, 7> kPanes = {{
     {"comments_pane", 290, &engine::ViewState::commentsPane, comments_pane},
     {"restrict_pane", 280, nullptr, restrict_pane_show, restrict_pane_open},
     {"review_pane", 270, nullptr, spell_review_pane, spell_review_pane_open},
+    {"read_aloud_pane", 290, nullptr, read_aloud_pane, read_aloud_pane_open},
 }};
 
 }
@@ -156,6 +158,7 @@ Rect draw_side_panes(AppState& state, Rect area)
 {
     follow_kept_open_panes(state);
     spell_review_frame(state);
+    pump_read_aloud(state);
     const bool rtl = panes_detail::panes_mirrored(state);
     const ThemePalette palette = current_palette(state);
     for (const PaneSlot& slot : kPanes) {
