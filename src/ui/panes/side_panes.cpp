@@ -6,6 +6,7 @@
 #include "ui/panes/clipboard_pane.h"
 #include "ui/panes/comments_pane.h"
 #include "ui/panes/language/read_aloud_pane.h"
+#include "ui/panes/language/synonyms.h"
 #include "ui/panes/navigation_pane.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/pane_memory.h"
@@ -42,7 +43,7 @@ struct PaneSlot {
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 8> kPanes = {{
+constexpr std::array<PaneSlot, 9> kPanes = {{
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
     {"clipboard_pane", 250, &engine::ViewState::clipboardPane, clipboard_pane},
     {"styles_pane", 250, &engine::ViewState::stylesPane, styles_pane},
@@ -51,6 +52,7 @@ constexpr std::array<PaneSlot, 8> kPanes = {{
     {"restrict_pane", 280, nullptr, restrict_pane_show, restrict_pane_open},
     {"review_pane", 270, nullptr, spell_review_pane, spell_review_pane_open},
     {"read_aloud_pane", 290, nullptr, read_aloud_pane, read_aloud_pane_open},
+    {"thesaurus_pane", 260, nullptr, thesaurus_pane, thesaurus_pane_open},
 }};
 
 }

@@ -11,6 +11,7 @@
 #include "ui/dialogs/dialog_state.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/language_command.h"
+#include "ui/panes/language/synonyms.h"
 #include "ui/panes/review_pane.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/ribbon/ribbon.h"
@@ -282,6 +283,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return open_in_new_tab(state, id, params, wall_clock_ms());
     if (auto review = spell_review_command(state, id, params))
         return std::move(*review);
+    if (auto thesaurus = thesaurus_command(state, id, params))
+        return std::move(*thesaurus);
     if (auto tabs = document_tabs_command(state, id, params))
         return std::move(*tabs);
     if (auto language = language_command(state, id, params))
