@@ -1,5 +1,6 @@
 #include "proof/thesaurus.h"
 
+#include "base/arabic_letters.h"
 #include "base/utf8.h"
 
 #include <algorithm>
@@ -17,16 +18,6 @@ constexpr std::string_view kArticle = "\u0627\u0644";  // the definite article
 
 bool is_dropped_mark(char32_t c) { return (c >= 0x064B && c <= 0x0652) || c == 0x0670 || c == 0x0640; }
 
-bool has_arabic_letter(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = base::utf8::decode(text, i);
-        if ((d.scalar >= 0x0621 && d.scalar <= 0x064A) || (d.scalar >= 0x0671 && d.scalar <= 0x06D3))
-            return true;
-        i += d.length;
-    }
-    return false;
-}
 
 // The form words are compared in: ASCII lower case, Arabic without its vowel marks.
 std::string key_of(std::string_view word)
@@ -102,7 +93,7 @@ std::vector<std::string> thesaurus_synonyms_in(std::string_view text, std::strin
     if (word.empty())
         return {};
     const std::string key = key_of(word);
-    if (!has_arabic_letter(word)) {
+    if (!base::has_arabic_letter(word)) {
         std::vector<std::string> out = sets_holding(text, "en", key);
         for (std::string& answer : out)
             answer = in_case_of(word, std::move(answer));

@@ -3,6 +3,7 @@
 
 #include "ui/panes/language/synonyms.h"
 
+#include "base/arabic_letters.h"
 #include "base/utf8.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
@@ -66,16 +67,6 @@ SynonymsMemory& memory(AppState& state)
     return *panes.synonyms;
 }
 
-bool has_arabic_letter(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = base::utf8::decode(text, i);
-        if ((d.scalar >= 0x0621 && d.scalar <= 0x064A) || (d.scalar >= 0x0671 && d.scalar <= 0x06D3))
-            return true;
-        i += d.length;
-    }
-    return false;
-}
 
 bool is_space_or_control(char32_t c)
 {
@@ -202,7 +193,7 @@ std::vector<SynonymEntry> lookup_alternatives(AppState& state, const SynonymTarg
         return out;
     for (const json::Value& item : *synonyms->as_array()) {
         if (item.is_string())
-            out.push_back({std::string(item.str()), "builtin", has_arabic_letter(item.str())});
+            out.push_back({std::string(item.str()), "builtin", base::has_arabic_letter(item.str())});
     }
     return out;
 }
@@ -253,7 +244,7 @@ void thesaurus_pane(AppState& state)
     const std::optional<SynonymTarget> target = synonym_target(state.session);
     if (!target)
         return;
-    const bool word_rtl = has_arabic_letter(target->word);
+    const bool word_rtl = base::has_arabic_letter(target->word);
     text_line(target->word, kWordSize + 2, palette.text, word_rtl);
     state.widgets.push_back({"thesaurus.word:" + target->word, Rect{}, true, false});
     ImGui::Separator();
