@@ -18,8 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace calvera::ui {
 namespace {
@@ -28,24 +26,7 @@ using namespace display_fixtures;
 
 class ReadAloudWindow : public RibbonInProcess {
 protected:
-    template <typename Done>
-    CapturedFrame settle_until(Done done)
-    {
-        last = settle();
-        for (int i = 0; i < 400 && !done(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            last = settle();
-        }
-        return last;
-    }
-    void click(std::string_view id)
-    {
-        const auto target = widget(id);
-        ASSERT_TRUE(target) << id << " is not drawn";
-        ASSERT_TRUE(target->enabled) << id << " is greyed";
-        control("ui.click", json::Value::object({{"x", centre(target->rect).x}, {"y", centre(target->rect).y}}));
-        last = settle();
-    }
+    void click(std::string_view id) { last = click_widget(id); }
     void write(std::string_view text)
     {
         control("ui.focus");
@@ -102,7 +83,7 @@ TEST_F(ReadAloudWindow, TheButtonsStepPauseAndStopAndTheCaretFollowsTheHighlight
     EXPECT_FALSE(widget("pane:read_aloud_pane")) << "no pane before reading starts";
     reader().worker_flag = true;  // holds each sentence without speaking it
     ASSERT_TRUE(dispatch_command(app->state, "review.readAloud", json::Value::object({{"scope", "document"}})));
-    settle_until([&] { return status() == "Sentence 1 / 3"; });
+    last = settle_until([&] { return status() == "Sentence 1 / 3"; });
     ASSERT_TRUE(widget("pane:read_aloud_pane")) << "the pane opens with the reading";
     EXPECT_EQ(status(), "Sentence 1 / 3");
     const auto selection = widget("readAloud:selection");
@@ -114,7 +95,7 @@ TEST_F(ReadAloudWindow, TheButtonsStepPauseAndStopAndTheCaretFollowsTheHighlight
     keep_screenshot(last, "read-aloud-pane-en.png");
 
     click("readAloud:next");
-    settle_until([&] { return status() == "Sentence 2 / 3"; });
+    last = settle_until([&] { return status() == "Sentence 2 / 3"; });
     EXPECT_EQ(status(), "Sentence 2 / 3");
     EXPECT_EQ(caret_offset(), kEnglish.find("The second")) << "the caret went on with the reading";
     EXPECT_GT(yellow_on_page(last), 200u);
@@ -125,14 +106,14 @@ TEST_F(ReadAloudWindow, TheButtonsStepPauseAndStopAndTheCaretFollowsTheHighlight
     click("readAloud:playPause");
     EXPECT_EQ(status(), "Sentence 2 / 3");
     click("readAloud:previous");
-    settle_until([&] { return status() == "Sentence 1 / 3"; });
+    last = settle_until([&] { return status() == "Sentence 1 / 3"; });
     EXPECT_EQ(caret_offset(), 0u);
 
     // Off, the caret no longer moves with the reading.
     click("readAloud:follow");
     EXPECT_FALSE(reader().follow_text);
     click("readAloud:next");
-    settle_until([&] { return status() == "Sentence 2 / 3"; });
+    last = settle_until([&] { return status() == "Sentence 2 / 3"; });
     EXPECT_EQ(caret_offset(), 0u) << "with Follow text off the caret stays";
 
     click("readAloud:stop");
@@ -153,7 +134,7 @@ TEST_F(ReadAloudWindow, ReadSelectionReadsTheSelectedSentencesOnly)
     reader().follow_text = false;  // the caret stays where the test put it
     last = settle();
     click("readAloud:selection");
-    settle_until([&] { return status() == "Sentence 1 / 2"; });
+    last = settle_until([&] { return status() == "Sentence 1 / 2"; });
     EXPECT_EQ(status(), "Sentence 1 / 2") << "the two selected sentences are read";
 }
 
@@ -164,12 +145,12 @@ TEST_F(ReadAloudWindow, TheSpeechProgramReadsTheDocumentToItsEnd)
         GTEST_SKIP() << "the speech program is not installed (scripts/setup installs espeak-ng)";
     write(kEnglish);
     ASSERT_TRUE(dispatch_command(app->state, "review.readAloud", json::Value::object({{"scope", "document"}})));
-    settle_until([&] { return status() == "Finished" || reader().last_error().has_value(); });
+    last = settle_until([&] { return status() == "Finished" || reader().last_error().has_value(); });
     EXPECT_FALSE(reader().last_error()) << *reader().last_error();
     EXPECT_EQ(status(), "Finished");
     EXPECT_TRUE(widget("pane:read_aloud_pane")) << "the pane stays open after the end";
     // The voices and the document's language arrive from their workers.
-    settle_until([&] { return voice_box_for("en"); });
+    last = settle_until([&] { return voice_box_for("en"); });
     EXPECT_TRUE(voice_box_for("en")) << "a voice box for the document's English";
     keep_screenshot(last, "read-aloud-pane-finished.png");
 }
@@ -181,7 +162,7 @@ TEST_F(ReadAloudWindow, InTheArabicInterfaceThePaneIsArabicAndMirrored)
     app->state.interface_language = "ar";
     reader().worker_flag = true;
     ASSERT_TRUE(dispatch_command(app->state, "review.readAloud", json::Value::object({{"scope", "document"}})));
-    settle_until([&] { return !status().empty() && voice_box_for("ar"); });
+    last = settle_until([&] { return !status().empty() && voice_box_for("ar"); });
     const auto pane = widget("pane:read_aloud_pane");
     const auto previous = widget("readAloud:previous");
     const auto stop = widget("readAloud:stop");

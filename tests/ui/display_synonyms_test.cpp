@@ -24,13 +24,7 @@ using namespace display_fixtures;
 
 class SynonymsWindow : public RibbonInProcess {
 protected:
-    void click(std::string_view id)
-    {
-        const auto target = widget(id);
-        ASSERT_TRUE(target) << id << " is not drawn";
-        control("ui.click", json::Value::object({{"x", centre(target->rect).x}, {"y", centre(target->rect).y}}));
-        last = settle();
-    }
+    void click(std::string_view id) { last = click_widget(id); }
     void write(std::string_view text)
     {
         control("ui.focus");
