@@ -46,6 +46,7 @@
 #include "engine/cmd/review/dictionary_commands.h"
 #include "engine/cmd/review/review.h"
 #include "engine/cmd/review/read_aloud.h"
+#include "engine/cmd/review/thesaurus.h"
 #include "engine/cmd/review/review_language.h"
 #include "engine/cmd/review/review_proofing.h"
 #include "engine/cmd/review/tashkeel.h"
@@ -171,6 +172,7 @@ CommandTable command_table_new()
     append(specs, proofing_commands());
     append(specs, tashkeel_commands());
     append(specs, read_aloud_commands());
+    append(specs, thesaurus_commands());
     append(specs, language_commands());
     append(specs, dictionary_commands());
     append(specs, review_language_commands());

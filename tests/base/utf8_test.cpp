@@ -1,3 +1,4 @@
+#include "base/arabic_letters.h"
 #include "base/utf8.h"
 
 #include <gtest/gtest.h>
@@ -102,4 +103,13 @@ TEST(TextHelpers, TrimWhitespaceCases)
     };
     for (const Case& c : cases)
         EXPECT_EQ(trim_whitespace(c.text), c.trimmed) << testing::PrintToString(std::string(c.text));
+}
+
+TEST(TextHelpers, ArabicLettersMakeTextRightToLeft)
+{
+    EXPECT_TRUE(has_arabic_letter("\u0643\u062a\u0627\u0628"));       // كتاب
+    EXPECT_TRUE(has_arabic_letter("word \u067e"));                    // a letter past U+0671
+    EXPECT_FALSE(has_arabic_letter("\u0661\u0662\u0663\u060c"));      // Arabic digits and a comma
+    EXPECT_FALSE(has_arabic_letter("plain"));
+    EXPECT_FALSE(has_arabic_letter(""));
 }

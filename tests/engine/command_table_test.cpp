@@ -408,6 +408,7 @@ constexpr TableRow kPresentRows[] = {
     {"review.ignoreAll", "Ignore All"},
     {"review.applySuggestion", "Change"},
     {"review.proofing", "Check Spelling as You Type"},
+    {"review.thesaurus", "Thesaurus"},
     {"view.readingState", "Reading Colours State"},
     {"view.readingSet", "Reading Colours"},
     {"review.tashkeelState", "Tashkeel State"},

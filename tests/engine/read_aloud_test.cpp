@@ -385,6 +385,13 @@ TEST(ReadAloudCommands, ScopesParametersAndRefusals)
               "bad parameters: voice id too long");
     status = run(session, "readAloud.voice", json::Value::object({{"lang", "en-US"}, {"voice", std::string(4096, 'v')}}));
     EXPECT_EQ(status.get("languages")->get("en-US")->get("rate")->f64(), 3.0) << "the reader's rate by default";
+    // A null voice goes back to the automatic choice, the language's rate kept.
+    run(session, "readAloud.voice", json::Value::object({{"lang", "en-US"}, {"rate", 1.5}}));
+    run(session, "readAloud.voice", json::Value::object({{"lang", "en-US"}, {"voice", json::Value()}}));
+    const auto automatic = session_reader(session).language_voices();
+    ASSERT_TRUE(automatic.contains("en-US"));
+    EXPECT_FALSE(automatic.at("en-US").voice);
+    EXPECT_FLOAT_EQ(automatic.at("en-US").rate, 1.5f);
     EXPECT_EQ(execute(session, "readAloud.follow", json::Value::object()).error().message(),
               "bad parameters: `value` (bool) is required");
     EXPECT_FALSE(run(session, "readAloud.follow", json::Value::object({{"value", false}})).get("followText")->boolean());

@@ -79,6 +79,17 @@ CapturedFrame RibbonInProcess::settle()
     return host->run_frame_and_capture(*app);
 }
 
+CapturedFrame RibbonInProcess::click_widget(std::string_view id)
+{
+    const auto target = widget(id);
+    EXPECT_TRUE(target) << id << " is not drawn";
+    if (!target)
+        return settle();
+    EXPECT_TRUE(target->enabled) << id << " is greyed";
+    control("ui.click", json::Value::object({{"x", centre(target->rect).x}, {"y", centre(target->rect).y}}));
+    return settle();
+}
+
 std::optional<WidgetRecord> RibbonInProcess::widget(std::string_view id) const
 {
     for (const WidgetRecord& w : app->state.widgets) {

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace calvera::ui {
 namespace display_fixtures {
@@ -35,6 +37,20 @@ protected:
     CapturedFrame settle();
     std::optional<WidgetRecord> widget(std::string_view id) const;
     bool bold_at_selection() const;
+    // Frames until `done` holds, or about ten seconds: work of other threads answers in its own time.
+    template <typename Done>
+    CapturedFrame settle_until(Done done)
+    {
+        CapturedFrame frame = settle();
+        for (int i = 0; i < 400 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            frame = settle();
+        }
+        return frame;
+    }
+    // A left click at the middle of the drawn widget, and the frame that shows its outcome; fails
+    // the test when the widget is not drawn or greyed.
+    CapturedFrame click_widget(std::string_view id);
 
     testing::VirtualDisplay xvfb;
     std::unique_ptr<FrameHost> host;

@@ -9,6 +9,7 @@
 #include "layout/position_geometry.h"
 #include "ui/canvas/context_menu.h"
 #include "ui/frame/app_state.h"
+#include "ui/panes/language/read_aloud_pane.h"
 #include "ui/panes/review_pane.h"
 #include "ui/shell/control_dispatch.h"
 
@@ -810,20 +811,26 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
         if (canvas.caret)
             canvas.context_menu_anchor = Point2{canvas.caret->top.x, canvas.caret->top.y + canvas.caret->length};
     }
-    canvas.selection.clear();
     const engine::Selection& selection = state.session.selection;
-    if (!selection.collapsed() && canvas.layout) {
-        for (const layout::SelectionRect& r : layout::selection_rects(*canvas.layout, state.session.document,
-                                                                        selection.anchor, selection.focus,
-                                                                        canvas.current_page)) {
+    // The screen rectangles of a range of the document, as the selection is drawn.
+    auto range_rects = [&](const doc::Pos& from, const doc::Pos& to, std::vector<Rect>& out) {
+        out.clear();
+        if (!canvas.layout || from == to)
+            return;
+        for (const layout::SelectionRect& r :
+             layout::selection_rects(*canvas.layout, state.session.document, from, to, canvas.current_page)) {
             if (r.page >= state.page_screen_rects.size())
                 continue;
             const float s = page_screen_scale(state.page_screen_rects, canvas.pages, r.page, canvas.scale);
             const Rect& page = state.page_screen_rects[r.page];
-            canvas.selection.push_back(Rect{{page.min.x + r.x * s, page.min.y + r.y * s},
-                                            {page.min.x + (r.x + r.width) * s, page.min.y + (r.y + r.height) * s}});
+            out.push_back(Rect{{page.min.x + r.x * s, page.min.y + r.y * s},
+                               {page.min.x + (r.x + r.width) * s, page.min.y + (r.y + r.height) * s}});
         }
-    }
+    };
+    range_rects(selection.anchor, selection.focus, canvas.selection);
+    canvas.spoken.clear();
+    if (const auto spoken = spoken_range_for_canvas(state))
+        range_rects(spoken->first, spoken->second, canvas.spoken);
     (void)refresh_access_tree(canvas.access, canvas.accessibility_active, state.session.document, canvas.layout,
                               kCanvasAccessId, state.page_screen_rects, viewport, selection.anchor, selection.focus);
     canvas.cursor = canvas_cursor(state, area);

@@ -144,6 +144,7 @@ struct CanvasState {
     std::shared_ptr<engine::LayoutCaretGeometry> geometry;
     std::optional<CanvasCaret> caret;
     std::vector<Rect> selection;  // screen rectangles
+    std::vector<Rect> spoken;     // the range Read Aloud speaks, as screen rectangles
     // The topmost selection rectangle in the view, where the mini toolbar belongs.
     std::optional<Rect> mini_toolbar_anchor;
     // A header, footer or note is being edited: the body is drawn dimmed.

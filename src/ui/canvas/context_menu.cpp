@@ -11,6 +11,7 @@
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
+#include "ui/panes/language/synonyms.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/contextual_tabs.h"
@@ -314,6 +315,12 @@ void draw_canvas_context_menu(AppState& state, std::span<const InputEvent> event
         ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
         run_proofing_entry(state, *proofing);
+        return;
+    }
+    if (synonyms_menu(state, rtl)) {
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+        run_synonyms_menu_choice(state);
         return;
     }
     const std::vector<ContextMenuEntry> entries = context_menu_entries(state.session);

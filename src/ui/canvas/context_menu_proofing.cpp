@@ -1,6 +1,6 @@
 #include "ui/canvas/context_menu_proofing.h"
 
-#include "base/utf8.h"
+#include "base/arabic_letters.h"
 #include "engine/executor.h"
 #include "engine/session.h"
 #include "ui/dialogs/file_dialogs.h"
@@ -26,17 +26,6 @@ std::string text_member(const json::Value& issue, std::string_view key)
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 
-// Arabic letters make a suggestion right to left; Arabic digits and punctuation alone do not.
-bool arabic_script(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = base::utf8::decode(text, i);
-        if ((d.scalar >= 0x0621 && d.scalar <= 0x064A) || (d.scalar >= 0x0671 && d.scalar <= 0x06D3))
-            return true;
-        i += d.length;
-    }
-    return false;
-}
 
 ProofingMenuEntry label(std::string text) { return {Kind::Label, std::move(text), {}, json::Value::object(), false, {}}; }
 
@@ -47,8 +36,8 @@ ProofingMenuEntry command(std::string_view text, std::string_view id, json::Valu
 
 ProofingMenuEntry suggestion(const std::string& text)
 {
-    return {Kind::Suggestion, text, "review.applySuggestion", json::Value::object({{"text", text}}), arabic_script(text),
-            {}};
+    return {Kind::Suggestion, text, "review.applySuggestion", json::Value::object({{"text", text}}),
+            base::has_arabic_letter(text), {}};
 }
 
 Rect last_item_rect()

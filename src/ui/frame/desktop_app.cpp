@@ -25,6 +25,7 @@
 #include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/filetab/options_ai.h"
 #include "ui/panes/agents_pane.h"
+#include "ui/panes/language/read_aloud_pane.h"
 #include "ui/panes/translate_panel.h"
 #include "ui/i18n/i18n.h"
 #include "ui/canvas/keymap.h"
@@ -47,6 +48,8 @@ constexpr auto kSplashRepaint = std::chrono::milliseconds(16);
 constexpr auto kProofingPoll = std::chrono::milliseconds(50);
 constexpr auto kPrintPoll = std::chrono::milliseconds(100);
 constexpr auto kOcrPoll = std::chrono::milliseconds(100);
+// While a sentence is spoken the pane, the highlight and the caret keep up with it.
+constexpr auto kSpeechPoll = std::chrono::milliseconds(40);
 
 }
 
@@ -327,6 +330,8 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
          translate_panel_running(state)) &&
         (!out.repaint_after || *out.repaint_after > kOcrPoll))
         out.repaint_after = kOcrPoll;
+    if (read_aloud_wants_frame(state) && (!out.repaint_after || *out.repaint_after > kSpeechPoll))
+        out.repaint_after = kSpeechPoll;
     if (!app.splash.finished && !out.repaint_after)
         out.repaint_after = kSplashRepaint;
 

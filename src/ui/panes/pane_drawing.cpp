@@ -116,6 +116,27 @@ bool pane_check_box(AppState& state, const std::string& id, std::string_view lab
     return clicked;
 }
 
+bool wide_button(AppState& state, const std::string& id, std::string_view label, bool enabled, bool rtl)
+{
+    const std::string_view shown = tr(label);
+    note_drawn_text(shown);
+    ImGui::BeginDisabled(!enabled);
+    const std::string imgui_id = widget_label(shown, rtl) + "##" + id;
+    const bool clicked = ImGui::Button(imgui_id.c_str(), ImVec2(ImGui::GetContentRegionAvail().x, 0)) && enabled;
+    ImGui::EndDisabled();
+    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+    state.widgets.push_back({id, Rect{{lo.x, lo.y}, {hi.x, hi.y}}, enabled, false});
+    return clicked;
+}
+
+void text_line(std::string_view text, float size, ImU32 colour, bool rtl)
+{
+    note_drawn_text(text);
+    wrapped_text(text, size, ImGui::GetContentRegionAvail().x, colour, rtl);
+}
+
+void gap(float points) { ImGui::Dummy(ImVec2(1, points)); }
+
 bool pane_row(const char* id, float height, bool selected, const ThemePalette& palette, Rect& rect)
 {
     const ImVec2 at = ImGui::GetCursorScreenPos();

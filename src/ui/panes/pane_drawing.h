@@ -38,6 +38,14 @@ void semibold_text(ImDrawList* dl, float size, ImVec2 top_left, ImU32 colour, st
 bool pane_check_box(AppState& state, const std::string& id, std::string_view label, std::string_view hover, bool& value,
                     bool rtl);
 
+// A button the width of the content area, its label translated; records `id` (greyed when not
+// `enabled`, when it answers false whatever the click).
+bool wide_button(AppState& state, const std::string& id, std::string_view label, bool enabled, bool rtl);
+
+// Text wrapped to the content area's width at the cursor, recorded as drawn.
+void text_line(std::string_view text, float size, ImU32 colour, bool rtl);
+void gap(float points);
+
 // A row the width of the content area: the hover and selected fills, then the caller's text.
 // True when it was clicked; `rect` receives the row's screen rectangle.
 bool pane_row(const char* id, float height, bool selected, const ThemePalette& palette, Rect& rect);

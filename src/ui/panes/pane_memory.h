@@ -14,12 +14,16 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
 #include <string>
 
 namespace calvera::ui {
+
+struct ReadAloudPaneMemory;
+struct SynonymsMemory;
 
 // A reply box belongs to one comment as it reads now: a change of the comment's text, or another
 // document in the window, gives another key, and the box is closed again.
@@ -71,6 +75,11 @@ struct PaneMemory {
     bool selection_pane = false;  // the selection pane is open
     AltTextBuffers alt_text;
     SmartArtPaneState smart_art;
+    // The Read Aloud pane: the place the caret last followed, the voice and language lists and
+    // their workers, the speed sliders being dragged.
+    std::shared_ptr<ReadAloudPaneMemory> read_aloud;
+    // Synonyms: whether the Thesaurus pane is open, the last failed replacement, the submenu's choice.
+    std::shared_ptr<SynonymsMemory> synonyms;
 };
 
 // Made on first use.

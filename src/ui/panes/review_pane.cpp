@@ -3,6 +3,7 @@
 
 #include "ui/panes/review_pane.h"
 
+#include "base/arabic_letters.h"
 #include "base/utf8.h"
 #include "doc/story.h"
 #include "engine/selection.h"
@@ -75,16 +76,6 @@ std::vector<std::pair<std::size_t, std::size_t>> word_spans(std::string_view tex
     return out;
 }
 
-bool right_to_left(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = base::utf8::decode(text, i);
-        if ((d.scalar >= 0x0621 && d.scalar <= 0x064A) || (d.scalar >= 0x0671 && d.scalar <= 0x06D3))
-            return true;
-        i += d.length;
-    }
-    return false;
-}
 
 std::string_view language_name(std::string_view lang)
 {
@@ -99,24 +90,11 @@ std::string_view language_name(std::string_view lang)
 // A button the width of the pane, its label translated; records "review:<key>".
 bool pane_button(AppState& state, std::string_view key, std::string_view label, bool enabled, bool rtl)
 {
-    const std::string_view shown = tr(label);
-    note_drawn_text(shown);
-    ImGui::BeginDisabled(!enabled);
-    const std::string id = widget_label(shown, rtl) + "##review:" + std::string(key);
-    const bool clicked = ImGui::Button(id.c_str(), ImVec2(ImGui::GetContentRegionAvail().x, 0)) && enabled;
-    ImGui::EndDisabled();
-    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-    state.widgets.push_back({"review:" + std::string(key), Rect{{lo.x, lo.y}, {hi.x, hi.y}}, enabled, false});
-    return clicked;
+    return panes_detail::wide_button(state, "review:" + std::string(key), label, enabled, rtl);
 }
 
-void text_line(std::string_view text, float size, ImU32 colour, bool rtl)
-{
-    note_drawn_text(text);
-    panes_detail::wrapped_text(text, size, ImGui::GetContentRegionAvail().x, colour, rtl);
-}
-
-void gap(float points) { ImGui::Dummy(ImVec2(1, points)); }
+using panes_detail::gap;
+using panes_detail::text_line;
 
 std::optional<ReviewAction> checking_body(AppState& state, const ThemePalette& palette, bool rtl)
 {
@@ -165,7 +143,7 @@ std::optional<ReviewAction> suggestion_rows(AppState& state, const SpellReview& 
         if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
             action = ReviewAction{ReviewActionKind::Change, i};
         // The suggestion keeps its own direction; it stands at the pane's start edge.
-        const bool word_rtl = right_to_left(suggestion);
+        const bool word_rtl = base::has_arabic_letter(suggestion);
         const ChromeTextSize size = chrome_text_size(kLabelSize + 1, suggestion, word_rtl);
         const float x = rtl ? row.max.x - 6 - size.width : row.min.x + 6;
         dl->PushClipRect(im(row.min), im(row.max), true);
@@ -192,7 +170,7 @@ std::optional<ReviewAction> showing_body(AppState& state, const SpellReview& rev
     if (excerpt) {
         std::string shown = (excerpt->dropped_before ? "\u2026 " : "") + excerpt->before + excerpt->word + excerpt->after +
                             (excerpt->dropped_after ? " \u2026" : "");
-        text_line(shown, kExcerptSize, palette.text, right_to_left(shown) || rtl);
+        text_line(shown, kExcerptSize, palette.text, base::has_arabic_letter(shown) || rtl);
         gap(6);
     }
     text_line(item.ambiguous ? tr("Choose the reading you mean. Nothing is changed until you apply.")

@@ -11,6 +11,7 @@
 #include "ui/dialogs/dialog_state.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/language_command.h"
+#include "ui/panes/language/synonyms.h"
 #include "ui/panes/review_pane.h"
 #include "ui/panes/side_panes.h"
 #include "ui/filetab/file_tab.h"
@@ -286,6 +287,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*review);
     if (auto pane = side_pane_command(state, id, params))
         return std::move(*pane);
+    if (auto thesaurus = thesaurus_command(state, id, params))
+        return std::move(*thesaurus);
     if (auto tabs = document_tabs_command(state, id, params))
         return std::move(*tabs);
     if (auto language = language_command(state, id, params))

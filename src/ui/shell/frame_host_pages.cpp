@@ -189,6 +189,9 @@ void FrameHost::Impl::paint_canvas(AppState& state, float ppp, double now_ms)
             list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), low, high);
         }
     }
+    // The words Read Aloud speaks, marked as a highlighter would, under the selection.
+    for (const Rect& r : canvas.spoken)
+        list->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), IM_COL32(255, 200, 0, 90));
     for (const Rect& r : canvas.selection)
         list->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), IM_COL32(51, 120, 210, 80));
     paint_canvas_objects(state, list, current_palette(state), drag_preview_image(state, ppp));

@@ -166,7 +166,10 @@ struct Scope {
             choice = stored;
             break;
         }
-    if (const auto* voice = params.get("voice"); voice && voice->is_string()) {
+    // A null voice goes back to the automatic choice for the language.
+    if (const auto* voice = params.get("voice"); voice && voice->is_null()) {
+        choice.voice.reset();
+    } else if (voice && voice->is_string()) {
         if (voice->str().size() > kMaxVoiceIdBytes)
             return tl::make_unexpected(CommandError::bad_params("voice id too long"));
         choice.voice = std::string(voice->str());
@@ -203,7 +206,7 @@ constexpr std::array kReadAloudCommands = {
                 always_available, read_aloud_set_skip_citations},
     CommandSpec{"readAloud.status", "Read Aloud Status", kSpeech, "", "{}", always_available, read_aloud_status},
     CommandSpec{"readAloud.voice", "Read Aloud", kSpeech, "",
-                R"({"lang": "BCP 47", "voice"?: "OS voice id", "rate"?: number})", always_available,
+                R"({"lang": "BCP 47", "voice"?: "OS voice id"|null, "rate"?: number})", always_available,
                 read_aloud_set_voice},
     CommandSpec{"readAloud.follow", "Read Aloud", kSpeech, "", R"({"value": bool})", always_available,
                 read_aloud_set_follow},
