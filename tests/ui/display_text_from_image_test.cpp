@@ -175,6 +175,8 @@ TEST_F(TextFromImageWindow, ARenderedPageIsRecognisedAndInsertedAtTheCaretAsOneS
     wait_for_answer();
     ASSERT_TRUE(window_open());
     const std::string text(form("text")->str());
+    // A refusal (a time limit passed on a busy machine, say) shows as the window's message.
+    ASSERT_TRUE(form("confidence")) << "no recognition: " << form("message")->str();
     EXPECT_NE(text.find("quick brown fox"), std::string::npos) << text;
     EXPECT_NE(text.find("\u0627\u0644\u0645\u062F\u0631\u0633\u0629"), std::string::npos) << text;
     ASSERT_TRUE(form("confidence") && form("confidence")->is_number());
