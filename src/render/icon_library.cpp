@@ -35,7 +35,7 @@ struct Token {
 
 // Numbers run over digits and full stops only, so "1-2" is two numbers and "1e5" is the number 1
 // followed by the command e (which no table knows).
-tl::expected<std::vector<Token>, std::string> tokenize(std::string_view path)
+[[nodiscard]] tl::expected<std::vector<Token>, std::string> tokenize(std::string_view path)
 {
     std::vector<Token> tokens;
     std::size_t i = 0;
@@ -154,7 +154,9 @@ public:
                 return tl::make_unexpected(std::string("bad rectangle"));
             const float r = std::clamp(n[4], 0.0F, std::min(w, h) / 2);
             finish();
-            const IconPoint centres[4] = {{x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}, {x + r, y + r}};
+            // Top right, bottom right, bottom left, top left.
+            const IconPoint centres[4] = {
+                {x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}, {x + r, y + r}};
             for (int corner = 0; corner < 4; ++corner)
                 for (int k = 0; k < kCornerPoints; ++k)
                     m_current.push_back(
@@ -196,7 +198,8 @@ private:
     std::vector<IconSubpath> m_out;
 };
 
-tl::expected<void, std::string> parse_layer(std::string_view path, bool filled, std::vector<IconSubpath>& out)
+[[nodiscard]] tl::expected<void, std::string> parse_layer(std::string_view path, bool filled,
+                                                        std::vector<IconSubpath>& out)
 {
     auto tokens = tokenize(path);
     if (!tokens)

@@ -124,8 +124,9 @@ TEST(InsertIcon, ListsAndSearchesTheLibraryWithoutAnId)
         ASSERT_TRUE(answer) << answer.error().message();
         const auto ids = listed_ids(*answer);
         EXPECT_EQ(ids.size(), c.count);
-        if (c.ids)
+        if (c.ids) {
             EXPECT_EQ(ids, *c.ids);
+        }
         ASSERT_EQ(session.interface_requests.size(), 1U);
         EXPECT_EQ(session.interface_requests[0].to_compact(), R"({"open":"icons"})");
         EXPECT_TRUE(doc::paragraph_at(session.document, doc::StoryRef::body(), {0})->objects().empty());
@@ -145,8 +146,10 @@ TEST(InsertIcon, RefusesAnUnknownIdAndABadColourLeavingTheDocumentAlone)
         const char* message;
     };
     const Case cases[] = {
-        {json::Value::object({{"id", "Star"}}), R"(bad parameters: no icon "Star" (insert.icon without an id lists them))"},
-        {json::Value::object({{"id", "a\"b"}}), R"(bad parameters: no icon "a\"b" (insert.icon without an id lists them))"},
+        {json::Value::object({{"id", "Star"}}),
+         R"(bad parameters: no icon "Star" (insert.icon without an id lists them))"},
+        {json::Value::object({{"id", "a\"b"}}),
+         R"(bad parameters: no icon "a\"b" (insert.icon without an id lists them))"},
         {json::Value::object({{"id", "star"}, {"color", "red"}}), R"(bad parameters: bad color "red": use RRGGBB)"},
         {json::Value::object({{"id", "star"}, {"color", "12345"}}), R"(bad parameters: bad color "12345": use RRGGBB)"},
     };
@@ -176,7 +179,8 @@ TEST(InsertIcon, SearchServesTheDialogInLibraryOrder)
 TEST(InsertIcon, TheIconPictureSurvivesADocxRoundTrip)
 {
     Session session = text_session();
-    ASSERT_TRUE(execute(session, "insert.icon", json::Value::object({{"id", "heart"}, {"size", 48}, {"color", "C00000"}})));
+    ASSERT_TRUE(
+        execute(session, "insert.icon", json::Value::object({{"id", "heart"}, {"size", 48}, {"color", "C00000"}})));
     const auto& inserted = picture_at_start(session.document);
     const auto bytes = docx::write_docx(session.document);
     ASSERT_TRUE(bytes) << bytes.error().message();

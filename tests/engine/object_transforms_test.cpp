@@ -99,7 +99,8 @@ TEST(ObjectTransforms, PlacesMembersJoiningAndLeavingAGroup)
     const Case cases[] = {
         {"a 2 × 2 line grows to 4 × 4 about its centre", {10, 10, 2, 2, {}}, 4, 0, {9, 109, 4, 4, {}}},
         {"a text box 10 pt high grows to 18", {10, 10, 50, 10, {}}, 18, 0, {10, 106, 50, 18, {}}},
-        {"the group's position is added", {10, 10, 50, 50, {370, false, true}}, 4, 100, {110, 110, 50, 50, {10, false, true}}},
+        {"the group's position is added", {10, 10, 50, 50, {370, false, true}}, 4, 100,
+         {110, 110, 50, 50, {10, false, true}}},
         {"beyond 4000 pt is 4000", {3990, -3990, 50, 50, {}}, 4, 100, {4000, -3890, 50, 50, {}}},
         {"below -4000 pt is -4000", {-3990, 0, 50, 50, {}}, 4, -100, {-4000, 100, 50, 50, {}}},
         {"a size that is no number is the least", {10, 10, nan, 8, {}}, 4, 0, {10, 110, 4, 8, {}}},

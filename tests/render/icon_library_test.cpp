@@ -110,7 +110,7 @@ TEST(IconPath, RefusesWithTheIconNameAndTheReason)
         {"M", "x: M needs 2 numbers"},
         {"M1.2.3 4", "x: bad number 1.2.3"},
         {"M1 \u00e9", "x: bad number \u00e9"},
-        {"M1 99999999999999999999999999999999999999999999", "x: bad number 99999999999999999999999999999999999999999999"},
+        {"M1 999999999999999999999999999999999999999999", "x: bad number 999999999999999999999999999999999999999999"},
         {"O1 1 0", "x: bad circle"},
         {"R0 0 0 4 1", "x: bad rectangle"},
         {"A0 0 0 0 90", "x: bad arc"},

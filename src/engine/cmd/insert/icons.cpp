@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/props/prop_values.h"
 #include "engine/availability.h"
 #include "engine/cmd/insert/pictures.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr float kDefaultIconPoints = 72;
 constexpr float kLeastIconPoints = 4;
-constexpr float kLargestIconPoints = 1584;
+constexpr float kLargestIconPoints = doc::kMaxLength;  // the longest length the model keeps
 // Icons are drawn at 300 pixels to the inch of their printed size, within these bounds, so that a
 // small icon still prints cleanly and a large one does not bloat the document.
 constexpr double kIconPixelsPerInch = 300;
@@ -117,7 +118,8 @@ json::Value icon_to_json(const render::IconRecord& icon)
         std::clamp(param_f32(params, "size").value_or(kDefaultIconPoints), kLeastIconPoints, kLargestIconPoints);
     const long pixels =
         std::clamp(std::lround(kIconPixelsPerInch * double(size) / 72.0), kLeastIconPixels, kLargestIconPixels);
-    const std::uint32_t packed = std::uint32_t(colour.r) | (std::uint32_t(colour.g) << 8) | (std::uint32_t(colour.b) << 16);
+    const std::uint32_t packed =
+        std::uint32_t(colour.r) | (std::uint32_t(colour.g) << 8) | (std::uint32_t(colour.b) << 16);
     std::vector<std::uint8_t> png = render::encode_png(render::render_icon(icon->name, std::uint32_t(pixels), packed));
     if (png.empty())
         return tl::make_unexpected(CommandError::failed("couldn't draw the icon"));
@@ -129,13 +131,15 @@ json::Value icon_to_json(const render::IconRecord& icon)
 
 constexpr std::array kIconCommands = {
     CommandSpec{"insert.icon", "Icons", "Insert \u203a Illustrations", "",
-                R"({"id"?: string (omit to list the library), "color"?: "RRGGBB", "size"?: pt, "query"?: string, "category"?: string})",
+                "{\"id\"?: string (omit to list the library), \"color\"?: \"RRGGBB\", \"size\"?: pt, \"query\"?: "
+                "string, \"category\"?: string}",
                 always_available, insert_icon, true},
 };
 
 }
 
-std::vector<const render::IconRecord*> search_icons(std::string_view query, std::optional<render::IconCategory> category)
+std::vector<const render::IconRecord*> search_icons(std::string_view query,
+                                                   std::optional<render::IconCategory> category)
 {
     const std::vector<std::string> words = query_words(query);
     std::vector<const render::IconRecord*> found;
