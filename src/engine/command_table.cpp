@@ -20,6 +20,7 @@
 #include "engine/cmd/insert/inserts.h"
 #include "engine/cmd/language/language_commands.h"
 #include "engine/cmd/insert/charts.h"
+#include "engine/cmd/insert/icons.h"
 #include "engine/cmd/insert/pictures.h"
 #include "engine/cmd/insert/smart_art.h"
 #include "engine/cmd/objects/arrange.h"
@@ -139,6 +140,7 @@ CommandTable command_table_new()
     append(specs, view_commands());
     append(specs, insert_commands());
     append(specs, picture_insert_commands());
+    append(specs, icon_insert_commands());
     append(specs, header_footer_commands());
     append(specs, header_footer_tool_commands());
     append(specs, quick_parts_commands());

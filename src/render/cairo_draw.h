@@ -7,6 +7,7 @@
 #include "layout/paint/draw_item.h"
 #include "render/render_options.h"
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <unordered_map>
@@ -25,6 +26,10 @@ struct VisibleRect {
     double x1 = 1e300;
     double y1 = 1e300;
 };
+
+// The library keeps premultiplied B, G, R, A in native 32-bit words; a pixmap holds R, G, B, A
+// bytes. Rewrites `count` rows of `width` pixels, `stride` bytes apart, in place.
+void cairo_to_rgba(unsigned char* rows, std::uint32_t width, std::uint32_t count, int stride);
 
 // Replaces the context's path with this one, mapped through `m`.
 void set_cairo_path(cairo_t* cr, const DrawPath& path, const PathMatrix& m);

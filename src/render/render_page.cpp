@@ -19,6 +19,27 @@
 
 namespace calvera::render {
 
+// Done in place, row by row, by the thread that drew the rows.
+void cairo_to_rgba(unsigned char* rows, std::uint32_t width, std::uint32_t count, int stride)
+{
+    for (std::uint32_t y = 0; y < count; ++y) {
+        unsigned char* row = rows + std::size_t(y) * std::size_t(stride);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint32_t p;
+            std::memcpy(&p, row + std::size_t(x) * 4, 4);
+            if constexpr (std::endian::native == std::endian::little) {
+                // R, G, B, A in memory is the word A B G R: the red and blue bytes change places.
+                p = (p & 0xFF00FF00U) | ((p >> 16) & 0xFFU) | ((p & 0xFFU) << 16);
+                std::memcpy(row + std::size_t(x) * 4, &p, 4);
+            } else {
+                const unsigned char rgba[4] = {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p),
+                                               std::uint8_t(p >> 24)};
+                std::memcpy(row + std::size_t(x) * 4, rgba, 4);
+            }
+        }
+    }
+}
+
 namespace {
 
 using layout::paint::DrawItem;
@@ -164,28 +185,6 @@ struct Job {
     int stride;
 };
 
-// The library keeps premultiplied B, G, R, A in native 32-bit words; the pixmap is R, G, B, A
-// bytes. Done in place, row by row, by the thread that drew the rows.
-void to_rgba(unsigned char* rows, std::uint32_t width, std::uint32_t count, int stride)
-{
-    for (std::uint32_t y = 0; y < count; ++y) {
-        unsigned char* row = rows + std::size_t(y) * std::size_t(stride);
-        for (std::uint32_t x = 0; x < width; ++x) {
-            std::uint32_t p;
-            std::memcpy(&p, row + std::size_t(x) * 4, 4);
-            if constexpr (std::endian::native == std::endian::little) {
-                // R, G, B, A in memory is the word A B G R: the red and blue bytes change places.
-                p = (p & 0xFF00FF00U) | ((p >> 16) & 0xFFU) | ((p & 0xFFU) << 16);
-                std::memcpy(row + std::size_t(x) * 4, &p, 4);
-            } else {
-                const unsigned char rgba[4] = {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p),
-                                               std::uint8_t(p >> 24)};
-                std::memcpy(row + std::size_t(x) * 4, rgba, 4);
-            }
-        }
-    }
-}
-
 void draw_band(const Job& job, std::uint32_t y0, std::uint32_t y1)
 {
     unsigned char* rows = job.buffer + std::size_t(y0) * std::size_t(job.stride);
@@ -208,7 +207,7 @@ void draw_band(const Job& job, std::uint32_t y0, std::uint32_t y1)
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
-    to_rgba(rows, job.width, y1 - y0, job.stride);
+    cairo_to_rgba(rows, job.width, y1 - y0, job.stride);
 }
 
 Pixmap run_job(const doc::Document& doc, const layout::LayoutPage* page, std::span<const DrawItem> items,

@@ -272,6 +272,7 @@ constexpr TableRow kPresentRows[] = {
     {"insert.coverPage", "Cover Page"},
     {"insert.table", "Table"},
     {"insert.picture", "Pictures"},
+    {"insert.icon", "Icons"},
     {"insert.shape", "Shapes"},
     {"insert.textBox", "Text Box"},
     {"insert.link", "Link"},

@@ -7,6 +7,7 @@
 #include "doc/story.h"
 #include "engine/cmd/objects/arrange.h"
 #include "engine/cmd/objects/object_refs.h"
+#include "engine/cmd/objects/object_transforms.h"
 #include "engine/cmd/routines.h"
 #include "engine/layout_caret_geometry.h"
 #include "engine/selection.h"
@@ -25,6 +26,9 @@ namespace {
 
 constexpr std::uint64_t kAnchorBytes = 3;
 constexpr float kMaxSide = 4000;
+// A member leaving a group is at least this big, a text box big enough to show a line of its text.
+constexpr float kLeastMemberSide = 4;
+constexpr float kLeastTextBoxSide = 18;
 
 float finite_or_zero(float value) { return std::isfinite(value) ? value : 0; }
 
@@ -166,7 +170,8 @@ AvailabilityReason need_group_selected(const Session& session)
         set_object_size(child, frame.w, frame.h);
         if (doc::Float* placement = placement_of(child))
             *placement = child_placement(*placement, frame);
-        group.children.push_back({frame.x - left, frame.y - top, std::move(child)});
+        const MemberBox placed = place_grouped_member(MemberBox{frame.x, frame.y, frame.w, frame.h, {}}, left, top);
+        group.children.push_back({placed.x, placed.y, std::move(child)});
     }
     group.placement = *placement_of(members.front().object);
     group.placement.alt = {};
@@ -224,18 +229,18 @@ AvailabilityReason need_group_selected(const Session& session)
     std::vector<doc::InlineObject> made;
     for (const MemberFrame& frame : frames) {
         doc::InlineObject object = frame.object;
-        const float least = is_text_box(object) ? 18.0F : 4.0F;
-        const float w = std::max(frame.w, least);
-        const float h = std::max(frame.h, least);
-        set_object_size(object, w, h);
+        const MemberBox out =
+            place_ungrouped_member(MemberBox{frame.x, frame.y, frame.w, frame.h, {frame.rot, frame.flipH, frame.flipV}},
+                                   base.x, base.y, is_text_box(object) ? kLeastTextBoxSide : kLeastMemberSide);
+        set_object_size(object, out.w, out.h);
         if (doc::Float* placement = placement_of(object)) {
             doc::Float f = base;
             f.alt = placement->alt;
-            f.x = std::clamp(base.x + frame.x - (w - frame.w) / 2, -4000.0F, 4000.0F);
-            f.y = std::clamp(base.y + frame.y - (h - frame.h) / 2, -4000.0F, 4000.0F);
-            f.rot = frame.rot;
-            f.flipH = frame.flipH;
-            f.flipV = frame.flipV;
+            f.x = out.x;
+            f.y = out.y;
+            f.rot = out.turn.rot;
+            f.flipH = out.turn.flipH;
+            f.flipV = out.turn.flipV;
             *placement = f;
         }
         made.push_back(std::move(object));
@@ -277,40 +282,32 @@ std::vector<MemberFrame> group_member_frames(const doc::InlineObject::Group& gro
                                              float h)
 {
     std::vector<MemberFrame> frames;
-    const float g = normalise_angle(group.placement.rot);
-    const bool fh = group.placement.flipH;
-    const bool fv = group.placement.flipV;
+    const ObjectTurn turn{group.placement.rot, group.placement.flipH, group.placement.flipV};
     x0 = finite_or_zero(x0);
     y0 = finite_or_zero(y0);
     w = finite_or_zero(w);
     h = finite_or_zero(h);
-    const float cx = x0 + w / 2;
-    const float cy = y0 + h / 2;
     const float sx = std::isfinite(group.ch_w) && group.ch_w > 0 ? w / group.ch_w : 1;
     const float sy = std::isfinite(group.ch_h) && group.ch_h > 0 ? h / group.ch_h : 1;
-    const float theta = g * std::numbers::pi_v<float> / 180;
-    const float u = fh ? -1 : 1;
-    const float v = fv ? -1 : 1;
     for (const doc::GroupChild& child : group.children) {
         const auto size = object_size(child.obj).value_or(std::pair{0.0F, 0.0F});
-        const float fw = std::clamp(finite_or_zero(sx * size.first), 0.0F, kMaxSide);
-        const float fhh = std::clamp(finite_or_zero(sy * size.second), 0.0F, kMaxSide);
-        const float x = x0 + sx * finite_or_zero(child.x);
-        const float y = y0 + sy * finite_or_zero(child.y);
-        const float dx = x + fw / 2 - cx;
-        const float dy = y + fhh / 2 - cy;
-        MemberFrame frame;
-        frame.x = std::cos(theta) * u * dx - std::sin(theta) * v * dy + cx - fw / 2;
-        frame.y = std::sin(theta) * u * dx + std::cos(theta) * v * dy + cy - fhh / 2;
-        frame.w = fw;
-        frame.h = fhh;
         const doc::Float* own = placement_of(child.obj);
-        float r = own ? normalise_angle(own->rot) : 0;
-        if (fh != fv)
-            r = -r;
-        frame.rot = normalise_angle(g + r);
-        frame.flipH = fh != (own && own->flipH);
-        frame.flipV = fv != (own && own->flipV);
+        MemberBox member;
+        member.x = sx * finite_or_zero(child.x);
+        member.y = sy * finite_or_zero(child.y);
+        member.w = std::clamp(finite_or_zero(sx * size.first), 0.0F, kMaxSide);
+        member.h = std::clamp(finite_or_zero(sy * size.second), 0.0F, kMaxSide);
+        if (own)
+            member.turn = ObjectTurn{own->rot, own->flipH, own->flipV};
+        const MemberBox flat = flatten_group_member(turn, w, h, member);
+        MemberFrame frame;
+        frame.x = x0 + flat.x;
+        frame.y = y0 + flat.y;
+        frame.w = flat.w;
+        frame.h = flat.h;
+        frame.rot = flat.turn.rot;
+        frame.flipH = flat.turn.flipH;
+        frame.flipV = flat.turn.flipV;
         frame.object = child.obj;
         frames.push_back(std::move(frame));
     }

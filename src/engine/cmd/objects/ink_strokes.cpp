@@ -8,6 +8,7 @@
 #include "doc/story.h"
 #include "engine/cmd/objects/ink_tools.h"
 #include "engine/cmd/objects/object_refs.h"
+#include "engine/cmd/objects/object_transforms.h"
 #include "engine/cmd/routines.h"
 #include "engine/layout_caret_geometry.h"
 #include "engine/params.h"
@@ -45,24 +46,10 @@ bool is_ink_stroke(const InlineObject& object)
     return shape && shape->freeform && shape->freeform->ink;
 }
 
-// A rotation reduced to 0 ≤ r < 360; one that is not finite or falls outside counts as 0.
-float reduced_degrees(float rot)
-{
-    if (!std::isfinite(rot))
-        return 0;
-    float r = std::fmod(rot, 360.0F);
-    if (r < 0)
-        r += 360;
-    return r >= 0 && r < 360 ? r : 0;
-}
-
-// p' = c + R(θ)·F·(p − c): mirrored first, turned second.
 InkPoint place_point(InkPoint p, InkPoint c, float rot, bool flip_h, bool flip_v)
 {
-    const float a = reduced_degrees(rot) * kRadiansPerDegree;
-    const float dx = (p[0] - c[0]) * (flip_h ? -1.0F : 1.0F);
-    const float dy = (p[1] - c[1]) * (flip_v ? -1.0F : 1.0F);
-    return {c[0] + std::cos(a) * dx - std::sin(a) * dy, c[1] + std::sin(a) * dx + std::cos(a) * dy};
+    const TurnPoint placed = transform_about_centre({p[0], p[1]}, {c[0], c[1]}, ObjectTurn{rot, flip_h, flip_v});
+    return {placed.x, placed.y};
 }
 
 InkPoint rect_centre(const std::array<float, 4>& rect) { return {rect[0] + rect[2] / 2, rect[1] + rect[3] / 2}; }
@@ -631,7 +618,7 @@ std::vector<std::vector<InkPoint>> ink_stroke_polylines(const InkStrokeRef& stro
     const auto finite_or_one = [](float v) { return std::isfinite(v) ? v : 1.0F; };
     const float sx = freeform.w > 0 ? finite_or_one(stroke.rect[2] / freeform.w) : 1;
     const float sy = freeform.h > 0 ? finite_or_one(stroke.rect[3] / freeform.h) : 1;
-    const float r = std::isfinite(stroke.rot) ? reduced_degrees(stroke.rot) : 0;
+    const float r = std::isfinite(stroke.rot) ? normalise_angle(stroke.rot) : 0;
     const bool turned = r > 0 && r < 360;
     const bool moved = turned || stroke.flipH || stroke.flipV;
     const InkPoint centre = rect_centre(stroke.rect);
@@ -660,7 +647,7 @@ std::optional<doc::Pos> ink_stroke_at(Session& session, std::size_t page, float 
         const float tolerance =
             std::isfinite(it->stroke_width) ? std::min(std::max(it->stroke_width, 0.0F), 72.0F) / 2 + 3 : 3.5F;
         const InkPoint c = rect_centre(it->rect);
-        const float theta = reduced_degrees(it->rot) * kRadiansPerDegree;
+        const float theta = normalise_angle(it->rot) * kRadiansPerDegree;
         const float sx = it->flipH ? -1.0F : 1.0F;
         const float sy = it->flipV ? -1.0F : 1.0F;
         const InkPoint local{

@@ -170,7 +170,8 @@ json::Value manager_entry(const Session& session, const doc::Style& style)
     out.set("id", json::Value(style.id));
     out.set("name", json::Value(style.name));
     out.set("type", json::Value(std::string(type)));
-    out.set("builtIn", json::Value(style.builtin));
+    // Table Normal and Table Grid come with every document even when the file does not mark them.
+    out.set("builtIn", json::Value(style.builtin || (table && is_default_table_style(style))));
     out.set("inGallery", json::Value(style.quick && !style.hidden && !table));
     out.set("hidden", json::Value(style.hidden));
     out.set("basedOn", parent ? json::Value(parent->name) : json::Value());
