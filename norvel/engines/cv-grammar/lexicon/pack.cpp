@@ -1,5 +1,6 @@
 #include "engines/cv-grammar/lexicon/pack.h"
 
+#include "base/debug_quoted.h"
 #include "base/sha256.h"
 #include "base/utf8.h"
 
@@ -18,29 +19,6 @@ namespace {
 
 LexiconPackError error(LexiconPackError::Kind kind, std::string value = {}) { return LexiconPackError{kind, std::move(value)}; }
 LexiconPackError sqlite_error(sqlite3* db) { return error(LexiconPackError::Kind::Read, db ? sqlite3_errmsg(db) : "out of memory"); }
-
-// The value between double quotes, with quotes, backslashes and control characters escaped.
-std::string quoted_value(std::string_view value)
-{
-    std::string out = "\"";
-    for (unsigned char c : value) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            out += fmt::format("\\u{{{:x}}}", c);
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 struct StatementFinalize {
     void operator()(sqlite3_stmt* s) const noexcept { sqlite3_finalize(s); }
@@ -122,11 +100,11 @@ std::string fmt_lexicon_pack_error(const LexiconPackError& e)
     switch (e.kind) {
     case K::Read: return "cannot read the pack: " + e.value;
     case K::DevelopmentPack: return "development pack (not shippable)";
-    case K::UnknownFormat: return "unknown pack format " + quoted_value(e.value);
-    case K::UnknownSchemaVersion: return "unknown schema version " + quoted_value(e.value);
-    case K::UnknownSkeletonFunction: return "unknown skeleton function " + quoted_value(e.value);
-    case K::UnknownShippableProfile: return "unknown shippable pack profile " + quoted_value(e.value);
-    case K::NotArabic: return "pack language " + quoted_value(e.value) + " is not ar";
+    case K::UnknownFormat: return "unknown pack format " + base::debug_quoted(e.value);
+    case K::UnknownSchemaVersion: return "unknown schema version " + base::debug_quoted(e.value);
+    case K::UnknownSkeletonFunction: return "unknown skeleton function " + base::debug_quoted(e.value);
+    case K::UnknownShippableProfile: return "unknown shippable pack profile " + base::debug_quoted(e.value);
+    case K::NotArabic: return "pack language " + base::debug_quoted(e.value) + " is not ar";
     case K::Lacks: return "pack lacks " + e.value;
     }
     return "cannot read the pack: " + e.value;
