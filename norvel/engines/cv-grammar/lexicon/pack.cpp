@@ -124,7 +124,7 @@ bool pack_is_shippable(const std::string& path, bool shippable_flag)
     if (name.empty() || !base::utf8::is_valid(name))
         return true;
     std::string upper = name;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    std::transform(upper.begin(), upper.end(), upper.begin(), base::ascii_upper);
     return upper.find("DEV-NOT-SHIPPABLE") == std::string::npos;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/debug_quoted.h"
 #include "base/sha256.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,7 +29,6 @@ tl::unexpected<TashkeelModelError> fail(TashkeelModelError::Kind kind, std::stri
 tl::unexpected<TashkeelModelError> io_error(int code) { return fail(TashkeelModelError::Kind::Io, std::strerror(code)); }
 
 bool hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 struct FileClose {
     void operator()(std::FILE* f) const noexcept { std::fclose(f); }
@@ -100,7 +100,7 @@ ModelResult<std::vector<std::uint8_t>> read_pinned_model_file(const std::string&
     }
     const std::string digest = base::sha256_hex(bytes);
     for (std::size_t i = 0; i < 64; ++i)
-        if (digest[i] != lower(expected[i]))
+        if (digest[i] != base::ascii_lower(expected[i]))
             return fail(TashkeelModelError::Kind::ModelHashMismatch);
     return bytes;
 }
