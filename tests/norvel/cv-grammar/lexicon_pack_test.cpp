@@ -323,3 +323,54 @@ TEST(LexiconSlot, LoadsInTheBackgroundAndReportsItsState)
 
 }
 }
+
+#include "engines/cv-grammar/lexicon/proclitics.h"
+
+namespace calvera::cvgrammar {
+namespace {
+
+TEST(LexiconProclitics, MarksAreLaidOverTheTypedWord)
+{
+    EXPECT_EQ(base_letter_count("كِتَـابٌ\u200F"), 4u);
+    EXPECT_FALSE(has_inner_marks("كتابٌ"));
+    EXPECT_TRUE(has_inner_marks("كِتاب"));
+    EXPECT_FALSE(has_inner_marks(""));
+    EXPECT_TRUE(skeleton_keeps_letters("كتاب"));
+    EXPECT_FALSE(skeleton_keeps_letters("\uFDF2"));  // the ligature spells four letters
+    EXPECT_EQ(apply_marks_to_word("وكتاب", "وَكِتَابٌ"), std::optional<std::string>("وَكِتَابٌ"));
+    EXPECT_EQ(apply_marks_to_word("وكتـاب", "وَكِتَابٌ"), std::optional<std::string>("وَكِتَـابٌ"));  // the tatweel stays
+    EXPECT_EQ(apply_marks_to_word("وكتاب", "وَكُتُبٌ"), std::nullopt);
+    EXPECT_EQ(apply_marks_to_word("أكل", "اَكَلَ"), std::optional<std::string>("أَكَلَ"));  // the skeleton folds the hamza seat
+
+    for (const char* bad : {"", "كِتاب", "كتاب1", "كتابكتابكتابكتابكتابكتابكتابكتابكتابكتابا"})
+        EXPECT_FALSE(lexicon_word_checks(bad)) << bad;
+    EXPECT_TRUE(lexicon_word_checks("كتابٌ"));
+}
+
+TEST(LexiconProclitics, OneLetterProcliticsOnTheSeedPack)
+{
+    auto pack = open_lexicon_pack(seed_path(), true);
+    ASSERT_TRUE(pack);
+    // وكتاب: wa with its fatha before each reading of كتاب.
+    const auto wa = proclitic_vocalizations(*pack, "وكتاب");
+    EXPECT_TRUE(std::find(wa.begin(), wa.end(), "وَكِتَابٌ") != wa.end());
+    EXPECT_TRUE(std::find(wa.begin(), wa.end(), "وَكُتَّابٌ") != wa.end());
+    EXPECT_TRUE(std::is_sorted(wa.begin(), wa.end()));
+    EXPECT_EQ(std::adjacent_find(wa.begin(), wa.end()), wa.end());
+    for (const auto& r : single_letter_proclitic_readings(*pack, "وكتاب", "وكتاب")) {
+        EXPECT_EQ(r.id, std::nullopt);
+        EXPECT_EQ(r.form_id, std::nullopt);
+    }
+    // بقلم: bi with its kasra before each reading of قلم.
+    const auto bi = proclitic_vocalizations(*pack, "بقلم");
+    EXPECT_TRUE(std::find(bi.begin(), bi.end(), "بِقَلَمٍ") != bi.end());
+    // A marked inner letter fails the word check; a letter that is no proclitic gives nothing.
+    EXPECT_TRUE(proclitic_vocalizations(*pack, "وَكتاب").empty());
+    EXPECT_TRUE(proclitic_vocalizations(*pack, "مكتاب").empty());
+    // In a pack whose affix table lists only the article, no one-letter proclitic qualifies.
+    pack->proclitics = build_proclitic_list(true, {"ال"});
+    EXPECT_TRUE(proclitic_vocalizations(*pack, "وكتاب").empty());
+}
+
+}
+}
