@@ -6,6 +6,7 @@
 #include "doc/control.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
+#include "engines/cv-grammar/lexicon/slot.h"
 #include "engine/executor.h"
 #include "engine/session.h"
 #include "proof/arabic/tashkeel_learning.h"
@@ -15,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
+
+#include "test_paths.h"
 
 namespace calvera::engine {
 namespace {
@@ -97,6 +100,9 @@ TEST_F(TashkeelLearningFolder, StateReportsPolicySelectionDataAndWhatWasLearned)
 {
     write_learning(kTwoWordsLearned);
     auto session = session_new(doc::document_from_plain_text("ذهب الطالب إلى المدرسة"));
+    // The first query starts the pack's load; here there is no pack to find.
+    (void)run(session, "review.tashkeelState");
+    cvgrammar::wait_for_lexicon_pack(true);
     EXPECT_EQ(run(session, "review.tashkeelState").to_compact(),
               R"({"caseEndings":false,"hasSelection":false,"haveData":false,"keepShadda":false,"learned":2,)"
               R"("statusKey":"Ambiguous-word marks: language data not installed"})");
@@ -126,6 +132,29 @@ TEST_F(TashkeelLearningFolder, StateReportsPolicySelectionDataAndWhatWasLearned)
         EXPECT_TRUE(state.get("caseEndings")->boolean());
         EXPECT_TRUE(state.get("hasSelection")->boolean());
     }
+}
+
+TEST_F(TashkeelLearningFolder, StateReadsTheProcesssLexiconPack)
+{
+    auto session = session_new(doc::document_from_plain_text("ذهب الطالب إلى المدرسة"));
+    (void)run(session, "review.tashkeelState");
+    const std::string seed = std::string(CALVERA_BINARY_DIR) + "/data/arabic/lex/ar-core.pack";
+    const auto state_after_load = [&](std::optional<std::string> path) {
+        cvgrammar::set_lexicon_slot_hooks({[path] { return path; }, {}});
+        cvgrammar::reset_lexicon_slot();
+        cvgrammar::wait_for_lexicon_pack(true);
+        return run(session, "review.tashkeelState");
+    };
+    const json::Value seeded = state_after_load(seed);
+    EXPECT_TRUE(seeded.get("haveData")->boolean());
+    EXPECT_EQ(seeded.get("statusKey")->str(), "Ambiguous-word marks: development language data (not for release)");
+    const std::string broken = (m_folder / "broken.pack").string();
+    std::ofstream(broken) << "not a pack";
+    const json::Value unreadable = state_after_load(broken);
+    EXPECT_FALSE(unreadable.get("haveData")->boolean());
+    EXPECT_EQ(unreadable.get("statusKey")->str(), "Ambiguous-word marks: language data unavailable");
+    const json::Value missing = state_after_load(std::nullopt);
+    EXPECT_EQ(missing.get("statusKey")->str(), "Ambiguous-word marks: language data not installed");
 }
 
 TEST_F(TashkeelLearningFolder, ForgetRemovesTheFileAndEmptiesTheStore)

@@ -144,7 +144,7 @@ TEST(RolesHost, CaseFormFitsRole)
 {
     Fixture f;
     LatticeReading dual = reading(PosClass::Noun, "masculine", "dual");
-    dual.segment = Segment{Segment::Kind::SoundEnding, {}, false, "ان"};
+    dual.segment = Segment{Segment::Kind::SoundEnding, {}, std::nullopt, std::nullopt, "ان"};
     RoleToken next = role_token("الْبَيْتِ", {reading(PosClass::Noun)});
     next.split = roles::TokenSplit{"الْبَيْتِ", std::nullopt, true, false};
     f.a.tokens = {role_token("فِي", {reading(PosClass::Particle)}), role_token("مُعَلِّمُونَ", {reading(PosClass::Noun)}),
@@ -177,15 +177,15 @@ TEST(RolesHost, AgreesVso)
         std::string reason;
     };
     LatticeReading plural_verb = reading(PosClass::Verb, "masculine", "plural", "3");
-    plural_verb.segment = Segment{Segment::Kind::VerbAffixes, "وا", false, {}};
+    plural_verb.segment = Segment{Segment::Kind::VerbAffixes, "وا", std::nullopt, std::nullopt, {}};
     LatticeReading sound_plural = reading(PosClass::Noun, "masculine", "plural");
-    sound_plural.segment = Segment{Segment::Kind::SoundEnding, {}, false, "ون"};
+    sound_plural.segment = Segment{Segment::Kind::SoundEnding, {}, std::nullopt, std::nullopt, "ون"};
     sound_plural.lemma = "مُعَلِّم";
     LatticeReading short_plural = sound_plural;
     short_plural.lemma = "بَنّ";
     LatticeReading bare_noun = reading(PosClass::Noun, "masculine");
     LatticeReading ending_noun = bare_noun;
-    ending_noun.segment = Segment{Segment::Kind::SoundEnding, {}, false, "ان"};
+    ending_noun.segment = Segment{Segment::Kind::SoundEnding, {}, std::nullopt, std::nullopt, "ان"};
     const auto m = reading(PosClass::Verb, "masculine", "singular", "3");
     const auto fem = reading(PosClass::Verb, "feminine", "singular", "3");
     const Case cases[] = {
@@ -346,7 +346,7 @@ TEST(TokenPredicates, ReadingQuestions)
     EXPECT_FALSE(roles::ending_hides_case(roles::Tokens{role_token("x", {})}, 0, text::kFatha));
     LatticeReading whole = reading(PosClass::Noun);
     LatticeReading ending = whole;
-    ending.segment = Segment{Segment::Kind::SoundEnding, {}, false, "ون"};
+    ending.segment = Segment{Segment::Kind::SoundEnding, {}, std::nullopt, std::nullopt, "ون"};
     EXPECT_EQ(roles::number_text_inferred(whole), "Singular");
     EXPECT_EQ(roles::number_text_inferred(ending), std::nullopt);
     LatticeReading plural = ending;
@@ -362,8 +362,8 @@ TEST(TokenPredicates, ReadingQuestions)
     EXPECT_FALSE(roles::verb_summary(mixed, 0).has_value());
     EXPECT_TRUE(roles::has_verb_and_nominal(mixed, 0));
     LatticeReading a = reading(PosClass::Verb, "masculine", "plural", "3"), b = a;
-    a.segment = Segment{Segment::Kind::VerbAffixes, "و", false, {}};
-    b.segment = Segment{Segment::Kind::VerbAffixes, "ا", false, {}};
+    a.segment = Segment{Segment::Kind::VerbAffixes, "و", std::nullopt, std::nullopt, {}};
+    b.segment = Segment{Segment::Kind::VerbAffixes, "ا", std::nullopt, std::nullopt, {}};
     const auto summary = roles::verb_summary(roles::Tokens{role_token("x", {a, b})}, 0);
     ASSERT_TRUE(summary.has_value());
     EXPECT_FALSE(summary->suffix.has_value());
@@ -385,7 +385,7 @@ TEST(LetterEndings, CaseSetsOverTheSentence)
     const auto& closed = *testing_support::closed_lists();
     auto sound = [](const char* ending, const char* lemma = "مُعَلِّم", const char* number = "plural") {
         LatticeReading r = reading(PosClass::Noun, "masculine", number);
-        r.segment = Segment{Segment::Kind::SoundEnding, {}, false, ending};
+        r.segment = Segment{Segment::Kind::SoundEnding, {}, std::nullopt, std::nullopt, ending};
         r.lemma = lemma;
         return r;
     };

@@ -67,15 +67,15 @@ Segment segment_of(const LatticeReading& r)
         // the present; the third masculine singular and the bare present are the whole word.
         const bool past = r.tense == "past";
         if (past && r.person == "3" && r.number == "plural" && form.ends_with("وا"))
-            s = Segment{Segment::Kind::VerbAffixes, "وا", false, {}};
+            s = Segment{Segment::Kind::VerbAffixes, "وا", std::nullopt, std::nullopt, {}};
         else if (past && r.person == "1" && r.number == "plural" && form.ends_with("نا"))
-            s = Segment{Segment::Kind::VerbAffixes, "نا", false, {}};
+            s = Segment{Segment::Kind::VerbAffixes, "نا", std::nullopt, std::nullopt, {}};
         else if (past && (r.person == "1" || r.person == "2" || (r.gender == "feminine" && r.number == "singular")) && form.ends_with("ت"))
-            s = Segment{Segment::Kind::VerbAffixes, "ت", false, {}};
+            s = Segment{Segment::Kind::VerbAffixes, "ت", std::nullopt, std::nullopt, {}};
         else if (!past && r.number == "plural" && form.ends_with("ون"))
-            s = Segment{Segment::Kind::VerbAffixes, "ون", false, {}};
+            s = Segment{Segment::Kind::VerbAffixes, "ون", std::nullopt, std::nullopt, {}};
         else if (!past && r.number == "dual" && form.ends_with("ان"))
-            s = Segment{Segment::Kind::VerbAffixes, "ان", false, {}};
+            s = Segment{Segment::Kind::VerbAffixes, "ان", std::nullopt, std::nullopt, {}};
         return s;
     }
     if (!is_nominal(r.klass))
@@ -96,7 +96,9 @@ Segment segment_of(const LatticeReading& r)
     return s;
 }
 
-LatticeReading reading_of(const provider::PackEntry& e, const provider::VerbValence& valence)
+}
+
+LatticeReading pack_reading(const provider::PackEntry& e, const provider::VerbValence& valence)
 {
     LatticeReading r;
     r.pos = e.pos.value_or("");
@@ -118,6 +120,8 @@ LatticeReading reading_of(const provider::PackEntry& e, const provider::VerbVale
             r.transitivity = it->second;
     return r;
 }
+
+namespace {
 
 // The letters as typed, alif forms kept apart.
 std::string letters_of(std::string_view text)
@@ -142,7 +146,7 @@ void collect(const provider::EntryMap& map, const std::string& skel, std::string
         if (!by_vocalized && !by_surface)
             continue;
         const bool same_letters = letters_of(by_vocalized ? *e.vocalized : *e.surface) == typed_letters;
-        LatticeReading r = reading_of(e, valence);
+        LatticeReading r = pack_reading(e, valence);
         const auto at = std::find(out.begin(), out.end(), r);
         if (at == out.end()) {
             out.push_back(std::move(r));

@@ -21,8 +21,9 @@ enum class PosClass : std::uint8_t { Noun, Adjective, ProperNoun, Numeral, Verb,
 struct Segment {
     enum class Kind : std::uint8_t { Whole, VerbAffixes, Article, NounPronoun, SupportAlif, SoundEnding };
     Kind kind = Kind::Whole;
-    std::string suffix;  // VerbAffixes: the subject suffix's letters, empty for none
-    bool object_pronoun = false;
+    std::string suffix;  // VerbAffixes: the subject suffix or mood ending, unvowelled, empty for none
+    std::optional<std::string> object_pronoun;  // VerbAffixes: the attached object pronoun, unvowelled
+    std::optional<char32_t> prefix;             // VerbAffixes: the imperfect's person prefix
     std::string ending;  // SoundEnding: the ending's letters (ون, ين, ان, ات ...)
     bool operator==(const Segment&) const = default;
 };
@@ -60,6 +61,9 @@ struct LatticeToken {
     std::vector<LatticeReading> readings;
     std::optional<TokenSplit> split;
 };
+
+// The reading a pack entry gives, its segment read off the form against its lemma.
+[[nodiscard]] LatticeReading pack_reading(const provider::PackEntry& entry, const provider::VerbValence& valence);
 
 // True when every mark typed on a letter is also written on that letter of `candidate`, and both
 // spell the same letters.

@@ -14,27 +14,9 @@ namespace utf8 = calvera::base::utf8;
 
 namespace {
 
-// One base letter as typed (never folded) and the marks written after it.
-struct Unit {
-    char32_t letter;
-    std::set<char32_t> marks;
-};
+using Unit = LetterUnit;
 
-std::vector<Unit> units_of(std::string_view text)
-{
-    std::vector<Unit> out;
-    for (char32_t c : scalars(text)) {
-        if (c == kTatweel)
-            continue;
-        if (is_mark(c)) {
-            if (!out.empty())
-                out.back().marks.insert(c);
-            continue;
-        }
-        out.push_back(Unit{c, {}});
-    }
-    return out;
-}
+std::vector<Unit> units_of(std::string_view text) { return split_letters(text); }
 
 std::vector<std::size_t> letter_offsets(std::string_view text)
 {
@@ -50,6 +32,22 @@ std::vector<std::size_t> letter_offsets(std::string_view text)
 
 bool short_vowel_mark(char32_t m) { return m == kFatha || m == kDamma || m == kKasra || m == kSukun || m == 0x0670; }
 
+}
+
+std::vector<LetterUnit> split_letters(std::string_view text)
+{
+    std::vector<LetterUnit> out;
+    for (char32_t c : scalars(text)) {
+        if (c == kTatweel)
+            continue;
+        if (is_mark(c)) {
+            if (!out.empty())
+                out.back().marks.insert(c);
+            continue;
+        }
+        out.push_back(LetterUnit{c, {}});
+    }
+    return out;
 }
 
 std::size_t letter_count(std::string_view text) { return letter_offsets(text).size(); }

@@ -1,12 +1,22 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Cutting the article off the front of a word and a suffix off its end, on whole letters with
 // their marks, and only where the marks the writer typed prove the cut.
 namespace calvera::orq::text {
+
+// One base letter as typed (never folded) and the marks written after it.
+struct LetterUnit {
+    char32_t letter = 0;
+    std::set<char32_t> marks;
+};
+// Tatweel is skipped; a mark before the first letter is dropped.
+[[nodiscard]] std::vector<LetterUnit> split_letters(std::string_view text);
 
 [[nodiscard]] std::size_t letter_count(std::string_view text);
 // The text from the n-th base letter (from 0) on; none when it has n letters or fewer.

@@ -1,5 +1,6 @@
 #include "engine/cmd/review/review_language.h"
 
+#include "base/debug_quoted.h"
 #include "base/try.h"
 #include "base/utf8.h"
 #include "engine/availability.h"
@@ -24,37 +25,6 @@ constexpr std::string_view kDefaultLanguage = "en-US";
 bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The text as a quoted literal, escapes as a debugger shows them.
-std::string debug_quoted(std::string_view text)
-{
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = base::utf8::decode(text, i);
-        const char32_t c = d.scalar;
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7F) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\u{";
-            if (c >= 0x10)
-                out += kHex[(c >> 4) & 0xF];
-            out += kHex[c & 0xF];
-            out += '}';
-        } else {
-            out.append(text.substr(i, d.length));
-        }
-        i += d.length;
-    }
-    return out + "\"";
-}
-
 [[nodiscard]] Result<json::Value> set_language(Session& session, const json::Value& params)
 {
     std::optional<std::string> lang;
@@ -62,7 +32,7 @@ std::string debug_quoted(std::string_view text)
         lang = canonical_language_tag(*given);
         if (!lang)
             return tl::make_unexpected(CommandError::bad_params(
-                "`lang` must be a language tag such as pl-PL or en-US, not " + debug_quoted(*given)));
+                "`lang` must be a language tag such as pl-PL or en-US, not " + base::debug_quoted(*given)));
     }
     const std::optional<bool> no_proof = param_bool(params, "noProof");
     const std::optional<bool> detect = param_bool(params, "detect");

@@ -5,19 +5,51 @@
 #include "doc/story.h"
 #include "engine/selection.h"
 #include "engine/session.h"
+#include "engines/cv-grammar/lexicon/slot.h"
 #include "proof/arabic/tashkeel_text.h"
+#include "proof/proofing_folders.h"
+#include "proof/proofing_generation.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
 
 namespace calvera::engine {
 
 namespace {
 
-LexiconPackState no_lexicon_pack() { return LexiconPackState::NotInstalled; }
+// The installation's resource folder: the running program's own folder.
+std::optional<std::string> resource_folder()
+{
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || !program.has_parent_path())
+        return std::nullopt;
+    return program.parent_path().string();
+}
 
-std::atomic<LexiconPackStateFn> g_lexicon_pack_state{no_lexicon_pack};
+// The process's lexicon pack, looked for beside the program and beside the installed proofing
+// packs; a finished load moves the proofing generation so that marks are drawn again.
+LexiconPackState slot_lexicon_pack()
+{
+    static std::once_flag hooks;
+    std::call_once(hooks, [] {
+        cvgrammar::set_lexicon_slot_hooks(
+            {[] { return cvgrammar::find_lexicon_pack_file(resource_folder(), proof::packs_folder()); }, [] { proof::bump_proofing_generation(); }});
+    });
+    switch (cvgrammar::lexicon_pack_state()) {
+    case 0: return LexiconPackState::Loading;
+    case 1: return LexiconPackState::Ready;
+    case 2: return LexiconPackState::ReadyDevelopment;
+    case 3: return LexiconPackState::NotInstalled;
+    default: return LexiconPackState::Unavailable;
+    }
+}
+
+std::atomic<LexiconPackStateFn> g_lexicon_pack_state{slot_lexicon_pack};
 
 bool same_story(const doc::StoryRef& a, const doc::StoryRef& b)
 {
@@ -80,7 +112,7 @@ std::optional<std::string> lexicon_provenance(std::string_view identity)
 
 void set_lexicon_pack_state_source(LexiconPackStateFn source)
 {
-    g_lexicon_pack_state.store(source ? source : no_lexicon_pack);
+    g_lexicon_pack_state.store(source ? source : slot_lexicon_pack);
 }
 
 std::string_view lexicon_pack_status_key(LexiconPackState state)

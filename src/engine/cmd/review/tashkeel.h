@@ -65,7 +65,8 @@ struct TashkeelEdit {
 // The Arabic lexicon pack's loader state as the tashkeel commands report it.
 enum class LexiconPackState : std::uint8_t { Loading, Ready, ReadyDevelopment, NotInstalled, Unavailable };
 using LexiconPackStateFn = LexiconPackState (*)();
-// Where the state comes from; until a pack loader is set, no pack is installed.
+// Where the state comes from; by default (and after setting none) the process's lexicon pack slot,
+// whose first query starts the background load.
 void set_lexicon_pack_state_source(LexiconPackStateFn source);
 [[nodiscard]] std::string_view lexicon_pack_status_key(LexiconPackState state);
 

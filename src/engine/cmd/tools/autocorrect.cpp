@@ -1,5 +1,6 @@
 #include "engine/cmd/tools/autocorrect.h"
 
+#include "base/debug_quoted.h"
 #include "base/try.h"
 #include "base/utf8.h"
 #include "doc/paragraph.h"
@@ -596,31 +597,6 @@ bool has_white_space(std::string_view text)
     return false;
 }
 
-// The text in double quotes as a debug representation writes it: quotes and backslashes escaped,
-// control characters as escapes.
-std::string debug_quoted(std::string_view text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F) {
-            out += fmt::format("\\u{{{:x}}}", byte);
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 template <typename List>
 void erase_text(List& list, std::string_view text)
 {
@@ -709,7 +685,7 @@ json::Value autocorrect_state(const AutoCorrectPrefs& prefs)
         switched_off = true;
     }
     if (prefs.entries.size() == before && !switched_off)
-        return tl::make_unexpected(CommandError::bad_params("no AutoCorrect entry " + debug_quoted(from)));
+        return tl::make_unexpected(CommandError::bad_params("no AutoCorrect entry " + base::debug_quoted(from)));
     return {};
 }
 

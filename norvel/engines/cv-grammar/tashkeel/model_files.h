@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+// The diacritization network's two ONNX files (an encoder of letter tokens and a classifier head):
+// where the installed model lies, and reading each file against the SHA-256 digest the program
+// pins, so that a missing, damaged or other model is never run.
+namespace calvera::cvgrammar::tashkeel {
+
+struct TashkeelModelError {
+    enum class Kind : std::uint8_t { Busy, Disconnected, InputTooLong, ModelNotFound, ModelHashUnconfigured, ModelHashMismatch, Io, Runtime, InvalidOutput };
+    Kind kind = Kind::ModelNotFound;
+    std::string text;  // Io, Runtime
+    bool operator==(const TashkeelModelError&) const = default;
+};
+
+// "ModelNotFound", "Io(\"No such file or directory\")" ...
+[[nodiscard]] std::string tashkeel_model_error_text(const TashkeelModelError& error);
+
+template <class T>
+using ModelResult = tl::expected<T, TashkeelModelError>;
+
+inline constexpr std::uint64_t kMaxModelFileBytes = 536870912;
+
+// The digests of the supported model version. The program's own are set when it is built (the
+// packager of the model sets the same); a build without them finds no model.
+struct ModelPins {
+    std::string encoder_sha256;
+    std::string decoder_sha256;
+};
+[[nodiscard]] ModelPins built_in_model_pins();
+
+struct TashkeelModel {
+    std::vector<std::uint8_t> encoder;
+    std::vector<std::uint8_t> decoder;
+};
+
+// RESOURCES/dictionaries/arabic-tashkeel/catt/<encoder digest>; none when the program's folder is unknown.
+[[nodiscard]] ModelResult<std::string> catt_model_folder(const std::optional<std::string>& resource_dir, const ModelPins& pins);
+[[nodiscard]] ModelResult<std::vector<std::uint8_t>> read_pinned_model_file(const std::string& path, std::string_view expected);
+[[nodiscard]] ModelResult<TashkeelModel> load_tashkeel_model(const std::optional<std::string>& resource_dir, const ModelPins& pins);
+// The installation's model with the program's own digests.
+[[nodiscard]] ModelResult<TashkeelModel> load_tashkeel_model();
+
+}
