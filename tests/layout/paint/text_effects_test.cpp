@@ -155,8 +155,9 @@ TEST(TextEffectPaint, GlowBelowAHairAddsNothing)
         effects.glow = doc::Glow{doc::Rgb{0, 200, 0}, radius, 60};
         const auto ops = text_effect_paint_ops(box(0, 0, 10, 10), effects, kRed, 1);
         ASSERT_EQ(ops.size(), strokes + 1);
-        if (strokes == 1)
+        if (strokes == 1) {
             EXPECT_NEAR(stroke_width(ops[0]), 0.2, 1e-6);
+        }
     }
 }
 
