@@ -209,6 +209,7 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
         cairo_fill(cr);
         cairo_restore(cr);
         cairo_save(cr);
+        w.page_index = out_index;
         if (source.page)
             w.draw_page(cr, *source.page, page_items, m);
         else
@@ -250,6 +251,7 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
     result.warnings = std::move(w.warnings);
     result.figure_alts = std::move(w.figure_alts);
     result.span_languages = std::move(w.span_languages);
+    result.structure_keys = std::move(w.structure_keys);
     return result;
 }
 
