@@ -7,21 +7,14 @@
 
 #include "docx/package/package.h"
 #include "docx/read/read_docx.h"
-#include "layout/layout_context.h"
-#include "layout/layout_options.h"
-#include "layout/page_driver.h"
 
 #include "../render/picture_samples.h"
+#include "pdf_export_fixtures.h"
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
 
 namespace calvera {
 namespace {
@@ -110,24 +103,6 @@ docx::PartTable package()
     return parts;
 }
 
-std::string write_tagged(const doc::Document& document)
-{
-    layout::LayoutContext context;
-    layout::DocLayout laid_out;
-    layout::layout_document(laid_out, document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
-    pdf::PdfOptions options;
-    options.tagged = true;
-    auto out = pdf::write_pdf(document, laid_out, options);
-    EXPECT_TRUE(out);
-    if (!out)
-        return {};
-    const auto path =
-        (std::filesystem::path(testing::TempDir()) / ("reading_order_" + std::to_string(::getpid()) + ".pdf")).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
-    return path;
-}
-
 // Where each text first shows in the tree; npos when it does not.
 std::vector<std::size_t> places(const std::string& tree, const std::vector<std::string>& texts)
 {
@@ -141,7 +116,7 @@ TEST(ReadingOrder, FiguresBehindTextNotesAndRightToLeftRunsFollowTheText)
 {
     auto document = docx::read_document_parts(package());
     ASSERT_TRUE(document) << document.error().message();
-    const std::string path = write_tagged(*document);
+    const std::string path = pdf_export_fixtures::tagged_pdf_file(*document, "reading_order.pdf");
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(pdf::tools::run_tool({"qpdf", "--check", path}).status, 0);
     EXPECT_NE(pdf::tools::run_tool({"pdfinfo", path}).out.find("Tagged:          yes"), std::string::npos);
@@ -157,8 +132,6 @@ TEST(ReadingOrder, FiguresBehindTextNotesAndRightToLeftRunsFollowTheText)
             EXPECT_LT(at[i - 1], at[i]) << tree;
         }
     }
-    if (std::getenv("SHOW_TREE"))
-        std::cerr << tree;
     // The figure keeps its alternative text after the tree is put in order.
     EXPECT_NE(pdf::tools::run_tool({"qpdf", "--json", "--json-key=qpdf", path}).out.find("The square behind"),
               std::string::npos);
