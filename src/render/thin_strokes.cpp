@@ -73,8 +73,9 @@ void draw_segment(const Target& t, double x0, double y0, double x1, double y1, d
     const double length = (u1 - u0) * norm;
     const int u_min = steep ? t.y0 : t.x0, u_max = steep ? t.y1 : t.x1;
     const int v_min = steep ? t.x0 : t.y0, v_max = steep ? t.x1 : t.y1;
-    // The ends are cut square to the line, so they reach past u0 and u1 by up to half the width.
-    double from = u0 - width, to = u1 + width;
+    // The ends are cut square to the line, so a slanted one reaches past u0 and u1.
+    const double reach = 0.5 * width * std::abs(slope) / norm;
+    double from = u0 - reach, to = u1 + reach;
     // Only where the band can reach the target's rows (or columns) across: a band of a page sees
     // a strip of a long line.
     if (std::abs(slope) > 1e-12) {
