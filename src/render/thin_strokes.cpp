@@ -37,6 +37,10 @@ inline std::uint32_t div255(std::uint32_t x)
 inline void blend(const Target& t, int x, int y, std::uint32_t coverage)
 {
     auto* pixel = reinterpret_cast<std::uint32_t*>(t.data + std::ptrdiff_t(y) * t.stride) + x;
+    if (coverage == 255 && t.a == 255) {
+        *pixel = 0xFF000000U | t.r << 16 | t.g << 8 | t.b;
+        return;
+    }
     const std::uint32_t d = *pixel;
     const std::uint32_t keep = 255 - div255(t.a * coverage);
     const auto channel = [&](int shift, std::uint32_t s) {
