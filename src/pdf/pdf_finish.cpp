@@ -157,6 +157,24 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
     };
     set_in_order("/Figure", "/Alt", f.figure_alts);
     set_in_order("/Span", "/Lang", f.span_languages);
+    // The top-level elements in reading order; the lists above follow the order as drawn, which
+    // is the one of the parsed tree.
+    if (const Value* tree_ref = root->get("/StructTreeRoot");
+        tree && tree_ref->kind == Value::Kind::Ref && !f.structure_order.empty()) {
+        const Value* kids = tree->get("/K");
+        if (kids && kids->kind == Value::Kind::Array) {
+            const std::vector<std::size_t> order = tree_permutation(f.structure_order, kids->items.size());
+            if (!order.empty()) {
+                std::string array = "[";
+                for (const std::size_t i : order)
+                    array.append(" ").append(kids->items[i].raw);
+                array += " ]";
+                if (file.objects[tree_ref->ref].stream)
+                    return std::nullopt;
+                changed.emplace(tree_ref->ref, with_entries(*tree, {{"/K", array}}));
+            }
+        }
+    }
     // Streams are copied as they stand, in the order of the file; every other object goes into an
     // object stream.
     const std::vector<std::uint32_t>& order = file.in_file_order;

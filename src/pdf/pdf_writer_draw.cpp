@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace calvera::pdf::detail {
@@ -968,6 +969,7 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
         return t && row < t->rows.size() && t->rows[row].props.header;
     };
     ListTags lists;
+    const std::vector<std::uint32_t> ranks = reading_ranks(page);
     for (std::size_t i = 0; i < page.body.size() && i < converted.body.size(); ++i) {
         const layout::PageItem& item = page.body[i];
         const paint::DrawList& items = converted.body[i];
@@ -980,9 +982,15 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
         // A list lies in one cell or outside tables; its element closes before the table's change.
         if (path && (!list_run || !lists.same_list(*path)))
             lists.close(cr);
-        if (path)
+        if (path) {
+            const bool table_was_open = tables.open;
             tables.enter(cr, path);
+            if (!table_was_open && tables.open)
+                top_element(ranks[i]);
+        }
         if (list_run) {
+            if (!lists.open && !tables.open)
+                top_element(ranks[i]);
             lists.item(cr, *path, items, *list_run, [&](const paint::DrawList& part) {
                 language_spans = true;
                 draw_items(cr, part, m);
@@ -1000,8 +1008,11 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
             tag = "Figure";
             figure_alts.push_back(figure_alt(item));
         }
-        if (!tag.empty())
+        if (!tag.empty()) {
+            if (!tables.open && !lists.open)
+                top_element(ranks[i]);
             cairo_tag_begin(cr, tag.c_str(), nullptr);
+        }
         language_spans = tag != "Figure" && !tag.empty();
         draw_items(cr, items, m);
         close_language_span(cr);
@@ -1013,5 +1024,89 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
     lists.close(cr);
     tables.close(cr);
 }
+
+
+// Drawing follows the page's stacking: the drawings behind the text come first, and the notes
+// after all the body text. Reading goes by the text: a drawing behind the text is read after the
+// paragraph it is anchored in, and a note right after the paragraph that refers to it. Every
+// other item keeps its place; the layout already places columns, tables and floats in front of
+// the text in the order of the story.
+std::vector<std::uint32_t> Writer::reading_ranks(const layout::LayoutPage& page) const
+{
+    const std::size_t n = page.body.size();
+    std::vector<std::vector<std::size_t>> after(n);
+    std::vector<bool> moved(n, false);
+    const auto line_run = [&](std::size_t i) { return std::get_if<layout::LineRun>(&page.body[i].value); };
+    const std::size_t behind = std::min<std::size_t>(page.behind_items, n);
+    for (std::size_t i = 0; i < behind; ++i) {
+        const layout::PageItem& item = page.body[i];
+        const layout::PictureBox* box = first_picture_box(item);
+        const doc::BlockPath* path = box ? &box->path : body_item_path(item);
+        const std::optional<doc::StoryRef> story = box ? std::optional<doc::StoryRef>(box->story) : body_item_story(item);
+        if (!path || !story)
+            continue;
+        // The anchor's last piece on the page: the drawing is read once its paragraph is.
+        for (std::size_t j = n; j-- > behind;) {
+            const auto* run = line_run(j);
+            if (run && run->story == *story && run->path == *path) {
+                after[j].push_back(i);
+                moved[i] = true;
+                break;
+            }
+        }
+    }
+    // The notes' items by note story, in the order of the page.
+    std::map<std::uint32_t, std::vector<std::size_t>> notes;
+    for (std::size_t i = behind; i < n; ++i) {
+        if (const auto* run = line_run(i); run && is_note(run->story))
+            notes[run->story.id].push_back(i);
+    }
+    for (std::size_t j = behind; j < n && !notes.empty(); ++j) {
+        const auto* run = line_run(j);
+        if (!run || is_note(run->story))
+            continue;
+        const doc::Paragraph* para = doc::paragraph_at(doc, run->story, run->path);
+        if (!para)
+            continue;
+        for (const doc::InlineObject& object : para->objects()) {
+            const auto* ref = std::get_if<doc::InlineObject::NoteRef>(&object.value);
+            if (!ref)
+                continue;
+            const auto found = notes.find(ref->id);
+            if (found == notes.end())
+                continue;
+            for (const std::size_t i : found->second) {
+                after[j].push_back(i);
+                moved[i] = true;
+            }
+            notes.erase(found);
+        }
+    }
+    std::vector<std::uint32_t> ranks(n, 0);
+    std::uint32_t next = 0;
+    // A drawing anchored in a note follows the note; the depth is bounded by the items' count.
+    std::vector<std::size_t> stack;
+    for (std::size_t i = n; i-- > 0;) {
+        if (!moved[i])
+            stack.push_back(i);
+    }
+    while (!stack.empty()) {
+        const std::size_t i = stack.back();
+        stack.pop_back();
+        ranks[i] = next++;
+        for (auto k = after[i].rbegin(); k != after[i].rend(); ++k)
+            stack.push_back(*k);
+    }
+    return ranks;
+}
+
+std::vector<std::uint64_t> tree_order(std::vector<std::uint64_t> keys)
+{
+    // Writers drawing pages in turns keep their own pages' keys; the joined file has the pages in
+    // output order.
+    std::stable_sort(keys.begin(), keys.end(), [](std::uint64_t a, std::uint64_t b) { return (a >> 32) < (b >> 32); });
+    return keys;
+}
+
 
 }

@@ -126,6 +126,7 @@ struct DrawnPages {
     std::vector<std::string> warnings;
     std::vector<std::string> figure_alts;
     std::vector<std::string> span_languages;
+    std::vector<std::uint64_t> structure_keys;  // see Writer::structure_keys
 };
 
 enum class WriteOutline : std::uint8_t { No, Yes };
@@ -182,6 +183,12 @@ struct Writer {
     std::vector<std::string> figure_alts;
     // The language of each Span element, in the order they were opened.
     std::vector<std::string> span_languages;
+    // Where each top-level structure element goes in reading order, in the order they were opened:
+    // the output page in the high 32 bits, the element's place among the page's in the low. The
+    // writer opens elements in drawing order, which the page's stacking decides; the finishing pass
+    // puts the tree in this order.
+    std::vector<std::uint64_t> structure_keys;
+    std::uint32_t page_index = 0;  // the output page being drawn
     // The glyph runs being drawn belong to a text element and may open Spans of their language.
     bool language_spans = false;
     std::string open_span_language;  // empty: no Span open
@@ -253,7 +260,17 @@ struct Writer {
     [[nodiscard]] std::string span_language(const paint::Glyphs& run);
     void close_language_span(cairo_t* cr);
     void draw_page(cairo_t* cr, const layout::LayoutPage& page, const ConvertedPage& converted, const PathMatrix& m);
+    // Each body item's place in the page's reading order.
+    [[nodiscard]] std::vector<std::uint32_t> reading_ranks(const layout::LayoutPage& page) const;
+    void top_element(std::uint32_t rank)
+    {
+        structure_keys.push_back(std::uint64_t(page_index) << 32 | rank);
+    }
 };
+
+// The key of the tree's top-level elements in the finished file, from the keys the writers
+// recorded (see Writer::structure_keys): by output page, each page's in the order opened.
+[[nodiscard]] std::vector<std::uint64_t> tree_order(std::vector<std::uint64_t> keys);
 
 // A page's items as draw lists, made ahead of the drawing.
 ConvertedPage convert_page(const doc::Document& doc, const layout::LayoutPage& page, const PdfOptions& options);

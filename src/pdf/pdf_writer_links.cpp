@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace calvera::pdf::detail {
 
@@ -212,6 +213,9 @@ void Writer::write_links(cairo_t* cr)
                                   area.y1 - area.y0);
         cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.c_str());
         cairo_tag_end(cr, CAIRO_TAG_LINK);
+        // The library makes each link a top-level element of its own; they follow the page's text.
+        if (options.tagged)
+            top_element(std::numeric_limits<std::uint32_t>::max());
         check(cr);
     }
     links.clear();

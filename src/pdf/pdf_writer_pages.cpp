@@ -6,6 +6,7 @@
 #include "base/chan.h"
 #include "base/utf8.h"
 #include "base/worker_pool.h"
+#include "fonts/document_fonts.h"
 
 #include <cairo-pdf.h>
 #include <fmt/format.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -106,6 +108,10 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
                      std::size_t pages_ahead)
 {
     DrawnPages result;
+    // Writers and their converting threads run outside the scope of the export's layout; a
+    // metafile's text and the watermark may be set in a font the document carries.
+    std::shared_ptr<const fonts::DocumentFonts> own = fonts::document_fonts_in(*doc.passthrough);
+    const fonts::DocumentFontScope own_fonts(own);
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_bytes, &result.bytes, 612, 792);
     Writer w(doc, options);
     w.destinations = destinations;
@@ -128,8 +134,9 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
     // thread converts each page itself before drawing it.
     const bool ahead = pages_ahead > 0;
     if (ahead) {
-        converter = std::jthread([&doc, &feed, &options, &converter_failure, sender = std::move(channel.sender),
+        converter = std::jthread([&doc, &feed, &options, &converter_failure, &own, sender = std::move(channel.sender),
                                   done = std::move(drawn_channel.receiver)]() mutable {
+            const fonts::DocumentFontScope converter_fonts(own);
             try {
                 while (std::optional<FedPage> fed = feed()) {
                     ReadyPage ready;
@@ -209,6 +216,7 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
         cairo_fill(cr);
         cairo_restore(cr);
         cairo_save(cr);
+        w.page_index = out_index;
         if (source.page)
             w.draw_page(cr, *source.page, page_items, m);
         else
@@ -250,6 +258,7 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
     result.warnings = std::move(w.warnings);
     result.figure_alts = std::move(w.figure_alts);
     result.span_languages = std::move(w.span_languages);
+    result.structure_keys = std::move(w.structure_keys);
     return result;
 }
 

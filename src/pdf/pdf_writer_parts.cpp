@@ -115,6 +115,8 @@ std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn, const std::
             joined.figure_alts.push_back(std::move(alt));
         for (std::string& language : part.span_languages)
             joined.span_languages.push_back(std::move(language));
+        joined.structure_keys.insert(joined.structure_keys.end(), part.structure_keys.begin(),
+                                     part.structure_keys.end());
     }
     return joined;
 }

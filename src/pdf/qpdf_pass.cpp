@@ -7,6 +7,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -32,6 +33,21 @@ void collect_elements(QPDFObjectHandle node, const std::string& type, std::vecto
     collect_elements(node.getKey("/K"), type, out, depth + 1);
 }
 
+}
+
+std::vector<std::size_t> tree_permutation(const std::vector<std::uint64_t>& keys, std::size_t elements)
+{
+    if (keys.size() != elements || elements < 2)
+        return {};
+    std::vector<std::size_t> order(elements);
+    for (std::size_t i = 0; i < elements; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    for (std::size_t i = 0; i < elements; ++i) {
+        if (order[i] != i)
+            return order;
+    }
+    return {};
 }
 
 PdfFinishResult finish_pdf(const std::vector<std::uint8_t>& pdf, const PdfFinish& f)
@@ -77,6 +93,21 @@ PdfFinishResult finish_pdf(const std::vector<std::uint8_t>& pdf, const PdfFinish
                 collect_elements(tree.getKey("/K"), "/Span", spans, 0);
                 for (std::size_t i = 0; i < spans.size() && i < f.span_languages.size(); ++i)
                     spans[i].replaceKey("/Lang", QPDFObjectHandle::newUnicodeString(f.span_languages[i]));
+            }
+        }
+        // After the figures and spans, which the lists above give in drawing order.
+        if (!f.structure_order.empty()) {
+            QPDFObjectHandle tree = root.getKey("/StructTreeRoot");
+            QPDFObjectHandle kids = tree.isDictionary() ? tree.getKey("/K") : QPDFObjectHandle::newNull();
+            if (kids.isArray()) {
+                const std::vector<std::size_t> order =
+                    tree_permutation(f.structure_order, std::size_t(kids.getArrayNItems()));
+                if (!order.empty()) {
+                    std::vector<QPDFObjectHandle> items;
+                    for (const std::size_t i : order)
+                        items.push_back(kids.getArrayItem(int(i)));
+                    tree.replaceKey("/K", QPDFObjectHandle::newArray(items));
+                }
             }
         }
         QPDFWriter w(q);

@@ -5,6 +5,7 @@
 
 #include "metafile/metafile.h"
 #include "render/cairo_draw.h"
+#include "render/thin_strokes.h"
 
 #include <cairo.h>
 
@@ -22,7 +23,7 @@ namespace {
 // Each drawing may hold up to the playback budget, so the cache is bounded by bytes as well.
 constexpr std::size_t kCachedDrawings = 32;
 // Strokes up to this many device pixels wide are drawn with plain joins and ends.
-constexpr double kThinStrokePixels = 2;
+constexpr double kThinStrokePixels = kThinStrokeMaxPixels;
 constexpr std::uint64_t kCachedBytes = 268'435'456;
 
 struct CachedDrawing {
@@ -110,6 +111,10 @@ void draw_path_op(cairo_t* cr, const metafile::PictureOp::Path& op)
             cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
             cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         }
+        // On the rasteriser's own pixels a thin line is drawn straight in: the stroker's polygon
+        // costs most of a chart's drawing time.
+        if (!pdf && stroke_thin_path(cr, width, op.stroke->color))
+            return;
         set_colour(cr, op.stroke->color);
         cairo_stroke(cr);
     }

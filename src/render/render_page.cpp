@@ -2,6 +2,7 @@
 
 #include "base/assert.h"
 #include "base/worker_pool.h"
+#include "fonts/document_fonts.h"
 #include "fonts/harfbuzz_face.h"
 #include "fonts/resolve.h"
 #include "layout/paint/display_list.h"
@@ -15,6 +16,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 namespace calvera::render {
@@ -183,10 +185,14 @@ struct Job {
     const RenderOptions& options;
     unsigned char* buffer;
     int stride;
+    // The fonts the document carries: the bands are drawn on the shared workers, outside the scope
+    // the caller's layout had, and a metafile's text or the watermark may name one of them.
+    std::shared_ptr<const fonts::DocumentFonts> fonts;
 };
 
 void draw_band(const Job& job, std::uint32_t y0, std::uint32_t y1)
 {
+    const fonts::DocumentFontScope own_fonts(job.fonts);
     unsigned char* rows = job.buffer + std::size_t(y0) * std::size_t(job.stride);
     cairo_surface_t* surface =
         cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, int(job.width), int(y1 - y0), job.stride);
@@ -223,7 +229,8 @@ Pixmap run_job(const doc::Document& doc, const layout::LayoutPage* page, std::sp
     out.width = width;
     out.height = height;
     out.data.resize(std::size_t(stride) * height);
-    Job job{doc, page, items, width, height, transform, options, out.data.data(), stride};
+    Job job{doc, page, items, width, height, transform, options, out.data.data(), stride,
+            fonts::document_fonts_in(*doc.passthrough)};
 
     const unsigned threads = options.threads ? options.threads : default_render_threads();
     const std::uint32_t bands = std::clamp<std::uint32_t>(std::min<std::uint32_t>(threads, height / kMinBandRows), 1, 64);
@@ -250,6 +257,8 @@ Pixmap run_job(const doc::Document& doc, const layout::LayoutPage* page, std::sp
 Pixmap render_page(const doc::Document& doc, const layout::LayoutPage& page, std::uint32_t width, std::uint32_t height,
                    const PageTransform& transform, const RenderOptions& options)
 {
+    // Text boxes and shapes with text are shaped here, outside the layout's scope.
+    const fonts::DocumentFontScope own_fonts(fonts::document_fonts_in(*doc.passthrough));
     const layout::paint::DrawList items = layout::paint::page_overlay_items(doc, page, options.draw);
     return run_job(doc, &page, items, width, height, transform, options);
 }

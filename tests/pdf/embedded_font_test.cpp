@@ -13,6 +13,7 @@
 #include "layout/layout_context.h"
 #include "layout/layout_options.h"
 #include "layout/page_driver.h"
+#include "render/render_page.h"
 
 #include "../formats/odt_test_package.h"
 #include "run_tool.h"
@@ -276,6 +277,38 @@ TEST(EmbeddedDocumentFonts, TextSetInAnEmbeddedFontIsDrawnWithItAndItsSubsetIsEm
     EXPECT_EQ(fonts::document_fonts_in(*copy.passthrough), fonts::document_fonts_in(*document->passthrough));
 
     expect_pdf_embeds_the_font(*document, laid_out);
+}
+
+// The watermark is drawn in bands on the shared workers, outside the layout's font scope: set in
+// the embedded family it must come out exactly as in the face the file was made from.
+TEST(EmbeddedDocumentFonts, RenderWorkersDrawTheWatermarkInTheDocumentsOwnFont)
+{
+    if (!stdfs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    auto document = docx::read_document_parts(package(true));
+    ASSERT_TRUE(document) << document.error().message();
+    layout::LayoutContext context;
+    layout::DocLayout laid_out;
+    layout::layout_document(laid_out, *document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
+    ASSERT_FALSE(laid_out.pages.empty());
+    const auto page_with_watermark = [&](std::string_view family) {
+        doc::Document copy = *document;
+        doc::Watermark mark;
+        mark.text = "WQMW";
+        mark.font = std::string(family);
+        mark.semitransparent = false;
+        mark.color = {0, 0, 0};
+        copy.settings.make_mut().watermark = mark;
+        render::RenderOptions options;
+        options.threads = 4;
+        const auto& page = laid_out.pages[0];
+        return render::render_page(copy, page, std::uint32_t(page.width), std::uint32_t(page.height),
+                                   render::PageTransform{}, options)
+            .data;
+    };
+    const auto embedded = page_with_watermark(kFamily);
+    EXPECT_EQ(embedded, page_with_watermark("DejaVu Sans"));
+    EXPECT_NE(embedded, page_with_watermark("Liberation Serif"));
 }
 
 TEST(EmbeddedDocumentFonts, AnOdtPackagesFontsServeItsText)

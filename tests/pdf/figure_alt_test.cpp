@@ -5,16 +5,13 @@
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"
-#include "layout/layout_context.h"
-#include "layout/layout_options.h"
-#include "layout/page_driver.h"
 
+#include "pdf_export_fixtures.h"
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace calvera {
 namespace {
@@ -60,20 +57,13 @@ doc::Document figure_document(std::string alt_text, std::string alt)
 
 std::string tagged_file_text(const doc::Document& document, const std::string& name)
 {
-    layout::LayoutContext context;
-    layout::DocLayout laid_out;
-    layout::layout_document(laid_out, document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
-    pdf::PdfOptions options;
-    options.tagged = true;
-    auto out = pdf::write_pdf(document, laid_out, options);
-    EXPECT_TRUE(out);
-    if (!out)
+    const std::string path = pdf_export_fixtures::tagged_pdf_file(document, name);
+    if (path.empty())
         return {};
-    const auto path = (std::filesystem::path(testing::TempDir()) / name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
     EXPECT_EQ(pdf::tools::run_tool({"pdfimages", "-list", path}).out.find("image "), std::string::npos);
-    return pdf::tools::run_tool({"qpdf", "--qdf", "--object-streams=disable", path, "-"}).out;
+    std::string text = pdf::tools::run_tool({"qpdf", "--qdf", "--object-streams=disable", path, "-"}).out;
+    std::filesystem::remove(path);
+    return text;
 }
 
 TEST(FigureAlt, FromTheDocumentsAlternativeText)

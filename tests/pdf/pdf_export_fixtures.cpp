@@ -1,5 +1,9 @@
 #include "pdf_export_fixtures.h"
 
+#include "layout/layout_context.h"
+#include "layout/layout_options.h"
+#include "layout/page_driver.h"
+
 namespace pdf_export_fixtures {
 
 paint::Glyphs shaped_run(const fonts::FontFace& face, std::string_view text, float x, float y, float size,
@@ -41,6 +45,18 @@ std::string temp_pdf(const std::vector<std::uint8_t>& bytes, std::string_view na
     const auto path = std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + std::string(name));
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path.string();
+}
+
+std::string tagged_pdf_file(const doc::Document& document, std::string_view name)
+{
+    layout::LayoutContext context;
+    layout::DocLayout laid_out;
+    layout::layout_document(laid_out, document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
+    PdfOptions options;
+    options.tagged = true;
+    auto out = write_pdf(document, laid_out, options);
+    EXPECT_TRUE(out);
+    return out ? temp_pdf(out->bytes, name) : std::string();
 }
 
 std::string strip_controls_and_space(std::string text)

@@ -35,6 +35,9 @@ paint::Glyphs shaped_run(const fonts::FontFace& face, std::string_view text, flo
 
 inline const fonts::FontFace& latin() { return *fonts::resolve_family("Liberation Serif", false, false).face; }
 std::string temp_pdf(const std::vector<std::uint8_t>& bytes, std::string_view name);
+// The tagged export of the document laid out for print, in a temporary file of the process (the
+// path, which the caller removes); empty, with a failure of the test, when the export fails.
+std::string tagged_pdf_file(const doc::Document& document, std::string_view name);
 
 // pdftotext marks right-to-left text with the embedding controls U+202A-U+202E; the words are what count.
 std::string strip_controls_and_space(std::string text);

@@ -164,6 +164,40 @@ TEST_F(FinishedFile, TheDirectAndTheGeneralPassWriteTheSameEntries)
     }
 }
 
+// The writer opens the top-level elements in drawing order; both passes put them in reading order
+// and keep each figure's alternative text on its own element. Keys that do not match the tree's
+// elements in number leave it as it is.
+TEST_F(FinishedFile, BothPassesPutTheTreeInReadingOrder)
+{
+    const auto input = bytes_of(writer_shaped_pdf());
+    struct Case {
+        std::vector<std::uint64_t> order;
+        std::string tree;
+    };
+    const Case cases[] = {
+        {{1, 0}, "P (block)\n  Figure\nFigure\n"},
+        {{0, 1}, "Figure\nP (block)\n  Figure\n"},
+        {{2, 1, 0}, "Figure\nP (block)\n  Figure\n"},
+    };
+    for (const auto& c : cases) {
+        PdfFinish finish = finish_of_survey();
+        finish.structure_order = c.order;
+        for (const auto& [route, bytes] : {std::pair{"direct", finish_written_pdf(input, finish)},
+                                           std::pair{"general", std::optional(finish_pdf(input, finish).bytes)}}) {
+            SCOPED_TRACE(std::string(route) + " " + std::to_string(c.order.size()));
+            ASSERT_TRUE(bytes && !bytes->empty());
+            const std::string& path = keep(*bytes);
+            EXPECT_EQ(run_tool({"qpdf", "--check", path}).status, 0);
+            EXPECT_EQ(run_tool({"pdfinfo", "-struct", path}).out, c.tree);
+            std::string text = run_tool({"qpdf", "--qdf", "--object-streams=disable", path, "-"}).out;
+            const std::size_t alt = text.find("/Alt (map \\(north\\))");
+            ASSERT_NE(alt, std::string::npos);
+            EXPECT_NE(text.substr(text.rfind("<<", alt), text.find(">>", alt) - text.rfind("<<", alt)).find("/K 0"),
+                      std::string::npos);
+        }
+    }
+}
+
 TEST(FinishWrittenPdf, FilesOfAnotherShapeAreLeftToTheGeneralPass)
 {
     const std::string good = writer_shaped_pdf();

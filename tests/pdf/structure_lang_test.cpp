@@ -6,18 +6,13 @@
 #include "doc/construct.h"
 #include "doc/paragraph.h"
 #include "doc/table.h"
-#include "layout/layout_context.h"
-#include "layout/layout_options.h"
-#include "layout/page_driver.h"
 
+#include "pdf_export_fixtures.h"
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 
 namespace calvera {
 namespace {
@@ -72,24 +67,6 @@ doc::Document mixed_document()
     return document;
 }
 
-std::string tagged_file(const doc::Document& document)
-{
-    layout::LayoutContext context;
-    layout::DocLayout laid_out;
-    layout::layout_document(laid_out, document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
-    pdf::PdfOptions options;
-    options.tagged = true;
-    auto out = pdf::write_pdf(document, laid_out, options);
-    EXPECT_TRUE(out);
-    if (!out)
-        return {};
-    const auto path =
-        (std::filesystem::path(testing::TempDir()) / ("structure_lang_" + std::to_string(::getpid()) + ".pdf")).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
-    return path;
-}
-
 std::size_t count_of(const std::string& text, std::string_view what)
 {
     std::size_t n = 0;
@@ -100,7 +77,7 @@ std::size_t count_of(const std::string& text, std::string_view what)
 
 TEST(StructureLanguage, HeaderCellsAndSpansOfAnotherLanguage)
 {
-    const std::string path = tagged_file(mixed_document());
+    const std::string path = pdf_export_fixtures::tagged_pdf_file(mixed_document(), "structure_lang.pdf");
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(pdf::tools::run_tool({"qpdf", "--check", path}).status, 0);
     EXPECT_NE(pdf::tools::run_tool({"pdfinfo", path}).out.find("Tagged:          yes"), std::string::npos);

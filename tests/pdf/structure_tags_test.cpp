@@ -92,8 +92,8 @@ TEST(StructureTags, FootnotesAreNotes)
     if (tree.empty())
         GTEST_SKIP() << "the shared corpus is not beside this checkout";
     EXPECT_TRUE(tagged);
-    // The body's paragraph, then the two footnotes.
-    EXPECT_EQ(tree, "P (block)\nP (block)\nNote (inline)\nNote (inline)\n");
+    // The paragraph refers to both notes, which are read right after it, before the empty last one.
+    EXPECT_EQ(tree, "P (block)\nNote (inline)\nNote (inline)\nP (block)\n");
 }
 
 TEST(StructureTags, ListsOfLabelledItems)
