@@ -26,6 +26,9 @@ TEST(CanvasSelection, MiniToolbarAnchorIsTheTopmostVisibleRectangle)
 TEST(CanvasAccessibility, TheDocumentIsDescribedOnlyForAListenerAndOnlyAfterAChange)
 {
     AppState state = state_with_paragraphs(30);
+    // Spelling answers arriving on their own time would lay the page out again and build the tree
+    // anew with nothing changed that this test makes; without marks only its own steps count.
+    state.session.view.proofing = false;
     canvas_update(state, kArea, {}, 0);
     EXPECT_FALSE(state.canvas.access.tree) << "nobody listens";
     state.canvas.accessibility_active = true;
