@@ -13,6 +13,8 @@
 #include "ui/dialogs/insert/field_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
+#include "ui/dialogs/mailings/merge_dialogs.h"
+#include "ui/dialogs/mailings/recipient_list_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
@@ -61,7 +63,9 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "restrictEditing", "zoom", "watermark",
                                        "textFromImage", "aiAgents", "feedbackReport", "feedbackPreview", "feedbackMessage",
                                        "trackChangesOptions", "compare", "combine", "caption", "crossReference",
-                                       "index", "markEntry", "sourceManager", "createSource", "toc"};
+                                       "index", "markEntry", "sourceManager", "createSource", "toc",
+                                       "recipientList", "newRecipientList", "findRecipient", "insertMergeField",
+                                       "checkErrors", "matchFields", "ruleIf", "ruleSkipIf"};
 
 }
 
@@ -103,6 +107,18 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return refs;
     if (name == "watermark")
         return watermark_dialog_open(state);
+    if (name == "recipientList" || name == "newRecipientList")
+        return recipient_list_dialog_open(state, name == "newRecipientList");
+    if (name == "findRecipient")
+        return find_recipient_dialog_open();
+    if (name == "insertMergeField")
+        return insert_merge_field_dialog_open(state);
+    if (name == "checkErrors")
+        return check_errors_dialog_open(state);
+    if (name == "matchFields")
+        return match_fields_dialog_open(state);
+    if (name == "ruleIf" || name == "ruleSkipIf")
+        return merge_rule_dialog_open(state, name == "ruleSkipIf" ? "SKIPIF" : "IF");
     if (name == "autoCorrect")
         return autocorrect_dialog_open(state);
     if (name == "encryptPassword")
