@@ -26,15 +26,23 @@ constexpr float kRemoveWidth = 22;
 constexpr float kDirectionWidth = 110;
 constexpr float kMaxGridHeight = 180;
 
+constexpr float kCellPadding = 3;
+constexpr float kFilterWidths[] = {kJoinWidth, kFieldWidth, kComparisonWidth, kValueWidth, kRemoveWidth};
+
+float grid_width(std::span<const float> widths)
+{
+    float total = 0;
+    for (const float w : widths)
+        total += w + 2 * kCellPadding;
+    return total;
+}
+
 // A grid of fixed columns whose first column is the right one in Arabic, placed at the right edge.
 bool begin_mirrored_grid(std::string_view id, std::span<const float> widths)
 {
-    const ImGuiStyle& style = ImGui::GetStyle();
-    float total = 0;
-    for (const float w : widths)
-        total += w + 6 + style.CellPadding.x * 2;
+    const float total = grid_width(widths);
     start_mirrored_row(total);
-    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(3, 2));
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(kCellPadding, 2));
     const bool open = ImGui::BeginTable(std::string(id).c_str(), static_cast<int>(widths.size()),
                                         ImGuiTableFlags_SizingFixedFit, ImVec2(total, 0));
     if (!open) {
@@ -154,8 +162,7 @@ void recipient_filter_rows(AppState& state, RecipientListForm& form)
     const float height = std::min(kMaxGridHeight, row * static_cast<float>(form.rules.size() + 1) + 8);
     std::optional<std::size_t> remove;
     if (ImGui::BeginChild("recipient_filter", ImVec2(0, height), false)) {
-        constexpr float widths[] = {kJoinWidth, kFieldWidth, kComparisonWidth, kValueWidth, kRemoveWidth};
-        if (begin_mirrored_grid("recipient_filter_grid", widths)) {
+        if (begin_mirrored_grid("recipient_filter_grid", kFilterWidths)) {
             ImGui::TableNextRow();
             constexpr std::string_view headers[] = {"", tr_noop("Field"), tr_noop("Comparison"), tr_noop("Compare to")};
             for (std::size_t c = 0; c < std::size(headers); ++c) {
@@ -183,7 +190,9 @@ void recipient_filter_rows(AppState& state, RecipientListForm& form)
                 grid_cell(3, 5);
                 const bool value = takes_value(rule.op);
                 ImGui::BeginDisabled(!value);
-                (void)form_text_field(state, "rf_value" + n, rule.value, kValueWidth);
+                ImGui::SetNextItemWidth(kValueWidth);
+                ImGui::InputText(("##rf_value" + n).c_str(), &rule.value);
+                record_form_control(state, "rf_value" + n, value);
                 ImGui::EndDisabled();
                 grid_cell(4, 5);
                 if (merge_small_button(state, "rf_remove" + n, true, tr_noop("Remove condition")))
@@ -196,6 +205,8 @@ void recipient_filter_rows(AppState& state, RecipientListForm& form)
     if (remove && *remove < form.rules.size())
         form.rules.erase(form.rules.begin() + static_cast<std::ptrdiff_t>(*remove));
 }
+
+float recipient_filter_width() { return grid_width(kFilterWidths) + 2 * ImGui::GetStyle().ItemSpacing.x; }
 
 void recipient_sort_rows(AppState& state, RecipientListForm& form)
 {

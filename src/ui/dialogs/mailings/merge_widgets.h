@@ -37,6 +37,8 @@ struct TextChoice {
 // The grid "recipient_filter": a header row and one row per rule (join, field, comparison, value,
 // remove); and "recipient_sort": "Sort by" and two "Then by" levels with a field and a direction.
 void recipient_filter_rows(AppState& state, RecipientListForm& form);
+// The width the filter's grid takes, which the dialog makes room for while it shows.
+[[nodiscard]] float recipient_filter_width();
 void recipient_sort_rows(AppState& state, RecipientListForm& form);
 
 }

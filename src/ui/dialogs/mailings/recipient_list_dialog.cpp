@@ -140,23 +140,23 @@ TypedRecipients typed_recipients_params(const std::vector<std::string>& fields,
                                         const std::vector<std::vector<std::string>>& rows)
 {
     if (fields.empty())
-        return {std::nullopt, "Add at least one field."};
+        return {std::nullopt, std::string(tr_noop("Add at least one field."))};
     std::vector<std::string> names;
     for (const std::string& f : fields) {
         names.emplace_back(base::trim_whitespace(f));
         if (names.back().empty())
-            return {std::nullopt, "Every field needs a name."};
+            return {std::nullopt, std::string(tr_noop("Every field needs a name."))};
     }
     for (std::size_t i = 0; i < names.size(); ++i)
         for (std::size_t j = i + 1; j < names.size(); ++j)
             if (base::equals_ignore_ascii_case(names[i], names[j]))
-                return {std::nullopt, "Field names must be different."};
+                return {std::nullopt, std::string(tr_noop("Field names must be different."))};
     json::Value kept = json::Value::array();
     for (const auto& row : rows)
         if (std::any_of(row.begin(), row.end(), [](const std::string& cell) { return named(cell); }))
             kept.push(strings_value(row));
     if (kept.as_array()->empty())
-        return {std::nullopt, "Type at least one recipient."};
+        return {std::nullopt, std::string(tr_noop("Type at least one recipient."))};
     return {json::Value::object({{"fields", strings_value(names)}, {"rows", std::move(kept)}}), {}};
 }
 
@@ -296,7 +296,8 @@ bool recipient_list_dialog_body(AppState& state, Dialog& dialog)
     const float s = style.ItemSpacing.x;
     const std::size_t n = form.fields.size();
     const float table_width = recipient_table_width(n, s);
-    ImGui::Dummy(ImVec2(recipient_list_width(n, s), 0));
+    // The filter's grid is wider than a table of few fields; the dialog widens to show it whole.
+    ImGui::Dummy(ImVec2(std::max(recipient_list_width(n, s), form.filter_open ? recipient_filter_width() : 0.0f), 0));
 
     form_label(tr_noop("Type the recipients, or load them from a file."));
     bool load = false;
@@ -321,13 +322,16 @@ bool recipient_list_dialog_body(AppState& state, Dialog& dialog)
     const float row_height = 24 + style.ItemSpacing.y;
     const float records_height =
         std::clamp(row_height * static_cast<float>(form.rows.size()) + style.WindowPadding.y, 64.0f, kMaxRecordsHeight);
-    const float area_width = std::min(table_width, kMaxTableWidth);
-    const float inner = table_width - 2 * style.WindowPadding.x;
-    // Each item stands at its offset from the table's reading edge: the left, or in Arabic the right.
+    // Room for the records' scroll bar beside the last "×".
+    const float inner = table_width - 2 * style.WindowPadding.x + style.ScrollbarSize;
+    const float area_width = std::min(inner + 2 * style.WindowPadding.x, kMaxTableWidth);
+    // Each item stands at its offset from the table's reading edge: the left, or in Arabic the
+    // right. The header row is drawn inside the area's padding, the records' area has none.
+    float pad = style.WindowPadding.x;
     const auto place = [&](float offset, float width, bool first) {
         if (!first)
             ImGui::SameLine();
-        ImGui::SetCursorPosX(style.WindowPadding.x + (rtl ? inner - offset - width : offset));
+        ImGui::SetCursorPosX(pad + (rtl ? inner - offset - width : offset));
     };
     ImGui::SetNextWindowContentSize(ImVec2(inner, 0));
     if (ImGui::BeginChild("recipients_h", ImVec2(area_width, records_height + 56), true,
@@ -347,6 +351,7 @@ bool recipient_list_dialog_body(AppState& state, Dialog& dialog)
                 remove_field = i;
         }
         ImGui::Separator();
+        pad = 0;
         if (ImGui::BeginChild("recipients_v", ImVec2(inner, records_height), false)) {
             for (std::size_t r = 0; r < form.rows.size(); ++r) {
                 auto& row = form.rows[r];

@@ -8,6 +8,7 @@
 #include "json/value.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/frame/document_tabs.h"
+#include "ui/i18n/i18n.h"
 
 #include <array>
 #include <optional>
@@ -50,16 +51,16 @@ struct RecipientComparison {
     bool takes_value = true;
 };
 inline constexpr RecipientComparison kRecipientComparisons[] = {
-    {"equal", "Equal to"},
-    {"notEqual", "Not equal to"},
-    {"less", "Less than"},
-    {"greater", "Greater than"},
-    {"lessOrEqual", "Less than or equal"},
-    {"greaterOrEqual", "Greater than or equal"},
-    {"blank", "Is blank", false},
-    {"notBlank", "Is not blank", false},
-    {"contains", "Contains"},
-    {"notContains", "Does not contain"},
+    {"equal", tr_noop("Equal to")},
+    {"notEqual", tr_noop("Not equal to")},
+    {"less", tr_noop("Less than")},
+    {"greater", tr_noop("Greater than")},
+    {"lessOrEqual", tr_noop("Less than or equal")},
+    {"greaterOrEqual", tr_noop("Greater than or equal")},
+    {"blank", tr_noop("Is blank"), false},
+    {"notBlank", tr_noop("Is not blank"), false},
+    {"contains", tr_noop("Contains")},
+    {"notContains", tr_noop("Does not contain")},
 };
 inline constexpr std::size_t kMaxRecipientRules = 64;
 
