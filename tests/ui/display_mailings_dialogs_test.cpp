@@ -261,5 +261,49 @@ TEST_F(MailingsDialogsInWindow, ArabicInterfaceMirrorsTheRecipientList)
     EXPECT_EQ(open_dialog(), "(none)");
 }
 
+TEST_F(MailingsDialogsInWindow, EnvelopeAddedToTheDocumentAndLabelsOnANewOne)
+{
+    control("ui.focus");
+    type("Letter text");
+    (void)settle();
+    click("tab:Mailings");
+    click("mailings.envelopes");
+    ASSERT_EQ(open_dialog(), "envelopes");
+    EXPECT_FALSE(widget("dialog:env.add")->enabled) << "no delivery address yet";
+    fill("env.delivery", "   ");
+    EXPECT_FALSE(widget("dialog:env.new")->enabled) << "blanks are no address";
+    key("Escape");
+    EXPECT_EQ(open_dialog(), "(none)");
+
+    click("mailings.envelopes");
+    fill("env.delivery", "Rana Haddad");
+    fill("env.return", "Omar Saleh");
+    click("dialog:env.omit");
+    EXPECT_FALSE(widget("dialog:env.return")->enabled);
+    pick("env_size", "3");
+    EXPECT_TRUE(drew("DL   110 × 220 mm"));
+    keep_screenshot(settle(), "dialog-envelopes");
+    const std::size_t before = undo_depth();
+    click("dialog:env.add");
+    EXPECT_EQ(open_dialog(), "(none)") << (app->state.notices.empty() ? "" : app->state.notices.back());
+    EXPECT_EQ(undo_depth(), before + 1) << "the envelope is one undo step";
+
+    load_list();
+    click("mailings.labels");
+    ASSERT_EQ(open_dialog(), "labels");
+    EXPECT_TRUE(widget("dialog:lab.perRecipient")) << "a list is loaded";
+    click("dialog:lab.perRecipient");
+    EXPECT_FALSE(widget("dialog:lab.text")->enabled) << "the text comes from the recipients";
+    EXPECT_TRUE(widget("dialog:lab.ok")->enabled);
+    pick("label_product", "3");
+    click("dialog:lab.single");
+    EXPECT_TRUE(widget("dialog:lab.text")->enabled);
+    EXPECT_FALSE(widget("dialog:lab.ok")->enabled) << "a single label needs its text";
+    fill("lab.text", "Lina");
+    keep_screenshot(settle(), "dialog-labels");
+    click("dialog:lab.cancel");
+    EXPECT_EQ(open_dialog(), "(none)");
+}
+
 }
 }

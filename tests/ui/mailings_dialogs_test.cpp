@@ -2,6 +2,7 @@
 // filter the Recipient List sends and the count it shows, the row edits, the list the dialog reads
 // back from the engine, the rule parameters, and the short names automation sees.
 
+#include "ui/dialogs/mailings/envelopes_labels_dialog.h"
 #include "ui/dialogs/mailings/merge_dialogs.h"
 #include "ui/dialogs/mailings/recipient_list_dialog.h"
 
@@ -199,6 +200,69 @@ TEST(MergeDialogs, OpenWithTheListsFieldsAndAnswerToTheirNames)
     EXPECT_EQ(dialog_name(sheets), "selectTable");
     EXPECT_EQ(dialog_to_json(sheets).to_compact(), R"({"dialog":"selectTable","headers":true,"message":"","selected":0,"sheets":["Q1","Q2"]})")
         << "the pending request is not reported";
+}
+
+TEST(EnvelopesAndLabelsForm, SizeAndProductTextsFollowTheirTables)
+{
+    const std::string_view sizes[] = {"#10   4.13 × 9.5 in", "#9   3.88 × 8.88 in", "Monarch   3.88 × 7.5 in",
+                                      "DL   110 × 220 mm",   "C4   229 × 324 mm",   "C5   162 × 229 mm",
+                                      "C6   114 × 162 mm",   "B5   176 × 250 mm"};
+    ASSERT_EQ(envelope_size_table().size(), std::size(sizes));
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const EnvelopeSize& size = envelope_size_table()[i];
+        EXPECT_EQ(envelope_size_label(size.name, size.width, size.height), sizes[i]) << i;
+    }
+    EXPECT_EQ(envelope_size_label("Envelope #10", 684, 297, ','), "#10   4,13 × 9,5 in");
+
+    const std::string_view products[] = {
+        "Address labels, 3 × 10, 2.625\" × 1\" (Letter)",    "Address labels, 2 × 10, 4\" × 1\" (Letter)",
+        "Address labels, 2 × 7, 4\" × 1.333\" (Letter)",     "Shipping labels, 2 × 5, 4\" × 2\" (Letter)",
+        "Return address labels, 4 × 20, 1.75\" × 0.5\" (Letter)", "Address labels, 3 × 7, 63.5 × 38.1 mm (A4)",
+        "Address labels, 2 × 7, 99.1 × 38.1 mm (A4)",        "Address labels, 3 × 8, 63.5 × 33.9 mm (A4)",
+        "Shipping labels, 2 × 4, 99.1 × 67.7 mm (A4)"};
+    ASSERT_EQ(label_product_table().size(), std::size(products));
+    for (std::size_t i = 0; i < std::size(products); ++i)
+        EXPECT_EQ(label_product_description(i), products[i]) << i;
+    EXPECT_EQ(label_product_description(9), "");
+    EXPECT_EQ(label_product_description(0, ','), "Address labels, 3 × 10, 2,625\" × 1\" (Letter)");
+}
+
+TEST(EnvelopesAndLabelsForm, ParametersAndTheSingleLabelsPlace)
+{
+    Dialog envelope = envelopes_dialog_open();
+    envelope.form.set("delivery", "Rana Haddad\n12 Sea Road");
+    envelope.form.set("return", "Omar");
+    envelope.form.set("omitReturn", true);
+    envelope.form.set("size", std::uint64_t{3});
+    EXPECT_EQ(envelope_params(envelope.form, true).to_compact(),
+              R"({"add":true,"delivery":"Rana Haddad\n12 Sea Road","return":"","size":"Envelope DL"})")
+        << "Omit sends no return address but keeps the typed one";
+    EXPECT_EQ(envelope.form.get("return")->str(), "Omar");
+    envelope.form.set("size", std::uint64_t{42});
+    EXPECT_EQ(envelope_params(envelope.form, false).get("size")->str(), "Envelope #10");
+
+    Dialog labels = labels_dialog_open();
+    json::Value& form = labels.form;
+    form.set("product", std::uint64_t{4});
+    form.set("row", std::uint64_t{12});
+    form.set("column", std::uint64_t{3});
+    clamp_label_position(form);
+    EXPECT_EQ(form.get("row")->as_u64(), 12u);
+    form.set("product", std::uint64_t{3});
+    clamp_label_position(form);
+    EXPECT_EQ(form.get("row")->as_u64(), 5u) << "a 2 × 5 sheet";
+    EXPECT_EQ(form.get("column")->as_u64(), 2u);
+    form.set("row", std::uint64_t{0});
+    clamp_label_position(form);
+    EXPECT_EQ(form.get("row")->as_u64(), 1u);
+    form.set("text", "Rana");
+    form.set("perRecipient", true);
+    EXPECT_EQ(label_params(form).to_compact(), R"({"fromRecipients":true,"product":"letter-2x5","text":"Rana"})");
+    form.set("single", true);
+    EXPECT_EQ(label_params(form).to_compact(),
+              R"({"fromRecipients":false,"product":"letter-2x5","single":{"col":2,"row":1},"text":"Rana"})");
+    form.set("product", std::uint64_t{99});
+    EXPECT_EQ(label_params(form).get("product")->str(), "letter-3x10");
 }
 
 }

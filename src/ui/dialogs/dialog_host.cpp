@@ -15,6 +15,7 @@
 #include "ui/dialogs/insert/insert_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
+#include "ui/dialogs/mailings/envelopes_labels_dialog.h"
 #include "ui/dialogs/mailings/merge_dialogs.h"
 #include "ui/dialogs/mailings/recipient_list_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
@@ -85,6 +86,7 @@ constexpr DialogSpec kRegistry[] = {
     {"defineList", tr_noop("Define New Multilevel List"), list_levels_dialog_body, 560},
     {"discardRecovery", tr_noop("Discard recovery copy"), discard_recovery_dialog_body},
     {"encryptPassword", tr_noop("Encrypt with Password"), encrypt_password_dialog_body, 420},
+    {"envelopes", tr_noop("Envelopes"), envelopes_dialog_body, 360},
     {"feedbackMessage", tr_noop("Local feedback"), feedback_message_dialog_body},
     {"feedbackPreview", tr_noop("What will be exported"), feedback_preview_dialog_body, kPreviewWidth},
     {"feedbackReport", tr_noop("Report feedback"), feedback_report_dialog_body, kNoteDialogWidth},
@@ -95,6 +97,7 @@ constexpr DialogSpec kRegistry[] = {
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},
     {"insertMergeField", tr_noop("Insert Merge Field"), insert_merge_field_dialog_body, 360},
     {"insertTable", tr_noop("Insert Table"), insert_table_dialog_body, 340},
+    {"labels", tr_noop("Labels"), labels_dialog_body, 360},
     {"manageStyles", tr_noop("Manage Styles"), manage_styles_dialog_body, 400},
     {"matchFields", tr_noop("Match Fields"), match_fields_dialog_body, 420},
     {"mergeRule", tr_noop("If…Then…Else"), merge_rule_dialog_body, 400, merge_rule_dialog_title},

@@ -13,6 +13,7 @@
 #include "ui/dialogs/insert/field_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
+#include "ui/dialogs/mailings/envelopes_labels_dialog.h"
 #include "ui/dialogs/mailings/merge_dialogs.h"
 #include "ui/dialogs/mailings/recipient_list_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
@@ -65,7 +66,7 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "trackChangesOptions", "compare", "combine", "caption", "crossReference",
                                        "index", "markEntry", "sourceManager", "createSource", "toc",
                                        "recipientList", "newRecipientList", "findRecipient", "insertMergeField",
-                                       "checkErrors", "matchFields", "ruleIf", "ruleSkipIf"};
+                                       "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels"};
 
 }
 
@@ -111,6 +112,10 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return recipient_list_dialog_open(state, name == "newRecipientList");
     if (name == "findRecipient")
         return find_recipient_dialog_open();
+    if (name == "envelopes")
+        return envelopes_dialog_open();
+    if (name == "labels")
+        return labels_dialog_open();
     if (name == "insertMergeField")
         return insert_merge_field_dialog_open(state);
     if (name == "checkErrors")

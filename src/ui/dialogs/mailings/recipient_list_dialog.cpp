@@ -333,6 +333,7 @@ bool recipient_list_dialog_body(AppState& state, Dialog& dialog)
             ImGui::SameLine();
         ImGui::SetCursorPosX(pad + (rtl ? inner - offset - width : offset));
     };
+    start_mirrored_row(area_width);
     ImGui::SetNextWindowContentSize(ImVec2(inner, 0));
     if (ImGui::BeginChild("recipients_h", ImVec2(area_width, records_height + 56), true,
                           ImGuiWindowFlags_HorizontalScrollbar)) {
