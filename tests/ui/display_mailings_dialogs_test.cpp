@@ -2,7 +2,8 @@
 // typed from Select Recipients › Type a New List, edited again with a filter and sort, a workbook
 // of two sheets answered through Select Table, a merge field inserted as one undo step, Find
 // Recipient's refusal kept in the dialog, a rule, Check for Errors, and the Arabic interface
-// mirrored. Screenshots are kept in the test output.
+// mirrored; then Envelopes and Labels, and Insert Hyperlink to an address and to a heading.
+// Screenshots are kept in the test output.
 
 #include "chrome_window_fixtures.h"
 
@@ -303,6 +304,57 @@ TEST_F(MailingsDialogsInWindow, EnvelopeAddedToTheDocumentAndLabelsOnANewOne)
     keep_screenshot(settle(), "dialog-labels");
     click("dialog:lab.cancel");
     EXPECT_EQ(open_dialog(), "(none)");
+}
+
+TEST_F(MailingsDialogsInWindow, HyperlinkToAnAddressAndToAHeading)
+{
+    control("ui.focus");
+    type("Rivers");
+    (void)settle();
+    ASSERT_TRUE(engine::execute(app->state.session, "para.style", json::Value::object({{"style", "Heading 1"}})));
+    key("End");
+    key("Enter");
+    type("See ");
+    (void)settle();
+    click("tab:Insert");
+    click("insert.link");
+    ASSERT_EQ(open_dialog(), "link");
+    EXPECT_TRUE(drew("Insert Hyperlink"));
+    fill("lnk.text", "the atlas");
+    fill("lnk.url", "https://example.org/atlas");
+    keep_screenshot(settle(), "dialog-hyperlink-address");
+    const std::size_t before = undo_depth();
+    click("dialog:lnk.ok");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(undo_depth(), before + 1) << "the link is one undo step";
+
+    click("insert.link");
+    click("dialog:lnk.place");
+    EXPECT_FALSE(widget("dialog:lnk.url")) << "a place needs no address";
+    EXPECT_FALSE(widget("dialog:lnk.ok")->enabled) << "no place chosen yet";
+    click("dialog:lnk.top");
+    EXPECT_EQ(form_member("text"), "Top of the Document");
+    click("dialog:lnk.heading.0");
+    EXPECT_EQ(form_member("text"), "Rivers");
+    keep_screenshot(settle(), "dialog-hyperlink-place");
+    click("dialog:lnk.ok");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(undo_depth(), before + 2);
+
+    click("insert.link");
+    fill("lnk.url", "https://example.org");
+    click("dialog:lnk.cancel");
+    EXPECT_EQ(undo_depth(), before + 2) << "Cancel inserts nothing";
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    run("ui.dialog", json::Value::object({{"name", "link"}}));
+    (void)settle();
+    click("dialog:lnk.place");
+    const auto address = widget("dialog:lnk.address");
+    const auto here = widget("dialog:lnk.place");
+    ASSERT_TRUE(address && here);
+    EXPECT_GE(address->rect.min.x, here->rect.max.x) << "the first choice at the right";
+    keep_screenshot(settle(), "dialog-hyperlink-arabic");
+    key("Escape");
 }
 
 }

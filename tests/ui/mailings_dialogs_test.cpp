@@ -1,7 +1,8 @@
-// The mail merge forms apart from the window: the typed table's checks and what it loads, the
+// The mail merge forms, Envelopes and Labels and Insert Hyperlink apart from the window: the typed table's checks and what it loads, the
 // filter the Recipient List sends and the count it shows, the row edits, the list the dialog reads
 // back from the engine, the rule parameters, and the short names automation sees.
 
+#include "ui/dialogs/insert/hyperlink_dialog.h"
 #include "ui/dialogs/mailings/envelopes_labels_dialog.h"
 #include "ui/dialogs/mailings/merge_dialogs.h"
 #include "ui/dialogs/mailings/recipient_list_dialog.h"
@@ -263,6 +264,29 @@ TEST(EnvelopesAndLabelsForm, ParametersAndTheSingleLabelsPlace)
               R"({"fromRecipients":false,"product":"letter-2x5","single":{"col":2,"row":1},"text":"Rana"})");
     form.set("product", std::uint64_t{99});
     EXPECT_EQ(label_params(form).get("product")->str(), "letter-3x10");
+}
+
+TEST(HyperlinkForm, DisplayTextFollowsPicksUntilTypedAndPlacesNeedAPick)
+{
+    json::Value form = hyperlink_dialog_open().form;
+    EXPECT_EQ(hyperlink_params(form)->to_compact(), R"({"text":"","url":""})") << "empty fields still go";
+    form.set("place", true);
+    EXPECT_FALSE(hyperlink_params(form)) << "a place mode without a place";
+    hyperlink_pick(form, json::Value::object({{"top", true}}), "Top of the Document");
+    EXPECT_EQ(form.get("text")->str(), "Top of the Document");
+    hyperlink_pick(form, json::Value::object({{"heading", 4}}), "Rivers");
+    EXPECT_EQ(form.get("text")->str(), "Rivers") << "the text still was the last pick's";
+    EXPECT_EQ(hyperlink_params(form)->to_compact(), R"({"heading":4,"text":"Rivers"})");
+    form.set("text", "See the rivers");
+    hyperlink_pick(form, json::Value::object({{"bookmark", "delta"}}), "delta");
+    EXPECT_EQ(form.get("text")->str(), "See the rivers") << "a typed text stays";
+    form.set("text", "");
+    EXPECT_EQ(hyperlink_params(form)->to_compact(), R"({"bookmark":"delta"})");
+    EXPECT_EQ(hyperlink_heading_indent(1), 8);
+    EXPECT_EQ(hyperlink_heading_indent(0), 8);
+    EXPECT_EQ(hyperlink_heading_indent(3), 36);
+    EXPECT_EQ(hyperlink_heading_indent(12), hyperlink_heading_indent(9));
+    EXPECT_EQ(hyperlink_heading_indent(9), 120);
 }
 
 }

@@ -12,6 +12,7 @@
 #include "ui/dialogs/protect/password_dialogs.h"
 #include "ui/dialogs/insert/columns_dialog.h"
 #include "ui/dialogs/insert/field_dialog.h"
+#include "ui/dialogs/insert/hyperlink_dialog.h"
 #include "ui/dialogs/insert/insert_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
@@ -98,6 +99,7 @@ constexpr DialogSpec kRegistry[] = {
     {"insertMergeField", tr_noop("Insert Merge Field"), insert_merge_field_dialog_body, 360},
     {"insertTable", tr_noop("Insert Table"), insert_table_dialog_body, 340},
     {"labels", tr_noop("Labels"), labels_dialog_body, 360},
+    {"link", tr_noop("Insert Hyperlink"), hyperlink_dialog_body, 420},
     {"manageStyles", tr_noop("Manage Styles"), manage_styles_dialog_body, 400},
     {"matchFields", tr_noop("Match Fields"), match_fields_dialog_body, 420},
     {"mergeRule", tr_noop("If…Then…Else"), merge_rule_dialog_body, 400, merge_rule_dialog_title},

@@ -11,6 +11,7 @@
 #include "ui/dialogs/protect/restrict_pane.h"
 #include "ui/dialogs/insert/columns_dialog.h"
 #include "ui/dialogs/insert/field_dialog.h"
+#include "ui/dialogs/insert/hyperlink_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
 #include "ui/dialogs/mailings/envelopes_labels_dialog.h"
@@ -66,7 +67,7 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "trackChangesOptions", "compare", "combine", "caption", "crossReference",
                                        "index", "markEntry", "sourceManager", "createSource", "toc",
                                        "recipientList", "newRecipientList", "findRecipient", "insertMergeField",
-                                       "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels"};
+                                       "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels", "link"};
 
 }
 
@@ -112,6 +113,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return recipient_list_dialog_open(state, name == "newRecipientList");
     if (name == "findRecipient")
         return find_recipient_dialog_open();
+    if (name == "link")
+        return hyperlink_dialog_open();
     if (name == "envelopes")
         return envelopes_dialog_open();
     if (name == "labels")

@@ -46,6 +46,7 @@ constexpr DialogRow kDialogRows[] = {
     {"file.rename", "renameDocument", Unless::AnyOf, {"name"}},
     {"list.define", "defineList", Unless::Present, {"levels"}},
     {"insert.field", "field", Unless::AnyOf, {"instr"}},
+    {"insert.link", "link", Unless::AnyOf, {"url", "bookmark", "heading", "top"}},
     {"insert.table", "insertTable", Unless::AnyOf, {"rows", "cols"}},
     {"insert.chart", "insertChart", Unless::AnyOf, {"type", "data"}},
     {"para.borders", "borders", Unless::NonEmpty},
