@@ -2,7 +2,8 @@
 // typed from Select Recipients › Type a New List, edited again with a filter and sort, a workbook
 // of two sheets answered through Select Table, a merge field inserted as one undo step, Find
 // Recipient's refusal kept in the dialog, a rule, Check for Errors, and the Arabic interface
-// mirrored; then Envelopes and Labels, and Insert Hyperlink to an address and to a heading.
+// mirrored; then Envelopes and Labels, Insert Hyperlink to an address and to a heading, and the
+// properties of a drop-down list content control.
 // Screenshots are kept in the test output.
 
 #include "chrome_window_fixtures.h"
@@ -355,6 +356,48 @@ TEST_F(MailingsDialogsInWindow, HyperlinkToAnAddressAndToAHeading)
     EXPECT_GE(address->rect.min.x, here->rect.max.x) << "the first choice at the right";
     keep_screenshot(settle(), "dialog-hyperlink-arabic");
     key("Escape");
+}
+
+TEST_F(MailingsDialogsInWindow, ContentControlPropertiesEditADropDownListAsOneStep)
+{
+    click("tab:Developer");
+    click("developer.properties");
+    EXPECT_EQ(open_dialog(), "(none)") << "no control at the caret";
+    ASSERT_FALSE(app->state.notices.empty());
+    EXPECT_EQ(app->state.notices.back(), "Put the caret in a content control first.");
+
+    control("ui.focus");
+    ASSERT_TRUE(engine::execute(app->state.session, "developer.dropDown",
+                                *json::parse(R"({"title":"City","items":["Oran","Fez","Tunis"]})")));
+    (void)settle();
+    click("developer.properties");
+    ASSERT_EQ(open_dialog(), "control");
+    EXPECT_TRUE(drew("Content Control Properties"));
+    EXPECT_EQ(form_member("title"), "City");
+    fill("cc.tag", "city");
+    click("dialog:cc.lockDelete");
+    click("dialog:cc.remove.0");
+    click("dialog:cc.add");
+    fill("cc.display.2", "Rabat");
+    keep_screenshot(settle(), "dialog-content-control-properties");
+    const std::size_t before = undo_depth();
+    click("dialog:cc.ok");
+    ASSERT_EQ(open_dialog(), "(none)") << (app->state.notices.empty() ? "" : app->state.notices.back());
+    EXPECT_EQ(undo_depth(), before + 1) << "the whole form is one undo step";
+    const auto control = engine::execute(app->state.session, "developer.control", json::Value::object());
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->get("tag")->str(), "city");
+    EXPECT_EQ(control->get("lockDelete")->to_compact(), "true");
+    const json::Array& items = *control->get("items")->as_array();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].get("display")->str(), "Fez") << "the first entry removed, the others moved up";
+    EXPECT_EQ(items[2].get("display")->str(), "Rabat");
+
+    click("developer.properties");
+    fill("cc.title", "Town");
+    click("dialog:cc.cancel");
+    EXPECT_EQ(engine::execute(app->state.session, "developer.control", json::Value::object())->get("title")->str(), "City")
+        << "Cancel changes nothing";
 }
 
 }

@@ -1,7 +1,9 @@
-// The mail merge forms, Envelopes and Labels and Insert Hyperlink apart from the window: the typed table's checks and what it loads, the
+// The mail merge forms, Envelopes and Labels, Insert Hyperlink and Content Control Properties apart
+// from the window: the typed table's checks and what it loads, the
 // filter the Recipient List sends and the count it shows, the row edits, the list the dialog reads
 // back from the engine, the rule parameters, and the short names automation sees.
 
+#include "ui/dialogs/insert/content_control_dialog.h"
 #include "ui/dialogs/insert/hyperlink_dialog.h"
 #include "ui/dialogs/mailings/envelopes_labels_dialog.h"
 #include "ui/dialogs/mailings/merge_dialogs.h"
@@ -287,6 +289,41 @@ TEST(HyperlinkForm, DisplayTextFollowsPicksUntilTypedAndPlacesNeedAPick)
     EXPECT_EQ(hyperlink_heading_indent(3), 36);
     EXPECT_EQ(hyperlink_heading_indent(12), hyperlink_heading_indent(9));
     EXPECT_EQ(hyperlink_heading_indent(9), 120);
+}
+
+TEST(ControlPropertiesForm, ReadsTheAnswerAndSendsWhatItsKindHas)
+{
+    const json::Value odd = control_form(json::Value("not an object"));
+    EXPECT_EQ(odd.get("kind")->str(), "");
+    EXPECT_EQ(odd.get("lockEdit")->to_compact(), "false");
+
+    json::Value form = control_form(*json::parse(
+        R"({"type":"dropDown","title":"City","tag":7,"lockDelete":true,"placeholder":"   ",)"
+        R"("items":[{"display":"Oran","value":"31"},"odd",{"display":"Fez"}],"start":{"story":"body","path":[0],"off":2}})"));
+    EXPECT_EQ(form.get("tag")->str(), "") << "a tag of another type reads as empty";
+    EXPECT_EQ(form.get("items")->to_compact(),
+              R"([{"display":"Oran","value":"31"},{"display":"","value":""},{"display":"Fez","value":""}])");
+    json::Value params = control_properties_params(form);
+    EXPECT_FALSE(params.get("placeholder")) << "a placeholder of blanks is not sent";
+    EXPECT_EQ(params.get("at")->to_compact(), R"({"off":2,"path":[0],"story":"body"})");
+    EXPECT_EQ(params.get("items")->as_array()->size(), 3u);
+    EXPECT_FALSE(params.get("format"));
+    form.set("placeholder", " x ");
+    EXPECT_EQ(control_properties_params(form).get("placeholder")->str(), " x ");
+
+    struct KindCase {
+        std::string_view kind;
+        std::string_view key;
+    };
+    for (const KindCase& c : {KindCase{"checkBox", "checkedSymbol"}, KindCase{"plainText", "multiLine"},
+                              KindCase{"date", "format"}, KindCase{"comboBox", "items"}}) {
+        form.set("kind", c.kind);
+        const json::Value p = control_properties_params(form);
+        EXPECT_TRUE(p.get(c.key)) << c.kind;
+        EXPECT_EQ(p.get("items") != nullptr, c.kind == "comboBox") << c.kind;
+    }
+    form.set("kind", "richText");
+    EXPECT_EQ(control_properties_params(form).as_object()->size(), 7u) << "the common part only";
 }
 
 }

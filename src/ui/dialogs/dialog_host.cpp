@@ -11,6 +11,7 @@
 #include "ui/dialogs/insert/bookmark_dialog.h"
 #include "ui/dialogs/protect/password_dialogs.h"
 #include "ui/dialogs/insert/columns_dialog.h"
+#include "ui/dialogs/insert/content_control_dialog.h"
 #include "ui/dialogs/insert/field_dialog.h"
 #include "ui/dialogs/insert/hyperlink_dialog.h"
 #include "ui/dialogs/insert/insert_dialog.h"
@@ -82,6 +83,7 @@ constexpr DialogSpec kRegistry[] = {
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
     {"checkErrors", tr_noop("Check for Errors"), check_errors_dialog_body, 380},
+    {"control", tr_noop("Content Control Properties"), control_properties_dialog_body, 420},
     {"customizeKeyboard", tr_noop("Customize Keyboard"), customize_keyboard_dialog_body, 500},
     {"customizeRibbon", tr_noop("Customize Ribbon and Quick Access Toolbar"), customize_ribbon_dialog_body, 840},
     {"defineList", tr_noop("Define New Multilevel List"), list_levels_dialog_body, 560},

@@ -10,6 +10,7 @@
 #include "ui/dialogs/protect/password_dialogs.h"
 #include "ui/dialogs/protect/restrict_pane.h"
 #include "ui/dialogs/insert/columns_dialog.h"
+#include "ui/dialogs/insert/content_control_dialog.h"
 #include "ui/dialogs/insert/field_dialog.h"
 #include "ui/dialogs/insert/hyperlink_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
@@ -67,7 +68,7 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "trackChangesOptions", "compare", "combine", "caption", "crossReference",
                                        "index", "markEntry", "sourceManager", "createSource", "toc",
                                        "recipientList", "newRecipientList", "findRecipient", "insertMergeField",
-                                       "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels", "link"};
+                                       "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels", "link", "controlProperties"};
 
 }
 
@@ -115,6 +116,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return find_recipient_dialog_open();
     if (name == "link")
         return hyperlink_dialog_open();
+    if (name == "controlProperties")
+        return control_properties_dialog_open(state);
     if (name == "envelopes")
         return envelopes_dialog_open();
     if (name == "labels")
