@@ -68,7 +68,9 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "trackChangesOptions", "compare", "combine", "caption", "crossReference",
                                        "index", "markEntry", "sourceManager", "createSource", "toc",
                                        "recipientList", "newRecipientList", "findRecipient", "insertMergeField",
-                                       "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels", "link", "controlProperties"};
+                                       "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels", "link", "controlProperties",
+                                       // Only a workbook of several sheets opens it, with the load to repeat.
+                                       "selectTable"};
 
 }
 

@@ -32,29 +32,11 @@ constexpr AddressPart kAddressParts[] = {
     {"state", tr_noop("State")},          {"postal", tr_noop("Postal Code")},   {"country", tr_noop("Country")},
 };
 
-std::vector<std::string> texts_of(const json::Value* value)
-{
-    std::vector<std::string> out;
-    if (value && value->is_array())
-        for (const json::Value& v : *value->as_array())
-            if (v.is_string())
-                out.emplace_back(v.str());
-    return out;
-}
-
-json::Value texts_value(const std::vector<std::string>& texts)
-{
-    json::Value out = json::Value::array();
-    for (const std::string& t : texts)
-        out.push(t);
-    return out;
-}
-
 // The recipient list's field names, as the engine holds them.
 std::vector<std::string> recipient_fields(AppState& state)
 {
     const auto answer = engine::execute(state.session, "mailings.matchFields", json::Value::object());
-    return answer ? texts_of(answer->get("fields")) : std::vector<std::string>();
+    return answer ? json_texts(answer->get("fields")) : std::vector<std::string>();
 }
 
 std::string trimmed(const json::Value& form, std::string_view key)
@@ -101,7 +83,7 @@ Dialog insert_merge_field_dialog_open(AppState& state)
 {
     const std::vector<std::string> fields = recipient_fields(state);
     return Dialog{"insertMergeField",
-                  json::Value::object({{"fields", texts_value(fields)}, {"field", fields.empty() ? "" : fields.front()}}),
+                  json::Value::object({{"fields", texts_json(fields)}, {"field", fields.empty() ? "" : fields.front()}}),
                   json::Value::object()};
 }
 
@@ -115,7 +97,7 @@ Dialog merge_rule_dialog_open(AppState& state, std::string_view rule)
     const std::vector<std::string> fields = recipient_fields(state);
     return Dialog{"mergeRule",
                   json::Value::object({{"rule", rule == "SKIPIF" ? "SKIPIF" : "IF"},
-                                       {"fields", texts_value(fields)},
+                                       {"fields", texts_json(fields)},
                                        {"field", fields.empty() ? "" : fields.front()},
                                        {"value", ""},
                                        {"then", ""},
@@ -128,7 +110,7 @@ Dialog match_fields_dialog_open(AppState& state)
     const auto answer = engine::execute(state.session, "mailings.matchFields", json::Value::object());
     json::Value form = json::Value::object({{"fields", json::Value::array()}, {"address", json::Value::object()}});
     if (answer && answer->is_object()) {
-        form.set("fields", texts_value(texts_of(answer->get("fields"))));
+        form.set("fields", texts_json(json_texts(answer->get("fields"))));
         if (const json::Value* address = answer->get("address"); address && address->is_object())
             form.set("address", *address);
     }
@@ -140,7 +122,7 @@ Dialog check_errors_dialog_open(AppState& state)
     const auto answer = engine::execute(state.session, "mailings.checkErrors", json::Value::object());
     json::Value form = json::Value::object({{"unknown", json::Value::array()}, {"records", std::uint64_t{0}}});
     if (answer && answer->is_object()) {
-        form.set("unknown", texts_value(texts_of(answer->get("unknownFields"))));
+        form.set("unknown", texts_json(json_texts(answer->get("unknownFields"))));
         if (const json::Value* records = answer->get("records"); records && records->as_u64())
             form.set("records", *records->as_u64());
     }
@@ -164,7 +146,7 @@ std::optional<json::Value> merge_rule_params(const json::Value& form)
 bool insert_merge_field_dialog_body(AppState& state, Dialog& dialog)
 {
     json::Value& form = dialog.form;
-    const std::vector<std::string> fields = texts_of(form.get("fields"));
+    const std::vector<std::string> fields = json_texts(form.get("fields"));
     if (!fields.empty()) {
         form_label(tr_noop("Fields:"));
         if (auto picked = text_list(state, "merge_fields", fields, json_string_or_empty(form, "field"), 220))
@@ -221,7 +203,7 @@ bool merge_rule_dialog_body(AppState& state, Dialog& dialog)
     ImGui::Dummy(ImVec2(0, 4));
     if (begin_form_grid("merge_rule")) {
         form_row(tr_noop("Field:"));
-        if (auto picked = text_combo(state, "mr.field", field_choices(texts_of(form.get("fields")), false),
+        if (auto picked = text_combo(state, "mr.field", field_choices(json_texts(form.get("fields")), false),
                                      json_string_or_empty(form, "field"), json_string_or_empty(form, "field"), 200))
             form.set("field", *picked);
         const auto text_row = [&](std::string_view english, std::string_view key) {
@@ -252,7 +234,7 @@ bool merge_rule_dialog_body(AppState& state, Dialog& dialog)
 bool match_fields_dialog_body(AppState& state, Dialog& dialog)
 {
     const json::Value& form = dialog.form;
-    if (texts_of(form.get("fields")).empty()) {
+    if (json_texts(form.get("fields")).empty()) {
         form_label(tr_noop("Select recipients first to match their fields."));
     } else {
         form_label(tr_noop("The recipient-list field that fills each part of an address block and greeting line."));
@@ -279,7 +261,7 @@ bool match_fields_dialog_body(AppState& state, Dialog& dialog)
 bool check_errors_dialog_body(AppState& state, Dialog& dialog)
 {
     const json::Value& form = dialog.form;
-    const std::vector<std::string> unknown = texts_of(form.get("unknown"));
+    const std::vector<std::string> unknown = json_texts(form.get("unknown"));
     if (!unknown.empty()) {
         form_label(tr_noop("These merge fields aren't in the recipient list:"));
         const float wanted = ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(unknown.size()) + 12;

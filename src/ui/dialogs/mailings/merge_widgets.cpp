@@ -1,5 +1,6 @@
 #include "ui/dialogs/mailings/merge_widgets.h"
 
+#include "engine/cmd/mailings/mailings.h"
 #include "ui/dialogs/forms/form_widgets.h"
 #include "ui/dialogs/mailings/recipient_list_dialog.h"
 #include "ui/dialogs/review/choice_combo.h"
@@ -83,6 +84,24 @@ bool takes_value(std::string_view op)
     return true;
 }
 
+}
+
+std::vector<std::string> json_texts(const json::Value* array)
+{
+    std::vector<std::string> out;
+    if (!array || !array->is_array())
+        return out;
+    for (const json::Value& v : *array->as_array())
+        out.push_back(v.is_string() ? std::string(v.str()) : engine::value_text(v));
+    return out;
+}
+
+json::Value texts_json(const std::vector<std::string>& texts)
+{
+    json::Value out = json::Value::array();
+    for (const std::string& t : texts)
+        out.push(t);
+    return out;
 }
 
 bool merge_button(AppState& state, std::string_view id, std::string_view english, bool enabled)

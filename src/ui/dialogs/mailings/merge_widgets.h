@@ -4,6 +4,8 @@
 // control channel), a drop-down of texts shown as they are (the recipient list's field names),
 // and the filter and sort grids of the recipient list.
 
+#include "json/value.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,10 @@ namespace calvera::ui {
 
 struct AppState;
 struct RecipientListForm;
+
+// The texts of a JSON array (an entry of another type as the merge list holds it), and back.
+[[nodiscard]] std::vector<std::string> json_texts(const json::Value* array);
+[[nodiscard]] json::Value texts_json(const std::vector<std::string>& texts);
 
 // A button with its translated caption; true when clicked while enabled.
 bool merge_button(AppState& state, std::string_view id, std::string_view english, bool enabled = true);

@@ -35,24 +35,6 @@ constexpr float kMaxRecordsHeight = 260;
 constexpr std::string_view kStarterFields[] = {tr_noop("First Name"), tr_noop("Last Name"), tr_noop("Address"),
                                                tr_noop("City")};
 
-std::vector<std::string> strings_of(const json::Value* value)
-{
-    std::vector<std::string> out;
-    if (!value || !value->is_array())
-        return out;
-    for (const json::Value& v : *value->as_array())
-        out.push_back(v.is_string() ? std::string(v.str()) : engine::value_text(v));
-    return out;
-}
-
-json::Value strings_value(const std::vector<std::string>& texts)
-{
-    json::Value out = json::Value::array();
-    for (const std::string& t : texts)
-        out.push(t);
-    return out;
-}
-
 const RecipientComparison* comparison(std::string_view op)
 {
     for (const RecipientComparison& c : kRecipientComparisons)
@@ -90,10 +72,10 @@ RecipientListForm recipient_list_form(const Dialog& dialog)
 {
     const json::Value& f = dialog.form;
     RecipientListForm form;
-    form.fields = strings_of(f.get("fields"));
+    form.fields = json_texts(f.get("fields"));
     if (const json::Value* rows = f.get("rows"); rows && rows->is_array())
         for (const json::Value& row : *rows->as_array())
-            form.rows.push_back(strings_of(&row));
+            form.rows.push_back(json_texts(&row));
     form.message = json_string_or_empty(f, "message");
     const json::Value* filter = f.get("filter");
     if (!filter || !filter->is_object())
@@ -123,14 +105,14 @@ void store_recipient_list_form(Dialog& dialog, const RecipientListForm& form)
 {
     json::Value rows = json::Value::array();
     for (const auto& row : form.rows)
-        rows.push(strings_value(row));
+        rows.push(texts_json(row));
     json::Value rules = json::Value::array();
     for (const RecipientRule& r : form.rules)
         rules.push(json::Value::object({{"field", r.field}, {"op", r.op}, {"value", r.value}, {"or", r.or_join}}));
     json::Value sort = json::Value::array();
     for (const RecipientSortLevel& level : form.sort)
         sort.push(json::Value::object({{"field", level.field}, {"descending", level.descending}}));
-    dialog.form.set("fields", strings_value(form.fields));
+    dialog.form.set("fields", texts_json(form.fields));
     dialog.form.set("rows", std::move(rows));
     dialog.form.set("message", form.message);
     dialog.form.set("filter", json::Value::object({{"open", form.filter_open}, {"rules", std::move(rules)}, {"sort", std::move(sort)}}));
@@ -154,10 +136,10 @@ TypedRecipients typed_recipients_params(const std::vector<std::string>& fields,
     json::Value kept = json::Value::array();
     for (const auto& row : rows)
         if (std::any_of(row.begin(), row.end(), [](const std::string& cell) { return named(cell); }))
-            kept.push(strings_value(row));
+            kept.push(texts_json(row));
     if (kept.as_array()->empty())
         return {std::nullopt, std::string(tr_noop("Type at least one recipient."))};
-    return {json::Value::object({{"fields", strings_value(names)}, {"rows", std::move(kept)}}), {}};
+    return {json::Value::object({{"fields", texts_json(names)}, {"rows", std::move(kept)}}), {}};
 }
 
 bool recipient_filter_set(const RecipientListForm& form)
@@ -241,11 +223,11 @@ Dialog recipient_list_dialog_open(AppState& state, bool fresh)
     const auto loaded = fresh ? engine::Result<json::Value>(json::Value::object())
                               : engine::execute(state.session, "mailings.editRecipients", json::Value::object());
     if (loaded && loaded->is_object())
-        form.fields = strings_of(loaded->get("headers"));
+        form.fields = json_texts(loaded->get("headers"));
     if (!form.fields.empty()) {
         if (const json::Value* rows = loaded->get("rows"); rows && rows->is_array())
             for (const json::Value& row : *rows->as_array())
-                form.rows.push_back(strings_of(&row));
+                form.rows.push_back(json_texts(&row));
         for (auto& row : form.rows)
             row.resize(form.fields.size());
         if (const json::Value* rules = loaded->get("rules"); rules && rules->is_array()) {
@@ -273,7 +255,7 @@ Dialog recipient_list_dialog_open(AppState& state, bool fresh)
 Dialog select_table_dialog_open(std::vector<std::string> sheets, json::Value request)
 {
     return Dialog{"selectTable",
-                  json::Value::object({{"sheets", strings_value(sheets)},
+                  json::Value::object({{"sheets", texts_json(sheets)},
                                        {"selected", std::uint64_t{0}},
                                        {"headers", true},
                                        {"message", ""}}),
@@ -284,7 +266,7 @@ TabResult apply_recipients(AppState& state, const json::Value& params)
 {
     TabResult ran = dispatch_command(state, "mailings.recipients", params);
     if (ran && ran->is_object() && form_flag(*ran, "chooseSheet", false))
-        state.dialog = select_table_dialog_open(strings_of(ran->get("sheets")), params);
+        state.dialog = select_table_dialog_open(json_texts(ran->get("sheets")), params);
     return ran;
 }
 
@@ -454,7 +436,7 @@ bool recipient_list_dialog_body(AppState& state, Dialog& dialog)
 bool select_table_dialog_body(AppState& state, Dialog& dialog)
 {
     json::Value& form = dialog.form;
-    const std::vector<std::string> sheets = strings_of(form.get("sheets"));
+    const std::vector<std::string> sheets = json_texts(form.get("sheets"));
     const json::Value* chosen = form.get("selected");
     std::size_t selected = chosen && chosen->as_u64() ? static_cast<std::size_t>(*chosen->as_u64()) : 0;
     form_label(tr_noop("Choose the sheet that holds the recipients."));
