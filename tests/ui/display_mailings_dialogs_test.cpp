@@ -3,7 +3,8 @@
 // of two sheets answered through Select Table, a merge field inserted as one undo step, Find
 // Recipient's refusal kept in the dialog, a rule, Check for Errors, and the Arabic interface
 // mirrored; then Envelopes and Labels, Insert Hyperlink to an address and to a heading, and the
-// properties of a drop-down list content control.
+// properties of a drop-down list content control, and the Organizer reached from Templates and
+// Add-ins.
 // Screenshots are kept in the test output.
 
 #include "chrome_window_fixtures.h"
@@ -398,6 +399,65 @@ TEST_F(MailingsDialogsInWindow, ContentControlPropertiesEditADropDownListAsOneSt
     click("dialog:cc.cancel");
     EXPECT_EQ(engine::execute(app->state.session, "developer.control", json::Value::object())->get("title")->str(), "City")
         << "Cancel changes nothing";
+}
+
+TEST_F(MailingsDialogsInWindow, OrganizerCopiesAndRenamesAStyleAndReturnsToTemplates)
+{
+    const fs::path house = settings / "house.docx";
+    ASSERT_TRUE(engine::execute(app->state.session, "styles.create", json::Value::object({{"name", "Aardvark Note"}})));
+    ASSERT_TRUE(engine::execute(app->state.session, "file.saveAs", json::Value::object({{"path", house.string()}})));
+    ASSERT_TRUE(engine::execute(app->state.session, "styles.delete", json::Value::object({{"style", "Aardvark Note"}})));
+    const auto style_id = [&](std::string_view name) {
+        const auto answer = engine::execute(app->state.session, "styles.organizer", json::Value::object());
+        for (const json::Value& s : *answer->get("document")->as_array())
+            if (s.get("name")->str() == name)
+                return std::string(s.get("id")->str());
+        return std::string();
+    };
+    ASSERT_EQ(style_id("Aardvark Note"), "");
+    // The name sorts first, so its row shows at the top of both lists.
+
+    click("tab:View");
+    click("tools.templates");
+    ASSERT_EQ(open_dialog(), "templates");
+    fill("tpl.path", house.string());
+    click("dialog:tpl.organizer");
+    ASSERT_EQ(open_dialog(), "organizer");
+    EXPECT_EQ(form_member("message"), "");
+    EXPECT_FALSE(widget("dialog:org.copy")->enabled) << "nothing chosen in the other file";
+    click("dialog:org.theirs:Aardvark Note");
+    const std::size_t before = undo_depth();
+    click("dialog:org.copy");
+    EXPECT_EQ(form_member("message"), "");
+    const std::string copied = style_id("Aardvark Note");
+    ASSERT_NE(copied, "") << "the style came over";
+    EXPECT_EQ(undo_depth(), before + 1);
+    click("dialog:org.mine:" + copied);
+    EXPECT_TRUE(widget("dialog:org.rename")->enabled) << "a style of the document's own";
+    click("dialog:org.rename");
+    EXPECT_EQ(form_member("rename"), "Aardvark Note");
+    fill("org.name", "Aardvark Memo");
+    keep_screenshot(settle(), "dialog-organizer");
+    click("dialog:org.renameOk");
+    EXPECT_EQ(form_member("rename"), "null") << "the box closes";
+    EXPECT_EQ(style_id("Aardvark Memo"), copied) << form_member("message");
+    EXPECT_EQ(undo_depth(), before + 2);
+    click("dialog:org.close");
+    ASSERT_EQ(open_dialog(), "templates") << "back to Templates and Add-ins";
+    EXPECT_EQ(form_member("path"), house.string()) << "with the path typed there";
+    click("dialog:tpl.cancel");
+    EXPECT_EQ(open_dialog(), "(none)");
+
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    run("ui.dialog", json::Value::object({{"name", "organizer"}}));
+    (void)settle();
+    const auto mine = widget("dialog:org.copy");
+    const auto browse = widget("dialog:org.browse");
+    ASSERT_TRUE(mine && browse);
+    EXPECT_GT(mine->rect.min.x, browse->rect.max.x) << "this document's column at the right";
+    keep_screenshot(settle(), "dialog-organizer-arabic");
+    key("Escape");
+    EXPECT_EQ(open_dialog(), "(none)");
 }
 
 }

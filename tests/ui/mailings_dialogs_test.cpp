@@ -1,10 +1,11 @@
-// The mail merge forms, Envelopes and Labels, Insert Hyperlink and Content Control Properties apart
-// from the window: the typed table's checks and what it loads, the
+// The mail merge forms, Envelopes and Labels, Insert Hyperlink, Content Control Properties and
+// Templates and Add-ins apart from the window: the typed table's checks and what it loads, the
 // filter the Recipient List sends and the count it shows, the row edits, the list the dialog reads
 // back from the engine, the rule parameters, and the short names automation sees.
 
 #include "ui/dialogs/insert/content_control_dialog.h"
 #include "ui/dialogs/insert/hyperlink_dialog.h"
+#include "ui/dialogs/insert/organizer_dialog.h"
 #include "ui/dialogs/mailings/envelopes_labels_dialog.h"
 #include "ui/dialogs/mailings/merge_dialogs.h"
 #include "ui/dialogs/mailings/recipient_list_dialog.h"
@@ -324,6 +325,31 @@ TEST(ControlPropertiesForm, ReadsTheAnswerAndSendsWhatItsKindHas)
     }
     form.set("kind", "richText");
     EXPECT_EQ(control_properties_params(form).as_object()->size(), 7u) << "the common part only";
+}
+
+TEST(TemplatesForm, OkRunsWhatChangedAndNothingOtherwise)
+{
+    struct Case {
+        std::string_view path, was_path;
+        bool link, was_link;
+        std::string_view command;  // empty: nothing runs
+    };
+    const Case cases[] = {
+        {"", "", false, false, ""},
+        {"  ", "", true, false, R"({"id":"tools.linkStyles","params":{"value":true}})"},
+        {"", "/t/house.dotx", true, false, R"({"id":"tools.detachTemplate","params":{}})"},
+        {" /t/house.dotx ", "/t/house.dotx", false, false, ""},
+        {"/t/house.dotx", "/t/house.dotx", true, true,
+         R"({"id":"tools.attachTemplate","params":{"linkStyles":true,"path":"/t/house.dotx","update":true}})"},
+        {"/t/other.dotx", "/t/house.dotx", false, false,
+         R"({"id":"tools.attachTemplate","params":{"linkStyles":false,"path":"/t/other.dotx","update":false}})"},
+    };
+    for (const Case& c : cases) {
+        const json::Value form = json::Value::object(
+            {{"path", c.path}, {"wasPath", c.was_path}, {"link", c.link}, {"wasLink", c.was_link}, {"message", ""}});
+        const std::optional<json::Value> command = templates_confirm_command(form);
+        EXPECT_EQ(command ? command->to_compact() : std::string(), c.command) << c.path << " / " << c.was_path;
+    }
 }
 
 }

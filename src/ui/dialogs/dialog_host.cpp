@@ -14,6 +14,7 @@
 #include "ui/dialogs/insert/content_control_dialog.h"
 #include "ui/dialogs/insert/field_dialog.h"
 #include "ui/dialogs/insert/hyperlink_dialog.h"
+#include "ui/dialogs/insert/organizer_dialog.h"
 #include "ui/dialogs/insert/insert_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
@@ -108,6 +109,7 @@ constexpr DialogSpec kRegistry[] = {
     {"modifyStyle", tr_noop("Modify Style"), modify_style_dialog_body, 420},
     {"newStyle", tr_noop("Create New Style"), new_style_dialog_body, 380},
     {"noteOptions", tr_noop("Footnote and Endnote"), note_options_dialog_body, 460},
+    {"organizer", tr_noop("Organizer"), organizer_dialog_body},
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
     {"pasteSpecial", tr_noop("Paste Special"), paste_special_dialog_body, 400},
@@ -119,6 +121,7 @@ constexpr DialogSpec kRegistry[] = {
     {"tableProperties", tr_noop("Table Properties"), table_properties_dialog_body, 440},
     {"tableStyle", tr_noop("New Table Style"), table_style_dialog_body, 400},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
+    {"templates", tr_noop("Templates and Add-ins"), templates_dialog_body, 420},
     {"textFromImage", tr_noop("Text from Image"), text_from_image_dialog_body, kTextFromImageWidth},
     {"trackOptions", tr_noop("Track Changes Options"), track_options_dialog_body, 480},
     {"watermark", tr_noop("Custom Watermark"), watermark_dialog_body, 400},

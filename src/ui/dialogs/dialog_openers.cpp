@@ -13,6 +13,7 @@
 #include "ui/dialogs/insert/content_control_dialog.h"
 #include "ui/dialogs/insert/field_dialog.h"
 #include "ui/dialogs/insert/hyperlink_dialog.h"
+#include "ui/dialogs/insert/organizer_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
 #include "ui/dialogs/mailings/envelopes_labels_dialog.h"
@@ -68,7 +69,7 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "trackChangesOptions", "compare", "combine", "caption", "crossReference",
                                        "index", "markEntry", "sourceManager", "createSource", "toc",
                                        "recipientList", "newRecipientList", "findRecipient", "insertMergeField",
-                                       "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels", "link", "controlProperties",
+                                       "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels", "link", "controlProperties", "templates", "organizer",
                                        // Only a workbook of several sheets opens it, with the load to repeat.
                                        "selectTable"};
 
@@ -118,6 +119,10 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return find_recipient_dialog_open();
     if (name == "link")
         return hyperlink_dialog_open();
+    if (name == "templates")
+        return templates_dialog_open(state);
+    if (name == "organizer")
+        return organizer_dialog_open(state, std::nullopt);
     if (name == "controlProperties")
         return control_properties_dialog_open(state);
     if (name == "envelopes")
