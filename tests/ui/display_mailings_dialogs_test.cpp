@@ -1,6 +1,6 @@
 // The mail merge dialogs in the window's own frames, driven with the pointer: a recipient list
 // typed from Select Recipients › Type a New List, edited again with a filter and sort, a workbook
-// of two sheets answered through Select Table, a merge field inserted as one undo step, Find
+// of three sheets answered through Select Table, a merge field inserted as one undo step, Find
 // Recipient's refusal kept in the dialog, a rule, Check for Errors, and the Arabic interface
 // mirrored; then Envelopes and Labels, Insert Hyperlink to an address and to a heading, and the
 // properties of a drop-down list content control, and the Organizer reached from Templates and
@@ -8,6 +8,7 @@
 // Screenshots are kept in the test output.
 
 #include "chrome_window_fixtures.h"
+#include "engine/mailings_fixtures.h"
 
 #include "engine/executor.h"
 #include "ui/frame/app_state.h"
@@ -137,33 +138,45 @@ TEST_F(MailingsDialogsInWindow, FilterAndSortCountTheMergedRowsAndApplyOnOk)
     EXPECT_EQ(merge().records.size(), 3u) << "a cleared filter merges everyone";
 }
 
-TEST_F(MailingsDialogsInWindow, WorkbookOfTwoSheetsAsksWhichOne)
+TEST_F(MailingsDialogsInWindow, WorkbookOfSeveralSheetsAsksWhichOne)
 {
-    // Select Table repeats its load with the sheet; this workbook is gone by then.
-    const fs::path book = settings / "people.xlsx";
+    const fs::path book = settings / "people.ods";
+    {
+        const engine::testing::Table table{{"Name", "City"}, {"Rana", "Oran"}, {"Omar", "Fez"}};
+        const std::vector<std::uint8_t> bytes = engine::testing::ods_of(table, {"Staff", "Clients", "Suppliers"});
+        std::ofstream(book, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size()));
+    }
     app->state.file_dialog_hooks.launcher = nullptr;
     app->state.file_dialog_hooks.host_file_picker = nullptr;
-    const fs::path list = settings / "people.csv";
-    std::ofstream(list) << "Name,City\nRana,Oran\nOmar,Fez\n";
-    app->state.file_dialog_hooks.open_answer = [list](std::string_view) { return std::optional<std::string>(list.string()); };
+    app->state.file_dialog_hooks.open_answer = [book](std::string_view) { return std::optional<std::string>(book.string()); };
     click("tab:Mailings");
     click("mailings.recipients");
     click("menu:ui.openRecipientList:Use an Existing List\u2026");
-    EXPECT_EQ(merge().rows.size(), 2u) << "the chosen file is loaded";
-
-    // Select Table, as a workbook's answer opens it: the second sheet, without a header row.
-    run("ui.dialog", json::Value::object({{"name", "recipientList"}}));
-    (void)settle();
-    app->state.dialog = Dialog{"selectTable",
-                               *json::parse(R"({"sheets":["Staff","Clients"],"selected":0,"headers":true,"message":""})"),
-                               json::Value::object({{"request", json::Value::object({{"path", book.string()}})}})};
-    (void)settle();
+    ASSERT_EQ(open_dialog(), "selectTable") << "three sheets: which one holds the recipients";
+    EXPECT_EQ(form_member("sheets"), R"(["Staff","Clients","Suppliers"])");
+    EXPECT_TRUE(merge().fields.empty()) << "nothing is loaded before the choice";
     keep_screenshot(settle(), "dialog-select-table");
-    click("dialog:st.sheet.1");
-    EXPECT_EQ(form_member("selected"), "1");
+    click("dialog:st.sheet.2");
+    EXPECT_EQ(form_member("selected"), "2");
     click("dialog:st.headers");
     click("dialog:st.ok");
-    EXPECT_EQ(open_dialog(), "selectTable") << "the missing workbook's error stays in the dialog";
+    ASSERT_EQ(open_dialog(), "(none)") << form_member("message");
+    EXPECT_EQ(merge().fields, (std::vector<std::string>{"Column 1", "Column 2"})) << "no header row";
+    EXPECT_EQ(merge().rows.size(), 3u);
+
+    // A double click chooses and confirms at once; a workbook gone meanwhile keeps the dialog open.
+    click("mailings.recipients");
+    click("menu:ui.openRecipientList:Use an Existing List\u2026");
+    ASSERT_EQ(open_dialog(), "selectTable");
+    fs::remove(book);
+    const auto first = widget("dialog:st.sheet.0");
+    ASSERT_TRUE(first);
+    control("ui.click", json::Value::object({{"x", (first->rect.min.x + first->rect.max.x) / 2},
+                                             {"y", (first->rect.min.y + first->rect.max.y) / 2},
+                                             {"count", 2}}));
+    (void)settle();
+    EXPECT_EQ(open_dialog(), "selectTable");
     EXPECT_NE(form_member("message"), "");
     click("dialog:st.cancel");
     EXPECT_EQ(open_dialog(), "(none)");
