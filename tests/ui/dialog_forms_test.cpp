@@ -97,13 +97,16 @@ TEST(DialogOpeners, UiDialogOpensByNameAndAnswersTheShortName)
     EXPECT_EQ(state.dialog->form.get("tab")->u64(), 2U);
     EXPECT_FALSE(dialog_command(state, "ui.dialog", json::Value::object({{"name", "nosuch"}})));
     // Every kind opens by its own name, but the insert, references and review dialogs, which open by
-    // their forms' names, the table style form, by whether it makes a style or modifies one, and the
-    // track changes options, by their longer name.
+    // their forms' names, the table style form, by whether it makes a style or modifies one, the
+    // track changes options and content control properties, by their longer names, and the merge
+    // rules by the rule they make.
     const std::pair<std::string_view, std::string_view> kByOtherName[] = {{"insert", "columns"},
                                                                           {"tableStyle", "newTableStyle"},
                                                                           {"refs", "caption"},
                                                                           {"review", "compare"},
-                                                                          {"trackOptions", "trackChangesOptions"}};
+                                                                          {"trackOptions", "trackChangesOptions"},
+                                                                          {"control", "controlProperties"},
+                                                                          {"mergeRule", "ruleIf"}};
     for (const DialogSpec& spec : dialog_registry()) {
         std::string_view name = spec.kind;
         for (const auto& [kind, other] : kByOtherName)

@@ -22,7 +22,7 @@ TEST(InterfaceCommands, DialogsOpenOnlyWithoutTheParametersTheyAskFor)
         {"list.define", "{}", "defineList"},
         {"insert.chart", R"({"data": [1]})", std::nullopt},
         {"mailings.recipients", R"({"rows": []})", std::nullopt},
-        {"mailings.recipients", R"({"other": 1})", "recipientList"},
+        {"mailings.recipients", R"({"other": 1})", "newRecipientList"},
         {"mailings.rules", R"({"rule": "skipIf"})", "ruleSkipIf"},
         {"mailings.rules", R"({"rule": "ask"})", std::nullopt},
         {"mailings.rules", R"({"rule": "if", "field": "Name"})", std::nullopt},

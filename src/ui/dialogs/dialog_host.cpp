@@ -11,10 +11,16 @@
 #include "ui/dialogs/insert/bookmark_dialog.h"
 #include "ui/dialogs/protect/password_dialogs.h"
 #include "ui/dialogs/insert/columns_dialog.h"
+#include "ui/dialogs/insert/content_control_dialog.h"
 #include "ui/dialogs/insert/field_dialog.h"
+#include "ui/dialogs/insert/hyperlink_dialog.h"
+#include "ui/dialogs/insert/organizer_dialog.h"
 #include "ui/dialogs/insert/insert_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
+#include "ui/dialogs/mailings/envelopes_labels_dialog.h"
+#include "ui/dialogs/mailings/merge_dialogs.h"
+#include "ui/dialogs/mailings/recipient_list_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
@@ -78,31 +84,45 @@ constexpr DialogSpec kRegistry[] = {
     {"autoCorrect", tr_noop("AutoCorrect"), autocorrect_dialog_body, 480},
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
+    {"checkErrors", tr_noop("Check for Errors"), check_errors_dialog_body, 380},
+    {"control", tr_noop("Content Control Properties"), control_properties_dialog_body, 420},
     {"customizeKeyboard", tr_noop("Customize Keyboard"), customize_keyboard_dialog_body, 500},
     {"customizeRibbon", tr_noop("Customize Ribbon and Quick Access Toolbar"), customize_ribbon_dialog_body, 840},
     {"defineList", tr_noop("Define New Multilevel List"), list_levels_dialog_body, 560},
     {"discardRecovery", tr_noop("Discard recovery copy"), discard_recovery_dialog_body},
     {"encryptPassword", tr_noop("Encrypt with Password"), encrypt_password_dialog_body, 420},
+    {"envelopes", tr_noop("Envelopes"), envelopes_dialog_body, 360},
     {"feedbackMessage", tr_noop("Local feedback"), feedback_message_dialog_body},
     {"feedbackPreview", tr_noop("What will be exported"), feedback_preview_dialog_body, kPreviewWidth},
     {"feedbackReport", tr_noop("Report feedback"), feedback_report_dialog_body, kNoteDialogWidth},
     {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
+    {"findRecipient", tr_noop("Find Recipient"), find_recipient_dialog_body, 360},
     {"font", tr_noop("Font"), font_dialog_body, 440},
     // The title and width follow the nested form (insert_dialog_title); these are the Columns'.
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},
+    {"insertMergeField", tr_noop("Insert Merge Field"), insert_merge_field_dialog_body, 360},
     {"insertTable", tr_noop("Insert Table"), insert_table_dialog_body, 340},
+    {"labels", tr_noop("Labels"), labels_dialog_body, 360},
+    {"link", tr_noop("Insert Hyperlink"), hyperlink_dialog_body, 420},
     {"manageStyles", tr_noop("Manage Styles"), manage_styles_dialog_body, 400},
+    {"matchFields", tr_noop("Match Fields"), match_fields_dialog_body, 420},
+    {"mergeRule", tr_noop("If…Then…Else"), merge_rule_dialog_body, 400, merge_rule_dialog_title},
     {"modifyStyle", tr_noop("Modify Style"), modify_style_dialog_body, 420},
     {"newStyle", tr_noop("Create New Style"), new_style_dialog_body, 380},
     {"noteOptions", tr_noop("Footnote and Endnote"), note_options_dialog_body, 460},
+    {"organizer", tr_noop("Organizer"), organizer_dialog_body},
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
     {"pasteSpecial", tr_noop("Paste Special"), paste_special_dialog_body, 400},
+    // Its width follows the number of fields (recipient_list_width).
+    {"recipientList", tr_noop("Recipient List"), recipient_list_dialog_body},
     {"refs", tr_noop("Caption"), refs_dialog_body, 440, refs_dialog_title},
     {"review", tr_noop("Compare Documents"), compare_dialog_body, 560, compare_dialog_title},
+    {"selectTable", tr_noop("Select Table"), select_table_dialog_body, 320},
     {"tableProperties", tr_noop("Table Properties"), table_properties_dialog_body, 440},
     {"tableStyle", tr_noop("New Table Style"), table_style_dialog_body, 400},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
+    {"templates", tr_noop("Templates and Add-ins"), templates_dialog_body, 420},
     {"textFromImage", tr_noop("Text from Image"), text_from_image_dialog_body, kTextFromImageWidth},
     {"trackOptions", tr_noop("Track Changes Options"), track_options_dialog_body, 480},
     {"translate", tr_noop("Translate"), translate_panel_body, kTranslateWidth},

@@ -10,9 +10,15 @@
 #include "ui/dialogs/protect/password_dialogs.h"
 #include "ui/dialogs/protect/restrict_pane.h"
 #include "ui/dialogs/insert/columns_dialog.h"
+#include "ui/dialogs/insert/content_control_dialog.h"
 #include "ui/dialogs/insert/field_dialog.h"
+#include "ui/dialogs/insert/hyperlink_dialog.h"
+#include "ui/dialogs/insert/organizer_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
+#include "ui/dialogs/mailings/envelopes_labels_dialog.h"
+#include "ui/dialogs/mailings/merge_dialogs.h"
+#include "ui/dialogs/mailings/recipient_list_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
@@ -62,7 +68,11 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "restrictEditing", "zoom", "watermark",
                                        "textFromImage", "aiAgents", "feedbackReport", "feedbackPreview", "feedbackMessage",
                                        "trackChangesOptions", "compare", "combine", "caption", "crossReference",
-                                       "index", "markEntry", "sourceManager", "createSource", "toc", "translate"};
+                                       "index", "markEntry", "sourceManager", "createSource", "toc",
+                                       "recipientList", "newRecipientList", "findRecipient", "insertMergeField",
+                                       "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels", "link", "controlProperties", "templates", "organizer",
+                                       // Only a workbook of several sheets opens it, with the load to repeat.
+                                       "selectTable", "translate"};
 
 }
 
@@ -104,6 +114,30 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return refs;
     if (name == "watermark")
         return watermark_dialog_open(state);
+    if (name == "recipientList" || name == "newRecipientList")
+        return recipient_list_dialog_open(state, name == "newRecipientList");
+    if (name == "findRecipient")
+        return find_recipient_dialog_open();
+    if (name == "link")
+        return hyperlink_dialog_open();
+    if (name == "templates")
+        return templates_dialog_open(state);
+    if (name == "organizer")
+        return organizer_dialog_open(state, std::nullopt);
+    if (name == "controlProperties")
+        return control_properties_dialog_open(state);
+    if (name == "envelopes")
+        return envelopes_dialog_open();
+    if (name == "labels")
+        return labels_dialog_open();
+    if (name == "insertMergeField")
+        return insert_merge_field_dialog_open(state);
+    if (name == "checkErrors")
+        return check_errors_dialog_open(state);
+    if (name == "matchFields")
+        return match_fields_dialog_open(state);
+    if (name == "ruleIf" || name == "ruleSkipIf")
+        return merge_rule_dialog_open(state, name == "ruleSkipIf" ? "SKIPIF" : "IF");
     if (name == "autoCorrect")
         return autocorrect_dialog_open(state);
     if (name == "encryptPassword")

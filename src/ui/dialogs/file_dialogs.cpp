@@ -15,6 +15,7 @@
 #include "ui/dialogs/revision_names.h"
 #include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
+#include "ui/dialogs/mailings/recipient_list_dialog.h"
 #include "ui/dialogs/review/compare_dialog.h"
 
 #include <chrono>
@@ -286,7 +287,8 @@ DialogReply handle_file_dialog_answer(AppState& state, const FileDialogPurpose& 
                           },
                           [&](const PrintPdfPurpose& p) { return answer_print_pdf(state, p, path); },
                           [&](const RecipientListPurpose&) {
-                              return run_with_path(state, "mailings.recipients", path);
+                              // A workbook of several sheets asks which one through Select Table.
+                              return path ? apply_recipients(state, json::Value::object({{"path", *path}})) : cancelled();
                           },
                           [&](const AddFontPurpose&) { return run_with_path(state, "font.add", path); },
                           [&](const TemplateFilePurpose&) { return answer_template(state, path); },
@@ -475,6 +477,10 @@ std::optional<DialogReply> file_dialog_command(AppState& state, std::string_view
         if (std::holds_alternative<DialogIgnored>(outcome))
             return failure("A file dialog is already open.");
         return pending("openFileDialog");
+    }
+    if (id == "ui.openRecipientList") {
+        recipient_list_dialog(state);
+        return pending("openRecipientList");
     }
     // Open, Save As, and Save of a document that has no file yet, asked for without a path (their
     // keys, a button): the file dialog asks where.

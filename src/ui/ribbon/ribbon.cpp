@@ -77,7 +77,7 @@ constexpr std::string_view kInterfaceCommands[] = {
     "ui.crop",
     "ui.layout",       "ui.theme",             "ui.accent",            "ui.colorTheme",
     "ui.backstage",
-    "ui.textFromImage", "ui.propertiesPane",
+    "ui.textFromImage", "ui.propertiesPane", "ui.openRecipientList",
 };
 
 constexpr float kTabFontSize = 12.5f;

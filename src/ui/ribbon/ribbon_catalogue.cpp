@@ -146,7 +146,7 @@ constexpr CatalogueItem kIllustrations[] = {
     {K::SmallButton, "chart", "Chart", "Chart", "insert.chart", "{}", 2},
 };
 constexpr CatalogueItem kLinks[] = {
-    {K::SmallButton, "link", "Link", "Link", "ui.dialog", R"({"name":"link"})", 1},
+    {K::SmallButton, "link", "Link", "Link", "insert.link", "{}", 1},
     {K::SmallButton, "bookmark", "Bookmark", "Bookmark", "ui.dialog", R"({"name":"bookmark"})", 1},
     {K::SmallButton, "crossRef", "Cross-reference", "Cross-reference", "insert.crossReference", "{}", 1},
 };

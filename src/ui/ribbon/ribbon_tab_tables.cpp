@@ -180,6 +180,7 @@ constexpr MenuEntry kStartMergeMenu[] = {
 };
 constexpr MenuEntry kRecipientsMenu[] = {
     {"Type a New List\xe2\x80\xa6", "mailings.recipients"},
+    {"Use an Existing List\xe2\x80\xa6", "ui.openRecipientList"},
 };
 constexpr MenuEntry kRulesMenu[] = {
     {"If\xe2\x80\xa6" "Then\xe2\x80\xa6" "Else\xe2\x80\xa6", "mailings.rules", R"({"rule":"IF"})"},

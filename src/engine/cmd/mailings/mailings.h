@@ -32,6 +32,11 @@ struct Session;
 
 // Loads the list from JSON rows, keeping nothing of the earlier list; errors change nothing.
 [[nodiscard]] Result<void> load_json_rows(Session& session, const json::Value& rows, const json::Value* fields);
+// The rows that pass the rules, in the order of the sort keys (indices into `rows`); rules and keys
+// naming no field of `fields` are left out. The recipient list dialog counts with it as it edits.
+[[nodiscard]] std::vector<std::size_t> recipient_view(const std::vector<std::string>& fields, const std::vector<MergeRow>& rows,
+                                                      const std::vector<FilterRule>& rules,
+                                                      const std::vector<MergeSortKey>& sort);
 // Rebuilds the active records from the rows under the filter and sort.
 void apply_recipient_view(Session& session);
 

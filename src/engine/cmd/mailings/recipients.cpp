@@ -606,35 +606,52 @@ AvailabilityReason mail_merge_available(const Session& session)
     return {};
 }
 
+std::vector<std::size_t> recipient_view(const std::vector<std::string>& fields, const std::vector<MergeRow>& rows,
+                                        const std::vector<FilterRule>& rules, const std::vector<MergeSortKey>& sort)
+{
+    std::vector<FilterRule> live_rules;
+    std::vector<std::size_t> rule_columns;
+    for (const FilterRule& rule : rules) {
+        if (const auto column = field_column(fields, rule.field)) {
+            live_rules.push_back(rule);
+            rule_columns.push_back(*column);
+        }
+    }
+    std::vector<bool> descending;
+    std::vector<std::size_t> sort_columns;
+    for (const MergeSortKey& key : sort) {
+        if (const auto column = field_column(fields, key.field)) {
+            descending.push_back(key.descending);
+            sort_columns.push_back(*column);
+        }
+    }
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rule_matches(live_rules, rule_columns, rows[i]))
+            kept.push_back(i);
+    if (!sort_columns.empty() && kept.size() > 1) {
+        std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
+            for (std::size_t k = 0; k < sort_columns.size(); ++k) {
+                const std::size_t column = sort_columns[k];
+                const MergeRow& ra = rows[a];
+                const MergeRow& rb = rows[b];
+                const auto c = compare_field_values(column < ra.size() ? std::string_view(ra[column]) : "",
+                                                    column < rb.size() ? std::string_view(rb[column]) : "");
+                if (c != 0)
+                    return descending[k] ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    return kept;
+}
+
 void apply_recipient_view(Session& session)
 {
     MailMerge& merge = session.mail_merge;
     std::erase_if(merge.rules, [&](const FilterRule& rule) { return !field_column(merge.fields, rule.field); });
     std::erase_if(merge.sort, [&](const MergeSortKey& key) { return !field_column(merge.fields, key.field); });
-    std::vector<std::size_t> rule_columns;
-    for (const FilterRule& rule : merge.rules)
-        rule_columns.push_back(*field_column(merge.fields, rule.field));
-    std::vector<std::size_t> sort_columns;
-    for (const MergeSortKey& key : merge.sort)
-        sort_columns.push_back(*field_column(merge.fields, key.field));
-    std::vector<std::size_t> kept;
-    for (std::size_t i = 0; i < merge.rows.size(); ++i)
-        if (rule_matches(merge.rules, rule_columns, merge.rows[i]))
-            kept.push_back(i);
-    if (!merge.sort.empty() && kept.size() > 1) {
-        std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
-            for (std::size_t k = 0; k < merge.sort.size(); ++k) {
-                const std::size_t column = sort_columns[k];
-                const MergeRow& ra = merge.rows[a];
-                const MergeRow& rb = merge.rows[b];
-                const auto c = compare_field_values(column < ra.size() ? std::string_view(ra[column]) : "",
-                                                    column < rb.size() ? std::string_view(rb[column]) : "");
-                if (c != 0)
-                    return merge.sort[k].descending ? c > 0 : c < 0;
-            }
-            return false;
-        });
-    }
+    const std::vector<std::size_t> kept = recipient_view(merge.fields, merge.rows, merge.rules, merge.sort);
     merge.records.clear();
     merge.records.reserve(kept.size());
     for (const std::size_t i : kept)
