@@ -57,19 +57,6 @@ const std::string& template_name(const templates::Template& t, bool arabic)
     return arabic && !t.name_ar.empty() ? t.name_ar : t.name_en.empty() ? t.name_ar : t.name_en;
 }
 
-GalleryState& gallery_state(AppState& state)
-{
-    FileTabState& tab = file_tab_state(state);
-    if (!tab.gallery) {
-        auto gallery = std::make_shared<GalleryState>();
-        const std::string packs = engine::template_packs_folder();
-        gallery->catalog = templates::template_catalog_load(packs, templates::template_prefs_folder());
-        gallery->context = gallery_context(gallery->catalog, load_template_groups(packs));
-        tab.gallery = std::move(gallery);
-    }
-    return *tab.gallery;
-}
-
 bool is_favourite(const GalleryState& gallery, std::string_view id)
 {
     const auto& f = gallery.catalog.prefs.favourites;
@@ -283,6 +270,25 @@ void tree_keys(GalleryState& gallery, const std::vector<GalleryTreeRow>& rows, b
 
 }
 
+GalleryState& gallery_state(AppState& state)
+{
+    FileTabState& tab = file_tab_state(state);
+    if (!tab.gallery) {
+        tab.gallery = std::make_shared<GalleryState>();
+        reload_gallery(*tab.gallery);
+    }
+    return *tab.gallery;
+}
+
+void reload_gallery(GalleryState& gallery)
+{
+    const std::string packs = engine::template_packs_folder();
+    GalleryState fresh;
+    fresh.catalog = templates::template_catalog_load(packs, templates::template_prefs_folder());
+    fresh.context = gallery_context(fresh.catalog, load_template_groups(packs));
+    gallery = std::move(fresh);
+}
+
 GalleryContext gallery_context(const templates::TemplateCatalog& catalog, SubGroupMap groups)
 {
     GalleryContext context;
@@ -342,6 +348,7 @@ void template_gallery(PageArea& area)
     column(cards_x, cards_w, [&](PageArea& col) { cards_column(col, gallery, shown, cards_w); });
     column(details_x, details_w, [&](PageArea& col) { details_column(col, gallery); });
     ImGui::SetCursorScreenPos(ImVec2(origin.x, bottom + 8));
+    save_template_section(area, gallery);
     if (gallery.status && !gallery.status->empty())
         page_label(area, *gallery.status, 11, area.palette.text);
     else if (!gallery.catalog.status_message.empty())

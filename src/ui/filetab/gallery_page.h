@@ -8,6 +8,7 @@
 #include "templates/catalog.h"
 #include "ui/filetab/file_tab_widgets.h"
 #include "ui/filetab/gallery_tree.h"
+#include "ui/filetab/save_template.h"
 
 #include <optional>
 #include <set>
@@ -23,7 +24,14 @@ struct GalleryState {
     std::set<std::string, std::less<>> expanded;
     std::optional<std::string> selected;  // template id
     std::optional<std::string> status;
+    TemplateForm form;       // Save As Template
+    bool form_open = false;  // the gallery's Save As Template section
 };
+
+// The File tab's gallery, read from disk on first use.
+[[nodiscard]] GalleryState& gallery_state(AppState& state);
+// Reads the catalogue again; the selection, the form and the message start afresh.
+void reload_gallery(GalleryState& gallery);
 
 // The context the tree reads, from a catalogue.
 [[nodiscard]] GalleryContext gallery_context(const templates::TemplateCatalog& catalog, SubGroupMap groups);
