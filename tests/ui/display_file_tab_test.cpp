@@ -806,6 +806,136 @@ TEST_F(FileTabDesktop, InfoEditsTheCorePropertiesInOneUndoStepPerField)
     EXPECT_TRUE(!restored || restored->is_null() || *restored == json::Value("")) << info.to_compact();
 }
 
+TEST_F(FileTabDesktop, SaveAsTemplateWritesAUserTemplateTheGalleryLists)
+{
+    run("file.new", json::Value::object({{"template", "letter"}}));
+    show_page("saveAs");
+    ASSERT_TRUE(until_widget("filetab.template.panel"));
+    auto type_into = [&](std::string_view field, std::string_view text) {
+        ASSERT_TRUE(click_widget("filetab.template." + std::string(field)));
+        poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+            const auto f = widget(r, "filetab.template." + std::string(field));
+            return f && f->checked;
+        });
+        request("ui.text", json::Value::object({{"text", std::string(text)}}));
+    };
+    // A name with spaces around it and a keyword list with empty pieces.
+    type_into("name", "  Monthly letter  ");
+    type_into("subject", "Correspondence");
+    type_into("keywords", "invoice, , billing ,,");
+    std::this_thread::sleep_for(milliseconds(100));
+    keep_screenshot("save-as-template-form");
+    ASSERT_TRUE(click_widget("filetab.template.save"));
+    json::Value report = until_drawn("Template saved.");
+    ASSERT_TRUE(has_text(report, "Template saved."));
+    const fs::path user = home / "data" / "Norvel" / "NorvelCalvera" / "templates" / "user";
+    ASSERT_TRUE(fs::exists(user / "Monthly letter.dotx"));
+    const std::string sidecar = testing::read_whole((user / "Monthly letter.nvtpl.json").string());
+    EXPECT_NE(sidecar.find("\"Monthly letter\""), std::string::npos) << sidecar;
+    const auto keywords = json::parse(sidecar);
+    ASSERT_TRUE(keywords && keywords->get("keywords")) << sidecar;
+    EXPECT_EQ(keywords->get("keywords")->to_compact(), R"(["invoice","billing"])");
+    // The saved file is a template package the program opens again.
+    const auto bytes = read_bytes(user / "Monthly letter.dotx");
+    ASSERT_GT(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], 'P');
+    EXPECT_EQ(bytes[1], 'K');
+    keep_screenshot("save-as-template-saved");
+
+    // The form starts afresh; a name with a slash is refused and nothing more is written.
+    type_into("name", "a/b");
+    ASSERT_TRUE(click_widget("filetab.template.save"));
+    EXPECT_TRUE(has_text(until_drawn("Choose a simple template name without path separators."),
+                         "Choose a simple template name without path separators."));
+    // The refused name stays in the field; the same name as before is refused and the first one stays.
+    ASSERT_TRUE(click_widget("filetab.template.name"));
+    request("ui.key", json::Value::object({{"key", "End"}}));
+    for (int i = 0; i < 3; ++i)
+        request("ui.key", json::Value::object({{"key", "Backspace"}}));
+    request("ui.text", json::Value::object({{"text", "Monthly letter"}}));
+    ASSERT_TRUE(click_widget("filetab.template.save"));
+    EXPECT_TRUE(has_text(until_drawn("User template or sidecar already exists"), "User template or sidecar already exists"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(user), fs::directory_iterator()), 2);
+
+    // The gallery lists it under My templates and makes a document from it.
+    show_page("new");
+    ASSERT_TRUE(click_widget("filetab.gallery.node.user"));
+    ASSERT_TRUE(click_widget("filetab.gallery.card.user:Monthly letter.dotx"));
+    report = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return has_text(r, "Correspondence"); });
+    EXPECT_TRUE(has_text(report, "Correspondence"));
+    EXPECT_TRUE(has_text(report, "Monthly letter"));
+    // The gallery's own form opens under its heading.
+    ASSERT_TRUE(click_widget("filetab.template.section"));
+    ASSERT_TRUE(until_widget("filetab.template.name"));
+    keep_screenshot("new-gallery-user-template");
+
+    // In Arabic the panel stands at the right of the Save As page.
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    show_page("saveAs");
+    const auto panel = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto p = widget(r, "filetab.template.panel");
+        const auto nav = widget(r, "filetab.nav.home");
+        return p && nav && nav->x > 1000 && has_text(r, "\u062d\u0641\u0638 \u0643\u0642\u0627\u0644\u0628");
+    });
+    const auto p = widget(panel, "filetab.template.panel"), name = widget(panel, "filetab.template.name");
+    ASSERT_TRUE(p && name);
+    EXPECT_GT(name->x + name->w, p->x + p->w - 4);
+    std::this_thread::sleep_for(milliseconds(150));
+    keep_screenshot("save-as-template-ar");
+    run("ui.language", json::Value::object({{"value", "en"}}));
+}
+
+TEST_F(FileTabDesktop, PrintPageCustomRangeCountsAndPreviewsTheChosenPages)
+{
+    run("file.new", json::Value::object({{"template", "sample"}}));
+    show_page("print");
+    const json::Value first = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto page = widget(r, "filetab.print.page2");
+        return page && page->enabled;
+    });
+    std::size_t pages = 0;
+    while (widget(first, "filetab.print.page" + std::to_string(pages + 1)))
+        ++pages;
+    ASSERT_GE(pages, 2u);
+    const std::string of = " of " + std::to_string(pages) + " pages will print";
+    until_drawn(std::to_string(pages) + of);
+
+    // The second page alone: counted, previewed without the first, printable.
+    ASSERT_TRUE(click_widget("filetab.print.range.3"));
+    ASSERT_TRUE(click_widget("filetab.print.pages"));
+    request("ui.text", json::Value::object({{"text", "2"}}));
+    json::Value report = until_drawn("1" + of);
+    report = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.print.page2") && !widget(r, "filetab.print.page1");
+    });
+    EXPECT_TRUE(widget(report, "filetab.print.page2"));
+    EXPECT_FALSE(widget(report, "filetab.print.page1"));
+    EXPECT_TRUE(widget(report, "filetab.print.pdf")->enabled);
+    std::this_thread::sleep_for(milliseconds(150));
+    keep_screenshot("print-custom-range");
+
+    // Odd pages of that range leave nothing: printing waits, the preview shows every page again.
+    ASSERT_TRUE(click_widget("filetab.print.parity.1"));
+    report = until_drawn("no pages to print with these settings");
+    EXPECT_FALSE(widget(report, "filetab.print.count")->enabled);
+    EXPECT_FALSE(widget(report, "filetab.print.pdf")->enabled);
+    ASSERT_TRUE(click_widget("filetab.print.parity.0"));
+    until_drawn("1" + of);
+
+    // A piece that is not a page is refused until it is mended.
+    ASSERT_TRUE(click_widget("filetab.print.pages"));
+    request("ui.key", json::Value::object({{"key", "End"}}));
+    request("ui.text", json::Value::object({{"text", "x"}}));
+    report = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto pdf = widget(r, "filetab.print.pdf");
+        return pdf && !pdf->enabled;
+    });
+    EXPECT_FALSE(widget(report, "filetab.print.pdf")->enabled);
+    keep_screenshot("print-custom-range-error");
+    request("ui.key", json::Value::object({{"key", "Backspace"}}));
+    EXPECT_TRUE(has_text(until_drawn("1" + of), "1" + of));
+}
+
 TEST_F(FileTabDesktop, EveryPageIsKeptAsAScreenshot)
 {
     // Over the start document the document entries are gone and a stored document page is Home.

@@ -446,6 +446,7 @@ const tl::expected<engine::PrintPlan, std::string>& print_page_plan(AppState& st
         const layout::SharedDocLayout laid_out = engine::export_layout(session, session.options.printMarkup);
         const auto [first, last] = engine::selection_pages(session, *laid_out);
         tab.plan = engine::print_plan(choices, laid_out->pages.size(), first, last);
+        tab.plan_total = laid_out->pages.size();
         tab.plan_key = std::move(key);
     }
     return tab.plan;

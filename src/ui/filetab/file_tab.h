@@ -92,6 +92,7 @@ struct FileTabState {
     // and revision, the markup choice and the choices themselves.
     std::optional<std::tuple<std::uint64_t, std::uint64_t, bool, std::string>> plan_key;
     tl::expected<engine::PrintPlan, std::string> plan = tl::make_unexpected(std::string());
+    std::size_t plan_total = 0;  // the pages of the layout the plan was made on
     std::uint8_t print_parity = 0;  // all, odd, even
     int print_copies = 1;
     ExportEstimates estimates;  // the Export page's sizes, measured on a worker

@@ -588,10 +588,10 @@ bool print_page(PageArea& area)
     }
     page_space(6);
     const auto& plan = print_page_plan(state);
-    const std::size_t total = preview.pages() ? preview.pages()->pages.size() : 0;
+    const std::size_t total = tab.plan_total;
     if (plan) {
-        const std::array<FillArgument, 2> args{FillArgument{"count", std::to_string(plan->pages)},
-                                               FillArgument{"total", std::to_string(total)}};
+        const std::string count = std::to_string(plan->pages), of = std::to_string(total);
+        const std::array<FillArgument, 2> args{FillArgument{"count", count}, FillArgument{"total", of}};
         page_label(area, tr_fill(tr("{count} of {total} pages will print"), args), 11, area.palette.text_muted);
     } else if (!plan.error().empty()) {
         page_label(area, tr(plan.error()), 11, area.palette.status_red);
