@@ -133,6 +133,31 @@ TEST(RecentWorkSelection, ClicksWithCtrlAndShiftAndTheInspectorsRow)
     EXPECT_FALSE(gone.anchor);
 }
 
+TEST(RecentWorkSelection, KeysMoveTheFocusAndShiftCarriesTheSelection)
+{
+    const std::vector<RecentRow> rows = rows_of({"a", "b", "c", "d", "e"});
+    RecentSelection s;
+    recent_move(s, rows, {RecentMoveTo::By, 1, false});  // no focus yet: down starts at the top
+    EXPECT_EQ(s.selected, (std::vector<std::string>{"file:/d/a"}));
+    RecentSelection up;
+    recent_move(up, rows, {RecentMoveTo::By, -1, false});  // and up at the bottom
+    EXPECT_EQ(up.selected, (std::vector<std::string>{"file:/d/e"}));
+    recent_move(s, rows, {RecentMoveTo::By, 1, false});
+    EXPECT_EQ(s.selected, (std::vector<std::string>{"file:/d/b"}));
+    recent_move(s, rows, {RecentMoveTo::By, 2, true});  // Shift+two rows down: b..d
+    EXPECT_EQ(selected_in_order(s, rows), (std::vector<std::string>{"file:/d/b", "file:/d/c", "file:/d/d"}));
+    recent_move(s, rows, {RecentMoveTo::By, 100, true});  // a page past the end stops at the last row
+    EXPECT_EQ(s.focus, "file:/d/e");
+    EXPECT_EQ(selected_in_order(s, rows).size(), 4u);
+    recent_move(s, rows, {RecentMoveTo::First, 0, true});  // Shift+Home: from the anchor b up to a
+    EXPECT_EQ(selected_in_order(s, rows), (std::vector<std::string>{"file:/d/a", "file:/d/b"}));
+    recent_move(s, rows, {RecentMoveTo::Last, 0, false});
+    EXPECT_EQ(s.selected, (std::vector<std::string>{"file:/d/e"}));
+    RecentSelection none;
+    recent_move(none, {}, {RecentMoveTo::Last, 0, false});
+    EXPECT_TRUE(none.selected.empty());
+}
+
 TEST(RecentWorkSorting, HeadingsNamesAndMissingTimes)
 {
     RecentListView view;

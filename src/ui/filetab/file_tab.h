@@ -106,6 +106,7 @@ struct FileTabState {
     std::shared_ptr<GalleryState> gallery;  // the New page's template area, read on first use
     std::optional<float> recent_split;  // the divider, as a fraction of the split's width; not kept
     Modifiers pointer_mods;             // held at this frame's pointer presses
+    std::vector<KeyEvent> key_presses;  // this frame's, for the pages' own keys
 };
 
 [[nodiscard]] FileTabState& file_tab_state(AppState& state);

@@ -181,6 +181,26 @@ void recent_select(RecentSelection& selection, const std::vector<RecentRow>& row
     selection.focus = chosen;
 }
 
+void recent_move(RecentSelection& selection, const std::vector<RecentRow>& rows, const RecentMove& move)
+{
+    if (rows.empty())
+        return;
+    const auto last = static_cast<std::int64_t>(rows.size() - 1);
+    std::int64_t target = 0;
+    if (move.to == RecentMoveTo::First) {
+        target = 0;
+    } else if (move.to == RecentMoveTo::Last) {
+        target = last;
+    } else {
+        const std::size_t at = selection.focus ? row_index(rows, *selection.focus) : rows.size();
+        if (at >= rows.size())
+            target = move.by >= 0 ? 0 : last;
+        else
+            target = std::clamp(static_cast<std::int64_t>(at) + move.by, std::int64_t{0}, last);
+    }
+    recent_select(selection, rows, rows[static_cast<std::size_t>(target)].key, false, move.shift);
+}
+
 void recent_select_all(RecentSelection& selection, const std::vector<RecentRow>& rows)
 {
     selection.selected.clear();

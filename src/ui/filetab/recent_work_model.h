@@ -119,8 +119,21 @@ struct RecentSetSort {
 struct RecentSetDescending {
     bool value = true;
 };
+struct RecentSelectAll {};
+// The arrow, Home and End keys: the focus moves `by` rows (clamped to the list), or to the first
+// or last row; with shift the selection runs from the anchor to the new focus.
+enum class RecentMoveTo : std::uint8_t { By, First, Last };
+struct RecentMove {
+    RecentMoveTo to = RecentMoveTo::By;
+    std::int64_t by = 0;
+    bool shift = false;
+};
 using RecentAction = std::variant<RecentSelect, RecentOpen, RecentOpenAll, RecentDelete, RecentUndo, RecentRefresh,
-                                  RecentSetView, RecentSetSort, RecentSetDescending>;
+                                  RecentSetView, RecentSetSort, RecentSetDescending, RecentSelectAll, RecentMove>;
+
+// Moves the focus as `move` says and selects as a click with shift would. Without a focus, a move
+// down starts at the first row and a move up at the last.
+void recent_move(RecentSelection& selection, const std::vector<RecentRow>& rows, const RecentMove& move);
 
 // A click on a sortable column heading: sorts by it, or reverses the direction when it is the
 // current key already.

@@ -485,6 +485,10 @@ void perform(AppState& state, const std::vector<RecentAction>& actions, const st
         } else if (const auto* sort = std::get_if<RecentSetSort>(&action)) {
             prefs.sort = sort->key;
             store_recent_work(state);
+        } else if (std::holds_alternative<RecentSelectAll>(action)) {
+            recent_select_all(tab.selection, rows);
+        } else if (const auto* move = std::get_if<RecentMove>(&action)) {
+            recent_move(tab.selection, rows, *move);
         } else if (const auto* down = std::get_if<RecentSetDescending>(&action)) {
             prefs.descending = down->value;
             store_recent_work(state);
@@ -492,18 +496,55 @@ void perform(AppState& state, const std::vector<RecentAction>& actions, const st
     }
 }
 
-// The page's keys while no text field has the keyboard: Enter opens the selection, Delete removes
-// it from the list.
+// The page's keys while no text field has the keyboard: Enter or Ctrl+O opens the selection,
+// Delete removes it from the list and Ctrl+Z brings the last removal back, Ctrl+A selects every
+// row, F5 looks at the files again, and the arrows, Home, End and the page keys move the focus
+// (with Shift, the selection with it).
 void list_keys(const Frame& f)
 {
     const ImGuiIO& io = ImGui::GetIO();
     if (io.WantTextInput || f.view.busy)
         return;
-    auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); };
-    if (pressed(ImGuiKey_Enter) && !f.view.selected.empty())
-        f.actions.push_back(RecentOpen{});
-    else if (pressed(ImGuiKey_Delete) && !f.view.selected.empty())
-        f.actions.push_back(RecentDelete{});
+    const bool any = !f.view.selected.empty();
+    // A page of rows, as many as the list shows at once in the window.
+    const auto page_rows = static_cast<std::int64_t>(std::max(1.0f, io.DisplaySize.y / pt(40) - 4));
+    for (const KeyEvent& key : f.tab.key_presses) {
+        const Modifiers& m = key.modifiers;
+        const std::string& name = key.key.name;
+        if (m.alt)
+            continue;
+        if (m.ctrl || m.command) {
+            if (m.shift)
+                continue;
+            if (name == "KeyO" && any)
+                f.actions.push_back(RecentOpen{});
+            else if (name == "KeyZ" && f.view.undo_available)
+                f.actions.push_back(RecentUndo{});
+            else if (name == "KeyA")
+                f.actions.push_back(RecentSelectAll{});
+            continue;
+        }
+        if (key.repeat && (name == "Enter" || name == "Delete" || name == "F5"))
+            continue;
+        if (name == "Enter" && any)
+            f.actions.push_back(RecentOpen{});
+        else if (name == "Delete" && any)
+            f.actions.push_back(RecentDelete{});
+        else if (name == "F5")
+            f.actions.push_back(RecentRefresh{});
+        else if (name == "ArrowDown")
+            f.actions.push_back(RecentMove{RecentMoveTo::By, 1, m.shift});
+        else if (name == "ArrowUp")
+            f.actions.push_back(RecentMove{RecentMoveTo::By, -1, m.shift});
+        else if (name == "PageDown")
+            f.actions.push_back(RecentMove{RecentMoveTo::By, page_rows, m.shift});
+        else if (name == "PageUp")
+            f.actions.push_back(RecentMove{RecentMoveTo::By, -page_rows, m.shift});
+        else if (name == "Home")
+            f.actions.push_back(RecentMove{RecentMoveTo::First, 0, m.shift});
+        else if (name == "End")
+            f.actions.push_back(RecentMove{RecentMoveTo::Last, 0, m.shift});
+    }
 }
 
 }
