@@ -930,7 +930,14 @@ TEST_F(FileTabDesktop, SaveAsTemplateWritesAUserTemplateTheGalleryLists)
     // The gallery lists it under My templates and makes a document from it.
     show_page("new");
     ASSERT_TRUE(click_widget("filetab.gallery.node.user"));
-    ASSERT_TRUE(click_widget("filetab.gallery.card.user:Monthly letter.dotx"));
+    // Only the user's template is left once the node is chosen; its card moves there.
+    const json::Value mine = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto node = widget(r, "filetab.gallery.node.user");
+        return node && node->checked && widget(r, "filetab.gallery.card.user:Monthly letter.dotx") &&
+               !widget(r, "filetab.gallery.card.C01-01");
+    });
+    ASSERT_TRUE(widget(mine, "filetab.gallery.card.user:Monthly letter.dotx"));
+    click(*widget(mine, "filetab.gallery.card.user:Monthly letter.dotx"));
     report = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return has_text(r, "Correspondence"); });
     EXPECT_TRUE(has_text(report, "Correspondence"));
     EXPECT_TRUE(has_text(report, "Monthly letter"));
