@@ -706,6 +706,45 @@ TEST_F(FileTabDesktop, TheTemplateGalleryNarrowsByGroupKeepsFavouritesAndCreates
     EXPECT_NE(testing::read_whole(prefs.string()).find("C06-01"), std::string::npos);  // now a recent template
 }
 
+TEST_F(FileTabDesktop, TheGallerySearchNarrowsTheNodesTemplates)
+{
+    show_page("new");
+    ASSERT_TRUE(until_widget("filetab.gallery.card.C01-01"));
+    auto cards = [](const json::Value& r) {
+        std::vector<std::string> out;
+        for (const json::Value& w : *r.get("result")->get("widgets")->as_array()) {
+            const std::string id(w.get("id")->str());
+            if (id.rfind("filetab.gallery.card.", 0) == 0)
+                out.push_back(id.substr(21));
+        }
+        return out;
+    };
+    // The invoice alone matches.
+    ASSERT_TRUE(click_widget("filetab.gallery.search"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto f = widget(r, "filetab.gallery.search");
+        return f && f->checked;
+    });
+    request("ui.text", json::Value::object({{"text", "invoice"}}));
+    json::Value page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return cards(r).size() == 1; });
+    EXPECT_EQ(cards(page), (std::vector<std::string>{"C08-01"}));
+    keep_screenshot("new-gallery-search");
+    // The search keeps to the chosen node: Favourites holds none of it.
+    ASSERT_TRUE(click_widget("filetab.gallery.node.favourites"));
+    EXPECT_TRUE(has_text(until_drawn("No matching templates."), "No matching templates."));
+    // An Arabic word finds the same template.
+    ASSERT_TRUE(click_widget("filetab.gallery.node.all"));
+    ASSERT_TRUE(click_widget("filetab.gallery.search"));
+    request("ui.key", json::Value::object({{"key", "End"}}));
+    for (int i = 0; i < 7; ++i)
+        request("ui.key", json::Value::object({{"key", "Backspace"}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return cards(r).size() == 6; });
+    EXPECT_EQ(cards(page).size(), 6u);
+    request("ui.text", json::Value::object({{"text", "\u0641\u0627\u062a\u0648\u0631\u0629"}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return cards(r).size() == 1; });
+    EXPECT_EQ(cards(page), (std::vector<std::string>{"C08-01"}));
+}
+
 class FileTabSaving : public FileTabDesktop {
 protected:
     std::vector<std::string> dialog_answers() override
