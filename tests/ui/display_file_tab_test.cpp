@@ -556,6 +556,45 @@ TEST_F(FileTabDesktop, RecentWorkKeysSelectRemoveRestoreRefreshAndOpen)
     EXPECT_EQ(*info.get("path"), json::Value((home / "resume.docx").string()));
 }
 
+TEST_F(FileTabDesktop, RecentWorkRowMenuActsOnTheClickedRow)
+{
+    save_document("letter", home / "letter.docx");
+    save_document("report", home / "report.docx");
+    poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
+        return r.get("entries") && r.get("entries")->as_array()->size() == 2;
+    });
+    const std::string letter = "file:" + (home / "letter.docx").string();
+    show_page("recover");
+    const auto row = until_widget("filetab.work.row.1");
+    ASSERT_TRUE(row);
+    // A secondary click selects the row it lands on and opens the menu beside it.
+    request("ui.click", json::Value::object({{"x", row->cx()}, {"y", row->cy()}, {"button", "right"}}));
+    const auto remove = widget(poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto item = widget(r, "filetab.work.menu.delete");
+        return item && item->enabled;
+    }), "filetab.work.menu.delete");
+    ASSERT_TRUE(remove);
+    EXPECT_TRUE(remove->enabled);
+    json::Value recent = run("ui.recent");
+    EXPECT_EQ(selected_keys(recent), (std::vector<std::string>{letter}));
+    const json::Value menu = inspect();
+    for (const char* item : {"open", "copyPath", "selectAll", "refresh"})
+        EXPECT_TRUE(widget(menu, std::string("filetab.work.menu.") + item)) << item;
+    EXPECT_TRUE(has_text(menu, "Remove from Recent work"));
+    std::this_thread::sleep_for(milliseconds(100));
+    keep_screenshot("recent-work-menu");
+    // Remove takes the row out of the list; the file stays.
+    click(*remove);
+    recent = poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
+        return r.get("entries") && r.get("entries")->as_array()->size() == 1;
+    });
+    EXPECT_EQ(recent.get("entries")->as_array()->size(), 1u);
+    EXPECT_TRUE(fs::exists(home / "letter.docx"));
+    EXPECT_FALSE(widget(poll_until([&] { return inspect(); },
+                                   [&](const json::Value& r) { return !widget(r, "filetab.work.menu.delete"); }),
+                        "filetab.work.menu.delete"));
+}
+
 TEST_F(FileTabDesktop, HomeListsRecoveryCopiesAndMakesABlankArabicDocument)
 {
     // Two unsaved documents kept for later, then a crash: the next start finds their copies.

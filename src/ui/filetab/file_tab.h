@@ -107,6 +107,7 @@ struct FileTabState {
     std::optional<float> recent_split;  // the divider, as a fraction of the split's width; not kept
     Modifiers pointer_mods;             // held at this frame's pointer presses
     std::vector<KeyEvent> key_presses;  // this frame's, for the pages' own keys
+    bool recent_menu_requested = false;  // a secondary click on a Recent work row, this frame
 };
 
 [[nodiscard]] FileTabState& file_tab_state(AppState& state);

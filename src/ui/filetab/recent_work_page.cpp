@@ -143,9 +143,63 @@ void row_interaction(const Frame& f, const RecentRow& row)
         f.actions.push_back(RecentOpen{});
     } else if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
         f.actions.push_back(RecentSelect{row.key, ctrl, shift});
-    } else if (ImGui::IsItemClicked(ImGuiMouseButton_Right) && !f.view.is_selected(row.key)) {
-        f.actions.push_back(RecentSelect{row.key, false, false});
+    } else if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
+        if (!f.view.is_selected(row.key))
+            f.actions.push_back(RecentSelect{row.key, false, false});
+        f.tab.recent_menu_requested = true;
     }
+}
+
+// The menu a secondary click on a row opens, over the selection (the clicked row joins it first).
+constexpr std::string_view kRowMenu = "nv-recent-row-menu";
+
+Rect item_rect();
+
+bool row_menu_item(const Frame& f, std::string_view id, std::string_view english, bool enabled)
+{
+    const std::string_view label = tr(english);
+    note_drawn_text(label);
+    const float px = ImGui::GetFontSize();
+    const TextSize size = shaped_text_size(px, label, f.area.rtl);
+    const float width = std::max(pt(200), size.width + 24);
+    const std::string hidden = "##" + std::string(id);
+    const bool hit = ImGui::Selectable(hidden.c_str(), false, enabled ? 0 : ImGuiSelectableFlags_Disabled,
+                                       ImVec2(width, size.height + 6));
+    const Rect r = item_rect();
+    const float x = f.area.rtl ? r.max.x - 8 - size.width : r.min.x + 8;
+    shaped_text(px, Point2{x, r.min.y + 3}, enabled ? f.area.palette.text : f.area.palette.text_faint, label, f.area.rtl);
+    f.area.state.widgets.push_back({"filetab.work.menu." + std::string(id), r, enabled, false});
+    return hit && enabled;
+}
+
+void row_menu(const Frame& f)
+{
+    if (f.tab.recent_menu_requested) {
+        ImGui::OpenPopup(std::string(kRowMenu).c_str());
+        f.tab.recent_menu_requested = false;
+    }
+    if (!ImGui::BeginPopup(std::string(kRowMenu).c_str()))
+        return;
+    const bool any = !f.view.selected.empty();
+    if (row_menu_item(f, "open", tr_noop("Open"), any))
+        f.actions.push_back(RecentOpen{});
+    if (row_menu_item(f, "delete", tr_noop("Remove from Recent work"), any))
+        f.actions.push_back(RecentDelete{});
+    if (row_menu_item(f, "copyPath", tr_noop("Copy path"), any)) {
+        // The files' paths, one a line in list order; recovery copies have none to give.
+        std::string paths;
+        for (const RecentRow& row : f.view.rows) {
+            if (f.view.is_selected(row.key) && row.key.rfind("file:", 0) == 0)
+                paths += (paths.empty() ? "" : "\n") + row.key.substr(5);
+        }
+        ImGui::SetClipboardText(paths.c_str());
+    }
+    ImGui::Separator();
+    if (row_menu_item(f, "selectAll", tr_noop("Select All"), !f.view.rows.empty()))
+        f.actions.push_back(RecentSelectAll{});
+    if (row_menu_item(f, "refresh", tr_noop("Refresh"), true))
+        f.actions.push_back(RecentRefresh{});
+    ImGui::EndPopup();
 }
 
 void row_frame(const Frame& f, Rect r, const RecentRow& row)
@@ -653,6 +707,7 @@ bool recent_work_page(PageArea& area)
             list_content(lf);
         }
         list_keys(lf);
+        row_menu(lf);
     }
     ImGui::EndChild();
     ImGui::SetCursorScreenPos(im(inspector_rect.min));
