@@ -224,6 +224,17 @@ protected:
         run("file.new", json::Value::object({{"template", std::string(template_name)}}));
         run("file.saveAs", json::Value::object({{"path", path.string()}}));
     }
+
+    // Saves a document of each built-in template under its name in the home folder and waits
+    // until Recent work lists them all.
+    void save_recent_documents(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            save_document(name, home / (std::string(name) + ".docx"));
+        poll_until([&] { return run("ui.recent"); }, [&](const json::Value& r) {
+            return r.get("entries") && r.get("entries")->as_array()->size() == names.size();
+        });
+    }
 };
 
 TEST_F(FileTabDesktop, RecentWorkSurvivesARestartAndARowOpensInATab)
@@ -336,12 +347,7 @@ std::vector<std::string> selected_keys(const json::Value& recent)
 
 TEST_F(FileTabDesktop, RecentWorkPageSelectsPreviewsSortsAndOpens)
 {
-    save_document("letter", home / "letter.docx");
-    save_document("report", home / "report.docx");
-    save_document("resume", home / "resume.docx");
-    poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
-        return r.get("entries") && r.get("entries")->as_array()->size() == 3;
-    });
+    save_recent_documents({"letter", "report", "resume"});
     const std::string letter = "file:" + (home / "letter.docx").string();
     const std::string report = "file:" + (home / "report.docx").string();
     const std::string resume = "file:" + (home / "resume.docx").string();
@@ -488,16 +494,11 @@ TEST_F(FileTabDesktop, RecentWorkPageSelectsPreviewsSortsAndOpens)
 
 TEST_F(FileTabDesktop, RecentWorkKeysSelectRemoveRestoreRefreshAndOpen)
 {
-    save_document("letter", home / "letter.docx");
-    save_document("report", home / "report.docx");
-    save_document("resume", home / "resume.docx");
+    save_recent_documents({"letter", "report", "resume"});
     // A document with an edit to undo: the page's Ctrl+Z must leave it alone.
     run("file.new", json::Value::object({{"template", "blank"}}));
     ASSERT_TRUE(request("document.setText", json::Value::object({{"text", "kept as typed"}})).get("result"));
     const std::string typed = run("document.inspect").to_compact();
-    poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
-        return r.get("entries") && r.get("entries")->as_array()->size() == 3;
-    });
     const std::string letter = "file:" + (home / "letter.docx").string();
     const std::string report = "file:" + (home / "report.docx").string();
     const std::string resume = "file:" + (home / "resume.docx").string();
@@ -558,11 +559,7 @@ TEST_F(FileTabDesktop, RecentWorkKeysSelectRemoveRestoreRefreshAndOpen)
 
 TEST_F(FileTabDesktop, RecentWorkRowMenuActsOnTheClickedRow)
 {
-    save_document("letter", home / "letter.docx");
-    save_document("report", home / "report.docx");
-    poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
-        return r.get("entries") && r.get("entries")->as_array()->size() == 2;
-    });
+    save_recent_documents({"letter", "report"});
     const std::string letter = "file:" + (home / "letter.docx").string();
     show_page("recover");
     const auto row = until_widget("filetab.work.row.1");
