@@ -616,6 +616,33 @@ TEST_F(FileTabDesktop, HomeListsRecoveryCopiesAndMakesABlankArabicDocument)
     EXPECT_FALSE(widget(listed, "filetab.home.entry.2"));
     keep_screenshot("home-recovery");
 
+    // Recent work lists the two copies too; removing one there takes it off Home, Ctrl+Z brings it back.
+    show_page("recover");
+    json::Value work = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.work.row.1").has_value() && has_text(r, "Recovery copy");
+    });
+    ASSERT_TRUE(widget(work, "filetab.work.row.1"));
+    EXPECT_FALSE(widget(work, "filetab.work.row.2"));
+    click(*widget(work, "filetab.work.row.0"));
+    poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) { return selected_keys(r).size() == 1; });
+    keep_screenshot("recent-work-recovery");
+    request("ui.key", json::Value::object({{"key", "Delete"}}));
+    work = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return !widget(r, "filetab.work.row.1"); });
+    EXPECT_FALSE(widget(work, "filetab.work.row.1"));
+    show_page("home");
+    EXPECT_TRUE(has_text(until_drawn("1  Recovery copies"), "1  Recovery copies"));
+    show_page("recover");
+    ASSERT_TRUE(until_widget("filetab.work.row.0"));
+    request("ui.key", json::Value::object({{"key", "KeyZ"}, {"ctrl", true}}));
+    ASSERT_TRUE(until_widget("filetab.work.row.1"));
+    show_page("home");
+    EXPECT_TRUE(has_text(until_drawn("2  Recovery copies"), "2  Recovery copies"));
+    ASSERT_TRUE(click_widget("filetab.home.tab2"));
+    listed = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.home.entry.1").has_value() && has_text(r, "Recovered");
+    });
+    ASSERT_TRUE(widget(listed, "filetab.home.entry.0"));
+
     // A copy's row restores it into a tab.
     const std::size_t before = open_documents();
     click(*widget(listed, "filetab.home.entry.0"));

@@ -188,6 +188,31 @@ TEST(RecentWorkSorting, HeadingsNamesAndMissingTimes)
     EXPECT_EQ(recent[0].name, "old");
 }
 
+TEST(RecentWorkRows, RecoveryCopiesComeFirstAndHideLikeFiles)
+{
+    RecentWorkPrefs prefs;
+    record_opened(prefs, "/home/u/report.docx", 2000);
+    RowSources sources;
+    sources.recovery = {{"r1", "Draft one", 1'700'000'000}, {"r2", "Draft two", std::nullopt}};
+    std::vector<RecentRow> rows = recent_rows(prefs, sources);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].key, recovery_row_key("r1"));
+    EXPECT_TRUE(rows[0].recoveryCopy);
+    EXPECT_EQ(rows[0].path, "r1");
+    EXPECT_EQ(rows[0].recoveryTime, local_time_text(1'700'000'000));
+    EXPECT_FALSE(rows[1].recoveryTime);
+    EXPECT_FALSE(rows[2].recoveryCopy);
+    // Removing a copy keeps it as a hidden key that Undo takes back, as for a file.
+    RecentSelection s;
+    recent_select(s, rows, recovery_row_key("r2"), false, false);
+    remove_selected(prefs, s, rows);
+    rows = recent_rows(prefs, sources);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "Draft one");
+    EXPECT_TRUE(undo_removal(prefs));
+    EXPECT_EQ(recent_rows(prefs, sources).size(), 3u);
+}
+
 TEST(RecentWorkRows, FactsNamesAndRemovalWithUndo)
 {
     RecentWorkPrefs prefs;

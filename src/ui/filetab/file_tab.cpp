@@ -368,7 +368,7 @@ std::vector<HomeEntry> home_entries(AppState& state)
     if (const engine::RecoveryClient* recovery = state.session.recovery.get()) {
         const std::vector<std::string>& hidden = recent_work(state).hidden;
         for (const jsonform::RecoveryInfo& copy : recovery->documents) {
-            if (std::find(hidden.begin(), hidden.end(), "\trecovery:" + copy.id) != hidden.end())
+            if (std::find(hidden.begin(), hidden.end(), recovery_row_key(copy.id)) != hidden.end())
                 continue;
             HomeEntry e;
             e.kind = HomeKind::Recovery;

@@ -1,7 +1,9 @@
 #include "ui/filetab/recent_work_page.h"
 
 #include "ui/dialogs/file_dialogs.h"
+#include "engine/recovery/client.h"
 #include "ui/filetab/file_tab.h"
+#include "ui/frame/document_tabs.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
@@ -491,13 +493,16 @@ void open_rows(AppState& state, const std::vector<std::string>& keys, const std:
         const auto row = std::find_if(rows.begin(), rows.end(), [&](const RecentRow& r) { return r.key == key; });
         if (row == rows.end())
             continue;
-        auto done = dispatch_command(state, "file.open", json::Value::object({{"path", row->path}}));
+        // A recovery copy is restored into a tab of its own; it is no file to reopen later.
+        auto done = row->recoveryCopy ? dispatch_command(state, "file.recover", json::Value::object({{"restore", row->path}}))
+                                      : dispatch_command(state, "file.open", json::Value::object({{"path", row->path}}));
         if (!done) {
             show_notice(state, done.error());
             continue;
         }
         opened = true;
-        group.push_back(row->path);
+        if (!row->recoveryCopy)
+            group.push_back(row->path);
     }
     if (!group.empty())
         recent_work(state).lastGroup = group;
@@ -638,6 +643,12 @@ bool recent_work_page(PageArea& area)
         return entry ? entry->pages : std::nullopt;
     };
     sources.translate = [](std::string_view english) { return std::string(tr(english)); };
+    if (const engine::RecoveryClient* recovery = state.session.recovery.get()) {
+        for (const jsonform::RecoveryInfo& copy : recovery->documents) {
+            const std::optional<std::int64_t> ms = parse_iso_timestamp(copy.savedAt);
+            sources.recovery.push_back({copy.id, copy.name, ms ? std::optional<std::int64_t>(*ms / 1000) : std::nullopt});
+        }
+    }
     RecentListView view;
     view.rows = recent_rows(prefs, sources);
     sort_recent_rows(view.rows, prefs.sort, prefs.descending);
