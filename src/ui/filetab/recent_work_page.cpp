@@ -114,7 +114,11 @@ void paint_preview(const Frame& f, const RecentRow& row, Rect r, bool large, con
     ImDrawList* dl = ImGui::GetWindowDrawList();
     bool shown = false;
     RecentPreview* entry = f.tab.previews.find(row.key);
-    if (!row.available || (entry && entry->failed())) {
+    if (row.recoveryCopy) {
+        // A recovery copy has no file to draw a page from until it is restored.
+        dl->AddRect(im(r.min), im(r.max), f.area.palette.border, 4);
+        rect_text(f, r, tr(kRecoveryCopy), large ? 13 : 10, f.area.palette.text_muted);
+    } else if (!row.available || (entry && entry->failed())) {
         rect_text(f, r, tr(kUnavailable), large ? 13 : 10, f.area.palette.text_muted);
     } else if (entry) {
         upload(*entry);
