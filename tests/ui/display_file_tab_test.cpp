@@ -224,6 +224,17 @@ protected:
         run("file.new", json::Value::object({{"template", std::string(template_name)}}));
         run("file.saveAs", json::Value::object({{"path", path.string()}}));
     }
+
+    // Saves a document of each built-in template under its name in the home folder and waits
+    // until Recent work lists them all.
+    void save_recent_documents(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            save_document(name, home / (std::string(name) + ".docx"));
+        poll_until([&] { return run("ui.recent"); }, [&](const json::Value& r) {
+            return r.get("entries") && r.get("entries")->as_array()->size() == names.size();
+        });
+    }
 };
 
 TEST_F(FileTabDesktop, RecentWorkSurvivesARestartAndARowOpensInATab)
@@ -336,12 +347,7 @@ std::vector<std::string> selected_keys(const json::Value& recent)
 
 TEST_F(FileTabDesktop, RecentWorkPageSelectsPreviewsSortsAndOpens)
 {
-    save_document("letter", home / "letter.docx");
-    save_document("report", home / "report.docx");
-    save_document("resume", home / "resume.docx");
-    poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
-        return r.get("entries") && r.get("entries")->as_array()->size() == 3;
-    });
+    save_recent_documents({"letter", "report", "resume"});
     const std::string letter = "file:" + (home / "letter.docx").string();
     const std::string report = "file:" + (home / "report.docx").string();
     const std::string resume = "file:" + (home / "resume.docx").string();
@@ -486,6 +492,106 @@ TEST_F(FileTabDesktop, RecentWorkPageSelectsPreviewsSortsAndOpens)
     EXPECT_TRUE(letter_open) << docs.to_compact();
 }
 
+TEST_F(FileTabDesktop, RecentWorkKeysSelectRemoveRestoreRefreshAndOpen)
+{
+    save_recent_documents({"letter", "report", "resume"});
+    // A document with an edit to undo: the page's Ctrl+Z must leave it alone.
+    run("file.new", json::Value::object({{"template", "blank"}}));
+    ASSERT_TRUE(request("document.setText", json::Value::object({{"text", "kept as typed"}})).get("result"));
+    const std::string typed = run("document.inspect").to_compact();
+    const std::string letter = "file:" + (home / "letter.docx").string();
+    const std::string report = "file:" + (home / "report.docx").string();
+    const std::string resume = "file:" + (home / "resume.docx").string();
+    show_page("recover");
+    ASSERT_TRUE(until_widget("filetab.work.row.2"));
+    auto key = [&](std::string_view name, bool ctrl = false, bool shift = false) {
+        request("ui.key", json::Value::object({{"key", std::string(name)}, {"ctrl", ctrl}, {"shift", shift}}));
+    };
+    auto selected_count = [&](std::size_t n) {
+        return poll_until([&] { return run("ui.recent"); }, [&](const json::Value& r) { return selected_keys(r).size() == n; });
+    };
+
+    // Down starts at the first row (the newest, resume); Shift+Down takes report with it.
+    key("ArrowDown");
+    EXPECT_EQ(selected_keys(selected_count(1)), (std::vector<std::string>{resume}));
+    key("ArrowDown", false, true);
+    EXPECT_EQ(selected_keys(selected_count(2)), (std::vector<std::string>{report, resume}));
+    // Ctrl+A selects every row.
+    key("KeyA", true);
+    EXPECT_EQ(selected_keys(selected_count(3)), (std::vector<std::string>{letter, report, resume}));
+    EXPECT_TRUE(has_text(until_drawn("Selected: 3"), "Selected: 3"));
+
+    // End then Delete hides the last row only; Ctrl+Z brings it back and the document keeps its text.
+    key("End");
+    EXPECT_EQ(selected_keys(selected_count(1)), (std::vector<std::string>{letter}));
+    key("Delete");
+    json::Value recent = poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
+        return r.get("entries") && r.get("entries")->as_array()->size() == 2;
+    });
+    EXPECT_EQ(recent.get("entries")->as_array()->size(), 2u);
+    key("KeyZ", true);
+    recent = poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
+        return r.get("entries") && r.get("entries")->as_array()->size() == 3;
+    });
+    EXPECT_EQ(recent.get("entries")->as_array()->size(), 3u);
+    EXPECT_EQ(run("document.inspect").to_compact(), typed);
+
+    // F5 looks at the files again: one deleted meanwhile is marked unavailable.
+    fs::remove(home / "report.docx");
+    key("F5");
+    const json::Value refreshed = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto gone = widget(r, "filetab.work.preview.1");
+        return gone && !gone->enabled && has_text(r, "Preview unavailable");
+    });
+    EXPECT_TRUE(has_text(refreshed, "Preview unavailable"));
+
+    // Home and Ctrl+O open the newest row in a tab and leave the File tab.
+    run("file.new", json::Value::object({{"template", "blank"}}));
+    key("Home");
+    EXPECT_EQ(selected_keys(selected_count(1)), (std::vector<std::string>{resume}));
+    key("KeyO", true);
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
+    EXPECT_FALSE(file_tab_open());
+    const json::Value info = run("file.info");
+    ASSERT_TRUE(info.get("path"));
+    EXPECT_EQ(*info.get("path"), json::Value((home / "resume.docx").string()));
+}
+
+TEST_F(FileTabDesktop, RecentWorkRowMenuActsOnTheClickedRow)
+{
+    save_recent_documents({"letter", "report"});
+    const std::string letter = "file:" + (home / "letter.docx").string();
+    show_page("recover");
+    const auto row = until_widget("filetab.work.row.1");
+    ASSERT_TRUE(row);
+    // A secondary click selects the row it lands on and opens the menu beside it.
+    request("ui.click", json::Value::object({{"x", row->cx()}, {"y", row->cy()}, {"button", "right"}}));
+    const auto remove = widget(poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto item = widget(r, "filetab.work.menu.delete");
+        return item && item->enabled;
+    }), "filetab.work.menu.delete");
+    ASSERT_TRUE(remove);
+    EXPECT_TRUE(remove->enabled);
+    json::Value recent = run("ui.recent");
+    EXPECT_EQ(selected_keys(recent), (std::vector<std::string>{letter}));
+    const json::Value menu = inspect();
+    for (const char* item : {"open", "copyPath", "selectAll", "refresh"})
+        EXPECT_TRUE(widget(menu, std::string("filetab.work.menu.") + item)) << item;
+    EXPECT_TRUE(has_text(menu, "Remove from Recent work"));
+    std::this_thread::sleep_for(milliseconds(100));
+    keep_screenshot("recent-work-menu");
+    // Remove takes the row out of the list; the file stays.
+    click(*remove);
+    recent = poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
+        return r.get("entries") && r.get("entries")->as_array()->size() == 1;
+    });
+    EXPECT_EQ(recent.get("entries")->as_array()->size(), 1u);
+    EXPECT_TRUE(fs::exists(home / "letter.docx"));
+    EXPECT_FALSE(widget(poll_until([&] { return inspect(); },
+                                   [&](const json::Value& r) { return !widget(r, "filetab.work.menu.delete"); }),
+                        "filetab.work.menu.delete"));
+}
+
 TEST_F(FileTabDesktop, HomeListsRecoveryCopiesAndMakesABlankArabicDocument)
 {
     // Two unsaved documents kept for later, then a crash: the next start finds their copies.
@@ -509,6 +615,33 @@ TEST_F(FileTabDesktop, HomeListsRecoveryCopiesAndMakesABlankArabicDocument)
     EXPECT_TRUE(widget(listed, "filetab.home.entry.0"));
     EXPECT_FALSE(widget(listed, "filetab.home.entry.2"));
     keep_screenshot("home-recovery");
+
+    // Recent work lists the two copies too; removing one there takes it off Home, Ctrl+Z brings it back.
+    show_page("recover");
+    json::Value work = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.work.row.1").has_value() && has_text(r, "Recovery copy");
+    });
+    ASSERT_TRUE(widget(work, "filetab.work.row.1"));
+    EXPECT_FALSE(widget(work, "filetab.work.row.2"));
+    click(*widget(work, "filetab.work.row.0"));
+    poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) { return selected_keys(r).size() == 1; });
+    keep_screenshot("recent-work-recovery");
+    request("ui.key", json::Value::object({{"key", "Delete"}}));
+    work = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return !widget(r, "filetab.work.row.1"); });
+    EXPECT_FALSE(widget(work, "filetab.work.row.1"));
+    show_page("home");
+    EXPECT_TRUE(has_text(until_drawn("1  Recovery copies"), "1  Recovery copies"));
+    show_page("recover");
+    ASSERT_TRUE(until_widget("filetab.work.row.0"));
+    request("ui.key", json::Value::object({{"key", "KeyZ"}, {"ctrl", true}}));
+    ASSERT_TRUE(until_widget("filetab.work.row.1"));
+    show_page("home");
+    EXPECT_TRUE(has_text(until_drawn("2  Recovery copies"), "2  Recovery copies"));
+    ASSERT_TRUE(click_widget("filetab.home.tab2"));
+    listed = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.home.entry.1").has_value() && has_text(r, "Recovered");
+    });
+    ASSERT_TRUE(widget(listed, "filetab.home.entry.0"));
 
     // A copy's row restores it into a tab.
     const std::size_t before = open_documents();
@@ -634,6 +767,45 @@ TEST_F(FileTabDesktop, TheTemplateGalleryNarrowsByGroupKeepsFavouritesAndCreates
     const std::string made = run("document.inspect").to_compact();
     EXPECT_GT(made.size(), 200u);
     EXPECT_NE(testing::read_whole(prefs.string()).find("C06-01"), std::string::npos);  // now a recent template
+}
+
+TEST_F(FileTabDesktop, TheGallerySearchNarrowsTheNodesTemplates)
+{
+    show_page("new");
+    ASSERT_TRUE(until_widget("filetab.gallery.card.C01-01"));
+    auto cards = [](const json::Value& r) {
+        std::vector<std::string> out;
+        for (const json::Value& w : *r.get("result")->get("widgets")->as_array()) {
+            const std::string id(w.get("id")->str());
+            if (id.rfind("filetab.gallery.card.", 0) == 0)
+                out.push_back(id.substr(21));
+        }
+        return out;
+    };
+    // The invoice alone matches.
+    ASSERT_TRUE(click_widget("filetab.gallery.search"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto f = widget(r, "filetab.gallery.search");
+        return f && f->checked;
+    });
+    request("ui.text", json::Value::object({{"text", "invoice"}}));
+    json::Value page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return cards(r).size() == 1; });
+    EXPECT_EQ(cards(page), (std::vector<std::string>{"C08-01"}));
+    keep_screenshot("new-gallery-search");
+    // The search keeps to the chosen node: Favourites holds none of it.
+    ASSERT_TRUE(click_widget("filetab.gallery.node.favourites"));
+    EXPECT_TRUE(has_text(until_drawn("No matching templates."), "No matching templates."));
+    // An Arabic word finds the same template.
+    ASSERT_TRUE(click_widget("filetab.gallery.node.all"));
+    ASSERT_TRUE(click_widget("filetab.gallery.search"));
+    request("ui.key", json::Value::object({{"key", "End"}}));
+    for (int i = 0; i < 7; ++i)
+        request("ui.key", json::Value::object({{"key", "Backspace"}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return cards(r).size() == 6; });
+    EXPECT_EQ(cards(page).size(), 6u);
+    request("ui.text", json::Value::object({{"text", "\u0641\u0627\u062a\u0648\u0631\u0629"}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return cards(r).size() == 1; });
+    EXPECT_EQ(cards(page), (std::vector<std::string>{"C08-01"}));
 }
 
 class FileTabSaving : public FileTabDesktop {
@@ -804,6 +976,143 @@ TEST_F(FileTabDesktop, InfoEditsTheCorePropertiesInOneUndoStepPerField)
     info = run("file.info");
     const json::Value* restored = info.get("properties")->get("title");
     EXPECT_TRUE(!restored || restored->is_null() || *restored == json::Value("")) << info.to_compact();
+}
+
+TEST_F(FileTabDesktop, SaveAsTemplateWritesAUserTemplateTheGalleryLists)
+{
+    run("file.new", json::Value::object({{"template", "letter"}}));
+    show_page("saveAs");
+    ASSERT_TRUE(until_widget("filetab.template.panel"));
+    auto type_into = [&](std::string_view field, std::string_view text) {
+        ASSERT_TRUE(click_widget("filetab.template." + std::string(field)));
+        poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+            const auto f = widget(r, "filetab.template." + std::string(field));
+            return f && f->checked;
+        });
+        request("ui.text", json::Value::object({{"text", std::string(text)}}));
+    };
+    // A name with spaces around it and a keyword list with empty pieces.
+    type_into("name", "  Monthly letter  ");
+    type_into("subject", "Correspondence");
+    type_into("keywords", "invoice, , billing ,,");
+    std::this_thread::sleep_for(milliseconds(100));
+    keep_screenshot("save-as-template-form");
+    ASSERT_TRUE(click_widget("filetab.template.save"));
+    json::Value report = until_drawn("Template saved.");
+    ASSERT_TRUE(has_text(report, "Template saved."));
+    const fs::path user = home / "data" / "Norvel" / "NorvelCalvera" / "templates" / "user";
+    ASSERT_TRUE(fs::exists(user / "Monthly letter.dotx"));
+    const std::string sidecar = testing::read_whole((user / "Monthly letter.nvtpl.json").string());
+    EXPECT_NE(sidecar.find("\"Monthly letter\""), std::string::npos) << sidecar;
+    const auto keywords = json::parse(sidecar);
+    ASSERT_TRUE(keywords && keywords->get("keywords")) << sidecar;
+    EXPECT_EQ(keywords->get("keywords")->to_compact(), R"(["invoice","billing"])");
+    // The saved file is a template package the program opens again.
+    const auto bytes = read_bytes(user / "Monthly letter.dotx");
+    ASSERT_GT(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], 'P');
+    EXPECT_EQ(bytes[1], 'K');
+    keep_screenshot("save-as-template-saved");
+
+    // The form starts afresh; a name with a slash is refused and nothing more is written.
+    type_into("name", "a/b");
+    ASSERT_TRUE(click_widget("filetab.template.save"));
+    EXPECT_TRUE(has_text(until_drawn("Choose a simple template name without path separators."),
+                         "Choose a simple template name without path separators."));
+    // The refused name stays in the field; the same name as before is refused and the first one stays.
+    ASSERT_TRUE(click_widget("filetab.template.name"));
+    request("ui.key", json::Value::object({{"key", "End"}}));
+    for (int i = 0; i < 3; ++i)
+        request("ui.key", json::Value::object({{"key", "Backspace"}}));
+    request("ui.text", json::Value::object({{"text", "Monthly letter"}}));
+    ASSERT_TRUE(click_widget("filetab.template.save"));
+    EXPECT_TRUE(has_text(until_drawn("User template or sidecar already exists"), "User template or sidecar already exists"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(user), fs::directory_iterator()), 2);
+
+    // The gallery lists it under My templates and makes a document from it.
+    show_page("new");
+    ASSERT_TRUE(click_widget("filetab.gallery.node.user"));
+    // Only the user's template is left once the node is chosen; its card moves there.
+    const json::Value mine = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto node = widget(r, "filetab.gallery.node.user");
+        return node && node->checked && widget(r, "filetab.gallery.card.user:Monthly letter.dotx") &&
+               !widget(r, "filetab.gallery.card.C01-01");
+    });
+    ASSERT_TRUE(widget(mine, "filetab.gallery.card.user:Monthly letter.dotx"));
+    click(*widget(mine, "filetab.gallery.card.user:Monthly letter.dotx"));
+    report = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return has_text(r, "Correspondence"); });
+    EXPECT_TRUE(has_text(report, "Correspondence"));
+    EXPECT_TRUE(has_text(report, "Monthly letter"));
+    // The gallery's own form opens under its heading.
+    ASSERT_TRUE(click_widget("filetab.template.section"));
+    ASSERT_TRUE(until_widget("filetab.template.name"));
+    keep_screenshot("new-gallery-user-template");
+
+    // In Arabic the panel stands at the right of the Save As page.
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    show_page("saveAs");
+    const auto panel = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto p = widget(r, "filetab.template.panel");
+        const auto nav = widget(r, "filetab.nav.home");
+        return p && nav && nav->x > 1000 && has_text(r, "\u062d\u0641\u0638 \u0643\u0642\u0627\u0644\u0628");
+    });
+    const auto p = widget(panel, "filetab.template.panel"), name = widget(panel, "filetab.template.name");
+    ASSERT_TRUE(p && name);
+    EXPECT_GT(name->x + name->w, p->x + p->w - 4);
+    std::this_thread::sleep_for(milliseconds(150));
+    keep_screenshot("save-as-template-ar");
+    run("ui.language", json::Value::object({{"value", "en"}}));
+}
+
+TEST_F(FileTabDesktop, PrintPageCustomRangeCountsAndPreviewsTheChosenPages)
+{
+    run("file.new", json::Value::object({{"template", "sample"}}));
+    show_page("print");
+    const json::Value first = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto page = widget(r, "filetab.print.page2");
+        return page && page->enabled;
+    });
+    std::size_t pages = 0;
+    while (widget(first, "filetab.print.page" + std::to_string(pages + 1)))
+        ++pages;
+    ASSERT_GE(pages, 2u);
+    const std::string of = " of " + std::to_string(pages) + " pages will print";
+    until_drawn(std::to_string(pages) + of);
+
+    // The second page alone: counted, previewed without the first, printable.
+    ASSERT_TRUE(click_widget("filetab.print.range.3"));
+    ASSERT_TRUE(click_widget("filetab.print.pages"));
+    request("ui.text", json::Value::object({{"text", "2"}}));
+    json::Value report = until_drawn("1" + of);
+    report = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.print.page2") && !widget(r, "filetab.print.page1");
+    });
+    EXPECT_TRUE(widget(report, "filetab.print.page2"));
+    EXPECT_FALSE(widget(report, "filetab.print.page1"));
+    EXPECT_TRUE(widget(report, "filetab.print.pdf")->enabled);
+    std::this_thread::sleep_for(milliseconds(150));
+    keep_screenshot("print-custom-range");
+
+    // Odd pages of that range leave nothing: printing waits, the preview shows every page again.
+    ASSERT_TRUE(click_widget("filetab.print.parity.1"));
+    report = until_drawn("no pages to print with these settings");
+    EXPECT_FALSE(widget(report, "filetab.print.count")->enabled);
+    EXPECT_FALSE(widget(report, "filetab.print.pdf")->enabled);
+    ASSERT_TRUE(click_widget("filetab.print.parity.0"));
+    until_drawn("1" + of);
+
+    // A piece that is not a page is refused until it is mended.
+    ASSERT_TRUE(click_widget("filetab.print.pages"));
+    request("ui.key", json::Value::object({{"key", "End"}}));
+    request("ui.text", json::Value::object({{"text", "x"}}));
+    report = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto pdf = widget(r, "filetab.print.pdf");
+        return pdf && !pdf->enabled;
+    });
+    EXPECT_FALSE(widget(report, "filetab.print.pdf")->enabled);
+    keep_screenshot("print-custom-range-error");
+    request("ui.key", json::Value::object({{"key", "Backspace"}}));
+    EXPECT_TRUE(has_text(until_drawn("1" + of), "1" + of));
 }
 
 TEST_F(FileTabDesktop, EveryPageIsKeptAsAScreenshot)

@@ -133,6 +133,31 @@ TEST(RecentWorkSelection, ClicksWithCtrlAndShiftAndTheInspectorsRow)
     EXPECT_FALSE(gone.anchor);
 }
 
+TEST(RecentWorkSelection, KeysMoveTheFocusAndShiftCarriesTheSelection)
+{
+    const std::vector<RecentRow> rows = rows_of({"a", "b", "c", "d", "e"});
+    RecentSelection s;
+    recent_move(s, rows, {RecentMoveTo::By, 1, false});  // no focus yet: down starts at the top
+    EXPECT_EQ(s.selected, (std::vector<std::string>{"file:/d/a"}));
+    RecentSelection up;
+    recent_move(up, rows, {RecentMoveTo::By, -1, false});  // and up at the bottom
+    EXPECT_EQ(up.selected, (std::vector<std::string>{"file:/d/e"}));
+    recent_move(s, rows, {RecentMoveTo::By, 1, false});
+    EXPECT_EQ(s.selected, (std::vector<std::string>{"file:/d/b"}));
+    recent_move(s, rows, {RecentMoveTo::By, 2, true});  // Shift+two rows down: b..d
+    EXPECT_EQ(selected_in_order(s, rows), (std::vector<std::string>{"file:/d/b", "file:/d/c", "file:/d/d"}));
+    recent_move(s, rows, {RecentMoveTo::By, 100, true});  // a page past the end stops at the last row
+    EXPECT_EQ(s.focus, "file:/d/e");
+    EXPECT_EQ(selected_in_order(s, rows).size(), 4u);
+    recent_move(s, rows, {RecentMoveTo::First, 0, true});  // Shift+Home: from the anchor b up to a
+    EXPECT_EQ(selected_in_order(s, rows), (std::vector<std::string>{"file:/d/a", "file:/d/b"}));
+    recent_move(s, rows, {RecentMoveTo::Last, 0, false});
+    EXPECT_EQ(s.selected, (std::vector<std::string>{"file:/d/e"}));
+    RecentSelection none;
+    recent_move(none, {}, {RecentMoveTo::Last, 0, false});
+    EXPECT_TRUE(none.selected.empty());
+}
+
 TEST(RecentWorkSorting, HeadingsNamesAndMissingTimes)
 {
     RecentListView view;
@@ -161,6 +186,31 @@ TEST(RecentWorkSorting, HeadingsNamesAndMissingTimes)
     std::vector<RecentRow> recent = rows_of({"new", "mid", "old"});
     sort_recent_rows(recent, SortKey::Recent, false);
     EXPECT_EQ(recent[0].name, "old");
+}
+
+TEST(RecentWorkRows, RecoveryCopiesComeFirstAndHideLikeFiles)
+{
+    RecentWorkPrefs prefs;
+    record_opened(prefs, "/home/u/report.docx", 2000);
+    RowSources sources;
+    sources.recovery = {{"r1", "Draft one", 1'700'000'000}, {"r2", "Draft two", std::nullopt}};
+    std::vector<RecentRow> rows = recent_rows(prefs, sources);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].key, recovery_row_key("r1"));
+    EXPECT_TRUE(rows[0].recoveryCopy);
+    EXPECT_EQ(rows[0].path, "r1");
+    EXPECT_EQ(rows[0].recoveryTime, local_time_text(1'700'000'000));
+    EXPECT_FALSE(rows[1].recoveryTime);
+    EXPECT_FALSE(rows[2].recoveryCopy);
+    // Removing a copy keeps it as a hidden key that Undo takes back, as for a file.
+    RecentSelection s;
+    recent_select(s, rows, recovery_row_key("r2"), false, false);
+    remove_selected(prefs, s, rows);
+    rows = recent_rows(prefs, sources);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "Draft one");
+    EXPECT_TRUE(undo_removal(prefs));
+    EXPECT_EQ(recent_rows(prefs, sources).size(), 3u);
 }
 
 TEST(RecentWorkRows, FactsNamesAndRemovalWithUndo)

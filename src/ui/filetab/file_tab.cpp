@@ -368,7 +368,7 @@ std::vector<HomeEntry> home_entries(AppState& state)
     if (const engine::RecoveryClient* recovery = state.session.recovery.get()) {
         const std::vector<std::string>& hidden = recent_work(state).hidden;
         for (const jsonform::RecoveryInfo& copy : recovery->documents) {
-            if (std::find(hidden.begin(), hidden.end(), "\trecovery:" + copy.id) != hidden.end())
+            if (std::find(hidden.begin(), hidden.end(), recovery_row_key(copy.id)) != hidden.end())
                 continue;
             HomeEntry e;
             e.kind = HomeKind::Recovery;
@@ -424,12 +424,32 @@ void open_home_entry(AppState& state, const HomeEntry& entry)
 
 json::Value print_choices_json(const FileTabState& tab)
 {
-    static constexpr std::array<std::string_view, 2> kRanges = {"all", "current"};
+    static constexpr std::array<std::string_view, 4> kRanges = {"all", "current", "selection", "custom"};
     static constexpr std::array<std::string_view, 3> kParities = {"all", "odd", "even"};
-    return json::Value::object({{"collate", true},
-                                {"copies", std::clamp(tab.print_copies, 1, 999)},
-                                {"parity", kParities[std::min<std::size_t>(tab.print_parity, 2)]},
-                                {"range", kRanges[std::min<std::size_t>(tab.print_range, 1)]}});
+    const std::size_t range = std::min<std::size_t>(tab.print_range, kRanges.size() - 1);
+    json::Value choices = json::Value::object({{"collate", true},
+                                               {"copies", std::clamp(tab.print_copies, 1, 999)},
+                                               {"parity", kParities[std::min<std::size_t>(tab.print_parity, 2)]},
+                                               {"range", kRanges[range]}});
+    if (kRanges[range] == "custom")
+        choices.set("pages", json::Value(tab.print_pages));
+    return choices;
+}
+
+const tl::expected<engine::PrintPlan, std::string>& print_page_plan(AppState& state)
+{
+    FileTabState& tab = file_tab_state(state);
+    const engine::Session& session = state.session;
+    const json::Value choices = print_choices_json(tab);
+    auto key = std::make_tuple(session.generation, session.revision, session.options.printMarkup, choices.to_compact());
+    if (tab.plan_key != key) {
+        const layout::SharedDocLayout laid_out = engine::export_layout(session, session.options.printMarkup);
+        const auto [first, last] = engine::selection_pages(session, *laid_out);
+        tab.plan = engine::print_plan(choices, laid_out->pages.size(), first, last);
+        tab.plan_total = laid_out->pages.size();
+        tab.plan_key = std::move(key);
+    }
+    return tab.plan;
 }
 
 std::array<std::string, 5> document_properties(const engine::Session& session)

@@ -4,6 +4,7 @@
 // This header is its state, its navigation and the actions its pages share; every action ends in
 // a command through the interface's command entry or in a change of the page shown.
 
+#include "engine/cmd/file/export.h"
 #include "ui/frame/app_state.h"
 #include "ui/frame/export_estimates.h"
 #include "ui/filetab/print_preview.h"
@@ -85,7 +86,13 @@ struct FileTabState {
     std::uint8_t about_view = 0;
     PrintPreview preview;
     // The Print page's choices, as "file.printPdf" takes them.
-    std::uint8_t print_range = 0;   // all pages, the current page
+    std::uint8_t print_range = 0;   // all pages, the current page, the selected pages, a typed range
+    std::string print_pages;        // the typed range, "1-3, 5"
+    // The pages the choices print and what they were worked out from: the document's generation
+    // and revision, the markup choice and the choices themselves.
+    std::optional<std::tuple<std::uint64_t, std::uint64_t, bool, std::string>> plan_key;
+    tl::expected<engine::PrintPlan, std::string> plan = tl::make_unexpected(std::string());
+    std::size_t plan_total = 0;  // the pages of the layout the plan was made on
     std::uint8_t print_parity = 0;  // all, odd, even
     int print_copies = 1;
     ExportEstimates estimates;  // the Export page's sizes, measured on a worker
@@ -99,6 +106,8 @@ struct FileTabState {
     std::shared_ptr<GalleryState> gallery;  // the New page's template area, read on first use
     std::optional<float> recent_split;  // the divider, as a fraction of the split's width; not kept
     Modifiers pointer_mods;             // held at this frame's pointer presses
+    std::vector<KeyEvent> key_presses;  // this frame's, for the pages' own keys
+    bool recent_menu_requested = false;  // a secondary click on a Recent work row, this frame
 };
 
 [[nodiscard]] FileTabState& file_tab_state(AppState& state);
@@ -149,6 +158,9 @@ inline constexpr std::array<std::string_view, 5> kPropertyKeys = {"title", "subj
 [[nodiscard]] std::array<std::string, 5> document_properties(const engine::Session& session);
 // The Print page's choices as "file.printPdf" parameters, without the path.
 [[nodiscard]] json::Value print_choices_json(const FileTabState& tab);
+// The pages the Print page's choices print, worked out again only when the document or the
+// choices changed.
+[[nodiscard]] const tl::expected<engine::PrintPlan, std::string>& print_page_plan(AppState& state);
 
 // One frame of the Info page's property fields: `changed` is the field edited in this frame,
 // `focused` the field with the keyboard focus. Keystrokes in one field form one undo step until

@@ -175,9 +175,12 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
     state.widgets.clear();
     // The toolkit learns Ctrl and Shift from key events only; a list's click reads them here.
     file_tab_state(state).pointer_mods = {};
+    file_tab_state(state).key_presses.clear();
     for (const InputEvent& e : events) {
         if (const auto* press = std::get_if<PointerButtonEvent>(&e); press && press->pressed)
             file_tab_state(state).pointer_mods = press->modifiers;
+        if (const auto* key = std::get_if<KeyEvent>(&e); key && key->pressed)
+            file_tab_state(state).key_presses.push_back(*key);
     }
     const bool rtl = state.interface_language == "ar";
     const ThemePalette pal = current_palette(state);

@@ -7,6 +7,7 @@
 #include "ui/filetab/file_tab.h"
 #include "ui/filetab/gallery_page.h"
 #include "ui/filetab/recent_work_page.h"
+#include "ui/filetab/save_template.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -451,6 +452,8 @@ void save_as_page(PageArea& area)
         (void)dispatch_command(area.state, "file.saveAs", json::Value::object());
     page_space(12);
     export_list(area, true);
+    page_space(18);
+    save_template_panel(area);
 }
 
 bool export_page(PageArea& area)
@@ -489,6 +492,26 @@ void options_page(PageArea& area)
 }
 
 void history_page(PageArea& area) { version_history_pane(area); }
+
+// The typed page range of "Custom range", with its hint while empty.
+void print_pages_field(PageArea& area, FileTabState& tab)
+{
+    std::array<char, engine::kMaxPageRangeChars + 1> buffer{};
+    std::memcpy(buffer.data(), tab.print_pages.data(), std::min(tab.print_pages.size(), buffer.size() - 1));
+    const float width = std::min(pt(260), area.width);
+    if (area.rtl) {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::SetCursorScreenPos(ImVec2(at.x + area.width - width, at.y));
+    }
+    ImGui::SetNextItemWidth(width);
+    const std::string_view hint = tr("Pages like 1-3, 5");
+    note_drawn_text(hint);
+    if (ImGui::InputTextWithHint("##nv_print_pages", std::string(hint).c_str(), buffer.data(), buffer.size()))
+        tab.print_pages = buffer.data();
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    area.state.widgets.push_back({"filetab.print.pages", Rect{{a.x, a.y}, {b.x, b.y}}, true, ImGui::IsItemActive()});
+    page_space(4);
+}
 
 // Uploads the preview's pages as textures once per new result.
 void upload_preview(PrintPreview& preview)
@@ -533,7 +556,8 @@ bool print_page(PageArea& area)
     note_drawn_text(tr("Print Markup"));
     page_space(12);
     FileTabState& tab = file_tab_state(state);
-    static constexpr std::array<std::string_view, 2> kRanges = {tr_noop("All pages"), tr_noop("Current page")};
+    static constexpr std::array<std::string_view, 4> kRanges = {tr_noop("All pages"), tr_noop("Current page"),
+                                                                 tr_noop("Selected pages"), tr_noop("Custom range")};
     static constexpr std::array<std::string_view, 3> kParities = {tr_noop("All"), tr_noop("Odd pages"),
                                                                    tr_noop("Even pages")};
     for (std::size_t i = 0; i < kRanges.size(); ++i) {
@@ -543,6 +567,8 @@ bool print_page(PageArea& area)
             tab.print_range = static_cast<std::uint8_t>(i);
     }
     page_space(4);
+    if (tab.print_range == 3)
+        print_pages_field(area, tab);
     for (std::size_t i = 0; i < kParities.size(); ++i) {
         if (i)
             same_line(area);
@@ -560,11 +586,25 @@ bool print_page(PageArea& area)
         state.widgets.push_back({"filetab.print.copies", Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
         shaped_text(ImGui::GetFontSize(), Point2{b.x + 8, a.y + 3}, area.palette.text, copies, area.rtl);
     }
-    page_space(12);
-    if (page_button(area, "filetab.print.print", tr("Print"), 13))
+    page_space(6);
+    const auto& plan = print_page_plan(state);
+    const std::size_t total = tab.plan_total;
+    if (plan) {
+        const std::string count = std::to_string(plan->pages), of = std::to_string(total);
+        const std::array<FillArgument, 2> args{FillArgument{"count", count}, FillArgument{"total", of}};
+        page_label(area, tr_fill(tr("{count} of {total} pages will print"), args), 11, area.palette.text_muted);
+    } else if (!plan.error().empty()) {
+        page_label(area, tr(plan.error()), 11, area.palette.status_red);
+    }
+    {
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        state.widgets.push_back({"filetab.print.count", Rect{{a.x, a.y}, {b.x, b.y}}, plan.has_value(), false});
+    }
+    page_space(6);
+    if (page_button(area, "filetab.print.print", tr("Print"), 13, false, plan.has_value()))
         report_error(state, dispatch_command(state, "file.print", json::Value::object()));
     same_line(area);
-    if (page_button(area, "filetab.print.pdf", tr("Print to PDF\xE2\x80\xA6"), 13)) {
+    if (page_button(area, "filetab.print.pdf", tr("Print to PDF\xE2\x80\xA6"), 13, false, plan.has_value())) {
         const std::string name = untitled_document_name(state.session, state.display_name) + ".pdf";
         (void)open_file_dialog(state, SaveFileRequest{name}, PrintPdfPurpose{print_choices_json(tab)});
     }
@@ -583,10 +623,22 @@ bool print_page(PageArea& area)
     // The pages side by side in a scrolling strip, each at whole pixels.
     ImGui::BeginChild("nv_print_preview", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
     ImDrawList* dl = ImGui::GetWindowDrawList();
+    // The preview shows the pages that will print; a range being typed shows them all.
+    std::vector<bool> chosen(preview.textures.size(), !plan);
+    if (plan) {
+        for (const std::size_t index : plan->sequence) {
+            if (index < chosen.size())
+                chosen[index] = true;
+        }
+    }
+    bool first_shown = true;
     for (std::size_t i = 0; i < preview.textures.size(); ++i) {
+        if (!chosen[i])
+            continue;
         const render::Pixmap& page = preview.pages()->pages[i];
-        if (i)
+        if (!first_shown)
             ImGui::SameLine(0, 16);
+        first_shown = false;
         ImVec2 at = ImGui::GetCursorScreenPos();
         at = ImVec2(std::floor(at.x), std::floor(at.y));
         ImGui::SetCursorScreenPos(at);

@@ -1,7 +1,9 @@
 #include "ui/filetab/gallery_page.h"
 
 #include "engine/cmd/file/template_documents.h"
+#include "base/utf8.h"
 #include "templates/categories.h"
+#include "templates/search.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/i18n/drawn_texts.h"
@@ -11,6 +13,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace calvera::ui::filetab {
 
@@ -55,19 +59,6 @@ std::string node_label(const GalleryState& gallery, const GalleryNode& node, boo
 const std::string& template_name(const templates::Template& t, bool arabic)
 {
     return arabic && !t.name_ar.empty() ? t.name_ar : t.name_en.empty() ? t.name_ar : t.name_en;
-}
-
-GalleryState& gallery_state(AppState& state)
-{
-    FileTabState& tab = file_tab_state(state);
-    if (!tab.gallery) {
-        auto gallery = std::make_shared<GalleryState>();
-        const std::string packs = engine::template_packs_folder();
-        gallery->catalog = templates::template_catalog_load(packs, templates::template_prefs_folder());
-        gallery->context = gallery_context(gallery->catalog, load_template_groups(packs));
-        tab.gallery = std::move(gallery);
-    }
-    return *tab.gallery;
 }
 
 bool is_favourite(const GalleryState& gallery, std::string_view id)
@@ -137,7 +128,8 @@ void cards_column(PageArea& area, GalleryState& gallery, const std::vector<const
                   float width)
 {
     if (shown.empty()) {
-        page_label(area, tr("No templates here yet."), 11, area.palette.text_muted);
+        page_label(area, base::trim_whitespace(gallery.search).empty() ? tr("No templates here yet.") : tr("No matching templates."),
+                    11, area.palette.text_muted);
         return;
     }
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -281,6 +273,46 @@ void tree_keys(GalleryState& gallery, const std::vector<GalleryTreeRow>& rows, b
         gallery.expanded.erase(gallery_node_key(close->node));
 }
 
+// The search field at the leading edge.
+void search_field(PageArea& area, GalleryState& gallery)
+{
+    const float width = std::min(pt(220), area.width);
+    if (area.rtl) {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::SetCursorScreenPos(ImVec2(at.x + area.width - width, at.y));
+    }
+    std::array<char, 512> buffer{};
+    std::memcpy(buffer.data(), gallery.search.data(), std::min(gallery.search.size(), buffer.size() - 1));
+    ImGui::SetNextItemWidth(width);
+    const std::string_view hint = tr("Search templates");
+    note_drawn_text(hint);
+    if (ImGui::InputTextWithHint("##nv-gallery-search", std::string(hint).c_str(), buffer.data(), buffer.size()))
+        gallery.search = buffer.data();
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", std::string(tr_for_direction("Search templates")).c_str());
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    area.state.widgets.push_back({"filetab.gallery.search", Rect{{a.x, a.y}, {b.x, b.y}}, true, ImGui::IsItemActive()});
+}
+
+}
+
+GalleryState& gallery_state(AppState& state)
+{
+    FileTabState& tab = file_tab_state(state);
+    if (!tab.gallery) {
+        tab.gallery = std::make_shared<GalleryState>();
+        reload_gallery(*tab.gallery);
+    }
+    return *tab.gallery;
+}
+
+void reload_gallery(GalleryState& gallery)
+{
+    const std::string packs = engine::template_packs_folder();
+    GalleryState fresh;
+    fresh.catalog = templates::template_catalog_load(packs, templates::template_prefs_folder());
+    fresh.context = gallery_context(fresh.catalog, load_template_groups(packs));
+    gallery = std::move(fresh);
 }
 
 GalleryContext gallery_context(const templates::TemplateCatalog& catalog, SubGroupMap groups)
@@ -301,6 +333,20 @@ std::vector<const templates::TemplateEntry*> templates_for_node(const GallerySta
         if (gallery_node_matches(gallery.context, node, {e.record.id, e.record.category}))
             out.push_back(&e);
     }
+    if (!base::trim_whitespace(gallery.search).empty()) {
+        std::vector<templates::Template> records;
+        records.reserve(gallery.catalog.templates.size());
+        for (const templates::TemplateEntry& e : gallery.catalog.templates)
+            records.push_back(e.record);
+        const std::vector<templates::TemplateMatch> found = templates::search_templates(records, {gallery.search, {}, {}});
+        std::vector<const templates::TemplateEntry*> ranked;
+        for (const templates::TemplateMatch& m : found) {
+            const auto member = std::find_if(out.begin(), out.end(), [&](auto* e) { return e->record.id == m.item->id; });
+            if (member != out.end())
+                ranked.push_back(*member);
+        }
+        out = std::move(ranked);
+    }
     if (node.kind == GalleryNodeKind::Recent) {
         const auto& recents = gallery.context.recents;
         auto rank = [&](const templates::TemplateEntry* e) {
@@ -316,6 +362,8 @@ void template_gallery(PageArea& area)
     GalleryState& gallery = gallery_state(area.state);
     page_space(14);
     page_label(area, tr("Choose a template or start with a blank document."), 11, area.palette.text_muted);
+    page_space(4);
+    search_field(area, gallery);
     page_space(4);
     ImGui::Separator();
     page_space(6);
@@ -342,6 +390,7 @@ void template_gallery(PageArea& area)
     column(cards_x, cards_w, [&](PageArea& col) { cards_column(col, gallery, shown, cards_w); });
     column(details_x, details_w, [&](PageArea& col) { details_column(col, gallery); });
     ImGui::SetCursorScreenPos(ImVec2(origin.x, bottom + 8));
+    save_template_section(area, gallery);
     if (gallery.status && !gallery.status->empty())
         page_label(area, *gallery.status, 11, area.palette.text);
     else if (!gallery.catalog.status_message.empty())

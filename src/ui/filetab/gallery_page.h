@@ -8,6 +8,7 @@
 #include "templates/catalog.h"
 #include "ui/filetab/file_tab_widgets.h"
 #include "ui/filetab/gallery_tree.h"
+#include "ui/filetab/save_template.h"
 
 #include <optional>
 #include <set>
@@ -23,11 +24,21 @@ struct GalleryState {
     std::set<std::string, std::less<>> expanded;
     std::optional<std::string> selected;  // template id
     std::optional<std::string> status;
+    std::string search;      // the search field's text; empty shows the node's templates
+    TemplateForm form;       // Save As Template
+    bool form_open = false;  // the gallery's Save As Template section
 };
+
+// The File tab's gallery, read from disk on first use.
+[[nodiscard]] GalleryState& gallery_state(AppState& state);
+// Reads the catalogue again; the selection, the form and the message start afresh.
+void reload_gallery(GalleryState& gallery);
 
 // The context the tree reads, from a catalogue.
 [[nodiscard]] GalleryContext gallery_context(const templates::TemplateCatalog& catalog, SubGroupMap groups);
 // The templates of a node in catalogue order; the recent node in the order of the recent ids.
+// With a search text, only the node's templates the search finds, best match first (the recent
+// node still in the order of the recent ids).
 [[nodiscard]] std::vector<const templates::TemplateEntry*> templates_for_node(const GalleryState& gallery,
                                                                               const GalleryNode& node);
 

@@ -85,12 +85,29 @@ std::string_view document_type_name(std::string_view path)
     return tr_noop("Document");
 }
 
+std::string recovery_row_key(std::string_view id) { return "\trecovery:" + std::string(id); }
+
 std::vector<RecentRow> recent_rows(const RecentWorkPrefs& prefs, const RowSources& sources)
 {
     auto translate = [&](std::string_view english) {
         return sources.translate ? sources.translate(english) : std::string(english);
     };
     std::vector<RecentRow> rows;
+    for (const RowSources::Recovery& copy : sources.recovery) {
+        RecentRow row;
+        row.key = recovery_row_key(copy.id);
+        if (std::find(prefs.hidden.begin(), prefs.hidden.end(), row.key) != prefs.hidden.end())
+            continue;
+        row.path = copy.id;
+        row.name = copy.name;
+        row.type = translate("Recovery copy");
+        row.recoveryCopy = true;
+        row.available = true;
+        row.opened_at = row.modified_at = copy.saved_at;
+        if (copy.saved_at)
+            row.recoveryTime = row.modified = local_time_text(*copy.saved_at);
+        rows.push_back(std::move(row));
+    }
     for (const RecentFile* file : visible_recent_files(prefs)) {
         RecentRow row;
         row.key = "file:" + file->path;
@@ -179,6 +196,26 @@ void recent_select(RecentSelection& selection, const std::vector<RecentRow>& row
     }
     selection.anchor = chosen;
     selection.focus = chosen;
+}
+
+void recent_move(RecentSelection& selection, const std::vector<RecentRow>& rows, const RecentMove& move)
+{
+    if (rows.empty())
+        return;
+    const auto last = static_cast<std::int64_t>(rows.size() - 1);
+    std::int64_t target = 0;
+    if (move.to == RecentMoveTo::First) {
+        target = 0;
+    } else if (move.to == RecentMoveTo::Last) {
+        target = last;
+    } else {
+        const std::size_t at = selection.focus ? row_index(rows, *selection.focus) : rows.size();
+        if (at >= rows.size())
+            target = move.by >= 0 ? 0 : last;
+        else
+            target = std::clamp(static_cast<std::int64_t>(at) + move.by, std::int64_t{0}, last);
+    }
+    recent_select(selection, rows, rows[static_cast<std::size_t>(target)].key, false, move.shift);
 }
 
 void recent_select_all(RecentSelection& selection, const std::vector<RecentRow>& rows)

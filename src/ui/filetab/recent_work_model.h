@@ -77,9 +77,20 @@ struct RowSources {
     std::function<std::optional<std::uint64_t>(std::string_view key)> pages;
     // Translates an English text.
     std::function<std::string(std::string_view english)> translate;
+    // The recovery copies the recovery worker found.
+    struct Recovery {
+        std::string id;
+        std::string name;
+        std::optional<std::int64_t> saved_at;  // seconds
+    };
+    std::vector<Recovery> recovery;
 };
-// The rows the list shows, in the record's sort order; a file the inventory has not answered for
-// yet counts as available so that its preview is asked for, and the worker reports if it is gone.
+
+// The key of a recovery copy's row, as the list's hidden entries keep it.
+[[nodiscard]] std::string recovery_row_key(std::string_view id);
+// The rows the list shows: the recovery copies the user has not removed, then the files in the
+// record's sort order; a file the inventory has not answered for yet counts as available so that
+// its preview is asked for, and the worker reports if it is gone.
 [[nodiscard]] std::vector<RecentRow> recent_rows(const RecentWorkPrefs& prefs, const RowSources& sources);
 // Orders rows by the key; names compare without regard to ASCII case, absent times come last in
 // either direction, and ties keep the record's order (newest opening first).
@@ -119,8 +130,21 @@ struct RecentSetSort {
 struct RecentSetDescending {
     bool value = true;
 };
+struct RecentSelectAll {};
+// The arrow, Home and End keys: the focus moves `by` rows (clamped to the list), or to the first
+// or last row; with shift the selection runs from the anchor to the new focus.
+enum class RecentMoveTo : std::uint8_t { By, First, Last };
+struct RecentMove {
+    RecentMoveTo to = RecentMoveTo::By;
+    std::int64_t by = 0;
+    bool shift = false;
+};
 using RecentAction = std::variant<RecentSelect, RecentOpen, RecentOpenAll, RecentDelete, RecentUndo, RecentRefresh,
-                                  RecentSetView, RecentSetSort, RecentSetDescending>;
+                                  RecentSetView, RecentSetSort, RecentSetDescending, RecentSelectAll, RecentMove>;
+
+// Moves the focus as `move` says and selects as a click with shift would. Without a focus, a move
+// down starts at the first row and a move up at the last.
+void recent_move(RecentSelection& selection, const std::vector<RecentRow>& rows, const RecentMove& move);
 
 // A click on a sortable column heading: sorts by it, or reverses the direction when it is the
 // current key already.

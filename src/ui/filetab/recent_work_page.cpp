@@ -1,7 +1,9 @@
 #include "ui/filetab/recent_work_page.h"
 
 #include "ui/dialogs/file_dialogs.h"
+#include "engine/recovery/client.h"
 #include "ui/filetab/file_tab.h"
+#include "ui/frame/document_tabs.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
@@ -112,7 +114,11 @@ void paint_preview(const Frame& f, const RecentRow& row, Rect r, bool large, con
     ImDrawList* dl = ImGui::GetWindowDrawList();
     bool shown = false;
     RecentPreview* entry = f.tab.previews.find(row.key);
-    if (!row.available || (entry && entry->failed())) {
+    if (row.recoveryCopy) {
+        // A recovery copy has no file to draw a page from until it is restored.
+        dl->AddRect(im(r.min), im(r.max), f.area.palette.border, 4);
+        rect_text(f, r, tr(kRecoveryCopy), large ? 13 : 10, f.area.palette.text_muted);
+    } else if (!row.available || (entry && entry->failed())) {
         rect_text(f, r, tr(kUnavailable), large ? 13 : 10, f.area.palette.text_muted);
     } else if (entry) {
         upload(*entry);
@@ -143,9 +149,63 @@ void row_interaction(const Frame& f, const RecentRow& row)
         f.actions.push_back(RecentOpen{});
     } else if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
         f.actions.push_back(RecentSelect{row.key, ctrl, shift});
-    } else if (ImGui::IsItemClicked(ImGuiMouseButton_Right) && !f.view.is_selected(row.key)) {
-        f.actions.push_back(RecentSelect{row.key, false, false});
+    } else if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
+        if (!f.view.is_selected(row.key))
+            f.actions.push_back(RecentSelect{row.key, false, false});
+        f.tab.recent_menu_requested = true;
     }
+}
+
+// The menu a secondary click on a row opens, over the selection (the clicked row joins it first).
+constexpr std::string_view kRowMenu = "nv-recent-row-menu";
+
+Rect item_rect();
+
+bool row_menu_item(const Frame& f, std::string_view id, std::string_view english, bool enabled)
+{
+    const std::string_view label = tr(english);
+    note_drawn_text(label);
+    const float px = ImGui::GetFontSize();
+    const TextSize size = shaped_text_size(px, label, f.area.rtl);
+    const float width = std::max(pt(200), size.width + 24);
+    const std::string hidden = "##" + std::string(id);
+    const bool hit = ImGui::Selectable(hidden.c_str(), false, enabled ? 0 : ImGuiSelectableFlags_Disabled,
+                                       ImVec2(width, size.height + 6));
+    const Rect r = item_rect();
+    const float x = f.area.rtl ? r.max.x - 8 - size.width : r.min.x + 8;
+    shaped_text(px, Point2{x, r.min.y + 3}, enabled ? f.area.palette.text : f.area.palette.text_faint, label, f.area.rtl);
+    f.area.state.widgets.push_back({"filetab.work.menu." + std::string(id), r, enabled, false});
+    return hit && enabled;
+}
+
+void row_menu(const Frame& f)
+{
+    if (f.tab.recent_menu_requested) {
+        ImGui::OpenPopup(std::string(kRowMenu).c_str());
+        f.tab.recent_menu_requested = false;
+    }
+    if (!ImGui::BeginPopup(std::string(kRowMenu).c_str()))
+        return;
+    const bool any = !f.view.selected.empty();
+    if (row_menu_item(f, "open", tr_noop("Open"), any))
+        f.actions.push_back(RecentOpen{});
+    if (row_menu_item(f, "delete", tr_noop("Remove from Recent work"), any))
+        f.actions.push_back(RecentDelete{});
+    if (row_menu_item(f, "copyPath", tr_noop("Copy path"), any)) {
+        // The files' paths, one a line in list order; recovery copies have none to give.
+        std::string paths;
+        for (const RecentRow& row : f.view.rows) {
+            if (f.view.is_selected(row.key) && row.key.rfind("file:", 0) == 0)
+                paths += (paths.empty() ? "" : "\n") + row.key.substr(5);
+        }
+        ImGui::SetClipboardText(paths.c_str());
+    }
+    ImGui::Separator();
+    if (row_menu_item(f, "selectAll", tr_noop("Select All"), !f.view.rows.empty()))
+        f.actions.push_back(RecentSelectAll{});
+    if (row_menu_item(f, "refresh", tr_noop("Refresh"), true))
+        f.actions.push_back(RecentRefresh{});
+    ImGui::EndPopup();
 }
 
 void row_frame(const Frame& f, Rect r, const RecentRow& row)
@@ -437,13 +497,16 @@ void open_rows(AppState& state, const std::vector<std::string>& keys, const std:
         const auto row = std::find_if(rows.begin(), rows.end(), [&](const RecentRow& r) { return r.key == key; });
         if (row == rows.end())
             continue;
-        auto done = dispatch_command(state, "file.open", json::Value::object({{"path", row->path}}));
+        // A recovery copy is restored into a tab of its own; it is no file to reopen later.
+        auto done = row->recoveryCopy ? dispatch_command(state, "file.recover", json::Value::object({{"restore", row->path}}))
+                                      : dispatch_command(state, "file.open", json::Value::object({{"path", row->path}}));
         if (!done) {
             show_notice(state, done.error());
             continue;
         }
         opened = true;
-        group.push_back(row->path);
+        if (!row->recoveryCopy)
+            group.push_back(row->path);
     }
     if (!group.empty())
         recent_work(state).lastGroup = group;
@@ -485,6 +548,10 @@ void perform(AppState& state, const std::vector<RecentAction>& actions, const st
         } else if (const auto* sort = std::get_if<RecentSetSort>(&action)) {
             prefs.sort = sort->key;
             store_recent_work(state);
+        } else if (std::holds_alternative<RecentSelectAll>(action)) {
+            recent_select_all(tab.selection, rows);
+        } else if (const auto* move = std::get_if<RecentMove>(&action)) {
+            recent_move(tab.selection, rows, *move);
         } else if (const auto* down = std::get_if<RecentSetDescending>(&action)) {
             prefs.descending = down->value;
             store_recent_work(state);
@@ -492,18 +559,55 @@ void perform(AppState& state, const std::vector<RecentAction>& actions, const st
     }
 }
 
-// The page's keys while no text field has the keyboard: Enter opens the selection, Delete removes
-// it from the list.
+// The page's keys while no text field has the keyboard: Enter or Ctrl+O opens the selection,
+// Delete removes it from the list and Ctrl+Z brings the last removal back, Ctrl+A selects every
+// row, F5 looks at the files again, and the arrows, Home, End and the page keys move the focus
+// (with Shift, the selection with it).
 void list_keys(const Frame& f)
 {
     const ImGuiIO& io = ImGui::GetIO();
     if (io.WantTextInput || f.view.busy)
         return;
-    auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); };
-    if (pressed(ImGuiKey_Enter) && !f.view.selected.empty())
-        f.actions.push_back(RecentOpen{});
-    else if (pressed(ImGuiKey_Delete) && !f.view.selected.empty())
-        f.actions.push_back(RecentDelete{});
+    const bool any = !f.view.selected.empty();
+    // A page of rows, as many as the list shows at once in the window.
+    const auto page_rows = static_cast<std::int64_t>(std::max(1.0f, io.DisplaySize.y / pt(40) - 4));
+    for (const KeyEvent& key : f.tab.key_presses) {
+        const Modifiers& m = key.modifiers;
+        const std::string& name = key.key.name;
+        if (m.alt)
+            continue;
+        if (m.ctrl || m.command) {
+            if (m.shift)
+                continue;
+            if (name == "KeyO" && any)
+                f.actions.push_back(RecentOpen{});
+            else if (name == "KeyZ" && f.view.undo_available)
+                f.actions.push_back(RecentUndo{});
+            else if (name == "KeyA")
+                f.actions.push_back(RecentSelectAll{});
+            continue;
+        }
+        if (key.repeat && (name == "Enter" || name == "Delete" || name == "F5"))
+            continue;
+        if (name == "Enter" && any)
+            f.actions.push_back(RecentOpen{});
+        else if (name == "Delete" && any)
+            f.actions.push_back(RecentDelete{});
+        else if (name == "F5")
+            f.actions.push_back(RecentRefresh{});
+        else if (name == "ArrowDown")
+            f.actions.push_back(RecentMove{RecentMoveTo::By, 1, m.shift});
+        else if (name == "ArrowUp")
+            f.actions.push_back(RecentMove{RecentMoveTo::By, -1, m.shift});
+        else if (name == "PageDown")
+            f.actions.push_back(RecentMove{RecentMoveTo::By, page_rows, m.shift});
+        else if (name == "PageUp")
+            f.actions.push_back(RecentMove{RecentMoveTo::By, -page_rows, m.shift});
+        else if (name == "Home")
+            f.actions.push_back(RecentMove{RecentMoveTo::First, 0, m.shift});
+        else if (name == "End")
+            f.actions.push_back(RecentMove{RecentMoveTo::Last, 0, m.shift});
+    }
 }
 
 }
@@ -543,6 +647,12 @@ bool recent_work_page(PageArea& area)
         return entry ? entry->pages : std::nullopt;
     };
     sources.translate = [](std::string_view english) { return std::string(tr(english)); };
+    if (const engine::RecoveryClient* recovery = state.session.recovery.get()) {
+        for (const jsonform::RecoveryInfo& copy : recovery->documents) {
+            const std::optional<std::int64_t> ms = parse_iso_timestamp(copy.savedAt);
+            sources.recovery.push_back({copy.id, copy.name, ms ? std::optional<std::int64_t>(*ms / 1000) : std::nullopt});
+        }
+    }
     RecentListView view;
     view.rows = recent_rows(prefs, sources);
     sort_recent_rows(view.rows, prefs.sort, prefs.descending);
@@ -612,6 +722,7 @@ bool recent_work_page(PageArea& area)
             list_content(lf);
         }
         list_keys(lf);
+        row_menu(lf);
     }
     ImGui::EndChild();
     ImGui::SetCursorScreenPos(im(inspector_rect.min));
