@@ -438,4 +438,62 @@ TEST(Layering, TheCheckCatchesABareBound)
               }));
 }
 
+// The WordprocessingML names have one home too, doc/props/wordml_names.h: a name copied as a
+// literal into a reader and a writer drifts, and a misspelt one silently reads nothing. A literal
+// is flagged when its text begins with "w:"; markup that merely contains such a name ("<w:r>") and
+// comments that mention one are not.
+constexpr std::string_view kWordNamesHeader = "src/doc/props/wordml_names.h";
+
+std::vector<std::string> wordml_literals(const std::string& text, const std::string& where)
+{
+    std::vector<std::string> faults;
+    // code_only keeps the quotes of each string literal and blanks what lies between them, so the
+    // quotes left pair up as the literals' ends.
+    const std::string code = code_only(text);
+    int line = 1;
+    bool open = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        if (code[i] == '\n') {
+            ++line;
+            open = false;
+        } else if (code[i] == '"') {
+            if (!open && text.compare(i + 1, 2, "w:") == 0)
+                faults.push_back(where + ":" + std::to_string(line) + ": a \"w:\" literal; name it in " +
+                                 std::string(kWordNamesHeader));
+            open = !open;
+        }
+    }
+    return faults;
+}
+
+TEST(Layering, WordNamesAreSpeltOnlyInTheNamesHeader)
+{
+    std::vector<stdfs::path> files = sources_under(kRoot / "apps");
+    for (const auto& top : {"src", "norvel"}) {
+        for (auto& file : sources_under(kRoot / top))
+            files.push_back(std::move(file));
+    }
+    std::vector<std::string> faults;
+    for (const auto& file : files) {
+        const std::string where = stdfs::relative(file, kRoot).string();
+        if (where == kWordNamesHeader)
+            continue;
+        for (auto& fault : wordml_literals(read_text(file), where))
+            faults.push_back(std::move(fault));
+    }
+    EXPECT_GT(files.size(), 100U);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+TEST(Layering, TheCheckCatchesAWordNameLiteral)
+{
+    const std::string text = "auto a = node.attr(\"w:val\");\n"
+                             "// \"w:val\" in a comment\n"
+                             "auto b = \"<w:r>\" + std::string(\"x\") + \"w:\";\n"
+                             "auto c = '\"'; auto d = R\"(\"w:t\")\"; auto e = w::kVal;\n";
+    const std::string fault = ": a \"w:\" literal; name it in src/doc/props/wordml_names.h";
+    EXPECT_EQ(wordml_literals(text, "src/x.cpp"),
+              (std::vector<std::string>{"src/x.cpp:1" + fault, "src/x.cpp:3" + fault}));
+}
+
 }
