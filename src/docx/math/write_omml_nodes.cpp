@@ -84,7 +84,7 @@ std::string half_point_size(float size)
 {
     if (std::isnan(size))
         return "0";
-    return std::to_string(std::clamp<std::int64_t>(round_half_away(double(size) * 2.0), 2, doc::kMaxFontHalfPoints));
+    return std::to_string(std::clamp<std::int64_t>(round_half_away(doc::points_to_half_points(size)), 2, doc::kMaxFontHalfPoints));
 }
 
 void write_run(std::string& out, const MRun& run)
