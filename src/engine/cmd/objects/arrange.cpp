@@ -506,7 +506,7 @@ json::Value bounds_result(const Session& session, const doc::Pos& pos)
 constexpr CommandSpec object_spec(std::string_view id, std::string_view label, std::string_view group,
                                   std::string_view params, AvailabilityFn availability, HandlerFn handler)
 {
-    return CommandSpec{id, label, group, "", params, availability, handler, true};
+    return CommandSpec{id, label, group, "", params, availability, handler, true, carrying_connectors({})};
 }
 
 constexpr std::array kArrangeCommands = {
