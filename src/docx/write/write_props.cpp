@@ -175,7 +175,7 @@ std::string size_text(float points)
 {
     if (std::isnan(points))
         return "2";
-    return num(std::max<std::int64_t>(2, round_half_away(std::clamp<double>(points, 1, doc::kMaxFontSize) * 2)));
+    return num(std::max<std::int64_t>(2, round_half_away(doc::points_to_half_points(std::clamp<double>(points, 1, doc::kMaxFontSize)))));
 }
 
 void val(std::string& out, std::string_view name, const std::string& value) { xml_val_element(out, name, value); }
