@@ -403,21 +403,33 @@ std::vector<std::string> bare_bounds(const std::string& text, const std::string&
     return faults;
 }
 
-TEST(Layering, BoundsAreWrittenOnlyInTheBoundsHeader)
+// What `check` finds in the sources of the programs and modules, `home` (the one file allowed)
+// aside; the components under norvel/ too when asked.
+template <typename Check>
+std::vector<std::string> faults_outside(std::string_view home, bool with_components, Check check)
 {
     std::vector<stdfs::path> files = sources_under(kRoot / "apps");
-    for (auto& file : sources_under(kRoot / "src"))
-        files.push_back(std::move(file));
+    for (const char* top : {"src", "norvel"}) {
+        if (top == std::string_view("norvel") && !with_components)
+            continue;
+        for (auto& file : sources_under(kRoot / top))
+            files.push_back(std::move(file));
+    }
+    EXPECT_GT(files.size(), 100U);
     std::vector<std::string> faults;
     for (const auto& file : files) {
         const std::string where = stdfs::relative(file, kRoot).string();
-        if (where == kBoundsHeader)
+        if (where == home)
             continue;
-        for (auto& fault : bare_bounds(read_text(file), where))
+        for (auto& fault : check(read_text(file), where))
             faults.push_back(std::move(fault));
     }
-    EXPECT_GT(files.size(), 100U);
-    EXPECT_EQ(faults, std::vector<std::string>{});
+    return faults;
+}
+
+TEST(Layering, BoundsAreWrittenOnlyInTheBoundsHeader)
+{
+    EXPECT_EQ(faults_outside(kBoundsHeader, false, bare_bounds), std::vector<std::string>{});
 }
 
 TEST(Layering, TheCheckCatchesABareBound)
@@ -468,21 +480,7 @@ std::vector<std::string> wordml_literals(const std::string& text, const std::str
 
 TEST(Layering, WordNamesAreSpeltOnlyInTheNamesHeader)
 {
-    std::vector<stdfs::path> files = sources_under(kRoot / "apps");
-    for (const auto& top : {"src", "norvel"}) {
-        for (auto& file : sources_under(kRoot / top))
-            files.push_back(std::move(file));
-    }
-    std::vector<std::string> faults;
-    for (const auto& file : files) {
-        const std::string where = stdfs::relative(file, kRoot).string();
-        if (where == kWordNamesHeader)
-            continue;
-        for (auto& fault : wordml_literals(read_text(file), where))
-            faults.push_back(std::move(fault));
-    }
-    EXPECT_GT(files.size(), 100U);
-    EXPECT_EQ(faults, std::vector<std::string>{});
+    EXPECT_EQ(faults_outside(kWordNamesHeader, true, wordml_literals), std::vector<std::string>{});
 }
 
 TEST(Layering, TheCheckCatchesAWordNameLiteral)
