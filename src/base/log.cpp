@@ -185,6 +185,34 @@ void write(Level level, std::string_view target, std::string_view message)
         logger->write(level, target, message);
 }
 
+namespace {
+std::atomic<WarningSink> g_warning_sink{nullptr};
+thread_local CollectedWarnings* t_collecting = nullptr;
+}
+
+CollectedWarnings::CollectedWarnings() : m_outer(t_collecting) { t_collecting = this; }
+
+CollectedWarnings::~CollectedWarnings() { t_collecting = m_outer; }
+
+void set_warning_sink(WarningSink sink) { g_warning_sink.store(sink, std::memory_order_release); }
+
+void collect_warning(std::string_view target, std::string_view message, bool once)
+{
+    CollectedWarnings* scope = t_collecting;
+    if (scope && once && std::find(scope->m_messages.begin(), scope->m_messages.end(), message) != scope->m_messages.end())
+        return;
+    if (const WarningSink sink = g_warning_sink.load(std::memory_order_acquire))
+        sink(target, message);
+    else
+        write(scope ? Level::Info : Level::Warn, target, message);
+    if (scope && scope->m_messages.size() < CollectedWarnings::kMaxCollected)
+        scope->m_messages.emplace_back(message);
+}
+
+void warn(std::string_view target, std::string_view message) { collect_warning(target, message, false); }
+
+void warn_once(std::string_view target, std::string_view message) { collect_warning(target, message, true); }
+
 std::string format_line(std::int64_t unix_ms, Level level, std::string_view thread, std::string_view target,
                         std::string_view message)
 {

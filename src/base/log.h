@@ -69,9 +69,42 @@ bool install_logger(std::shared_ptr<Logger> logger);
 void write(Level level, std::string_view target, std::string_view message);
 
 inline void error(std::string_view target, std::string_view message) { write(Level::Error, target, message); }
-inline void warn(std::string_view target, std::string_view message) { write(Level::Warn, target, message); }
+// A warning is also collected by the innermost CollectedWarnings of its thread, and taken by the
+// warning sink when one is set.
+void warn(std::string_view target, std::string_view message);
+// The same for a cut that may repeat many times in one document (every table of a long file cut
+// the same way): while a scope collects, a message it holds already is neither kept nor logged again.
+void warn_once(std::string_view target, std::string_view message);
 inline void info(std::string_view target, std::string_view message) { write(Level::Info, target, message); }
 inline void debug(std::string_view target, std::string_view message) { write(Level::Debug, target, message); }
+
+// While one lives, the warnings of this thread are collected for whoever opened the document (the
+// command line prints them, the session's open result lists them), so that a document that lost
+// content on reading is never taken for whole. They are logged at info level only meanwhile, so a
+// program that echoes warnings from the log does not show each one twice. Scopes nest; the
+// innermost collects, at most kMaxCollected of them: a damaged file can fail the same way many
+// times, and the user needs the first few.
+class CollectedWarnings {
+public:
+    static constexpr std::size_t kMaxCollected = 100;
+
+    CollectedWarnings();
+    ~CollectedWarnings();
+    CollectedWarnings(const CollectedWarnings&) = delete;
+    CollectedWarnings& operator=(const CollectedWarnings&) = delete;
+
+    [[nodiscard]] std::vector<std::string> take() { return std::move(m_messages); }
+
+private:
+    friend void collect_warning(std::string_view target, std::string_view message, bool once);
+    std::vector<std::string> m_messages;
+    CollectedWarnings* m_outer;
+};
+
+// For tests that look at the warnings of every thread: a sink set here takes them in place of the
+// logger (a collecting scope still keeps them); nullptr gives them back to the logger.
+using WarningSink = void (*)(std::string_view target, std::string_view message);
+void set_warning_sink(WarningSink sink);
 
 // One line of the log: "2026-01-31T09:05:07.042Z WARN  [main] scribova_docx::package: message\n";
 // `unix_ms` is the wall-clock time in milliseconds since 1970 (negative times give 1970's start),

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/props/bounds.h"
+#include "doc/props/wordml_names.h"
 #include "docx/read/read_values.h"
 
 #include <algorithm>
@@ -37,11 +38,11 @@ std::vector<std::pair<float, float>> collect_section_columns(std::span<const Xml
     std::vector<std::pair<float, float>> out;
     for (const XmlChild& child : children) {
         const XmlNode* node = child.element();
-        if (!node || node->name != "w:col")
+        if (!node || node->name != w::kCol)
             continue;
         if (out.size() >= limit)
             break;
-        out.emplace_back(non_negative(*node, "w:w"), non_negative(*node, "w:space"));
+        out.emplace_back(non_negative(*node, w::kW), non_negative(*node, w::kSpace));
     }
     return out;
 }
@@ -65,11 +66,11 @@ std::optional<doc::ListItem> ListItemCollector::next_list_item()
 {
     while (m_pos < m_children.size() && m_taken < m_limit) {
         const XmlNode* node = m_children[m_pos++].element();
-        if (!node || node->name != "w:listItem")
+        if (!node || node->name != w::kListItem)
             continue;
         ++m_taken;
-        return doc::ListItem{collect_printable(node->attr("w:displayText").value_or(""), 1024),
-                             collect_printable(node->attr("w:value").value_or(""), 1024)};
+        return doc::ListItem{collect_printable(node->attr(w::kDisplayText).value_or(""), 1024),
+                             collect_printable(node->attr(w::kValue).value_or(""), 1024)};
     }
     return std::nullopt;
 }
@@ -128,8 +129,8 @@ std::vector<std::pair<std::uint32_t, std::string_view>> paragraph_mark_revision_
             continue;
         std::string_view name = element;
         if (revision.move_name)
-            name = element == "w:ins" ? std::string_view("w:moveTo")
-                   : element == "w:del" ? std::string_view("w:moveFrom")
+            name = element == w::kIns ? std::string_view(w::kMoveTo)
+                   : element == w::kDel ? std::string_view(w::kMoveFrom)
                                         : element;
         out.emplace_back(*ref, name);
     }

@@ -1,5 +1,6 @@
 #include "docx/xml.h"
 
+#include "doc/props/wordml_names.h"
 #include "docx/read/read_budget.h"
 #include "docx/warnings.h"
 
@@ -181,7 +182,7 @@ std::vector<std::pair<std::string, std::string>> root_namespace_attrs()
 
 std::optional<ByteRange> find_compat_mode_tag(std::string_view xml)
 {
-    auto at = xml.find("w:name=\"compatibilityMode\"");
+    auto at = xml.find(w::kCompatibilityModeSetting);
     if (at == std::string_view::npos)
         return std::nullopt;
     auto open = xml.rfind('<', at);

@@ -102,7 +102,17 @@ struct CommandTraits {
     bool reports_refusal = false;
     ProtectionClass protection = ProtectionClass::Content;
     std::string_view style;  // the style a FixedStyle command applies
+    // It moves, sizes, adds or restyles drawing objects: the connectors glued to them are routed
+    // anew after it, so that they follow the shapes they join.
+    bool carries_connectors = false;
 };
+
+// The traits of a drawing-object command: `traits` with carries_connectors set.
+[[nodiscard]] constexpr CommandTraits carrying_connectors(CommandTraits traits)
+{
+    traits.carries_connectors = true;
+    return traits;
+}
 
 struct CommandSpec {
     std::string_view id;        // area, dot, lower-camel-case word: "format.bold"

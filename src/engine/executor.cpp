@@ -294,7 +294,7 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
         session.modified = true;
         settle_document(session, image_of(*snapshot).body, before_normal);
         // Moving or resizing a shape carries the connectors glued to it along.
-        if (is_object_command(spec->id) && reroute_connectors(session))
+        if (spec->traits.carries_connectors && reroute_connectors(session))
             mark_document_changed(session);
     }
     clamp_selection(session);

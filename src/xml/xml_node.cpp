@@ -1,5 +1,6 @@
 #include "xml/xml_node.h"
 
+#include "doc/props/wordml_names.h"
 #include "xml/xml_write.h"
 
 namespace calvera::xml {
@@ -106,7 +107,7 @@ const XmlNode* XmlNode::child_named(const XmlName& element_name) const
 std::optional<std::string_view> XmlNode::child_val(std::string_view element_name) const
 {
     const XmlNode* c = child(element_name);
-    return c ? c->attr("w:val") : std::nullopt;
+    return c ? c->attr(w::kVal) : std::nullopt;
 }
 
 const XmlNode* XmlNode::find(std::string_view element_name) const

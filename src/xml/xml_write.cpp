@@ -1,6 +1,7 @@
 #include "xml/xml_write.h"
 
 #include "base/utf8.h"
+#include "doc/props/wordml_names.h"
 
 #include <array>
 
@@ -119,7 +120,7 @@ void xml_text_element(std::string& out, std::string_view name, const XmlAttrList
 
 void xml_val_element(std::string& out, std::string_view name, std::string_view value)
 {
-    xml_empty_tag(out, name, {{"w:val", value}});
+    xml_empty_tag(out, name, {{w::kVal, value}});
 }
 
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -183,6 +184,52 @@ TEST(LogFacade, RecordsReachTheFirstInstalledLoggerOnly)
     EXPECT_TRUE(enabled(Level::Error, "x"));
     EXPECT_FALSE(enabled(Level::Info, "x"));
     EXPECT_EQ(capture->lines, std::vector<std::string>{"WARN scribova_test kept"});
+}
+
+std::vector<std::string>& sunk()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+TEST(LogFacade, CollectedWarningsKeepWhatTheirThreadWarnsOf)
+{
+    set_warning_sink([](std::string_view target, std::string_view message) {
+        sunk().push_back(std::string(target) + " " + std::string(message));
+    });
+    std::vector<std::string> outer_kept;
+    std::vector<std::string> inner_kept;
+    {
+        CollectedWarnings outer;
+        warn("scribova_a", "first");
+        {
+            CollectedWarnings inner;  // the innermost scope collects
+            warn("scribova_b", "cut");
+            warn("scribova_b", "cut");
+            warn_once("scribova_b", "table cut");
+            warn_once("scribova_b", "table cut");  // neither kept nor sunk again
+            error("scribova_b", "errors are not collected");
+            inner_kept = inner.take();
+        }
+        warn_once("scribova_a", "table cut");  // another scope: kept again
+        for (std::size_t i = 0; i < CollectedWarnings::kMaxCollected + 5; ++i)
+            warn("scribova_a", "many");
+        outer_kept = outer.take();
+    }
+    warn("scribova_a", "after");
+    std::thread([] { warn("scribova_c", "on another thread"); }).join();
+    set_warning_sink(nullptr);
+
+    EXPECT_EQ(inner_kept, (std::vector<std::string>{"cut", "cut", "table cut"}));
+    ASSERT_EQ(outer_kept.size(), CollectedWarnings::kMaxCollected);
+    EXPECT_EQ(outer_kept[0], "first");
+    EXPECT_EQ(outer_kept[1], "table cut");
+    EXPECT_EQ(outer_kept.back(), "many");
+    // The sink sees every warning, collected or not, of every thread; a repeated warn_once not.
+    ASSERT_EQ(sunk().size(), 4 + 1 + CollectedWarnings::kMaxCollected + 5 + 2);
+    EXPECT_EQ(sunk()[3], "scribova_b table cut");
+    EXPECT_EQ(sunk()[4], "scribova_a table cut");
+    EXPECT_EQ(sunk().back(), "scribova_c on another thread");
 }
 
 }

@@ -778,6 +778,10 @@ TEST(CommandTable, TraitsFollowTheAreaRules)
             EXPECT_EQ(traits.protection, expected);
         }
         EXPECT_EQ(traits.typing, spec.id == "text.insert" || spec.id == "equation.type");
+        // The drawing-object commands route the connectors glued to what they change.
+        EXPECT_EQ(traits.carries_connectors, spec.id.starts_with("arrange.") || spec.id.starts_with("shape.") ||
+                                                 spec.id.starts_with("picture.") || spec.id.starts_with("draw.") ||
+                                                 spec.id == "insert.shape");
         EXPECT_EQ(traits.sets_caret, spec.id == "caret.set" || spec.id == "select.collapse");
         EXPECT_EQ(traits.grows_column_block, caret && spec.id != "caret.set");
         EXPECT_EQ(traits.formats_column_rows,

@@ -403,21 +403,33 @@ std::vector<std::string> bare_bounds(const std::string& text, const std::string&
     return faults;
 }
 
-TEST(Layering, BoundsAreWrittenOnlyInTheBoundsHeader)
+// What `check` finds in the sources of the programs and modules, `home` (the one file allowed)
+// aside; the components under norvel/ too when asked.
+template <typename Check>
+std::vector<std::string> faults_outside(std::string_view home, bool with_components, Check check)
 {
     std::vector<stdfs::path> files = sources_under(kRoot / "apps");
-    for (auto& file : sources_under(kRoot / "src"))
-        files.push_back(std::move(file));
+    for (const char* top : {"src", "norvel"}) {
+        if (top == std::string_view("norvel") && !with_components)
+            continue;
+        for (auto& file : sources_under(kRoot / top))
+            files.push_back(std::move(file));
+    }
+    EXPECT_GT(files.size(), 100U);
     std::vector<std::string> faults;
     for (const auto& file : files) {
         const std::string where = stdfs::relative(file, kRoot).string();
-        if (where == kBoundsHeader)
+        if (where == home)
             continue;
-        for (auto& fault : bare_bounds(read_text(file), where))
+        for (auto& fault : check(read_text(file), where))
             faults.push_back(std::move(fault));
     }
-    EXPECT_GT(files.size(), 100U);
-    EXPECT_EQ(faults, std::vector<std::string>{});
+    return faults;
+}
+
+TEST(Layering, BoundsAreWrittenOnlyInTheBoundsHeader)
+{
+    EXPECT_EQ(faults_outside(kBoundsHeader, false, bare_bounds), std::vector<std::string>{});
 }
 
 TEST(Layering, TheCheckCatchesABareBound)
@@ -436,6 +448,50 @@ TEST(Layering, TheCheckCatchesABareBound)
                   "src/x.cpp:3: 3276 is a bound of doc/props/bounds.h; use its name",
                   "src/x.cpp:3: 20116800 is a bound of doc/props/bounds.h; use its name",
               }));
+}
+
+// The WordprocessingML names have one home too, doc/props/wordml_names.h: a name copied as a
+// literal into a reader and a writer drifts, and a misspelt one silently reads nothing. A literal
+// is flagged when its text begins with "w:"; markup that merely contains such a name ("<w:r>") and
+// comments that mention one are not.
+constexpr std::string_view kWordNamesHeader = "src/doc/props/wordml_names.h";
+
+std::vector<std::string> wordml_literals(const std::string& text, const std::string& where)
+{
+    std::vector<std::string> faults;
+    // code_only keeps the quotes of each string literal and blanks what lies between them, so the
+    // quotes left pair up as the literals' ends.
+    const std::string code = code_only(text);
+    int line = 1;
+    bool open = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        if (code[i] == '\n') {
+            ++line;
+            open = false;
+        } else if (code[i] == '"') {
+            if (!open && text.compare(i + 1, 2, "w:") == 0)
+                faults.push_back(where + ":" + std::to_string(line) + ": a \"w:\" literal; name it in " +
+                                 std::string(kWordNamesHeader));
+            open = !open;
+        }
+    }
+    return faults;
+}
+
+TEST(Layering, WordNamesAreSpeltOnlyInTheNamesHeader)
+{
+    EXPECT_EQ(faults_outside(kWordNamesHeader, true, wordml_literals), std::vector<std::string>{});
+}
+
+TEST(Layering, TheCheckCatchesAWordNameLiteral)
+{
+    const std::string text = "auto a = node.attr(\"w:val\");\n"
+                             "// \"w:val\" in a comment\n"
+                             "auto b = \"<w:r>\" + std::string(\"x\") + \"w:\";\n"
+                             "auto c = '\"'; auto d = R\"(\"w:t\")\"; auto e = w::kVal;\n";
+    const std::string fault = ": a \"w:\" literal; name it in src/doc/props/wordml_names.h";
+    EXPECT_EQ(wordml_literals(text, "src/x.cpp"),
+              (std::vector<std::string>{"src/x.cpp:1" + fault, "src/x.cpp:3" + fault}));
 }
 
 }

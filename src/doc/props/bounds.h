@@ -27,6 +27,11 @@ inline constexpr std::int32_t kMaxCharSpace = static_cast<std::int32_t>(kMaxLeng
 
 [[nodiscard]] constexpr float twips_to_points(double twips) { return static_cast<float>(twips / kTwipsPerPoint); }
 [[nodiscard]] constexpr double points_to_twips(double points) { return points * kTwipsPerPoint; }
+[[nodiscard]] constexpr float half_points_to_points(double half_points)
+{
+    return static_cast<float>(half_points / kHalfPointsPerPoint);
+}
+[[nodiscard]] constexpr double points_to_half_points(double points) { return points * kHalfPointsPerPoint; }
 [[nodiscard]] constexpr float emu_to_points(double emu) { return static_cast<float>(emu / kEmuPerPointF64); }
 [[nodiscard]] constexpr double points_to_emu(double points) { return points * kEmuPerPointF64; }
 

@@ -1,5 +1,6 @@
 #include "doc/props/overlay.h"
 #include "doc/props/props_fields.h"
+#include "doc/props/wordml_names.h"
 
 #include <algorithm>
 #include <string_view>
@@ -66,11 +67,11 @@ struct SkipCharStripExempt
 
 bool names_slot(std::string_view name, FontSlots slots)
 {
-    if (slots.font && (name == "w:ascii" || name == "w:hAnsi" || name == "w:asciiTheme" || name == "w:hAnsiTheme"))
+    if (slots.font && (name == w::kAscii || name == w::kHAnsi || name == w::kAsciiTheme || name == w::kHAnsiTheme))
         return true;
-    if (slots.font_cs && (name == "w:cs" || name == "w:cstheme"))
+    if (slots.font_cs && (name == w::kCs || name == w::kCstheme))
         return true;
-    return slots.font_ea && (name == "w:eastAsia" || name == "w:eastAsiaTheme");
+    return slots.font_ea && (name == w::kEastAsia || name == w::kEastAsiaTheme);
 }
 
 }

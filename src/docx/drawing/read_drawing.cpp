@@ -5,6 +5,7 @@
 #include "doc/construct.h"
 #include "doc/props/bounds.h"
 #include "doc/props/prop_values.h"
+#include "doc/props/wordml_names.h"
 #include "docx/read/read_controls.h"
 #include "docx/drawing/read_drawing_props.h"
 #include "docx/drawing/read_graphic_frame.h"
@@ -260,7 +261,7 @@ std::string shown_text(const XmlNode& node)
     const auto walk = [&](auto&& self, const XmlNode& n, std::size_t depth) -> void {
         if (depth > kMaxXmlWalkDepth)
             return;
-        const bool shown = n.name == "w:t" || n.name == "a:t";
+        const bool shown = n.name == w::kT || n.name == "a:t";
         for (const XmlChild& c : n.children) {
             if (const std::string* t = c.text()) {
                 if (shown)
@@ -439,7 +440,7 @@ std::optional<IO> read_object_element(ReaderContext& ctx, const StoryState& stor
 {
     std::optional<IO> result = read_vml(ctx, story.textBoxDepth, story.headerOrFooter, object, rels);
     if (!result)
-        if (const XmlNode* drawing = object.child("w:drawing"))
+        if (const XmlNode* drawing = object.child(w::kDrawing))
             result = read_drawing(ctx, story, *drawing, rels);
     if (!result)
         return std::nullopt;

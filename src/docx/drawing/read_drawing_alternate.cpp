@@ -3,6 +3,7 @@
 
 #include "base/utf8.h"
 #include "doc/props/bounds.h"
+#include "doc/props/wordml_names.h"
 #include "docx/read/read_controls.h"
 #include "docx/read/read_passthrough.h"
 #include "docx/read/read_values.h"
@@ -30,7 +31,7 @@ XmlNode synthetic_alternate(const XmlNode& choice, const XmlNode& fallback)
 
 const XmlNode* first_drawing_data(const XmlNode& branch)
 {
-    const XmlNode* drawing = branch.child("w:drawing");
+    const XmlNode* drawing = branch.child(w::kDrawing);
     return drawing ? drawing->find("a:graphicData") : nullptr;
 }
 
@@ -41,14 +42,14 @@ std::optional<IO> read_ink_alternate(ReaderContext& ctx, const StoryState& story
     const XmlNode* choice = choose_alternate(alternate);
     if (!choice || choice->name != "mc:Choice" || choice->children.empty())
         return std::nullopt;
-    const XmlNode* drawing = choice->child("w:drawing");
+    const XmlNode* drawing = choice->child(w::kDrawing);
     const XmlNode* data = drawing ? drawing->find("a:graphicData") : nullptr;
     if (!data || !is_ink_uri(data->attr("uri").value_or("")))
         return std::nullopt;
     const XmlNode* fallback = alternate.child("mc:Fallback");
     std::optional<IO> shown;
     if (fallback)
-        if (const XmlNode* pict = fallback->child("w:pict"))
+        if (const XmlNode* pict = fallback->child(w::kPict))
             shown = read_vml(ctx, story.textBoxDepth, story.headerOrFooter, *pict, rels);
     std::optional<IO> object = read_drawing(ctx, story, *drawing, rels);
     if (!object)
@@ -98,7 +99,7 @@ std::optional<IO> read_chart_ext_alternate(ReaderContext& ctx, const StoryState&
     auto capture = capture_graphic_xml(ctx, synthetic_alternate(*taken, *fallback), rels);
     if (!capture)
         return std::nullopt;
-    const XmlNode* drawing = fallback->child("w:drawing");
+    const XmlNode* drawing = fallback->child(w::kDrawing);
     std::optional<IO> shown = drawing ? read_drawing(ctx, story, *drawing, rels) : std::nullopt;
     const auto* image = shown ? std::get_if<IO::Image>(&shown->value) : nullptr;
     if (!image)

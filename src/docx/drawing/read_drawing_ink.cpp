@@ -3,6 +3,7 @@
 
 #include "base/utf8.h"
 #include "doc/props/bounds.h"
+#include "doc/props/wordml_names.h"
 #include "docx/drawing/read_drawing_props.h"
 #include "docx/read/read_passthrough.h"
 #include "docx/read/read_values.h"
@@ -85,7 +86,7 @@ bool holds_ink(const XmlNode& branch)
         const XmlNode* child = c.element();
         if (!child)
             continue;
-        if (child->name == "w:contentPart")
+        if (child->name == w::kContentPart)
             return true;
         if (const XmlNode* data = child->find("a:graphicData"); data && is_ink_uri(data->attr("uri").value_or("")))
             return true;

@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "doc/props/bounds.h"
+#include "doc/props/wordml_names.h"
 #include "docx/drawing/read_drawing_props.h"
 #include "docx/read/read_values.h"
 
@@ -176,7 +177,7 @@ IO read_shape(ReaderContext& ctx, std::uint32_t text_box_depth, const XmlNode& w
     shape.kind = preset_shape_kind(preset);
 
     const XmlNode* txbx = wsp.child("wps:txbx");
-    const XmlNode* content = txbx ? txbx->child("w:txbxContent") : nullptr;
+    const XmlNode* content = txbx ? txbx->child(w::kTxbxContent) : nullptr;
     const XmlNode* nv_sp = wsp.child("wps:cNvSpPr");
     const std::string_view tx_box = nv_sp ? nv_sp->attr("txBox").value_or("") : std::string_view();
     if (tx_box == "true" || tx_box == "1" || (shape.kind == doc::ShapeKind::Rectangle && content))

@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "doc/props/bounds.h"
 #include "doc/props/prop_values.h"
+#include "doc/props/wordml_names.h"
 #include "docx/drawing/read_drawing.h"
 #include "docx/drawing/read_drawing_props.h"
 #include "docx/read/read_media.h"
@@ -466,7 +467,7 @@ const XmlNode* find_vml_textbox(const XmlNode& element, std::size_t depth)
         const XmlNode* child = c.element();
         if (!child)
             continue;
-        if (child->name == "v:textbox" && child->child("w:txbxContent"))
+        if (child->name == "v:textbox" && child->child(w::kTxbxContent))
             return child;
         if (const XmlNode* found = find_vml_textbox(*child, depth + 1))
             return found;
@@ -700,7 +701,7 @@ std::optional<doc::InlineObject> read_vml_element(ReaderContext& ctx, std::uint3
             kind = doc::ShapeKind::TextBox;
         shape.kind = *kind;
         if (text_box_depth < kMaxTextBoxDepth) {
-            const std::uint32_t story = read_text_box_story(ctx, text_box_depth, *textbox->child("w:txbxContent"), rels);
+            const std::uint32_t story = read_text_box_story(ctx, text_box_depth, *textbox->child(w::kTxbxContent), rels);
             shape.story = story;
             read_vml_text_body(ctx, story, *textbox, style);
         }

@@ -1,6 +1,7 @@
 #include "docx/drawing/write_chart_diagram.h"
 
 #include "doc/props/bounds.h"
+#include "doc/props/wordml_names.h"
 #include "docx/drawing/chart_spec.h"
 #include "docx/package/package.h"
 #include "docx/read/read_passthrough.h"
@@ -116,7 +117,7 @@ void write_kept_graphic_run(WriterContext& ctx, std::string& out, const doc::Inl
     if (!node)
         return;
     std::string body;
-    if (ink && node->name == "w:contentPart") {
+    if (ink && node->name == w::kContentPart) {
         write_xml_tree(*node, body);
     } else {
         if (ink)

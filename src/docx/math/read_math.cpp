@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/props/bounds.h"
+#include "doc/props/wordml_names.h"
 #include "doc/text/char_class.h"
 #include "doc/props/prop_values.h"
 
@@ -120,8 +121,8 @@ std::optional<std::uint32_t> parse_unsigned(std::string_view text)
 
 void read_w_rpr(const XmlNode& rpr, MRun& run)
 {
-    if (const XmlNode* sz = rpr.child("w:sz"))
-        if (auto v = sz->attr("w:val")) {
+    if (const XmlNode* sz = rpr.child(w::kSz))
+        if (auto v = sz->attr(w::kVal)) {
             auto t = base::trim_whitespace(*v);
             float f = 0;
             auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), f);
@@ -131,22 +132,22 @@ void read_w_rpr(const XmlNode& rpr, MRun& run)
                     run.size = f;
             }
         }
-    if (const XmlNode* color = rpr.child("w:color"))
-        if (auto v = color->attr("w:val"))
+    if (const XmlNode* color = rpr.child(w::kColor))
+        if (auto v = color->attr(w::kVal))
             if (auto rgb = doc::parse_color(*v))
                 run.color = *rgb;
     if (!run.nor)
         return;
-    if (const XmlNode* fonts = rpr.child("w:rFonts")) {
-        auto f = fonts->attr("w:ascii");
+    if (const XmlNode* fonts = rpr.child(w::kRFonts)) {
+        auto f = fonts->attr(w::kAscii);
         if (!f)
-            f = fonts->attr("w:hAnsi");
+            f = fonts->attr(w::kHAnsi);
         if (f)
             run.font = *f;
     }
     auto on = [&](std::string_view name) {
         const XmlNode* el = rpr.child(name);
-        auto v = el ? el->attr("w:val") : std::nullopt;
+        auto v = el ? el->attr(w::kVal) : std::nullopt;
         if (!el)
             return false;
         if (!v)
@@ -154,8 +155,8 @@ void read_w_rpr(const XmlNode& rpr, MRun& run)
         auto t = base::trim_whitespace(*v);
         return !(t == "0" || t == "off" || t == "false" || t == "False" || t == "FALSE");
     };
-    bool b = on("w:b");
-    bool i = on("w:i");
+    bool b = on(w::kB);
+    bool i = on(w::kI);
     if (b && i)
         run.sty = doc::MathSty::BoldItalic;
     else if (b)
@@ -171,9 +172,9 @@ void read_run(const XmlNode& r, bool math_run, MList& out)
         const XmlNode* el = c.element();
         if (!el)
             continue;
-        if (el->name == "m:t" || el->name == "w:t")
+        if (el->name == "m:t" || el->name == w::kT)
             run.text += el->text();
-        else if (el->name == "w:tab")
+        else if (el->name == w::kTab)
             run.text += '\t';
     }
     if (run.text.empty())
@@ -213,7 +214,7 @@ void read_run(const XmlNode& r, bool math_run, MList& out)
         run.nor = true;
         run.sty = doc::MathSty::Plain;
     }
-    if (const XmlNode* wrpr = r.child("w:rPr"))
+    if (const XmlNode* wrpr = r.child(w::kRPr))
         read_w_rpr(*wrpr, run);
     out.emplace_back(std::move(run));
 }
@@ -275,15 +276,15 @@ void for_each_run(MList& nodes, F&& f, std::size_t depth = 0)
 void read_math_element(const XmlNode& el, std::size_t depth, MList& out)
 {
     const std::string_view n = el.name;
-    if (n == "m:r" || n == "w:r") {
+    if (n == "m:r" || n == w::kR) {
         read_run(el, n == "m:r", out);
-    } else if (n == "m:oMath" || n == "w:ins" || n == "w:moveTo" || n == "w:smartTag" || n == "w:customXml" ||
-               n == "w:sdt") {
+    } else if (n == "m:oMath" || n == w::kIns || n == w::kMoveTo || n == w::kSmartTag || n == w::kCustomXml ||
+               n == w::kSdt) {
         if (depth > kMaxMathDepth)
             return;
         const XmlNode* parent = &el;
-        if (n == "w:sdt") {
-            parent = el.child("w:sdtContent");
+        if (n == w::kSdt) {
+            parent = el.child(w::kSdtContent);
             if (!parent)
                 return;
         }

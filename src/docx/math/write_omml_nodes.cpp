@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "base/overloaded.h"
 #include "doc/props/bounds.h"
+#include "doc/props/wordml_names.h"
 #include "docx/write/write_props.h"
 #include "docx/xml.h"
 
@@ -28,7 +29,7 @@ void write_flag(std::string& out, std::string_view name, bool on)
 void write_ctrl_props(std::string& out)
 {
     out += "<m:ctrlPr><w:rPr>";
-    xml_empty_tag(out, "w:rFonts", {{"w:ascii", kMathFont}, {"w:hAnsi", kMathFont}});
+    xml_empty_tag(out, w::kRFonts, {{w::kAscii, kMathFont}, {w::kHAnsi, kMathFont}});
     out += "<w:i/></w:rPr></m:ctrlPr>";
 }
 
@@ -83,7 +84,7 @@ std::string half_point_size(float size)
 {
     if (std::isnan(size))
         return "0";
-    return std::to_string(std::clamp<std::int64_t>(round_half_away(double(size) * 2.0), 2, doc::kMaxFontHalfPoints));
+    return std::to_string(std::clamp<std::int64_t>(round_half_away(doc::points_to_half_points(size)), 2, doc::kMaxFontHalfPoints));
 }
 
 void write_run(std::string& out, const MRun& run)
@@ -109,13 +110,13 @@ void write_run(std::string& out, const MRun& run)
     }
     out += "<w:rPr>";
     const std::string_view font = run.nor && !run.font.view().empty() ? run.font.view() : kMathFont;
-    xml_empty_tag(out, "w:rFonts", {{"w:ascii", font}, {"w:hAnsi", font}});
+    xml_empty_tag(out, w::kRFonts, {{w::kAscii, font}, {w::kHAnsi, font}});
     if (run.color)
-        xml_val_element(out, "w:color", hex_color(*run.color));
+        xml_val_element(out, w::kColor, hex_color(*run.color));
     if (run.size) {
         const std::string sz = half_point_size(*run.size);
-        xml_val_element(out, "w:sz", sz);
-        xml_val_element(out, "w:szCs", sz);
+        xml_val_element(out, w::kSz, sz);
+        xml_val_element(out, w::kSzCs, sz);
     }
     out += "</w:rPr>";
     xml_text_element(out, "m:t", {{"xml:space", "preserve"}}, run.text);

@@ -1,6 +1,7 @@
 #include "docx/package/embedded_fonts.h"
 
 #include "base/utf8.h"
+#include "doc/props/wordml_names.h"
 #include "docx/package/kept_parts.h"
 #include "docx/warnings.h"
 #include "docx/xml.h"
@@ -69,12 +70,12 @@ std::vector<std::vector<std::uint8_t>> read_embedded_fonts(const doc::Document& 
     const auto& rels = entry->second.rels;
     for (const auto& child : table->children) {
         const XmlNode* font = child.element();
-        if (!font || font->name != "w:font")
+        if (!font || font->name != w::kFont)
             continue;
         for (const auto& inner : font->children) {
             const XmlNode* embed = inner.element();
-            if (!embed || (embed->name != "w:embedRegular" && embed->name != "w:embedBold" &&
-                           embed->name != "w:embedItalic" && embed->name != "w:embedBoldItalic"))
+            if (!embed || (embed->name != w::kEmbedRegular && embed->name != w::kEmbedBold &&
+                           embed->name != w::kEmbedItalic && embed->name != w::kEmbedBoldItalic))
                 continue;
             if (fonts.size() == kMaxEmbeddedFonts) {
                 warn(kFontsLogTarget,
@@ -96,7 +97,7 @@ std::vector<std::vector<std::uint8_t>> read_embedded_fonts(const doc::Document& 
             if (!data || !*data)
                 continue;
             FontKey key{};
-            if (const auto written = embed->attr("w:fontKey")) {
+            if (const auto written = embed->attr(w::kFontKey)) {
                 const auto parsed = parse_font_key(*written);
                 if (!parsed) {
                     warn(kFontsLogTarget,

@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
+#include "doc/props/wordml_names.h"
 #include "zip/zip_reader.h"
 #include "docx/warnings.h"
 #include "docx/xml.h"
@@ -438,9 +439,9 @@ NotesById index_notes_by_id(std::span<const XmlChild> children, std::string_view
     NotesById notes;
     for (const auto& child : children) {
         const XmlNode* element = child.element();
-        if (!element || element->name != element_name || element->attr("w:type"))
+        if (!element || element->name != element_name || element->attr(w::kType))
             continue;
-        auto id = element->attr("w:id");
+        auto id = element->attr(w::kId);
         if (!id)
             continue;
         notes.insert_or_assign(std::string(*id), *element);

@@ -3,6 +3,7 @@
 #include "base/base64.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "doc/props/wordml_names.h"
 
 #include <array>
 
@@ -106,10 +107,10 @@ Result<ProtectionAttrs> protection_hash_attrs(std::string_view password, std::ui
     const std::uint32_t spin = std::min(spin_count, kMaxSpinCount);
     const SecretBytes salt = TRY(random_bytes(16));
     const SecretBytes hash = protection_hash(HashKind::Sha512, salt, password, spin);
-    return ProtectionAttrs{{"w:algorithmName", "SHA-512"},
-                           {"w:hashValue", base::base64_encode(hash)},
-                           {"w:saltValue", base::base64_encode(salt)},
-                           {"w:spinCount", std::to_string(spin)}};
+    return ProtectionAttrs{{w::kAlgorithmName, "SHA-512"},
+                           {w::kHashValue, base::base64_encode(hash)},
+                           {w::kSaltValue, base::base64_encode(salt)},
+                           {w::kSpinCount, std::to_string(spin)}};
 }
 
 ProtectionCheck verify_protection_hash(HashKind kind, std::string_view hash_text,
@@ -141,30 +142,30 @@ ProtectionCheck verify_protection_hash(HashKind kind, std::string_view hash_text
 
 ProtectionCheck verify_protection_password(const ProtectionAttrs& attrs, std::string_view password)
 {
-    if (const auto hash = find_attr(attrs, "w:hashValue")) {
-        const auto name = find_attr(attrs, "w:algorithmName");
+    if (const auto hash = find_attr(attrs, w::kHashValue)) {
+        const auto name = find_attr(attrs, w::kAlgorithmName);
         const auto kind = name ? hash_kind_from_name(*name) : std::nullopt;
         if (!kind)
             return ProtectionCheck::Unsupported;
-        return verify_protection_hash(*kind, *hash, find_attr(attrs, "w:saltValue"), find_attr(attrs, "w:spinCount"),
+        return verify_protection_hash(*kind, *hash, find_attr(attrs, w::kSaltValue), find_attr(attrs, w::kSpinCount),
                                       password);
     }
-    if (const auto hash = find_attr(attrs, "w:hash")) {
-        const auto algorithm_class = find_attr(attrs, "w:cryptAlgorithmClass");
+    if (const auto hash = find_attr(attrs, w::kHash)) {
+        const auto algorithm_class = find_attr(attrs, w::kCryptAlgorithmClass);
         const bool class_ok = !algorithm_class || *algorithm_class == "hash";
         if (!class_ok)
             return ProtectionCheck::Unsupported;
-        if (const auto type = find_attr(attrs, "w:cryptAlgorithmType"); type && *type != "typeAny")
+        if (const auto type = find_attr(attrs, w::kCryptAlgorithmType); type && *type != "typeAny")
             return ProtectionCheck::Unsupported;
-        if (find_attr(attrs, "w:algIdExt"))
+        if (find_attr(attrs, w::kAlgIdExt))
             return ProtectionCheck::Unsupported;
-        const auto sid = find_attr(attrs, "w:cryptAlgorithmSid");
+        const auto sid = find_attr(attrs, w::kCryptAlgorithmSid);
         const auto kind = sid ? transitional_kind(*sid) : std::nullopt;
         if (!kind)
             return ProtectionCheck::Unsupported;
         std::string key = legacy_password_key(password);
-        const auto check = verify_protection_hash(*kind, *hash, find_attr(attrs, "w:salt"),
-                                                  find_attr(attrs, "w:cryptSpinCount"), key);
+        const auto check = verify_protection_hash(*kind, *hash, find_attr(attrs, w::kSalt),
+                                                  find_attr(attrs, w::kCryptSpinCount), key);
         wipe_bytes(key.data(), key.size());
         return check;
     }

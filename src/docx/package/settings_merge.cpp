@@ -1,6 +1,7 @@
 #include "docx/package/settings_merge.h"
 
 #include "base/utf8.h"
+#include "doc/props/wordml_names.h"
 #include "docx/xml.h"
 
 #include <algorithm>
@@ -12,133 +13,133 @@ namespace {
 
 // The children of w:settings in the order of the schema's sequence.
 constexpr std::array<std::string_view, 98> kSchemaOrder = {
-    "w:writeProtection",
-    "w:view",
-    "w:zoom",
-    "w:removePersonalInformation",
-    "w:removeDateAndTime",
-    "w:doNotDisplayPageBoundaries",
-    "w:displayBackgroundShape",
-    "w:printPostScriptOverText",
-    "w:printFractionalCharacterWidth",
-    "w:printFormsData",
-    "w:embedTrueTypeFonts",
-    "w:embedSystemFonts",
-    "w:saveSubsetFonts",
-    "w:saveFormsData",
-    "w:mirrorMargins",
-    "w:alignBordersAndEdges",
-    "w:bordersDoNotSurroundHeader",
-    "w:bordersDoNotSurroundFooter",
-    "w:gutterAtTop",
-    "w:hideSpellingErrors",
-    "w:hideGrammaticalErrors",
-    "w:activeWritingStyle",
-    "w:proofState",
-    "w:formsDesign",
-    "w:attachedTemplate",
-    "w:linkStyles",
-    "w:stylePaneFormatFilter",
-    "w:stylePaneSortMethod",
-    "w:documentType",
-    "w:mailMerge",
-    "w:revisionView",
-    "w:trackRevisions",
-    "w:doNotTrackMoves",
-    "w:doNotTrackFormatting",
-    "w:documentProtection",
-    "w:autoFormatOverride",
-    "w:styleLockTheme",
-    "w:styleLockQFSet",
-    "w:defaultTabStop",
-    "w:autoHyphenation",
-    "w:consecutiveHyphenLimit",
-    "w:hyphenationZone",
-    "w:doNotHyphenateCaps",
-    "w:showEnvelope",
-    "w:summaryLength",
-    "w:clickAndTypeStyle",
-    "w:defaultTableStyle",
-    "w:evenAndOddHeaders",
-    "w:bookFoldRevPrinting",
-    "w:bookFoldPrinting",
-    "w:bookFoldPrintingSheets",
-    "w:drawingGridHorizontalSpacing",
-    "w:drawingGridVerticalSpacing",
-    "w:displayHorizontalDrawingGridEvery",
-    "w:displayVerticalDrawingGridEvery",
-    "w:doNotUseMarginsForDrawingGridOrigin",
-    "w:drawingGridHorizontalOrigin",
-    "w:drawingGridVerticalOrigin",
-    "w:doNotShadeFormData",
-    "w:noPunctuationKerning",
-    "w:characterSpacingControl",
-    "w:printTwoOnOne",
-    "w:strictFirstAndLastChars",
-    "w:noLineBreaksAfter",
-    "w:noLineBreaksBefore",
-    "w:savePreviewPicture",
-    "w:doNotValidateAgainstSchema",
-    "w:saveInvalidXml",
-    "w:ignoreMixedContent",
-    "w:alwaysShowPlaceholderText",
-    "w:doNotDemarcateInvalidXml",
-    "w:saveXmlDataOnly",
-    "w:useXSLTWhenSaving",
-    "w:saveThroughXslt",
-    "w:showXMLTags",
-    "w:alwaysMergeEmptyNamespace",
-    "w:updateFields",
-    "w:hdrShapeDefaults",
-    "w:footnotePr",
-    "w:endnotePr",
-    "w:compat",
-    "w:docVars",
-    "w:rsids",
+    w::kWriteProtection,
+    w::kView,
+    w::kZoom,
+    w::kRemovePersonalInformation,
+    w::kRemoveDateAndTime,
+    w::kDoNotDisplayPageBoundaries,
+    w::kDisplayBackgroundShape,
+    w::kPrintPostScriptOverText,
+    w::kPrintFractionalCharacterWidth,
+    w::kPrintFormsData,
+    w::kEmbedTrueTypeFonts,
+    w::kEmbedSystemFonts,
+    w::kSaveSubsetFonts,
+    w::kSaveFormsData,
+    w::kMirrorMargins,
+    w::kAlignBordersAndEdges,
+    w::kBordersDoNotSurroundHeader,
+    w::kBordersDoNotSurroundFooter,
+    w::kGutterAtTop,
+    w::kHideSpellingErrors,
+    w::kHideGrammaticalErrors,
+    w::kActiveWritingStyle,
+    w::kProofState,
+    w::kFormsDesign,
+    w::kAttachedTemplate,
+    w::kLinkStyles,
+    w::kStylePaneFormatFilter,
+    w::kStylePaneSortMethod,
+    w::kDocumentType,
+    w::kMailMerge,
+    w::kRevisionView,
+    w::kTrackRevisions,
+    w::kDoNotTrackMoves,
+    w::kDoNotTrackFormatting,
+    w::kDocumentProtection,
+    w::kAutoFormatOverride,
+    w::kStyleLockTheme,
+    w::kStyleLockQFSet,
+    w::kDefaultTabStop,
+    w::kAutoHyphenation,
+    w::kConsecutiveHyphenLimit,
+    w::kHyphenationZone,
+    w::kDoNotHyphenateCaps,
+    w::kShowEnvelope,
+    w::kSummaryLength,
+    w::kClickAndTypeStyle,
+    w::kDefaultTableStyle,
+    w::kEvenAndOddHeaders,
+    w::kBookFoldRevPrinting,
+    w::kBookFoldPrinting,
+    w::kBookFoldPrintingSheets,
+    w::kDrawingGridHorizontalSpacing,
+    w::kDrawingGridVerticalSpacing,
+    w::kDisplayHorizontalDrawingGridEvery,
+    w::kDisplayVerticalDrawingGridEvery,
+    w::kDoNotUseMarginsForDrawingGridOrigin,
+    w::kDrawingGridHorizontalOrigin,
+    w::kDrawingGridVerticalOrigin,
+    w::kDoNotShadeFormData,
+    w::kNoPunctuationKerning,
+    w::kCharacterSpacingControl,
+    w::kPrintTwoOnOne,
+    w::kStrictFirstAndLastChars,
+    w::kNoLineBreaksAfter,
+    w::kNoLineBreaksBefore,
+    w::kSavePreviewPicture,
+    w::kDoNotValidateAgainstSchema,
+    w::kSaveInvalidXml,
+    w::kIgnoreMixedContent,
+    w::kAlwaysShowPlaceholderText,
+    w::kDoNotDemarcateInvalidXml,
+    w::kSaveXmlDataOnly,
+    w::kUseXSLTWhenSaving,
+    w::kSaveThroughXslt,
+    w::kShowXMLTags,
+    w::kAlwaysMergeEmptyNamespace,
+    w::kUpdateFields,
+    w::kHdrShapeDefaults,
+    w::kFootnotePr,
+    w::kEndnotePr,
+    w::kCompat,
+    w::kDocVars,
+    w::kRsids,
     "m:mathPr",
-    "w:attachedSchema",
-    "w:themeFontLang",
-    "w:clrSchemeMapping",
-    "w:doNotIncludeSubdocsInStats",
-    "w:doNotAutoCompressPictures",
-    "w:forceUpgrade",
-    "w:captions",
-    "w:readModeInkLockDown",
-    "w:smartTagType",
+    w::kAttachedSchema,
+    w::kThemeFontLang,
+    w::kClrSchemeMapping,
+    w::kDoNotIncludeSubdocsInStats,
+    w::kDoNotAutoCompressPictures,
+    w::kForceUpgrade,
+    w::kCaptions,
+    w::kReadModeInkLockDown,
+    w::kSmartTagType,
     "sl:schemaLibrary",
-    "w:shapeDefaults",
-    "w:doNotEmbedSmartTags",
-    "w:decimalSymbol",
-    "w:listSeparator",
+    w::kShapeDefaults,
+    w::kDoNotEmbedSmartTags,
+    w::kDecimalSymbol,
+    w::kListSeparator,
 };
 
 // Settings the model represents, which the generated part writes.
 constexpr std::array<std::string_view, 18> kReplaced = {
-    "w:removePersonalInformation",
-    "w:removeDateAndTime",
-    "w:mirrorMargins",
-    "w:attachedTemplate",
-    "w:linkStyles",
-    "w:trackRevisions",
-    "w:documentProtection",
-    "w:defaultTabStop",
-    "w:autoHyphenation",
-    "w:consecutiveHyphenLimit",
-    "w:hyphenationZone",
-    "w:doNotHyphenateCaps",
-    "w:evenAndOddHeaders",
-    "w:drawingGridHorizontalSpacing",
-    "w:drawingGridVerticalSpacing",
-    "w:characterSpacingControl",
-    "w:footnotePr",
-    "w:endnotePr",
+    w::kRemovePersonalInformation,
+    w::kRemoveDateAndTime,
+    w::kMirrorMargins,
+    w::kAttachedTemplate,
+    w::kLinkStyles,
+    w::kTrackRevisions,
+    w::kDocumentProtection,
+    w::kDefaultTabStop,
+    w::kAutoHyphenation,
+    w::kConsecutiveHyphenLimit,
+    w::kHyphenationZone,
+    w::kDoNotHyphenateCaps,
+    w::kEvenAndOddHeaders,
+    w::kDrawingGridHorizontalSpacing,
+    w::kDrawingGridVerticalSpacing,
+    w::kCharacterSpacingControl,
+    w::kFootnotePr,
+    w::kEndnotePr,
 };
 
 // Modelled, but the kept element is richer than what the model gives back.
-constexpr std::array<std::string_view, 2> kStoredWins = {"w:displayBackgroundShape", "m:mathPr"};
+constexpr std::array<std::string_view, 2> kStoredWins = {w::kDisplayBackgroundShape, "m:mathPr"};
 
-constexpr std::string_view kSettingsName = "w:settings";
-constexpr std::string_view kCompatModeAttr = "w:name=\"compatibilityMode\"";
+constexpr std::string_view kSettingsName = w::kSettings;
+constexpr std::string_view kCompatModeAttr = w::kCompatibilityModeSetting;
 
 bool is_replaced(std::string_view name)
 {
@@ -153,12 +154,12 @@ bool is_stored_wins(std::string_view name)
 // The names a generated child may be inserted under: every modelled name but w:zoom.
 bool is_insertable(std::string_view name)
 {
-    return is_replaced(name) || is_stored_wins(name) || name == "w:compat";
+    return is_replaced(name) || is_stored_wins(name) || name == w::kCompat;
 }
 
 bool is_modelled(std::string_view name)
 {
-    return is_insertable(name) || name == "w:zoom";
+    return is_insertable(name) || name == w::kZoom;
 }
 
 std::size_t count_of(std::string_view text, std::string_view needle)
@@ -274,7 +275,7 @@ bool settings_need_keeping(std::string_view bytes)
     if (!scan)
         return false;
     for (const SettingsChild& child : scan->children) {
-        if (child.name == "w:compat") {
+        if (child.name == w::kCompat) {
             const std::string_view text = child_text(bytes, child);
             const std::size_t allowed = 1 + (text.find(kCompatModeAttr) != std::string_view::npos ? 1 : 0);
             if (count_of(text, "<w:") > allowed)
@@ -357,7 +358,7 @@ std::optional<std::string> merge_settings(std::string_view stored, std::string_v
         } else if (is_stored_wins(child.name)) {
             (void)take(child.name);
             merged.push_back({child.name, std::string(text)});
-        } else if (child.name == "w:compat") {
+        } else if (child.name == w::kCompat) {
             if (const SettingsChild* replacement = take(child.name)) {
                 auto compat = merge_compat_mode(text, child_text(generated, *replacement));
                 if (!compat)

@@ -3,6 +3,7 @@
 #include "base/base64.h"
 #include "base/utf8.h"
 #include "doc/props/bounds.h"
+#include "doc/props/wordml_names.h"
 #include "docx/package/word2003_names.h"
 
 #include <algorithm>
@@ -136,19 +137,19 @@ std::vector<XmlChild> revision(WordMlContext& context, const XmlNode& element, s
                                std::string_view parent_name, std::size_t depth, std::string_view type)
 {
     // Word 2003 marks inserted or deleted paragraph marks and rows differently; those are not kept.
-    if (parent_name == "w:rPr" || parent_name == "w:trPr")
+    if (parent_name == w::kRPr || parent_name == w::kTrPr)
         return {};
-    const std::int64_t id = wordml_annotation_id(context, 'r', element.attr("w:id").value_or(""));
+    const std::int64_t id = wordml_annotation_id(context, 'r', element.attr(w::kId).value_or(""));
     std::vector<XmlAttr> attrs;
-    add_present(attrs, element, "w:author", "aml:author");
-    add_present(attrs, element, "w:date", "aml:createdate");
+    add_present(attrs, element, w::kAuthor, "aml:author");
+    add_present(attrs, element, w::kDate, "aml:createdate");
     return one(wordml_annotation(type, id, std::move(attrs),
                                  wordml_convert_children(context, element, rels, parent_name, depth)));
 }
 
 std::vector<XmlChild> note_inline(WordMlContext& context, const XmlNode& reference, std::size_t depth, bool footnote)
 {
-    const auto id = reference.attr("w:id");
+    const auto id = reference.attr(w::kId);
     if (!id || !may_inline(context))
         return {};
     const RelatedNotes& notes = footnote ? context.footnotes : context.endnotes;
@@ -156,7 +157,7 @@ std::vector<XmlChild> note_inline(WordMlContext& context, const XmlNode& referen
     if (it == notes.notes.end())
         return {};
     grow(context.inlined_parts);
-    const std::string_view name = footnote ? "w:footnote" : "w:endnote";
+    const std::string_view name = footnote ? w::kFootnote : w::kEndnote;
     context.inside_inline = true;
     XmlNode note{.name = std::string(name)};
     note.children = wordml_convert_children(context, it->second, notes.rels, name, depth);
@@ -166,7 +167,7 @@ std::vector<XmlChild> note_inline(WordMlContext& context, const XmlNode& referen
 
 std::vector<XmlChild> comment_inline(WordMlContext& context, const XmlNode& reference, std::size_t depth)
 {
-    const auto id = reference.attr("w:id");
+    const auto id = reference.attr(w::kId);
     if (!id || !may_inline(context) || context.comments.notes.empty())
         return {};
     const auto it = context.comments.notes.find(*id);
@@ -175,26 +176,26 @@ std::vector<XmlChild> comment_inline(WordMlContext& context, const XmlNode& refe
     grow(context.inlined_parts);
     const std::int64_t number = wordml_annotation_id(context, 'c', *id);
     context.inside_inline = true;
-    auto content = wordml_convert_children(context, it->second, context.comments.rels, "w:comment", depth);
+    auto content = wordml_convert_children(context, it->second, context.comments.rels, w::kComment, depth);
     context.inside_inline = false;
     std::vector<XmlAttr> attrs;
-    add_present(attrs, it->second, "w:author", "aml:author");
-    add_present(attrs, it->second, "w:date", "aml:createdate");
-    add_present(attrs, it->second, "w:initials", "w:initials");
+    add_present(attrs, it->second, w::kAuthor, "aml:author");
+    add_present(attrs, it->second, w::kDate, "aml:createdate");
+    add_present(attrs, it->second, w::kInitials, w::kInitials);
     return one(wordml_annotation("Word.Comment", number, std::move(attrs), std::move(content)));
 }
 
 std::vector<XmlChild> hyperlink(WordMlContext& context, const XmlNode& element, std::span<const Relationship> rels,
                                 std::size_t depth)
 {
-    XmlNode link{.name = "w:hlink"};
+    XmlNode link{.name = w::kHlink};
     if (const auto id = element.attr("r:id"))
         if (const Relationship* rel = find_relationship(rels, *id); rel && rel->external)
-            link.attrs.emplace_back("w:dest", rel->target);
-    add_present(link.attrs, element, "w:anchor", "w:bookmark");
-    add_present(link.attrs, element, "w:tooltip", "w:screenTip");
-    add_present(link.attrs, element, "w:tgtFrame", "w:target");
-    link.children = wordml_convert_children(context, element, rels, "w:hlink", depth);
+            link.attrs.emplace_back(w::kDest, rel->target);
+    add_present(link.attrs, element, w::kAnchor, w::kBookmark);
+    add_present(link.attrs, element, w::kTooltip, w::kScreenTip);
+    add_present(link.attrs, element, w::kTgtFrame, w::kTarget);
+    link.children = wordml_convert_children(context, element, rels, w::kHlink, depth);
     return one(std::move(link));
 }
 
@@ -232,7 +233,7 @@ std::vector<XmlChild> picture(WordMlContext& context, const XmlNode& drawing, st
     if (!description.empty())
         shape.attrs.emplace_back("alt", description);
     shape.children.emplace_back(XmlNode{.name = "v:imagedata", .attrs = {{"src", *name}, {"o:title", description}}});
-    XmlNode pict{.name = "w:pict"};
+    XmlNode pict{.name = w::kPict};
     pict.children = take_queue(context);
     pict.children.emplace_back(std::move(shape));
     return one(std::move(pict));
@@ -254,12 +255,12 @@ std::optional<XmlNode> inline_header_footer(WordMlContext& context, const XmlNod
         return std::nullopt;
     grow(context.inlined_parts);
     const auto part_rels = read_relationships(*context.parts, rel->target);
-    const std::string_view type_attr = reference.attr("w:type").value_or("");
+    const std::string_view type_attr = reference.attr(w::kType).value_or("");
     const std::string_view type = type_attr == "first" ? "first" : type_attr == "even" ? "even" : "odd";
-    const std::string_view name = header ? "w:hdr" : "w:ftr";
+    const std::string_view name = header ? w::kHdr : w::kFtr;
     const bool was_inside = context.inside_inline;
     context.inside_inline = true;
-    XmlNode story{.name = std::string(name), .attrs = {{"w:type", std::string(type)}}};
+    XmlNode story{.name = std::string(name), .attrs = {{w::kType, std::string(type)}}};
     story.children = wordml_convert_children(context, **root, part_rels, name, depth);
     context.inside_inline = was_inside;
     return story;
@@ -268,19 +269,19 @@ std::optional<XmlNode> inline_header_footer(WordMlContext& context, const XmlNod
 std::vector<XmlChild> section(WordMlContext& context, const XmlNode& sect_pr, std::span<const Relationship> rels,
                               std::size_t depth)
 {
-    XmlNode out{.name = "w:sectPr"};
+    XmlNode out{.name = w::kSectPr};
     std::vector<XmlChild> others;
     for (const auto& child : sect_pr.children) {
         const XmlNode* element = child.element();
         if (!element)
             continue;
-        if (element->name == "w:headerReference" || element->name == "w:footerReference") {
+        if (element->name == w::kHeaderReference || element->name == w::kFooterReference) {
             if (auto story = inline_header_footer(context, *element, rels, depth + 1,
-                                                  element->name == "w:headerReference"))
+                                                  element->name == w::kHeaderReference))
                 out.children.emplace_back(std::move(*story));
             continue;
         }
-        append_all(others, wordml_convert_element(context, *element, rels, "w:sectPr", depth + 1));
+        append_all(others, wordml_convert_element(context, *element, rels, w::kSectPr, depth + 1));
     }
     append_all(out.children, std::move(others));
     return one(std::move(out));
@@ -338,56 +339,56 @@ std::vector<XmlChild> wordml_convert_element(WordMlContext& context, const XmlNo
     if (depth > kMaxWordMlDepth)
         return {};
     const std::string_view name = element.name;
-    if (name == "w:sdt")
-        return children_of_child(context, element, "w:sdtContent", rels, parent_name, depth);
+    if (name == w::kSdt)
+        return children_of_child(context, element, w::kSdtContent, rels, parent_name, depth);
     if (name == "mc:AlternateContent")
         return children_of_child(context, element, "mc:Fallback", rels, parent_name, depth);
-    if (name == "w:ins" || name == "w:moveTo")
+    if (name == w::kIns || name == w::kMoveTo)
         return revision(context, element, rels, parent_name, depth, "Word.Insertion");
-    if (name == "w:del" || name == "w:moveFrom")
+    if (name == w::kDel || name == w::kMoveFrom)
         return revision(context, element, rels, parent_name, depth, "Word.Deletion");
-    if (name == "w:bookmarkStart" || name == "w:bookmarkEnd" || name == "w:commentRangeStart" ||
-        name == "w:commentRangeEnd") {
-        const auto id = element.attr("w:id");
+    if (name == w::kBookmarkStart || name == w::kBookmarkEnd || name == w::kCommentRangeStart ||
+        name == w::kCommentRangeEnd) {
+        const auto id = element.attr(w::kId);
         if (!id)
             return {};
-        const bool bookmark = name.starts_with("w:bookmark");
+        const bool bookmark = name.starts_with(w::kBookmark);
         const std::int64_t number = wordml_annotation_id(context, bookmark ? 'b' : 'c', *id);
-        if (name == "w:bookmarkStart")
+        if (name == w::kBookmarkStart)
             return one(wordml_annotation("Word.Bookmark.Start", number,
-                                         {{"w:name", std::string(element.attr("w:name").value_or(""))}}, std::nullopt));
-        if (name == "w:bookmarkEnd")
+                                         {{w::kName, std::string(element.attr(w::kName).value_or(""))}}, std::nullopt));
+        if (name == w::kBookmarkEnd)
             return one(wordml_annotation("Word.Bookmark.End", number, {}, std::nullopt));
-        return one(wordml_annotation(name == "w:commentRangeStart" ? "Word.Comment.Start" : "Word.Comment.End",
+        return one(wordml_annotation(name == w::kCommentRangeStart ? "Word.Comment.Start" : "Word.Comment.End",
                                      number, {}, std::nullopt));
     }
-    if (name == "w:commentReference")
+    if (name == w::kCommentReference)
         return comment_inline(context, element, depth);
-    if (name == "w:footnoteReference" || name == "w:endnoteReference")
-        return note_inline(context, element, depth, name == "w:footnoteReference");
-    if (name == "w:hyperlink")
+    if (name == w::kFootnoteReference || name == w::kEndnoteReference)
+        return note_inline(context, element, depth, name == w::kFootnoteReference);
+    if (name == w::kHyperlink)
         return hyperlink(context, element, rels, depth);
-    if (name == "w:drawing")
+    if (name == w::kDrawing)
         return picture(context, element, rels);
-    if (name == "w:pict") {
-        XmlNode pict{.name = "w:pict"};
+    if (name == w::kPict) {
+        XmlNode pict{.name = w::kPict};
         pict.children = take_queue(context);
-        append_all(pict.children, wordml_convert_children(context, element, rels, "w:pict", depth));
+        append_all(pict.children, wordml_convert_children(context, element, rels, w::kPict, depth));
         return one(std::move(pict));
     }
-    if (name == "w:sectPr")
+    if (name == w::kSectPr)
         return section(context, element, rels, depth);
-    if (name == "w:numPr" && parent_name == "w:pPr")
+    if (name == w::kNumPr && parent_name == w::kPPr)
         return one(wordml_list_reference(element.children));
-    if (name == "w:numFmt" && parent_name == "w:lvl")
+    if (name == w::kNumFmt && parent_name == w::kLvl)
         return one(wordml_number_format(element));
-    if (name == "w:tblLook") {
-        const auto val = element.attr("w:val");
+    if (name == w::kTblLook) {
+        const auto val = element.attr(w::kVal);
         if (!val)
             return {};
         return one(wordml_table_look(*val));
     }
-    if (name == "w:object" || name == "w:txbxContent" || !is_kept(name))
+    if (name == w::kObject || name == w::kTxbxContent || !is_kept(name))
         return {};
     return kept_element(context, element, rels, depth);
 }
@@ -398,7 +399,7 @@ XmlNode wordml_annotation(std::string_view type, std::int64_t id, std::vector<Xm
     XmlNode annotation{.name = "aml:annotation", .attrs = {{"aml:id", std::to_string(id)}}};
     for (auto& attr : attributes)
         annotation.attrs.push_back(std::move(attr));
-    annotation.attrs.emplace_back("w:type", std::string(type));
+    annotation.attrs.emplace_back(w::kType, std::string(type));
     if (content) {
         XmlNode holder{.name = "aml:content"};
         holder.children = std::move(*content);
@@ -437,7 +438,7 @@ std::optional<std::string> wordml_bin_data(WordMlContext& context, std::string_v
     if (number.size() < 4)
         number.insert(0, 4 - number.size(), '0');
     std::string name = "wordml://0300" + number + "." + extension;
-    XmlNode bin{.name = "w:binData", .attrs = {{"w:name", name}, {"xml:space", "preserve"}}};
+    XmlNode bin{.name = w::kBinData, .attrs = {{w::kName, name}, {"xml:space", "preserve"}}};
     bin.children.emplace_back(base::base64_encode(**bytes));
     context.bin_data_queue.push_back(std::move(bin));
     context.bin_data_names.emplace(std::string(part_name), name);

@@ -1,6 +1,7 @@
 #include "docx/package/word2003_names.h"
 
 #include "base/utf8.h"
+#include "doc/props/wordml_names.h"
 
 #include <algorithm>
 #include <array>
@@ -80,19 +81,19 @@ std::string on_off(std::string_view value)
 
 std::string wordml_element_name(std::string_view name)
 {
-    if (name.size() < 2 || !name.starts_with("w:"))
+    if (name.size() < 2 || !name.starts_with(w::kPrefix))
         return std::string(name);
     const std::string_view local = name.substr(2);
     for (const auto& [docx, word2003] : kRespelled)
         if (local == docx)
-            return "w:" + std::string(word2003);
+            return w::kPrefix + std::string(word2003);
     return std::string(name);
 }
 
 std::vector<XmlAttr> wordml_attributes(const XmlNode& element)
 {
     const bool vml = is_vml_type(element.name);
-    const bool toggle = element.name.starts_with("w:") &&
+    const bool toggle = element.name.starts_with(w::kPrefix) &&
                         std::find(kToggleProperties.begin(), kToggleProperties.end(), element.name.substr(2)) !=
                             kToggleProperties.end();
     std::vector<XmlAttr> out;
@@ -124,8 +125,8 @@ std::vector<XmlAttr> wordml_attributes(const XmlNode& element)
                 continue;
             }
         }
-        const bool normalise = (converted == "w:val" && toggle) ||
-                               ((converted == "w:customStyle" || converted == "w:default") && element.name == "w:style");
+        const bool normalise = (converted == w::kVal && toggle) ||
+                               ((converted == w::kCustomStyle || converted == w::kDefault) && element.name == w::kStyle);
         out.emplace_back(std::move(converted), normalise ? on_off(value) : value);
     }
     return out;
@@ -133,34 +134,34 @@ std::vector<XmlAttr> wordml_attributes(const XmlNode& element)
 
 XmlNode wordml_list_reference(std::span<const XmlChild> num_pr_children)
 {
-    XmlNode list_pr{.name = "w:listPr"};
+    XmlNode list_pr{.name = w::kListPr};
     const auto first_val = [&](std::string_view name) -> std::optional<std::string_view> {
         for (const auto& child : num_pr_children)
             if (const XmlNode* e = child.element(); e && e->name == name)
-                if (const auto val = e->attr("w:val"))
+                if (const auto val = e->attr(w::kVal))
                     return val;
         return std::nullopt;
     };
-    if (const auto ilvl = first_val("w:ilvl"))
-        list_pr.children.emplace_back(XmlNode{.name = "w:ilvl", .attrs = {{"w:val", std::string(*ilvl)}}});
-    if (const auto num_id = first_val("w:numId"))
-        list_pr.children.emplace_back(XmlNode{.name = "w:ilfo", .attrs = {{"w:val", std::string(*num_id)}}});
+    if (const auto ilvl = first_val(w::kIlvl))
+        list_pr.children.emplace_back(XmlNode{.name = w::kIlvl, .attrs = {{w::kVal, std::string(*ilvl)}}});
+    if (const auto num_id = first_val(w::kNumId))
+        list_pr.children.emplace_back(XmlNode{.name = w::kIlfo, .attrs = {{w::kVal, std::string(*num_id)}}});
     return list_pr;
 }
 
 XmlNode wordml_number_format(const XmlNode& num_fmt)
 {
     std::string code = "0";
-    if (const auto val = num_fmt.attr("w:val"))
+    if (const auto val = num_fmt.attr(w::kVal))
         for (const auto& [name, number] : kNumberFormats)
             if (*val == name)
                 code = std::string(number);
-    return XmlNode{.name = "w:nfc", .attrs = {{"w:val", std::move(code)}}};
+    return XmlNode{.name = w::kNfc, .attrs = {{w::kVal, std::move(code)}}};
 }
 
 XmlNode wordml_table_look(std::string_view value)
 {
-    return XmlNode{.name = "w:tblLook", .attrs = {{"w:val", std::string(value)}}};
+    return XmlNode{.name = w::kTblLook, .attrs = {{w::kVal, std::string(value)}}};
 }
 
 std::string format_points_trimmed(double value)

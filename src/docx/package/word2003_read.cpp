@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
+#include "doc/props/wordml_names.h"
 #include "docx/package/word2003_convert.h"
 #include "docx/package/word2003_namespaces.h"
 #include "docx/package/word2003_read_internal.h"
@@ -138,51 +139,51 @@ std::string content_types(const Context& context)
 Result<PartTable> read_wordml2003(std::span<const std::uint8_t> bytes)
 {
     const XmlNode root = TRY(parse_xml(bytes, kWordMl2003Prefixes));
-    if (root.name != "w:wordDocument")
+    if (root.name != w::kWordDocument)
         return tl::make_unexpected(DocxError::not_word("root element is " + root.name));
 
     Context context;
     TRY(collect_bin_data(context, root, 0));
 
     std::vector<XmlChild> body;
-    if (const XmlNode* body_element = root.child("w:body"))
+    if (const XmlNode* body_element = root.child(w::kBody))
         body = convert_children(context, *body_element, 0, 0);
     // Word 2003 closes every section with a w:sectPr; only the body's last one is the final
     // section's, and DOCX wants it as the body's last child.
-    const auto is_sect_pr = [](const XmlChild& c) { return c.element() && c.element()->name == "w:sectPr"; };
+    const auto is_sect_pr = [](const XmlChild& c) { return c.element() && c.element()->name == w::kSectPr; };
     if (const auto last = std::find_if(body.rbegin(), body.rend(), is_sect_pr); last != body.rend()) {
         XmlChild kept = std::move(*last);
         body.erase(std::next(last).base());
         std::erase_if(body, is_sect_pr);
         body.push_back(std::move(kept));
     }
-    XmlNode document{.name = "w:document", .attrs = namespace_attr_list()};
-    XmlNode body_node{.name = "w:body"};
+    XmlNode document{.name = w::kDocument, .attrs = namespace_attr_list()};
+    XmlNode body_node{.name = w::kBody};
     body_node.children = std::move(body);
     document.children.emplace_back(std::move(body_node));
 
     std::vector<XmlChild> styles;
-    if (const XmlNode* fonts = root.child("w:fonts"))
-        if (const XmlNode* defaults = fonts->child("w:defaultFonts")) {
-            XmlNode r_pr{.name = "w:rPr"};
-            r_pr.children.emplace_back(XmlNode{.name = "w:rFonts", .attrs = converted_attrs(*defaults)});
-            XmlNode r_pr_default{.name = "w:rPrDefault"};
+    if (const XmlNode* fonts = root.child(w::kFonts))
+        if (const XmlNode* defaults = fonts->child(w::kDefaultFonts)) {
+            XmlNode r_pr{.name = w::kRPr};
+            r_pr.children.emplace_back(XmlNode{.name = w::kRFonts, .attrs = converted_attrs(*defaults)});
+            XmlNode r_pr_default{.name = w::kRPrDefault};
             r_pr_default.children.emplace_back(std::move(r_pr));
-            XmlNode doc_defaults{.name = "w:docDefaults"};
+            XmlNode doc_defaults{.name = w::kDocDefaults};
             doc_defaults.children.emplace_back(std::move(r_pr_default));
             styles.emplace_back(std::move(doc_defaults));
         }
-    if (const XmlNode* style_sheet = root.child("w:styles"))
+    if (const XmlNode* style_sheet = root.child(w::kStyles))
         for (const auto& child : style_sheet->children)
-            if (const XmlNode* style = child.element(); style && style->name == "w:style")
+            if (const XmlNode* style = child.element(); style && style->name == w::kStyle)
                 for (auto& node : convert_element(context, *style, 0, 2))
                     styles.push_back(std::move(node));
-    put_xml_part(context, "word/styles.xml", story_root("w:styles", std::move(styles)));
+    put_xml_part(context, "word/styles.xml", story_root(w::kStyles, std::move(styles)));
     (void)context.rels[0].add(rel_type("styles"), "styles.xml");
     context.overrides.emplace_back("/word/styles.xml", "styles");
 
-    if (const XmlNode* lists = root.child("w:lists")) {
-        put_xml_part(context, "word/numbering.xml", story_root("w:numbering", convert_lists(context, *lists)));
+    if (const XmlNode* lists = root.child(w::kLists)) {
+        put_xml_part(context, "word/numbering.xml", story_root(w::kNumbering, convert_lists(context, *lists)));
         (void)context.rels[0].add(rel_type("numbering"), "numbering.xml");
         context.overrides.emplace_back("/word/numbering.xml", "numbering");
     }
@@ -193,9 +194,9 @@ Result<PartTable> read_wordml2003(std::span<const std::uint8_t> bytes)
         std::string_view root;
         std::size_t list;
     } note_parts[] = {
-        {&context.footnotes, "footnotes", "w:footnotes", 1},
-        {&context.endnotes, "endnotes", "w:endnotes", 2},
-        {&context.comments, "comments", "w:comments", 3},
+        {&context.footnotes, "footnotes", w::kFootnotes, 1},
+        {&context.endnotes, "endnotes", w::kEndnotes, 2},
+        {&context.comments, "comments", w::kComments, 3},
     };
     for (const auto& part : note_parts) {
         if (part.notes->empty())
@@ -211,7 +212,7 @@ Result<PartTable> read_wordml2003(std::span<const std::uint8_t> bytes)
         StoryRecord& story = context.stories[i];
         put_xml_part(context, "word/" + story.file, story_root(story.root, std::move(story.children)));
         put_relationships(context, kFirstStoryList + i, story.file);
-        context.overrides.emplace_back("/word/" + story.file, story.root == "w:ftr" ? "footer" : "header");
+        context.overrides.emplace_back("/word/" + story.file, story.root == w::kFtr ? "footer" : "header");
     }
 
     put_xml_part(context, "word/document.xml", document);

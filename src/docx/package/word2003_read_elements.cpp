@@ -1,6 +1,7 @@
 #include "docx/package/word2003_read.h"
 
 #include "base/utf8.h"
+#include "doc/props/wordml_names.h"
 #include "docx/package/word2003_convert.h"
 #include "docx/package/word2003_read_internal.h"
 
@@ -28,15 +29,15 @@ bool passes(std::string_view name)
 
 std::string mapped_name(std::string_view name)
 {
-    if (!name.starts_with("w:"))
+    if (!name.starts_with(w::kPrefix))
         return std::string(name);
-    if (name == "w:vmerge")
-        return "w:vMerge";
-    if (name == "w:hmerge")
-        return "w:hMerge";
-    if (name == "w:fareast")
-        return "w:eastAsia";
-    std::string out = "w:";
+    if (name == w::kVmerge)
+        return w::kVMerge;
+    if (name == w::kHmerge)
+        return w::kHMerge;
+    if (name == w::kFareast)
+        return w::kEastAsia;
+    std::string out = w::kPrefix;
     bool upper = false;
     for (const char c : name.substr(2)) {
         if (c == '-') {
@@ -84,7 +85,7 @@ std::string annotation_id(const XmlNode& annotation)
 
 std::string_view number_format(const XmlNode& nfc)
 {
-    const auto val = nfc.attr("w:val");
+    const auto val = nfc.attr(w::kVal);
     if (!val)
         return "decimal";
     std::string_view text = base::trim_whitespace(*val);
@@ -156,29 +157,29 @@ public:
         const std::string_view name = e.name;
         if (name == "wx:sect" || name == "wx:sub-section" || name == "wx:pBdrGroup")
             return children(e, list, depth);
-        if (name == "w:fonts" || name == "w:docPr" || name == "w:lists" || name == "w:styles" ||
-            name == "w:binData" || name == "w:latentStyles" || name == "w:versionOfBuiltInStyleNames")
+        if (name == w::kFonts || name == w::kDocPr || name == w::kLists || name == w::kStyles ||
+            name == w::kBinData || name == w::kLatentStyles || name == w::kVersionOfBuiltInStyleNames)
             return {};
         if (name == "aml:annotation")
             return annotation(e, list, depth);
-        if (name == "w:footnote" || name == "w:endnote")
-            return note(e, depth, name == "w:footnote");
-        if (name == "w:sectPr")
+        if (name == w::kFootnote || name == w::kEndnote)
+            return note(e, depth, name == w::kFootnote);
+        if (name == w::kSectPr)
             return section(e, list, depth);
-        if (name == "w:hlink")
+        if (name == w::kHlink)
             return hyperlink(e, list, depth);
-        if (name == "w:listPr")
+        if (name == w::kListPr)
             return one(list_reference(e));
-        if (name == "w:nfc")
-            return one(XmlNode{.name = "w:numFmt", .attrs = {{"w:val", std::string(number_format(e))}}});
+        if (name == w::kNfc)
+            return one(XmlNode{.name = w::kNumFmt, .attrs = {{w::kVal, std::string(number_format(e))}}});
         if (!passes(name))
             return {};
         XmlNode out{.name = mapped_name(name), .attrs = converted_attrs(e)};
         if (name == "v:imagedata")
             link_picture(out, list);
-        if (name == "w:style")
+        if (name == w::kStyle)
             for (auto& [key, value] : out.attrs)
-                if (key == "w:default" && value == "on")
+                if (key == w::kDefault && value == "on")
                     value = "1";
         out.children = children(e, list, depth);
         return one(std::move(out));
@@ -189,27 +190,27 @@ public:
         std::vector<XmlChild> out;
         for (const auto& child : lists.children) {
             const XmlNode* def = child.element();
-            if (!def || def->name != "w:listDef")
+            if (!def || def->name != w::kListDef)
                 continue;
-            const auto id = def->attr("w:listDefId");
+            const auto id = def->attr(w::kListDefId);
             if (!id)
                 continue;
-            XmlNode abstract{.name = "w:abstractNum", .attrs = {{"w:abstractNumId", std::string(*id)}}};
+            XmlNode abstract{.name = w::kAbstractNum, .attrs = {{w::kAbstractNumId, std::string(*id)}}};
             for (const auto& part : def->children) {
                 const XmlNode* e = part.element();
                 if (!e)
                     continue;
-                const std::string val(e->attr("w:val").value_or(""));
-                if (e->name == "w:lsid") {
-                    abstract.children.emplace_back(XmlNode{.name = "w:nsid", .attrs = {{"w:val", val}}});
-                } else if (e->name == "w:plt") {
+                const std::string val(e->attr(w::kVal).value_or(""));
+                if (e->name == w::kLsid) {
+                    abstract.children.emplace_back(XmlNode{.name = w::kNsid, .attrs = {{w::kVal, val}}});
+                } else if (e->name == w::kPlt) {
                     const std::string_view type = val == "HybridMultilevel" ? "hybridMultilevel"
                                                   : val == "SingleLevel"    ? "singleLevel"
                                                                             : "multilevel";
                     abstract.children.emplace_back(
-                        XmlNode{.name = "w:multiLevelType", .attrs = {{"w:val", std::string(type)}}});
-                } else if (e->name == "w:listStyleLink") {
-                    abstract.children.emplace_back(XmlNode{.name = "w:numStyleLink", .attrs = {{"w:val", val}}});
+                        XmlNode{.name = w::kMultiLevelType, .attrs = {{w::kVal, std::string(type)}}});
+                } else if (e->name == w::kListStyleLink) {
+                    abstract.children.emplace_back(XmlNode{.name = w::kNumStyleLink, .attrs = {{w::kVal, val}}});
                 } else {
                     for (auto& node : element(*e, 0, 2))
                         abstract.children.push_back(std::move(node));
@@ -219,16 +220,16 @@ public:
         }
         for (const auto& child : lists.children) {
             const XmlNode* list = child.element();
-            if (!list || list->name != "w:list")
+            if (!list || list->name != w::kList)
                 continue;
-            const auto ilfo = list->attr("w:ilfo");
-            const auto ilst = list->child_val("w:ilst");
+            const auto ilfo = list->attr(w::kIlfo);
+            const auto ilst = list->child_val(w::kIlst);
             if (!ilfo || !ilst)
                 continue;
-            XmlNode num{.name = "w:num", .attrs = {{"w:numId", std::string(*ilfo)}}};
-            num.children.emplace_back(XmlNode{.name = "w:abstractNumId", .attrs = {{"w:val", std::string(*ilst)}}});
+            XmlNode num{.name = w::kNum, .attrs = {{w::kNumId, std::string(*ilfo)}}};
+            num.children.emplace_back(XmlNode{.name = w::kAbstractNumId, .attrs = {{w::kVal, std::string(*ilst)}}});
             for (const auto& part : list->children)
-                if (const XmlNode* e = part.element(); e && e->name == "w:lvlOverride")
+                if (const XmlNode* e = part.element(); e && e->name == w::kLvlOverride)
                     for (auto& node : element(*e, 0, 2))
                         num.children.push_back(std::move(node));
             out.emplace_back(std::move(num));
@@ -263,62 +264,62 @@ private:
     std::vector<XmlChild> annotation(const XmlNode& e, std::size_t list, std::size_t depth)
     {
         const std::string id = annotation_id(e);
-        std::vector<XmlAttr> common = {{"w:id", id}};
+        std::vector<XmlAttr> common = {{w::kId, id}};
         if (const auto author = e.attr("aml:author"))
-            common.emplace_back("w:author", std::string(*author));
+            common.emplace_back(w::kAuthor, std::string(*author));
         if (const auto date = e.attr("aml:createdate"))
-            common.emplace_back("w:date", std::string(*date));
-        const std::string_view type = e.attr("w:type").value_or("");
+            common.emplace_back(w::kDate, std::string(*date));
+        const std::string_view type = e.attr(w::kType).value_or("");
         if (type == "Word.Comment") {
             if (!story_room())
                 return {};
             grow(m_context.story_count);
-            XmlNode comment{.name = "w:comment", .attrs = common};
-            if (const auto initials = e.attr("w:initials"))
-                comment.attrs.emplace_back("w:initials", std::string(*initials));
+            XmlNode comment{.name = w::kComment, .attrs = common};
+            if (const auto initials = e.attr(w::kInitials))
+                comment.attrs.emplace_back(w::kInitials, std::string(*initials));
             comment.children = content_of(e, 3, depth);
             m_context.comments.emplace_back(std::move(comment));
-            return one(XmlNode{.name = "w:commentReference", .attrs = {{"w:id", id}}});
+            return one(XmlNode{.name = w::kCommentReference, .attrs = {{w::kId, id}}});
         }
         if (type == "Word.Deletion" || type == "Word.Insertion") {
-            XmlNode change{.name = type == "Word.Deletion" ? "w:del" : "w:ins", .attrs = std::move(common)};
+            XmlNode change{.name = type == "Word.Deletion" ? w::kDel : w::kIns, .attrs = std::move(common)};
             change.children = content_of(e, list, depth);
             return one(std::move(change));
         }
         if (type == "Word.Comment.Start")
-            return one(XmlNode{.name = "w:commentRangeStart", .attrs = {{"w:id", id}}});
+            return one(XmlNode{.name = w::kCommentRangeStart, .attrs = {{w::kId, id}}});
         if (type == "Word.Comment.End")
-            return one(XmlNode{.name = "w:commentRangeEnd", .attrs = {{"w:id", id}}});
+            return one(XmlNode{.name = w::kCommentRangeEnd, .attrs = {{w::kId, id}}});
         if (type == "Word.Bookmark.Start")
-            return one(XmlNode{.name = "w:bookmarkStart",
-                               .attrs = {{"w:id", id}, {"w:name", std::string(e.attr("w:name").value_or(""))}}});
+            return one(XmlNode{.name = w::kBookmarkStart,
+                               .attrs = {{w::kId, id}, {w::kName, std::string(e.attr(w::kName).value_or(""))}}});
         if (type == "Word.Bookmark.End")
-            return one(XmlNode{.name = "w:bookmarkEnd", .attrs = {{"w:id", id}}});
+            return one(XmlNode{.name = w::kBookmarkEnd, .attrs = {{w::kId, id}}});
         return {};
     }
 
     std::vector<XmlChild> note(const XmlNode& e, std::size_t depth, bool footnote)
     {
-        if (e.attr("w:type") || !story_room())
+        if (e.attr(w::kType) || !story_room())
             return {};
         grow(m_context.story_count);
         const std::string id = std::to_string(m_context.next_note);
         grow(m_context.next_note);
-        XmlNode converted{.name = e.name, .attrs = {{"w:id", id}}};
+        XmlNode converted{.name = e.name, .attrs = {{w::kId, id}}};
         converted.children = children(e, footnote ? 1 : 2, depth);
         (footnote ? m_context.footnotes : m_context.endnotes).emplace_back(std::move(converted));
-        return one(XmlNode{.name = footnote ? "w:footnoteReference" : "w:endnoteReference", .attrs = {{"w:id", id}}});
+        return one(XmlNode{.name = footnote ? w::kFootnoteReference : w::kEndnoteReference, .attrs = {{w::kId, id}}});
     }
 
     std::vector<XmlChild> section(const XmlNode& e, std::size_t list, std::size_t depth)
     {
-        XmlNode out{.name = "w:sectPr", .attrs = converted_attrs(e)};
+        XmlNode out{.name = w::kSectPr, .attrs = converted_attrs(e)};
         std::vector<XmlChild> others;
         for (const auto& child : e.children) {
             const XmlNode* part = child.element();
             if (!part)
                 continue;
-            if (part->name != "w:hdr" && part->name != "w:ftr") {
+            if (part->name != w::kHdr && part->name != w::kFtr) {
                 for (auto& node : element(*part, list, depth + 1))
                     others.push_back(std::move(node));
                 continue;
@@ -326,8 +327,8 @@ private:
             if (!story_room())
                 continue;
             grow(m_context.story_count);
-            const bool header = part->name == "w:hdr";
-            const std::string_view type_attr = part->attr("w:type").value_or("");
+            const bool header = part->name == w::kHdr;
+            const std::string_view type_attr = part->attr(w::kType).value_or("");
             const std::string_view type = type_attr == "first" ? "first" : type_attr == "even" ? "even" : "default";
             const std::size_t position = m_context.stories.size();
             const std::string file = (header ? "header" : "footer") + std::to_string(position + 1) + ".xml";
@@ -338,8 +339,8 @@ private:
             std::string id;
             if (list < m_context.rels.size())
                 id = m_context.rels[list].add(rel_type(header ? "header" : "footer"), file);
-            out.children.emplace_back(XmlNode{.name = header ? "w:headerReference" : "w:footerReference",
-                                              .attrs = {{"w:type", std::string(type)}, {"r:id", id}}});
+            out.children.emplace_back(XmlNode{.name = header ? w::kHeaderReference : w::kFooterReference,
+                                              .attrs = {{w::kType, std::string(type)}, {"r:id", id}}});
         }
         for (auto& node : others)
             out.children.push_back(std::move(node));
@@ -348,32 +349,32 @@ private:
 
     std::vector<XmlChild> hyperlink(const XmlNode& e, std::size_t list, std::size_t depth)
     {
-        XmlNode out{.name = "w:hyperlink"};
-        if (const auto dest = e.attr("w:dest"); dest && !dest->empty() && list < m_context.rels.size())
+        XmlNode out{.name = w::kHyperlink};
+        if (const auto dest = e.attr(w::kDest); dest && !dest->empty() && list < m_context.rels.size())
             out.attrs.emplace_back("r:id", m_context.rels[list].add(rel_type("hyperlink"), *dest, true));
         const auto copy = [&](std::string_view from, std::string_view to) {
             if (const auto value = e.attr(from))
                 out.attrs.emplace_back(std::string(to), std::string(*value));
         };
-        copy("w:bookmark", "w:anchor");
-        copy("w:screenTip", "w:tooltip");
-        copy("w:target", "w:tgtFrame");
+        copy(w::kBookmark, w::kAnchor);
+        copy(w::kScreenTip, w::kTooltip);
+        copy(w::kTarget, w::kTgtFrame);
         out.children = children(e, list, depth);
         return one(std::move(out));
     }
 
     static XmlNode list_reference(const XmlNode& e)
     {
-        XmlNode out{.name = "w:numPr"};
+        XmlNode out{.name = w::kNumPr};
         for (const auto& child : e.children)
-            if (const XmlNode* ilvl = child.element(); ilvl && ilvl->name == "w:ilvl")
-                if (const auto val = ilvl->attr("w:val")) {
-                    out.children.emplace_back(XmlNode{.name = "w:ilvl", .attrs = {{"w:val", std::string(*val)}}});
+            if (const XmlNode* ilvl = child.element(); ilvl && ilvl->name == w::kIlvl)
+                if (const auto val = ilvl->attr(w::kVal)) {
+                    out.children.emplace_back(XmlNode{.name = w::kIlvl, .attrs = {{w::kVal, std::string(*val)}}});
                     break;
                 }
-        if (const XmlNode* ilfo = e.child("w:ilfo"))
-            if (const auto val = ilfo->attr("w:val"))
-                out.children.emplace_back(XmlNode{.name = "w:numId", .attrs = {{"w:val", std::string(*val)}}});
+        if (const XmlNode* ilfo = e.child(w::kIlfo))
+            if (const auto val = ilfo->attr(w::kVal))
+                out.children.emplace_back(XmlNode{.name = w::kNumId, .attrs = {{w::kVal, std::string(*val)}}});
         return out;
     }
 };

@@ -2,6 +2,7 @@
 
 #include "base/base64.h"
 #include "base/try.h"
+#include "doc/props/wordml_names.h"
 #include "docx/warnings.h"
 #include "docx/package/word2003_convert.h"
 #include "docx/package/word2003_read_internal.h"
@@ -58,7 +59,7 @@ std::string picture_extension(const std::vector<std::uint8_t>& data, std::string
 
 [[nodiscard]] Result<void> collect_picture(Context& context, const XmlNode& bin)
 {
-    const auto name = bin.attr("w:name");
+    const auto name = bin.attr(w::kName);
     if (!name || context.pictures.contains(*name) || context.pictures.size() >= kMaxWordMlPictures)
         return {};
     std::size_t length = 0;
@@ -104,7 +105,7 @@ Result<void> collect_bin_data(Context& context, const XmlNode& node, std::size_t
         const XmlNode* element = child.element();
         if (!element)
             continue;
-        if (element->name == "w:binData")
+        if (element->name == w::kBinData)
             TRY(collect_picture(context, *element));
         else
             TRY(collect_bin_data(context, *element, depth + 1));

@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
+#include "doc/props/wordml_names.h"
 #include "docx/package/entry_points.h"
 #include "docx/package/package.h"
 #include "docx/package/word2003_convert.h"
@@ -38,7 +39,7 @@ std::vector<XmlNode> default_properties(const XmlNode* container)
     if (!container)
         return out;
     for (const auto& child : container->children)
-        if (const XmlNode* e = child.element(); e && e->name != "w:rFonts")
+        if (const XmlNode* e = child.element(); e && e->name != w::kRFonts)
             out.push_back(*e);
     return out;
 }
@@ -87,50 +88,50 @@ std::optional<XmlNode> lists(WordMlContext& context, const XmlNode& numbering, s
     std::vector<XmlNode> instances;
     for (const auto& child : numbering.children) {
         const XmlNode* abstract = child.element();
-        if (!abstract || abstract->name != "w:abstractNum")
+        if (!abstract || abstract->name != w::kAbstractNum)
             continue;
-        const auto id = abstract->attr("w:abstractNumId");
+        const auto id = abstract->attr(w::kAbstractNumId);
         if (!id)
             continue;
-        XmlNode def{.name = "w:listDef", .attrs = {{"w:listDefId", std::string(*id)}}};
+        XmlNode def{.name = w::kListDef, .attrs = {{w::kListDefId, std::string(*id)}}};
         for (const auto& part : abstract->children) {
             const XmlNode* e = part.element();
             if (!e)
                 continue;
-            const auto val = std::string(e->attr("w:val").value_or(""));
-            if (e->name == "w:lvl") {
-                for (auto& node : wordml_convert_element(context, *e, rels, "w:abstractNum", 3))
+            const auto val = std::string(e->attr(w::kVal).value_or(""));
+            if (e->name == w::kLvl) {
+                for (auto& node : wordml_convert_element(context, *e, rels, w::kAbstractNum, 3))
                     def.children.push_back(std::move(node));
-            } else if (e->name == "w:nsid") {
-                def.children.emplace_back(XmlNode{.name = "w:lsid", .attrs = {{"w:val", val}}});
-            } else if (e->name == "w:multiLevelType") {
+            } else if (e->name == w::kNsid) {
+                def.children.emplace_back(XmlNode{.name = w::kLsid, .attrs = {{w::kVal, val}}});
+            } else if (e->name == w::kMultiLevelType) {
                 def.children.emplace_back(XmlNode{
-                    .name = "w:plt", .attrs = {{"w:val", std::string(multi_level_type(e->attr("w:val")))}}});
-            } else if (e->name == "w:numStyleLink") {
-                def.children.emplace_back(XmlNode{.name = "w:listStyleLink", .attrs = {{"w:val", val}}});
+                    .name = w::kPlt, .attrs = {{w::kVal, std::string(multi_level_type(e->attr(w::kVal)))}}});
+            } else if (e->name == w::kNumStyleLink) {
+                def.children.emplace_back(XmlNode{.name = w::kListStyleLink, .attrs = {{w::kVal, val}}});
             }
         }
         definitions.push_back(std::move(def));
     }
     for (const auto& child : numbering.children) {
         const XmlNode* num = child.element();
-        if (!num || num->name != "w:num")
+        if (!num || num->name != w::kNum)
             continue;
-        const auto num_id = num->attr("w:numId");
-        const auto abstract_id = num->child_val("w:abstractNumId");
+        const auto num_id = num->attr(w::kNumId);
+        const auto abstract_id = num->child_val(w::kAbstractNumId);
         if (!num_id || !abstract_id)
             continue;
-        XmlNode list{.name = "w:list", .attrs = {{"w:ilfo", std::string(*num_id)}}};
-        list.children.emplace_back(XmlNode{.name = "w:ilst", .attrs = {{"w:val", std::string(*abstract_id)}}});
+        XmlNode list{.name = w::kList, .attrs = {{w::kIlfo, std::string(*num_id)}}};
+        list.children.emplace_back(XmlNode{.name = w::kIlst, .attrs = {{w::kVal, std::string(*abstract_id)}}});
         for (const auto& part : num->children)
-            if (const XmlNode* e = part.element(); e && e->name == "w:lvlOverride")
-                for (auto& node : wordml_convert_element(context, *e, rels, "w:num", 3))
+            if (const XmlNode* e = part.element(); e && e->name == w::kLvlOverride)
+                for (auto& node : wordml_convert_element(context, *e, rels, w::kNum, 3))
                     list.children.push_back(std::move(node));
         instances.push_back(std::move(list));
     }
     if (definitions.empty() && instances.empty())
         return std::nullopt;
-    XmlNode out{.name = "w:lists"};
+    XmlNode out{.name = w::kLists};
     for (auto& def : definitions)
         out.children.emplace_back(std::move(def));
     for (auto& list : instances)
@@ -159,7 +160,7 @@ void merge_default_properties(XmlNode& style, std::string_view container, std::s
                 return false;
             // Table property containers (w:tblPr, w:trPr, w:tcPr, w:tblStylePr) follow the run and
             // paragraph ones in a style.
-            return e->name.starts_with("w:t") || (container == "w:pPr" && e->name == "w:rPr");
+            return e->name.starts_with(w::kT) || (container == w::kPPr && e->name == w::kRPr);
         });
         at = style.children.insert(at, XmlChild(XmlNode{.name = std::string(container)}));
         target = at->element();
@@ -201,38 +202,38 @@ Result<std::vector<std::uint8_t>> wordml2003_from_package(const PartTable& parts
     const auto main_rels = read_relationships(parts, main_part);
 
     WordMlContext context{.parts = &parts};
-    context.footnotes = collect_related_notes(main_rels, parts, rel_type("footnotes"), "w:footnote");
-    context.endnotes = collect_related_notes(main_rels, parts, rel_type("endnotes"), "w:endnote");
-    context.comments = collect_related_notes(main_rels, parts, rel_type("comments"), "w:comment");
+    context.footnotes = collect_related_notes(main_rels, parts, rel_type("footnotes"), w::kFootnote);
+    context.endnotes = collect_related_notes(main_rels, parts, rel_type("endnotes"), w::kEndnote);
+    context.comments = collect_related_notes(main_rels, parts, rel_type("comments"), w::kComment);
     const auto styles = find_related_xml(main_rels, parts, rel_type("styles"));
     const auto numbering = find_related_xml(main_rels, parts, rel_type("numbering"));
 
     std::vector<XmlChild> body;
     if (const base::Bytes* main = find_part(parts, main_part); main && *main) {
         const XmlNode root = TRY(parse_xml(std::span<const std::uint8_t>(**main)));
-        if (const XmlNode* body_element = root.child("w:body"))
-            body = wordml_convert_children(context, *body_element, main_rels, "w:body", 1);
+        if (const XmlNode* body_element = root.child(w::kBody))
+            body = wordml_convert_children(context, *body_element, main_rels, w::kBody, 1);
     }
 
-    XmlNode word{.name = "w:wordDocument",
+    XmlNode word{.name = w::kWordDocument,
                  .attrs = {{"xmlns:w", std::string(kWordMl2003Namespace)},
                            {"xmlns:wx", std::string(kWordMl2003AuxNamespace)},
                            {"xmlns:o", "urn:schemas-microsoft-com:office:office"},
                            {"xmlns:v", "urn:schemas-microsoft-com:vml"},
                            {"xmlns:w10", "urn:schemas-microsoft-com:office:word"},
                            {"xmlns:aml", std::string(kAmlNamespace)},
-                           {"w:macrosPresent", "no"},
-                           {"w:embeddedObjPresent", "no"},
-                           {"w:ocxPresent", "no"},
+                           {w::kMacrosPresent, "no"},
+                           {w::kEmbeddedObjPresent, "no"},
+                           {w::kOcxPresent, "no"},
                            {"xml:space", "preserve"}}};
     word.children.emplace_back(document_properties(core));
 
-    const XmlNode* defaults = styles ? styles->child("w:docDefaults") : nullptr;
-    if (const XmlNode* fonts = path(defaults, {"w:rPrDefault", "w:rPr", "w:rFonts"})) {
+    const XmlNode* defaults = styles ? styles->child(w::kDocDefaults) : nullptr;
+    if (const XmlNode* fonts = path(defaults, {w::kRPrDefault, w::kRPr, w::kRFonts})) {
         auto attrs = wordml_attributes(*fonts);
         if (!attrs.empty()) {
-            XmlNode fonts_element{.name = "w:fonts"};
-            fonts_element.children.emplace_back(XmlNode{.name = "w:defaultFonts", .attrs = std::move(attrs)});
+            XmlNode fonts_element{.name = w::kFonts};
+            fonts_element.children.emplace_back(XmlNode{.name = w::kDefaultFonts, .attrs = std::move(attrs)});
             word.children.emplace_back(std::move(fonts_element));
         }
     }
@@ -240,33 +241,33 @@ Result<std::vector<std::uint8_t>> wordml2003_from_package(const PartTable& parts
         if (auto made = lists(context, *numbering, main_rels))
             word.children.emplace_back(std::move(*made));
 
-    XmlNode style_sheet{.name = "w:styles"};
+    XmlNode style_sheet{.name = w::kStyles};
     if (styles) {
-        const auto paragraph_defaults = default_properties(path(defaults, {"w:pPrDefault", "w:pPr"}));
-        const auto run_defaults = default_properties(path(defaults, {"w:rPrDefault", "w:rPr"}));
+        const auto paragraph_defaults = default_properties(path(defaults, {w::kPPrDefault, w::kPPr}));
+        const auto run_defaults = default_properties(path(defaults, {w::kRPrDefault, w::kRPr}));
         for (const auto& child : styles->children) {
             const XmlNode* style = child.element();
-            if (!style || style->name != "w:style")
+            if (!style || style->name != w::kStyle)
                 continue;
             XmlNode copy = *style;
-            if (copy.attr("w:type") == "paragraph" && is_on(copy.attr("w:default"))) {
-                merge_default_properties(copy, "w:pPr", paragraph_defaults);
-                merge_default_properties(copy, "w:rPr", run_defaults);
+            if (copy.attr(w::kType) == "paragraph" && is_on(copy.attr(w::kDefault))) {
+                merge_default_properties(copy, w::kPPr, paragraph_defaults);
+                merge_default_properties(copy, w::kRPr, run_defaults);
             }
-            for (auto& node : wordml_convert_element(context, copy, main_rels, "w:styles", 2))
+            for (auto& node : wordml_convert_element(context, copy, main_rels, w::kStyles, 2))
                 style_sheet.children.push_back(std::move(node));
         }
     }
     word.children.emplace_back(std::move(style_sheet));
 
-    XmlNode settings{.name = "w:docPr"};
-    settings.children.emplace_back(XmlNode{.name = "w:view", .attrs = {{"w:val", "print"}}});
-    settings.children.emplace_back(XmlNode{.name = "w:zoom", .attrs = {{"w:percent", "100"}}});
+    XmlNode settings{.name = w::kDocPr};
+    settings.children.emplace_back(XmlNode{.name = w::kView, .attrs = {{w::kVal, "print"}}});
+    settings.children.emplace_back(XmlNode{.name = w::kZoom, .attrs = {{w::kPercent, "100"}}});
     word.children.emplace_back(std::move(settings));
 
     XmlNode sect{.name = "wx:sect"};
     sect.children = std::move(body);
-    XmlNode body_element{.name = "w:body"};
+    XmlNode body_element{.name = w::kBody};
     body_element.children.emplace_back(std::move(sect));
     word.children.emplace_back(std::move(body_element));
 

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/paragraph_block.h"
+#include "doc/props/wordml_names.h"
 #include "doc/styles/style_sheet.h"
 #include "docx/read/read_blocks_internal.h"
 #include "docx/read/read_budget.h"
@@ -117,7 +118,7 @@ void settle_para_entry(ReaderContext& ctx, ParaPropsEntry& entry, const XmlNode&
     entry.shared.settled = true;
     for (const XmlChild& c : ppr.children) {
         const XmlNode* el = c.element();
-        if (el && (el->name == "w:rPr" || el->name == "w:pPrChange" || el->name == "w:numPr" || el->name == "w:sectPr"))
+        if (el && (el->name == w::kRPr || el->name == w::kPPrChange || el->name == w::kNumPr || el->name == w::kSectPr))
             return;
     }
     const auto& numbering = entry.value.props.numbering;
@@ -154,7 +155,7 @@ void read_block_children(ReaderContext& ctx, StoryState& story, std::span<const 
             continue;
         }
         const std::string_view n = el->name;
-        if (n == "w:tbl") {
+        if (n == w::kTbl) {
             if (depth >= kDeepTableDepth) {
                 std::string text;
                 collect_xml_text(*el, text);
@@ -163,19 +164,19 @@ void read_block_children(ReaderContext& ctx, StoryState& story, std::span<const 
             }
             if (auto table = read_table(ctx, story, *el, rels, depth))
                 out.push_back(doc::share_block(doc::Block(std::move(*table))));
-        } else if (n == "w:sdt") {
+        } else if (n == w::kSdt) {
             read_block_control(ctx, story, *el, rels, out, depth);
-        } else if (n == "w:ins" || n == "w:moveTo" || n == "w:smartTag" || n == "w:customXml") {
+        } else if (n == w::kIns || n == w::kMoveTo || n == w::kSmartTag || n == w::kCustomXml) {
             read_blocks(ctx, story, *el, rels, out, depth + 1);
         } else if (n == "mc:AlternateContent") {
             if (const XmlNode* branch = choose_alternate(*el))
                 read_blocks(ctx, story, *branch, rels, out, depth + 1);
-        } else if (n == "w:bookmarkStart" || n == "w:bookmarkEnd" || n == "w:permStart" || n == "w:permEnd" ||
-                   n == "w:commentRangeStart" || n == "w:commentRangeEnd") {
+        } else if (n == w::kBookmarkStart || n == w::kBookmarkEnd || n == w::kPermStart || n == w::kPermEnd ||
+                   n == w::kCommentRangeStart || n == w::kCommentRangeEnd) {
             if (auto marker = read_range_marker(ctx, *el))
                 story.pendingMarkers.push_back(std::move(*marker));
-        } else if (n == "w:moveFromRangeStart" || n == "w:moveFromRangeEnd" || n == "w:moveToRangeStart" ||
-                   n == "w:moveToRangeEnd") {
+        } else if (n == w::kMoveFromRangeStart || n == w::kMoveFromRangeEnd || n == w::kMoveToRangeStart ||
+                   n == w::kMoveToRangeEnd) {
             track_move_range(ctx, *el);
         }
     }
@@ -263,13 +264,13 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
             const XmlNode* el = c.element();
             if (!el)
                 continue;
-            if (!rpr && el->name == "w:rPr")
+            if (!rpr && el->name == w::kRPr)
                 rpr = el;
-            else if (!ppr_change && el->name == "w:pPrChange")
+            else if (!ppr_change && el->name == w::kPPrChange)
                 ppr_change = el;
-            else if (!numpr && el->name == "w:numPr")
+            else if (!numpr && el->name == w::kNumPr)
                 numpr = el;
-            else if (!sect && el->name == "w:sectPr")
+            else if (!sect && el->name == w::kSectPr)
                 sect = el;
         }
         if (rpr) {
@@ -277,13 +278,13 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
                 const XmlNode* el = c.element();
                 if (!el)
                     continue;
-                if (el->name == "w:ins")
+                if (el->name == w::kIns)
                     mark.ins = intern_docx_revision(ctx, doc::RevisionKind::Insert, *el);
-                else if (el->name == "w:del")
+                else if (el->name == w::kDel)
                     mark.del = intern_docx_revision(ctx, doc::RevisionKind::Delete, *el);
-                else if (el->name == "w:moveFrom")
+                else if (el->name == w::kMoveFrom)
                     move_from = el;
-                else if (el->name == "w:moveTo")
+                else if (el->name == w::kMoveTo)
                     move_to = el;
             }
             if (auto change = read_run_prop_change(ctx, *rpr))
@@ -291,7 +292,7 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
         }
         if (const XmlNode* change = ppr_change) {
             doc::ParaProps old;
-            if (const XmlNode* old_ppr = change->child("w:pPr")) {
+            if (const XmlNode* old_ppr = change->child(w::kPPr)) {
                 old = read_para_props(ctx, *old_ppr).props;
                 old.numbering = resolve_level_only(ctx, old);
             }
@@ -299,8 +300,8 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
             props.fmtChange = doc::PropChange<doc::ParaProps>{rev, std::move(old)};
         }
         if (props.numbering && numpr)
-            if (const XmlNode* nc = numpr->child("w:numberingChange")) {
-                std::string original = attr_text(*nc, "w:original", 256);
+            if (const XmlNode* nc = numpr->child(w::kNumberingChange)) {
+                std::string original = attr_text(*nc, w::kOriginal, 256);
                 auto rev = intern_docx_revision(ctx, doc::RevisionKind::Format, *nc);
                 props.numChange = doc::NumChange{rev, std::move(original)};
             }

@@ -9,6 +9,7 @@
 #include "doc/inline_object.h"
 #include "doc/paragraph.h"
 #include "doc/props/props.h"
+#include "doc/props/wordml_names.h"
 #include "docx/package/kept_parts.h"
 #include "docx/package/package.h"
 #include "docx/xml.h"
@@ -121,11 +122,11 @@ private:
 // Names the readers look for on every paragraph and run, made once for the read: a search compares
 // kept names by identity instead of by text.
 struct KeptNames {
-    XmlName paragraph{"w:p"};
-    XmlName paraProps{"w:pPr"};
-    XmlName run{"w:r"};
-    XmlName runProps{"w:rPr"};
-    XmlName text{"w:t"};
+    XmlName paragraph{w::kP};
+    XmlName paraProps{w::kPPr};
+    XmlName run{w::kR};
+    XmlName runProps{w::kRPr};
+    XmlName text{w::kT};
 };
 
 struct ReaderContext {

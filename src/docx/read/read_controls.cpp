@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "base/utf8.h"
 #include "doc/paragraph.h"
+#include "doc/props/wordml_names.h"
 #include "doc/table.h"
 #include "docx/read/read_props.h"
 #include "docx/read/read_values.h"
@@ -45,7 +46,7 @@ std::string clean_text(std::optional<std::string_view> value)
     return out;
 }
 
-std::optional<std::string_view> val_of(const XmlNode& el) { return el.attr("w:val"); }
+std::optional<std::string_view> val_of(const XmlNode& el) { return el.attr(w::kVal); }
 
 std::optional<std::string_view> child_val_of(const XmlNode& el, std::string_view name)
 {
@@ -57,7 +58,7 @@ std::optional<std::string_view> child_val_of(const XmlNode& el, std::string_view
 // values are the ones the format writes.
 bool control_on_off(const XmlNode& el)
 {
-    auto v = el.attr("w:val");
+    auto v = el.attr(w::kVal);
     if (!v)
         v = el.attr("w14:val");
     if (!v)
@@ -111,11 +112,11 @@ std::vector<doc::ListItem> read_list_items(const XmlNode& list)
     std::vector<doc::ListItem> items;
     for (const XmlChild& c : list.children) {
         const XmlNode* el = c.element();
-        if (!el || el->name != "w:listItem")
+        if (!el || el->name != w::kListItem)
             continue;
         if (items.size() == kMaxControlListItems)
             break;
-        items.push_back({clean_text(el->attr("w:displayText")), clean_text(el->attr("w:value"))});
+        items.push_back({clean_text(el->attr(w::kDisplayText)), clean_text(el->attr(w::kValue))});
     }
     return items;
 }
@@ -124,9 +125,9 @@ Kind::Gallery read_gallery(const XmlNode& el, bool list)
 {
     Kind::Gallery g;
     g.list = list;
-    g.gallery = clean_text(child_val_of(el, "w:docPartGallery"));
-    g.category = clean_text(child_val_of(el, "w:docPartCategory"));
-    g.unique = child_on_off_or_false(el, "w:docPartUnique");
+    g.gallery = clean_text(child_val_of(el, w::kDocPartGallery));
+    g.category = clean_text(child_val_of(el, w::kDocPartCategory));
+    g.unique = child_on_off_or_false(el, w::kDocPartUnique);
     return g;
 }
 
@@ -188,14 +189,14 @@ void collect_wrapped(const XmlNode& parent, std::string_view name, std::vector<W
         if (el->name == name) {
             out.push_back(WrappedElement{el, doc::ControlWrap{std::move(pending), 0}});
             pending.clear();
-        } else if (level < kMaxRowWrapperLevels && el->name == "w:customXml") {
+        } else if (level < kMaxRowWrapperLevels && el->name == w::kCustomXml) {
             collect_wrapped(*el, name, out, pending, level + 1);
-        } else if (level < kMaxRowWrapperLevels && el->name == "w:sdt") {
-            const XmlNode* content = el->child("w:sdtContent");
+        } else if (level < kMaxRowWrapperLevels && el->name == w::kSdt) {
+            const XmlNode* content = el->child(w::kSdtContent);
             if (!content)
                 continue;
-            doc::ContentControl control = read_control_props(el->child("w:sdtPr"), true);
-            control.endPrXml = end_props_xml(el->child("w:sdtEndPr"));
+            doc::ContentControl control = read_control_props(el->child(w::kSdtPr), true);
+            control.endPrXml = end_props_xml(el->child(w::kSdtEndPr));
             pending.push_back(std::move(control));
             const std::size_t before = out.size();
             collect_wrapped(*content, name, out, pending, level + 1);
@@ -233,40 +234,40 @@ doc::ContentControl read_control_props(const XmlNode* sdt_pr, bool block)
         if (!el)
             continue;
         const std::string_view n = el->name;
-        if (n == "w:id") {
+        if (n == w::kId) {
             auto v = val_of(*el);
             c.id = v ? parse_control_id(*v) : std::nullopt;
-        } else if (n == "w:tag") {
+        } else if (n == w::kTag) {
             c.tag = clean_text(val_of(*el));
-        } else if (n == "w:alias") {
+        } else if (n == w::kAlias) {
             c.title = clean_text(val_of(*el));
-        } else if (n == "w:lock") {
+        } else if (n == w::kLock) {
             c.lock = read_lock(*el);
-        } else if (n == "w:placeholder") {
-            c.placeholder = clean_text(child_val_of(*el, "w:docPart"));
-        } else if (n == "w:showingPlcHdr") {
+        } else if (n == w::kPlaceholder) {
+            c.placeholder = clean_text(child_val_of(*el, w::kDocPart));
+        } else if (n == w::kShowingPlcHdr) {
             c.showingPlaceholder = control_on_off(*el);
-        } else if (n == "w:temporary") {
+        } else if (n == w::kTemporary) {
             c.temporary = control_on_off(*el);
-        } else if (n == "w:rPr") {
+        } else if (n == w::kRPr) {
             c.rprXml = el->to_xml();
-        } else if (n == "w:richText") {
+        } else if (n == w::kRichText) {
             c.kind = Kind::RichText{};
-        } else if (n == "w:text") {
-            c.kind = Kind::Text{attr_flag(*el, "w:multiLine")};
-        } else if (n == "w:comboBox") {
-            c.kind = Kind::ComboBox{read_list_items(*el), clean_text(el->attr("w:lastValue"))};
-        } else if (n == "w:dropDownList") {
-            c.kind = Kind::DropDown{read_list_items(*el), clean_text(el->attr("w:lastValue"))};
-        } else if (n == "w:date") {
+        } else if (n == w::kText) {
+            c.kind = Kind::Text{attr_flag(*el, w::kMultiLine)};
+        } else if (n == w::kComboBox) {
+            c.kind = Kind::ComboBox{read_list_items(*el), clean_text(el->attr(w::kLastValue))};
+        } else if (n == w::kDropDownList) {
+            c.kind = Kind::DropDown{read_list_items(*el), clean_text(el->attr(w::kLastValue))};
+        } else if (n == w::kDate) {
             Kind::Date d;
-            d.fullDate = clean_text(el->attr("w:fullDate"));
-            d.format = clean_text(child_val_of(*el, "w:dateFormat"));
-            d.lid = clean_text(child_val_of(*el, "w:lid"));
-            d.calendar = clean_text(child_val_of(*el, "w:calendar"));
-            d.storeAs = clean_text(child_val_of(*el, "w:storeMappedDataAs"));
+            d.fullDate = clean_text(el->attr(w::kFullDate));
+            d.format = clean_text(child_val_of(*el, w::kDateFormat));
+            d.lid = clean_text(child_val_of(*el, w::kLid));
+            d.calendar = clean_text(child_val_of(*el, w::kCalendar));
+            d.storeAs = clean_text(child_val_of(*el, w::kStoreMappedDataAs));
             c.kind = std::move(d);
-        } else if (n == "w:picture") {
+        } else if (n == w::kPicture) {
             c.kind = Kind::Picture{};
         } else if (n == "w14:checkbox") {
             Kind::CheckBox box;
@@ -274,12 +275,12 @@ doc::ContentControl read_control_props(const XmlNode* sdt_pr, bool block)
             read_check_state(el->child("w14:checkedState"), 0x2612, box.checkedChar, box.checkedFont);
             read_check_state(el->child("w14:uncheckedState"), 0x2610, box.uncheckedChar, box.uncheckedFont);
             c.kind = std::move(box);
-        } else if (n == "w:docPartObj" || n == "w:docPartList") {
-            c.kind = read_gallery(*el, n == "w:docPartList");
+        } else if (n == w::kDocPartObj || n == w::kDocPartList) {
+            c.kind = read_gallery(*el, n == w::kDocPartList);
         } else if (n == "w15:repeatingSection") {
             Kind::RepeatingSection section;
             if (const XmlNode* title = el->child("w15:sectionTitle")) {
-                auto v = title->attr("w:val");
+                auto v = title->attr(w::kVal);
                 section.title = clean_text(v ? v : title->attr("w15:val"));
             }
             section.noInsertDelete = child_on_off_or_false(*el, "w15:doNotAllowInsertDeleteSection");
@@ -323,11 +324,11 @@ std::string placeholder_text_of(std::string_view text)
 void read_block_control(ReaderContext& ctx, StoryState& story, const XmlNode& sdt, Rels rels, doc::BlockList& out,
                         std::size_t depth)
 {
-    const XmlNode* content = sdt.child("w:sdtContent");
+    const XmlNode* content = sdt.child(w::kSdtContent);
     if (!content)
         return;
-    doc::ContentControl control = read_control_props(sdt.child("w:sdtPr"), true);
-    control.endPrXml = end_props_xml(sdt.child("w:sdtEndPr"));
+    doc::ContentControl control = read_control_props(sdt.child(w::kSdtPr), true);
+    control.endPrXml = end_props_xml(sdt.child(w::kSdtEndPr));
 
     doc::BlockList blocks;
     read_blocks(ctx, story, *content, rels, blocks, depth + 1);
@@ -354,18 +355,18 @@ std::vector<WrappedElement> collect_rows_or_cells(const XmlNode& parent, std::st
 void read_inline_control(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& sdt,
                          Rels rels, const InheritedRun& inherited, std::size_t depth)
 {
-    const XmlNode* content = sdt.child("w:sdtContent");
+    const XmlNode* content = sdt.child(w::kSdtContent);
     if (!content)
         return;
-    doc::ContentControl control = read_control_props(sdt.child("w:sdtPr"), false);
-    control.endPrXml = end_props_xml(sdt.child("w:sdtEndPr"));
+    doc::ContentControl control = read_control_props(sdt.child(w::kSdtPr), false);
+    control.endPrXml = end_props_xml(sdt.child(w::kSdtEndPr));
 
     // A control inside a tracked insertion or deletion carries its mark on its markers as well, so
     // that resolving the change takes or keeps the control with its contents.
     doc::CharProps marker;
     marker.ins = inherited.ins;
     marker.del = inherited.del;
-    if (const XmlNode* rpr = content->find("w:rPr"))
+    if (const XmlNode* rpr = content->find(w::kRPr))
         marker = read_run_props_in_context(ctx, *rpr, inherited);
 
     const std::size_t text_start = builder.text.size();

@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "doc/props/prop_values.h"
+#include "doc/props/wordml_names.h"
 #include "docx/package/embedded_fonts.h"
 #include "docx/package/encryption.h"
 #include "docx/read/read_bibliography.h"
@@ -245,7 +246,7 @@ base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_vi
     if (root.name == "document")
         return tl::make_unexpected(
             DocxError::xml(main_part + ": the root element's prefix is not bound to a namespace"));
-    if (root.name != "w:document")
+    if (root.name != w::kDocument)
         return tl::make_unexpected(DocxError::not_word("root element is " + root.name));
 
     // Step 2: a new document without its body.

@@ -5,6 +5,7 @@
 #include "doc/edit/edit.h"
 #include "doc/edit/story_walks.h"
 #include "doc/props/prop_values.h"
+#include "doc/props/wordml_names.h"
 #include "doc/range.h"
 #include "docx/collect.h"
 #include "docx/read/read_blocks.h"
@@ -37,7 +38,7 @@ constexpr std::size_t kMaxPictureTitleChars = 255;
 
 void read_page_color(ReaderContext& ctx, const XmlNode& background)
 {
-    if (auto color = background.attr("w:color"))
+    if (auto color = background.attr(w::kColor))
         if (auto rgb = doc::parse_color(*color))
             ctx.doc.settings.make_mut().pageColor = *rgb;
 }
@@ -229,13 +230,13 @@ void read_main_story(ReaderContext& ctx, XmlNode& root, std::span<const Relation
 {
     if (root.children.empty())
         return;
-    if (const XmlNode* background = root.child("w:background")) {
+    if (const XmlNode* background = root.child(w::kBackground)) {
         read_page_color(ctx, *background);
         read_page_picture(ctx, *background, rels);
     }
     XmlNode* body = nullptr;
     for (XmlChild& child : root.children) {
-        if (XmlNode* element = child.element(); element && element->name == "w:body") {
+        if (XmlNode* element = child.element(); element && element->name == w::kBody) {
             body = element;
             break;
         }
@@ -244,7 +245,7 @@ void read_main_story(ReaderContext& ctx, XmlNode& root, std::span<const Relation
         return;
     // Read after the blocks, as the last thing of the body.
     std::optional<XmlNode> sect;
-    if (const XmlNode* found = body->child("w:sectPr"))
+    if (const XmlNode* found = body->child(w::kSectPr))
         sect = *found;
     StoryState story;
     doc::BlockList blocks;

@@ -1,6 +1,7 @@
 #include "docx/read/read_fonts.h"
 
 #include "doc/props/prop_values.h"
+#include "doc/props/wordml_names.h"
 #include "docx/read/read_passthrough.h"
 
 #include <array>
@@ -85,12 +86,12 @@ void read_font_table(ReaderContext& ctx, std::string_view part_name)
         if (names.size() >= kMaxRomanFonts)
             break;
         const XmlNode* font = c.element();
-        if (!font || font->name != "w:font")
+        if (!font || font->name != w::kFont)
             continue;
-        const XmlNode* family = font->child("w:family");
-        if (!family || family->attr("w:val") != std::optional<std::string_view>("roman"))
+        const XmlNode* family = font->child(w::kFamily);
+        if (!family || family->attr(w::kVal) != std::optional<std::string_view>("roman"))
             continue;
-        auto name = font->attr("w:name");
+        auto name = font->attr(w::kName);
         if (!name || name->empty() || name->size() > kMaxFontNameBytes)
             continue;
         names.emplace_back(*name);
@@ -145,12 +146,12 @@ void read_color_mapping(ReaderContext& ctx, std::string_view settings_part_name)
     auto root = part_root(ctx, settings_part_name);
     if (!root)
         return;
-    const XmlNode* map = root->child("w:clrSchemeMapping");
+    const XmlNode* map = root->child(w::kClrSchemeMapping);
     if (!map)
         return;
     static constexpr std::array<std::string_view, kThemeSlots> kKeys = {
-        "w:t1",      "w:bg1",     "w:t2",      "w:bg2",     "w:accent1",   "w:accent2",
-        "w:accent3", "w:accent4", "w:accent5", "w:accent6", "w:hyperlink", "w:followedHyperlink"};
+        w::kT1,      w::kBg1,     w::kT2,      w::kBg2,     w::kAccent1,   w::kAccent2,
+        w::kAccent3, w::kAccent4, w::kAccent5, w::kAccent6, w::kHyperlink, w::kFollowedHyperlink};
     static constexpr std::array<std::string_view, kThemeSlots> kValues = {
         "dark1",   "light1",  "dark2",   "light2",  "accent1",   "accent2",
         "accent3", "accent4", "accent5", "accent6", "hyperlink", "followedHyperlink"};

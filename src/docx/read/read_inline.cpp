@@ -1,6 +1,7 @@
 #include "docx/read/read_blocks.h"
 
 #include "base/utf8.h"
+#include "doc/props/wordml_names.h"
 #include "docx/read/read_blocks_internal.h"
 #include "docx/read/read_controls.h"
 #include "docx/drawing/read_drawing.h"
@@ -28,7 +29,7 @@ void collect_shown_text(const XmlNode& node, std::string& out, std::size_t depth
 {
     if (depth > xml::kMaxXmlWalkDepth)
         return;
-    const bool shown = node.name == "w:t" || node.name == "a:t";
+    const bool shown = node.name == w::kT || node.name == "a:t";
     for (const auto& child : node.children) {
         if (const std::string* t = child.text()) {
             if (shown)
@@ -63,7 +64,7 @@ doc::CharProps default_run_props(const InheritedRun& inherited)
 
 std::optional<std::int64_t> note_map_id(const XmlNode& element)
 {
-    auto v = element.attr("w:id");
+    auto v = element.attr(w::kId);
     if (!v)
         return std::nullopt;
     return attr_int(*v);
@@ -131,12 +132,12 @@ std::optional<std::string> hyperlink_target(const XmlNode& link, Rels rels)
 void read_simple_field(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& fld, Rels rels,
                        const InheritedRun& inherited, std::size_t depth)
 {
-    std::string instr(fld.attr("w:instr").value_or(""));
+    std::string instr(fld.attr(w::kInstr).value_or(""));
     doc::CharProps props = default_run_props(inherited);
-    if (const XmlNode* r = fld.child("w:r"))
-        if (const XmlNode* rpr = r->child("w:rPr"))
+    if (const XmlNode* r = fld.child(w::kR))
+        if (const XmlNode* rpr = r->child(w::kRPr))
             props = read_run_props_in_context(ctx, *rpr, inherited);
-    open_field(story, props, std::move(instr), attr_flag(fld, "w:fldLock"), attr_flag(fld, "w:dirty"), {});
+    open_field(story, props, std::move(instr), attr_flag(fld, w::kFldLock), attr_flag(fld, w::kDirty), {});
     separate_field(story, builder);
     read_inline_children(ctx, story, builder, fld, rels, inherited, depth + 1);
     close_field(story, builder);
@@ -157,17 +158,17 @@ void push_equation(StoryState& story, ContentBuilder& builder, const XmlNode& om
 
 void read_field_char(StoryState& story, ContentBuilder& builder, const XmlNode& el, const doc::CharProps& props)
 {
-    auto type = el.attr("w:fldCharType");
+    auto type = el.attr(w::kFldCharType);
     if (!type)
         return;
     if (*type == "begin") {
         std::string form;
-        if (const XmlNode* ff = el.child("w:ffData")) {
+        if (const XmlNode* ff = el.child(w::kFfData)) {
             form = ff->to_xml();
             if (form.size() > 65'536)
                 form.clear();
         }
-        open_field(story, props, {}, attr_flag(el, "w:fldLock"), attr_flag(el, "w:dirty"), std::move(form));
+        open_field(story, props, {}, attr_flag(el, w::kFldLock), attr_flag(el, w::kDirty), std::move(form));
     } else if (*type == "separate") {
         separate_field(story, builder);
     } else if (*type == "end") {
@@ -177,7 +178,7 @@ void read_field_char(StoryState& story, ContentBuilder& builder, const XmlNode& 
 
 bool is_kept_run_markup(std::string_view name)
 {
-    return name == "w:drawing" || name == "w:pict" || name == "w:object" || name == "w:contentPart";
+    return name == w::kDrawing || name == w::kPict || name == w::kObject || name == w::kContentPart;
 }
 
 // A branch of run content that holds kept drawing markup and nothing else.
@@ -229,40 +230,40 @@ void read_inline_content(ReaderContext& ctx, StoryState& story, ContentBuilder& 
     if (el.name == ctx.names.paraProps)
         return;
     const std::string_view n = el.name;
-    if (n == "w:br" || n == "w:cr") {
+    if (n == w::kBr || n == w::kCr) {
         std::optional<PendingNote> note;
         read_run_child(ctx, story, builder, el, default_run_props(inherited), rels, note, depth + 1);
-    } else if (n == "w:hyperlink") {
+    } else if (n == w::kHyperlink) {
         auto target = hyperlink_target(el, rels);
-        auto anchor = el.attr("w:anchor");
+        auto anchor = el.attr(w::kAnchor);
         InheritedRun next = inherited;
         if (anchor && !anchor->empty())
             next.link = (target ? *target : std::string()) + "#" + std::string(*anchor);
         else if (target)
             next.link = *target;
         read_inline_children(ctx, story, builder, el, rels, next, depth + 1);
-    } else if (n == "w:ins" || n == "w:moveTo") {
+    } else if (n == w::kIns || n == w::kMoveTo) {
         InheritedRun next = inherited;
-        next.ins = n == "w:ins" ? intern_docx_revision(ctx, doc::RevisionKind::Insert, el)
+        next.ins = n == w::kIns ? intern_docx_revision(ctx, doc::RevisionKind::Insert, el)
                                 : read_move_revision(ctx, MoveKind::To, el, false);
         read_inline_children(ctx, story, builder, el, rels, next, depth + 1);
-    } else if (n == "w:del" || n == "w:moveFrom") {
+    } else if (n == w::kDel || n == w::kMoveFrom) {
         InheritedRun next = inherited;
-        next.del = n == "w:del" ? intern_docx_revision(ctx, doc::RevisionKind::Delete, el)
+        next.del = n == w::kDel ? intern_docx_revision(ctx, doc::RevisionKind::Delete, el)
                                 : read_move_revision(ctx, MoveKind::From, el, false);
         read_inline_children(ctx, story, builder, el, rels, next, depth + 1);
-    } else if (n == "w:smartTag" || n == "w:customXml" || n == "w:dir" || n == "w:bdo") {
+    } else if (n == w::kSmartTag || n == w::kCustomXml || n == w::kDir || n == w::kBdo) {
         read_inline_children(ctx, story, builder, el, rels, inherited, depth + 1);
-    } else if (n == "w:sdt") {
+    } else if (n == w::kSdt) {
         read_inline_control(ctx, story, builder, el, rels, inherited, depth);
-    } else if (n == "w:fldSimple") {
+    } else if (n == w::kFldSimple) {
         read_simple_field(ctx, story, builder, el, rels, inherited, depth);
-    } else if (n == "w:bookmarkStart" || n == "w:bookmarkEnd" || n == "w:permStart" || n == "w:permEnd" ||
-               n == "w:commentRangeStart" || n == "w:commentRangeEnd") {
+    } else if (n == w::kBookmarkStart || n == w::kBookmarkEnd || n == w::kPermStart || n == w::kPermEnd ||
+               n == w::kCommentRangeStart || n == w::kCommentRangeEnd) {
         if (auto marker = read_range_marker(ctx, el))
             builder.append_object(std::move(*marker), default_run_props(inherited));
-    } else if (n == "w:moveFromRangeStart" || n == "w:moveFromRangeEnd" || n == "w:moveToRangeStart" ||
-               n == "w:moveToRangeEnd") {
+    } else if (n == w::kMoveFromRangeStart || n == w::kMoveFromRangeEnd || n == w::kMoveToRangeStart ||
+               n == w::kMoveToRangeEnd) {
         track_move_range(ctx, el);
     } else if (n == "m:oMath") {
         push_equation(story, builder, el, doc::MathJc::CenterGroup, false, inherited);
@@ -296,42 +297,42 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
     complete_note(story, builder, note, props);
 
     const std::string_view n = el.name;
-    if (is_text || n == "w:delText") {
+    if (is_text || n == w::kDelText) {
         push_file_text(story, builder, el, props);
-    } else if (n == "w:tab" || n == "w:ptab") {
+    } else if (n == w::kTab || n == w::kPtab) {
         push_text(story, builder, "\t", props);
-    } else if (n == "w:br" || n == "w:cr") {
+    } else if (n == w::kBr || n == w::kCr) {
         if (in_field_instruction(story))
             return;
         std::string_view ch = "\n";
-        if (n == "w:br") {
-            auto type = el.attr("w:type");
+        if (n == w::kBr) {
+            auto type = el.attr(w::kType);
             if (type == std::optional<std::string_view>("column"))
                 ch = "\x0E";
             else if (type == std::optional<std::string_view>("page"))
                 ch = "\x0C";
         }
         push_text(story, builder, ch, props);
-    } else if (n == "w:softHyphen") {
+    } else if (n == w::kSoftHyphen) {
         push_text(story, builder, "\xC2\xAD", props);
-    } else if (n == "w:noBreakHyphen") {
+    } else if (n == w::kNoBreakHyphen) {
         push_text(story, builder, "\xE2\x80\x91", props);
-    } else if (n == "w:sym") {
-        auto code = attr_hex_u32(el.attr("w:char").value_or(""));
+    } else if (n == w::kSym) {
+        auto code = attr_hex_u32(el.attr(w::kChar).value_or(""));
         if (!code || *code < 32 || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF))
             return;
         doc::CharProps sym = props;
-        if (auto font = el.attr("w:font"); font && !font->empty())
+        if (auto font = el.attr(w::kFont); font && !font->empty())
             sym.font = *font;
         push_text(story, builder, base::utf8::encode(*code), sym);
-    } else if (n == "w:fldChar") {
+    } else if (n == w::kFldChar) {
         read_field_char(story, builder, el, props);
-    } else if (n == "w:instrText" || n == "w:delInstrText") {
+    } else if (n == w::kInstrText || n == w::kDelInstrText) {
         add_instruction(story, el.text(), props.size);
-    } else if (n == "w:pgNum") {
+    } else if (n == w::kPgNum) {
         push_inline_object(story, builder, IO{IO::Field{"PAGE", {}, false, false, false, {}}}, props);
-    } else if (n == "w:footnoteReference" || n == "w:endnoteReference") {
-        bool foot = n == "w:footnoteReference";
+    } else if (n == w::kFootnoteReference || n == w::kEndnoteReference) {
+        bool foot = n == w::kFootnoteReference;
         auto id = note_map_id(el);
         if (!id)
             return;
@@ -340,27 +341,27 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
         if (it == map.end())
             return;
         PendingNote pending{foot ? doc::NoteKind::Footnote : doc::NoteKind::Endnote, it->second, std::nullopt};
-        if (attr_flag(el, "w:customMarkFollows"))
+        if (attr_flag(el, w::kCustomMarkFollows))
             pending.custom = std::string();
         note = std::move(pending);
-    } else if (n == "w:footnoteRef" || n == "w:endnoteRef") {
+    } else if (n == w::kFootnoteRef || n == w::kEndnoteRef) {
         if (!ctx.currentNote)
             return;
-        auto kind = n == "w:footnoteRef" ? doc::NoteKind::Footnote : doc::NoteKind::Endnote;
+        auto kind = n == w::kFootnoteRef ? doc::NoteKind::Footnote : doc::NoteKind::Endnote;
         if (ctx.currentNote->first == kind)
             note = PendingNote{kind, ctx.currentNote->second, std::nullopt};
-    } else if (n == "w:commentReference") {
-        auto it = ctx.commentIds.find(el.attr("w:id").value_or(""));
+    } else if (n == w::kCommentReference) {
+        auto it = ctx.commentIds.find(el.attr(w::kId).value_or(""));
         if (it == ctx.commentIds.end() || ctx.commentEndsSeen.contains(it->second))
             return;
         ctx.commentEndsSeen.insert(it->second);
         builder.append_object(IO{IO::CommentEnd{it->second}}, props);
-    } else if (n == "w:separator" || n == "w:continuationSeparator") {
+    } else if (n == w::kSeparator || n == w::kContinuationSeparator) {
         if (!ctx.readingSeparator)
             return;
         push_inline_object(story, builder, IO{IO::Opaque{"docx", "<w:r><" + el.name + "/></w:r>", {}}}, props);
-    } else if (n == "w:drawing" || n == "w:pict") {
-        std::optional<IO> object = n == "w:drawing"
+    } else if (n == w::kDrawing || n == w::kPict) {
+        std::optional<IO> object = n == w::kDrawing
                                        ? read_drawing(ctx, story, el, rels)
                                        : read_vml(ctx, story.textBoxDepth, story.headerOrFooter, el, rels);
         if (object) {
@@ -369,10 +370,10 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
         }
         // The watermark went to the settings; anything else the readers cannot model is kept whole
         // rather than lost.
-        if (n == "w:pict" && story.headerOrFooter && is_vml_watermark(el))
+        if (n == w::kPict && story.headerOrFooter && is_vml_watermark(el))
             return;
         keep_run_child(ctx, story, builder, el, props, rels);
-    } else if (n == "w:object") {
+    } else if (n == w::kObject) {
         // The object is shown as its picture and kept on it; an object that shows no picture
         // the readers know keeps its markup whole, the object's parts with it.
         if (auto object = read_object_element(ctx, story, el, rels)) {
@@ -380,11 +381,11 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
             return;
         }
         keep_run_child(ctx, story, builder, el, props, rels);
-    } else if (n == "w:contentPart") {
+    } else if (n == w::kContentPart) {
         // Only ink is known to live in a content part; anything else it points to is dropped.
         if (auto object = read_content_part(ctx, el, rels))
             push_inline_object(story, builder, std::move(*object), props);
-    } else if (n == "w:ruby") {
+    } else if (n == w::kRuby) {
         keep_run_child(ctx, story, builder, el, props, rels);
     } else if (n == "mc:AlternateContent") {
         if (auto object = read_alternate_graphic(ctx, story, el, rels)) {
@@ -406,11 +407,11 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
                     if (!child)
                         continue;
                     std::optional<IO> object;
-                    if (child->name == "w:drawing")
+                    if (child->name == w::kDrawing)
                         object = read_drawing(ctx, story, *child, rels);
-                    else if (child->name == "w:pict")
+                    else if (child->name == w::kPict)
                         object = read_vml(ctx, story.textBoxDepth, story.headerOrFooter, *child, rels);
-                    else if (child->name == "w:object")
+                    else if (child->name == w::kObject)
                         object = read_object_element(ctx, story, *child, rels);
                     if (!object || !reads_as_model_object(*object)) {
                         objects.clear();

@@ -1,6 +1,7 @@
 #include "docx/read/read_parts.h"
 #include "docx/read/read_parts_internal.h"
 
+#include "doc/props/wordml_names.h"
 #include "doc/styles/builtin_styles.h"
 #include "doc/styles/style_sheet.h"
 #include "docx/read/read_budget.h"
@@ -82,36 +83,36 @@ void read_styles_part(ReaderContext& ctx, const XmlNode& root)
     // The file's default paragraph style and "Normal" name the same style from here on.
     bool has_normal = false;
     for (const XmlChild& c : root.children)
-        if (const XmlNode* el = c.element(); el && el->name == "w:style" && el->attr("w:styleId") == std::optional<std::string_view>("Normal"))
+        if (const XmlNode* el = c.element(); el && el->name == w::kStyle && el->attr(w::kStyleId) == std::optional<std::string_view>("Normal"))
             has_normal = true;
     if (!has_normal)
         for (const XmlChild& c : root.children) {
             const XmlNode* el = c.element();
-            if (!el || el->name != "w:style" || el->attr("w:type") != std::optional<std::string_view>("paragraph"))
+            if (!el || el->name != w::kStyle || el->attr(w::kType) != std::optional<std::string_view>("paragraph"))
                 continue;
-            auto def = el->attr("w:default");
+            auto def = el->attr(w::kDefault);
             if (def != std::optional<std::string_view>("1") && def != std::optional<std::string_view>("true"))
                 continue;
-            if (auto id = el->attr("w:styleId"))
+            if (auto id = el->attr(w::kStyleId))
                 ctx.styleIds.insert_or_assign(std::string(*id), "Normal");
             break;
         }
 
     doc::StyleSheet sheet = doc::empty_style_sheet();
     sheet.defaultParaPresent = false;
-    if (const XmlNode* defaults = root.child("w:docDefaults")) {
-        if (const XmlNode* r = defaults->child("w:rPrDefault"))
-            if (const XmlNode* rpr = r->child("w:rPr"))
+    if (const XmlNode* defaults = root.child(w::kDocDefaults)) {
+        if (const XmlNode* r = defaults->child(w::kRPrDefault))
+            if (const XmlNode* rpr = r->child(w::kRPr))
                 sheet.defaultChr = read_props(ctx, *rpr);
-        if (const XmlNode* p = defaults->child("w:pPrDefault")) {
+        if (const XmlNode* p = defaults->child(w::kPPrDefault)) {
             sheet.defaultParaPresent = true;
-            if (const XmlNode* ppr = p->child("w:pPr"))
+            if (const XmlNode* ppr = p->child(w::kPPr))
                 sheet.defaultPara = read_para_props(ctx, *ppr).props;
         }
     }
     if (!sheet.defaultChr.size)
         sheet.defaultChr.size = kDefaultFontSize;
-    if (const XmlNode* latent = root.child("w:latentStyles")) {
+    if (const XmlNode* latent = root.child(w::kLatentStyles)) {
         std::string xml;
         write_xml_tree(*latent, xml);
         if (xml.size() <= kMaxLatentStylesBytes && charge_built(0, xml.size()))
@@ -121,23 +122,23 @@ void read_styles_part(ReaderContext& ctx, const XmlNode& root)
     std::set<std::string, std::less<>> ids_seen;  // the first style with an id wins
     for (const XmlChild& c : root.children) {
         const XmlNode* el = c.element();
-        if (!el || el->name != "w:style")
+        if (!el || el->name != w::kStyle)
             continue;
         if (++count > kMaxStyles) {
             docx::warn(kReadLogTarget, "docx: more than 10000 styles; the rest are dropped");
             ctx.stylesCut = true;
             break;
         }
-        auto id = el->attr("w:styleId");
+        auto id = el->attr(w::kStyleId);
         if (!id || id->empty())
             continue;
         doc::Style style;
         style.id = lookup_style_id(ctx, *id);
         if (!ids_seen.insert(style.id).second)
             continue;
-        style.kind = style_kind(el->attr("w:type").value_or("paragraph"));
-        if (const XmlNode* name = el->child("w:name"); name && name->attr("w:val"))
-            style.name = display_style_name(*name->attr("w:val"));
+        style.kind = style_kind(el->attr(w::kType).value_or("paragraph"));
+        if (const XmlNode* name = el->child(w::kName); name && name->attr(w::kVal))
+            style.name = display_style_name(*name->attr(w::kVal));
         else
             style.name = style.id;
         auto reference = [&](std::string_view child) -> doc::OptStr {
@@ -146,25 +147,25 @@ void read_styles_part(ReaderContext& ctx, const XmlNode& root)
                 return {};
             return doc::OptStr(lookup_style_id(ctx, *v));
         };
-        style.basedOn = reference("w:basedOn");
+        style.basedOn = reference(w::kBasedOn);
         if (style.basedOn == style.id)
             style.basedOn.reset();
-        style.next = reference("w:next");
-        style.linked = reference("w:link");
-        if (const XmlNode* p = el->child("w:uiPriority"))
-            if (auto v = int_attr(*p, "w:val"))
+        style.next = reference(w::kNext);
+        style.linked = reference(w::kLink);
+        if (const XmlNode* p = el->child(w::kUiPriority))
+            if (auto v = int_attr(*p, w::kVal))
                 style.priority = clamp_u32(*v);
-        style.quick = child_on_off(*el, "w:qFormat").value_or(false);
-        style.hidden = child_on_off(*el, "w:semiHidden").value_or(false) || child_on_off(*el, "w:hidden").value_or(false);
-        auto custom = el->attr("w:customStyle");
+        style.quick = child_on_off(*el, w::kQFormat).value_or(false);
+        style.hidden = child_on_off(*el, w::kSemiHidden).value_or(false) || child_on_off(*el, w::kHidden).value_or(false);
+        auto custom = el->attr(w::kCustomStyle);
         style.builtin = !(custom == std::optional<std::string_view>("1") || custom == std::optional<std::string_view>("true"));
-        style.locked = child_on_off(*el, "w:locked").value_or(false);
-        auto def = el->attr("w:default");
+        style.locked = child_on_off(*el, w::kLocked).value_or(false);
+        auto def = el->attr(w::kDefault);
         style.isDefault = (def == std::optional<std::string_view>("1") || def == std::optional<std::string_view>("true")) &&
                           style.id != conventional_default_id(style.kind);
-        if (const XmlNode* ppr = el->child("w:pPr"))
+        if (const XmlNode* ppr = el->child(w::kPPr))
             style.para = read_para_props(ctx, *ppr).props;
-        if (const XmlNode* rpr = el->child("w:rPr"))
+        if (const XmlNode* rpr = el->child(w::kRPr))
             style.chr = read_props(ctx, *rpr);
         if (style.kind == doc::StyleKind::Table)
             if (auto parts = read_table_style_parts(ctx, *el, style))

@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
+#include "doc/props/wordml_names.h"
 #include "docx/read/read_blocks.h"
 #include "docx/read/read_budget.h"
 #include "docx/read/read_context.h"
@@ -51,7 +52,7 @@ bool valid_utc_date(std::string_view v)
 
 void read_notes_part(ReaderContext& ctx, const XmlNode& root, std::span<const Relationship> rels, bool footnotes)
 {
-    std::string_view element = footnotes ? "w:footnote" : "w:endnote";
+    std::string_view element = footnotes ? w::kFootnote : w::kEndnote;
     auto kind = footnotes ? doc::NoteKind::Footnote : doc::NoteKind::Endnote;
     auto part_kind = footnotes ? doc::PartKind::Footnote : doc::PartKind::Endnote;
     auto& ids = footnotes ? ctx.footnoteIds : ctx.endnoteIds;
@@ -60,7 +61,7 @@ void read_notes_part(ReaderContext& ctx, const XmlNode& root, std::span<const Re
         const XmlNode* note = c.element();
         if (!note || note->name != element)
             continue;
-        auto type = note->attr("w:type");
+        auto type = note->attr(w::kType);
         if (type && *type != "normal") {
             std::optional<doc::BlockList>* slot = *type == "separator"              ? &separators.separator
                                                   : *type == "continuationSeparator" ? &separators.continuationSeparator
@@ -76,7 +77,7 @@ void read_notes_part(ReaderContext& ctx, const XmlNode& root, std::span<const Re
             *slot = std::move(blocks);
             continue;
         }
-        auto id = int_attr(*note, "w:id");
+        auto id = int_attr(*note, w::kId);
         if (!id)
             continue;
         if (ctx.doc.parts->size() > kMaxParts) {
@@ -107,11 +108,11 @@ void read_comments_part(ReaderContext& ctx, const XmlNode& root, std::span<const
     std::uint32_t next_free = 0;
     for (const XmlChild& c : root.children) {
         const XmlNode* el = c.element();
-        if (!el || el->name != "w:comment")
+        if (!el || el->name != w::kComment)
             continue;
         if (ctx.doc.parts->size() >= kMaxParts + 1)
             break;
-        std::string wid(el->attr("w:id").value_or(""));
+        std::string wid(el->attr(w::kId).value_or(""));
         if (ctx.commentIds.contains(wid))
             continue;
         std::optional<std::uint32_t> id;
@@ -123,16 +124,16 @@ void read_comments_part(ReaderContext& ctx, const XmlNode& root, std::span<const
             id = next_free;
         }
         doc::Comment comment;
-        comment.author = std::string(el->attr("w:author").value_or(""));
-        comment.initials = std::string(el->attr("w:initials").value_or(""));
-        comment.date = std::string(el->attr("w:date").value_or(""));
+        comment.author = std::string(el->attr(w::kAuthor).value_or(""));
+        comment.initials = std::string(el->attr(w::kInitials).value_or(""));
+        comment.date = std::string(el->attr(w::kDate).value_or(""));
         if (!charge_built(1, comment.author.size() + comment.initials.size() + comment.date.size()))
             break;
         doc::BlockList blocks = read_story_blocks(ctx, *el, rels);
         comment.part = doc::add_part_or_zero(ctx.doc, doc::PartKind::Comment, std::move(blocks));
         const XmlNode* last = nullptr;
         for (const XmlChild& pc : el->children)
-            if (const XmlNode* p = pc.element(); p && p->name == "w:p")
+            if (const XmlNode* p = pc.element(); p && p->name == w::kP)
                 last = p;
         if (last)
             if (auto para = last->attr("w14:paraId"))

@@ -3,6 +3,7 @@
 
 #include "base/utf8.h"
 #include "doc/props/bounds.h"
+#include "doc/props/wordml_names.h"
 #include "docx/read/read_budget.h"
 #include "docx/read/read_props.h"
 #include "docx/read/read_values.h"
@@ -63,48 +64,48 @@ doc::Level file_default_level()
 doc::Level read_level(ReaderContext& ctx, const XmlNode& lvl)
 {
     doc::Level level = file_default_level();
-    if (const XmlNode* el = lvl.child("w:start"))
-        if (auto v = int_attr(*el, "w:val"))
+    if (const XmlNode* el = lvl.child(w::kStart))
+        if (auto v = int_attr(*el, w::kVal))
             level.start = clamp_u32(*v);
-    if (auto v = lvl.child_val("w:numFmt"))
+    if (auto v = lvl.child_val(w::kNumFmt))
         level.format = doc::numformat_from_name(*v);
-    if (const XmlNode* el = lvl.child("w:lvlText"))
-        level.text = std::string(base::utf8::take_chars(el->attr("w:val").value_or(""), kMaxLevelTextChars));
-    if (auto v = lvl.child_val("w:lvlJc"))
+    if (const XmlNode* el = lvl.child(w::kLvlText))
+        level.text = std::string(base::utf8::take_chars(el->attr(w::kVal).value_or(""), kMaxLevelTextChars));
+    if (auto v = lvl.child_val(w::kLvlJc))
         level.align = parse_jc(*v);
-    if (auto v = lvl.child_val("w:suff"))
+    if (auto v = lvl.child_val(w::kSuff))
         level.suffix = level_suffix(*v);
-    if (const XmlNode* el = lvl.child("w:lvlRestart"))
-        if (auto v = int_attr(*el, "w:val")) {
+    if (const XmlNode* el = lvl.child(w::kLvlRestart))
+        if (auto v = int_attr(*el, w::kVal)) {
             level.restart = *v != 0;
             level.restartAfter = *v >= 1 && *v <= 9 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*v))
                                                     : std::nullopt;
         }
-    if (const XmlNode* el = lvl.child("w:isLgl"))
+    if (const XmlNode* el = lvl.child(w::kIsLgl))
         level.legal = attr_on_off(*el);
-    if (auto v = lvl.child_val("w:pStyle"); v && !v->empty())
+    if (auto v = lvl.child_val(w::kPStyle); v && !v->empty())
         level.style = lookup_style_id(ctx, *v);
-    if (const XmlNode* ppr = lvl.child("w:pPr")) {
-        if (const XmlNode* ind = ppr->child("w:ind")) {
-            if (auto v = len_attr(*ind, "w:left", doc::kTwipsPerPoint))
+    if (const XmlNode* ppr = lvl.child(w::kPPr)) {
+        if (const XmlNode* ind = ppr->child(w::kInd)) {
+            if (auto v = len_attr(*ind, w::kLeft, doc::kTwipsPerPoint))
                 level.indent = *v;
-            else if (auto start = len_attr(*ind, "w:start", doc::kTwipsPerPoint))
+            else if (auto start = len_attr(*ind, w::kStart, doc::kTwipsPerPoint))
                 level.indent = *start;
-            if (auto v = len_attr(*ind, "w:hanging", doc::kTwipsPerPoint))
+            if (auto v = len_attr(*ind, w::kHanging, doc::kTwipsPerPoint))
                 level.hanging = *v;
-            else if (auto first = len_attr(*ind, "w:firstLine", doc::kTwipsPerPoint))
+            else if (auto first = len_attr(*ind, w::kFirstLine, doc::kTwipsPerPoint))
                 level.hanging = -*first;
         }
         // Only the stop marked as the number's own tab places the text after the label.
-        if (const XmlNode* tabs = ppr->child("w:tabs"))
+        if (const XmlNode* tabs = ppr->child(w::kTabs))
             for (const XmlChild& tc : tabs->children)
-                if (const XmlNode* tab = tc.element(); tab && tab->name == "w:tab" && tab->attr("w:val") == "num") {
-                    if (auto pos = len_attr(*tab, "w:pos", doc::kTwipsPerPoint))
+                if (const XmlNode* tab = tc.element(); tab && tab->name == w::kTab && tab->attr(w::kVal) == "num") {
+                    if (auto pos = len_attr(*tab, w::kPos, doc::kTwipsPerPoint))
                         level.tab = std::clamp(*pos, -doc::kMaxLength, doc::kMaxLength);
                     break;
                 }
     }
-    if (const XmlNode* rpr = lvl.child("w:rPr"))
+    if (const XmlNode* rpr = lvl.child(w::kRPr))
         level.chr = read_props(ctx, *rpr);
     return level;
 }
@@ -121,33 +122,33 @@ void read_numbering_part(ReaderContext& ctx, const XmlNode& root)
         const XmlNode* el = c.element();
         if (!el)
             continue;
-        if (el->name == "w:abstractNum") {
+        if (el->name == w::kAbstractNum) {
             // The cap counts every definition met, usable or not, so skipped ones cannot stretch it.
             if (abstracts_seen++ >= kMaxLists)
                 continue;
-            auto id = int_attr(*el, "w:abstractNumId");
+            auto id = int_attr(*el, w::kAbstractNumId);
             if (!id)
                 continue;
             doc::AbstractNum abs;
             abs.id = clamp_u32(*id);
-            if (auto v = el->child_val("w:name"))
+            if (auto v = el->child_val(w::kName))
                 abs.name = *v;
             abs.levels.assign(doc::kListLevels, file_default_level());
-            if (auto v = el->child_val("w:nsid"))
+            if (auto v = el->child_val(w::kNsid))
                 abs.nsid = hex_id(*v);
-            if (auto v = el->child_val("w:tmpl"))
+            if (auto v = el->child_val(w::kTmpl))
                 abs.tmpl = hex_id(*v);
             // "multilevel" is what the writer puts for a definition with more than one level anyway.
-            if (auto v = el->child_val("w:multiLevelType"); v && (*v == "singleLevel" || *v == "hybridMultilevel"))
+            if (auto v = el->child_val(w::kMultiLevelType); v && (*v == "singleLevel" || *v == "hybridMultilevel"))
                 abs.multi_level_type = *v;
-            if (auto v = el->child_val("w:numStyleLink"))
+            if (auto v = el->child_val(w::kNumStyleLink))
                 style_links.emplace_back(abs.id, std::string(*v));
             for (const XmlChild& lc : el->children) {
                 const XmlNode* lvl = lc.element();
-                if (!lvl || lvl->name != "w:lvl")
+                if (!lvl || lvl->name != w::kLvl)
                     continue;
                 // A level without a readable number is level 0; numbers past the last level are ignored.
-                auto ilvl = std::max<std::int64_t>(int_attr(*lvl, "w:ilvl").value_or(0), 0);
+                auto ilvl = std::max<std::int64_t>(int_attr(*lvl, w::kIlvl).value_or(0), 0);
                 if (ilvl >= static_cast<std::int64_t>(doc::kListLevels))
                     continue;
                 abs.levels[static_cast<std::size_t>(ilvl)] = read_level(ctx, *lvl);
@@ -158,12 +159,12 @@ void read_numbering_part(ReaderContext& ctx, const XmlNode& root)
                 break;
             // Definitions sharing an id are all kept; every lookup by id takes the first.
             numbering.abstracts.push_back(std::move(abs));
-        } else if (el->name == "w:num") {
+        } else if (el->name == w::kNum) {
             if (nums_seen++ >= kMaxLists)
                 continue;
-            auto id = int_attr(*el, "w:numId");
-            const XmlNode* a = el->child("w:abstractNumId");
-            auto abstract_id = a ? int_attr(*a, "w:val") : std::nullopt;
+            auto id = int_attr(*el, w::kNumId);
+            const XmlNode* a = el->child(w::kAbstractNumId);
+            auto abstract_id = a ? int_attr(*a, w::kVal) : std::nullopt;
             if (!id || !abstract_id)
                 continue;
             doc::Num num;
@@ -172,19 +173,19 @@ void read_numbering_part(ReaderContext& ctx, const XmlNode& root)
             std::size_t overrides_seen = 0;
             for (const XmlChild& oc : el->children) {
                 const XmlNode* ov = oc.element();
-                if (!ov || ov->name != "w:lvlOverride")
+                if (!ov || ov->name != w::kLvlOverride)
                     continue;
                 if (overrides_seen++ >= doc::kListLevels)
                     break;
                 auto level = static_cast<std::uint8_t>(
-                    std::clamp<std::int64_t>(int_attr(*ov, "w:ilvl").value_or(0), 0, doc::kListLevels - 1));
-                const XmlNode* lvl = ov->child("w:lvl");
+                    std::clamp<std::int64_t>(int_attr(*ov, w::kIlvl).value_or(0), 0, doc::kListLevels - 1));
+                const XmlNode* lvl = ov->child(w::kLvl);
                 std::optional<std::int64_t> start;
-                if (const XmlNode* so = ov->child("w:startOverride"))
-                    start = int_attr(*so, "w:val");
+                if (const XmlNode* so = ov->child(w::kStartOverride))
+                    start = int_attr(*so, w::kVal);
                 if (!start && lvl)
-                    if (const XmlNode* ls = lvl->child("w:start"))
-                        start = int_attr(*ls, "w:val");
+                    if (const XmlNode* ls = lvl->child(w::kStart))
+                        start = int_attr(*ls, w::kVal);
                 if (start)
                     num.startOverrides.emplace_back(level, clamp_u32(*start));
                 if (lvl)

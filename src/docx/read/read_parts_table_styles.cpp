@@ -1,6 +1,7 @@
 #include "docx/read/read_parts_internal.h"
 
 #include "doc/props/overlay.h"
+#include "doc/props/wordml_names.h"
 #include "doc/styles/style.h"
 #include "docx/read/read_props.h"
 #include "docx/read/read_table.h"
@@ -20,19 +21,19 @@ constexpr std::int64_t kMaxBandSize = 1000;
 std::optional<doc::TableStyleParts> read_table_style_parts(ReaderContext& ctx, const XmlNode& el, doc::Style& style)
 {
     doc::TableStyleParts parts;
-    if (const XmlNode* tbl_pr = el.child("w:tblPr")) {
+    if (const XmlNode* tbl_pr = el.child(w::kTblPr)) {
         doc::TableProps table = read_table_props(ctx, *tbl_pr);
         if (table.borders)
             parts.borders = *table.borders;
         parts.fill = table.shading;
         parts.cellMargins = table.cellMargins;
-        if (const XmlNode* band = tbl_pr->child("w:tblStyleRowBandSize"))
-            if (auto v = int_attr(*band, "w:val"); v && *v > 0)
+        if (const XmlNode* band = tbl_pr->child(w::kTblStyleRowBandSize))
+            if (auto v = int_attr(*band, w::kVal); v && *v > 0)
                 parts.bandSize = static_cast<std::uint32_t>(std::min(*v, kMaxBandSize));
     }
     // The style's own cell properties give every cell its vertical alignment; a whole-table region
     // below may set it again.
-    if (const XmlNode* tc_pr = el.child("w:tcPr")) {
+    if (const XmlNode* tc_pr = el.child(w::kTcPr)) {
         if (const auto valign = read_cell_props(ctx, *tc_pr).valign) {
             doc::PartFormat whole;
             whole.vAlign = valign;
@@ -42,17 +43,17 @@ std::optional<doc::TableStyleParts> read_table_style_parts(ReaderContext& ctx, c
     std::size_t visited = 0;
     for (const XmlChild& c : el.children) {
         const XmlNode* pr = c.element();
-        if (!pr || pr->name != "w:tblStylePr")
+        if (!pr || pr->name != w::kTblStylePr)
             continue;
         if (++visited > kMaxTableStyleRegions)
             break;
-        auto region = doc::parse_table_region(pr->attr("w:type").value_or(""));
+        auto region = doc::parse_table_region(pr->attr(w::kType).value_or(""));
         if (!region)
             continue;
         doc::PartFormat format;
-        if (const XmlNode* rpr = pr->child("w:rPr"))
+        if (const XmlNode* rpr = pr->child(w::kRPr))
             format.chr = read_props(ctx, *rpr);
-        if (const XmlNode* tc_pr = pr->child("w:tcPr")) {
+        if (const XmlNode* tc_pr = pr->child(w::kTcPr)) {
             doc::CellProps cell = read_cell_props(ctx, *tc_pr);
             format.fill = cell.shading;
             if (cell.borders)
@@ -60,7 +61,7 @@ std::optional<doc::TableStyleParts> read_table_style_parts(ReaderContext& ctx, c
             format.vAlign = cell.valign;
         }
         doc::ParaProps para;
-        if (const XmlNode* ppr = pr->child("w:pPr")) {
+        if (const XmlNode* ppr = pr->child(w::kPPr)) {
             para = read_para_props(ctx, *ppr).props;
             format.align = para.align;
         }
@@ -72,8 +73,8 @@ std::optional<doc::TableStyleParts> read_table_style_parts(ReaderContext& ctx, c
         doc::overlay_char_props(style.chr, format.chr);
         if (format.fill)
             parts.fill = format.fill;
-        if (const XmlNode* tbl_pr = pr->child("w:tblPr"))
-            if (const XmlNode* borders = tbl_pr->child("w:tblBorders"))
+        if (const XmlNode* tbl_pr = pr->child(w::kTblPr))
+            if (const XmlNode* borders = tbl_pr->child(w::kTblBorders))
                 parts.borders = read_borders(*borders);
         if (format.align || format.vAlign) {
             doc::PartFormat whole = parts.regions.get(doc::TableRegion::WholeTable)

@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "doc/props/bounds.h"
 #include "doc/props/prop_values.h"
+#include "doc/props/wordml_names.h"
 #include "docx/ooxml_words.h"
 #include "docx/drawing/read_effects.h"
 #include "docx/read/read_values.h"
@@ -26,13 +27,13 @@ void read_ind(const XmlNode& ind, doc::ParaProps& p)
         auto v = len_attr(ind, a, doc::kTwipsPerPoint);
         return v ? v : len_attr(ind, b, doc::kTwipsPerPoint);
     };
-    if (auto v = twips("w:left", "w:start"))
+    if (auto v = twips(w::kLeft, w::kStart))
         p.indentLeft = *v;
-    if (auto v = twips("w:right", "w:end"))
+    if (auto v = twips(w::kRight, w::kEnd))
         p.indentRight = *v;
-    if (auto h = len_attr(ind, "w:hanging", doc::kTwipsPerPoint))
+    if (auto h = len_attr(ind, w::kHanging, doc::kTwipsPerPoint))
         p.indentFirst = -*h;
-    else if (auto f = len_attr(ind, "w:firstLine", doc::kTwipsPerPoint))
+    else if (auto f = len_attr(ind, w::kFirstLine, doc::kTwipsPerPoint))
         p.indentFirst = *f;
     auto chars = [&](std::string_view a) -> std::optional<float> {
         auto v = int_attr(ind, a);
@@ -44,12 +45,12 @@ void read_ind(const XmlNode& ind, doc::ParaProps& p)
         auto v = chars(a);
         return v ? v : chars(b);
     };
-    if (auto v = chars2("w:leftChars", "w:startChars"))
+    if (auto v = chars2(w::kLeftChars, w::kStartChars))
         p.indentLeftChars = *v;
-    if (auto v = chars2("w:rightChars", "w:endChars"))
+    if (auto v = chars2(w::kRightChars, w::kEndChars))
         p.indentRightChars = *v;
-    auto h = chars("w:hangingChars");
-    auto f = chars("w:firstLineChars");
+    auto h = chars(w::kHangingChars);
+    auto f = chars(w::kFirstLineChars);
     if (h && (*h != 0 || !f))
         p.indentFirstChars = -*h;
     else if (f)
@@ -64,18 +65,18 @@ bool auto_spacing_on(std::string_view v)
 
 void read_spacing(const XmlNode& sp, doc::ParaProps& p)
 {
-    if (auto v = len_attr(sp, "w:before", doc::kTwipsPerPoint))
+    if (auto v = len_attr(sp, w::kBefore, doc::kTwipsPerPoint))
         p.spaceBefore = std::max(*v, 0.0f);
-    if (auto v = len_attr(sp, "w:after", doc::kTwipsPerPoint))
+    if (auto v = len_attr(sp, w::kAfter, doc::kTwipsPerPoint))
         p.spaceAfter = std::max(*v, 0.0f);
-    if (auto v = sp.attr("w:beforeAutospacing"))
+    if (auto v = sp.attr(w::kBeforeAutospacing))
         p.spaceBeforeAuto = auto_spacing_on(*v);
-    if (auto v = sp.attr("w:afterAutospacing"))
+    if (auto v = sp.attr(w::kAfterAutospacing))
         p.spaceAfterAuto = auto_spacing_on(*v);
-    auto line_text = sp.attr("w:line");
+    auto line_text = sp.attr(w::kLine);
     if (!line_text)
         return;
-    std::string_view rule = sp.attr("w:lineRule").value_or("auto");
+    std::string_view rule = sp.attr(w::kLineRule).value_or("auto");
     if (rule == "atLeast" || rule == "exact") {
         auto v = attr_f64(*line_text, doc::kTwipsPerPoint);
         if (!v)
@@ -92,10 +93,10 @@ void read_spacing(const XmlNode& sp, doc::ParaProps& p)
 void read_num_pr(const XmlNode& numpr, doc::ParaProps& p)
 {
     std::optional<std::int64_t> num, level;
-    if (const XmlNode* n = numpr.child("w:numId"))
-        num = int_attr(*n, "w:val");
-    if (const XmlNode* l = numpr.child("w:ilvl"))
-        level = int_attr(*l, "w:val");
+    if (const XmlNode* n = numpr.child(w::kNumId))
+        num = int_attr(*n, w::kVal);
+    if (const XmlNode* l = numpr.child(w::kIlvl))
+        level = int_attr(*l, w::kVal);
     if (!num && !level)
         return;
     doc::NumRef ref;
@@ -116,46 +117,46 @@ std::string_view one_of(std::optional<std::string_view> v, std::initializer_list
 
 void read_frame_pr(const XmlNode& fp, doc::ParaProps& p)
 {
-    auto drop = fp.attr("w:dropCap");
+    auto drop = fp.attr(w::kDropCap);
     if (drop && (*drop == "drop" || *drop == "margin")) {
-        auto lines = int_attr(fp, "w:lines");
+        auto lines = int_attr(fp, w::kLines);
         p.dropCap = static_cast<std::uint8_t>(lines ? std::clamp<std::int64_t>(*lines, 1, 10) : 3);
         return;
     }
     doc::TextFrame f;
-    if (auto w = len_attr(fp, "w:w", doc::kTwipsPerPoint)) {
+    if (auto w = len_attr(fp, w::kW, doc::kTwipsPerPoint)) {
         float v = clampf(*w, -doc::kMaxLength, doc::kMaxLength);
         if (v > 0)
             f.w = v;
     }
-    if (auto h = len_attr(fp, "w:h", doc::kTwipsPerPoint)) {
+    if (auto h = len_attr(fp, w::kH, doc::kTwipsPerPoint)) {
         float v = std::min(std::fabs(*h), doc::kMaxLength);
         if (v > 0)
             f.h = v;
     }
-    f.hExact = fp.attr("w:hRule") == std::optional<std::string_view>("exact");
-    f.x = clampf(len_attr(fp, "w:x", doc::kTwipsPerPoint).value_or(0), -doc::kMaxLength, doc::kMaxLength);
-    f.y = clampf(len_attr(fp, "w:y", doc::kTwipsPerPoint).value_or(0), -doc::kMaxLength, doc::kMaxLength);
-    auto xa = one_of(fp.attr("w:xAlign"), {"left", "right", "center", "inside", "outside"}, "");
+    f.hExact = fp.attr(w::kHRule) == std::optional<std::string_view>("exact");
+    f.x = clampf(len_attr(fp, w::kX, doc::kTwipsPerPoint).value_or(0), -doc::kMaxLength, doc::kMaxLength);
+    f.y = clampf(len_attr(fp, w::kY, doc::kTwipsPerPoint).value_or(0), -doc::kMaxLength, doc::kMaxLength);
+    auto xa = one_of(fp.attr(w::kXAlign), {"left", "right", "center", "inside", "outside"}, "");
     if (!xa.empty())
         f.xAlign = xa;
-    auto ya = one_of(fp.attr("w:yAlign"), {"top", "center", "bottom", "inside", "outside"}, "");
+    auto ya = one_of(fp.attr(w::kYAlign), {"top", "center", "bottom", "inside", "outside"}, "");
     if (!ya.empty())
         f.yAlign = ya;
-    f.hAnchor = one_of(fp.attr("w:hAnchor"), {"margin", "text", "page"}, "page");
-    f.vAnchor = one_of(fp.attr("w:vAnchor"), {"margin", "text", "page"}, "page");
-    f.wrap = one_of(fp.attr("w:wrap"), {"auto", "none", "tight", "around", "through", "notBeside"}, "auto");
-    f.hSpace = std::max(0.0f, clampf(len_attr(fp, "w:hSpace", doc::kTwipsPerPoint).value_or(0), -doc::kMaxLength, doc::kMaxLength));
-    f.vSpace = std::max(0.0f, clampf(len_attr(fp, "w:vSpace", doc::kTwipsPerPoint).value_or(0), -doc::kMaxLength, doc::kMaxLength));
+    f.hAnchor = one_of(fp.attr(w::kHAnchor), {"margin", "text", "page"}, "page");
+    f.vAnchor = one_of(fp.attr(w::kVAnchor), {"margin", "text", "page"}, "page");
+    f.wrap = one_of(fp.attr(w::kWrap), {"auto", "none", "tight", "around", "through", "notBeside"}, "auto");
+    f.hSpace = std::max(0.0f, clampf(len_attr(fp, w::kHSpace, doc::kTwipsPerPoint).value_or(0), -doc::kMaxLength, doc::kMaxLength));
+    f.vSpace = std::max(0.0f, clampf(len_attr(fp, w::kVSpace, doc::kTwipsPerPoint).value_or(0), -doc::kMaxLength, doc::kMaxLength));
     p.frame = std::move(f);
 }
 
 
 // The font attributes of w:rFonts, in the order a font source keeps them.
 enum FontAttr : std::size_t { kAscii, kHAnsi, kCs, kEastAsia, kAsciiTheme, kHAnsiTheme, kCsTheme, kEastAsiaTheme, kHint };
-constexpr std::array<std::string_view, 9> kFontAttrNames = {"w:ascii",      "w:hAnsi",      "w:cs",
-                                                            "w:eastAsia",   "w:asciiTheme", "w:hAnsiTheme",
-                                                            "w:cstheme",    "w:eastAsiaTheme", "w:hint"};
+constexpr std::array<std::string_view, 9> kFontAttrNames = {w::kAscii,      w::kHAnsi,      w::kCs,
+                                                            w::kEastAsia,   w::kAsciiTheme, w::kHAnsiTheme,
+                                                            w::kCstheme,    w::kEastAsiaTheme, w::kHint};
 
 // Every run carries w:rFonts and the reader asks it for nine names: one pass over its attributes
 // finds them all, under XmlNode::attr's rule (the exact name first, failing that the bare local name).
@@ -182,7 +183,7 @@ std::array<std::optional<std::string_view>, 9> font_attrs(const XmlNode& fonts)
     };
     for (const auto& [key, value] : fonts.attrs) {
         std::string_view k = key;
-        const bool prefixed = k.starts_with("w:");
+        const bool prefixed = k.starts_with(w::kPrefix);
         if (!prefixed && k.find(':') != std::string_view::npos)
             continue;
         const auto i = index_of(prefixed ? k.substr(2) : k);
@@ -290,11 +291,11 @@ void read_fonts(const ReaderContext& ctx, const XmlNode& fonts, doc::CharProps& 
 
 void read_color(const ReaderContext& ctx, const XmlNode& el, doc::CharProps& c)
 {
-    if (auto theme = resolve_theme_color(ctx, el, "w:themeColor", "w:themeTint", "w:themeShade")) {
+    if (auto theme = resolve_theme_color(ctx, el, w::kThemeColor, w::kThemeTint, w::kThemeShade)) {
         c.color = doc::Color::rgb(*theme);
         return;
     }
-    auto val = el.attr("w:val");
+    auto val = el.attr(w::kVal);
     if (!val)
         return;
     if (base::equals_ignore_ascii_case(*val, "auto")) {
@@ -324,59 +325,59 @@ ParaAndMark read_para_props(const ReaderContext& ctx, const XmlNode& ppr)
         if (!el)
             continue;
         const std::string_view n = el->name;
-        if (n == "w:pStyle") {
-            auto v = el->attr("w:val");
+        if (n == w::kPStyle) {
+            auto v = el->attr(w::kVal);
             if (v && !v->empty())
                 p.style = lookup_style_id(ctx, *v);
             else
                 p.style.reset();
-        } else if (n == "w:keepNext") {
+        } else if (n == w::kKeepNext) {
             p.keepNext = attr_on_off(*el);
-        } else if (n == "w:keepLines") {
+        } else if (n == w::kKeepLines) {
             p.keepLines = attr_on_off(*el);
-        } else if (n == "w:pageBreakBefore") {
+        } else if (n == w::kPageBreakBefore) {
             p.pageBreakBefore = attr_on_off(*el);
-        } else if (n == "w:widowControl") {
+        } else if (n == w::kWidowControl) {
             p.widowControl = attr_on_off(*el);
-        } else if (n == "w:contextualSpacing") {
+        } else if (n == w::kContextualSpacing) {
             p.contextualSpacing = attr_on_off(*el);
-        } else if (n == "w:mirrorIndents") {
+        } else if (n == w::kMirrorIndents) {
             p.mirrorIndents = attr_on_off(*el);
-        } else if (n == "w:suppressAutoHyphens") {
+        } else if (n == w::kSuppressAutoHyphens) {
             p.suppressHyphens = attr_on_off(*el);
-        } else if (n == "w:suppressLineNumbers") {
+        } else if (n == w::kSuppressLineNumbers) {
             p.suppressLineNumbers = attr_on_off(*el);
-        } else if (n == "w:bidi") {
+        } else if (n == w::kBidi) {
             p.bidi = attr_on_off(*el);
-        } else if (n == "w:kinsoku") {
+        } else if (n == w::kKinsoku) {
             p.kinsoku = attr_on_off(*el);
-        } else if (n == "w:wordWrap") {
+        } else if (n == w::kWordWrap) {
             p.wordWrap = attr_on_off(*el);
-        } else if (n == "w:overflowPunct") {
+        } else if (n == w::kOverflowPunct) {
             p.overflowPunct = attr_on_off(*el);
-        } else if (n == "w:topLinePunct") {
+        } else if (n == w::kTopLinePunct) {
             p.topLinePunct = attr_on_off(*el);
-        } else if (n == "w:autoSpaceDE") {
+        } else if (n == w::kAutoSpaceDE) {
             p.autoSpaceDE = attr_on_off(*el);
-        } else if (n == "w:autoSpaceDN") {
+        } else if (n == w::kAutoSpaceDN) {
             p.autoSpaceDN = attr_on_off(*el);
-        } else if (n == "w:snapToGrid") {
+        } else if (n == w::kSnapToGrid) {
             p.snapToGrid = attr_on_off(*el);
-        } else if (n == "w:jc") {
-            if (auto v = el->attr("w:val"))
+        } else if (n == w::kJc) {
+            if (auto v = el->attr(w::kVal))
                 p.align = parse_jc(*v);
-        } else if (n == "w:shd") {
+        } else if (n == w::kShd) {
             p.shading = read_shading(ctx, *el);
-        } else if (n == "w:ind") {
+        } else if (n == w::kInd) {
             read_ind(*el, p);
-        } else if (n == "w:spacing") {
+        } else if (n == w::kSpacing) {
             read_spacing(*el, p);
-        } else if (n == "w:tabs") {
+        } else if (n == w::kTabs) {
             std::vector<doc::TabStop> tabs;
             std::size_t seen = 0;
             for (const XmlChild& t : el->children) {
                 const XmlNode* tab = t.element();
-                if (!tab || tab->name != "w:tab")
+                if (!tab || tab->name != w::kTab)
                     continue;
                 if (seen++ >= kMaxTabStops)
                     break;
@@ -384,16 +385,16 @@ ParaAndMark read_para_props(const ReaderContext& ctx, const XmlNode& ppr)
                     tabs.push_back(*stop);
             }
             p.tabs = std::move(tabs);
-        } else if (n == "w:numPr") {
+        } else if (n == w::kNumPr) {
             read_num_pr(*el, p);
-        } else if (n == "w:outlineLvl") {
-            if (auto v = int_attr(*el, "w:val"))
+        } else if (n == w::kOutlineLvl) {
+            if (auto v = int_attr(*el, w::kVal))
                 p.outlineLevel = static_cast<std::uint8_t>(std::clamp<std::int64_t>(*v, 0, 9));
-        } else if (n == "w:pBdr") {
+        } else if (n == w::kPBdr) {
             p.borders = read_borders(*el);
-        } else if (n == "w:framePr") {
+        } else if (n == w::kFramePr) {
             read_frame_pr(*el, p);
-        } else if (n == "w:rPr") {
+        } else if (n == w::kRPr) {
             out.mark = read_props(ctx, *el);
         }
     }
@@ -481,7 +482,7 @@ doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
             c.*known.flag = attr_on_off(*el);
             break;
         case RunProp::RStyle: {
-            auto v = el->attr("w:val");
+            auto v = el->attr(w::kVal);
             if (v && !v->empty())
                 c.style = lookup_style_id(ctx, *v);
             else
@@ -496,7 +497,7 @@ doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
             break;
         case RunProp::Sz:
         case RunProp::SzCs: {
-            auto v = len_attr(*el, "w:val", 2);
+            auto v = len_attr(*el, w::kVal, 2);
             std::optional<float> size;
             if (v && *v > 0)
                 size = clampf(*v, 1, doc::kMaxFontSize);
@@ -504,23 +505,23 @@ doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
             break;
         }
         case RunProp::Kern: {
-            auto v = len_attr(*el, "w:val", 2);
+            auto v = len_attr(*el, w::kVal, 2);
             c.kern = v ? std::optional<float>(clampf(*v, 0, doc::kMaxFontSize)) : std::nullopt;
             break;
         }
         case RunProp::Spacing: {
-            auto v = len_attr(*el, "w:val", doc::kTwipsPerPoint);
+            auto v = len_attr(*el, w::kVal, doc::kTwipsPerPoint);
             c.spacing = v ? std::optional<float>(clampf(*v, -doc::kMaxLength, doc::kMaxLength)) : std::nullopt;
             break;
         }
         case RunProp::Position: {
-            auto v = len_attr(*el, "w:val", 2);
+            auto v = len_attr(*el, w::kVal, 2);
             c.position = v ? std::optional<float>(clampf(*v, -doc::kMaxLength, doc::kMaxLength)) : std::nullopt;
             break;
         }
         case RunProp::W: {
             std::optional<float> scale;
-            if (auto raw = el->attr("w:val")) {
+            if (auto raw = el->attr(w::kVal)) {
                 std::string_view t = *raw;
                 while (!t.empty() && t.back() == '%')
                     t.remove_suffix(1);
@@ -531,30 +532,30 @@ doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
             break;
         }
         case RunProp::Highlight:
-            if (auto v = el->attr("w:val"))
+            if (auto v = el->attr(w::kVal))
                 c.highlight = parse_highlight_name(*v);
             break;
         case RunProp::U: {
-            auto v = el->attr("w:val");
+            auto v = el->attr(w::kVal);
             c.underline = v ? parse_underline_name(*v) : doc::UnderlineKind::Single;
-            if (auto theme = resolve_theme_color(ctx, *el, "w:themeColor", "w:themeTint", "w:themeShade"))
+            if (auto theme = resolve_theme_color(ctx, *el, w::kThemeColor, w::kThemeTint, w::kThemeShade))
                 c.underlineColor = *theme;
-            else if (auto col = el->attr("w:color"))
+            else if (auto col = el->attr(w::kColor))
                 c.underlineColor = doc::parse_color(*col);
             else
                 c.underlineColor.reset();
             break;
         }
         case RunProp::VertAlign:
-            if (auto v = el->attr("w:val"))
+            if (auto v = el->attr(w::kVal))
                 c.vertAlign = parse_vert_align(*v);
             break;
         case RunProp::Lang: {
             auto keep = [](std::optional<std::string_view> v) {
                 return v && !v->empty() && v->size() <= 63 ? doc::OptStr(*v) : doc::OptStr();
             };
-            c.lang = keep(el->attr("w:val"));
-            c.langBidi = keep(el->attr("w:bidi"));
+            c.lang = keep(el->attr(w::kVal));
+            c.langBidi = keep(el->attr(w::kBidi));
             break;
         }
         case RunProp::Bdr:
@@ -582,18 +583,18 @@ doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
 
 std::optional<doc::Rgb> read_shading(const ReaderContext& ctx, const XmlNode& shd)
 {
-    if (auto theme = resolve_theme_color(ctx, shd, "w:themeFill", "w:themeFillTint", "w:themeFillShade"))
+    if (auto theme = resolve_theme_color(ctx, shd, w::kThemeFill, w::kThemeFillTint, w::kThemeFillShade))
         return theme;
-    bool solid = shd.attr("w:val") == std::optional<std::string_view>("solid");
-    auto fill = shd.attr("w:fill");
+    bool solid = shd.attr(w::kVal) == std::optional<std::string_view>("solid");
+    auto fill = shd.attr(w::kFill);
     std::optional<doc::Rgb> fill_rgb = fill ? doc::parse_color(*fill) : std::nullopt;
     if (solid && !fill_rgb)
-        if (auto theme = resolve_theme_color(ctx, shd, "w:themeColor", "w:themeTint", "w:themeShade"))
+        if (auto theme = resolve_theme_color(ctx, shd, w::kThemeColor, w::kThemeTint, w::kThemeShade))
             return theme;
     if (fill_rgb)
         return fill_rgb;
     if (solid)
-        if (auto col = shd.attr("w:color"))
+        if (auto col = shd.attr(w::kColor))
             return doc::parse_color(*col);
     return std::nullopt;
 }
@@ -601,11 +602,11 @@ std::optional<doc::Rgb> read_shading(const ReaderContext& ctx, const XmlNode& sh
 doc::Border read_border(const XmlNode& element)
 {
     doc::Border b;
-    b.style = parse_border_style(element.attr("w:val").value_or("single"));
-    b.width = clampf(len_attr(element, "w:sz", 8).value_or(0.5f), 0, 12);
-    if (auto c = element.attr("w:color"))
+    b.style = parse_border_style(element.attr(w::kVal).value_or("single"));
+    b.width = clampf(len_attr(element, w::kSz, 8).value_or(0.5f), 0, 12);
+    if (auto c = element.attr(w::kColor))
         b.color = doc::parse_color(*c);
-    b.space = clampf(len_attr(element, "w:space", 1).value_or(0), 0, 31);
+    b.space = clampf(len_attr(element, w::kSpace, 1).value_or(0), 0, 31);
     return b;
 }
 
@@ -648,13 +649,13 @@ doc::ParaAlign parse_jc(std::string_view v)
 
 std::optional<doc::TabStop> read_tab_stop(const XmlNode& tab)
 {
-    auto pos = len_attr(tab, "w:pos", doc::kTwipsPerPoint);
+    auto pos = len_attr(tab, w::kPos, doc::kTwipsPerPoint);
     if (!pos)
         return std::nullopt;
     doc::TabStop stop;
     stop.pos = *pos;
-    stop.align = parse_tab_align(tab.attr("w:val").value_or("left"));
-    stop.leader = parse_tab_leader(tab.attr("w:leader").value_or("none"));
+    stop.align = parse_tab_align(tab.attr(w::kVal).value_or("left"));
+    stop.leader = parse_tab_leader(tab.attr(w::kLeader).value_or("none"));
     return stop;
 }
 

@@ -1,5 +1,6 @@
 #include "docx/read/read_revisions.h"
 
+#include "doc/props/wordml_names.h"
 #include "docx/read/read_values.h"
 
 #include <map>
@@ -22,8 +23,8 @@ bool usable_name(std::string_view v) { return !v.empty() && v.size() <= 256; }
 std::uint32_t intern_docx_revision(ReaderContext& ctx, doc::RevisionKind kind, const XmlNode& element,
                                    const std::optional<std::string>& move_name)
 {
-    std::string author = attr_text(element, "w:author", 256);
-    std::string date = attr_text(element, "w:date", 64);
+    std::string author = attr_text(element, w::kAuthor, 256);
+    std::string date = attr_text(element, w::kDate, 64);
     auto key = std::make_tuple(static_cast<std::uint8_t>(kind), author, date, move_name);
     auto it = ctx.revisionIndex.find(key);
     if (it != ctx.revisionIndex.end())
@@ -46,20 +47,20 @@ void track_move_range(ReaderContext& ctx, const XmlNode& element)
     const std::string_view n = element.name;
     MoveKind kind;
     bool open;
-    if (n == "w:moveFromRangeStart")
+    if (n == w::kMoveFromRangeStart)
         kind = MoveKind::From, open = true;
-    else if (n == "w:moveToRangeStart")
+    else if (n == w::kMoveToRangeStart)
         kind = MoveKind::To, open = true;
-    else if (n == "w:moveFromRangeEnd")
+    else if (n == w::kMoveFromRangeEnd)
         kind = MoveKind::From, open = false;
-    else if (n == "w:moveToRangeEnd")
+    else if (n == w::kMoveToRangeEnd)
         kind = MoveKind::To, open = false;
     else
         return;
     auto& state = ctx.moves[static_cast<std::size_t>(kind)];
-    std::string id = attr_text(element, "w:id", 64);
+    std::string id = attr_text(element, w::kId, 64);
     if (open) {
-        std::string name = attr_text(element, "w:name", 256);
+        std::string name = attr_text(element, w::kName, 256);
         if (name.empty() || state.open.size() >= kMaxMoveStack)
             return;
         auto it = ctx.moveNames.find(name);
@@ -98,21 +99,21 @@ std::uint32_t read_move_revision(ReaderContext& ctx, MoveKind kind, const XmlNod
 std::optional<doc::InlineObject> read_range_marker(ReaderContext& ctx, const XmlNode& element)
 {
     const std::string_view n = element.name;
-    std::string id(element.attr("w:id").value_or(""));
-    if (n == "w:bookmarkStart") {
-        auto name = element.attr("w:name").value_or("");
+    std::string id(element.attr(w::kId).value_or(""));
+    if (n == w::kBookmarkStart) {
+        auto name = element.attr(w::kName).value_or("");
         if (!usable_name(name))
             return std::nullopt;
         ctx.bookmarks[id] = std::string(name);
         return doc::InlineObject{doc::InlineObject::BookmarkStart{std::string(name)}};
     }
-    if (n == "w:bookmarkEnd") {
+    if (n == w::kBookmarkEnd) {
         auto it = ctx.bookmarks.find(id);
         if (it == ctx.bookmarks.end())
             return std::nullopt;
         return doc::InlineObject{doc::InlineObject::BookmarkEnd{it->second}};
     }
-    if (n == "w:permStart") {
+    if (n == w::kPermStart) {
         if (ctx.permissions.size() >= kMaxPermissions)
             return std::nullopt;
         auto number = static_cast<std::uint32_t>(ctx.permissions.size());
@@ -121,23 +122,23 @@ std::optional<doc::InlineObject> read_range_marker(ReaderContext& ctx, const Xml
             auto v = element.attr(name).value_or("");
             return usable_name(v) ? std::string(v) : std::string();
         };
-        std::string group = pick("w:edGrp");
-        std::string editor = pick("w:ed");
+        std::string group = pick(w::kEdGrp);
+        std::string editor = pick(w::kEd);
         if (group.empty() && editor.empty())
             return std::nullopt;
         return doc::InlineObject{doc::InlineObject::PermStart{number, std::move(group), std::move(editor)}};
     }
-    if (n == "w:permEnd") {
+    if (n == w::kPermEnd) {
         auto it = ctx.permissions.find(id);
         if (it == ctx.permissions.end())
             return std::nullopt;
         return doc::InlineObject{doc::InlineObject::PermEnd{it->second}};
     }
-    if (n == "w:commentRangeStart" || n == "w:commentRangeEnd") {
+    if (n == w::kCommentRangeStart || n == w::kCommentRangeEnd) {
         auto it = ctx.commentIds.find(id);
         if (it == ctx.commentIds.end())
             return std::nullopt;
-        if (n == "w:commentRangeStart")
+        if (n == w::kCommentRangeStart)
             return doc::InlineObject{doc::InlineObject::CommentStart{it->second}};
         ctx.commentEndsSeen.insert(it->second);
         return doc::InlineObject{doc::InlineObject::CommentEnd{it->second}};

@@ -1,6 +1,7 @@
 #include "docx/read/read_blocks.h"
 
 #include "base/utf8.h"
+#include "doc/props/wordml_names.h"
 #include "docx/read/read_blocks_internal.h"
 #include "docx/read/read_props.h"
 #include "docx/read/read_revisions.h"
@@ -170,11 +171,11 @@ void append_sanitized_flat_text(std::string& out, std::string_view text)
 
 std::optional<doc::PropChange<doc::CharProps>> read_run_prop_change(ReaderContext& ctx, const XmlNode& parent)
 {
-    const XmlNode* change = parent.child("w:rPrChange");
+    const XmlNode* change = parent.child(w::kRPrChange);
     if (!change)
         return std::nullopt;
     doc::PropChange<doc::CharProps> out;
-    if (const XmlNode* old = change->child("w:rPr"))
+    if (const XmlNode* old = change->child(w::kRPr))
         out.old = read_props(ctx, *old);
     out.rev = intern_docx_revision(ctx, doc::RevisionKind::Format, *change);
     return out;
@@ -312,7 +313,7 @@ void settle_run_entry(ReaderContext& ctx, RunPropsEntry& entry, const XmlNode& r
     if (entry.shared.settled)
         return;
     entry.shared.settled = true;
-    entry.shared.hasChange = rpr.child("w:rPrChange") != nullptr;
+    entry.shared.hasChange = rpr.child(w::kRPrChange) != nullptr;
     const doc::CharProps& value = entry.value;
     if (!entry.shared.hasChange && !value.link && !value.ins && !value.del && !value.fmtChange)
         entry.shared.record = ctx.runProps.share(value);

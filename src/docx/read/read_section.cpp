@@ -9,6 +9,7 @@
 
 #include "doc/construct.h"
 #include "doc/props/prop_values.h"
+#include "doc/props/wordml_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,11 +74,11 @@ std::optional<std::uint32_t> read_header_footer(ReaderContext& ctx, const XmlNod
 
 void read_page_size(const XmlNode& el, doc::SectionProps& p)
 {
-    if (auto w = len_attr(el, "w:w", doc::kTwipsPerPoint); w && *w >= kMinPageSide)
+    if (auto w = len_attr(el, w::kW, doc::kTwipsPerPoint); w && *w >= kMinPageSide)
         p.pageW = *w;
-    if (auto h = len_attr(el, "w:h", doc::kTwipsPerPoint); h && *h >= kMinPageSide)
+    if (auto h = len_attr(el, w::kH, doc::kTwipsPerPoint); h && *h >= kMinPageSide)
         p.pageH = *h;
-    auto orient = el.attr("w:orient");
+    auto orient = el.attr(w::kOrient);
     p.landscape = orient ? *orient == "landscape" : p.pageW > p.pageH;
 }
 
@@ -89,29 +90,29 @@ void read_page_margins(const XmlNode& el, doc::SectionProps& p)
             field = std::fabs(*v);
         field = std::min(field, limit);
     };
-    side("w:top", p.marginTop);
-    side("w:bottom", p.marginBottom);
-    side("w:left", p.marginLeft);
-    side("w:right", p.marginRight);
-    side("w:header", p.header);
-    side("w:footer", p.footer);
-    side("w:gutter", p.gutter);
+    side(w::kTop, p.marginTop);
+    side(w::kBottom, p.marginBottom);
+    side(w::kLeft, p.marginLeft);
+    side(w::kRight, p.marginRight);
+    side(w::kHeader, p.header);
+    side(w::kFooter, p.footer);
+    side(w::kGutter, p.gutter);
 }
 
 doc::Columns read_columns(const XmlNode& el)
 {
     doc::Columns cols;
-    cols.count = static_cast<std::uint32_t>(std::clamp<std::int64_t>(int_attr(el, "w:num").value_or(1), 1, kMaxColumnCount));
-    if (auto v = len_attr(el, "w:space", doc::kTwipsPerPoint))
+    cols.count = static_cast<std::uint32_t>(std::clamp<std::int64_t>(int_attr(el, w::kNum).value_or(1), 1, kMaxColumnCount));
+    if (auto v = len_attr(el, w::kSpace, doc::kTwipsPerPoint))
         cols.space = std::max(*v, 0.0f);
-    cols.separator = on_unless_off_word(el.attr("w:sep"));
-    if (auto equal = el.attr("w:equalWidth"); equal && !on_unless_off_word(equal)) {
+    cols.separator = on_unless_off_word(el.attr(w::kSep));
+    if (auto equal = el.attr(w::kEqualWidth); equal && !on_unless_off_word(equal)) {
         auto positive = [](std::optional<float> v) { return v && *v > 0 ? *v : 0.0f; };
         for (const XmlChild& c : el.children) {
             if (cols.widths.size() >= static_cast<std::size_t>(kMaxColumnCount))
                 break;
-            if (const XmlNode* col = c.element(); col && col->name == "w:col")
-                cols.widths.emplace_back(positive(len_attr(*col, "w:w", doc::kTwipsPerPoint)), positive(len_attr(*col, "w:space", doc::kTwipsPerPoint)));
+            if (const XmlNode* col = c.element(); col && col->name == w::kCol)
+                cols.widths.emplace_back(positive(len_attr(*col, w::kW, doc::kTwipsPerPoint)), positive(len_attr(*col, w::kSpace, doc::kTwipsPerPoint)));
         }
         if (!cols.widths.empty())
             cols.count = static_cast<std::uint32_t>(cols.widths.size());
@@ -122,11 +123,11 @@ doc::Columns read_columns(const XmlNode& el)
 doc::DocGrid read_doc_grid(const XmlNode& el)
 {
     doc::DocGrid grid;
-    if (auto v = el.attr("w:type"))
+    if (auto v = el.attr(w::kType))
         grid.type = parse_doc_grid_type_word(*v);
-    auto pitch = len_attr(el, "w:linePitch", doc::kTwipsPerPoint);
+    auto pitch = len_attr(el, w::kLinePitch, doc::kTwipsPerPoint);
     grid.linePitch = pitch && *pitch > 0 ? std::min(*pitch, kMaxGridPitch) : kDefaultGridPitch;
-    if (auto v = int_attr(el, "w:charSpace"))
+    if (auto v = int_attr(el, w::kCharSpace))
         grid.charSpace = static_cast<std::int32_t>(std::clamp<std::int64_t>(*v, -kMaxCharSpace, kMaxCharSpace));
     return grid;
 }
@@ -134,23 +135,23 @@ doc::DocGrid read_doc_grid(const XmlNode& el)
 doc::LineNumbers read_line_numbers(const XmlNode& el)
 {
     doc::LineNumbers ln;
-    if (auto v = int_attr(el, "w:countBy"))
+    if (auto v = int_attr(el, w::kCountBy))
         ln.countBy = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 1, kMaxLineNumberCount));
-    if (auto v = int_attr(el, "w:start"))
+    if (auto v = int_attr(el, w::kStart))
         ln.start = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, kMaxLineNumberStart) + 1);
-    if (auto v = len_attr(el, "w:distance", doc::kTwipsPerPoint))
+    if (auto v = len_attr(el, w::kDistance, doc::kTwipsPerPoint))
         ln.distance = std::max(*v, 0.0f);
-    ln.restart = parse_line_number_restart(el.attr("w:restart").value_or("newPage"));
+    ln.restart = parse_line_number_restart(el.attr(w::kRestart).value_or("newPage"));
     return ln;
 }
 
 void read_page_numbers(const XmlNode& el, doc::SectionProps& p)
 {
     p.pageNumStart.reset();
-    if (auto v = int_attr(el, "w:start"))
+    if (auto v = int_attr(el, w::kStart))
         p.pageNumStart = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 4294967295));
     p.pageNumFormat = doc::NumFormat::Decimal;
-    if (auto v = el.attr("w:fmt"))
+    if (auto v = el.attr(w::kFmt))
         p.pageNumFormat = doc::numformat_from_name(*v);
     // An empty element is remembered too, so that it is written back.
     p.pageNumSet = !p.pageNumStart && p.pageNumFormat == doc::NumFormat::Decimal;
@@ -159,13 +160,13 @@ void read_page_numbers(const XmlNode& el, doc::SectionProps& p)
 void read_page_borders(const XmlNode& el, doc::SectionProps& p)
 {
     p.pageBorders = read_borders(el);
-    p.pgOffsetFrom = el.attr("w:offsetFrom") == std::optional<std::string_view>("page") ? doc::PageBorderOffset::Page
+    p.pgOffsetFrom = el.attr(w::kOffsetFrom) == std::optional<std::string_view>("page") ? doc::PageBorderOffset::Page
                                                                                        : doc::PageBorderOffset::Text;
-    auto display = el.attr("w:display");
+    auto display = el.attr(w::kDisplay);
     p.pgDisplay = display == std::optional<std::string_view>("firstPage")      ? doc::PageBorderDisplay::FirstPage
                   : display == std::optional<std::string_view>("notFirstPage") ? doc::PageBorderDisplay::NotFirstPage
                                                                                : doc::PageBorderDisplay::AllPages;
-    p.pgZOrder = el.attr("w:zOrder") == std::optional<std::string_view>("back") ? doc::PageBorderZOrder::Back
+    p.pgZOrder = el.attr(w::kZOrder) == std::optional<std::string_view>("back") ? doc::PageBorderZOrder::Back
                                                                                : doc::PageBorderZOrder::Front;
 }
 
@@ -177,46 +178,46 @@ doc::SectionProps read_section_props(ReaderContext& ctx, const XmlNode& s, Rels 
         if (!el)
             continue;
         const std::string_view n = el->name;
-        if (n == "w:type") {
-            p.start = parse_section_start(el->attr("w:val").value_or("nextPage"));
-        } else if (n == "w:pgSz") {
+        if (n == w::kType) {
+            p.start = parse_section_start(el->attr(w::kVal).value_or("nextPage"));
+        } else if (n == w::kPgSz) {
             read_page_size(*el, p);
-        } else if (n == "w:pgMar") {
+        } else if (n == w::kPgMar) {
             read_page_margins(*el, p);
-        } else if (n == "w:cols") {
+        } else if (n == w::kCols) {
             p.columns = read_columns(*el);
-        } else if (n == "w:titlePg") {
+        } else if (n == w::kTitlePg) {
             p.titlePage = attr_on_off(*el);
-        } else if (n == "w:pgNumType") {
+        } else if (n == w::kPgNumType) {
             read_page_numbers(*el, p);
-        } else if (n == "w:lnNumType") {
+        } else if (n == w::kLnNumType) {
             p.lineNumbers = read_line_numbers(*el);
-        } else if (n == "w:docGrid") {
+        } else if (n == w::kDocGrid) {
             p.docGrid = read_doc_grid(*el);
-        } else if (n == "w:vAlign") {
-            p.valign = parse_page_valign(el->attr("w:val").value_or("top"));
-        } else if (n == "w:formProt") {
+        } else if (n == w::kVAlign) {
+            p.valign = parse_page_valign(el->attr(w::kVal).value_or("top"));
+        } else if (n == w::kFormProt) {
             p.formProt = attr_on_off(*el);
-        } else if (n == "w:pgBorders") {
+        } else if (n == w::kPgBorders) {
             read_page_borders(*el, p);
-        } else if (n == "w:bidi") {
+        } else if (n == w::kBidi) {
             p.rtl = attr_on_off(*el);
-        } else if (n == "w:textDirection") {
-            auto v = el->attr("w:val");
+        } else if (n == w::kTextDirection) {
+            auto v = el->attr(w::kVal);
             p.textDirection = parse_text_direction(v.value_or(""));
             // "lrTb" is the default direction; it is remembered so that it is written back.
             p.textDirectionSet = v == std::optional<std::string_view>("lrTb");
-        } else if (n == "w:footnotePr") {
+        } else if (n == w::kFootnotePr) {
             p.footnotePr = read_note_props(*el, true);
-        } else if (n == "w:endnotePr") {
+        } else if (n == w::kEndnotePr) {
             p.endnotePr = read_note_props(*el, true);
-        } else if (with_stories && (n == "w:headerReference" || n == "w:footerReference")) {
-            bool header = n == "w:headerReference";
+        } else if (with_stories && (n == w::kHeaderReference || n == w::kFooterReference)) {
+            bool header = n == w::kHeaderReference;
             auto part = read_header_footer(ctx, *el, rels, header);
             if (!part)
                 continue;
             doc::HeaderSet& set = header ? p.headers : p.footers;
-            std::string_view type = el->attr("w:type").value_or("default");
+            std::string_view type = el->attr(w::kType).value_or("default");
             if (type == "first")
                 set.first = part;
             else if (type == "even")
@@ -225,7 +226,7 @@ doc::SectionProps read_section_props(ReaderContext& ctx, const XmlNode& s, Rels 
                 set.primary = part;
         }
     }
-    if (auto change = read_format_change<doc::SectionProps>(ctx, s, "w:sectPrChange", "w:sectPr",
+    if (auto change = read_format_change<doc::SectionProps>(ctx, s, w::kSectPrChange, w::kSectPr,
                                                    [&](const XmlNode& old) { return read_section_props(ctx, old, rels, false); }))
         p.fmtChange = std::move(*change);
     return p;
@@ -236,16 +237,16 @@ doc::SectionProps read_section_props(ReaderContext& ctx, const XmlNode& s, Rels 
 doc::NoteProps read_note_props(const XmlNode& el, bool with_format)
 {
     doc::NoteProps out;
-    if (auto v = el.child_val("w:pos"))
+    if (auto v = el.child_val(w::kPos))
         if (auto pos = find_note_pos(*v))
             out.pos = *pos;
     if (with_format)
-        if (auto v = el.child_val("w:numFmt"))
+        if (auto v = el.child_val(w::kNumFmt))
             out.numFmt = doc::numformat_from_name(*v);
-    if (const XmlNode* start = el.child("w:numStart"))
-        if (auto v = int_attr(*start, "w:val"))
+    if (const XmlNode* start = el.child(w::kNumStart))
+        if (auto v = int_attr(*start, w::kVal))
             out.numStart = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 1, kMaxNoteStart));
-    if (auto v = el.child_val("w:numRestart"))
+    if (auto v = el.child_val(w::kNumRestart))
         if (auto restart = find_note_restart(*v))
             out.numRestart = *restart;
     return out;

@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "doc/lists/number_format.h"
 #include "doc/props/bounds.h"
+#include "doc/props/wordml_names.h"
 #include "docx/read/read_section.h"
 #include "docx/read/read_values.h"
 #include "docx/warnings.h"
@@ -25,16 +26,16 @@ constexpr std::string_view kWordUri = "http://schemas.microsoft.com/office/word"
 
 bool is_compatibility_mode(const XmlNode& setting)
 {
-    if (setting.attr("w:name") != std::optional<std::string_view>("compatibilityMode"))
+    if (setting.attr(w::kName) != std::optional<std::string_view>("compatibilityMode"))
         return false;
-    auto uri = setting.attr("w:uri");
+    auto uri = setting.attr(w::kUri);
     return !uri || *uri == kWordUri;
 }
 
 // "w:val" in twips (or with a unit), when it gives a finite length.
 std::optional<float> read_measure(const XmlNode& element)
 {
-    auto v = len_attr(element, "w:val", doc::kTwipsPerPoint);
+    auto v = len_attr(element, w::kVal, doc::kTwipsPerPoint);
     if (!v || !std::isfinite(*v))
         return std::nullopt;
     return v;
@@ -48,7 +49,7 @@ std::uint32_t clamp_u32(std::int64_t v)
 std::optional<doc::Zoom> read_zoom(const XmlNode& el)
 {
     std::uint32_t percent = 100;
-    if (auto text = el.attr("w:percent")) {
+    if (auto text = el.attr(w::kPercent)) {
         std::string_view t = *text;
         while (!t.empty() && t.back() == '%')
             t.remove_suffix(1);
@@ -56,7 +57,7 @@ std::optional<doc::Zoom> read_zoom(const XmlNode& el)
             percent = std::clamp<std::uint32_t>(clamp_u32(*v), 10, 500);
     }
     std::optional<doc::ZoomFit> fit;
-    auto val = el.attr("w:val");
+    auto val = el.attr(w::kVal);
     if (val == std::optional<std::string_view>("fullPage"))
         fit = doc::ZoomFit::OnePage;
     else if (val == std::optional<std::string_view>("bestFit"))
@@ -70,19 +71,19 @@ std::optional<doc::Zoom> read_zoom(const XmlNode& el)
 
 void read_compat(doc::Settings& s, const XmlNode& compat)
 {
-    const XmlNode* allow = compat.child("w:allowSpaceOfSameStyleInTable");
+    const XmlNode* allow = compat.child(w::kAllowSpaceOfSameStyleInTable);
     s.allowSpaceOfSameStyleInTable = allow && attr_on_off(*allow);
     for (const XmlChild& c : compat.children) {
         const XmlNode* setting = c.element();
-        if (!setting || setting->name != "w:compatSetting" || !is_compatibility_mode(*setting))
+        if (!setting || setting->name != w::kCompatSetting || !is_compatibility_mode(*setting))
             continue;
-        if (auto v = int_attr(*setting, "w:val"))
+        if (auto v = int_attr(*setting, w::kVal))
             s.compatMode = static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::max<std::int64_t>(*v, 0), 11, 99));
         break;
     }
     bool sum = false;
     for (const XmlChild& c : compat.children)
-        if (const XmlNode* el = c.element(); el && el->name == "w:doNotUseHTMLParagraphAutoSpacing" && attr_on_off(*el))
+        if (const XmlNode* el = c.element(); el && el->name == w::kDoNotUseHTMLParagraphAutoSpacing && attr_on_off(*el))
             sum = true;
     s.sumParagraphSpacing = sum;
 }
@@ -94,21 +95,21 @@ bool enforced(std::optional<std::string_view> v)
 
 void read_protection(doc::Settings& s, const XmlNode& el)
 {
-    if (!enforced(el.attr("w:enforcement")))
+    if (!enforced(el.attr(w::kEnforcement)))
         return;
     std::optional<std::string_view> edit;
-    if (auto v = el.attr("w:edit"); v && (*v == "readOnly" || *v == "comments" || *v == "trackedChanges" || *v == "forms"))
+    if (auto v = el.attr(w::kEdit); v && (*v == "readOnly" || *v == "comments" || *v == "trackedChanges" || *v == "forms"))
         edit = *v;
-    const bool formatting = enforced(el.attr("w:formatting"));
+    const bool formatting = enforced(el.attr(w::kFormatting));
     if (!edit && !formatting)
         return;
     s.protection = doc::OptStr(std::string(edit.value_or("none")));
     s.protectFormatting = formatting;
     static constexpr std::array<std::string_view, 16> kHashAttrs = {
-        "w:algorithmName",     "w:hashValue",        "w:saltValue",          "w:spinCount",
-        "w:cryptProviderType", "w:cryptAlgorithmClass", "w:cryptAlgorithmType", "w:cryptAlgorithmSid",
-        "w:cryptSpinCount",    "w:cryptProvider",     "w:algIdExt",           "w:algIdExtSource",
-        "w:cryptProviderTypeExt", "w:cryptProviderTypeExtSource", "w:hash",   "w:salt"};
+        w::kAlgorithmName,     w::kHashValue,        w::kSaltValue,          w::kSpinCount,
+        w::kCryptProviderType, w::kCryptAlgorithmClass, w::kCryptAlgorithmType, w::kCryptAlgorithmSid,
+        w::kCryptSpinCount,    w::kCryptProvider,     w::kAlgIdExt,           w::kAlgIdExtSource,
+        w::kCryptProviderTypeExt, w::kCryptProviderTypeExtSource, w::kHash,   w::kSalt};
     std::vector<std::pair<std::string, std::string>> hash;
     for (std::string_view name : kHashAttrs)
         if (auto v = el.attr(name); v && !v->empty() && v->size() <= kMaxHashValueBytes)
@@ -134,7 +135,7 @@ doc::OptStr attached_template(const XmlNode& el, std::span<const Relationship> r
 
 void read_note_settings(const XmlNode& el, doc::NumFormat& format, doc::NoteProps& props)
 {
-    if (auto v = el.child_val("w:numFmt"))
+    if (auto v = el.child_val(w::kNumFmt))
         format = doc::numformat_from_name(*v);
     props = read_note_props(el, false);
 }
@@ -192,50 +193,50 @@ void read_settings(ReaderContext& ctx, std::string_view part_name)
         if (!el)
             continue;
         const std::string_view n = el->name;
-        if (n == "w:zoom") {
+        if (n == w::kZoom) {
             s.zoom = read_zoom(*el);
-        } else if (n == "w:compat") {
+        } else if (n == w::kCompat) {
             read_compat(s, *el);
         } else if (n == "m:mathPr") {
             s.math = read_math_pr(*el);
-        } else if (n == "w:footnotePr") {
+        } else if (n == w::kFootnotePr) {
             read_note_settings(*el, s.footnoteFormat, s.footnotePr);
-        } else if (n == "w:endnotePr") {
+        } else if (n == w::kEndnotePr) {
             read_note_settings(*el, s.endnoteFormat, s.endnotePr);
-        } else if (n == "w:linkStyles") {
+        } else if (n == w::kLinkStyles) {
             s.linkStyles = attr_on_off(*el);
-        } else if (n == "w:mirrorMargins") {
+        } else if (n == w::kMirrorMargins) {
             s.mirrorMargins = attr_on_off(*el);
-        } else if (n == "w:trackRevisions") {
+        } else if (n == w::kTrackRevisions) {
             s.trackChanges = attr_on_off(*el);
-        } else if (n == "w:autoHyphenation") {
+        } else if (n == w::kAutoHyphenation) {
             s.autoHyphenation = attr_on_off(*el);
-        } else if (n == "w:removeDateAndTime") {
+        } else if (n == w::kRemoveDateAndTime) {
             s.removeDateTime = attr_on_off(*el);
-        } else if (n == "w:evenAndOddHeaders") {
+        } else if (n == w::kEvenAndOddHeaders) {
             s.evenOddHeaders = attr_on_off(*el);
-        } else if (n == "w:removePersonalInformation") {
+        } else if (n == w::kRemovePersonalInformation) {
             s.removePersonalInfo = attr_on_off(*el);
-        } else if (n == "w:doNotHyphenateCaps") {
+        } else if (n == w::kDoNotHyphenateCaps) {
             s.hyphenateCaps = !attr_on_off(*el);
-        } else if (n == "w:defaultTabStop") {
+        } else if (n == w::kDefaultTabStop) {
             if (auto v = read_measure(*el); v && *v > 0)
                 s.defaultTab = std::clamp(*v, 1.0f, kMaxSettingLength);
-        } else if (n == "w:hyphenationZone") {
+        } else if (n == w::kHyphenationZone) {
             if (auto v = read_measure(*el); v && *v >= 0)
                 s.hyphenationZone = std::min(*v, kMaxSettingLength);
-        } else if (n == "w:drawingGridHorizontalSpacing") {
+        } else if (n == w::kDrawingGridHorizontalSpacing) {
             if (auto v = read_measure(*el); v && *v > 0)
                 s.gridH = std::clamp(*v, 0.5f, kMaxSettingLength);
-        } else if (n == "w:drawingGridVerticalSpacing") {
+        } else if (n == w::kDrawingGridVerticalSpacing) {
             if (auto v = read_measure(*el); v && *v > 0)
                 s.gridV = std::clamp(*v, 0.5f, kMaxSettingLength);
-        } else if (n == "w:consecutiveHyphenLimit") {
-            if (auto v = int_attr(*el, "w:val"))
+        } else if (n == w::kConsecutiveHyphenLimit) {
+            if (auto v = int_attr(*el, w::kVal))
                 s.consecutiveHyphenLimit = std::min<std::uint32_t>(clamp_u32(*v), kMaxConsecutiveHyphens);
-        } else if (n == "w:attachedTemplate") {
+        } else if (n == w::kAttachedTemplate) {
             s.attachedTemplate = attached_template(*el, rels);
-        } else if (n == "w:documentProtection") {
+        } else if (n == w::kDocumentProtection) {
             read_protection(s, *el);
         }
     }

@@ -12,6 +12,7 @@
 
 #include "base/utf8.h"
 #include "doc/props/prop_values.h"
+#include "doc/props/wordml_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,8 +46,8 @@ struct Width {
 Width read_width(const XmlNode& el, float max_pct, bool only_dxa_is_twips)
 {
     Width out;
-    std::string_view type = el.attr("w:type").value_or("dxa");
-    std::string_view raw = el.attr("w:w").value_or(only_dxa_is_twips ? "" : "0");
+    std::string_view type = el.attr(w::kType).value_or("dxa");
+    std::string_view raw = el.attr(w::kW).value_or(only_dxa_is_twips ? "" : "0");
     if (type == "auto" || type == "nil" || (only_dxa_is_twips && type != "pct" && type != "dxa")) {
         out.changes = false;
         return out;
@@ -66,10 +67,10 @@ Width read_width(const XmlNode& el, float max_pct, bool only_dxa_is_twips)
 // "w:wBefore" and "w:wAfter": twips only.
 std::optional<float> read_row_width(const XmlNode& el)
 {
-    auto type = el.attr("w:type");
+    auto type = el.attr(w::kType);
     if (type && *type != "dxa")
         return std::nullopt;
-    auto v = len_attr(el, "w:w", doc::kTwipsPerPoint);
+    auto v = len_attr(el, w::kW, doc::kTwipsPerPoint);
     if (!v || *v < 0)
         return std::nullopt;
     return std::min(*v, 14400.0f);
@@ -81,14 +82,14 @@ std::array<float, 4> read_margins(const XmlNode& el)
     auto side = [&](std::size_t index, std::initializer_list<std::string_view> names) {
         for (auto name : names)
             if (const XmlNode* c = el.child(name)) {
-                m[index] = clampf(len_attr(*c, "w:w", doc::kTwipsPerPoint).value_or(0), 0, doc::kMaxLength);
+                m[index] = clampf(len_attr(*c, w::kW, doc::kTwipsPerPoint).value_or(0), 0, doc::kMaxLength);
                 return;
             }
     };
-    side(0, {"w:top"});
-    side(1, {"w:left", "w:start"});
-    side(2, {"w:bottom"});
-    side(3, {"w:right", "w:end"});
+    side(0, {w::kTop});
+    side(1, {w::kLeft, w::kStart});
+    side(2, {w::kBottom});
+    side(3, {w::kRight, w::kEnd});
     return m;
 }
 
@@ -110,7 +111,7 @@ doc::TableLook look_of_mask(std::uint32_t mask)
 // override it flag by flag.
 doc::TableLook read_look(const XmlNode& el)
 {
-    auto mask = el.attr("w:val") ? attr_hex_u32(*el.attr("w:val")) : std::nullopt;
+    auto mask = el.attr(w::kVal) ? attr_hex_u32(*el.attr(w::kVal)) : std::nullopt;
     doc::TableLook look = look_of_mask(mask.value_or(kDefaultLook));
     auto apply = [&](std::string_view name, bool& flag, bool negated) {
         if (auto v = el.attr(name)) {
@@ -118,12 +119,12 @@ doc::TableLook read_look(const XmlNode& el)
             flag = negated ? !on : on;
         }
     };
-    apply("w:firstRow", look.headerRow, false);
-    apply("w:lastRow", look.totalRow, false);
-    apply("w:firstColumn", look.firstColumn, false);
-    apply("w:lastColumn", look.lastColumn, false);
-    apply("w:noHBand", look.bandedRows, true);
-    apply("w:noVBand", look.bandedColumns, true);
+    apply(w::kFirstRow, look.headerRow, false);
+    apply(w::kLastRow, look.totalRow, false);
+    apply(w::kFirstColumn, look.firstColumn, false);
+    apply(w::kLastColumn, look.lastColumn, false);
+    apply(w::kNoHBand, look.bandedRows, true);
+    apply(w::kNoVBand, look.bandedColumns, true);
     return look;
 }
 
@@ -144,25 +145,25 @@ float float_offset(const XmlNode& el, std::string_view name, float bound)
 doc::TableFloat read_float(const XmlNode& el)
 {
     doc::TableFloat f;
-    f.hRel = anchor_rel(el.attr("w:horzAnchor"), doc::AnchorRel::Column);
-    f.vRel = anchor_rel(el.attr("w:vertAnchor"), doc::AnchorRel::Paragraph);
-    f.x = float_offset(el, "w:tblpX", 31680);
-    f.y = float_offset(el, "w:tblpY", 31680);
-    if (auto v = el.attr("w:tblpXSpec"))
+    f.hRel = anchor_rel(el.attr(w::kHorzAnchor), doc::AnchorRel::Column);
+    f.vRel = anchor_rel(el.attr(w::kVertAnchor), doc::AnchorRel::Paragraph);
+    f.x = float_offset(el, w::kTblpX, 31680);
+    f.y = float_offset(el, w::kTblpY, 31680);
+    if (auto v = el.attr(w::kTblpXSpec))
         f.hAlign = find_float_x_align(*v);
-    if (auto v = el.attr("w:tblpYSpec"))
+    if (auto v = el.attr(w::kTblpYSpec))
         f.vAlign = find_float_y_align(*v);
-    f.dist = {std::max(float_offset(el, "w:leftFromText", doc::kMaxLength), 0.0f),
-              std::max(float_offset(el, "w:topFromText", doc::kMaxLength), 0.0f),
-              std::max(float_offset(el, "w:rightFromText", doc::kMaxLength), 0.0f),
-              std::max(float_offset(el, "w:bottomFromText", doc::kMaxLength), 0.0f)};
+    f.dist = {std::max(float_offset(el, w::kLeftFromText, doc::kMaxLength), 0.0f),
+              std::max(float_offset(el, w::kTopFromText, doc::kMaxLength), 0.0f),
+              std::max(float_offset(el, w::kRightFromText, doc::kMaxLength), 0.0f),
+              std::max(float_offset(el, w::kBottomFromText, doc::kMaxLength), 0.0f)};
     f.overlap = true;
     return f;
 }
 
 doc::OptStr capped_val(const XmlNode& el, std::size_t max_chars)
 {
-    auto v = el.attr("w:val");
+    auto v = el.attr(w::kVal);
     return v ? doc::OptStr(base::utf8::take_chars(*v, max_chars)) : doc::OptStr();
 }
 
@@ -177,48 +178,48 @@ doc::TableProps read_table_props(ReaderContext& ctx, const XmlNode& tbl_pr)
         if (!el)
             continue;
         const std::string_view n = el->name;
-        if (n == "w:tblStyle") {
-            if (auto v = el->attr("w:val"); v && !v->empty())
+        if (n == w::kTblStyle) {
+            if (auto v = el->attr(w::kVal); v && !v->empty())
                 p.style = lookup_style_id(ctx, *v);
             else
                 p.style = {};
-        } else if (n == "w:tblW") {
+        } else if (n == w::kTblW) {
             if (auto w = read_width(*el, 1000, false); w.changes) {
                 p.width = w.points;
                 p.widthPct = w.pct;
             }
-        } else if (n == "w:jc") {
-            if (auto v = el->attr("w:val"))
+        } else if (n == w::kJc) {
+            if (auto v = el->attr(w::kVal))
                 p.align = parse_jc(*v);
             else
                 p.align.reset();
-        } else if (n == "w:tblInd") {
-            p.indent = len_attr(*el, "w:w", doc::kTwipsPerPoint);
-        } else if (n == "w:tblpPr") {
+        } else if (n == w::kTblInd) {
+            p.indent = len_attr(*el, w::kW, doc::kTwipsPerPoint);
+        } else if (n == w::kTblpPr) {
             p.placement = doc::TableFloat(read_float(*el));
-        } else if (n == "w:tblOverlap") {
+        } else if (n == w::kTblOverlap) {
             // Only a floating table can overlap; before its position there is nothing to change.
             if (p.placement)
-                p.placement->overlap = el->attr("w:val") != "never";
-        } else if (n == "w:tblBorders") {
+                p.placement->overlap = el->attr(w::kVal) != "never";
+        } else if (n == w::kTblBorders) {
             p.borders = read_borders(*el);
-        } else if (n == "w:tblCellMar") {
+        } else if (n == w::kTblCellMar) {
             p.cellMargins = read_margins(*el);
-        } else if (n == "w:tblLayout") {
-            p.fixed = el->attr("w:type") == "fixed";
-        } else if (n == "w:tblLook") {
+        } else if (n == w::kTblLayout) {
+            p.fixed = el->attr(w::kType) == "fixed";
+        } else if (n == w::kTblLook) {
             p.look = read_look(*el);
-        } else if (n == "w:shd") {
+        } else if (n == w::kShd) {
             p.shading = read_shading(ctx, *el);
-        } else if (n == "w:tblCaption") {
+        } else if (n == w::kTblCaption) {
             p.caption = capped_val(*el, kMaxAltTextChars);
-        } else if (n == "w:tblDescription") {
+        } else if (n == w::kTblDescription) {
             p.description = capped_val(*el, kMaxAltTextChars);
-        } else if (n == "w:bidiVisual") {
+        } else if (n == w::kBidiVisual) {
             p.bidiVisual = attr_on_off(*el);
         }
     }
-    if (auto change = read_format_change<doc::TableProps>(ctx, tbl_pr, "w:tblPrChange", "w:tblPr",
+    if (auto change = read_format_change<doc::TableProps>(ctx, tbl_pr, w::kTblPrChange, w::kTblPr,
                                                    [&](const XmlNode& old) { return read_table_props(ctx, old); }))
         p.fmtChange = std::move(*change);
     return p;
@@ -228,36 +229,36 @@ doc::RowProps read_row_props(ReaderContext& ctx, const XmlNode& tr_pr)
 {
     doc::RowProps p;
     auto grid_count = [](const XmlNode& el) {
-        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(int_attr(el, "w:val").value_or(0), 0, 63));
+        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(int_attr(el, w::kVal).value_or(0), 0, 63));
     };
     for (const XmlChild& c : tr_pr.children) {
         const XmlNode* el = c.element();
         if (!el)
             continue;
         const std::string_view n = el->name;
-        if (n == "w:trHeight") {
-            auto v = len_attr(*el, "w:val", doc::kTwipsPerPoint);
+        if (n == w::kTrHeight) {
+            auto v = len_attr(*el, w::kVal, doc::kTwipsPerPoint);
             p.height = v ? std::optional<float>(std::fabs(*v)) : std::nullopt;
-            p.heightRule = parse_height_rule(el->attr("w:hRule").value_or(""));
-        } else if (n == "w:tblHeader") {
+            p.heightRule = parse_height_rule(el->attr(w::kHRule).value_or(""));
+        } else if (n == w::kTblHeader) {
             p.header = attr_on_off(*el);
-        } else if (n == "w:cantSplit") {
+        } else if (n == w::kCantSplit) {
             p.cantSplit = attr_on_off(*el);
-        } else if (n == "w:gridBefore") {
+        } else if (n == w::kGridBefore) {
             p.gridBefore = grid_count(*el);
-        } else if (n == "w:gridAfter") {
+        } else if (n == w::kGridAfter) {
             p.gridAfter = grid_count(*el);
-        } else if (n == "w:wBefore") {
+        } else if (n == w::kWBefore) {
             p.wBefore = read_row_width(*el);
-        } else if (n == "w:wAfter") {
+        } else if (n == w::kWAfter) {
             p.wAfter = read_row_width(*el);
-        } else if (n == "w:ins") {
+        } else if (n == w::kIns) {
             p.ins = intern_docx_revision(ctx, doc::RevisionKind::Insert, *el);
-        } else if (n == "w:del") {
+        } else if (n == w::kDel) {
             p.del = intern_docx_revision(ctx, doc::RevisionKind::Delete, *el);
         }
     }
-    if (auto change = read_format_change<doc::RowProps>(ctx, tr_pr, "w:trPrChange", "w:trPr",
+    if (auto change = read_format_change<doc::RowProps>(ctx, tr_pr, w::kTrPrChange, w::kTrPr,
                                                    [&](const XmlNode& old) { return read_row_props(ctx, old); }))
         p.fmtChange = std::move(*change);
     return p;
@@ -271,36 +272,36 @@ doc::CellProps read_cell_props(ReaderContext& ctx, const XmlNode& tc_pr)
         if (!el)
             continue;
         const std::string_view n = el->name;
-        if (n == "w:tcW") {
+        if (n == w::kTcW) {
             if (auto w = read_width(*el, 100, true); w.changes) {
                 p.width = w.points;
                 p.widthPct = w.pct;
             }
-        } else if (n == "w:gridSpan") {
+        } else if (n == w::kGridSpan) {
             p.span = static_cast<std::uint32_t>(
-                std::clamp<std::int64_t>(int_attr(*el, "w:val").value_or(1), 1, std::int64_t{kMaxSpan}));
-        } else if (n == "w:vMerge") {
-            p.vmerge = el->attr("w:val") == "restart" ? doc::VMerge::Restart : doc::VMerge::Continue;
-        } else if (n == "w:shd") {
+                std::clamp<std::int64_t>(int_attr(*el, w::kVal).value_or(1), 1, std::int64_t{kMaxSpan}));
+        } else if (n == w::kVMerge) {
+            p.vmerge = el->attr(w::kVal) == "restart" ? doc::VMerge::Restart : doc::VMerge::Continue;
+        } else if (n == w::kShd) {
             p.shading = read_shading(ctx, *el);
-        } else if (n == "w:tcBorders") {
+        } else if (n == w::kTcBorders) {
             p.borders = read_borders(*el);
-        } else if (n == "w:vAlign") {
-            p.valign = parse_cell_valign(el->attr("w:val").value_or("top"));
-        } else if (n == "w:tcMar") {
+        } else if (n == w::kVAlign) {
+            p.valign = parse_cell_valign(el->attr(w::kVal).value_or("top"));
+        } else if (n == w::kTcMar) {
             p.margins = read_margins(*el);
-        } else if (n == "w:textDirection") {
-            auto v = el->attr("w:val");
+        } else if (n == w::kTextDirection) {
+            auto v = el->attr(w::kVal);
             p.textDirection = parse_text_direction(v.value_or(""));
             // Only the explicit default direction needs remembering; the others show in the value.
             p.textDirectionSet = v == "lrTb";
-        } else if (n == "w:noWrap") {
+        } else if (n == w::kNoWrap) {
             p.noWrap = attr_on_off(*el);
-        } else if (n == "w:hideMark") {
+        } else if (n == w::kHideMark) {
             p.hideMark = attr_on_off(*el);
         }
     }
-    if (auto change = read_format_change<doc::CellProps>(ctx, tc_pr, "w:tcPrChange", "w:tcPr",
+    if (auto change = read_format_change<doc::CellProps>(ctx, tc_pr, w::kTcPrChange, w::kTcPr,
                                                    [&](const XmlNode& old) { return read_cell_props(ctx, old); }))
         p.fmtChange = std::move(*change);
     return p;
@@ -325,12 +326,12 @@ void read_cell(ReaderContext& ctx, StoryState& story, const XmlNode& tc, doc::Co
     charge_built(1, 0);
     doc::Cell cell;
     bool continues = false;
-    if (const XmlNode* pr = tc.child("w:tcPr")) {
+    if (const XmlNode* pr = tc.child(w::kTcPr)) {
         cell.props = read_cell_props(ctx, *pr);
         // Like every cell property, a repeated merge mark counts as the last one written.
         for (const XmlChild& c : pr->children)
-            if (const XmlNode* h = c.element(); h && h->name == "w:hMerge")
-                continues = h->attr("w:val") != "restart";
+            if (const XmlNode* h = c.element(); h && h->name == w::kHMerge)
+                continues = h->attr(w::kVal) != "restart";
     }
     if (continues && !row.cells.empty()) {
         auto& prev = row.cells.back().props;
@@ -347,12 +348,12 @@ void read_row(ReaderContext& ctx, StoryState& story, const XmlNode& tr, doc::Con
               std::size_t depth, doc::Table& table)
 {
     doc::Row row;
-    if (const XmlNode* pr = tr.child("w:trPr"))
+    if (const XmlNode* pr = tr.child(w::kTrPr))
         row.props = read_row_props(ctx, *pr);
-    if (const XmlNode* ex = tr.child("w:tblPrEx"))
+    if (const XmlNode* ex = tr.child(w::kTblPrEx))
         row.props.exceptions = read_table_props(ctx, *ex);
     std::size_t examined = 0;
-    for (WrappedElement& tc : collect_rows_or_cells(tr, "w:tc"))
+    for (WrappedElement& tc : collect_rows_or_cells(tr, w::kTc))
         read_cell(ctx, story, *tc.element, std::move(tc.controls), rels, depth, row, examined);
     row.controls = std::move(controls);
     if (!row.cells.empty()) {
@@ -367,14 +368,14 @@ std::optional<doc::Table> read_table(ReaderContext& ctx, StoryState& story, cons
                                      std::size_t depth)
 {
     doc::Table table;
-    if (const XmlNode* pr = tbl.child("w:tblPr"))
+    if (const XmlNode* pr = tbl.child(w::kTblPr))
         table.props = read_table_props(ctx, *pr);
-    if (const XmlNode* grid = tbl.child("w:tblGrid"))
+    if (const XmlNode* grid = tbl.child(w::kTblGrid))
         for (const XmlChild& c : grid->children)
-            if (const XmlNode* col = c.element(); col && col->name == "w:gridCol" && table.grid.size() < kMaxGridColumns)
-                table.grid.push_back(clampf(len_attr(*col, "w:w", doc::kTwipsPerPoint).value_or(0), 0, 14400));
+            if (const XmlNode* col = c.element(); col && col->name == w::kGridCol && table.grid.size() < kMaxGridColumns)
+                table.grid.push_back(clampf(len_attr(*col, w::kW, doc::kTwipsPerPoint).value_or(0), 0, 14400));
     std::size_t examined = 0;
-    for (WrappedElement& tr : collect_rows_or_cells(tbl, "w:tr")) {
+    for (WrappedElement& tr : collect_rows_or_cells(tbl, w::kTr)) {
         if (examined++ >= kMaxRows) {
             docx::warn(kReadLogTarget, "docx: a table has more than 32767 rows; the rest are dropped");
             break;

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/props/bounds.h"
+#include "doc/props/wordml_names.h"
 
 #include <algorithm>
 #include <charconv>
@@ -246,7 +247,7 @@ std::optional<float> attr_length(const XmlNode& element, std::string_view name) 
 
 bool attr_on_off(const XmlNode& element)
 {
-    auto val = element.attr("w:val");
+    auto val = element.attr(w::kVal);
     if (!val)
         return true;
     auto v = trimmed(*val);

@@ -8,6 +8,7 @@
 
 #include "base/utf8.h"
 #include "doc/paragraph.h"
+#include "doc/props/wordml_names.h"
 
 #include <algorithm>
 #include <optional>
@@ -35,8 +36,8 @@ std::string_view wrapper_name(const WriterContext& ctx, std::uint32_t index, boo
     if (is_format(rev))
         return {};
     if (insert)
-        return is_move(rev) ? "w:moveTo" : "w:ins";
-    return is_move(rev) ? "w:moveFrom" : "w:del";
+        return is_move(rev) ? w::kMoveTo : w::kIns;
+    return is_move(rev) ? w::kMoveFrom : w::kDel;
 }
 
 }
@@ -104,7 +105,7 @@ void sync_move_ranges(WriterContext& ctx, std::string& out, const std::vector<Me
             ++it;
             continue;
         }
-        xml_empty_tag(out, it->to ? "w:moveToRangeEnd" : "w:moveFromRangeEnd", {{"w:id", it->id}});
+        xml_empty_tag(out, it->to ? w::kMoveToRangeEnd : w::kMoveFromRangeEnd, {{w::kId, it->id}});
         it = open.erase(it);
     }
     for (const auto& [rev, to] : list) {
@@ -115,10 +116,10 @@ void sync_move_ranges(WriterContext& ctx, std::string& out, const std::vector<Me
         const doc::Revision* revision = revision_at(ctx, rev);
         const std::string name = revision && revision->move_name ? std::string(*revision->move_name) : std::string();
         RevisionIdentity identity = revision_identity(ctx, rev);
-        OwnedAttrs attrs{{"w:id", identity.id}, {"w:name", name}, {"w:author", identity.author}};
+        OwnedAttrs attrs{{w::kId, identity.id}, {w::kName, name}, {w::kAuthor, identity.author}};
         if (!identity.date.empty())
-            attrs.emplace_back("w:date", identity.date);
-        xml_empty_tag(out, to ? "w:moveToRangeStart" : "w:moveFromRangeStart", attrs);
+            attrs.emplace_back(w::kDate, identity.date);
+        xml_empty_tag(out, to ? w::kMoveToRangeStart : w::kMoveFromRangeStart, attrs);
         open.push_back({identity.id, rev, to});
     }
 }
@@ -127,20 +128,20 @@ void sync_move_ranges(WriterContext& ctx, std::string& out, const std::vector<Me
 
 void write_rpr_change(WriterContext& ctx, std::string& out, const doc::PropChange<CharProps>& change)
 {
-    start_tag_with_attrs(out, "w:rPrChange", revision_attributes(ctx, change.rev));
-    xml_start_tag(out, "w:rPr");
+    start_tag_with_attrs(out, w::kRPrChange, revision_attributes(ctx, change.rev));
+    xml_start_tag(out, w::kRPr);
     write_char_props(out, change.old);
-    xml_end_tag(out, "w:rPr");
-    xml_end_tag(out, "w:rPrChange");
+    xml_end_tag(out, w::kRPr);
+    xml_end_tag(out, w::kRPrChange);
 }
 
 void write_run_props_with_change(WriterContext& ctx, std::string& out, const CharProps& p)
 {
     if (p.fmtChange) {
-        xml_start_tag(out, "w:rPr");
+        xml_start_tag(out, w::kRPr);
         write_char_props(out, p);
         write_rpr_change(ctx, out, *p.fmtChange);
-        xml_end_tag(out, "w:rPr");
+        xml_end_tag(out, w::kRPr);
     } else {
         write_rpr_element(out, p);
     }
@@ -174,7 +175,7 @@ void write_table(WriterContext& ctx, std::string& out, const doc::Table& table, 
     out += "<w:tblGrid>";
     for (std::size_t i = 0; i < columns; ++i) {
         const float width = i < table.grid.size() ? table.grid[i] : 72.0f;
-        xml_empty_tag(out, "w:gridCol", {{"w:w", twips_text(width, 0, 14400)}});
+        xml_empty_tag(out, w::kGridCol, {{w::kW, twips_text(width, 0, 14400)}});
     }
     out += "</w:tblGrid>";
 
@@ -207,7 +208,7 @@ void write_table(WriterContext& ctx, std::string& out, const doc::Table& table, 
             out += "<w:tcPr>";
             write_cell_props(out, cell.props);
             if (cell_change) {
-                start_tag_with_attrs(out, "w:tcPrChange", *cell_change);
+                start_tag_with_attrs(out, w::kTcPrChange, *cell_change);
                 out += "<w:tcPr>";
                 write_cell_props(out, cell.props.fmtChange->old);
                 out += "</w:tcPr></w:tcPrChange>";
@@ -300,9 +301,9 @@ RevisionIdentity revision_identity(WriterContext& ctx, std::uint32_t index)
 OwnedAttrs revision_attributes(WriterContext& ctx, std::uint32_t index)
 {
     RevisionIdentity identity = revision_identity(ctx, index);
-    OwnedAttrs attrs{{"w:id", std::move(identity.id)}, {"w:author", std::move(identity.author)}};
+    OwnedAttrs attrs{{w::kId, std::move(identity.id)}, {w::kAuthor, std::move(identity.author)}};
     if (!identity.date.empty())
-        attrs.emplace_back("w:date", std::move(identity.date));
+        attrs.emplace_back(w::kDate, std::move(identity.date));
     return attrs;
 }
 
@@ -430,13 +431,13 @@ void write_section(WriterContext& ctx, std::string& out, const doc::SectionProps
                 footer ? "http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer"
                        : "http://schemas.openxmlformats.org/officeDocument/2006/relationships/header",
                 file);
-            xml_empty_tag(out, footer ? "w:footerReference" : "w:headerReference",
-                          {{"w:type", kinds[i]}, {"r:id", rid}});
+            xml_empty_tag(out, footer ? w::kFooterReference : w::kHeaderReference,
+                          {{w::kType, kinds[i]}, {"r:id", rid}});
         }
     }
     write_section_props(out, section);
     if (section.fmtChange) {
-        start_tag_with_attrs(out, "w:sectPrChange", revision_attributes(ctx, section.fmtChange->rev));
+        start_tag_with_attrs(out, w::kSectPrChange, revision_attributes(ctx, section.fmtChange->rev));
         out += "<w:sectPr>";
         write_section_props(out, section.fmtChange->old);
         out += "</w:sectPr></w:sectPrChange>";

@@ -5,6 +5,7 @@
 #include "doc/control.h"
 #include "base/overloaded.h"
 #include "doc/paragraph.h"
+#include "doc/props/wordml_names.h"
 
 #include <algorithm>
 #include <optional>
@@ -68,10 +69,10 @@ void write_list(std::string& out, std::string_view name, const std::vector<doc::
     if (last.empty())
         xml_start_tag(out, name);
     else
-        xml_start_tag(out, name, {{"w:lastValue", last}});
+        xml_start_tag(out, name, {{w::kLastValue, last}});
     for (const doc::ListItem& item : items)
-        xml_empty_tag(out, "w:listItem",
-                      {{"w:displayText", item.display}, {"w:value", item.value.empty() ? item.display : item.value}});
+        xml_empty_tag(out, w::kListItem,
+                      {{w::kDisplayText, item.display}, {w::kValue, item.value.empty() ? item.display : item.value}});
     xml_end_tag(out, name);
 }
 
@@ -89,31 +90,31 @@ void write_kind(std::string& out, const doc::ControlKind& kind)
                        write_check_state(out, "w14:uncheckedState", box.uncheckedChar, box.uncheckedFont);
                        out += "</w14:checkbox>";
                    },
-                   [&](const Kind::ComboBox& box) { write_list(out, "w:comboBox", box.items, box.lastValue); },
-                   [&](const Kind::DropDown& box) { write_list(out, "w:dropDownList", box.items, box.lastValue); },
+                   [&](const Kind::ComboBox& box) { write_list(out, w::kComboBox, box.items, box.lastValue); },
+                   [&](const Kind::DropDown& box) { write_list(out, w::kDropDownList, box.items, box.lastValue); },
                    [&](const Kind::Date& date) {
                        if (date.fullDate.empty())
                            out += "<w:date>";
                        else
-                           xml_start_tag(out, "w:date", {{"w:fullDate", date.fullDate}});
+                           xml_start_tag(out, w::kDate, {{w::kFullDate, date.fullDate}});
                        if (!date.format.empty())
-                           xml_val_element(out, "w:dateFormat", date.format);
+                           xml_val_element(out, w::kDateFormat, date.format);
                        if (!date.lid.empty())
-                           xml_val_element(out, "w:lid", date.lid);
+                           xml_val_element(out, w::kLid, date.lid);
                        if (!date.storeAs.empty())
-                           xml_val_element(out, "w:storeMappedDataAs", date.storeAs);
+                           xml_val_element(out, w::kStoreMappedDataAs, date.storeAs);
                        if (!date.calendar.empty())
-                           xml_val_element(out, "w:calendar", date.calendar);
+                           xml_val_element(out, w::kCalendar, date.calendar);
                        out += "</w:date>";
                    },
                    [&](const Kind::Picture&) { out += "<w:picture/>"; },
                    [&](const Kind::Gallery& gallery) {
-                       const std::string_view name = gallery.list ? "w:docPartList" : "w:docPartObj";
+                       const std::string_view name = gallery.list ? w::kDocPartList : w::kDocPartObj;
                        xml_start_tag(out, name);
                        if (!gallery.gallery.empty())
-                           xml_val_element(out, "w:docPartGallery", gallery.gallery);
+                           xml_val_element(out, w::kDocPartGallery, gallery.gallery);
                        if (!gallery.category.empty())
-                           xml_val_element(out, "w:docPartCategory", gallery.category);
+                           xml_val_element(out, w::kDocPartCategory, gallery.category);
                        if (gallery.unique)
                            out += "<w:docPartUnique/>";
                        xml_end_tag(out, name);
@@ -161,16 +162,16 @@ void write_control_start(std::string& out, const doc::ContentControl& control)
     out += "<w:sdt><w:sdtPr>";
     out += control.rprXml;
     if (!control.title.empty())
-        xml_val_element(out, "w:alias", control.title);
+        xml_val_element(out, w::kAlias, control.title);
     if (!control.tag.empty())
-        xml_val_element(out, "w:tag", control.tag);
+        xml_val_element(out, w::kTag, control.tag);
     if (control.id)
-        xml_val_element(out, "w:id", std::to_string(*control.id));
+        xml_val_element(out, w::kId, std::to_string(*control.id));
     if (const std::string_view lock = lock_name(control.lock); !lock.empty())
-        xml_val_element(out, "w:lock", lock);
+        xml_val_element(out, w::kLock, lock);
     if (!control.placeholder.empty()) {
         out += "<w:placeholder>";
-        xml_val_element(out, "w:docPart", control.placeholder);
+        xml_val_element(out, w::kDocPart, control.placeholder);
         out += "</w:placeholder>";
     }
     if (control.temporary)

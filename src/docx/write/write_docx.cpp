@@ -7,6 +7,7 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
+#include "doc/props/wordml_names.h"
 
 #include <algorithm>
 #include <map>
@@ -49,7 +50,7 @@ std::string main_document(WriterContext& ctx, RelationshipRegistry& rels)
     const doc::Document& document = ctx.document;
     const doc::Settings& settings = *document.settings;
     std::string out(kXmlDeclaration);
-    xml_start_tag(out, "w:document", root_namespace_attrs());
+    xml_start_tag(out, w::kDocument, root_namespace_attrs());
 
     const doc::PagePicture* picture = nullptr;
     if (settings.pagePicture && ctx.mediaNames.count(settings.pagePicture->media) &&
@@ -57,9 +58,9 @@ std::string main_document(WriterContext& ctx, RelationshipRegistry& rels)
         picture = &*settings.pagePicture;
     if (picture || settings.pageColor) {
         if (settings.pageColor)
-            xml_start_tag(out, "w:background", {{"w:color", hex_color(*settings.pageColor)}});
+            xml_start_tag(out, w::kBackground, {{w::kColor, hex_color(*settings.pageColor)}});
         else
-            xml_start_tag(out, "w:background");
+            xml_start_tag(out, w::kBackground);
         if (picture) {
             ctx.usedMedia.insert(picture->media);
             const std::string rid = add_relationship(rels, kRelImage, "media/" + ctx.mediaNames[picture->media]);
@@ -72,7 +73,7 @@ std::string main_document(WriterContext& ctx, RelationshipRegistry& rels)
             xml_empty_tag(out, "v:fill", attrs);
             xml_end_tag(out, "v:background");
         }
-        xml_end_tag(out, "w:background");
+        xml_end_tag(out, w::kBackground);
     }
     out += "<w:body>";
     write_blocks(ctx, out, document.body, rels, true, 0);

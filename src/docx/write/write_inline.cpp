@@ -12,6 +12,7 @@
 #include "base/utf8.h"
 #include "doc/props/overlay.h"
 #include "base/overloaded.h"
+#include "doc/props/wordml_names.h"
 
 #include <algorithm>
 #include <map>
@@ -123,13 +124,13 @@ void write_note_ref(WriterContext& ctx, std::string& out, const InlineObject::No
         list.push_back(ref.id);
     const std::size_t base = note_has_continuation_notice(ctx.document, ref.kind) ? 2 : 1;
     const std::string id = std::to_string(position + base);
-    const std::string_view element = ref.kind == doc::NoteKind::Footnote ? "w:footnoteReference" : "w:endnoteReference";
+    const std::string_view element = ref.kind == doc::NoteKind::Footnote ? w::kFootnoteReference : w::kEndnoteReference;
     open_object_run(ctx, out, mark);
     if (!ref.custom.empty()) {
-        xml_empty_tag(out, element, {{"w:customMarkFollows", "1"}, {"w:id", id}});
-        xml_text_element(out, "w:t", {{"xml:space", "preserve"}}, ref.custom);
+        xml_empty_tag(out, element, {{w::kCustomMarkFollows, "1"}, {w::kId, id}});
+        xml_text_element(out, w::kT, {{"xml:space", "preserve"}}, ref.custom);
     } else {
-        xml_empty_tag(out, element, {{"w:id", id}});
+        xml_empty_tag(out, element, {{w::kId, id}});
     }
     close_object_run(ctx, out, mark);
 }
@@ -188,14 +189,14 @@ void write_one_comment_mark(WriterContext& ctx, std::string& out, std::uint32_t 
 {
     const std::string text = std::to_string(id);
     if (!end) {
-        xml_empty_tag(out, "w:commentRangeStart", {{"w:id", text}});
+        xml_empty_tag(out, w::kCommentRangeStart, {{w::kId, text}});
         return;
     }
-    xml_empty_tag(out, "w:commentRangeEnd", {{"w:id", text}});
+    xml_empty_tag(out, w::kCommentRangeEnd, {{w::kId, text}});
     out += "<w:r><w:rPr>";
-    xml_val_element(out, "w:rStyle", comment_reference_style(ctx.document));
+    xml_val_element(out, w::kRStyle, comment_reference_style(ctx.document));
     out += "</w:rPr>";
-    xml_empty_tag(out, "w:commentReference", {{"w:id", text}});
+    xml_empty_tag(out, w::kCommentReference, {{w::kId, text}});
     out += "</w:r>";
 }
 
@@ -243,16 +244,16 @@ void write_ruby(WriterContext& ctx, std::string& out, const InlineObject::Ruby& 
         base_size = *props.size;
     base_size = std::clamp(finite_or(base_size, 10.5f), 1.0f, doc::kMaxLength);
 
-    const std::string_view text_element = is_deleted_text(ctx, props) ? "w:delText" : "w:t";
+    const std::string_view text_element = is_deleted_text(ctx, props) ? w::kDelText : w::kT;
     open_revision_wrappers(ctx, out, props);
     out += "<w:r>";
     write_rpr_element(out, props);
     out += "<w:ruby><w:rubyPr>";
-    xml_val_element(out, "w:rubyAlign", ruby_align_name(ruby.align));
-    xml_val_element(out, "w:hps", half_points(size));
-    xml_val_element(out, "w:hpsRaise", half_points(raise));
-    xml_val_element(out, "w:hpsBaseText", half_points(base_size));
-    xml_val_element(out, "w:lid", ruby.lang.empty() ? std::string_view("ja-JP") : std::string_view(ruby.lang));
+    xml_val_element(out, w::kRubyAlign, ruby_align_name(ruby.align));
+    xml_val_element(out, w::kHps, half_points(size));
+    xml_val_element(out, w::kHpsRaise, half_points(raise));
+    xml_val_element(out, w::kHpsBaseText, half_points(base_size));
+    xml_val_element(out, w::kLid, ruby.lang.empty() ? std::string_view("ja-JP") : std::string_view(ruby.lang));
     out += "</w:rubyPr><w:rt><w:r>";
     CharProps annotation = props;
     doc::overlay_char_props(annotation, ruby.props);
@@ -285,7 +286,7 @@ void write_opaque(WriterContext& ctx, std::string& out, const InlineObject::Opaq
     if (opaque.text.empty())
         return;
     open_object_run(ctx, out, props);
-    xml_text_element(out, "w:t", {{"xml:space", "preserve"}}, opaque.text);
+    xml_text_element(out, w::kT, {{"xml:space", "preserve"}}, opaque.text);
     close_object_run(ctx, out, props);
 }
 
@@ -294,17 +295,17 @@ void write_opaque(WriterContext& ctx, std::string& out, const InlineObject::Opaq
 void write_field_start(WriterContext& ctx, std::string& out, std::string_view instr, bool locked, bool dirty,
                        std::string_view form, const CharProps& props, bool separate)
 {
-    std::vector<XmlAttrView> attrs{{"w:fldCharType", "begin"}};
+    std::vector<XmlAttrView> attrs{{w::kFldCharType, "begin"}};
     if (locked)
-        attrs.emplace_back("w:fldLock", "1");
+        attrs.emplace_back(w::kFldLock, "1");
     if (dirty)
-        attrs.emplace_back("w:dirty", "true");
+        attrs.emplace_back(w::kDirty, "true");
     out += "<w:r>";
     write_rpr_element(out, props);
     if (form.empty()) {
-        xml_empty_tag(out, "w:fldChar", attrs);
+        xml_empty_tag(out, w::kFldChar, attrs);
     } else {
-        xml_start_tag(out, "w:fldChar", attrs);
+        xml_start_tag(out, w::kFldChar, attrs);
         out += form;
         out += "</w:fldChar>";
     }
@@ -313,7 +314,7 @@ void write_field_start(WriterContext& ctx, std::string& out, std::string_view in
     std::string code = " ";
     code += base::trim_whitespace(instr);
     code += ' ';
-    xml_text_element(out, is_deleted_text(ctx, props) ? "w:delInstrText" : "w:instrText",
+    xml_text_element(out, is_deleted_text(ctx, props) ? w::kDelInstrText : w::kInstrText,
                      {{"xml:space", "preserve"}}, code);
     out += "</w:r>";
     if (separate)
@@ -345,24 +346,24 @@ void write_inline_object(WriterContext& ctx, std::string& out, const InlineObjec
             [](const InlineObject::ControlEnd&) {},
             [&](const InlineObject::NoteRef& ref) { write_note_ref(ctx, out, ref, props); },
             [&](const InlineObject::BookmarkStart& mark) {
-                xml_empty_tag(out, "w:bookmarkStart", {{"w:id", bookmark_id(ctx, mark.name)}, {"w:name", mark.name}});
+                xml_empty_tag(out, w::kBookmarkStart, {{w::kId, bookmark_id(ctx, mark.name)}, {w::kName, mark.name}});
             },
             [&](const InlineObject::BookmarkEnd& mark) {
-                xml_empty_tag(out, "w:bookmarkEnd", {{"w:id", bookmark_id(ctx, mark.name)}});
+                xml_empty_tag(out, w::kBookmarkEnd, {{w::kId, bookmark_id(ctx, mark.name)}});
             },
             [&](const InlineObject::CommentStart& mark) { write_comment_mark(ctx, out, mark.id, false); },
             [&](const InlineObject::CommentEnd& mark) { write_comment_mark(ctx, out, mark.id, true); },
             [&](const InlineObject::PermStart& mark) {
                 const std::string id = std::to_string(mark.id);
-                std::vector<XmlAttrView> attrs{{"w:id", id}};
+                std::vector<XmlAttrView> attrs{{w::kId, id}};
                 if (!mark.group.empty())
-                    attrs.emplace_back("w:edGrp", mark.group);
+                    attrs.emplace_back(w::kEdGrp, mark.group);
                 if (!mark.editor.empty())
-                    attrs.emplace_back("w:ed", mark.editor);
-                xml_empty_tag(out, "w:permStart", attrs);
+                    attrs.emplace_back(w::kEd, mark.editor);
+                xml_empty_tag(out, w::kPermStart, attrs);
             },
             [&](const InlineObject::PermEnd& mark) {
-                xml_empty_tag(out, "w:permEnd", {{"w:id", std::to_string(mark.id)}});
+                xml_empty_tag(out, w::kPermEnd, {{w::kId, std::to_string(mark.id)}});
             },
             [&](const InlineObject::Equation& equation) {
                 std::optional<doc::Rgb> holding;
@@ -382,15 +383,15 @@ void write_note_entries(WriterContext& ctx, std::string& out, bool endnotes, Rel
 {
     const doc::NoteKind kind = endnotes ? doc::NoteKind::Endnote : doc::NoteKind::Footnote;
     const std::size_t base = note_has_continuation_notice(ctx.document, kind) ? 2 : 1;
-    const std::string_view entry = endnotes ? "w:endnote" : "w:footnote";
+    const std::string_view entry = endnotes ? w::kEndnote : w::kFootnote;
     const std::vector<std::uint32_t>& refs = endnotes ? ctx.endnoteRefs : ctx.footnoteRefs;
     static const doc::BlockList none;
     // A note may refer to another note, which then joins the list while it is walked.
     for (std::size_t k = 0; k < refs.size(); ++k) {
         const std::uint32_t id = refs[k];
-        xml_start_tag(out, entry, {{"w:id", std::to_string(k + base)}});
+        xml_start_tag(out, entry, {{w::kId, std::to_string(k + base)}});
         ctx.currentNote = std::pair{kind, id};
-        ctx.pendingRefMark = std::string(endnotes ? "w:endnoteRef" : "w:footnoteRef");
+        ctx.pendingRefMark = std::string(endnotes ? w::kEndnoteRef : w::kFootnoteRef);
         const auto it = ctx.document.parts->find(id);
         write_blocks(ctx, out, it == ctx.document.parts->end() ? none : it->second.blocks, rels, false, 0);
         ctx.currentNote.reset();
@@ -401,7 +402,7 @@ void write_note_entries(WriterContext& ctx, std::string& out, bool endnotes, Rel
 
 void write_text_with_breaks(bool deleted, std::string_view text, std::string& out)
 {
-    const std::string_view element = deleted ? "w:delText" : "w:t";
+    const std::string_view element = deleted ? w::kDelText : w::kT;
     std::string piece;
     auto flush = [&] {
         if (!piece.empty()) {

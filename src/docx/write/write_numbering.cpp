@@ -6,6 +6,7 @@
 #include "docx/xml.h"
 
 #include "doc/lists/number_format.h"
+#include "doc/props/wordml_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,37 +29,37 @@ std::uint32_t override_level(std::uint8_t level) { return std::min<std::uint32_t
 
 void write_numbering_level(std::string& out, std::uint32_t index, const doc::Level& level)
 {
-    xml_start_tag(out, "w:lvl", {{"w:ilvl", std::to_string(index)}});
-    xml_val_element(out, "w:start", std::to_string(level.start));
-    xml_val_element(out, "w:numFmt", doc::numformat_name(level.format));
+    xml_start_tag(out, w::kLvl, {{w::kIlvl, std::to_string(index)}});
+    xml_val_element(out, w::kStart, std::to_string(level.start));
+    xml_val_element(out, w::kNumFmt, doc::numformat_name(level.format));
     if (!level.restart) {
-        xml_val_element(out, "w:lvlRestart", "0");
+        xml_val_element(out, w::kLvlRestart, "0");
     } else if (level.restartAfter && *level.restartAfter >= 1 && *level.restartAfter <= 9) {
-        xml_val_element(out, "w:lvlRestart", std::to_string(*level.restartAfter));
+        xml_val_element(out, w::kLvlRestart, std::to_string(*level.restartAfter));
     }
     if (level.style)
-        xml_val_element(out, "w:pStyle", *level.style);
+        xml_val_element(out, w::kPStyle, *level.style);
     if (level.legal)
         out += "<w:isLgl/>";
     if (level.suffix != doc::LevelSuffix::Tab)
-        xml_val_element(out, "w:suff", suffix_name(level.suffix));
-    xml_val_element(out, "w:lvlText", level.text);
-    xml_val_element(out, "w:lvlJc", align_word(level.align));
+        xml_val_element(out, w::kSuff, suffix_name(level.suffix));
+    xml_val_element(out, w::kLvlText, level.text);
+    xml_val_element(out, w::kLvlJc, align_word(level.align));
 
     out += "<w:pPr>";
     if (level.tab && std::isfinite(*level.tab)) {
         out += "<w:tabs>";
-        xml_empty_tag(out, "w:tab", {{"w:val", "num"}, {"w:pos", twips_text(*level.tab, -doc::kMaxLength, doc::kMaxLength)}});
+        xml_empty_tag(out, w::kTab, {{w::kVal, "num"}, {w::kPos, twips_text(*level.tab, -doc::kMaxLength, doc::kMaxLength)}});
         out += "</w:tabs>";
     }
     const std::string left = twips_text(level.indent, -14400, 14400);
     // A negative hanging indent is a first-line indent of the same size; NaN counts as zero.
     if (level.hanging < 0) {
         const std::string first = twips_text(-level.hanging, -14400, 14400);
-        xml_empty_tag(out, "w:ind", {{"w:left", left}, {"w:firstLine", first}});
+        xml_empty_tag(out, w::kInd, {{w::kLeft, left}, {w::kFirstLine, first}});
     } else {
         const std::string hanging = twips_text(level.hanging, -14400, 14400);
-        xml_empty_tag(out, "w:ind", {{"w:left", left}, {"w:hanging", hanging}});
+        xml_empty_tag(out, w::kInd, {{w::kLeft, left}, {w::kHanging, hanging}});
     }
     out += "</w:pPr>";
     write_rpr_element(out, level.chr);
@@ -70,21 +71,21 @@ std::optional<std::string> write_numbering_part(const doc::Numbering& numbering)
     if (numbering.abstracts.empty() && numbering.nums.empty())
         return std::nullopt;
     std::string out(kXmlDeclaration);
-    xml_start_tag(out, "w:numbering", root_namespace_attrs());
+    xml_start_tag(out, w::kNumbering, root_namespace_attrs());
 
     std::set<std::string, std::less<>> nsids;
     for (const doc::AbstractNum& abstract : numbering.abstracts) {
-        xml_start_tag(out, "w:abstractNum", {{"w:abstractNumId", std::to_string(abstract.id)}});
+        xml_start_tag(out, w::kAbstractNum, {{w::kAbstractNumId, std::to_string(abstract.id)}});
         if (abstract.nsid && nsids.emplace(std::string(*abstract.nsid)).second)
-            xml_val_element(out, "w:nsid", *abstract.nsid);
+            xml_val_element(out, w::kNsid, *abstract.nsid);
         if (abstract.multi_level_type)
-            xml_val_element(out, "w:multiLevelType", *abstract.multi_level_type);
+            xml_val_element(out, w::kMultiLevelType, *abstract.multi_level_type);
         else
-            xml_val_element(out, "w:multiLevelType", abstract.levels.size() < 2 ? "singleLevel" : "multilevel");
+            xml_val_element(out, w::kMultiLevelType, abstract.levels.size() < 2 ? "singleLevel" : "multilevel");
         if (abstract.tmpl)
-            xml_val_element(out, "w:tmpl", *abstract.tmpl);
+            xml_val_element(out, w::kTmpl, *abstract.tmpl);
         if (abstract.name)
-            xml_val_element(out, "w:name", *abstract.name);
+            xml_val_element(out, w::kName, *abstract.name);
         const std::size_t count = std::min(abstract.levels.size(), doc::kListLevels);
         for (std::size_t i = 0; i < count; ++i)
             write_numbering_level(out, static_cast<std::uint32_t>(i), abstract.levels[i]);
@@ -92,8 +93,8 @@ std::optional<std::string> write_numbering_part(const doc::Numbering& numbering)
     }
 
     for (const doc::Num& num : numbering.nums) {
-        xml_start_tag(out, "w:num", {{"w:numId", std::to_string(num.id)}});
-        xml_val_element(out, "w:abstractNumId", std::to_string(num.abstractId));
+        xml_start_tag(out, w::kNum, {{w::kNumId, std::to_string(num.id)}});
+        xml_val_element(out, w::kAbstractNumId, std::to_string(num.abstractId));
         for (std::uint32_t index = 0; index < doc::kListLevels; ++index) {
             const auto start = std::find_if(num.startOverrides.begin(), num.startOverrides.end(),
                                             [&](const auto& entry) { return override_level(entry.first) == index; });
@@ -103,9 +104,9 @@ std::optional<std::string> write_numbering_part(const doc::Numbering& numbering)
             const bool has_level = level != num.levelOverrides.end();
             if (!has_start && !has_level)
                 continue;
-            xml_start_tag(out, "w:lvlOverride", {{"w:ilvl", std::to_string(index)}});
+            xml_start_tag(out, w::kLvlOverride, {{w::kIlvl, std::to_string(index)}});
             if (has_start)
-                xml_val_element(out, "w:startOverride", std::to_string(start->second));
+                xml_val_element(out, w::kStartOverride, std::to_string(start->second));
             if (has_level)
                 write_numbering_level(out, index, level->second);
             out += "</w:lvlOverride>";

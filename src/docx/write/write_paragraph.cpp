@@ -7,6 +7,7 @@
 
 #include "base/utf8.h"
 #include "doc/paragraph.h"
+#include "doc/props/wordml_names.h"
 
 #include <algorithm>
 #include <limits>
@@ -135,7 +136,7 @@ std::map<std::uint64_t, std::pair<std::uint64_t, std::uint32_t>> inserted_contro
             }
             at = end;
         }
-        if (whole && ins && wrapper_name(ctx, *ins, true) == "w:ins")
+        if (whole && ins && wrapper_name(ctx, *ins, true) == w::kIns)
             out[start] = {offset, *ins};
     }
     return out;
@@ -159,9 +160,9 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
 {
     const doc::SharedBlock* place = std::exchange(ctx.currentBlock, nullptr);
     if (auto it = place ? ctx.paraIds.find(place) : ctx.paraIds.end(); it != ctx.paraIds.end())
-        xml_start_tag(out, "w:p", {{"w14:paraId", it->second}, {"w14:textId", "77777777"}});
+        xml_start_tag(out, w::kP, {{"w14:paraId", it->second}, {"w14:textId", "77777777"}});
     else
-        xml_start_tag(out, "w:p");
+        xml_start_tag(out, w::kP);
 
     doc::ParaProps props = para.props();
     if (!drop_cap_head)
@@ -173,36 +174,36 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
         has_formatting(mark) || mark_ins || mark_del || mark.fmtChange.has_value();
     const bool with_section = is_body && para.section();
     if (!(props == doc::ParaProps{}) || mark_needs || with_section) {
-        xml_start_tag(out, "w:pPr");
+        xml_start_tag(out, w::kPPr);
         std::optional<OwnedAttrs> numbering_change;
         if (props.numChange) {
             numbering_change = revision_attributes(ctx, props.numChange->rev);
-            numbering_change->emplace_back("w:original", props.numChange->original);
+            numbering_change->emplace_back(w::kOriginal, props.numChange->original);
         }
         write_para_props(out, props, drop_cap_head, numbering_change ? &*numbering_change : nullptr);
         if (mark_needs) {
-            xml_start_tag(out, "w:rPr");
+            xml_start_tag(out, w::kRPr);
             if (mark_ins)
-                xml_empty_tag(out, is_move(revision_at(ctx, *mark.ins)) ? "w:moveTo" : "w:ins",
+                xml_empty_tag(out, is_move(revision_at(ctx, *mark.ins)) ? w::kMoveTo : w::kIns,
                               revision_attributes(ctx, *mark.ins));
             if (mark_del)
-                xml_empty_tag(out, is_move(revision_at(ctx, *mark.del)) ? "w:moveFrom" : "w:del",
+                xml_empty_tag(out, is_move(revision_at(ctx, *mark.del)) ? w::kMoveFrom : w::kDel,
                               revision_attributes(ctx, *mark.del));
             write_char_props(out, mark);
             if (mark.fmtChange)
                 write_rpr_change(ctx, out, *mark.fmtChange);
-            xml_end_tag(out, "w:rPr");
+            xml_end_tag(out, w::kRPr);
         }
         if (with_section)
             write_section(ctx, out, *para.section(), rels);
         if (props.fmtChange) {
-            start_tag_with_attrs(out, "w:pPrChange", revision_attributes(ctx, props.fmtChange->rev));
-            xml_start_tag(out, "w:pPr");
+            start_tag_with_attrs(out, w::kPPrChange, revision_attributes(ctx, props.fmtChange->rev));
+            xml_start_tag(out, w::kPPr);
             write_para_props(out, props.fmtChange->old, false, nullptr);
-            xml_end_tag(out, "w:pPr");
-            xml_end_tag(out, "w:pPrChange");
+            xml_end_tag(out, w::kPPr);
+            xml_end_tag(out, w::kPPrChange);
         }
-        xml_end_tag(out, "w:pPr");
+        xml_end_tag(out, w::kPPr);
     }
 
     if (ctx.pendingRefMark && !holds_own_note_ref(ctx, para)) {
@@ -240,7 +241,7 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
     std::optional<std::string> open_link;
     auto close_link = [&] {
         if (open_link) {
-            xml_end_tag(out, "w:hyperlink");
+            xml_end_tag(out, w::kHyperlink);
             open_link.reset();
         }
     };
@@ -251,7 +252,7 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
                 close_link();
                 if (const auto* start = std::get_if<InlineObject::ControlStart>(&piece.object->value)) {
                     if (const auto it = inserted.find(piece.offset); it != inserted.end() && inserted_end == kNoInsertion) {
-                        start_tag_with_attrs(out, "w:ins", revision_attributes(ctx, it->second.second));
+                        start_tag_with_attrs(out, w::kIns, revision_attributes(ctx, it->second.second));
                         inserted_end = it->second.first;
                         ctx.enclosingInsertion = it->second.second;
                     }
@@ -259,7 +260,7 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
                 } else {
                     out += kControlEnd;
                     if (inserted_end == piece.offset) {
-                        xml_end_tag(out, "w:ins");
+                        xml_end_tag(out, w::kIns);
                         inserted_end = kNoInsertion;
                         ctx.enclosingInsertion.reset();
                     }
@@ -276,10 +277,10 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
             const std::string_view link = *p.link;
             if (!link.empty()) {
                 if (link.front() == '#') {
-                    xml_start_tag(out, "w:hyperlink", {{"w:anchor", link.substr(1)}, {"w:history", "1"}});
+                    xml_start_tag(out, w::kHyperlink, {{w::kAnchor, link.substr(1)}, {w::kHistory, "1"}});
                 } else {
                     const std::string id = add_relationship(rels, kRelHyperlink, link, true);
-                    xml_start_tag(out, "w:hyperlink", {{"r:id", id}, {"w:history", "1"}});
+                    xml_start_tag(out, w::kHyperlink, {{"r:id", id}, {w::kHistory, "1"}});
                 }
                 open_link = std::string(link);
             }
@@ -303,14 +304,14 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
             switch (q.kind) {
             case PieceKind::Text:
                 if (!q.text.empty())
-                    xml_text_element(out, deleted ? "w:delText" : "w:t", {{"xml:space", "preserve"}}, q.text);
+                    xml_text_element(out, deleted ? w::kDelText : w::kT, {{"xml:space", "preserve"}}, q.text);
                 break;
             case PieceKind::Tab: out += "<w:tab/>"; break;
             case PieceKind::Break:
                 if (q.breakType.empty())
                     out += "<w:br/>";
                 else
-                    xml_empty_tag(out, "w:br", {{"w:type", q.breakType}});
+                    xml_empty_tag(out, w::kBr, {{w::kType, q.breakType}});
                 break;
             case PieceKind::NoBreakHyphen: out += "<w:noBreakHyphen/>"; break;
             case PieceKind::SoftHyphen: out += "<w:softHyphen/>"; break;

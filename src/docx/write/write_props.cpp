@@ -6,6 +6,7 @@
 
 #include "doc/lists/number_format.h"
 #include "doc/props/overlay.h"
+#include "doc/props/wordml_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,7 @@ double clamp_nan(double value, double lo, double hi)
 void shading(std::string& out, doc::Rgb fill)
 {
     const std::string text = hex_color(fill);
-    xml_empty_tag(out, "w:shd", {{"w:val", "clear"}, {"w:color", "auto"}, {"w:fill", text}});
+    xml_empty_tag(out, w::kShd, {{w::kVal, "clear"}, {w::kColor, "auto"}, {w::kFill, text}});
 }
 
 std::string_view table_align_word(doc::ParaAlign align)
@@ -46,27 +47,27 @@ void write_frame(std::string& out, const doc::TextFrame& f)
 {
     OwnedAttrs attrs;
     if (f.w)
-        attrs.emplace_back("w:w", twips_text(*f.w));
+        attrs.emplace_back(w::kW, twips_text(*f.w));
     if (f.h) {
-        attrs.emplace_back("w:h", twips_text(*f.h));
-        attrs.emplace_back("w:hRule", f.hExact ? "exact" : "atLeast");
+        attrs.emplace_back(w::kH, twips_text(*f.h));
+        attrs.emplace_back(w::kHRule, f.hExact ? "exact" : "atLeast");
     }
     if (f.hSpace > 0)
-        attrs.emplace_back("w:hSpace", twips_text(f.hSpace));
+        attrs.emplace_back(w::kHSpace, twips_text(f.hSpace));
     if (f.vSpace > 0)
-        attrs.emplace_back("w:vSpace", twips_text(f.vSpace));
-    attrs.emplace_back("w:wrap", f.wrap);
-    attrs.emplace_back("w:vAnchor", f.vAnchor);
-    attrs.emplace_back("w:hAnchor", f.hAnchor);
+        attrs.emplace_back(w::kVSpace, twips_text(f.vSpace));
+    attrs.emplace_back(w::kWrap, f.wrap);
+    attrs.emplace_back(w::kVAnchor, f.vAnchor);
+    attrs.emplace_back(w::kHAnchor, f.hAnchor);
     if (f.xAlign)
-        attrs.emplace_back("w:xAlign", std::string(*f.xAlign));
+        attrs.emplace_back(w::kXAlign, std::string(*f.xAlign));
     else
-        attrs.emplace_back("w:x", twips_text(f.x));
+        attrs.emplace_back(w::kX, twips_text(f.x));
     if (f.yAlign)
-        attrs.emplace_back("w:yAlign", std::string(*f.yAlign));
+        attrs.emplace_back(w::kYAlign, std::string(*f.yAlign));
     else
-        attrs.emplace_back("w:y", twips_text(f.y));
-    xml_empty_tag(out, "w:framePr", attrs);
+        attrs.emplace_back(w::kY, twips_text(f.y));
+    xml_empty_tag(out, w::kFramePr, attrs);
 }
 
 void write_spacing(std::string& out, const doc::ParaProps& p)
@@ -75,28 +76,28 @@ void write_spacing(std::string& out, const doc::ParaProps& p)
         return;
     OwnedAttrs attrs;
     if (p.spaceBefore)
-        attrs.emplace_back("w:before", twips_text(*p.spaceBefore, 0, 14400));
+        attrs.emplace_back(w::kBefore, twips_text(*p.spaceBefore, 0, 14400));
     if (p.spaceBeforeAuto)
-        attrs.emplace_back("w:beforeAutospacing", *p.spaceBeforeAuto ? "1" : "0");
+        attrs.emplace_back(w::kBeforeAutospacing, *p.spaceBeforeAuto ? "1" : "0");
     if (p.spaceAfter)
-        attrs.emplace_back("w:after", twips_text(*p.spaceAfter, 0, 14400));
+        attrs.emplace_back(w::kAfter, twips_text(*p.spaceAfter, 0, 14400));
     if (p.spaceAfterAuto)
-        attrs.emplace_back("w:afterAutospacing", *p.spaceAfterAuto ? "1" : "0");
+        attrs.emplace_back(w::kAfterAutospacing, *p.spaceAfterAuto ? "1" : "0");
     if (p.lineSpacing) {
         const auto& ls = *p.lineSpacing;
         switch (ls.rule) {
         case doc::LineRule::Multiple:
-            attrs.emplace_back("w:line", scaled_text(ls.value, 240, 0.06, 132));
-            attrs.emplace_back("w:lineRule", "auto");
+            attrs.emplace_back(w::kLine, scaled_text(ls.value, 240, 0.06, 132));
+            attrs.emplace_back(w::kLineRule, "auto");
             break;
         case doc::LineRule::AtLeast:
         case doc::LineRule::Exactly:
-            attrs.emplace_back("w:line", twips_text(std::fabs(ls.value), 0, 14400));
-            attrs.emplace_back("w:lineRule", ls.rule == doc::LineRule::AtLeast ? "atLeast" : "exact");
+            attrs.emplace_back(w::kLine, twips_text(std::fabs(ls.value), 0, 14400));
+            attrs.emplace_back(w::kLineRule, ls.rule == doc::LineRule::AtLeast ? "atLeast" : "exact");
             break;
         }
     }
-    xml_empty_tag(out, "w:spacing", attrs);
+    xml_empty_tag(out, w::kSpacing, attrs);
 }
 
 void write_indent(std::string& out, const doc::ParaProps& p)
@@ -106,22 +107,22 @@ void write_indent(std::string& out, const doc::ParaProps& p)
         return;
     OwnedAttrs attrs;
     if (p.indentLeftChars)
-        attrs.emplace_back("w:leftChars", scaled_text(*p.indentLeftChars, 100, -doc::kMaxLength, doc::kMaxLength));
+        attrs.emplace_back(w::kLeftChars, scaled_text(*p.indentLeftChars, 100, -doc::kMaxLength, doc::kMaxLength));
     if (p.indentLeft)
-        attrs.emplace_back("w:left", twips_text(*p.indentLeft));
+        attrs.emplace_back(w::kLeft, twips_text(*p.indentLeft));
     if (p.indentRightChars)
-        attrs.emplace_back("w:rightChars", scaled_text(*p.indentRightChars, 100, -doc::kMaxLength, doc::kMaxLength));
+        attrs.emplace_back(w::kRightChars, scaled_text(*p.indentRightChars, 100, -doc::kMaxLength, doc::kMaxLength));
     if (p.indentRight)
-        attrs.emplace_back("w:right", twips_text(*p.indentRight));
+        attrs.emplace_back(w::kRight, twips_text(*p.indentRight));
     if (p.indentFirstChars) {
         const float v = *p.indentFirstChars;
-        attrs.emplace_back(v < 0 ? "w:hangingChars" : "w:firstLineChars", scaled_text(std::fabs(v), 100, 0, doc::kMaxLength));
+        attrs.emplace_back(v < 0 ? w::kHangingChars : w::kFirstLineChars, scaled_text(std::fabs(v), 100, 0, doc::kMaxLength));
     }
     if (p.indentFirst) {
         const float v = *p.indentFirst;
-        attrs.emplace_back(v < 0 ? "w:hanging" : "w:firstLine", twips_text(std::fabs(v), 0, 14400));
+        attrs.emplace_back(v < 0 ? w::kHanging : w::kFirstLine, twips_text(std::fabs(v), 0, 14400));
     }
-    xml_empty_tag(out, "w:ind", attrs);
+    xml_empty_tag(out, w::kInd, attrs);
 }
 
 // One slot of w:rFonts: the attributes as read when the name is unchanged, else the plain name.
@@ -152,29 +153,29 @@ void write_fonts(std::string& out, const doc::CharProps& p)
     OwnedAttrs attrs;
     const doc::FontSource* source = p.fontSource.get();
     static const base::OptStr none;
-    font_slot(attrs, source, p.font, source ? source->font : none, {"w:ascii", "w:hAnsi", "w:asciiTheme", "w:hAnsiTheme"},
-              {"w:ascii", "w:hAnsi"});
-    font_slot(attrs, source, p.fontEa, source ? source->fontEa : none, {"w:eastAsia", "w:eastAsiaTheme"},
-              {"w:eastAsia"});
-    font_slot(attrs, source, p.fontCs, source ? source->fontCs : none, {"w:cs", "w:cstheme"}, {"w:cs"});
+    font_slot(attrs, source, p.font, source ? source->font : none, {w::kAscii, w::kHAnsi, w::kAsciiTheme, w::kHAnsiTheme},
+              {w::kAscii, w::kHAnsi});
+    font_slot(attrs, source, p.fontEa, source ? source->fontEa : none, {w::kEastAsia, w::kEastAsiaTheme},
+              {w::kEastAsia});
+    font_slot(attrs, source, p.fontCs, source ? source->fontCs : none, {w::kCs, w::kCstheme}, {w::kCs});
     if (attrs.empty())
         return;
     if (source) {
         for (const auto& [key, value] : source->attrs) {
-            if (key == "w:hint") {
+            if (key == w::kHint) {
                 attrs.emplace_back(key, value);
                 break;
             }
         }
     }
-    xml_empty_tag(out, "w:rFonts", attrs);
+    xml_empty_tag(out, w::kRFonts, attrs);
 }
 
 std::string size_text(float points)
 {
     if (std::isnan(points))
         return "2";
-    return num(std::max<std::int64_t>(2, round_half_away(std::clamp<double>(points, 1, doc::kMaxFontSize) * 2)));
+    return num(std::max<std::int64_t>(2, round_half_away(doc::points_to_half_points(std::clamp<double>(points, 1, doc::kMaxFontSize)))));
 }
 
 void val(std::string& out, std::string_view name, const std::string& value) { xml_val_element(out, name, value); }
@@ -245,10 +246,10 @@ void write_border(std::string& out, std::string_view name, const Border& border)
     const std::string space = scaled_text(border.space, 1, 0, 31);
     const std::string color = border.color ? hex_color(*border.color) : std::string("auto");
     xml_empty_tag(out, name,
-                  {{"w:val", border_style_word(border.style)},
-                   {"w:sz", sz},
-                   {"w:space", space},
-                   {"w:color", color}});
+                  {{w::kVal, border_style_word(border.style)},
+                   {w::kSz, sz},
+                   {w::kSpace, space},
+                   {w::kColor, color}});
 }
 
 void write_borders(std::string& out, std::string_view group, const Borders& borders,
@@ -256,18 +257,18 @@ void write_borders(std::string& out, std::string_view group, const Borders& bord
 {
     xml_start_tag(out, group, group_attrs);
     if (borders.top)
-        write_border(out, "w:top", *borders.top);
+        write_border(out, w::kTop, *borders.top);
     if (borders.left)
-        write_border(out, "w:left", *borders.left);
+        write_border(out, w::kLeft, *borders.left);
     if (borders.bottom)
-        write_border(out, "w:bottom", *borders.bottom);
+        write_border(out, w::kBottom, *borders.bottom);
     if (borders.right)
-        write_border(out, "w:right", *borders.right);
+        write_border(out, w::kRight, *borders.right);
     if (fifth) {
         if (borders.between)
             write_border(out, *fifth, *borders.between);
-        if (*fifth == "w:insideH" && borders.inside_v)
-            write_border(out, "w:insideV", *borders.inside_v);
+        if (*fifth == w::kInsideH && borders.inside_v)
+            write_border(out, w::kInsideV, *borders.inside_v);
     }
     xml_end_tag(out, group);
 }
@@ -275,133 +276,133 @@ void write_borders(std::string& out, std::string_view group, const Borders& bord
 void write_para_props(std::string& out, const doc::ParaProps& p, bool drop_cap, const OwnedAttrs* numbering_change)
 {
     if (p.style)
-        xml_val_element(out, "w:pStyle", *p.style);
-    write_toggle(out, "w:keepNext", p.keepNext);
-    write_toggle(out, "w:keepLines", p.keepLines);
-    write_toggle(out, "w:pageBreakBefore", p.pageBreakBefore);
+        xml_val_element(out, w::kPStyle, *p.style);
+    write_toggle(out, w::kKeepNext, p.keepNext);
+    write_toggle(out, w::kKeepLines, p.keepLines);
+    write_toggle(out, w::kPageBreakBefore, p.pageBreakBefore);
     if (drop_cap && p.dropCap && *p.dropCap != 0) {
         const std::string lines = num(std::min<int>(*p.dropCap, 10));
-        xml_empty_tag(out, "w:framePr",
-                      {{"w:dropCap", "drop"},
-                       {"w:lines", lines},
-                       {"w:wrap", "around"},
-                       {"w:vAnchor", "text"},
-                       {"w:hAnchor", "text"}});
+        xml_empty_tag(out, w::kFramePr,
+                      {{w::kDropCap, "drop"},
+                       {w::kLines, lines},
+                       {w::kWrap, "around"},
+                       {w::kVAnchor, "text"},
+                       {w::kHAnchor, "text"}});
     } else if (p.frame) {
         write_frame(out, *p.frame);
     }
-    write_toggle(out, "w:widowControl", p.widowControl);
+    write_toggle(out, w::kWidowControl, p.widowControl);
     if (p.numbering) {
-        xml_start_tag(out, "w:numPr");
-        val(out, "w:ilvl", num(std::min<int>(p.numbering->level, 8)));
-        val(out, "w:numId", num(p.numbering->num));
+        xml_start_tag(out, w::kNumPr);
+        val(out, w::kIlvl, num(std::min<int>(p.numbering->level, 8)));
+        val(out, w::kNumId, num(p.numbering->num));
         if (numbering_change)
-            xml_empty_tag(out, "w:numberingChange", *numbering_change);
-        xml_end_tag(out, "w:numPr");
+            xml_empty_tag(out, w::kNumberingChange, *numbering_change);
+        xml_end_tag(out, w::kNumPr);
     }
-    write_toggle(out, "w:suppressLineNumbers", p.suppressLineNumbers);
+    write_toggle(out, w::kSuppressLineNumbers, p.suppressLineNumbers);
     if (p.borders)
-        write_borders(out, "w:pBdr", *p.borders, "w:between");
+        write_borders(out, w::kPBdr, *p.borders, w::kBetween);
     if (p.shading)
         shading(out, *p.shading);
     if (p.tabs && !p.tabs->empty()) {
-        xml_start_tag(out, "w:tabs");
+        xml_start_tag(out, w::kTabs);
         const std::size_t count = std::min<std::size_t>(p.tabs->size(), 64);
         for (std::size_t i = 0; i < count; ++i) {
             const doc::TabStop& tab = (*p.tabs)[i];
             const std::string pos = twips_text(tab.pos);
             const std::string_view align = tab_align_word(tab.align);
             if (tab.leader == doc::TabLeader::None)
-                xml_empty_tag(out, "w:tab", {{"w:val", align}, {"w:pos", pos}});
+                xml_empty_tag(out, w::kTab, {{w::kVal, align}, {w::kPos, pos}});
             else
-                xml_empty_tag(out, "w:tab",
-                              {{"w:val", align},
-                               {"w:leader", tab_leader_word(tab.leader)},
-                               {"w:pos", pos}});
+                xml_empty_tag(out, w::kTab,
+                              {{w::kVal, align},
+                               {w::kLeader, tab_leader_word(tab.leader)},
+                               {w::kPos, pos}});
         }
-        xml_end_tag(out, "w:tabs");
+        xml_end_tag(out, w::kTabs);
     }
-    write_toggle(out, "w:suppressAutoHyphens", p.suppressHyphens);
-    write_toggle(out, "w:kinsoku", p.kinsoku);
-    write_toggle(out, "w:wordWrap", p.wordWrap);
-    write_toggle(out, "w:overflowPunct", p.overflowPunct);
-    write_toggle(out, "w:topLinePunct", p.topLinePunct);
-    write_toggle(out, "w:autoSpaceDE", p.autoSpaceDE);
-    write_toggle(out, "w:autoSpaceDN", p.autoSpaceDN);
-    write_toggle(out, "w:bidi", p.bidi);
-    write_toggle(out, "w:snapToGrid", p.snapToGrid);
+    write_toggle(out, w::kSuppressAutoHyphens, p.suppressHyphens);
+    write_toggle(out, w::kKinsoku, p.kinsoku);
+    write_toggle(out, w::kWordWrap, p.wordWrap);
+    write_toggle(out, w::kOverflowPunct, p.overflowPunct);
+    write_toggle(out, w::kTopLinePunct, p.topLinePunct);
+    write_toggle(out, w::kAutoSpaceDE, p.autoSpaceDE);
+    write_toggle(out, w::kAutoSpaceDN, p.autoSpaceDN);
+    write_toggle(out, w::kBidi, p.bidi);
+    write_toggle(out, w::kSnapToGrid, p.snapToGrid);
     write_spacing(out, p);
     write_indent(out, p);
-    write_toggle(out, "w:contextualSpacing", p.contextualSpacing);
-    write_toggle(out, "w:mirrorIndents", p.mirrorIndents);
+    write_toggle(out, w::kContextualSpacing, p.contextualSpacing);
+    write_toggle(out, w::kMirrorIndents, p.mirrorIndents);
     if (p.align)
-        xml_val_element(out, "w:jc", align_word(*p.align));
+        xml_val_element(out, w::kJc, align_word(*p.align));
     if (p.outlineLevel)
-        val(out, "w:outlineLvl", num(std::min<int>(*p.outlineLevel, 9)));
+        val(out, w::kOutlineLvl, num(std::min<int>(*p.outlineLevel, 9)));
 }
 
 void write_char_props(std::string& out, const doc::CharProps& p)
 {
     if (p.style)
-        xml_val_element(out, "w:rStyle", *p.style);
+        xml_val_element(out, w::kRStyle, *p.style);
     write_fonts(out, p);
-    write_toggle(out, "w:b", p.bold);
-    write_toggle(out, "w:bCs", p.boldCs);
-    write_toggle(out, "w:i", p.italic);
-    write_toggle(out, "w:iCs", p.italicCs);
-    write_toggle(out, "w:caps", p.caps);
-    write_toggle(out, "w:smallCaps", p.smallCaps);
-    write_toggle(out, "w:strike", p.strike);
-    write_toggle(out, "w:dstrike", p.doubleStrike);
-    write_toggle(out, "w:outline", p.outline);
-    write_toggle(out, "w:shadow", p.shadow);
-    write_toggle(out, "w:emboss", p.emboss);
-    write_toggle(out, "w:imprint", p.engrave);
-    write_toggle(out, "w:noProof", p.noProof);
-    write_toggle(out, "w:vanish", p.hidden);
+    write_toggle(out, w::kB, p.bold);
+    write_toggle(out, w::kBCs, p.boldCs);
+    write_toggle(out, w::kI, p.italic);
+    write_toggle(out, w::kICs, p.italicCs);
+    write_toggle(out, w::kCaps, p.caps);
+    write_toggle(out, w::kSmallCaps, p.smallCaps);
+    write_toggle(out, w::kStrike, p.strike);
+    write_toggle(out, w::kDstrike, p.doubleStrike);
+    write_toggle(out, w::kOutline, p.outline);
+    write_toggle(out, w::kShadow, p.shadow);
+    write_toggle(out, w::kEmboss, p.emboss);
+    write_toggle(out, w::kImprint, p.engrave);
+    write_toggle(out, w::kNoProof, p.noProof);
+    write_toggle(out, w::kVanish, p.hidden);
     if (p.color) {
         const auto rgb = p.color->explicit_rgb();
-        val(out, "w:color", rgb ? hex_color(*rgb) : std::string("auto"));
+        val(out, w::kColor, rgb ? hex_color(*rgb) : std::string("auto"));
     }
     if (p.spacing)
-        val(out, "w:spacing", twips_text(*p.spacing, -doc::kMaxLength, doc::kMaxLength));
+        val(out, w::kSpacing, twips_text(*p.spacing, -doc::kMaxLength, doc::kMaxLength));
     if (p.scale)
-        val(out, "w:w", scaled_text(*p.scale, 1, 1, 600));
+        val(out, w::kW, scaled_text(*p.scale, 1, 1, 600));
     if (p.kern)
-        val(out, "w:kern", scaled_text(*p.kern, 2, 0, doc::kMaxFontSize));
+        val(out, w::kKern, scaled_text(*p.kern, 2, 0, doc::kMaxFontSize));
     if (p.position)
-        val(out, "w:position", scaled_text(*p.position, 2, -doc::kMaxLength, doc::kMaxLength));
+        val(out, w::kPosition, scaled_text(*p.position, 2, -doc::kMaxLength, doc::kMaxLength));
     if (p.size)
-        val(out, "w:sz", size_text(*p.size));
+        val(out, w::kSz, size_text(*p.size));
     if (p.sizeCs)
-        val(out, "w:szCs", size_text(*p.sizeCs));
+        val(out, w::kSzCs, size_text(*p.sizeCs));
     if (p.highlight)
-        xml_val_element(out, "w:highlight", highlight_word(*p.highlight));
+        xml_val_element(out, w::kHighlight, highlight_word(*p.highlight));
     if (p.underline) {
         const std::string_view u = underline_word(*p.underline);
         if (p.underlineColor) {
             const std::string color = hex_color(*p.underlineColor);
-            xml_empty_tag(out, "w:u", {{"w:val", u}, {"w:color", color}});
+            xml_empty_tag(out, w::kU, {{w::kVal, u}, {w::kColor, color}});
         } else {
-            xml_val_element(out, "w:u", u);
+            xml_val_element(out, w::kU, u);
         }
     }
     if (p.border)
-        write_border(out, "w:bdr", *p.border);
+        write_border(out, w::kBdr, *p.border);
     if (p.shading)
         shading(out, *p.shading);
     if (p.vertAlign) {
-        xml_val_element(out, "w:vertAlign", vert_align_word(*p.vertAlign));
+        xml_val_element(out, w::kVertAlign, vert_align_word(*p.vertAlign));
     }
-    write_toggle(out, "w:rtl", p.rtl);
-    write_toggle(out, "w:cs", p.cs);
+    write_toggle(out, w::kRtl, p.rtl);
+    write_toggle(out, w::kCs, p.cs);
     if (p.lang || p.langBidi) {
         OwnedAttrs attrs;
         if (p.lang)
-            attrs.emplace_back("w:val", std::string(*p.lang));
+            attrs.emplace_back(w::kVal, std::string(*p.lang));
         if (p.langBidi)
-            attrs.emplace_back("w:bidi", std::string(*p.langBidi));
-        xml_empty_tag(out, "w:lang", attrs);
+            attrs.emplace_back(w::kBidi, std::string(*p.langBidi));
+        xml_empty_tag(out, w::kLang, attrs);
     }
     if (p.textEffects)
         write_text_effects(out, *p.textEffects);
@@ -422,18 +423,18 @@ void write_rpr_element(std::string& out, const doc::CharProps& props)
 {
     if (!has_formatting(props))
         return;
-    xml_start_tag(out, "w:rPr");
+    xml_start_tag(out, w::kRPr);
     write_char_props(out, props);
-    xml_end_tag(out, "w:rPr");
+    xml_end_tag(out, w::kRPr);
 }
 
 void write_cell_margins(std::string& out, std::string_view group, const std::array<float, 4>& m)
 {
-    static constexpr std::string_view names[] = {"w:top", "w:left", "w:bottom", "w:right"};
+    static constexpr std::string_view names[] = {w::kTop, w::kLeft, w::kBottom, w::kRight};
     xml_start_tag(out, group);
     for (int i = 0; i < 4; ++i) {
         const std::string w = twips_text(m[i], 0, doc::kMaxLength);
-        xml_empty_tag(out, names[i], {{"w:w", w}, {"w:type", "dxa"}});
+        xml_empty_tag(out, names[i], {{w::kW, w}, {w::kType, "dxa"}});
     }
     xml_end_tag(out, group);
 }
@@ -453,33 +454,33 @@ void write_table_float(std::string& out, const doc::TableFloat& f)
 {
     auto finite_or_zero = [](float v) { return std::isfinite(v) ? v : 0.0f; };
     OwnedAttrs attrs;
-    attrs.emplace_back("w:leftFromText", twips_text(finite_or_zero(f.dist[0]), 0, doc::kMaxLength));
-    attrs.emplace_back("w:rightFromText", twips_text(finite_or_zero(f.dist[2]), 0, doc::kMaxLength));
-    attrs.emplace_back("w:topFromText", twips_text(finite_or_zero(f.dist[1]), 0, doc::kMaxLength));
-    attrs.emplace_back("w:bottomFromText", twips_text(finite_or_zero(f.dist[3]), 0, doc::kMaxLength));
-    attrs.emplace_back("w:vertAnchor", std::string(anchor_word(f.vRel)));
-    attrs.emplace_back("w:horzAnchor", std::string(anchor_word(f.hRel)));
+    attrs.emplace_back(w::kLeftFromText, twips_text(finite_or_zero(f.dist[0]), 0, doc::kMaxLength));
+    attrs.emplace_back(w::kRightFromText, twips_text(finite_or_zero(f.dist[2]), 0, doc::kMaxLength));
+    attrs.emplace_back(w::kTopFromText, twips_text(finite_or_zero(f.dist[1]), 0, doc::kMaxLength));
+    attrs.emplace_back(w::kBottomFromText, twips_text(finite_or_zero(f.dist[3]), 0, doc::kMaxLength));
+    attrs.emplace_back(w::kVertAnchor, std::string(anchor_word(f.vRel)));
+    attrs.emplace_back(w::kHorzAnchor, std::string(anchor_word(f.hRel)));
     if (f.hAlign)
-        attrs.emplace_back("w:tblpXSpec", std::string(float_x_align_word(*f.hAlign)));
+        attrs.emplace_back(w::kTblpXSpec, std::string(float_x_align_word(*f.hAlign)));
     else
-        attrs.emplace_back("w:tblpX", twips_text(finite_or_zero(f.x)));
+        attrs.emplace_back(w::kTblpX, twips_text(finite_or_zero(f.x)));
     if (f.vAlign)
-        attrs.emplace_back("w:tblpYSpec", std::string(float_y_align_word(*f.vAlign)));
+        attrs.emplace_back(w::kTblpYSpec, std::string(float_y_align_word(*f.vAlign)));
     else
-        attrs.emplace_back("w:tblpY", twips_text(finite_or_zero(f.y)));
-    xml_empty_tag(out, "w:tblpPr", attrs);
+        attrs.emplace_back(w::kTblpY, twips_text(finite_or_zero(f.y)));
+    xml_empty_tag(out, w::kTblpPr, attrs);
 }
 
 void write_table_width(std::string& out, const doc::TableProps& p, bool with_default)
 {
     if (p.widthPct) {
         const std::string w = scaled_text(*p.widthPct, 50, 0, 1000);
-        xml_empty_tag(out, "w:tblW", {{"w:w", w}, {"w:type", "pct"}});
+        xml_empty_tag(out, w::kTblW, {{w::kW, w}, {w::kType, "pct"}});
     } else if (p.width) {
         const std::string w = twips_text(*p.width, 0, 14400);
-        xml_empty_tag(out, "w:tblW", {{"w:w", w}, {"w:type", "dxa"}});
+        xml_empty_tag(out, w::kTblW, {{w::kW, w}, {w::kType, "dxa"}});
     } else if (with_default) {
-        xml_empty_tag(out, "w:tblW", {{"w:w", "0"}, {"w:type", "auto"}});
+        xml_empty_tag(out, w::kTblW, {{w::kW, "0"}, {w::kType, "auto"}});
     }
 }
 
@@ -487,19 +488,19 @@ void write_table_width(std::string& out, const doc::TableProps& p, bool with_def
 void write_table_middle(std::string& out, const doc::TableProps& p)
 {
     if (p.align)
-        xml_val_element(out, "w:jc", table_align_word(*p.align));
+        xml_val_element(out, w::kJc, table_align_word(*p.align));
     if (p.indent) {
         const std::string w = twips_text(*p.indent);
-        xml_empty_tag(out, "w:tblInd", {{"w:w", w}, {"w:type", "dxa"}});
+        xml_empty_tag(out, w::kTblInd, {{w::kW, w}, {w::kType, "dxa"}});
     }
     if (p.borders)
-        write_borders(out, "w:tblBorders", *p.borders, "w:insideH");
+        write_borders(out, w::kTblBorders, *p.borders, w::kInsideH);
     if (p.shading)
         shading(out, *p.shading);
     if (p.fixed)
-        xml_empty_tag(out, "w:tblLayout", {{"w:type", "fixed"}});
+        xml_empty_tag(out, w::kTblLayout, {{w::kType, "fixed"}});
     if (p.cellMargins)
-        write_cell_margins(out, "w:tblCellMar", *p.cellMargins);
+        write_cell_margins(out, w::kTblCellMar, *p.cellMargins);
 }
 
 }  // namespace
@@ -507,14 +508,14 @@ void write_table_middle(std::string& out, const doc::TableProps& p)
 void write_table_props(std::string& out, const doc::TableProps& p)
 {
     if (p.style)
-        xml_val_element(out, "w:tblStyle", *p.style);
+        xml_val_element(out, w::kTblStyle, *p.style);
     if (p.placement) {
         write_table_float(out, *p.placement);
         if (!p.placement->overlap)
-            xml_val_element(out, "w:tblOverlap", "never");
+            xml_val_element(out, w::kTblOverlap, "never");
     }
     if (p.bidiVisual)
-        xml_empty_tag(out, "w:bidiVisual");
+        xml_empty_tag(out, w::kBidiVisual);
     write_table_width(out, p, true);
     write_table_middle(out, p);
     const doc::TableLook& l = p.look;
@@ -530,69 +531,69 @@ void write_table_props(std::string& out, const doc::TableProps& p)
     for (int i = 3; i >= 0; --i, value >>= 4)
         hex[i] = digits[value & 15];
     auto bit = [](bool b) { return std::string_view(b ? "1" : "0"); };
-    xml_empty_tag(out, "w:tblLook",
-                  {{"w:val", hex},
-                   {"w:firstRow", bit(l.headerRow)},
-                   {"w:lastRow", bit(l.totalRow)},
-                   {"w:firstColumn", bit(l.firstColumn)},
-                   {"w:lastColumn", bit(l.lastColumn)},
-                   {"w:noHBand", bit(!l.bandedRows)},
-                   {"w:noVBand", bit(!l.bandedColumns)}});
+    xml_empty_tag(out, w::kTblLook,
+                  {{w::kVal, hex},
+                   {w::kFirstRow, bit(l.headerRow)},
+                   {w::kLastRow, bit(l.totalRow)},
+                   {w::kFirstColumn, bit(l.firstColumn)},
+                   {w::kLastColumn, bit(l.lastColumn)},
+                   {w::kNoHBand, bit(!l.bandedRows)},
+                   {w::kNoVBand, bit(!l.bandedColumns)}});
     if (p.caption)
-        xml_val_element(out, "w:tblCaption", *p.caption);
+        xml_val_element(out, w::kTblCaption, *p.caption);
     if (p.description)
-        xml_val_element(out, "w:tblDescription", *p.description);
+        xml_val_element(out, w::kTblDescription, *p.description);
 }
 
 void write_tblpr_element(std::string& out, const doc::TableProps& props, const OwnedAttrs* change)
 {
-    xml_start_tag(out, "w:tblPr");
+    xml_start_tag(out, w::kTblPr);
     write_table_props(out, props);
     if (change && props.fmtChange) {
-        start_tag_with_attrs(out, "w:tblPrChange", *change);
-        xml_start_tag(out, "w:tblPr");
+        start_tag_with_attrs(out, w::kTblPrChange, *change);
+        xml_start_tag(out, w::kTblPr);
         doc::TableProps old = props.fmtChange->old;
         old.fmtChange = base::Box<doc::PropChange<doc::TableProps>>();
         write_table_props(out, old);
-        xml_end_tag(out, "w:tblPr");
-        xml_end_tag(out, "w:tblPrChange");
+        xml_end_tag(out, w::kTblPr);
+        xml_end_tag(out, w::kTblPrChange);
     }
-    xml_end_tag(out, "w:tblPr");
+    xml_end_tag(out, w::kTblPr);
 }
 
 void write_row_props(std::string& out, const doc::RowProps& p)
 {
     if (p.gridBefore != 0)
-        val(out, "w:gridBefore", num(p.gridBefore));
+        val(out, w::kGridBefore, num(p.gridBefore));
     if (p.gridAfter != 0)
-        val(out, "w:gridAfter", num(p.gridAfter));
+        val(out, w::kGridAfter, num(p.gridAfter));
     if (p.wBefore) {
         const std::string w = twips_text(*p.wBefore);
-        xml_empty_tag(out, "w:wBefore", {{"w:w", w}, {"w:type", "dxa"}});
+        xml_empty_tag(out, w::kWBefore, {{w::kW, w}, {w::kType, "dxa"}});
     }
     if (p.wAfter) {
         const std::string w = twips_text(*p.wAfter);
-        xml_empty_tag(out, "w:wAfter", {{"w:w", w}, {"w:type", "dxa"}});
+        xml_empty_tag(out, w::kWAfter, {{w::kW, w}, {w::kType, "dxa"}});
     }
     if (p.cantSplit)
-        xml_empty_tag(out, "w:cantSplit");
+        xml_empty_tag(out, w::kCantSplit);
     if (p.height) {
         const std::string h = twips_text(std::fabs(*p.height), 0, 14400);
-        xml_empty_tag(out, "w:trHeight",
-                      {{"w:val", h}, {"w:hRule", height_rule_word(p.heightRule)}});
+        xml_empty_tag(out, w::kTrHeight,
+                      {{w::kVal, h}, {w::kHRule, height_rule_word(p.heightRule)}});
     }
     if (p.header)
-        xml_empty_tag(out, "w:tblHeader");
+        xml_empty_tag(out, w::kTblHeader);
 }
 
 void write_row_props_element(std::string& out, const doc::RowProps& p, const OwnedAttrs* change,
                              const OwnedAttrs* ins, const OwnedAttrs* del)
 {
     if (p.exceptions) {
-        xml_start_tag(out, "w:tblPrEx");
+        xml_start_tag(out, w::kTblPrEx);
         write_table_width(out, *p.exceptions, false);
         write_table_middle(out, *p.exceptions);
-        xml_end_tag(out, "w:tblPrEx");
+        xml_end_tag(out, w::kTblPrEx);
     }
     const bool with_change = change && p.fmtChange;
     const bool with_ins = ins && p.ins;
@@ -600,173 +601,173 @@ void write_row_props_element(std::string& out, const doc::RowProps& p, const Own
     if (p.gridBefore == 0 && p.gridAfter == 0 && !p.wBefore && !with_change && !p.height && !p.header &&
         !p.wAfter && !p.cantSplit && !with_ins && !with_del)
         return;
-    xml_start_tag(out, "w:trPr");
+    xml_start_tag(out, w::kTrPr);
     write_row_props(out, p);
     if (with_ins)
-        xml_empty_tag(out, "w:ins", *ins);
+        xml_empty_tag(out, w::kIns, *ins);
     if (with_del)
-        xml_empty_tag(out, "w:del", *del);
+        xml_empty_tag(out, w::kDel, *del);
     if (with_change) {
-        start_tag_with_attrs(out, "w:trPrChange", *change);
-        xml_start_tag(out, "w:trPr");
+        start_tag_with_attrs(out, w::kTrPrChange, *change);
+        xml_start_tag(out, w::kTrPr);
         write_row_props(out, p.fmtChange->old);
-        xml_end_tag(out, "w:trPr");
-        xml_end_tag(out, "w:trPrChange");
+        xml_end_tag(out, w::kTrPr);
+        xml_end_tag(out, w::kTrPrChange);
     }
-    xml_end_tag(out, "w:trPr");
+    xml_end_tag(out, w::kTrPr);
 }
 
 void write_cell_props(std::string& out, const doc::CellProps& p)
 {
     if (p.width) {
         const std::string w = twips_text(*p.width, 0, 14400);
-        xml_empty_tag(out, "w:tcW", {{"w:w", w}, {"w:type", "dxa"}});
+        xml_empty_tag(out, w::kTcW, {{w::kW, w}, {w::kType, "dxa"}});
     } else if (p.widthPct) {
         const std::string w = scaled_text(*p.widthPct, 50, 0, 100);
-        xml_empty_tag(out, "w:tcW", {{"w:w", w}, {"w:type", "pct"}});
+        xml_empty_tag(out, w::kTcW, {{w::kW, w}, {w::kType, "pct"}});
     } else {
-        xml_empty_tag(out, "w:tcW", {{"w:w", "0"}, {"w:type", "auto"}});
+        xml_empty_tag(out, w::kTcW, {{w::kW, "0"}, {w::kType, "auto"}});
     }
     if (p.span > 1)
-        val(out, "w:gridSpan", num(std::min<std::uint32_t>(p.span, 63)));
+        val(out, w::kGridSpan, num(std::min<std::uint32_t>(p.span, 63)));
     if (p.vmerge == doc::VMerge::Restart)
-        xml_val_element(out, "w:vMerge", "restart");
+        xml_val_element(out, w::kVMerge, "restart");
     else if (p.vmerge == doc::VMerge::Continue)
-        xml_empty_tag(out, "w:vMerge");
+        xml_empty_tag(out, w::kVMerge);
     if (p.borders)
-        write_borders(out, "w:tcBorders", *p.borders, "w:insideH");
+        write_borders(out, w::kTcBorders, *p.borders, w::kInsideH);
     if (p.shading)
         shading(out, *p.shading);
     if (p.noWrap)
-        xml_empty_tag(out, "w:noWrap");
+        xml_empty_tag(out, w::kNoWrap);
     if (p.margins)
-        write_cell_margins(out, "w:tcMar", *p.margins);
+        write_cell_margins(out, w::kTcMar, *p.margins);
     if (p.textDirection != doc::TextDirection::Horizontal || p.textDirectionSet)
-        xml_val_element(out, "w:textDirection", text_direction_word(p.textDirection));
+        xml_val_element(out, w::kTextDirection, text_direction_word(p.textDirection));
     if (p.valign) {
-        xml_val_element(out, "w:vAlign", cell_valign_word(*p.valign));
+        xml_val_element(out, w::kVAlign, cell_valign_word(*p.valign));
     }
     if (p.hideMark)
-        xml_empty_tag(out, "w:hideMark");
+        xml_empty_tag(out, w::kHideMark);
 }
 
 void write_note_props(std::string& out, const doc::NoteProps& p)
 {
     if (p.pos) {
-        xml_val_element(out, "w:pos", note_pos_word(*p.pos));
+        xml_val_element(out, w::kPos, note_pos_word(*p.pos));
     }
     if (p.numFmt)
-        xml_val_element(out, "w:numFmt", doc::numformat_name(*p.numFmt));
+        xml_val_element(out, w::kNumFmt, doc::numformat_name(*p.numFmt));
     if (p.numStart)
-        val(out, "w:numStart", num(std::clamp<std::uint32_t>(*p.numStart, 1, 32767)));
+        val(out, w::kNumStart, num(std::clamp<std::uint32_t>(*p.numStart, 1, 32767)));
     if (p.numRestart) {
-        xml_val_element(out, "w:numRestart", note_restart_word(*p.numRestart));
+        xml_val_element(out, w::kNumRestart, note_restart_word(*p.numRestart));
     }
 }
 
 void write_section_props(std::string& out, const doc::SectionProps& s)
 {
     if (s.footnotePr != doc::NoteProps{}) {
-        xml_start_tag(out, "w:footnotePr");
+        xml_start_tag(out, w::kFootnotePr);
         write_note_props(out, s.footnotePr);
-        xml_end_tag(out, "w:footnotePr");
+        xml_end_tag(out, w::kFootnotePr);
     }
     if (s.endnotePr != doc::NoteProps{}) {
-        xml_start_tag(out, "w:endnotePr");
+        xml_start_tag(out, w::kEndnotePr);
         write_note_props(out, s.endnotePr);
-        xml_end_tag(out, "w:endnotePr");
+        xml_end_tag(out, w::kEndnotePr);
     }
-    xml_val_element(out, "w:type", section_start_word(s.start));
+    xml_val_element(out, w::kType, section_start_word(s.start));
     {
         OwnedAttrs attrs;
-        attrs.emplace_back("w:w", twips_text(s.pageW, 36, 14400));
-        attrs.emplace_back("w:h", twips_text(s.pageH, 36, 14400));
+        attrs.emplace_back(w::kW, twips_text(s.pageW, 36, 14400));
+        attrs.emplace_back(w::kH, twips_text(s.pageH, 36, 14400));
         if (s.landscape)
-            attrs.emplace_back("w:orient", "landscape");
-        xml_empty_tag(out, "w:pgSz", attrs);
+            attrs.emplace_back(w::kOrient, "landscape");
+        xml_empty_tag(out, w::kPgSz, attrs);
     }
     {
         const std::string top = twips_text(s.marginTop), right = twips_text(s.marginRight, 0, 14400),
                           bottom = twips_text(s.marginBottom), left = twips_text(s.marginLeft, 0, 14400),
                           header = twips_text(s.header, 0, 14400), footer = twips_text(s.footer, 0, 14400),
                           gutter = twips_text(s.gutter, 0, 14400);
-        xml_empty_tag(out, "w:pgMar",
-                      {{"w:top", top},
-                       {"w:right", right},
-                       {"w:bottom", bottom},
-                       {"w:left", left},
-                       {"w:header", header},
-                       {"w:footer", footer},
-                       {"w:gutter", gutter}});
+        xml_empty_tag(out, w::kPgMar,
+                      {{w::kTop, top},
+                       {w::kRight, right},
+                       {w::kBottom, bottom},
+                       {w::kLeft, left},
+                       {w::kHeader, header},
+                       {w::kFooter, footer},
+                       {w::kGutter, gutter}});
     }
     if (s.pageBorders) {
         std::vector<XmlAttrView> attrs;
         if (s.pgOffsetFrom == doc::PageBorderOffset::Page)
-            attrs.emplace_back("w:offsetFrom", "page");
+            attrs.emplace_back(w::kOffsetFrom, "page");
         if (s.pgDisplay == doc::PageBorderDisplay::FirstPage)
-            attrs.emplace_back("w:display", "firstPage");
+            attrs.emplace_back(w::kDisplay, "firstPage");
         else if (s.pgDisplay == doc::PageBorderDisplay::NotFirstPage)
-            attrs.emplace_back("w:display", "notFirstPage");
+            attrs.emplace_back(w::kDisplay, "notFirstPage");
         if (s.pgZOrder == doc::PageBorderZOrder::Back)
-            attrs.emplace_back("w:zOrder", "back");
-        write_borders(out, "w:pgBorders", *s.pageBorders, std::nullopt, attrs);
+            attrs.emplace_back(w::kZOrder, "back");
+        write_borders(out, w::kPgBorders, *s.pageBorders, std::nullopt, attrs);
     }
     if (s.lineNumbers) {
         const doc::LineNumbers& ln = *s.lineNumbers;
         OwnedAttrs attrs;
-        attrs.emplace_back("w:countBy", num(std::clamp<std::uint32_t>(ln.countBy, 1, 100)));
-        attrs.emplace_back("w:start", num(std::min<std::uint32_t>(ln.start == 0 ? 0 : ln.start - 1, 32767)));
-        attrs.emplace_back("w:restart", std::string(line_number_restart_word(ln.restart)));
+        attrs.emplace_back(w::kCountBy, num(std::clamp<std::uint32_t>(ln.countBy, 1, 100)));
+        attrs.emplace_back(w::kStart, num(std::min<std::uint32_t>(ln.start == 0 ? 0 : ln.start - 1, 32767)));
+        attrs.emplace_back(w::kRestart, std::string(line_number_restart_word(ln.restart)));
         if (ln.distance > 0)
-            attrs.emplace_back("w:distance", twips_text(ln.distance, 0, 14400));
-        xml_empty_tag(out, "w:lnNumType", attrs);
+            attrs.emplace_back(w::kDistance, twips_text(ln.distance, 0, 14400));
+        xml_empty_tag(out, w::kLnNumType, attrs);
     }
     if (s.pageNumStart || s.pageNumSet || s.pageNumFormat != doc::NumFormat::Decimal) {
         OwnedAttrs attrs;
-        attrs.emplace_back("w:fmt", std::string(doc::numformat_name(s.pageNumFormat)));
+        attrs.emplace_back(w::kFmt, std::string(doc::numformat_name(s.pageNumFormat)));
         if (s.pageNumStart)
-            attrs.emplace_back("w:start", num(*s.pageNumStart));
-        xml_empty_tag(out, "w:pgNumType", attrs);
+            attrs.emplace_back(w::kStart, num(*s.pageNumStart));
+        xml_empty_tag(out, w::kPgNumType, attrs);
     }
     {
         const std::uint32_t count = std::clamp<std::uint32_t>(s.columns.count, 1, 45);
         OwnedAttrs attrs;
-        attrs.emplace_back("w:space", twips_text(s.columns.space, 0, 14400));
-        attrs.emplace_back("w:num", num(count));
+        attrs.emplace_back(w::kSpace, twips_text(s.columns.space, 0, 14400));
+        attrs.emplace_back(w::kNum, num(count));
         if (s.columns.separator)
-            attrs.emplace_back("w:sep", "1");
+            attrs.emplace_back(w::kSep, "1");
         if (!s.columns.widths.empty() && s.columns.widths.size() == count) {
-            attrs.emplace_back("w:equalWidth", "0");
-            xml_start_tag(out, "w:cols", attrs);
+            attrs.emplace_back(w::kEqualWidth, "0");
+            xml_start_tag(out, w::kCols, attrs);
             for (const auto& [w, space] : s.columns.widths) {
                 const std::string wt = twips_text(w, 0, 14400), st = twips_text(space, 0, 14400);
-                xml_empty_tag(out, "w:col", {{"w:w", wt}, {"w:space", st}});
+                xml_empty_tag(out, w::kCol, {{w::kW, wt}, {w::kSpace, st}});
             }
-            xml_end_tag(out, "w:cols");
+            xml_end_tag(out, w::kCols);
         } else {
-            xml_empty_tag(out, "w:cols", attrs);
+            xml_empty_tag(out, w::kCols, attrs);
         }
     }
-    write_toggle(out, "w:formProt", s.formProt);
+    write_toggle(out, w::kFormProt, s.formProt);
     if (s.valign != doc::PageVAlign::Top) {
-        xml_val_element(out, "w:vAlign", page_valign_word(s.valign));
+        xml_val_element(out, w::kVAlign, page_valign_word(s.valign));
     }
     if (s.titlePage)
-        xml_empty_tag(out, "w:titlePg");
+        xml_empty_tag(out, w::kTitlePg);
     if (s.textDirection != doc::TextDirection::Horizontal || s.textDirectionSet)
-        xml_val_element(out, "w:textDirection", text_direction_word(s.textDirection));
+        xml_val_element(out, w::kTextDirection, text_direction_word(s.textDirection));
     if (s.rtl)
-        xml_empty_tag(out, "w:bidi");
+        xml_empty_tag(out, w::kBidi);
     if (s.docGrid) {
         const doc::DocGrid& g = *s.docGrid;
         OwnedAttrs attrs;
         if (g.type != doc::DocGridType::Default)
-            attrs.emplace_back("w:type", std::string(doc_grid_type_word(g.type)));
-        attrs.emplace_back("w:linePitch", twips_text(std::isfinite(g.linePitch) ? g.linePitch : 18.0f, 1, doc::kMaxLength));
+            attrs.emplace_back(w::kType, std::string(doc_grid_type_word(g.type)));
+        attrs.emplace_back(w::kLinePitch, twips_text(std::isfinite(g.linePitch) ? g.linePitch : 18.0f, 1, doc::kMaxLength));
         if (g.charSpace != 0)
             attrs.emplace_back(
-                "w:charSpace", num(std::clamp<std::int32_t>(g.charSpace, -doc::kMaxCharSpace, doc::kMaxCharSpace)));
-        xml_empty_tag(out, "w:docGrid", attrs);
+                w::kCharSpace, num(std::clamp<std::int32_t>(g.charSpace, -doc::kMaxCharSpace, doc::kMaxCharSpace)));
+        xml_empty_tag(out, w::kDocGrid, attrs);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/utf8.h"
 #include "doc/props/bounds.h"
+#include "doc/props/wordml_names.h"
 #include "docx/xml.h"
 #include "docx/package/kept_parts.h"
 #include "docx/package/settings_merge.h"
@@ -15,10 +16,10 @@ namespace calvera::docx {
 namespace {
 
 constexpr std::string_view kHashNames[] = {
-    "w:algorithmName",        "w:hashValue",       "w:saltValue",        "w:spinCount",
-    "w:cryptProviderType",    "w:cryptAlgorithmClass", "w:cryptAlgorithmType", "w:cryptAlgorithmSid",
-    "w:cryptSpinCount",       "w:cryptProvider",   "w:algIdExt",         "w:algIdExtSource",
-    "w:cryptProviderTypeExt", "w:cryptProviderTypeExtSource", "w:hash",  "w:salt",
+    w::kAlgorithmName,        w::kHashValue,       w::kSaltValue,        w::kSpinCount,
+    w::kCryptProviderType,    w::kCryptAlgorithmClass, w::kCryptAlgorithmType, w::kCryptAlgorithmSid,
+    w::kCryptSpinCount,       w::kCryptProvider,   w::kAlgIdExt,         w::kAlgIdExtSource,
+    w::kCryptProviderTypeExt, w::kCryptProviderTypeExtSource, w::kHash,  w::kSalt,
 };
 
 constexpr std::string_view kColorSlots[] = {"dk1",     "lt1",     "dk2",     "lt2",     "accent1", "accent2",
@@ -32,10 +33,10 @@ void note_refs(std::string& out, std::string_view group, std::string_view entry,
     xml_start_tag(out, group);
     write_note_props(out, props);
     if (collected || !seps.empty()) {
-        xml_empty_tag(out, entry, {{"w:id", "-1"}});
-        xml_empty_tag(out, entry, {{"w:id", "0"}});
+        xml_empty_tag(out, entry, {{w::kId, "-1"}});
+        xml_empty_tag(out, entry, {{w::kId, "0"}});
         if (seps.continuationNotice)
-            xml_empty_tag(out, entry, {{"w:id", "1"}});
+            xml_empty_tag(out, entry, {{w::kId, "1"}});
     }
     xml_end_tag(out, group);
 }
@@ -96,15 +97,15 @@ std::string generated_settings_part(const doc::Document& document, RelationshipR
                 true);
     }
     std::string out(kXmlDeclaration);
-    xml_start_tag(out, "w:settings", root_namespace_attrs());
+    xml_start_tag(out, w::kSettings, root_namespace_attrs());
     {
         const std::uint32_t percent = std::clamp<std::uint32_t>(s.zoom ? s.zoom->percent : 100, 10, 500);
         const std::string text = std::to_string(percent);
         if (s.zoom && s.zoom->fit) {
             static constexpr std::string_view fits[] = {"fullPage", "bestFit", "textFit"};
-            xml_empty_tag(out, "w:zoom", {{"w:val", fits[static_cast<std::size_t>(*s.zoom->fit) % 3]}, {"w:percent", text}});
+            xml_empty_tag(out, w::kZoom, {{w::kVal, fits[static_cast<std::size_t>(*s.zoom->fit) % 3]}, {w::kPercent, text}});
         } else {
-            xml_empty_tag(out, "w:zoom", {{"w:percent", text}});
+            xml_empty_tag(out, w::kZoom, {{w::kPercent, text}});
         }
     }
     if (s.removePersonalInfo)
@@ -116,7 +117,7 @@ std::string generated_settings_part(const doc::Document& document, RelationshipR
     if (s.mirrorMargins)
         out += "<w:mirrorMargins/>";
     if (template_id)
-        xml_empty_tag(out, "w:attachedTemplate", {{"r:id", *template_id}});
+        xml_empty_tag(out, w::kAttachedTemplate, {{"r:id", *template_id}});
     if (s.linkStyles)
         out += "<w:linkStyles/>";
     if (s.trackChanges)
@@ -124,10 +125,10 @@ std::string generated_settings_part(const doc::Document& document, RelationshipR
     if (s.protection) {
         OwnedAttrs attrs;
         if (*s.protection != "none")
-            attrs.emplace_back("w:edit", std::string(*s.protection));
+            attrs.emplace_back(w::kEdit, std::string(*s.protection));
         if (s.protectFormatting)
-            attrs.emplace_back("w:formatting", "1");
-        attrs.emplace_back("w:enforcement", "1");
+            attrs.emplace_back(w::kFormatting, "1");
+        attrs.emplace_back(w::kEnforcement, "1");
         for (std::string_view name : kHashNames) {
             for (const auto& [key, value] : s.protectHash) {
                 if (key == name) {
@@ -136,38 +137,38 @@ std::string generated_settings_part(const doc::Document& document, RelationshipR
                 }
             }
         }
-        xml_empty_tag(out, "w:documentProtection", attrs);
+        xml_empty_tag(out, w::kDocumentProtection, attrs);
     }
-    xml_val_element(out, "w:defaultTabStop", twips_text(s.defaultTab, 1, doc::kMaxLength));
+    xml_val_element(out, w::kDefaultTabStop, twips_text(s.defaultTab, 1, doc::kMaxLength));
     if (s.autoHyphenation)
         out += "<w:autoHyphenation/>";
     if (s.consecutiveHyphenLimit != 0)
-        xml_val_element(out, "w:consecutiveHyphenLimit", std::to_string(std::min<std::uint32_t>(s.consecutiveHyphenLimit, 32767)));
+        xml_val_element(out, w::kConsecutiveHyphenLimit, std::to_string(std::min<std::uint32_t>(s.consecutiveHyphenLimit, 32767)));
     if (differs(s.hyphenationZone, 18))
-        xml_val_element(out, "w:hyphenationZone", twips_text(s.hyphenationZone, 0, doc::kMaxLength));
+        xml_val_element(out, w::kHyphenationZone, twips_text(s.hyphenationZone, 0, doc::kMaxLength));
     if (!s.hyphenateCaps)
         out += "<w:doNotHyphenateCaps/>";
     if (s.evenOddHeaders)
         out += "<w:evenAndOddHeaders/>";
     if (differs(s.gridH, 9))
-        xml_val_element(out, "w:drawingGridHorizontalSpacing", twips_text(s.gridH, 0.5, doc::kMaxLength));
+        xml_val_element(out, w::kDrawingGridHorizontalSpacing, twips_text(s.gridH, 0.5, doc::kMaxLength));
     if (differs(s.gridV, 9))
-        xml_val_element(out, "w:drawingGridVerticalSpacing", twips_text(s.gridV, 0.5, doc::kMaxLength));
-    xml_val_element(out, "w:characterSpacingControl", "doNotCompress");
-    note_refs(out, "w:footnotePr", "w:footnote", s.footnotePr, document.footnoteSeparators, footnotes_collected);
-    note_refs(out, "w:endnotePr", "w:endnote", s.endnotePr, document.endnoteSeparators, endnotes_collected);
+        xml_val_element(out, w::kDrawingGridVerticalSpacing, twips_text(s.gridV, 0.5, doc::kMaxLength));
+    xml_val_element(out, w::kCharacterSpacingControl, "doNotCompress");
+    note_refs(out, w::kFootnotePr, w::kFootnote, s.footnotePr, document.footnoteSeparators, footnotes_collected);
+    note_refs(out, w::kEndnotePr, w::kEndnote, s.endnotePr, document.endnoteSeparators, endnotes_collected);
     out += "<w:compat>";
     if (s.sumParagraphSpacing)
         out += "<w:doNotUseHTMLParagraphAutoSpacing/>";
     if (s.allowSpaceOfSameStyleInTable)
         out += "<w:allowSpaceOfSameStyleInTable/>";
     const std::string mode = std::to_string(std::clamp<std::uint32_t>(s.compatMode, 11, 15));
-    xml_empty_tag(out, "w:compatSetting",
-                  {{"w:name", "compatibilityMode"}, {"w:uri", "http://schemas.microsoft.com/office/word"}, {"w:val", mode}});
+    xml_empty_tag(out, w::kCompatSetting,
+                  {{w::kName, "compatibilityMode"}, {w::kUri, "http://schemas.microsoft.com/office/word"}, {w::kVal, mode}});
     out += "</w:compat>";
     if (s.math)
         write_math_props(out, *s.math);
-    xml_end_tag(out, "w:settings");
+    xml_end_tag(out, w::kSettings);
     return out;
 }
 

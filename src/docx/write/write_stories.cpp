@@ -6,6 +6,7 @@
 #include "docx/drawing/write_vml.h"
 
 #include "base/utf8.h"
+#include "doc/props/wordml_names.h"
 
 #include <map>
 #include <optional>
@@ -54,7 +55,7 @@ void header_footer_parts(WriterContext& ctx, DocxParts& parts, Overrides& overri
         const HeaderEntry entry = ctx.headers[n];
         RelationshipRegistry rels;
         std::string out(kXmlDeclaration);
-        const std::string_view root = entry.footer ? "w:ftr" : "w:hdr";
+        const std::string_view root = entry.footer ? w::kFtr : w::kHdr;
         xml_start_tag(out, root, root_namespace_attrs());
         static const doc::BlockList none;
         const doc::BlockList* blocks = story_blocks(ctx.document, entry.id);
@@ -81,8 +82,8 @@ void notes_part(WriterContext& ctx, DocxParts& parts, Overrides& overrides, Rela
     if (refs.empty() && seps.empty())
         return;
     RelationshipRegistry rels;
-    const std::string_view root = endnotes ? "w:endnotes" : "w:footnotes";
-    const std::string_view entry = endnotes ? "w:endnote" : "w:footnote";
+    const std::string_view root = endnotes ? w::kEndnotes : w::kFootnotes;
+    const std::string_view entry = endnotes ? w::kEndnote : w::kFootnote;
     std::string out(kXmlDeclaration);
     xml_start_tag(out, root, root_namespace_attrs());
     struct Row {
@@ -95,14 +96,14 @@ void notes_part(WriterContext& ctx, DocxParts& parts, Overrides& overrides, Rela
                         {&seps.continuationNotice, "1", "continuationNotice"}};
     for (const Row& row : rows) {
         if (*row.story) {
-            xml_start_tag(out, entry, {{"w:type", row.type}, {"w:id", row.id}});
+            xml_start_tag(out, entry, {{w::kType, row.type}, {w::kId, row.id}});
             if ((*row.story)->empty())
                 out += "<w:p/>";
             else
                 write_blocks(ctx, out, **row.story, rels, false, 0);
             xml_end_tag(out, entry);
         } else if (row.type != "continuationNotice") {
-            xml_start_tag(out, entry, {{"w:type", row.type}, {"w:id", row.id}});
+            xml_start_tag(out, entry, {{w::kType, row.type}, {w::kId, row.id}});
             out += "<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:r>";
             out += row.type == "separator" ? "<w:separator/>" : "<w:continuationSeparator/>";
             out += "</w:r></w:p>";
@@ -147,26 +148,26 @@ void comment_parts(WriterContext& ctx, DocxParts& parts, Overrides& overrides, R
         return;
     RelationshipRegistry rels;
     std::string out(kXmlDeclaration);
-    xml_start_tag(out, "w:comments", root_namespace_attrs());
+    xml_start_tag(out, w::kComments, root_namespace_attrs());
     for (const auto& [id, comment] : *document.comments) {
         const std::string id_text = std::to_string(id);
-        std::vector<XmlAttrView> attrs{{"w:id", id_text}};
+        std::vector<XmlAttrView> attrs{{w::kId, id_text}};
         const std::string_view author = settings.removePersonalInfo ? std::string_view("Author")
                                         : comment.author.empty()     ? std::string_view("Unknown")
                                                                      : std::string_view(comment.author);
-        attrs.emplace_back("w:author", author);
+        attrs.emplace_back(w::kAuthor, author);
         if (!comment.date.empty() && !settings.removeDateTime)
-            attrs.emplace_back("w:date", comment.date);
+            attrs.emplace_back(w::kDate, comment.date);
         if (settings.removePersonalInfo)
-            attrs.emplace_back("w:initials", "A");
+            attrs.emplace_back(w::kInitials, "A");
         else if (!comment.initials.empty())
-            attrs.emplace_back("w:initials", comment.initials);
-        xml_start_tag(out, "w:comment", attrs);
+            attrs.emplace_back(w::kInitials, comment.initials);
+        xml_start_tag(out, w::kComment, attrs);
         if (const doc::BlockList* blocks = story_blocks(document, comment.part))
             write_blocks(ctx, out, *blocks, rels, false, 0);
-        xml_end_tag(out, "w:comment");
+        xml_end_tag(out, w::kComment);
     }
-    xml_end_tag(out, "w:comments");
+    xml_end_tag(out, w::kComments);
     (void)add_relationship(main_rels, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments",
                            "comments.xml");
     add_package_part(parts, overrides, "word/comments.xml", to_bytes(out), word_type("comments+xml"), std::move(rels));

@@ -3,6 +3,7 @@
 
 #include "base/utf8.h"
 #include "doc/props/overlay.h"
+#include "doc/props/wordml_names.h"
 #include "doc/styles/table_style.h"
 
 #include <array>
@@ -97,11 +98,11 @@ void write_table_style(std::string& out, const doc::TableStyleParts& parts)
     if (parts.bandSize || parts.borders || parts.cellMargins) {
         out += "<w:tblPr>";
         if (parts.bandSize)
-            xml_val_element(out, "w:tblStyleRowBandSize", std::to_string(std::clamp<std::uint32_t>(*parts.bandSize, 1, 1000)));
+            xml_val_element(out, w::kTblStyleRowBandSize, std::to_string(std::clamp<std::uint32_t>(*parts.bandSize, 1, 1000)));
         if (parts.borders)
-            write_borders(out, "w:tblBorders", *parts.borders, "w:insideH");
+            write_borders(out, w::kTblBorders, *parts.borders, w::kInsideH);
         if (parts.cellMargins)
-            write_cell_margins(out, "w:tblCellMar", *parts.cellMargins);
+            write_cell_margins(out, w::kTblCellMar, *parts.cellMargins);
         out += "</w:tblPr>";
     }
     for (doc::TableRegion region : kRegionOrder) {
@@ -111,7 +112,7 @@ void write_table_style(std::string& out, const doc::TableStyleParts& parts)
         const bool cell_borders = f.borders && !whole;
         if (!has_chr && !f.align && !f.vAlign && !f.fill && !cell_borders)
             continue;
-        xml_start_tag(out, "w:tblStylePr", {{"w:type", region_word(region)}});
+        xml_start_tag(out, w::kTblStylePr, {{w::kType, region_word(region)}});
         if (f.align) {
             doc::ParaProps para;
             para.align = f.align;
@@ -127,18 +128,18 @@ void write_table_style(std::string& out, const doc::TableStyleParts& parts)
         if (cell_borders || f.fill || f.vAlign) {
             out += "<w:tcPr>";
             if (cell_borders)
-                write_borders(out, "w:tcBorders", *f.borders, "w:insideH");
+                write_borders(out, w::kTcBorders, *f.borders, w::kInsideH);
             if (f.fill) {
                 const std::string fill = hex_color(*f.fill);
-                xml_empty_tag(out, "w:shd", {{"w:val", "clear"}, {"w:color", "auto"}, {"w:fill", fill}});
+                xml_empty_tag(out, w::kShd, {{w::kVal, "clear"}, {w::kColor, "auto"}, {w::kFill, fill}});
             }
             if (f.vAlign) {
                 if (static_cast<std::size_t>(*f.vAlign) < json::Enum<doc::ContentVAlign>::names.size())
-                    xml_val_element(out, "w:vAlign", cell_valign_word(*f.vAlign));
+                    xml_val_element(out, w::kVAlign, cell_valign_word(*f.vAlign));
             }
             out += "</w:tcPr>";
         }
-        xml_end_tag(out, "w:tblStylePr");
+        xml_end_tag(out, w::kTblStylePr);
     }
 }
 
@@ -161,7 +162,7 @@ std::string written_style_name(std::string_view name)
 std::string write_styles_part(const doc::StyleSheet& sheet)
 {
     std::string out(kXmlDeclaration);
-    xml_start_tag(out, "w:styles", root_namespace_attrs());
+    xml_start_tag(out, w::kStyles, root_namespace_attrs());
     out += "<w:docDefaults><w:rPrDefault><w:rPr>";
     write_char_props(out, sheet.defaultChr);
     out += "</w:rPr></w:rPrDefault>";
@@ -183,21 +184,21 @@ std::string write_styles_part(const doc::StyleSheet& sheet)
         const bool is_default =
             style.isDefault ||
             (style.id == standard_default_id(style.kind) && !flagged[static_cast<std::size_t>(style.kind) & 3]);
-        std::vector<XmlAttrView> attrs{{"w:type", kind_word(style.kind)}, {"w:styleId", style.id}};
+        std::vector<XmlAttrView> attrs{{w::kType, kind_word(style.kind)}, {w::kStyleId, style.id}};
         if (is_default)
-            attrs.emplace_back("w:default", "1");
+            attrs.emplace_back(w::kDefault, "1");
         if (!style.builtin)
-            attrs.emplace_back("w:customStyle", "1");
-        xml_start_tag(out, "w:style", attrs);
-        xml_val_element(out, "w:name", written_style_name(style.name.empty() ? style.id : style.name));
+            attrs.emplace_back(w::kCustomStyle, "1");
+        xml_start_tag(out, w::kStyle, attrs);
+        xml_val_element(out, w::kName, written_style_name(style.name.empty() ? style.id : style.name));
         if (style.basedOn)
-            xml_val_element(out, "w:basedOn", *style.basedOn);
+            xml_val_element(out, w::kBasedOn, *style.basedOn);
         if (style.next)
-            xml_val_element(out, "w:next", *style.next);
+            xml_val_element(out, w::kNext, *style.next);
         if (style.linked)
-            xml_val_element(out, "w:link", *style.linked);
+            xml_val_element(out, w::kLink, *style.linked);
         if (style.priority)
-            xml_val_element(out, "w:uiPriority", std::to_string(*style.priority));
+            xml_val_element(out, w::kUiPriority, std::to_string(*style.priority));
         if (style.hidden)
             out += "<w:semiHidden/><w:unhideWhenUsed/>";
         if (style.quick)
@@ -216,9 +217,9 @@ std::string write_styles_part(const doc::StyleSheet& sheet)
         }
         if (style.table)
             write_table_style(out, *style.table);
-        xml_end_tag(out, "w:style");
+        xml_end_tag(out, w::kStyle);
     }
-    xml_end_tag(out, "w:styles");
+    xml_end_tag(out, w::kStyles);
     return out;
 }
 

@@ -25,7 +25,17 @@ std::optional<docx::DocxKind> package_kind(std::string_view extension)
     const formats::FileFormat* format = formats::file_format(extension);
     if (!format || format->route != formats::FormatRoute::WordPackage)
         return std::nullopt;
-    return docx::docx_kind_from_extension(extension);
+    switch (format->flavour) {
+    case formats::PackageFlavour::Document:
+        return docx::DocxKind::Document;
+    case formats::PackageFlavour::MacroDocument:
+        return docx::DocxKind::MacroDocument;
+    case formats::PackageFlavour::Template:
+        return docx::DocxKind::Template;
+    case formats::PackageFlavour::MacroTemplate:
+        return docx::DocxKind::MacroTemplate;
+    }
+    return std::nullopt;
 }
 
 std::optional<formats::FormatRoute> route_of(std::string_view extension)

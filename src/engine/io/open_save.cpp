@@ -1,6 +1,7 @@
 #include "engine/io/open_save.h"
 
 #include "base/files.h"
+#include "base/log.h"
 #include "base/try.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
@@ -9,13 +10,11 @@
 #include "docx/package/encryption.h"
 #include "docx/package/package.h"
 #include "docx/read/read_docx.h"
-#include "docx/warnings.h"
 #include "engine/file_access.h"
 #include "engine/io/format_dispatch.h"
 #include "engine/io/field_refresh.h"
 #include "engine/io/html_open.h"
 #include "formats/exchange_dispatch.h"
-#include "formats/import_warnings.h"
 #include "formats/plain_text.h"
 #include "formats/registry.h"
 #include "formats/text_decode.h"
@@ -242,7 +241,7 @@ Result<OpenedDocument> open_path_with_locale(std::string_view path, std::optiona
         return too_large();
     // An HTML file on disk brings the pictures beside it; HTML given as bytes has no folder.
     if (formats::text_format_from_extension(path_extension(path)) == formats::TextFormat::Html) {
-        formats::ImportWarnings capture;
+        base::log::CollectedWarnings capture;
         return open_html_path(path, bytes, locale).transform([&capture](doc::Document document) {
             OpenedDocument opened = finish_open(std::move(document), false);
             opened.warnings = capture.take();
@@ -261,14 +260,10 @@ namespace {
 Result<OpenedDocument> open_bytes_with_locale(std::string_view name, std::span<const std::uint8_t> bytes,
                                               std::optional<std::string_view> password, const Locale& locale)
 {
-    docx::CollectedWarnings capture;
-    formats::ImportWarnings cut;
+    base::log::CollectedWarnings capture;
     auto opened = open_bytes_uncaptured(name, bytes, password, locale);
-    if (opened) {
+    if (opened)
         opened->warnings = capture.take();
-        for (std::string& warning : cut.take())
-            opened->warnings.push_back(std::move(warning));
-    }
     return opened;
 }
 

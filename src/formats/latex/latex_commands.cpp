@@ -1,6 +1,7 @@
 #include "formats/latex/latex_reader_internal.h"
 
 #include "doc/props/bounds.h"
+#include "formats/import_warnings.h"
 #include "formats/latex/latex_tables.h"
 #include "formats/latex/latex_text.h"
 
@@ -46,7 +47,22 @@ void Parser::handle_command(const std::string& name)
         skip_command_arguments(name);
         return;
     }
+    warn_dropped_command(name);
     (void)optional_argument();
+}
+
+void Parser::warn_dropped_command(std::string_view name)
+{
+    if (warned_dropped && *warned_dropped)
+        return;
+    if (warned_dropped)
+        *warned_dropped = true;
+    // A command's name is letters the file chose; a long one is cut so the line stays a line.
+    constexpr std::size_t kMaxNameBytes = 40;
+    const std::string_view shown = name.substr(0, kMaxNameBytes);
+    import_warning("latex: commands the reader does not know are dropped, and what they take is read as text "
+                   "(the first: \\" +
+                   std::string(shown) + (shown.size() < name.size() ? "…" : "") + ")");
 }
 
 void Parser::accent(char32_t mark)

@@ -242,6 +242,7 @@ std::string Parser::argument_as_text()
         return {};
     Parser inner;
     inner.depth = depth + 1;
+    inner.warned_dropped = warned_dropped;
     inner.tokens = argument;
     inner.parse_blocks(std::nullopt);
     inner.finish_parse();
@@ -406,8 +407,11 @@ flow::FlowDoc parse_latex_document(std::string_view text)
         }
     }
     Parser parser;
+    bool warned_dropped = false;
+    parser.warned_dropped = &warned_dropped;
     if (body_start > 0) {
         Parser preamble;
+        preamble.warned_dropped = &warned_dropped;
         preamble.tokens = Window(tokens).subspan(0, body_start - 1);
         // argument_as_text is a member; the preamble parser reads its own arguments.
         while (preamble.position < preamble.tokens.size()) {

@@ -75,6 +75,9 @@ public:
     std::optional<doc::ParaAlign> alignment;
     std::optional<bool> rtl;  // the direction an otherlanguage environment gives its paragraphs
     std::uint8_t heading_offset = 0;
+    // Whether the document's reading warned of a command it dropped: shared by the parsers of its
+    // arguments and cells, so a document warns once. Null for a parser of its own.
+    bool* warned_dropped = nullptr;
 
     void parse_blocks(std::optional<std::string_view> end_name);
     void finish_parse()
@@ -118,6 +121,7 @@ private:
     void parse_heading(int level);
     void skip_command_arguments(std::string_view name);
     void rule_paragraph();
+    void warn_dropped_command(std::string_view name);
 
     void handle_environment(const std::string& name);
     void parse_environment_content(const std::string& name) { parse_blocks(name); }

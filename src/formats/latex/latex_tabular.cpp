@@ -157,6 +157,7 @@ void Parser::table_environment(const std::string& name)
                 --last;
             Parser cell;
             cell.depth = depth + 1;
+            cell.warned_dropped = warned_dropped;
             cell.tokens = cell_tokens.subspan(first, last - first);
             CellStart start{cell.tokens};
             while (true) {

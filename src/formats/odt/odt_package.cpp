@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "doc/link_target.h"
+#include "doc/props/bounds.h"
 #include "formats/flow/flatten.h"
 #include "formats/flow/pictures.h"
 
@@ -109,7 +110,7 @@ std::string styles_xml(const doc::Document& document)
     out += fmt::format("<style:default-style style:family=\"paragraph\"><style:paragraph-properties "
                        "fo:margin-bottom=\"8pt\"/><style:text-properties fo:font-family=\"'{}'\" fo:font-size=\"{}pt\"/>"
                        "</style:default-style>",
-                       escape_xml_text(default_font), flow::body_text_half_points(document) / 2.0);
+                       escape_xml_text(default_font), doc::half_points_to_points(flow::body_text_half_points(document)));
     out += R"(<style:style style:name="Standard" style:family="paragraph" style:class="text"/>)";
     out += R"(<style:style style:name="Heading" style:family="paragraph" style:parent-style-name="Standard" style:class="text"><style:paragraph-properties fo:margin-top="12pt" fo:margin-bottom="4pt" fo:keep-with-next="always"/><style:text-properties fo:color="#0f4761"/></style:style>)";
     static constexpr int kSizes[] = {20, 16, 14, 12, 12, 11};

@@ -289,6 +289,7 @@ private:
 
     // Words.
     void handle_word(Word name, bool has_param, std::int32_t param, bool star, bool first);
+    void warn_dropped_destination(const Word& name);
     bool destination_word(Word name);
     void body_word(Word name, bool has_param, std::int32_t param);
     void font_word(Word name, bool has_param, std::int32_t param);
@@ -378,6 +379,10 @@ private:
     std::size_t m_info_depth = 0;
     std::string m_info_buffer;
     std::optional<std::size_t> m_creatim_depth;
+    // Whether the reading warned that it dropped footnotes, comments or embedded objects.
+    bool m_warned_notes = false;
+    bool m_warned_comments = false;
+    bool m_warned_objects = false;
     CreationDate m_created;
 
     PictureState m_picture;

@@ -8,6 +8,7 @@
 #include "doc/styles/style_sheet.h"
 #include "formats/flow/builder.h"
 #include "formats/flow/pictures.h"
+#include "formats/import_warnings.h"
 #include "formats/rtf/codepages.h"
 #include "formats/rtf/dttm.h"
 
@@ -605,6 +606,23 @@ void Parser::emit(std::string_view text)
     }
 }
 
+// Content the reader skips with its destination: the user is told once per kind, since a
+// document that lost its footnotes must not pass for whole.
+void Parser::warn_dropped_destination(const Word& name)
+{
+    auto once = [](bool& warned, std::string_view message) {
+        if (!warned)
+            import_warning(message);
+        warned = true;
+    };
+    if (name == "footnote")
+        once(m_warned_notes, "rtf: footnotes and endnotes are not read; their text is dropped");
+    else if (name == "annotation" || name == "atnid" || name == "atnauthor")
+        once(m_warned_comments, "rtf: comments are not read; they are dropped");
+    else if (name == "object")
+        once(m_warned_objects, "rtf: embedded objects are not read; what they show is dropped");
+}
+
 void Parser::handle_word(Word name, bool has_param, std::int32_t param, bool star, bool first)
 {
     if (m_state.dest == Dest::Skip) {
@@ -625,6 +643,8 @@ void Parser::handle_word(Word name, bool has_param, std::int32_t param, bool sta
     if (star && first && name == "nesttableprops" && m_state.dest == Dest::Body)
         return;
     if ((!is_unicode && is_ignorable_destination(name)) || (star && first)) {
+        if (m_state.dest == Dest::Body)
+            warn_dropped_destination(name);
         m_state.dest = Dest::Skip;
         return;
     }

@@ -77,7 +77,7 @@ void Parser::body_word(Word name, bool has_param, std::int32_t param)
         s.hidden = toggle(has_param, param);
     } else if (name == "fs") {
         if (param > 0)
-            style.size = clampf(static_cast<float>(param) / 2.0f, doc::kMinFontSize, doc::kMaxFontSize);
+            style.size = clampf(doc::half_points_to_points(param), doc::kMinFontSize, doc::kMaxFontSize);
         else
             style.size.reset();
     } else if (name == "f") {

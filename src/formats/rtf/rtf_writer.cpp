@@ -134,7 +134,7 @@ std::string span_properties(RtfWriter& writer, const flow::SpanStyle& style)
         p += fmt::format("\\fs{}",
             std::isnan(*style.size)
                 ? 0
-                : std::clamp<std::int64_t>(round_saturating(*style.size * 2.0), 2, doc::kMaxFontHalfPoints));
+                : std::clamp<std::int64_t>(round_saturating(doc::points_to_half_points(*style.size)), 2, doc::kMaxFontHalfPoints));
     if (style.color)
         p += fmt::format("\\cf{}", rtf_color_index(writer, *style.color));
     else if (style.link)

@@ -1,6 +1,7 @@
 #include "layout/para/kept_ruby.h"
 
 #include "doc/props/bounds.h"
+#include "doc/props/wordml_names.h"
 #include "layout/para/kept_markup.h"
 
 #include <algorithm>
@@ -73,13 +74,13 @@ std::optional<std::string_view> val_of(std::string_view xml, std::string_view na
     if (at == std::string_view::npos)
         return std::nullopt;
     const std::size_t end = xml.find('>', at);
-    const std::size_t key = xml.find("w:val=\"", at);
+    const std::size_t key = xml.find(w::kValOpening, at);
     if (key == std::string_view::npos || key > end)
         return std::nullopt;
-    const std::size_t close = xml.find('"', key + 7);
+    const std::size_t close = xml.find('"', key + sizeof(w::kValOpening) - 1);
     if (close == std::string_view::npos)
         return std::nullopt;
-    return xml.substr(key + 7, close - key - 7);
+    return xml.substr(key + sizeof(w::kValOpening) - 1, close - key - (sizeof(w::kValOpening) - 1));
 }
 
 std::optional<float> half_points(std::string_view xml, std::string_view name)
@@ -112,25 +113,25 @@ doc::RubyAlign align_of(std::string_view word)
 
 std::optional<doc::InlineObject::Ruby> ruby_from_kept_markup(std::string_view xml)
 {
-    const auto ruby = element_body(xml, "w:ruby");
+    const auto ruby = element_body(xml, w::kRuby);
     if (!ruby)
         return std::nullopt;
-    const auto base = element_body(*ruby, "w:rubyBase");
+    const auto base = element_body(*ruby, w::kRubyBase);
     if (!base)
         return std::nullopt;
     doc::InlineObject::Ruby out;
     out.base = shown_text(*base);
     if (out.base.empty())
         return std::nullopt;
-    if (const auto text = element_body(*ruby, "w:rt"))
+    if (const auto text = element_body(*ruby, w::kRt))
         out.ruby = shown_text(*text);
-    if (const auto props = element_body(*ruby, "w:rubyPr")) {
-        if (const auto align = val_of(*props, "w:rubyAlign"))
+    if (const auto props = element_body(*ruby, w::kRubyPr)) {
+        if (const auto align = val_of(*props, w::kRubyAlign))
             out.align = align_of(*align);
         // Unset sizes are not numbers, so that layout takes its defaults from the base text.
-        out.size = half_points(*props, "w:hps").value_or(std::numeric_limits<float>::quiet_NaN());
-        out.raise = half_points(*props, "w:hpsRaise").value_or(std::numeric_limits<float>::quiet_NaN());
-        out.base_size = half_points(*props, "w:hpsBaseText").value_or(0);
+        out.size = half_points(*props, w::kHps).value_or(std::numeric_limits<float>::quiet_NaN());
+        out.raise = half_points(*props, w::kHpsRaise).value_or(std::numeric_limits<float>::quiet_NaN());
+        out.base_size = half_points(*props, w::kHpsBaseText).value_or(0);
     } else {
         out.size = std::numeric_limits<float>::quiet_NaN();
         out.raise = std::numeric_limits<float>::quiet_NaN();

@@ -5,6 +5,7 @@
 #include "base/process.h"
 #include "base/thread.h"
 #include "base/utf8.h"
+#include "formats/registry.h"
 #include "ui/dialogs/revision_names.h"
 
 #include <sys/stat.h>
@@ -125,10 +126,17 @@ std::vector<FileFilter> open_filters(std::string_view purpose)
         return {{"Recipient lists", {"csv", "tsv", "txt", "xlsx", "xlsm", "xls", "ods"}}, {"All files", {"*"}}};
     if (purpose == "picture")
         return {{"Pictures", {"png", "jpg", "jpeg", "gif", "webp", "bmp", "wmf", "emf"}}};
-    return {{"Documents",
-             {"docx", "docm", "dotx", "dotm", "doc", "dot", "odt", "rtf", "txt", "md", "html", "htm", "tex", "json", "xml"}},
-            {"Word document", {"docx"}},
-            {"All files", {"*"}}};
+    // Every format the program reads, as the format registry knows them, so that a file the open
+    // path takes is never hidden by the filter. Page output is written only, and the flat
+    // OpenDocument file is known by name alone.
+    FileFilter documents{"Documents", {}};
+    for (const formats::FileFormat& format : formats::file_formats()) {
+        const bool read = format.route != formats::FormatRoute::Pdf && format.route != formats::FormatRoute::Png &&
+                          !(format.route == formats::FormatRoute::Text && format.text == formats::TextFormat::FlatOdt);
+        if (read)
+            documents.extensions.emplace_back(format.extension);
+    }
+    return {std::move(documents), {"Word document", {"docx"}}, {"All files", {"*"}}};
 }
 
 PreparedDialog prepare_dialog(const FileDialogRequest& request, const std::optional<ParentWindow>& parent)

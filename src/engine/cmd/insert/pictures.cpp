@@ -284,7 +284,7 @@ constexpr std::array kPictureInsertCommands = {
                 true},
     CommandSpec{"insert.shape", "Shapes", "Insert › Illustrations", "",
                 R"({"kind": "rectangle|roundedRectangle|ellipse|triangle|diamond|line|arrow|star|heart|straightConnector|elbowConnector|curvedConnector", "width"?: pt, "height"?: pt, "fill"?: "RRGGBB", "stroke"?: "RRGGBB", "arrow"?: "none"|"start"|"end"|"both" (lines and connectors; glue a connector's ends with shape.connect)})",
-                always_available, insert_shape, true},
+                always_available, insert_shape, true, carrying_connectors({})},
     CommandSpec{"insert.textBox", "Text Box", "Insert › Text", "", R"({"text"?: string, "width"?: pt, "height"?: pt})",
                 text_box_available, insert_text_box, true},
 };

@@ -506,7 +506,7 @@ json::Value bounds_result(const Session& session, const doc::Pos& pos)
 constexpr CommandSpec object_spec(std::string_view id, std::string_view label, std::string_view group,
                                   std::string_view params, AvailabilityFn availability, HandlerFn handler)
 {
-    return CommandSpec{id, label, group, "", params, availability, handler, true};
+    return CommandSpec{id, label, group, "", params, availability, handler, true, carrying_connectors({})};
 }
 
 constexpr std::array kArrangeCommands = {
@@ -518,9 +518,10 @@ constexpr std::array kArrangeCommands = {
                 need_picture_selected, picture_crop),
     object_spec("picture.altText", "Alt Text", "Picture Format › Accessibility",
                 R"({"text": string, "title"?: string, "decorative"?: bool})", need_picture_selected, picture_alt_text),
-    object_spec("object.altText", "Alt Text", "Shape Format › Accessibility",
+    // Alt text moves nothing, so the connectors stay as they are.
+    CommandSpec{"object.altText", "Alt Text", "Shape Format › Accessibility", "",
                 R"({"text"?: string, "title"?: string, "decorative"?: bool} (the selected picture, shape, text box, group or chart))",
-                need_object_selected, object_alt_text),
+                need_object_selected, object_alt_text, true},
     object_spec("picture.reset", "Reset Picture", "Picture Format › Adjust", "{}", need_picture_selected, picture_reset),
     object_spec("arrange.rotate", "Rotate", "Layout › Arrange",
                 R"({"direction": "right|left|flipVertical|flipHorizontal"}  (turns 90° or mirrors the selected picture, shape or text box; its pixels are kept))",

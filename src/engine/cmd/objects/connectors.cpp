@@ -430,7 +430,7 @@ std::optional<doc::Pos> body_path_pos(const json::Value& value)
 constexpr std::array kConnectorCommands = {
     CommandSpec{"shape.connect", "Connect Shapes", "Shape Format › Insert Shapes", "",
                 R"({"start"?: end, "end"?: end}  end: {"path": [..], "off": n, "site"?: n} (glue to that body shape's connection site; nearest one when omitted) | {"x": pt, "y": pt, "page"?: n} (drag the end there: it glues to a shape's site within 12 pt, else stays free there) | null (unglue))",
-                need_connector_selected, shape_connect, true},
+                need_connector_selected, shape_connect, true, carrying_connectors({})},
 };
 
 }
@@ -456,12 +456,6 @@ std::optional<SitePoint> shape_connection_point(doc::ShapeKind kind, std::uint32
     if (!std::isfinite(out.x) || !std::isfinite(out.y))
         return std::nullopt;
     return out;
-}
-
-bool is_object_command(std::string_view id)
-{
-    return id.starts_with("arrange.") || id.starts_with("shape.") || id.starts_with("picture.") ||
-           id.starts_with("draw.") || id == "insert.shape";
 }
 
 bool reroute_connectors(Session& session)

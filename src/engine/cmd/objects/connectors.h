@@ -28,8 +28,6 @@ struct SitePoint {
                                                               float top, float w, float h, float rot, bool flip_h,
                                                               bool flip_v);
 
-// The commands after which glued connector ends are put back onto their sites.
-[[nodiscard]] bool is_object_command(std::string_view id);
 // Moves every glued end of the body's floating connectors and of the connectors inside groups
 // onto its site; whether anything changed. Never fails: what it cannot resolve stays as it is.
 bool reroute_connectors(Session& session);

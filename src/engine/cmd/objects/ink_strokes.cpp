@@ -513,18 +513,18 @@ bool pos_order(const doc::Pos& a, const doc::Pos& b)
 constexpr std::array kInkStrokeCommands = {
     CommandSpec{"draw.lasso", "Lasso Select", "Draw › Tools", "",
                 R"({"page"?: n, "points"?: [[x, y], …], "clear"?: bool}  (no points: use the lasso; points: select the ink inside that loop; clear: drop the selection))",
-                always_available, draw_lasso, false},
+                always_available, draw_lasso, false, carrying_connectors({})},
     CommandSpec{"draw.lassoMove", "Move Selected Ink", "Draw › Tools", "", R"({"dx": pt, "dy": pt})",
-                always_available, draw_lasso_move, true},
+                always_available, draw_lasso_move, true, carrying_connectors({})},
     CommandSpec{"draw.lassoDelete", "Delete Selected Ink", "Draw › Tools", "", "{}", always_available,
-                draw_lasso_delete, true},
+                draw_lasso_delete, true, carrying_connectors({})},
     CommandSpec{"draw.lassoColor", "Recolor Selected Ink", "Draw › Tools", "", R"({"color": "RRGGBB"})",
-                always_available, draw_lasso_color, true},
+                always_available, draw_lasso_color, true, carrying_connectors({})},
     CommandSpec{"draw.stroke", "Draw Ink", "Draw › Pens", "",
                 R"({"page": n, "points": [[x, y], …] (page points, at most 5000), "tool"?: "pen|pencil|highlighter", "color"?: "RRGGBB", "width"?: pt})",
-                always_available, draw_stroke, true},
+                always_available, draw_stroke, true, carrying_connectors({})},
     CommandSpec{"draw.erase", "Erase Ink", "Draw › Tools", "", R"({"page": n, "x": pt, "y": pt})",
-                always_available, draw_erase, true},
+                always_available, draw_erase, true, carrying_connectors({})},
 };
 
 }

@@ -488,7 +488,7 @@ constexpr std::array kSelectionCommands = {
     CommandSpec{"select.objects", "Select Objects", "Home › Editing › Select", "", R"({"index"?: n})",
                 always_available, select_objects, false, kSelectTraits},
     CommandSpec{"arrange.selectionPane", "Selection Pane", "Layout › Arrange", "", "{}", always_available,
-                selection_pane, false},
+                selection_pane, false, carrying_connectors({})},
 };
 
 }

@@ -262,15 +262,15 @@ float round_hundredth(float value) { return static_cast<float>(std::round(static
 constexpr std::array kShapeFormatCommands = {
     CommandSpec{"shape.fill", "Shape Fill", "Shape Format › Shape Styles", "",
                 R"({"color": "RRGGBB" | null}  (a selected drawing canvas: its background))", need_shape_or_canvas,
-                shape_fill, true},
+                shape_fill, true, carrying_connectors({})},
     CommandSpec{"shape.outline", "Shape Outline", "Shape Format › Shape Styles", "",
                 R"({"color": "RRGGBB" | null, "width"?: pt}  (a selected drawing canvas: its border))",
-                need_shape_or_canvas, shape_outline, true},
+                need_shape_or_canvas, shape_outline, true, carrying_connectors({})},
     CommandSpec{"shape.effects", "Shape Effects", "Shape Format › Shape Styles", "",
                 R"({"shadow"?: preset|{"preset"?, "color"?: "RRGGBB", "transparency"?: %, "blur"?: pt, "distance"?: pt, "angle"?: deg}|null, "glow"?: pt|{"color"?: "RRGGBB", "size"?: pt, "transparency"?: %}|null, "softEdge"?: pt|null}  (shadow presets: offsetBottomRight, offsetBottom, offsetBottomLeft, offsetRight, offsetCenter, offsetLeft, offsetTopRight, offsetTop, offsetTopLeft; an omitted key is left as it is; applies to every shape in the selection))",
-                need_shape_selected, shape_effects, true},
+                need_shape_selected, shape_effects, true, carrying_connectors({})},
     CommandSpec{"shape.change", "Change Shape", "Shape Format › Insert Shapes", "", R"({"kind": string})",
-                need_shape_selected, shape_change, true},
+                need_shape_selected, shape_change, true, carrying_connectors({})},
 };
 
 }

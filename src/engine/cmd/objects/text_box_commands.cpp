@@ -188,16 +188,16 @@ constexpr std::string_view kText = "Shape Format › Text";
 constexpr std::array kTextBoxCommands = {
     CommandSpec{"shape.textDirection", "Text Direction", kText, "",
                 R"({"dir": "horz|vert|vert270|wordArtVert"}  (horizontal, rotate all text 90°, 270°, stacked; the selected text box or the one the caret is in))",
-                need_text_box, shape_text_direction, true},
+                need_text_box, shape_text_direction, true, carrying_connectors({})},
     CommandSpec{"shape.alignText", "Align Text", kText, "",
                 R"({"anchor": "t|ctr|b"}  (top, middle, bottom of the box: for turned text, from the side its lines start on))",
-                need_text_box, shape_align_text, true},
+                need_text_box, shape_align_text, true, carrying_connectors({})},
     CommandSpec{"shape.link", "Create Link", kText, "",
                 R"({"target": Pos | n}  (the empty text box the selected box's text continues in: its position, or its Selection Pane index))",
-                need_unlinked_text_box, shape_link, true},
+                need_unlinked_text_box, shape_link, true, carrying_connectors({})},
     CommandSpec{"shape.breakLink", "Break Link", kText, "",
                 R"({}  (the text stops at the end of the selected box; the boxes after it go back to their own text))",
-                need_linked_text_box, shape_break_link, true},
+                need_linked_text_box, shape_break_link, true, carrying_connectors({})},
 };
 
 }
