@@ -15,6 +15,11 @@
 #include "ui/dialogs/insert/insert_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
+#include "ui/dialogs/objects/chart_data_dialog.h"
+#include "ui/dialogs/table/sort_dialog.h"
+#include "ui/dialogs/text/hyphenation_dialog.h"
+#include "ui/dialogs/text/phonetic_dialog.h"
+#include "ui/dialogs/text/wordcount_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
@@ -75,6 +80,7 @@ constexpr DialogSpec kRegistry[] = {
     {"about", tr_noop("About Norvel Calvera"), about_body},
     {"aiAgents", tr_noop("AI assistant"), agents_pane_body, kAgentsWidth},
     {"autoCorrect", tr_noop("AutoCorrect"), autocorrect_dialog_body, 480},
+    {"chartData", tr_noop("Chart Data"), chart_data_dialog_body},
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
     {"customizeKeyboard", tr_noop("Customize Keyboard"), customize_keyboard_dialog_body, 500},
@@ -90,6 +96,7 @@ constexpr DialogSpec kRegistry[] = {
     // The title and width follow the nested form (insert_dialog_title); these are the Columns'.
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},
     {"insertTable", tr_noop("Insert Table"), insert_table_dialog_body, 340},
+    {"manualHyphenation", tr_noop("Manual Hyphenation"), manual_hyphenation_dialog_body, 360},
     {"manageStyles", tr_noop("Manage Styles"), manage_styles_dialog_body, 400},
     {"modifyStyle", tr_noop("Modify Style"), modify_style_dialog_body, 420},
     {"newStyle", tr_noop("Create New Style"), new_style_dialog_body, 380},
@@ -97,14 +104,17 @@ constexpr DialogSpec kRegistry[] = {
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
     {"pasteSpecial", tr_noop("Paste Special"), paste_special_dialog_body, 400},
+    {"phonetic", tr_noop("Phonetic Guide"), phonetic_dialog_body, 420},
     {"refs", tr_noop("Caption"), refs_dialog_body, 440, refs_dialog_title},
     {"review", tr_noop("Compare Documents"), compare_dialog_body, 560, compare_dialog_title},
     {"tableProperties", tr_noop("Table Properties"), table_properties_dialog_body, 440},
+    {"tableSort", tr_noop("Sort"), sort_dialog_body, 420},
     {"tableStyle", tr_noop("New Table Style"), table_style_dialog_body, 400},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
     {"textFromImage", tr_noop("Text from Image"), text_from_image_dialog_body, kTextFromImageWidth},
     {"trackOptions", tr_noop("Track Changes Options"), track_options_dialog_body, 480},
     {"watermark", tr_noop("Custom Watermark"), watermark_dialog_body, 400},
+    {"wordCount", tr_noop("Word Count"), word_count_dialog_body, 340},
     {"zoom", tr_noop("Zoom"), zoom_dialog_body, 360},
 };
 

@@ -13,6 +13,11 @@
 #include "ui/dialogs/insert/field_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
+#include "ui/dialogs/objects/chart_data_dialog.h"
+#include "ui/dialogs/table/sort_dialog.h"
+#include "ui/dialogs/text/hyphenation_dialog.h"
+#include "ui/dialogs/text/phonetic_dialog.h"
+#include "ui/dialogs/text/wordcount_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
@@ -61,7 +66,8 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "restrictEditing", "zoom", "watermark",
                                        "textFromImage", "aiAgents", "feedbackReport", "feedbackPreview", "feedbackMessage",
                                        "trackChangesOptions", "compare", "combine", "caption", "crossReference",
-                                       "index", "markEntry", "sourceManager", "createSource", "toc"};
+                                       "index", "markEntry", "sourceManager", "createSource", "toc",
+                                       "manualHyphenation", "wordCount", "phonetic", "tableSort", "chartData"};
 
 }
 
@@ -101,6 +107,16 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return compare_dialog_open(state, name == "combine");
     if (std::optional<Dialog> refs = refs_dialog_open(state, name))
         return refs;
+    if (name == "manualHyphenation")
+        return manual_hyphenation_start(state);
+    if (name == "wordCount")
+        return word_count_dialog_open(state);
+    if (name == "phonetic")
+        return phonetic_dialog_open(state);
+    if (name == "tableSort")
+        return sort_dialog_open(state);
+    if (name == "chartData")
+        return chart_data_dialog_open(state);
     if (name == "watermark")
         return watermark_dialog_open(state);
     if (name == "autoCorrect")
