@@ -62,7 +62,7 @@ constexpr MenuEntry kLineNumbersMenu[] = {
 constexpr MenuEntry kHyphenationMenu[] = {
     {"None", "layout.hyphenation", R"({"value":false})"},
     {"Automatic", "layout.hyphenation", R"({"value":true})"},
-    {"Manual\xe2\x80\xa6", "ui.dialog", R"({"name":"manualHyphenation"})"},
+    {"Manual\xe2\x80\xa6", "layout.manualHyphenation", "{}"},
 };
 
 constexpr CatalogueItem kPageSetup[] = {

@@ -1,12 +1,12 @@
 #include "ui/dialogs/objects/chart_data_dialog.h"
 
 #include "doc/inline_object.h"
-#include "engine/cmd/objects/object_refs.h"
 #include "ui/dialogs/customize/command_chooser.h"
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/forms/form_widgets.h"
 #include "ui/dialogs/review/choice_combo.h"
 #include "ui/frame/app_state.h"
+#include "ui/ribbon/contextual_tabs.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/widgets/ui_text.h"
@@ -83,11 +83,10 @@ json::Value& values_of(json::Value& series)
 
 std::optional<Dialog> chart_data_dialog_open(AppState& state)
 {
-    const auto selected = engine::first_selected_object(state.session);
-    const auto* object = selected ? std::get_if<doc::InlineObject::Graphic>(&selected->object.value) : nullptr;
-    if (!object || !object->graphic || !object->graphic->chart)
+    const doc::ChartSpec* spec = selected_chart_spec(state.session);
+    if (!spec)
         return std::nullopt;
-    const doc::ChartSpec& chart = *object->graphic->chart;
+    const doc::ChartSpec& chart = *spec;
     json::Value categories = json::Value::array();
     for (const std::string& c : chart.categories)
         categories.push(c);
