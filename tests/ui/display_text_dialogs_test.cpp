@@ -281,7 +281,13 @@ TEST_F(TextDialogsInWindow, ChartEditDataStoresTheTableAsOneStep)
     EXPECT_EQ(undo_depth(), before);
     keep_screenshot("chart-data-refused");
     retype("dialog:cd.value." + std::to_string(rows) + ".0", "42");
+    EXPECT_EQ(message(), "") << "editing clears the message";
     retype("dialog:cd.series.0", std::string(10000, 's'));
+    click("dialog:cd.ok");
+    ASSERT_EQ(open_dialog(), "chartData");
+    EXPECT_EQ(message(), "A name may have at most 255 characters.");
+    EXPECT_EQ(undo_depth(), before);
+    retype("dialog:cd.series.0", "Revenue");
     keep_screenshot("chart-data");
     expect_mirrored("chart-data-ar", "dialog:cd.category.0", "dialog:cd.value.0.0");
     click("dialog:cd.ok");
@@ -291,6 +297,7 @@ TEST_F(TextDialogsInWindow, ChartEditDataStoresTheTableAsOneStep)
     ASSERT_EQ(open_dialog(), "chartData");
     EXPECT_EQ(form("categories")->at(rows)->str(), "Extra");
     EXPECT_EQ(form("series")->at(0)->get("values")->at(rows)->str(), "42");
+    EXPECT_EQ(form("series")->at(0)->get("name")->str(), "Revenue");
     click("dialog:cd.removeCategory.0");
     click("dialog:cd.cancel");
     EXPECT_EQ(open_dialog(), "(none)");

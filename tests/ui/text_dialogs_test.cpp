@@ -254,6 +254,11 @@ TEST(ChartDataForm, ReadsTheChartGrowsShrinksAndRefusesValuesThatAreNoNumbers)
         EXPECT_FALSE(params.params) << typed;
         EXPECT_EQ(params.message, "“" + std::string(typed) + "” is not a number.");
     }
+    json::Value long_name = form;
+    (*long_name.get("series")->as_array())[0].set("name", std::string(256, 'n'));
+    EXPECT_EQ(chart_data_params(long_name).message, "A name may have at most 255 characters.");
+    (*long_name.get("series")->as_array())[0].set("name", std::string(255, 'n'));
+    EXPECT_TRUE(chart_data_params(long_name).params);
     (*form.get("series")->as_array())[0].get("values")->as_array()->at(0) = json::Value(" -5 ");
     (*form.get("series")->as_array())[0].get("values")->as_array()->at(1) = json::Value("1e3");
     const ChartDataParams params = chart_data_params(form);

@@ -1,5 +1,6 @@
 #include "ui/dialogs/objects/chart_data_dialog.h"
 
+#include "base/utf8.h"
 #include "doc/inline_object.h"
 #include "ui/dialogs/customize/command_chooser.h"
 #include "ui/dialogs/dialog_openers.h"
@@ -24,6 +25,8 @@ namespace calvera::ui {
 namespace {
 
 constexpr float kCellWidth = 96;
+// Longer names would not fit any chart's legend or axis; they are refused rather than cut.
+constexpr std::size_t kMaxName = 255;
 
 // A value as the field shows it: the shortest text that reads back as the same number.
 std::string value_text(double v)
@@ -105,13 +108,23 @@ ChartDataParams chart_data_params(const json::Value& form)
 {
     json::Value categories = json::Value::array();
     const std::size_t rows = category_count(form);
+    const auto too_long = [] {
+        const std::string limit = std::to_string(kMaxName);
+        const std::array<FillArgument, 1> args{FillArgument{"n", limit}};
+        return ChartDataParams{std::nullopt, tr_fill(tr("A name may have at most {n} characters."), args)};
+    };
     for (std::size_t r = 0; r < rows; ++r) {
         const json::Value* c = form.get("categories")->at(r);
-        categories.push(c && c->is_string() ? std::string(c->str()) : std::string());
+        const std::string name = c && c->is_string() ? std::string(c->str()) : std::string();
+        if (base::utf8::scalar_count(name) > kMaxName)
+            return too_long();
+        categories.push(name);
     }
     json::Value series = json::Value::array();
     for (std::size_t s = 0; s < series_count(form); ++s) {
         const json::Value* one = form.get("series")->at(s);
+        if (base::utf8::scalar_count(json_string_or_empty(*one, "name")) > kMaxName)
+            return too_long();
         const json::Value* values = one ? one->get("values") : nullptr;
         json::Value out = json::Value::array();
         for (std::size_t r = 0; r < rows; ++r) {
@@ -191,6 +204,7 @@ bool chart_data_dialog_body(AppState& state, Dialog& dialog)
     const std::size_t rows = category_count(form);
     const std::size_t columns = series_count(form);
     std::optional<std::size_t> drop_row, drop_series;
+    bool edited = false;
     const auto small_button = [&](std::string_view id, bool enabled) {
         ImGui::BeginDisabled(!enabled);
         const bool clicked = ImGui::Button(("×###" + std::string(id)).c_str(), ImVec2(22, 0));
@@ -220,8 +234,10 @@ bool chart_data_dialog_body(AppState& state, Dialog& dialog)
                 json::Value& series = (*form.get("series")->as_array())[s];
                 std::string name = json_string_or_empty(series, "name");
                 at(s + 1, false);
-                if (form_text_field(state, "cd.series." + std::to_string(s), name, kCellWidth))
+                if (form_text_field(state, "cd.series." + std::to_string(s), name, kCellWidth)) {
                     series.set("name", name);
+                    edited = true;
+                }
                 at(s + 1, true);
                 if (small_button("cd.removeSeries." + std::to_string(s), columns > 1))
                     drop_series = s;
@@ -231,8 +247,10 @@ bool chart_data_dialog_body(AppState& state, Dialog& dialog)
                 json::Value& category = (*form.get("categories")->as_array())[r];
                 std::string name = category.is_string() ? std::string(category.str()) : std::string();
                 at(0, false);
-                if (form_text_field(state, "cd.category." + std::to_string(r), name, kCellWidth))
+                if (form_text_field(state, "cd.category." + std::to_string(r), name, kCellWidth)) {
                     category = json::Value(name);
+                    edited = true;
+                }
                 at(0, true);
                 if (small_button("cd.removeCategory." + std::to_string(r), rows > 1))
                     drop_row = r;
@@ -243,14 +261,18 @@ bool chart_data_dialog_body(AppState& state, Dialog& dialog)
                         values.emplace_back(std::string());
                     std::string text = values[r].is_string() ? std::string(values[r].str()) : std::string();
                     at(s + 1, false);
-                    if (form_text_field(state, "cd.value." + std::to_string(r) + "." + std::to_string(s), text, kCellWidth))
+                    if (form_text_field(state, "cd.value." + std::to_string(r) + "." + std::to_string(s), text, kCellWidth)) {
                         values[r] = json::Value(text);
+                        edited = true;
+                    }
                 }
             }
             ImGui::EndTable();
         }
     }
     ImGui::EndChild();
+    if (edited)
+        dialog.memory.set("message", "");
     if (drop_row)
         chart_data_remove_category(form, *drop_row);
     if (drop_series)
