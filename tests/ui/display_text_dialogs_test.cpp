@@ -304,5 +304,37 @@ TEST_F(TextDialogsInWindow, ChartEditDataStoresTheTableAsOneStep)
     EXPECT_EQ(undo_depth(), before + 1) << "Cancel changes nothing";
 }
 
+TEST_F(TextDialogsInWindow, SmartArtGalleryInsertsTheChosenLayoutAsOneStep)
+{
+    tab("Insert");
+    click("insert.smartArt");
+    ASSERT_EQ(open_dialog(), "insertSmartArt") << "the ribbon's SmartArt opens the gallery";
+    const std::size_t before = undo_depth();
+    const std::optional<WidgetRecord> preview = widget("dialog:sa.preview");
+    ASSERT_TRUE(preview);
+    EXPECT_NEAR(preview->rect.max.x - preview->rect.min.x, 200, 1);
+    EXPECT_NEAR(preview->rect.max.y - preview->rect.min.y, 150, 1);
+    click("dialog:sa.category.Relationship");
+    EXPECT_EQ(form("category")->str(), "Relationship");
+    EXPECT_EQ(form("layout")->u64(), 5U);
+    EXPECT_FALSE(widget("dialog:sa.layout.basicList")) << "only the category's layouts are listed";
+    click("dialog:sa.layout.venn");
+    EXPECT_EQ(form("layout")->u64(), 7U);
+    keep_screenshot("smartart");
+    expect_mirrored("smartart-ar", "dialog:sa.category.All", "dialog:sa.preview");
+    key("Escape");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(undo_depth(), before) << "Escape inserts nothing";
+
+    run("ui.dialog", json::Value::object({{"name", "insertSmartArt"}}));
+    ASSERT_EQ(open_dialog(), "insertSmartArt");
+    click("dialog:sa.category.Cycle");
+    click("dialog:sa.ok");
+    ASSERT_EQ(open_dialog(), "(none)") << message();
+    EXPECT_EQ(undo_depth(), before + 1) << "OK is one undo step";
+    tab("SmartArt Design");
+    EXPECT_TRUE(widget("menu:smartArt.layout:Cycle") || widget("smartArt.addShape")) << "the inserted SmartArt is selected";
+}
+
 }
 }

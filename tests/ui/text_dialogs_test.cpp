@@ -4,6 +4,7 @@
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/dialogs/objects/chart_data_dialog.h"
+#include "ui/dialogs/objects/smartart_dialog.h"
 #include "ui/dialogs/table/sort_dialog.h"
 #include "ui/dialogs/text/hyphenation_dialog.h"
 #include "ui/dialogs/text/phonetic_dialog.h"
@@ -271,6 +272,30 @@ TEST(ChartDataForm, ReadsTheChartGrowsShrinksAndRefusesValuesThatAreNoNumbers)
     const std::optional<Dialog> again = dialog_for_name(state, "chartData");
     ASSERT_TRUE(again);
     EXPECT_EQ(again->form.get("categories")->to_compact(), R"(["Q2","Category 3"])");
+}
+
+TEST(SmartArtForm, CategoriesKeepOrMoveTheChosenLayout)
+{
+    ASSERT_EQ(smartart_layouts().size(), 8U);
+    EXPECT_EQ(smartart_categories()[5], "Relationship");
+    EXPECT_EQ(smartart_layouts_of("Relationship"), (std::vector<std::size_t>{5, 7}));
+    EXPECT_EQ(smartart_layouts_of("All").size(), 8U);
+    EXPECT_TRUE(smartart_layouts_of("Nothing").empty());
+
+    AppState state{engine::session_new(doc::new_document())};
+    std::optional<Dialog> dialog = dialog_for_name(state, "insertSmartArt");
+    ASSERT_TRUE(dialog);
+    json::Value& form = dialog->form;
+    EXPECT_EQ(form.to_compact(), R"({"category":"All","layout":0})");
+    smartart_choose_category(form, "Relationship");
+    EXPECT_EQ(form.get("layout")->u64(), 5U) << "Basic List is not a relationship: the first one is chosen";
+    form.set("layout", std::uint64_t{7});
+    smartart_choose_category(form, "Relationship");
+    EXPECT_EQ(form.get("layout")->u64(), 7U) << "Basic Venn is one, so it stays";
+    smartart_choose_category(form, "All");
+    EXPECT_EQ(form.get("layout")->u64(), 7U) << "All never changes the layout";
+    smartart_choose_category(form, "Nothing");
+    EXPECT_EQ(form.get("layout")->u64(), 7U) << "an empty list leaves it";
 }
 
 }

@@ -16,6 +16,7 @@
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
 #include "ui/dialogs/objects/chart_data_dialog.h"
+#include "ui/dialogs/objects/smartart_dialog.h"
 #include "ui/dialogs/table/sort_dialog.h"
 #include "ui/dialogs/text/hyphenation_dialog.h"
 #include "ui/dialogs/text/phonetic_dialog.h"
@@ -95,6 +96,7 @@ constexpr DialogSpec kRegistry[] = {
     {"font", tr_noop("Font"), font_dialog_body, 440},
     // The title and width follow the nested form (insert_dialog_title); these are the Columns'.
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},
+    {"insertSmartArt", tr_noop("Choose a SmartArt Graphic"), smartart_dialog_body},
     {"insertTable", tr_noop("Insert Table"), insert_table_dialog_body, 340},
     {"manageStyles", tr_noop("Manage Styles"), manage_styles_dialog_body, 400},
     {"manualHyphenation", tr_noop("Manual Hyphenation"), manual_hyphenation_dialog_body, 360},

@@ -14,6 +14,7 @@
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
 #include "ui/dialogs/objects/chart_data_dialog.h"
+#include "ui/dialogs/objects/smartart_dialog.h"
 #include "ui/dialogs/table/sort_dialog.h"
 #include "ui/dialogs/text/hyphenation_dialog.h"
 #include "ui/dialogs/text/phonetic_dialog.h"
@@ -67,7 +68,7 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "textFromImage", "aiAgents", "feedbackReport", "feedbackPreview", "feedbackMessage",
                                        "trackChangesOptions", "compare", "combine", "caption", "crossReference",
                                        "index", "markEntry", "sourceManager", "createSource", "toc",
-                                       "manualHyphenation", "wordCount", "phonetic", "tableSort", "chartData"};
+                                       "manualHyphenation", "wordCount", "phonetic", "tableSort", "chartData", "insertSmartArt"};
 
 }
 
@@ -115,6 +116,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return phonetic_dialog_open(state);
     if (name == "tableSort")
         return sort_dialog_open(state);
+    if (name == "insertSmartArt")
+        return smartart_dialog_open();
     if (name == "chartData")
         return chart_data_dialog_open(state);
     if (name == "watermark")
