@@ -35,6 +35,13 @@ constexpr std::array<std::string_view, 8> kCategories = {
     tr_noop("Hierarchy"), tr_noop("Relationship"), tr_noop("Matrix"),  tr_noop("Pyramid"),
 };
 
+// A translated text as the toolkit draws it: shaped, without the id part of a widget label.
+std::string shaped(std::string_view text, bool rtl)
+{
+    const std::string label = widget_label(text, rtl);
+    return label.substr(0, label.find("###"));
+}
+
 std::size_t layout_of(const json::Value& form)
 {
     const json::Value* v = form.get("layout");
@@ -191,14 +198,33 @@ bool smartart_dialog_body(AppState& state, Dialog& dialog)
         draw_thumbnail(dl, layout, ImVec2(lo.x + 10, lo.y + 10), ImVec2(hi.x - 10, hi.y - 10), palette.accent);
         record_form_control(state, "sa.preview", true);
         ImGui::Dummy(ImVec2(0, 6));
-        const std::string name = widget_label(tr(kLayouts[layout].name), rtl);
-        if (rtl)
-            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, 200 - ImGui::CalcTextSize(name.c_str()).x));
-        ImGui::TextUnformatted(name.c_str());
+        // The name, then the description broken into lines of the column's width; in Arabic each
+        // line ends at the column's right edge.
+        const auto line = [&](std::string_view text) {
+            const std::string shown = shaped(text, rtl);
+            if (rtl)
+                ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, 200 - ImGui::CalcTextSize(shown.c_str()).x));
+            ImGui::TextUnformatted(shown.c_str());
+        };
+        line(tr(kLayouts[layout].name));
         record_form_control(state, "sa.name", true);
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 200);
-        ImGui::TextUnformatted(widget_label(tr(kLayouts[layout].description), rtl).c_str());
-        ImGui::PopTextWrapPos();
+        const std::string_view description = tr(kLayouts[layout].description);
+        std::string current;
+        for (std::size_t at = 0; at <= description.size();) {
+            const std::size_t space = std::min(description.find(' ', at), description.size());
+            const std::string word(description.substr(at, space - at));
+            const std::string longer = current.empty() ? word : current + " " + word;
+            if (!current.empty() && ImGui::CalcTextSize(shaped(longer, rtl).c_str()).x > 200) {
+                line(current);
+                current = word;
+            } else {
+                current = longer;
+            }
+            at = space + 1;
+        }
+        if (!current.empty())
+            line(current);
+        record_form_control(state, "sa.description", true);
         ImGui::EndGroup();
     };
     mirrored_row("sa.row", {categories, tiles, preview});
