@@ -302,7 +302,7 @@ TEST_F(RibbonTabs, ChartAndSmartArtTabsActOnTheirObject)
     (void)settle();
     ASSERT_EQ(app->state.ribbon_tab, "Chart Design");
     keep_screenshot(settle(), "tab-chartdesign-1440");
-    for (std::string_view group : {"Chart Layouts", "Type"})
+    for (std::string_view group : {"Chart Layouts", "Data", "Type"})
         EXPECT_TRUE(widget("group:" + std::string(group))) << group;
     const std::string legend = catalogue_item_key(catalogue_groups("Chart Design")[0].items[1]);
     ASSERT_TRUE(widget(legend));

@@ -21,6 +21,12 @@
 #include "ui/dialogs/mailings/envelopes_labels_dialog.h"
 #include "ui/dialogs/mailings/merge_dialogs.h"
 #include "ui/dialogs/mailings/recipient_list_dialog.h"
+#include "ui/dialogs/objects/chart_data_dialog.h"
+#include "ui/dialogs/objects/smartart_dialog.h"
+#include "ui/dialogs/table/sort_dialog.h"
+#include "ui/dialogs/text/hyphenation_dialog.h"
+#include "ui/dialogs/text/phonetic_dialog.h"
+#include "ui/dialogs/text/wordcount_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
@@ -84,6 +90,7 @@ constexpr DialogSpec kRegistry[] = {
     {"autoCorrect", tr_noop("AutoCorrect"), autocorrect_dialog_body, 480},
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
+    {"chartData", tr_noop("Chart Data"), chart_data_dialog_body},
     {"checkErrors", tr_noop("Check for Errors"), check_errors_dialog_body, 380},
     {"control", tr_noop("Content Control Properties"), control_properties_dialog_body, 420},
     {"customizeKeyboard", tr_noop("Customize Keyboard"), customize_keyboard_dialog_body, 500},
@@ -101,10 +108,12 @@ constexpr DialogSpec kRegistry[] = {
     // The title and width follow the nested form (insert_dialog_title); these are the Columns'.
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},
     {"insertMergeField", tr_noop("Insert Merge Field"), insert_merge_field_dialog_body, 360},
+    {"insertSmartArt", tr_noop("Choose a SmartArt Graphic"), smartart_dialog_body},
     {"insertTable", tr_noop("Insert Table"), insert_table_dialog_body, 340},
     {"labels", tr_noop("Labels"), labels_dialog_body, 360},
     {"link", tr_noop("Insert Hyperlink"), hyperlink_dialog_body, 420},
     {"manageStyles", tr_noop("Manage Styles"), manage_styles_dialog_body, 400},
+    {"manualHyphenation", tr_noop("Manual Hyphenation"), manual_hyphenation_dialog_body, 360},
     {"matchFields", tr_noop("Match Fields"), match_fields_dialog_body, 420},
     {"mergeRule", tr_noop("If…Then…Else"), merge_rule_dialog_body, 400, merge_rule_dialog_title},
     {"modifyStyle", tr_noop("Modify Style"), modify_style_dialog_body, 420},
@@ -114,12 +123,14 @@ constexpr DialogSpec kRegistry[] = {
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
     {"pasteSpecial", tr_noop("Paste Special"), paste_special_dialog_body, 400},
+    {"phonetic", tr_noop("Phonetic Guide"), phonetic_dialog_body, 420},
     // Its width follows the number of fields (recipient_list_width).
     {"recipientList", tr_noop("Recipient List"), recipient_list_dialog_body},
     {"refs", tr_noop("Caption"), refs_dialog_body, 440, refs_dialog_title},
     {"review", tr_noop("Compare Documents"), compare_dialog_body, 560, compare_dialog_title},
     {"selectTable", tr_noop("Select Table"), select_table_dialog_body, 320},
     {"tableProperties", tr_noop("Table Properties"), table_properties_dialog_body, 440},
+    {"tableSort", tr_noop("Sort"), sort_dialog_body, 420},
     {"tableStyle", tr_noop("New Table Style"), table_style_dialog_body, 400},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
     {"templates", tr_noop("Templates and Add-ins"), templates_dialog_body, 420},
@@ -127,6 +138,7 @@ constexpr DialogSpec kRegistry[] = {
     {"trackOptions", tr_noop("Track Changes Options"), track_options_dialog_body, 480},
     {"translate", tr_noop("Translate"), translate_panel_body, kTranslateWidth},
     {"watermark", tr_noop("Custom Watermark"), watermark_dialog_body, 400},
+    {"wordCount", tr_noop("Word Count"), word_count_dialog_body, 340},
     {"zoom", tr_noop("Zoom"), zoom_dialog_body, 360},
 };
 

@@ -19,6 +19,12 @@
 #include "ui/dialogs/mailings/envelopes_labels_dialog.h"
 #include "ui/dialogs/mailings/merge_dialogs.h"
 #include "ui/dialogs/mailings/recipient_list_dialog.h"
+#include "ui/dialogs/objects/chart_data_dialog.h"
+#include "ui/dialogs/objects/smartart_dialog.h"
+#include "ui/dialogs/table/sort_dialog.h"
+#include "ui/dialogs/text/hyphenation_dialog.h"
+#include "ui/dialogs/text/phonetic_dialog.h"
+#include "ui/dialogs/text/wordcount_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
@@ -72,7 +78,8 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "recipientList", "newRecipientList", "findRecipient", "insertMergeField",
                                        "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels", "link", "controlProperties", "templates", "organizer",
                                        // Only a workbook of several sheets opens it, with the load to repeat.
-                                       "selectTable", "translate"};
+                                       "selectTable", "translate",
+                                       "manualHyphenation", "wordCount", "phonetic", "tableSort", "chartData", "insertSmartArt"};
 
 }
 
@@ -112,6 +119,18 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return compare_dialog_open(state, name == "combine");
     if (std::optional<Dialog> refs = refs_dialog_open(state, name))
         return refs;
+    if (name == "manualHyphenation")
+        return manual_hyphenation_start(state);
+    if (name == "wordCount")
+        return word_count_dialog_open(state);
+    if (name == "phonetic")
+        return phonetic_dialog_open(state);
+    if (name == "tableSort")
+        return sort_dialog_open(state);
+    if (name == "insertSmartArt")
+        return smartart_dialog_open();
+    if (name == "chartData")
+        return chart_data_dialog_open(state);
     if (name == "watermark")
         return watermark_dialog_open(state);
     if (name == "recipientList" || name == "newRecipientList")

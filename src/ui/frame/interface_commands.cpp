@@ -71,6 +71,8 @@ constexpr DialogRow kDialogRows[] = {
     {"mailings.labels", "labels", Unless::NonEmpty},
     {"table.properties", "tableProperties", Unless::NonEmpty},
     {"review.wordCount", "wordCount", Unless::NonEmpty},
+    {"layout.manualHyphenation", "manualHyphenation", Unless::AnyOf, {"from"}},
+    {"format.phonetic", "phonetic", Unless::NonEmpty},
     {"table.modifyStyle", "modifyTableStyle", Unless::NonEmpty},
     {"references.index", "index", Unless::NonEmpty},
     {"styles.organizer", "organizer", Unless::AnyOf, {"path"}},

@@ -54,7 +54,7 @@ constexpr std::string_view kTableDesign[] = {"Table Style Options", "Table Style
 constexpr std::string_view kTableLayout[] = {"Table", "Draw", "Rows & Columns", "Merge", "Cell Size", "Alignment", "Data"};
 constexpr std::string_view kPictureFormat[] = {"Adjust", "Picture Styles", "Accessibility", "Arrange"};
 constexpr std::string_view kShapeFormat[] = {"Shape Styles", "Accessibility", "Text", "Arrange"};
-constexpr std::string_view kChartDesign[] = {"Chart Layouts", "Type"};
+constexpr std::string_view kChartDesign[] = {"Chart Layouts", "Data", "Type"};
 constexpr std::string_view kSmartArtDesign[] = {"Create Graphic", "Layouts", "SmartArt Styles", "Reset"};
 
 struct TabGroups {

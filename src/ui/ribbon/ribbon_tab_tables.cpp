@@ -62,6 +62,7 @@ constexpr MenuEntry kLineNumbersMenu[] = {
 constexpr MenuEntry kHyphenationMenu[] = {
     {"None", "layout.hyphenation", R"({"value":false})"},
     {"Automatic", "layout.hyphenation", R"({"value":true})"},
+    {"Manual\xe2\x80\xa6", "layout.manualHyphenation", "{}"},
 };
 
 constexpr CatalogueItem kPageSetup[] = {
@@ -751,8 +752,12 @@ constexpr CatalogueItem kChartLayouts[] = {
 constexpr CatalogueItem kChartType[] = {
     {K::LargeDropdown, "chart", "Change\nChart Type", "Change Chart Type", "", "{}", 0, kChartTypeMenu},
 };
+constexpr CatalogueItem kChartData[] = {
+    {K::LargeButton, "table", "Edit\nData", "Edit Data", "chart.editData"},
+};
 constexpr CatalogueGroup kChartDesign[] = {
     {"Chart Layouts", "chart", "", "{}", kChartLayouts},
+    {"Data", "table", "", "{}", kChartData},
     {"Type", "chart", "", "{}", kChartType},
 };
 
