@@ -11,6 +11,7 @@
 #include "test_paths.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/reading_colours_popup.h"
+#include "ui/ribbon/ribbon.h"
 #include "ui/shell/control_dispatch.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +282,75 @@ TEST_F(MenuBar, PinLanguageOffersTheVarietiesOfTheLanguage)
     EXPECT_FALSE(widget(entry("language.pin", "Automatic"))->checked);
     click(entry("language.pin", "Automatic"));
     EXPECT_EQ(pin(), "");
+}
+
+// Tools › Tashkeel is the tashkeel menu: removing the marks runs on the document, the options
+// follow what the engine keeps and flip it, and strengths the engine cannot run yet stay greyed.
+// Tools › I'rab offers its entries the same way; the Home tab's Tashkeel dropdown shows that menu.
+TEST_F(MenuBar, TheTashkeelAndIrabMenusRunTheirCommands)
+{
+    const auto text = [&] {
+        auto answer = engine::execute(app->state.session, "document.text", json::Value::object());
+        return answer ? std::string(*answer->get("text")->as_string()) : std::string();
+    };
+    const auto policy = [&](std::string_view key) {
+        auto answer = engine::execute(app->state.session, "review.tashkeelState", json::Value::object());
+        const json::Value* v = answer ? answer->get(key) : nullptr;
+        return v && v->is_bool() && v->boolean();
+    };
+    control("ui.focus");
+    // "kataba" with its three fathas, then "qalam" bare.
+    control("ui.text", json::Value::object({{"text", "\xd9\x83\xd9\x8e\xd8\xaa\xd9\x8e\xd8\xa8\xd9\x8e \xd9\x82\xd9\x84\xd9\x85"}}));
+    (void)settle();
+    use_menu_layout();
+    click("menubar:Tools");
+    click("submenu:Tashkeel");
+    const std::string keep = entry("review.tashkeelPolicy", "Keep shadda");
+    ASSERT_TRUE(widget(keep)) << "the tashkeel menu is drawn in the Tools menu";
+    EXPECT_FALSE(widget(keep)->checked);
+    ASSERT_TRUE(widget(entry("review.tashkeelAuto", "Add tashkeel: full")));
+    EXPECT_FALSE(widget(entry("review.tashkeelAuto", "Add tashkeel: full"))->enabled);
+    keep_screenshot(settle(), "menu-bar-tashkeel");
+    click(keep);
+    EXPECT_TRUE(policy("keepShadda"));
+    EXPECT_FALSE(widget(keep)) << "the menus closed";
+    click("menubar:Tools");
+    click("submenu:Tashkeel");
+    ASSERT_TRUE(widget(keep));
+    EXPECT_TRUE(widget(keep)->checked) << "the mark follows the engine's option";
+    click(entry("review.tashkeelRemove", "Remove all tashkeel"));
+    EXPECT_EQ(text(), "\xd9\x83\xd8\xaa\xd8\xa8 \xd9\x82\xd9\x84\xd9\x85");
+
+    click("menubar:Tools");
+    click("submenu:I'rab");
+    ASSERT_TRUE(widget(entry("view.irab", "Grammar roles"))) << "the i'rab menu is drawn";
+    EXPECT_EQ(widget(entry("view.irab", "Grammar roles"))->enabled, is_command_enabled(app->state, "view.irab"));
+    keep_screenshot(settle(), "menu-bar-irab");
+    close_menus();
+
+    // The ribbon's Tashkeel dropdown opens the same menu.
+    ASSERT_TRUE(dispatch_command(app->state, "ui.layout", json::Value::object({{"value", "workspace"}})));
+    control("ui.tab", json::Value::object({{"tab", "Home"}}));
+    (void)settle();
+    click("Tashkeel");
+    ASSERT_TRUE(widget(keep)) << "the dropdown shows the tashkeel menu";
+    EXPECT_TRUE(widget(keep)->checked);
+    keep_screenshot(settle(), "ribbon-tashkeel-menu");
+    click(keep);
+    EXPECT_FALSE(policy("keepShadda"));
+}
+
+// In the Arabic interface the tashkeel menu reads from the right.
+TEST_F(MenuBar, TheTashkeelMenuInArabic)
+{
+    app->state.interface_language = "ar";
+    use_menu_layout();
+    click("menubar:Tools");
+    click("submenu:Tashkeel");
+    const auto keep = widget(entry("review.tashkeelPolicy", "Keep shadda"));
+    ASSERT_TRUE(keep);
+    keep_screenshot(settle(), "menu-bar-tashkeel-ar");
+    EXPECT_LT(keep->rect.max.x, widget("submenu:Tashkeel")->rect.min.x + 1) << "the submenu opens to the left";
 }
 
 // The Arabic interface starts the bar at the right.

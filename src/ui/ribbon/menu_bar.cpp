@@ -12,12 +12,14 @@
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/contextual_tabs.h"
 #include "ui/ribbon/menu_bar_choices.h"
+#include "ui/ribbon/menu_entries.h"
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
+#include "ui/theme/command_icons.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/widgets/ui_text.h"
 
@@ -151,6 +153,18 @@ void run_entry(AppState& state, std::string_view id, const json::Value& params)
         state.canvas_focus_request = true;
 }
 
+// The command's icon in the room the label leaves on its start side, centred 13 points in.
+void entry_icon(const AppState& state, const Rect& row, std::string_view command, bool enabled)
+{
+    constexpr float kInset = 13, kHalf = 8;
+    const ThemePalette pal = current_palette(state);
+    const float cx = interface_is_rtl(state) ? row.max.x - kInset : row.min.x + kInset;
+    const float cy = (row.min.y + row.max.y) / 2;
+    const std::uint32_t ink = enabled ? pal.text : pal.text_faint;
+    paint_command_icon(ImGui::GetWindowDrawList(), Rect{{cx - kHalf, cy - kHalf}, {cx + kHalf, cy + kHalf}}, command,
+                       ink, enabled ? pal.accent : ink);
+}
+
 void greyed_reason_tooltip(const AppState& state, std::string_view command)
 {
     if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
@@ -167,10 +181,15 @@ bool command_entry(AppState& state, std::string_view english, std::string_view c
     const bool enabled = is_command_enabled(state, command);
     const bool chosen =
         ImGui::MenuItem(entry_label(state, english).c_str(), nullptr, checked.value_or(false), enabled);
-    state.widgets.push_back({"menu:" + std::string(command) + ":" + std::string(tr(english)), last_item_rect(), enabled,
+    const Rect row = last_item_rect();
+    state.widgets.push_back({"menu:" + std::string(command) + ":" + std::string(tr(english)), row, enabled,
                              checked.value_or(false)});
-    if (!enabled)
-        greyed_reason_tooltip(state, command);
+    entry_icon(state, row, command, enabled);
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+        ImGui::BeginTooltip();
+        interface_text(item_hover_text(state, tr(english), command));
+        ImGui::EndTooltip();
+    }
     if (chosen && enabled)
         run_entry(state, command, params);
     return chosen;
@@ -211,8 +230,13 @@ void embedded_menu(AppState& state, const MenuModelItem& item)
             ImGui::CloseCurrentPopup();
     } else if (item.label_en == "Language") {
         language_entries(state);
+    } else if (item.label_en == "Tashkeel") {
+        if (tashkeel_menu(state))
+            ImGui::CloseCurrentPopup();
+    } else if (item.label_en == "I'rab") {
+        if (irab_menu(state))
+            ImGui::CloseCurrentPopup();
     } else {
-        // FIXME: the tashkeel and i'rab menus come with their controls.
         interface_text(tr(item.label_en));
     }
 }

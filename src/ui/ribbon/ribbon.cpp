@@ -18,6 +18,7 @@
 #include "ui/ribbon/contextual_tabs.h"
 #include "ui/chrome/quick_access.h"
 #include "ui/ribbon/menu_bar.h"
+#include "ui/ribbon/menu_entries.h"
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/ribbon/shape_menu.h"
@@ -217,22 +218,7 @@ thread_local std::uint64_t t_ribbon_command_count = 0;
 
 void run_item(AppState& state, std::string_view id, const json::Value& params)
 {
-    ++t_ribbon_command_count;
-    // A command that needs what only its dialog asks for opens that dialog, as the engine's own
-    // launchers ask for theirs; run bare, it would only refuse its parameters.
-    std::optional<std::string_view> dialog = dialog_for_command(id, params);
-    // Inserting a file's text needs the file first; the file chooser asks for it.
-    if (!dialog && id == "insert.textFromFile" && (!params.is_object() || !params.get("path")))
-        dialog = "insertFile";
-    if (dialog) {
-        state.session.interface_requests.push_back(json::Value::object({{"open", *dialog}}));
-        return;
-    }
-    // Failures reach the status line through the notices; the ribbon itself shows nothing.
-    if (auto result = dispatch_command(state, id, params); !result)
-        state.notices.push_back(result.error());
-    if (!id.starts_with("ui."))
-        state.canvas_focus_request = true;
+    run_ribbon_command(state, id, params);
 }
 
 json::Value main_part_params(const AppState& state, MainParams kind)
@@ -730,6 +716,15 @@ void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
         ImGui::PopStyleVar();
         if (open) {
             if (reading_colours_popup(c.state, ReadingColoursHost::Popup, c.rtl) == ReadingColoursOutcome::Close)
+                ImGui::CloseCurrentPopup();
+            ImGui::EndPopup();
+        }
+        return;
+    }
+    if (item.body == MenuBody::Tashkeel) {
+        place_popup_below(anchor, c.rtl);
+        if (ImGui::BeginPopup(menu_popup_id(item).c_str())) {
+            if (tashkeel_menu(c.state))
                 ImGui::CloseCurrentPopup();
             ImGui::EndPopup();
         }
@@ -1477,6 +1472,26 @@ std::uint32_t ribbon_fill(bool dark)
 std::uint32_t ribbon_caption_colour(bool dark)
 {
     return palette(dark).caption;
+}
+
+void run_ribbon_command(AppState& state, std::string_view id, const json::Value& params)
+{
+    ++t_ribbon_command_count;
+    // A command that needs what only its dialog asks for opens that dialog, as the engine's own
+    // launchers ask for theirs; run bare, it would only refuse its parameters.
+    std::optional<std::string_view> dialog = dialog_for_command(id, params);
+    // Inserting a file's text needs the file first; the file chooser asks for it.
+    if (!dialog && id == "insert.textFromFile" && (!params.is_object() || !params.get("path")))
+        dialog = "insertFile";
+    if (dialog) {
+        state.session.interface_requests.push_back(json::Value::object({{"open", *dialog}}));
+        return;
+    }
+    // Failures reach the status line through the notices; the ribbon itself shows nothing.
+    if (auto result = dispatch_command(state, id, params); !result)
+        state.notices.push_back(result.error());
+    if (!id.starts_with("ui."))
+        state.canvas_focus_request = true;
 }
 
 }
