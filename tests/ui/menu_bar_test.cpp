@@ -353,7 +353,7 @@ TEST(MenuHoverText, TemplatesCleanedLabelsShortcutsAndReasons)
         {"Two\nlines", "", "Open Two lines."},
         // The model's fixed reason for this command and label comes before the table's.
         {"Dictate", "tools.dictate", "Write text using your voice.\nDictation is not connected in this version."},
-        {"Anything", "no.suchCommand", "Use Anything.\nNot available right now"},
+        {"Anything", "no.suchCommand", "Use Anything.\nNot available in this version"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.label));

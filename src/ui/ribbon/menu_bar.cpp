@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace calvera::ui {
 
@@ -131,12 +132,18 @@ Rect last_item_rect()
     return Rect{{lo.x, lo.y}, {hi.x, hi.y}};
 }
 
-// The label padded on its start side, where command entries keep the room of an icon.
+// The room an entry's icon takes on the start side of its label.
+constexpr float kIconRoom = 24;
+
+// The label padded on its start side, where command entries keep the room of an icon: six spaces,
+// or more where the interface font's spaces are too narrow to clear it.
 std::string entry_label(const AppState& state, std::string_view english)
 {
     const bool rtl = interface_is_rtl(state);
     const std::string shown = widget_label(tr(english), rtl);
-    return rtl ? shown + "      " : "      " + shown;
+    const float space = std::max(1.0f, ImGui::CalcTextSize(" ").x);
+    const std::string pad(std::max<std::size_t>(6, static_cast<std::size_t>(std::ceil(kIconRoom / space))), ' ');
+    return rtl ? shown + pad : pad + shown;
 }
 
 // Runs a chosen entry's command as the ribbon runs its items: a command that needs its dialog gets
@@ -156,7 +163,7 @@ void run_entry(AppState& state, std::string_view id, const json::Value& params)
 // The command's icon in the room the label leaves on its start side, centred 13 points in.
 void entry_icon(const AppState& state, const Rect& row, std::string_view command, bool enabled)
 {
-    constexpr float kInset = 13, kHalf = 8;
+    constexpr float kInset = kIconRoom / 2, kHalf = 7;
     const ThemePalette pal = current_palette(state);
     const float cx = interface_is_rtl(state) ? row.max.x - kInset : row.min.x + kInset;
     const float cy = (row.min.y + row.max.y) / 2;

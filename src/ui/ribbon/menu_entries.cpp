@@ -117,7 +117,7 @@ bool entry(AppState& state, std::string_view english, std::string_view command, 
 void note(AppState& state, std::string_view english)
 {
     ImGui::BeginDisabled();
-    interface_text(widget_label(tr(english), interface_is_rtl(state)));
+    bidi_label(tr(english), interface_is_rtl(state));
     ImGui::EndDisabled();
 }
 

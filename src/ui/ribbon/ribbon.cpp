@@ -802,10 +802,12 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     const Rect& r = placed.rect;
     const std::string key = item_key(item);
     // An item without a command acts through its menu alone, so one without a menu has nothing to do.
-    const bool enabled = item.command.empty() ? std::ranges::any_of(menu_entries(item), [&](const MenuEntry& e) {
-        return is_command_enabled(c.state, e.command);
-    })
-                                              : is_command_enabled(c.state, item.command);
+    // The tashkeel menu always holds its options, whatever the engine can run now.
+    const bool enabled = item.body == MenuBody::Tashkeel ? true
+                         : item.command.empty()
+                             ? std::ranges::any_of(menu_entries(item),
+                                                   [&](const MenuEntry& e) { return is_command_enabled(c.state, e.command); })
+                             : is_command_enabled(c.state, item.command);
     const bool checked = catalogue_checked(c.state, item);
     const bool dropdown = item.kind == K::LargeDropdown || item.kind == K::SmallDropdown;
     const ImU32 ink = enabled ? c.pal.icon : c.pal.disabled, accent = enabled ? c.pal.icon_accent : c.pal.disabled;
