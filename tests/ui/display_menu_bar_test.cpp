@@ -10,6 +10,7 @@
 #include "render/pixmap.h"
 #include "test_paths.h"
 #include "ui/i18n/i18n.h"
+#include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/control_dispatch.h"
@@ -349,6 +350,80 @@ TEST_F(MenuBar, TheTashkeelMenuInArabic)
     click("submenu:Tashkeel");
     ASSERT_TRUE(widget(entry("review.tashkeelPolicy", "Keep shadda"))) << "the entries go by their Arabic labels";
     keep_screenshot(settle(), "menu-bar-tashkeel-ar");
+}
+
+// The bar from the keyboard alone: Alt engages it, the arrows walk the buttons (wrapping round),
+// the entries and their submenus, Enter runs the entry and hands the keyboard back to the page,
+// Escape walks back a level; Alt with a heading's letter opens that menu.
+TEST_F(MenuBar, TheKeyboardWalksTheBarItsMenusAndSubmenus)
+{
+    ASSERT_TRUE(dispatch_command(app->state, "ui.accent", json::Value::object({{"value", "amber"}})));
+    use_menu_layout();
+    const MenuBarNavigation& nav = app->state.chrome.menu_bar;
+    const auto key = [&](std::string_view name, bool alt = false) {
+        control("ui.key", json::Value::object({{"key", std::string(name)}, {"alt", alt}}));
+        (void)settle();
+    };
+    key("alt");
+    ASSERT_TRUE(nav.engaged) << "a tap of Alt engages the bar";
+    EXPECT_EQ(nav.button, 0u);
+    EXPECT_FALSE(nav.open);
+    key("left");
+    EXPECT_EQ(nav.button, 8u) << "from File to Help, wrapping round";
+    key("down");
+    ASSERT_TRUE(widget(entry("tools.search", "Search Commands\xe2\x80\xa6"))) << "ArrowDown opens Help";
+    key("right");
+    EXPECT_EQ(nav.button, 0u);
+    ASSERT_TRUE(widget("menubar:File") && widget("menubar:File")->checked) << "the next menu opens in its place";
+    key("right");
+    key("right");
+    ASSERT_TRUE(widget("submenu:Appearance")) << "the View menu is open";
+
+    // View › Appearance › Accent › Blue, by the arrows.
+    key("down");
+    key("right");
+    ASSERT_TRUE(widget("submenu:Appearance > Colour theme")) << "the submenu opened";
+    key("down");
+    key("right");
+    ASSERT_TRUE(widget(entry("ui.accent", "Blue"))) << "Accent opened";
+    key("down");
+    keep_screenshot(settle(), "menu-bar-keyboard");
+    EXPECT_EQ(nav.chain, (std::vector<std::size_t>{0, 1, 1}));
+    key("escape");
+    EXPECT_FALSE(widget(entry("ui.accent", "Blue"))) << "Escape closed the innermost submenu";
+    ASSERT_TRUE(widget("submenu:Appearance > Accent"));
+    key("right");
+    key("down");
+    key("enter");
+    EXPECT_TRUE(menu_check_state(app->state, "ui.accent", json::Value::object({{"value", "blue"}})));
+    EXPECT_FALSE(nav.engaged) << "the keyboard went back to the page";
+    EXPECT_FALSE(widget("submenu:Appearance")) << "every menu closed";
+
+    // Alt with T opens Tools; Escape closes it, then lets the bar go.
+    key("KeyT", true);
+    ASSERT_TRUE(widget("submenu:Tashkeel")) << "Alt+T opened Tools";
+    key("escape");
+    EXPECT_FALSE(widget("submenu:Tashkeel"));
+    EXPECT_TRUE(nav.engaged);
+    key("escape");
+    EXPECT_FALSE(nav.engaged);
+}
+
+// In the Arabic interface ArrowLeft is the next menu.
+TEST_F(MenuBar, TheKeyboardMirrorsInTheArabicInterface)
+{
+    app->state.interface_language = "ar";
+    use_menu_layout();
+    const MenuBarNavigation& nav = app->state.chrome.menu_bar;
+    control("ui.key", json::Value::object({{"key", "alt"}}));
+    (void)settle();
+    control("ui.key", json::Value::object({{"key", "left"}}));
+    (void)settle();
+    EXPECT_EQ(nav.button, 1u);
+    control("ui.key", json::Value::object({{"key", "enter"}}));
+    (void)settle();
+    ASSERT_TRUE(widget("menubar:Edit") && widget("menubar:Edit")->checked) << "Enter opened Edit";
+    keep_screenshot(settle(), "menu-bar-keyboard-ar");
 }
 
 // The Arabic interface starts the bar at the right.
