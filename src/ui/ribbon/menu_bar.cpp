@@ -6,6 +6,7 @@
 #include "doc/document.h"
 #include "engine/session.h"
 #include "ui/chrome/command_search.h"
+#include "ui/chrome/keytips.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/interface_commands.h"
@@ -238,14 +239,12 @@ NavEntry nav_entry(bool opens_submenu)
     return {on_path && nav.chain.size() == d + 1, on_path && nav.chain.size() > d + 1};
 }
 
-// The keyboard's mark over the entry just drawn.
+// The keyboard's mark around the entry just drawn: a frame, which leaves its label readable.
 void nav_mark(const Rect& rect)
 {
-    const ImU32 fill = ImGui::GetColorU32(ImGuiCol_HeaderHovered, 0.55f);
     const ImU32 edge = ImGui::GetColorU32(ImGuiCol_NavHighlight);
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(ImVec2(rect.min.x, rect.min.y), ImVec2(rect.max.x, rect.max.y), fill, 2);
-    dl->AddRect(ImVec2(rect.min.x, rect.min.y), ImVec2(rect.max.x, rect.max.y), edge, 2, 0, 1.5f);
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(rect.min.x, rect.min.y), ImVec2(rect.max.x, rect.max.y), edge, 2, 0,
+                                        2.0f);
 }
 
 // A submenu entry under the keyboard: opened while it is on the chain, closed when it left it.
@@ -710,7 +709,7 @@ std::optional<TabResult> menu_bar_command(AppState& state, std::string_view id, 
 
 namespace {
 
-// The menu whose translated heading starts with the letter, from the one after `from` on.
+// The first menu whose translated heading starts with the letter.
 std::optional<std::size_t> menu_by_letter(const std::vector<MenuModelMenu>& model, char letter)
 {
     for (std::size_t i = 0; i < model.size(); ++i) {
@@ -828,24 +827,20 @@ void menu_bar_input(AppState& state, std::vector<InputEvent>& events)
     std::vector<InputEvent> kept;
     for (InputEvent& event : events) {
         if (const auto* key = std::get_if<KeyEvent>(&event)) {
-            const bool alt = key->key.name == "AltLeft" || key->key.name == "AltRight";
-            if (alt) {
-                if (key->pressed && !key->repeat) {
-                    nav.alt_down = true;
-                    nav.alt_spoiled = false;
-                } else if (!key->pressed) {
-                    if (nav.alt_down && !nav.alt_spoiled && !typing && !state.dialog) {
-                        if (nav.engaged || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
-                            disengage(state);
-                        else
-                            nav = MenuBarNavigation{.engaged = true, .counts = nav.counts, .submenus = nav.submenus};
+            bool tapped = false;
+            if (follow_alt_tap(nav.alt_down, nav.alt_spoiled, *key, tapped)) {
+                if (tapped && !typing && !state.dialog) {
+                    if (nav.engaged || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
+                        disengage(state);
+                    } else {
+                        nav.engaged = true;
+                        nav.button = 0;
+                        nav.open = false;
+                        nav.chain.clear();
                     }
-                    nav.alt_down = false;
                 }
                 continue;
             }
-            if (key->pressed)
-                nav.alt_spoiled = true;
             const Modifiers& m = key->modifiers;
             const std::optional<char> letter = letter_key(key->key);
             // Alt with a heading's first letter opens that menu straight away.
