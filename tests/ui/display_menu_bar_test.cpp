@@ -9,6 +9,7 @@
 #include "engine/executor.h"
 #include "render/pixmap.h"
 #include "test_paths.h"
+#include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/reading_colours_popup.h"
@@ -312,6 +313,23 @@ TEST_F(MenuBar, TheTashkeelAndIrabMenusRunTheirCommands)
     ASSERT_TRUE(widget(entry("review.tashkeelAuto", "Add tashkeel: full")));
     EXPECT_FALSE(widget(entry("review.tashkeelAuto", "Add tashkeel: full"))->enabled);
     keep_screenshot(settle(), "menu-bar-tashkeel");
+    // Hovered, an entry says what it does; a greyed one says why it cannot.
+    const auto hover = [&](const std::string& id) {
+        const auto w = widget(id);
+        ASSERT_TRUE(w) << id;
+        control("ui.move", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
+                                                {"y", (w->rect.min.y + w->rect.max.y) / 2}}));
+        (void)settle();
+        (void)settle();
+    };
+    const auto drew = [&](std::string_view text) {
+        const std::vector<std::string> texts = last_drawn_texts();
+        return std::ranges::find(texts, text) != texts.end();
+    };
+    hover(entry("review.tashkeelRemove", "Remove all tashkeel"));
+    EXPECT_TRUE(drew("Use Remove all tashkeel.")) << "the hover text of the entry";
+    hover(entry("review.tashkeelAuto", "Add tashkeel: full"));
+    EXPECT_TRUE(drew("Use Add tashkeel: full.\nNot available in this version")) << "the reason of a greyed entry";
     click(keep);
     EXPECT_TRUE(policy("keepShadda"));
     EXPECT_FALSE(widget(keep)) << "the menus closed";

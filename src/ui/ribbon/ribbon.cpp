@@ -683,9 +683,11 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
         if (ImGui::IsItemClicked() && enabled)
             chosen = entry;
         ImGui::EndDisabled();
-        if (!enabled && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+        // A row says what it does and, greyed, why not; a colour cell only why not.
+        if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) && (!enabled || entry.swatch.empty())) {
             ImGui::BeginTooltip();
-            interface_text(tr(unavailable_reason(c.state, entry.command)));
+            interface_text(entry.swatch.empty() ? item_hover_text(c.state, label, entry.command)
+                                                : std::string(tr(unavailable_reason(c.state, entry.command))));
             ImGui::EndTooltip();
         }
         const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
