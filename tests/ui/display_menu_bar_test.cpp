@@ -9,8 +9,11 @@
 #include "engine/executor.h"
 #include "render/pixmap.h"
 #include "test_paths.h"
+#include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/reading_colours_popup.h"
+#include "ui/ribbon/ribbon.h"
 #include "ui/shell/control_dispatch.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +284,164 @@ TEST_F(MenuBar, PinLanguageOffersTheVarietiesOfTheLanguage)
     EXPECT_FALSE(widget(entry("language.pin", "Automatic"))->checked);
     click(entry("language.pin", "Automatic"));
     EXPECT_EQ(pin(), "");
+}
+
+// Tools › Tashkeel is the tashkeel menu: removing the marks runs on the document, the options
+// follow what the engine keeps and flip it, and strengths the engine cannot run yet stay greyed.
+// Tools › I'rab offers its entries the same way; the Home tab's Tashkeel dropdown shows that menu.
+TEST_F(MenuBar, TheTashkeelAndIrabMenusRunTheirCommands)
+{
+    const auto text = [&] {
+        auto answer = engine::execute(app->state.session, "document.text", json::Value::object());
+        return answer ? std::string(*answer->get("text")->as_string()) : std::string();
+    };
+    const auto policy = [&](std::string_view key) {
+        auto answer = engine::execute(app->state.session, "review.tashkeelState", json::Value::object());
+        const json::Value* v = answer ? answer->get(key) : nullptr;
+        return v && v->is_bool() && v->boolean();
+    };
+    control("ui.focus");
+    // "kataba" with its three fathas, then "qalam" bare.
+    control("ui.text", json::Value::object({{"text", "\xd9\x83\xd9\x8e\xd8\xaa\xd9\x8e\xd8\xa8\xd9\x8e \xd9\x82\xd9\x84\xd9\x85"}}));
+    (void)settle();
+    use_menu_layout();
+    click("menubar:Tools");
+    click("submenu:Tashkeel");
+    const std::string keep = entry("review.tashkeelPolicy", "Keep shadda");
+    ASSERT_TRUE(widget(keep)) << "the tashkeel menu is drawn in the Tools menu";
+    EXPECT_FALSE(widget(keep)->checked);
+    ASSERT_TRUE(widget(entry("review.tashkeelAuto", "Add tashkeel: full")));
+    EXPECT_FALSE(widget(entry("review.tashkeelAuto", "Add tashkeel: full"))->enabled);
+    keep_screenshot(settle(), "menu-bar-tashkeel");
+    // Hovered, an entry says what it does; a greyed one says why it cannot.
+    const auto hover = [&](const std::string& id) {
+        const auto w = widget(id);
+        ASSERT_TRUE(w) << id;
+        control("ui.move", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
+                                                {"y", (w->rect.min.y + w->rect.max.y) / 2}}));
+        (void)settle();
+        (void)settle();
+    };
+    const auto drew = [&](std::string_view text) {
+        const std::vector<std::string> texts = last_drawn_texts();
+        return std::ranges::find(texts, text) != texts.end();
+    };
+    hover(entry("review.tashkeelRemove", "Remove all tashkeel"));
+    EXPECT_TRUE(drew("Use Remove all tashkeel.")) << "the hover text of the entry";
+    hover(entry("review.tashkeelAuto", "Add tashkeel: full"));
+    EXPECT_TRUE(drew("Use Add tashkeel: full.\nNot available in this version")) << "the reason of a greyed entry";
+    click(keep);
+    EXPECT_TRUE(policy("keepShadda"));
+    EXPECT_FALSE(widget(keep)) << "the menus closed";
+    click("menubar:Tools");
+    click("submenu:Tashkeel");
+    ASSERT_TRUE(widget(keep));
+    EXPECT_TRUE(widget(keep)->checked) << "the mark follows the engine's option";
+    click(entry("review.tashkeelRemove", "Remove all tashkeel"));
+    EXPECT_EQ(text(), "\xd9\x83\xd8\xaa\xd8\xa8 \xd9\x82\xd9\x84\xd9\x85");
+
+    click("menubar:Tools");
+    click("submenu:I'rab");
+    ASSERT_TRUE(widget(entry("view.irab", "Grammar roles"))) << "the i'rab menu is drawn";
+    EXPECT_EQ(widget(entry("view.irab", "Grammar roles"))->enabled, is_command_enabled(app->state, "view.irab"));
+    keep_screenshot(settle(), "menu-bar-irab");
+    close_menus();
+
+    // The ribbon's Tashkeel dropdown opens the same menu.
+    ASSERT_TRUE(dispatch_command(app->state, "ui.layout", json::Value::object({{"value", "workspace"}})));
+    control("ui.tab", json::Value::object({{"tab", "Home"}}));
+    (void)settle();
+    click("Tashkeel");
+    ASSERT_TRUE(widget(keep)) << "the dropdown shows the tashkeel menu";
+    EXPECT_TRUE(widget(keep)->checked);
+    keep_screenshot(settle(), "ribbon-tashkeel-menu");
+    click(keep);
+    EXPECT_FALSE(policy("keepShadda"));
+}
+
+// The tashkeel menu in the Arabic interface, kept for a look.
+TEST_F(MenuBar, TheTashkeelMenuInArabic)
+{
+    app->state.interface_language = "ar";
+    use_menu_layout();
+    click("menubar:Tools");
+    click("submenu:Tashkeel");
+    ASSERT_TRUE(widget(entry("review.tashkeelPolicy", "Keep shadda"))) << "the entries go by their Arabic labels";
+    keep_screenshot(settle(), "menu-bar-tashkeel-ar");
+}
+
+// The bar from the keyboard alone: Alt engages it, the arrows walk the buttons (wrapping round),
+// the entries and their submenus, Enter runs the entry and hands the keyboard back to the page,
+// Escape walks back a level; Alt with a heading's letter opens that menu.
+TEST_F(MenuBar, TheKeyboardWalksTheBarItsMenusAndSubmenus)
+{
+    ASSERT_TRUE(dispatch_command(app->state, "ui.accent", json::Value::object({{"value", "amber"}})));
+    use_menu_layout();
+    const MenuBarNavigation& nav = app->state.chrome.menu_bar;
+    const auto key = [&](std::string_view name, bool alt = false) {
+        control("ui.key", json::Value::object({{"key", std::string(name)}, {"alt", alt}}));
+        (void)settle();
+    };
+    key("alt");
+    ASSERT_TRUE(nav.engaged) << "a tap of Alt engages the bar";
+    EXPECT_EQ(nav.button, 0u);
+    EXPECT_FALSE(nav.open);
+    key("left");
+    EXPECT_EQ(nav.button, 8u) << "from File to Help, wrapping round";
+    key("down");
+    ASSERT_TRUE(widget(entry("tools.search", "Search Commands\xe2\x80\xa6"))) << "ArrowDown opens Help";
+    key("right");
+    EXPECT_EQ(nav.button, 0u);
+    ASSERT_TRUE(widget("menubar:File") && widget("menubar:File")->checked) << "the next menu opens in its place";
+    key("right");
+    key("right");
+    ASSERT_TRUE(widget("submenu:Appearance")) << "the View menu is open";
+
+    // View › Appearance › Accent › Blue, by the arrows.
+    key("down");
+    key("right");
+    ASSERT_TRUE(widget("submenu:Appearance > Colour theme")) << "the submenu opened";
+    key("down");
+    key("right");
+    ASSERT_TRUE(widget(entry("ui.accent", "Blue"))) << "Accent opened";
+    key("down");
+    keep_screenshot(settle(), "menu-bar-keyboard");
+    EXPECT_EQ(nav.chain, (std::vector<std::size_t>{0, 1, 1}));
+    key("escape");
+    EXPECT_FALSE(widget(entry("ui.accent", "Blue"))) << "Escape closed the innermost submenu";
+    ASSERT_TRUE(widget("submenu:Appearance > Accent"));
+    key("right");
+    key("down");
+    key("enter");
+    EXPECT_TRUE(menu_check_state(app->state, "ui.accent", json::Value::object({{"value", "blue"}})));
+    EXPECT_FALSE(nav.engaged) << "the keyboard went back to the page";
+    EXPECT_FALSE(widget("submenu:Appearance")) << "every menu closed";
+
+    // Alt with T opens Tools; Escape closes it, then lets the bar go.
+    key("KeyT", true);
+    ASSERT_TRUE(widget("submenu:Tashkeel")) << "Alt+T opened Tools";
+    key("escape");
+    EXPECT_FALSE(widget("submenu:Tashkeel"));
+    EXPECT_TRUE(nav.engaged);
+    key("escape");
+    EXPECT_FALSE(nav.engaged);
+}
+
+// In the Arabic interface ArrowLeft is the next menu.
+TEST_F(MenuBar, TheKeyboardMirrorsInTheArabicInterface)
+{
+    app->state.interface_language = "ar";
+    use_menu_layout();
+    const MenuBarNavigation& nav = app->state.chrome.menu_bar;
+    control("ui.key", json::Value::object({{"key", "alt"}}));
+    (void)settle();
+    control("ui.key", json::Value::object({{"key", "left"}}));
+    (void)settle();
+    EXPECT_EQ(nav.button, 1u);
+    control("ui.key", json::Value::object({{"key", "enter"}}));
+    (void)settle();
+    ASSERT_TRUE(widget("menubar:Edit") && widget("menubar:Edit")->checked) << "Enter opened Edit";
+    keep_screenshot(settle(), "menu-bar-keyboard-ar");
 }
 
 // The Arabic interface starts the bar at the right.

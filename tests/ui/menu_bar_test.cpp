@@ -7,6 +7,7 @@
 #include "doc/construct.h"
 #include "engine/executor.h"
 #include "ui/ribbon/menu_bar_choices.h"
+#include "ui/ribbon/menu_entries.h"
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/control_dispatch.h"
@@ -326,6 +327,41 @@ TEST(ThemeColourGallery, ColumnsAndTheirTints)
     EXPECT_EQ(bases[9], theme[9]);
     EXPECT_EQ(theme_gallery_bases(std::span(theme).first(3)).size(), 3u) << "a short list gives what it has";
     EXPECT_EQ(standard_gallery_colours().size(), 10u);
+}
+
+}
+}
+
+namespace calvera::ui {
+namespace {
+
+// The first line comes from a template chosen by the command id, with the label cleaned and the
+// shortcut added; the second says why the entry cannot be used.
+TEST(MenuHoverText, TemplatesCleanedLabelsShortcutsAndReasons)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    struct Case {
+        std::string_view label, command, expected;
+    };
+    const Case cases[] = {
+        {"Find", "edit.find", "Use Find. (Ctrl+F)"},
+        {"Save As\xe2\x80\xa6", "file.saveAs", "Use Save As. (F12)"},
+        {"Page Setup\xe2\x80\xa6", "layout.pageSetup", "Change Page Setup."},
+        {"Options.:", "insert.table", "Insert Options."},
+        {"Ruler\xe2\x80\xa6.", "view.ruler", "Set Ruler for this document."},
+        {"...", "edit.find", "Use . (Ctrl+F)"},
+        {"Two\nlines", "", "Open Two lines."},
+        // The model's fixed reason for this command and label comes before the table's.
+        {"Dictate", "tools.dictate", "Write text using your voice.\nDictation is not connected in this version."},
+        {"Anything", "no.suchCommand", "Use Anything.\nNot available in this version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label));
+        EXPECT_EQ(item_hover_text(state, c.label, c.command), c.expected);
+    }
+    EXPECT_EQ(item_hover_text(state, "Find", "edit.find", "Dictation is not connected in this version."),
+              "Use Find. (Ctrl+F)\nDictation is not connected in this version.")
+        << "an extra text replaces the second line";
 }
 
 }

@@ -3,9 +3,11 @@
 // What the window's chrome keeps between frames beyond the settings: the command search box and
 // the Options frame. Plain values, so the application state copies and moves them freely.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace calvera::ui {
 
@@ -44,11 +46,30 @@ struct DocumentTabSettings {
     bool collapsed = false;      // the bar shows the active document's chip even with several open
 };
 
+// The menu bar driven from the keyboard: engaged by a tap of Alt, it has a focused menu button,
+// its menu open or not, and the focused entry at each open level (the last is where the arrows
+// move; the ones before it are the submenus open on the way). `counts` are the entries each
+// level drew in the last frame, `submenus` whether each opens a level of its own.
+struct MenuBarNavigation {
+    bool engaged = false;
+    std::size_t button = 0;
+    bool open = false;
+    std::vector<std::size_t> chain;
+    std::vector<std::size_t> counts;
+    std::vector<std::vector<bool>> submenus;
+    std::size_t menus = 0;     // the bar's menu buttons in the last frame
+    bool activate = false;     // the focused entry runs in this frame
+    bool close_menus = false;  // whatever menu is open closes in this frame
+    bool alt_down = false;
+    bool alt_spoiled = false;  // another key or a click came while Alt was down
+};
+
 struct ChromeState {
     DocumentTabSettings document_tabs;
     CommandSearchState search;
     OptionsFrameState options;
     ChromeRegion region{};  // the document
+    MenuBarNavigation menu_bar;
 };
 
 }

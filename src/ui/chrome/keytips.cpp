@@ -338,26 +338,36 @@ std::vector<std::string> keytips_letters(const engine::CommandTable& table, std:
     return tips;
 }
 
+bool follow_alt_tap(bool& down, bool& spoiled, const KeyEvent& key, bool& tapped)
+{
+    tapped = false;
+    if (key.key.name != "AltLeft" && key.key.name != "AltRight") {
+        if (key.pressed)
+            spoiled = true;
+        return false;
+    }
+    if (key.pressed && !key.repeat) {
+        down = true;
+        spoiled = false;
+    } else if (!key.pressed) {
+        tapped = down && !spoiled;
+        down = false;
+    }
+    return true;
+}
+
 void keytips_input(AppState& state, std::vector<InputEvent>& events)
 {
     KeyTipsState& k = state.keytips;
     std::vector<InputEvent> kept;
     for (InputEvent& event : events) {
         if (const auto* key = std::get_if<KeyEvent>(&event)) {
-            const bool alt = key->key.name == "AltLeft" || key->key.name == "AltRight";
-            if (alt) {
-                if (key->pressed && !key->repeat) {
-                    k.alt_down = true;
-                    k.alt_spoiled = false;
-                } else if (!key->pressed) {
-                    if (k.alt_down && !k.alt_spoiled)
-                        toggle_mode(state);
-                    k.alt_down = false;
-                }
+            bool tapped = false;
+            if (follow_alt_tap(k.alt_down, k.alt_spoiled, *key, tapped)) {
+                if (tapped)
+                    toggle_mode(state);
                 continue;
             }
-            if (key->pressed)
-                k.alt_spoiled = true;
             const Modifiers& m = key->modifiers;
             if (key->pressed && key->key.name == "F10" && !m.ctrl && !m.alt && !m.shift) {
                 toggle_mode(state);

@@ -36,6 +36,11 @@ struct KeyTipTarget {
 [[nodiscard]] std::vector<std::string> keytips_letters(const engine::CommandTable& table,
                                                        std::span<const KeyTipTarget> targets);
 
+// Follows Alt through one key event for a surface that a clean tap of Alt opens. True when the
+// event is Alt's own; its release then sets `tapped` when no other key or click came while it was
+// down (`down` and `spoiled` are the surface's memory of that, `spoiled` also set by clicks).
+[[nodiscard]] bool follow_alt_tap(bool& down, bool& spoiled, const KeyEvent& key, bool& tapped);
+
 // Takes the events the mode uses out of `events` (a tap of Alt, F10, letters and Escape while the
 // mode is on) and acts on them. Called each frame before the ribbon is drawn.
 void keytips_input(AppState& state, std::vector<InputEvent>& events);

@@ -6,18 +6,21 @@
 #include "doc/document.h"
 #include "engine/session.h"
 #include "ui/chrome/command_search.h"
+#include "ui/chrome/keytips.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/interface_commands.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/contextual_tabs.h"
 #include "ui/ribbon/menu_bar_choices.h"
+#include "ui/ribbon/menu_entries.h"
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
+#include "ui/theme/command_icons.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/widgets/ui_text.h"
 
@@ -25,6 +28,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <utility>
 
 namespace calvera::ui {
 
@@ -129,12 +134,18 @@ Rect last_item_rect()
     return Rect{{lo.x, lo.y}, {hi.x, hi.y}};
 }
 
-// The label padded on its start side, where command entries keep the room of an icon.
+// The room an entry's icon takes on the start side of its label.
+constexpr float kIconRoom = 24;
+
+// The label padded on its start side, where command entries keep the room of an icon: six spaces,
+// or more where the interface font's spaces are too narrow to clear it.
 std::string entry_label(const AppState& state, std::string_view english)
 {
     const bool rtl = interface_is_rtl(state);
     const std::string shown = widget_label(tr(english), rtl);
-    return rtl ? shown + "      " : "      " + shown;
+    const float space = std::max(1.0f, ImGui::CalcTextSize(" ").x);
+    const std::string pad(std::max<std::size_t>(6, static_cast<std::size_t>(std::ceil(kIconRoom / space))), ' ');
+    return rtl ? shown + pad : pad + shown;
 }
 
 // Runs a chosen entry's command as the ribbon runs its items: a command that needs its dialog gets
@@ -151,6 +162,18 @@ void run_entry(AppState& state, std::string_view id, const json::Value& params)
         state.canvas_focus_request = true;
 }
 
+// The command's icon in the room the label leaves on its start side, centred 13 points in.
+void entry_icon(const AppState& state, const Rect& row, std::string_view command, bool enabled)
+{
+    constexpr float kInset = kIconRoom / 2, kHalf = 7;
+    const ThemePalette pal = current_palette(state);
+    const float cx = interface_is_rtl(state) ? row.max.x - kInset : row.min.x + kInset;
+    const float cy = (row.min.y + row.max.y) / 2;
+    const std::uint32_t ink = enabled ? pal.text : pal.text_faint;
+    paint_command_icon(ImGui::GetWindowDrawList(), Rect{{cx - kHalf, cy - kHalf}, {cx + kHalf, cy + kHalf}}, command,
+                       ink, enabled ? pal.accent : ink);
+}
+
 void greyed_reason_tooltip(const AppState& state, std::string_view command)
 {
     if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
@@ -160,17 +183,120 @@ void greyed_reason_tooltip(const AppState& state, std::string_view command)
     ImGui::EndTooltip();
 }
 
+// One level of a menu as the keyboard walks it: the entries are numbered as they are drawn, and
+// the one the navigation focuses is marked, runs when asked, or has its submenu held open.
+struct NavLevel {
+    MenuBarNavigation& nav;
+    std::size_t depth;
+    std::size_t next = 0;
+    std::vector<bool> submenus;
+};
+
+// The level being drawn; none inside menus drawn by other parts of the interface.
+thread_local NavLevel* t_level = nullptr;
+
+class LevelScope {
+public:
+    explicit LevelScope(NavLevel* level) : m_previous(t_level) { t_level = level; }
+    ~LevelScope()
+    {
+        if (t_level) {
+            MenuBarNavigation& nav = t_level->nav;
+            const std::size_t depth = t_level->depth;
+            if (nav.counts.size() <= depth)
+                nav.counts.resize(depth + 1, 0);
+            if (nav.submenus.size() <= depth)
+                nav.submenus.resize(depth + 1);
+            nav.counts[depth] = t_level->next;
+            nav.submenus[depth] = std::move(t_level->submenus);
+        }
+        t_level = m_previous;
+    }
+    LevelScope(const LevelScope&) = delete;
+    LevelScope& operator=(const LevelScope&) = delete;
+
+private:
+    NavLevel* m_previous;
+};
+
+struct NavEntry {
+    bool focused = false;    // the keyboard is on this entry
+    bool hold_open = false;  // its submenu is on the chain
+};
+
+// Numbers the next entry of the level; call before drawing it.
+NavEntry nav_entry(bool opens_submenu)
+{
+    if (!t_level)
+        return {};
+    const std::size_t index = t_level->next++;
+    t_level->submenus.push_back(opens_submenu);
+    const MenuBarNavigation& nav = t_level->nav;
+    if (!nav.engaged || !nav.open)
+        return {};
+    const std::size_t d = t_level->depth;
+    const bool on_path = nav.chain.size() > d && nav.chain[d] == index;
+    return {on_path && nav.chain.size() == d + 1, on_path && nav.chain.size() > d + 1};
+}
+
+// The keyboard's mark around the entry just drawn: a frame, which leaves its label readable.
+void nav_mark(const Rect& rect)
+{
+    const ImU32 edge = ImGui::GetColorU32(ImGuiCol_NavHighlight);
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(rect.min.x, rect.min.y), ImVec2(rect.max.x, rect.max.y), edge, 2, 0,
+                                        2.0f);
+}
+
+// A submenu entry under the keyboard: opened while it is on the chain, closed when it left it.
+bool nav_begin_menu(const std::string& label, bool enabled, const NavEntry& at)
+{
+    if (at.hold_open && enabled)
+        ImGui::OpenPopup(label.c_str());
+    const bool open = ImGui::BeginMenu(label.c_str(), enabled);
+    const Rect row = last_item_rect();
+    if (at.focused || at.hold_open)
+        nav_mark(row);
+    if (open && t_level && t_level->nav.engaged && !at.hold_open && t_level->nav.open) {
+        ImGui::CloseCurrentPopup();
+        ImGui::EndMenu();
+        return false;
+    }
+    return open;
+}
+
+// The keyboard ran an entry: every menu closes and the document takes the keyboard back.
+void nav_finish(AppState& state)
+{
+    MenuBarNavigation& nav = state.chrome.menu_bar;
+    nav.engaged = false;
+    nav.open = false;
+    nav.chain.clear();
+    nav.close_menus = true;
+}
+
 // One entry that runs its command; true when chosen.
 bool command_entry(AppState& state, std::string_view english, std::string_view command, const json::Value& params,
                    std::optional<bool> checked)
 {
     const bool enabled = is_command_enabled(state, command);
-    const bool chosen =
-        ImGui::MenuItem(entry_label(state, english).c_str(), nullptr, checked.value_or(false), enabled);
-    state.widgets.push_back({"menu:" + std::string(command) + ":" + std::string(tr(english)), last_item_rect(), enabled,
+    const NavEntry at = nav_entry(false);
+    bool chosen = ImGui::MenuItem(entry_label(state, english).c_str(), nullptr, checked.value_or(false), enabled);
+    const Rect row = last_item_rect();
+    if (at.focused) {
+        nav_mark(row);
+        if (state.chrome.menu_bar.activate && enabled) {
+            chosen = true;
+            nav_finish(state);
+        }
+    }
+    state.widgets.push_back({"menu:" + std::string(command) + ":" + std::string(tr(english)), row, enabled,
                              checked.value_or(false)});
-    if (!enabled)
-        greyed_reason_tooltip(state, command);
+    entry_icon(state, row, command, enabled);
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+        ImGui::BeginTooltip();
+        interface_text(item_hover_text(state, tr(english), command));
+        ImGui::EndTooltip();
+    }
     if (chosen && enabled)
         run_entry(state, command, params);
     return chosen;
@@ -185,8 +311,16 @@ void documents_menu(AppState& state)
             continue;
         const std::string name = untitled_document_name(*tab.session, *tab.display_name);
         ImGui::PushID(static_cast<int>(id));
-        const bool chosen = ImGui::MenuItem(widget_label(name, interface_is_rtl(state)).c_str());
+        const NavEntry at = nav_entry(false);
+        bool chosen = ImGui::MenuItem(widget_label(name, interface_is_rtl(state)).c_str());
         state.widgets.push_back({"menu:ui.documents.select:" + name, last_item_rect(), true, false});
+        if (at.focused) {
+            nav_mark(last_item_rect());
+            if (state.chrome.menu_bar.activate) {
+                chosen = true;
+                nav_finish(state);
+            }
+        }
         ImGui::PopID();
         if (chosen)
             run_entry(state, "ui.documents.select", json::Value::object({{"id", id}}));
@@ -205,14 +339,22 @@ void language_entries(AppState& state)
 
 void embedded_menu(AppState& state, const MenuModelItem& item)
 {
+    // The embedded menus are other parts' widgets, walked by the pointer; the keyboard stops at
+    // their heading.
+    const LevelScope outside(nullptr);
     if (item.label_en == "Reading Colours") {
         if (reading_colours_popup(state, ReadingColoursHost::Menu, interface_is_rtl(state)) ==
             ReadingColoursOutcome::Close)
             ImGui::CloseCurrentPopup();
     } else if (item.label_en == "Language") {
         language_entries(state);
+    } else if (item.label_en == "Tashkeel") {
+        if (tashkeel_menu(state))
+            ImGui::CloseCurrentPopup();
+    } else if (item.label_en == "I'rab") {
+        if (irab_menu(state))
+            ImGui::CloseCurrentPopup();
     } else {
-        // FIXME: the tashkeel and i'rab menus come with their controls.
         interface_text(tr(item.label_en));
     }
 }
@@ -278,6 +420,8 @@ void menu_items_view(AppState& state, const MenuModelMenu& menu, std::string_vie
 {
     if (depth > kMenuMaxDepth)
         return;
+    NavLevel level{state.chrome.menu_bar, depth};
+    const LevelScope numbering(&level);
     ImGui::Dummy(ImVec2(kLevelWidth, 0));
     for (std::size_t index = 0; index < menu.items.size(); ++index) {
         const MenuModelItem& item = menu.items[index];
@@ -288,12 +432,15 @@ void menu_items_view(AppState& state, const MenuModelMenu& menu, std::string_vie
         ImGui::PushID(static_cast<int>(index));
         const std::string label = entry_label(state, item.label_en);
         if (item.unavailable_reason) {
+            const NavEntry at = nav_entry(false);
             ImGui::MenuItem(label.c_str(), nullptr, false, false);
+            if (at.focused)
+                nav_mark(last_item_rect());
             ImGui::BeginDisabled();
             interface_text(tr(*item.unavailable_reason));
             ImGui::EndDisabled();
         } else if (item.kind == MenuItemKind::Embedded) {
-            const bool open = ImGui::BeginMenu(label.c_str(), true);
+            const bool open = nav_begin_menu(label, true, nav_entry(true));
             state.widgets.push_back({"submenu:" + item.label_en, last_item_rect(), true, false});
             if (open) {
                 embedded_menu(state, item);
@@ -303,7 +450,7 @@ void menu_items_view(AppState& state, const MenuModelMenu& menu, std::string_vie
             const std::string own = submenu_path(item);
             const bool enabled = object_submenu_available(state, menu.heading, own) &&
                                  submenu_has_available_entry(state, menu, own, depth + 1);
-            const bool open = ImGui::BeginMenu(label.c_str(), enabled);
+            const bool open = nav_begin_menu(label, enabled, nav_entry(enabled));
             state.widgets.push_back({"submenu:" + own, last_item_rect(), enabled, false});
             if (open) {
                 menu_items_view(state, menu, own, depth + 1);
@@ -315,12 +462,14 @@ void menu_items_view(AppState& state, const MenuModelMenu& menu, std::string_vie
             documents_menu(state);
         } else if (params_have_choices(item.params) && !is_state_toggle(*item.command_id)) {
             const bool enabled = is_command_enabled(state, *item.command_id);
-            const bool open = ImGui::BeginMenu(label.c_str(), enabled);
+            const bool open = nav_begin_menu(label, enabled, nav_entry(enabled));
             state.widgets.push_back({"choices:" + *item.command_id + ":" + std::string(tr(item.label_en)),
                                      last_item_rect(), enabled, false});
             if (!enabled)
                 greyed_reason_tooltip(state, *item.command_id);
             if (open) {
+                NavLevel choices{state.chrome.menu_bar, depth + 1};
+                const LevelScope inner(&choices);
                 choice_submenu(state, item);
                 ImGui::EndMenu();
             }
@@ -558,6 +707,176 @@ std::optional<TabResult> menu_bar_command(AppState& state, std::string_view id, 
     return TabResult(json::Value::object({{"value", window_layout(state)}}));
 }
 
+namespace {
+
+// The first menu whose translated heading starts with the letter.
+std::optional<std::size_t> menu_by_letter(const std::vector<MenuModelMenu>& model, char letter)
+{
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        const std::string_view heading = tr(model[i].heading);
+        if (!heading.empty() && base::to_ascii_lower(heading.substr(0, 1)) == base::to_ascii_lower(std::string(1, letter)))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<char> letter_key(const Key& key)
+{
+    if (key.name.size() == 4 && key.name.starts_with("Key"))
+        return key.name[3];
+    return std::nullopt;
+}
+
+void disengage(AppState& state)
+{
+    MenuBarNavigation& nav = state.chrome.menu_bar;
+    nav.engaged = false;
+    nav.open = false;
+    nav.chain.clear();
+    nav.close_menus = true;
+    state.canvas_focus_request = true;
+}
+
+void open_menu(MenuBarNavigation& nav, std::size_t index)
+{
+    nav.engaged = true;
+    nav.button = index;
+    nav.open = true;
+    nav.chain.clear();
+}
+
+// One navigation key on the engaged bar; false when the key means nothing to it.
+bool navigate(AppState& state, std::string_view key)
+{
+    MenuBarNavigation& nav = state.chrome.menu_bar;
+    const std::size_t menus = std::max<std::size_t>(1, nav.menus);
+    const bool rtl = interface_is_rtl(state);
+    const bool next = key == (rtl ? "ArrowLeft" : "ArrowRight");
+    const bool previous = key == (rtl ? "ArrowRight" : "ArrowLeft");
+    const auto neighbour = [&](bool forward) { return (nav.button + (forward ? 1 : menus - 1)) % menus; };
+    if (key == "Escape") {
+        if (nav.chain.size() > 1)
+            nav.chain.pop_back();
+        else if (!nav.chain.empty())
+            nav.chain.clear();
+        else if (nav.open)
+            nav.open = false;
+        else
+            disengage(state);
+        return true;
+    }
+    if (!nav.open) {
+        if (next || previous)
+            nav.button = neighbour(next);
+        else if (key == "ArrowDown" || key == "Enter" || key == "Space")
+            open_menu(nav, nav.button);
+        else
+            return false;
+        return true;
+    }
+    if (nav.chain.empty()) {
+        const std::size_t count = nav.counts.empty() ? 0 : nav.counts[0];
+        if ((key == "ArrowDown" || key == "Home") && count > 0)
+            nav.chain = {0};
+        else if ((key == "ArrowUp" || key == "End") && count > 0)
+            nav.chain = {count - 1};
+        else if (next || previous)
+            open_menu(nav, neighbour(next));
+        else
+            return key == "ArrowDown" || key == "ArrowUp" || key == "Home" || key == "End";
+        return true;
+    }
+    const std::size_t depth = nav.chain.size() - 1;
+    const std::size_t count = depth < nav.counts.size() ? nav.counts[depth] : 0;
+    std::size_t& at = nav.chain.back();
+    const bool opens = depth < nav.submenus.size() && at < nav.submenus[depth].size() && nav.submenus[depth][at];
+    if (count > 0 && at >= count)
+        at = count - 1;
+    if (key == "ArrowDown" && count > 0)
+        at = (at + 1) % count;
+    else if (key == "ArrowUp" && count > 0)
+        at = (at + count - 1) % count;
+    else if (key == "Home")
+        at = 0;
+    else if (key == "End" && count > 0)
+        at = count - 1;
+    else if ((next || key == "Enter" || key == "Space") && opens)
+        nav.chain.push_back(0);
+    else if (key == "Enter" || key == "Space")
+        nav.activate = true;
+    else if (previous && depth > 0)
+        nav.chain.pop_back();
+    else if (next || previous)
+        open_menu(nav, neighbour(next));
+    else
+        return false;
+    return true;
+}
+
+}
+
+void menu_bar_input(AppState& state, std::vector<InputEvent>& events)
+{
+    MenuBarNavigation& nav = state.chrome.menu_bar;
+    if (window_layout(state) != "menu") {
+        nav = MenuBarNavigation{};
+        return;
+    }
+    const std::vector<MenuModelMenu>* model = menu_bar_model();
+    const bool typing = ImGui::GetIO().WantTextInput && !nav.engaged;
+    std::vector<InputEvent> kept;
+    for (InputEvent& event : events) {
+        if (const auto* key = std::get_if<KeyEvent>(&event)) {
+            bool tapped = false;
+            if (follow_alt_tap(nav.alt_down, nav.alt_spoiled, *key, tapped)) {
+                if (tapped && !typing && !state.dialog) {
+                    if (nav.engaged || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) {
+                        disengage(state);
+                    } else {
+                        nav.engaged = true;
+                        nav.button = 0;
+                        nav.open = false;
+                        nav.chain.clear();
+                    }
+                }
+                continue;
+            }
+            const Modifiers& m = key->modifiers;
+            const std::optional<char> letter = letter_key(key->key);
+            // Alt with a heading's first letter opens that menu straight away.
+            if (model && letter && m.alt && !m.ctrl && !m.command && !typing) {
+                if (auto index = menu_by_letter(*model, *letter)) {
+                    if (key->pressed)
+                        open_menu(nav, *index);
+                    continue;
+                }
+            }
+            if (nav.engaged && !m.ctrl && !m.command && !m.alt) {
+                if (letter && model && !nav.open) {
+                    if (auto index = menu_by_letter(*model, *letter)) {
+                        if (key->pressed)
+                            open_menu(nav, *index);
+                        continue;
+                    }
+                }
+                if (!key->pressed || navigate(state, key->key.name))
+                    continue;
+            }
+        } else if (std::holds_alternative<TextEvent>(event) && nav.engaged) {
+            continue;  // letters typed at the bar never reach the document
+        } else if (const auto* button = std::get_if<PointerButtonEvent>(&event); button && button->pressed) {
+            nav.alt_spoiled = true;
+            if (nav.engaged) {
+                nav.engaged = false;
+                nav.open = false;
+                nav.chain.clear();
+            }
+        }
+        kept.push_back(std::move(event));
+    }
+    events = std::move(kept);
+}
+
 float draw_menu_bar(AppState& state, float window_width)
 {
     if (window_layout(state) != "menu")
@@ -577,6 +896,9 @@ float draw_menu_bar(AppState& state, float window_width)
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
         const std::vector<MenuModelMenu>* model = menu_bar_model();
+        MenuBarNavigation& nav = state.chrome.menu_bar;
+        // A close asked for while this frame draws (an entry the keyboard ran) applies to the next.
+        const bool closing = std::exchange(nav.close_menus, false);
         if (!model) {
             interface_text(tr("Not available right now"));
         } else {
@@ -595,8 +917,20 @@ float draw_menu_bar(AppState& state, float window_width)
                 const MenuModelMenu& menu = (*model)[rtl ? model->size() - 1 - i : i];
                 ImGui::PushID("nv_menu");
                 ImGui::PushID(static_cast<int>(rtl ? model->size() - 1 - i : i));
-                const bool open = ImGui::BeginMenu(widget_label(tr(menu.heading), rtl).c_str());
+                const std::size_t index = rtl ? model->size() - 1 - i : i;
+                const std::string heading = widget_label(tr(menu.heading), rtl);
+                const bool wanted = nav.engaged && nav.open && nav.button == index;
+                if (wanted)
+                    ImGui::OpenPopup(heading.c_str());
+                bool open = ImGui::BeginMenu(heading.c_str());
                 const Rect button = last_item_rect();
+                if (open && (closing || (nav.engaged && !wanted))) {
+                    ImGui::CloseCurrentPopup();
+                    ImGui::EndMenu();
+                    open = false;
+                }
+                if (nav.engaged && nav.button == index)
+                    nav_mark(button);
                 state.widgets.push_back({"menubar:" + menu.heading, button, true, open});
                 if (i == 0)
                     row_start = button.min.x;
@@ -617,7 +951,9 @@ float draw_menu_bar(AppState& state, float window_width)
                 ImGui::PopID();
             }
             memory->SetFloat(extent_id, row_end - row_start);
+            nav.menus = model->size();
         }
+        nav.activate = false;
         ImGui::PopStyleVar(2);
         ImGui::EndMenuBar();
     }

@@ -8,6 +8,7 @@
 
 #include "json/value.h"
 #include "ui/frame/app_state.h"
+#include "ui/shell/input.h"
 
 #include <optional>
 #include <span>
@@ -72,6 +73,13 @@ inline constexpr std::size_t kMenuMaxDepth = 8;
 // "ui.layout" with {"value": layout}; none for any other id.
 [[nodiscard]] std::optional<TabResult> menu_bar_command(AppState& state, std::string_view id,
                                                         const json::Value& params);
+
+// The keyboard at the bar in the menu layout, taken out of `events` before anything else sees it:
+// a tap of Alt engages the bar (or lets it go and hands the keyboard back to the page), the arrows
+// walk the menu buttons, the entries and their submenus (mirrored in the Arabic interface), Enter
+// or Space runs or opens, Escape walks back a level; Alt with a heading's first letter, or that
+// letter on the engaged bar, opens its menu. Called each frame before the bar is drawn.
+void menu_bar_input(AppState& state, std::vector<InputEvent>& events);
 
 // Draws the bar across the top of the window in the menu layout, recording its buttons as
 // "menubar:<heading>" and its entries as "menu:<command>:<translated label>" (submenus

@@ -18,6 +18,7 @@
 #include "ui/ribbon/contextual_tabs.h"
 #include "ui/chrome/quick_access.h"
 #include "ui/ribbon/menu_bar.h"
+#include "ui/ribbon/menu_entries.h"
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/ribbon/shape_menu.h"
@@ -217,22 +218,7 @@ thread_local std::uint64_t t_ribbon_command_count = 0;
 
 void run_item(AppState& state, std::string_view id, const json::Value& params)
 {
-    ++t_ribbon_command_count;
-    // A command that needs what only its dialog asks for opens that dialog, as the engine's own
-    // launchers ask for theirs; run bare, it would only refuse its parameters.
-    std::optional<std::string_view> dialog = dialog_for_command(id, params);
-    // Inserting a file's text needs the file first; the file chooser asks for it.
-    if (!dialog && id == "insert.textFromFile" && (!params.is_object() || !params.get("path")))
-        dialog = "insertFile";
-    if (dialog) {
-        state.session.interface_requests.push_back(json::Value::object({{"open", *dialog}}));
-        return;
-    }
-    // Failures reach the status line through the notices; the ribbon itself shows nothing.
-    if (auto result = dispatch_command(state, id, params); !result)
-        state.notices.push_back(result.error());
-    if (!id.starts_with("ui."))
-        state.canvas_focus_request = true;
+    run_ribbon_command(state, id, params);
 }
 
 json::Value main_part_params(const AppState& state, MainParams kind)
@@ -697,9 +683,11 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
         if (ImGui::IsItemClicked() && enabled)
             chosen = entry;
         ImGui::EndDisabled();
-        if (!enabled && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+        // A row says what it does and, greyed, why not; a colour cell only why not.
+        if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) && (!enabled || entry.swatch.empty())) {
             ImGui::BeginTooltip();
-            interface_text(tr(unavailable_reason(c.state, entry.command)));
+            interface_text(entry.swatch.empty() ? item_hover_text(c.state, label, entry.command)
+                                                : std::string(tr(unavailable_reason(c.state, entry.command))));
             ImGui::EndTooltip();
         }
         const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
@@ -730,6 +718,15 @@ void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
         ImGui::PopStyleVar();
         if (open) {
             if (reading_colours_popup(c.state, ReadingColoursHost::Popup, c.rtl) == ReadingColoursOutcome::Close)
+                ImGui::CloseCurrentPopup();
+            ImGui::EndPopup();
+        }
+        return;
+    }
+    if (item.body == MenuBody::Tashkeel) {
+        place_popup_below(anchor, c.rtl);
+        if (ImGui::BeginPopup(menu_popup_id(item).c_str())) {
+            if (tashkeel_menu(c.state))
                 ImGui::CloseCurrentPopup();
             ImGui::EndPopup();
         }
@@ -807,10 +804,12 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     const Rect& r = placed.rect;
     const std::string key = item_key(item);
     // An item without a command acts through its menu alone, so one without a menu has nothing to do.
-    const bool enabled = item.command.empty() ? std::ranges::any_of(menu_entries(item), [&](const MenuEntry& e) {
-        return is_command_enabled(c.state, e.command);
-    })
-                                              : is_command_enabled(c.state, item.command);
+    // The tashkeel menu always holds its options, whatever the engine can run now.
+    const bool enabled = item.body == MenuBody::Tashkeel ? true
+                         : item.command.empty()
+                             ? std::ranges::any_of(menu_entries(item),
+                                                   [&](const MenuEntry& e) { return is_command_enabled(c.state, e.command); })
+                             : is_command_enabled(c.state, item.command);
     const bool checked = catalogue_checked(c.state, item);
     const bool dropdown = item.kind == K::LargeDropdown || item.kind == K::SmallDropdown;
     const ImU32 ink = enabled ? c.pal.icon : c.pal.disabled, accent = enabled ? c.pal.icon_accent : c.pal.disabled;
@@ -1477,6 +1476,26 @@ std::uint32_t ribbon_fill(bool dark)
 std::uint32_t ribbon_caption_colour(bool dark)
 {
     return palette(dark).caption;
+}
+
+void run_ribbon_command(AppState& state, std::string_view id, const json::Value& params)
+{
+    ++t_ribbon_command_count;
+    // A command that needs what only its dialog asks for opens that dialog, as the engine's own
+    // launchers ask for theirs; run bare, it would only refuse its parameters.
+    std::optional<std::string_view> dialog = dialog_for_command(id, params);
+    // Inserting a file's text needs the file first; the file chooser asks for it.
+    if (!dialog && id == "insert.textFromFile" && (!params.is_object() || !params.get("path")))
+        dialog = "insertFile";
+    if (dialog) {
+        state.session.interface_requests.push_back(json::Value::object({{"open", *dialog}}));
+        return;
+    }
+    // Failures reach the status line through the notices; the ribbon itself shows nothing.
+    if (auto result = dispatch_command(state, id, params); !result)
+        state.notices.push_back(result.error());
+    if (!id.starts_with("ui."))
+        state.canvas_focus_request = true;
 }
 
 }

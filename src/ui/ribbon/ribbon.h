@@ -41,6 +41,10 @@ namespace calvera::ui {
 // "ui.tab" and "ui.collapseRibbon"; none for any other id.
 [[nodiscard]] std::optional<TabResult> ribbon_command(AppState& state, std::string_view id, const json::Value& params);
 
+// Runs a command chosen in the ribbon or one of its menus: a command that wants its dialog opens
+// it, a refusal becomes a notice, and a document command hands the keyboard back to the page.
+void run_ribbon_command(AppState& state, std::string_view id, const json::Value& params);
+
 // Draws the tab row and, unless the ribbon is collapsed, the ribbon across `window_width` at the top
 // of the window, recording each widget in `state.widgets`. Returns the height taken.
 float draw_ribbon(AppState& state, float window_width);

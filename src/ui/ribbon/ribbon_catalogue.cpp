@@ -107,7 +107,7 @@ constexpr CatalogueItem kFont[] = {{K::FontRows}};
 constexpr CatalogueItem kParagraph[] = {{K::ParagraphRows}};
 constexpr CatalogueItem kTashkeel[] = {
     {K::LargeDropdown, "tashkeel", "Tashkeel", "Tashkeel (vowel marks): add, review or remove marks. Shortcut: {key}", "",
-     "{}", 0, {}, ItemState::None, {}, "Ctrl+Alt+K"},
+     "{}", 0, {}, ItemState::None, {}, "Ctrl+Alt+K", MenuBody::Tashkeel},
 };
 // The quick styles the gallery offers, by their names in the document's style table.
 constexpr std::string_view kGalleryStyles[] = {"Normal", "No Spacing", "Heading 1", "Heading 2", "Title"};

@@ -30,9 +30,10 @@ enum class CatalogueItemKind : std::uint8_t {
     StyleSetGallery,  // the style-set tiles of the Design tab
 };
 
-// What a dropdown opens: its menu rows, or a popup with content of its own (the reading colours).
+// What a dropdown opens: its menu rows, or a popup with content of its own (the reading colours,
+// the tashkeel menu).
 // Such a popup keeps the rows as `menu` too: they name the commands it runs.
-enum class MenuBody : std::uint8_t { Entries, ReadingColours };
+enum class MenuBody : std::uint8_t { Entries, ReadingColours, Tashkeel };
 
 // Where an item's checked look comes from. `Flag` reads the item's state key (see `state_flag`).
 enum class ItemState : std::uint8_t { None, FormatPainter, DrawMode, InkToShape, Flag };

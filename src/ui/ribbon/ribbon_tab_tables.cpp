@@ -400,7 +400,7 @@ constexpr CatalogueItem kProofingLanguage[] = {
 };
 constexpr CatalogueItem kLanguageTashkeel[] = {
     {K::LargeDropdown, "tashkeel", "Tashkeel", "Tashkeel (vowel marks): add, review or remove marks. Shortcut: {key}", "",
-     "{}", 0, {}, S::None, {}, "Ctrl+Alt+K"},
+     "{}", 0, {}, S::None, {}, "Ctrl+Alt+K", MenuBody::Tashkeel},
 };
 constexpr CatalogueItem kNumerals[] = {
     {K::LargeDropdown, "numbering", "Numerals", "Numerals", "view.numeral", "{}", 0, kNumeralsMenu},

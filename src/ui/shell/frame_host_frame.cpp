@@ -303,7 +303,9 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     if (file_tab.busy && !result.requests.repaint_after)
         result.requests.repaint_after = std::chrono::milliseconds(80);
     if (!file_tab.drawn && (app.splash.finished || app.splash.fade_start)) {
-        // Key tips take their keys before the canvas sees them.
+        // The menu bar and the key tips take their keys before the canvas sees them; in the menu
+        // layout the bar has Alt.
+        menu_bar_input(app.state, fed);
         keytips_input(app.state, fed);
         // F6 moves the keyboard between the window's regions before the page sees it.
         chrome_region_keys(app.state, fed);
