@@ -209,9 +209,9 @@ void collect_warning(std::string_view target, std::string_view message, bool onc
         scope->m_messages.emplace_back(message);
 }
 
-void warn(std::string_view target, std::string_view message) { collect_warning(target, message, false); }
+void reader_warning(std::string_view target, std::string_view message) { collect_warning(target, message, false); }
 
-void warn_once(std::string_view target, std::string_view message) { collect_warning(target, message, true); }
+void reader_warning_once(std::string_view target, std::string_view message) { collect_warning(target, message, true); }
 
 std::string format_line(std::int64_t unix_ms, Level level, std::string_view thread, std::string_view target,
                         std::string_view message)

@@ -69,12 +69,14 @@ bool install_logger(std::shared_ptr<Logger> logger);
 void write(Level level, std::string_view target, std::string_view message);
 
 inline void error(std::string_view target, std::string_view message) { write(Level::Error, target, message); }
-// A warning is also collected by the innermost CollectedWarnings of its thread, and taken by the
-// warning sink when one is set.
-void warn(std::string_view target, std::string_view message);
+inline void warn(std::string_view target, std::string_view message) { write(Level::Warn, target, message); }
+// What a document reader passed over or cut: a warning that is also collected by the innermost
+// CollectedWarnings of its thread, and taken by the warning sink when one is set. Other warnings
+// (a picture the Word 97 reader could not decode, a font that failed) only reach the log.
+void reader_warning(std::string_view target, std::string_view message);
 // The same for a cut that may repeat many times in one document (every table of a long file cut
 // the same way): while a scope collects, a message it holds already is neither kept nor logged again.
-void warn_once(std::string_view target, std::string_view message);
+void reader_warning_once(std::string_view target, std::string_view message);
 inline void info(std::string_view target, std::string_view message) { write(Level::Info, target, message); }
 inline void debug(std::string_view target, std::string_view message) { write(Level::Debug, target, message); }
 

@@ -19,6 +19,6 @@ inline constexpr std::string_view kTableRowsDropped = "a table has more than 327
 inline constexpr std::string_view kRowCellsDropped = "a table row has more than 63 cells; the rest are dropped";
 
 // A warning whose message names its format ("html: ..."); each message is kept once per open.
-inline void import_warning(std::string_view message) { base::log::warn_once(kImportLogTarget, message); }
+inline void import_warning(std::string_view message) { base::log::reader_warning_once(kImportLogTarget, message); }
 
 }

@@ -201,23 +201,24 @@ TEST(LogFacade, CollectedWarningsKeepWhatTheirThreadWarnsOf)
     std::vector<std::string> inner_kept;
     {
         CollectedWarnings outer;
-        warn("scribova_a", "first");
+        reader_warning("scribova_a", "first");
         {
             CollectedWarnings inner;  // the innermost scope collects
-            warn("scribova_b", "cut");
-            warn("scribova_b", "cut");
-            warn_once("scribova_b", "table cut");
-            warn_once("scribova_b", "table cut");  // neither kept nor sunk again
+            reader_warning("scribova_b", "cut");
+            reader_warning("scribova_b", "cut");
+            reader_warning_once("scribova_b", "table cut");
+            reader_warning_once("scribova_b", "table cut");  // neither kept nor sunk again
             error("scribova_b", "errors are not collected");
+            warn("scribova_b", "nor the warnings of other than readers");
             inner_kept = inner.take();
         }
-        warn_once("scribova_a", "table cut");  // another scope: kept again
+        reader_warning_once("scribova_a", "table cut");  // another scope: kept again
         for (std::size_t i = 0; i < CollectedWarnings::kMaxCollected + 5; ++i)
-            warn("scribova_a", "many");
+            reader_warning("scribova_a", "many");
         outer_kept = outer.take();
     }
-    warn("scribova_a", "after");
-    std::thread([] { warn("scribova_c", "on another thread"); }).join();
+    reader_warning("scribova_a", "after");
+    std::thread([] { reader_warning("scribova_c", "on another thread"); }).join();
     set_warning_sink(nullptr);
 
     EXPECT_EQ(inner_kept, (std::vector<std::string>{"cut", "cut", "table cut"}));
@@ -225,7 +226,8 @@ TEST(LogFacade, CollectedWarningsKeepWhatTheirThreadWarnsOf)
     EXPECT_EQ(outer_kept[0], "first");
     EXPECT_EQ(outer_kept[1], "table cut");
     EXPECT_EQ(outer_kept.back(), "many");
-    // The sink sees every warning, collected or not, of every thread; a repeated warn_once not.
+    // The sink sees every reader warning, collected or not, of every thread; a repeated one
+    // given once not, and no other warning.
     ASSERT_EQ(sunk().size(), 4 + 1 + CollectedWarnings::kMaxCollected + 5 + 2);
     EXPECT_EQ(sunk()[3], "scribova_b table cut");
     EXPECT_EQ(sunk()[4], "scribova_a table cut");

@@ -2,10 +2,10 @@
 
 #include "base/try.h"
 
+#include "../support/in_child_process.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -294,7 +294,6 @@ TEST(FileAccessScope, OverrideStaysOnItsThread)
 // unrestricted.
 TEST(FileAccess, ProcessPolicyIsInstalledOnceAndOverridable)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     fs::create_directories(dir / "first");
     fs::create_directories(dir / "second");
@@ -325,15 +324,6 @@ TEST(FileAccess, ProcessPolicyIsInstalledOnceAndOverridable)
             return "the process policy did not come back after the override";
         return "";
     };
-    EXPECT_EXIT(
-        {
-            const std::string failure = checks();
-            if (!failure.empty()) {
-                std::fprintf(stderr, "%s\n", failure.c_str());
-                std::_Exit(1);
-            }
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_CHECKS_PASS_IN_CHILD_PROCESS(checks);
     EXPECT_EQ(current_file_access_policy(), nullptr);
 }

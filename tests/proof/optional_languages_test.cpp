@@ -7,14 +7,13 @@
 #include "proof/proofing_generation.h"
 
 #include "../support/env_value.h"
+#include "../support/in_child_process.h"
 #include "../support/pack_server.h"
 #include "../support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -517,7 +516,6 @@ TEST_F(OptionalLanguagesTest, AParagraphInAnInstalledPackLanguageIsSpeltByIt)
 // keep an empty registry.
 TEST_F(OptionalLanguagesTest, AFullEngineRegistryLeavesTheLanguageWithoutVerdicts)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto checks = [&]() -> std::string {
         const SmallPack br = small("br");
         br.install_by_hand(m_packs);
@@ -538,16 +536,7 @@ TEST_F(OptionalLanguagesTest, AFullEngineRegistryLeavesTheLanguageWithoutVerdict
             return "a later call made an engine past the limit";
         return "";
     };
-    EXPECT_EXIT(
-        {
-            const std::string failure = checks();
-            if (!failure.empty()) {
-                std::fprintf(stderr, "%s\n", failure.c_str());
-                std::_Exit(1);
-            }
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_CHECKS_PASS_IN_CHILD_PROCESS(checks);
 }
 
 }

@@ -79,6 +79,8 @@ TEST_F(RibbonInProcess, BoldButtonRunsOnTheDraggedWordAndShowsChecked)
 // The caret is black on a white page and white on a dark one.
 TEST_F(RibbonInProcess, CaretStandsOutAgainstThePage)
 {
+    // A gliding, fading caret would be caught between places; this is about its colour.
+    control("ui.caretAnimation", json::Value::object({{"value", false}}));
     control("ui.focus");
     const auto caret_pixel = [&](std::string_view typed) {
         control("ui.text", json::Value::object({{"text", typed}}));
