@@ -8,7 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <vector>
 
 namespace calvera::ui {
 namespace {
@@ -33,6 +33,20 @@ std::optional<json::Value> widget(Instance& program, std::string_view id)
     return std::nullopt;
 }
 
+// The texts the last frame drew.
+std::vector<std::string> drawn_texts(Instance& program)
+{
+    const json::Value report = program.call("ui.inspect", json::Value::object({{"texts", true}}));
+    const json::Value* result = report.get("result");
+    const json::Value* texts = result ? result->get("texts") : nullptr;
+    std::vector<std::string> out;
+    if (texts && texts->is_array()) {
+        for (const json::Value& t : *texts->as_array())
+            out.emplace_back(t.str());
+    }
+    return out;
+}
+
 TEST(SystemStartUp, EveryDocumentThatCannotOpenIsShownInTurn)
 {
     testing::VirtualDisplay xvfb;
@@ -55,17 +69,13 @@ TEST(SystemStartUp, EveryDocumentThatCannotOpenIsShownInTurn)
         ASSERT_TRUE(window);
         // The message names the file once, whether or not the reader's own text named it.
         const std::string missing = (scratch / "missing.docx").string();
-        const json::Value report = program.call("ui.inspect", json::Value::object({{"texts", true}}));
-        const json::Value* texts = report.get("result") ? report.get("result")->get("texts") : nullptr;
-        ASSERT_TRUE(texts && texts->is_array());
         bool named = false;
-        for (const json::Value& t : *texts->as_array()) {
-            const std::string_view text = t.str();
+        for (const std::string& text : drawn_texts(program)) {
             const auto first = text.find(missing);
-            if (first == std::string_view::npos)
+            if (first == std::string::npos)
                 continue;
             named = true;
-            EXPECT_EQ(text.find(missing, first + 1), std::string_view::npos) << text;
+            EXPECT_EQ(text.find(missing, first + 1), std::string::npos) << text;
         }
         EXPECT_TRUE(named);
 
@@ -83,8 +93,17 @@ TEST(SystemStartUp, EveryDocumentThatCannotOpenIsShownInTurn)
             EXPECT_TRUE(ok(program.call("ui.click", json::Value::object({{"x", x}, {"y", y}}))));
         };
         click(*button);
-        // The second message stays up: still drawn after the click's frames.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The second message comes up in the first one's place once the click has been taken; a
+        // second click before that would only close the first.
+        auto names_damaged = [&] {
+            for (const std::string& text : drawn_texts(program)) {
+                if (text.find(damaged.string()) != std::string::npos)
+                    return json::Value(true);
+            }
+            return json::Value(false);
+        };
+        const json::Value shown = poll_until(names_damaged, [](const json::Value& v) { return v.as_bool() == true; });
+        ASSERT_EQ(shown.as_bool(), true) << "the second message never showed";
         const auto second = widget(program, "startup_open_error.ok");
         ASSERT_TRUE(second);
         click(*second);
