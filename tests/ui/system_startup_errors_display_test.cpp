@@ -63,7 +63,20 @@ TEST(SystemStartUp, EveryDocumentThatCannotOpenIsShownInTurn)
         ASSERT_EQ(program.start(), "");
         auto drawn = [&] { return json::Value(widget(program, "startup_open_error.ok").has_value()); };
         (void)poll_until(drawn, [](const json::Value& v) { return v.as_bool() == true; });
-        const auto button = widget(program, "startup_open_error.ok");
+        // The window sizes itself to its message a frame later and moves its button with it, so a
+        // click waits until the button stands still.
+        auto settled_button = [&] {
+            std::optional<json::Value> last;
+            auto still = [&] {
+                const auto now = widget(program, "startup_open_error.ok");
+                const bool same = now && last && now->get("rect")->to_compact() == last->get("rect")->to_compact();
+                last = now;
+                return json::Value(same);
+            };
+            (void)poll_until(still, [](const json::Value& v) { return v.as_bool() == true; });
+            return last;
+        };
+        const auto button = settled_button();
         ASSERT_TRUE(button);
         const auto window = widget(program, "norvel_startup_open_error");
         ASSERT_TRUE(window);
@@ -104,7 +117,7 @@ TEST(SystemStartUp, EveryDocumentThatCannotOpenIsShownInTurn)
         };
         const json::Value shown = poll_until(names_damaged, [](const json::Value& v) { return v.as_bool() == true; });
         ASSERT_EQ(shown.as_bool(), true) << "the second message never showed";
-        const auto second = widget(program, "startup_open_error.ok");
+        const auto second = settled_button();
         ASSERT_TRUE(second);
         click(*second);
         const json::Value gone = poll_until(drawn, [](const json::Value& v) { return v.as_bool() == false; });

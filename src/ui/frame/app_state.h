@@ -186,6 +186,9 @@ struct AppState {
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;
     // Documents of the command line that could not be opened, oldest first, shown one at a time.
     std::deque<std::string> startup_open_errors;
+    // Frames still owed to the start-up error window after its message changed: it fits its
+    // height to the new text a frame late and must not stand at the old size until the next event.
+    int startup_open_errors_settle = 0;
     // The desktop's animation preference as its watcher last read it.
     DesktopAnimations desktop_animations;
     // The print settings and the printing workers' channels, polled every frame.

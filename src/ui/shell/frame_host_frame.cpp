@@ -360,7 +360,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             draw_chrome_overlays(app.state, static_cast<float>(w), static_cast<float>(h));
             draw_close_dialogs(app.state, input.now_ms);
             draw_password_prompt(app.state);
-            draw_startup_open_errors(app.state);
+            if (draw_startup_open_errors(app.state))
+                result.requests.repaint_after = Clock::duration::zero();
             app.state.dialog_input = fed;
             dialog_host_show(app.state);
             app.state.dialog_input.clear();

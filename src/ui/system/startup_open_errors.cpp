@@ -26,12 +26,13 @@ void post_status_message(AppState& state, std::string message)
 {
     show_notice(state, message);
     state.startup_open_errors.push_back(std::move(message));
+    state.startup_open_errors_settle = 2;
 }
 
-void draw_startup_open_errors(AppState& state)
+bool draw_startup_open_errors(AppState& state)
 {
     if (state.startup_open_errors.empty())
-        return;
+        return false;
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
@@ -53,8 +54,16 @@ void draw_startup_open_errors(AppState& state)
         record_item(state, "startup_open_error.ok");
     }
     ImGui::End();
-    if (done || !open)
+    if (done || !open) {
         state.startup_open_errors.pop_front();
+        state.startup_open_errors_settle = state.startup_open_errors.empty() ? 0 : 2;
+        return !state.startup_open_errors.empty();
+    }
+    if (state.startup_open_errors_settle > 0) {
+        --state.startup_open_errors_settle;
+        return true;
+    }
+    return false;
 }
 
 }

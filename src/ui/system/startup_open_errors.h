@@ -14,6 +14,7 @@ struct AppState;
 void post_status_message(AppState& state, std::string message);
 
 // The front message in the window "Open" (480 wide); closing or confirming it shows the next.
-void draw_startup_open_errors(AppState& state);
+// True when the window needs another frame to settle at its new message's size.
+[[nodiscard]] bool draw_startup_open_errors(AppState& state);
 
 }
