@@ -11,6 +11,7 @@
 #include "test_paths.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/ribbon/colour_gallery.h"
 #include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon.h"

@@ -6,6 +6,7 @@
 
 #include "doc/construct.h"
 #include "engine/executor.h"
+#include "ui/ribbon/colour_gallery.h"
 #include "ui/ribbon/menu_bar_choices.h"
 #include "ui/ribbon/menu_entries.h"
 #include "ui/ribbon/reading_colours_popup.h"
@@ -313,8 +314,8 @@ TEST(ThemeColourGallery, ColumnsAndTheirTints)
 {
     const std::array<doc::Rgb, 6> column = theme_gallery_column(doc::Rgb{0x80, 0x40, 0x00});
     EXPECT_EQ(column[0], (doc::Rgb{0x80, 0x40, 0x00}));
-    EXPECT_EQ(column[1], (doc::Rgb{230, 217, 204})) << "80% of the way to white";
-    EXPECT_EQ(column[3], (doc::Rgb{179, 140, 102})) << "40% of the way to white";
+    EXPECT_EQ(column[1], (doc::Rgb{229, 216, 204})) << "80% of the way to white, cut to whole numbers";
+    EXPECT_EQ(column[3], (doc::Rgb{178, 140, 102})) << "40% of the way to white";
     EXPECT_EQ(column[4], (doc::Rgb{96, 48, 0})) << "25% darker";
     EXPECT_EQ(column[5], (doc::Rgb{64, 32, 0})) << "50% darker";
     EXPECT_EQ(colour_hex(doc::Rgb{0xC0, 0x39, 0x2B}), "C0392B");

@@ -51,6 +51,7 @@ struct FileTabState;
 struct RestrictPanes;
 struct PaneMemory;
 struct ProofingUiState;
+struct ColorsDialogState;
 struct StyleGalleryMemory;
 struct OcrFlow;
 struct FeedbackUi;
@@ -181,6 +182,8 @@ struct AppState {
     std::shared_ptr<OcrFlow> ocr;  // Text from Image: the request, the job and its result, made on first use
     // The spelling review and the context menu's finding, made on first use.
     std::shared_ptr<ProofingUiState> proofing_ui;
+    // The "Colors" dialog while it is open, over the ribbon or a dialog.
+    std::shared_ptr<ColorsDialogState> colors_dialog;
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;

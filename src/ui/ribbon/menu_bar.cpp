@@ -12,6 +12,7 @@
 #include "ui/frame/interface_commands.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/contextual_tabs.h"
+#include "ui/ribbon/colour_gallery.h"
 #include "ui/ribbon/menu_bar_choices.h"
 #include "ui/ribbon/menu_entries.h"
 #include "ui/ribbon/reading_colours_popup.h"
@@ -380,11 +381,10 @@ void choice_submenu(AppState& state, const MenuModelItem& item)
         for (const ChoiceEntry& entry : colours->entries)
             (void)command_entry(state, entry.label, command, entry.params, std::nullopt);
         if (colours->palette) {
-            const std::vector<doc::Rgb> theme = state.session.document.settings->themeColors;
-            if (auto colour = theme_colour_gallery(state, theme, command)) {
-                run_entry(state, command, json::Value::object({{"color", *colour}}));
+            const ColourTarget target{command, json::Value::object({{"color", json::Value()}}), "/color",
+                                      command == "format.color" ? ColourMemory::FontColour : ColourMemory::None};
+            if (colour_gallery_menu(state, target))
                 ImGui::CloseCurrentPopup();
-            }
         }
         return;
     }

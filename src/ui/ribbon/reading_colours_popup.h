@@ -34,27 +34,6 @@ enum class ReadingColoursOutcome : std::uint8_t { StayOpen, Close };
 // check box. A failing command leaves its text as the status notice and the popup open.
 [[nodiscard]] ReadingColoursOutcome reading_colours_popup(AppState& state, ReadingColoursHost host, bool rtl);
 
-// The colours of one column of the theme colour gallery, top to bottom: the theme colour itself,
-// then lighter by 80, 60 and 40 percent of the way to white, then darker by 25 and 50 percent.
-[[nodiscard]] std::array<doc::Rgb, 6> theme_gallery_column(doc::Rgb base);
-
-// The theme colours the gallery shows as its columns: of the document's list (dark 1, light 1,
-// dark 2, light 2, accents 1 to 6, ...) the first ten, with the second dark and light swapped so
-// that each dark colour stands beside its light one as the lists of other word processors show them.
-[[nodiscard]] std::vector<doc::Rgb> theme_gallery_bases(std::span<const doc::Rgb> theme);
-
-// The ten standard colours under the theme colours.
-[[nodiscard]] std::span<const doc::Rgb> standard_gallery_colours();
-
-// "RRGGBB" in upper-case hexadecimal digits.
-[[nodiscard]] std::string colour_hex(doc::Rgb colour);
-
-// Draws the theme colour gallery in the current window: "Theme Colors" with the theme's columns and
-// their tints, then "Standard Colors". Each swatch is recorded as "swatch:<scope>:RRGGBB". Returns
-// the colour clicked in this frame as "RRGGBB", or nothing.
-[[nodiscard]] std::optional<std::string> theme_colour_gallery(AppState& state, std::span<const doc::Rgb> theme,
-                                                              std::string_view scope);
-
 // The colours of one channel ("tashkeel" or "symbols"): the document's theme colour gallery; a
 // colour chosen runs "view.readingSet" with {channel: {"colour": colour, "follow": false}}, a
 // failure becomes the status notice, and the current popup or menu closes either way.

@@ -15,6 +15,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/dialogs/table/insert_table.h"
+#include "ui/ribbon/colour_gallery.h"
 #include "ui/ribbon/contextual_tabs.h"
 #include "ui/chrome/quick_access.h"
 #include "ui/ribbon/menu_bar.h"
@@ -638,6 +639,17 @@ void place_popup_below(const Rect& anchor, bool rtl)
                             ImVec2(rtl ? 1.0f : 0.0f, 0));
 }
 
+// What a colour chosen in the gallery of a command's menu also becomes: the colour its split
+// button applies next.
+ColourMemory colour_memory_for(std::string_view command)
+{
+    if (command == "format.color")
+        return ColourMemory::FontColour;
+    if (command == "para.shading")
+        return ColourMemory::Shading;
+    return ColourMemory::None;
+}
+
 // The open menu's rows under `anchor`; the entry chosen in this frame, which closes the menu.
 std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::span<const MenuEntry> entries,
                                     const Rect& anchor)
@@ -651,7 +663,14 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
     std::optional<MenuEntry> chosen;
     // The state of the check entries is read once as the menu draws.
     const bool any_check = std::ranges::any_of(entries, [](const MenuEntry& e) { return !e.checked_when.empty(); });
+    // A menu of colours shows the whole colour gallery in place of its own few swatches; the
+    // highlighter keeps its named colours, the only ones a highlight can have.
+    const auto first_swatch = std::ranges::find_if(entries, [](const MenuEntry& e) { return !e.swatch.empty(); });
+    const bool gallery = first_swatch != entries.end() && first_swatch->command != "format.highlight";
+    bool gallery_closes = false;
     for (const MenuEntry& entry : entries) {
+        if (gallery && !entry.swatch.empty())
+            continue;
         const bool enabled = is_command_enabled(c.state, entry.command);
         const bool checked = !entry.checked_when.empty() && state_flag(c.state, entry.checked_when);
         const std::string label = entry.label.empty() ? std::string(entry.swatch) : std::string(tr(entry.label));
@@ -695,7 +714,18 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
             {"menu:" + std::string(entry.command) + ":" + label, Rect{{lo.x, lo.y}, {hi.x, hi.y}}, enabled, checked});
         ImGui::PopID();
     }
-    if (chosen)
+    if (gallery) {
+        ColourTarget target{std::string(first_swatch->command), params_of(first_swatch->params), "/color",
+                            colour_memory_for(first_swatch->command)};
+        // The dialog starts from the selection's colour where the command has one to read.
+        if (target.command == "format.color") {
+            const json::Value format = engine::formatting_state_json(c.state.session);
+            if (const json::Value* colour = format.get("color"); colour && colour->is_string())
+                target.params.set("color", json::Value(std::string(colour->str())));
+        }
+        gallery_closes = colour_gallery_menu(c.state, target);
+    }
+    if (chosen || gallery_closes)
         ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
     return chosen;

@@ -14,6 +14,7 @@
 #include "ui/chrome/keytips.h"
 #include "ui/chrome/regions.h"
 #include "ui/dialogs/close_dialog.h"
+#include "ui/dialogs/colors/colors_dialog.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/chrome/documents_bar.h"
@@ -365,6 +366,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             app.state.dialog_input = fed;
             dialog_host_show(app.state);
             app.state.dialog_input.clear();
+            if (draw_colors_dialog(app.state))
+                result.requests.repaint_after = Clock::duration::zero();
         }
         if (app.state.canvas.has_focus) {
             // The caret blinks: the next frame comes when it turns on or off.

@@ -62,14 +62,22 @@ DialogButtons dialog_button_row(const ThemePalette& palette, std::string_view ca
     start_row(button_width(cancel) + spacing + button_width(confirm));
     DialogButtons out;
     // Reading from the trailing edge: Cancel, then the confirm button.
+    const auto last_rect = [] {
+        const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+        return Rect{{lo.x, lo.y}, {hi.x, hi.y}};
+    };
     if (rtl) {
         out.cancel = ImGui::Button(cancel.c_str(), ImVec2(button_width(cancel), kButtonHeight));
+        out.cancel_rect = last_rect();
         ImGui::SameLine();
         out.confirm = accent_button(palette, confirm);
+        out.confirm_rect = last_rect();
     } else {
         out.confirm = accent_button(palette, confirm);
+        out.confirm_rect = last_rect();
         ImGui::SameLine();
         out.cancel = ImGui::Button(cancel.c_str(), ImVec2(button_width(cancel), kButtonHeight));
+        out.cancel_rect = last_rect();
     }
     if (!g_colour_picker_open) {
         out.cancel = out.cancel || key_pressed(ImGuiKey_Escape);

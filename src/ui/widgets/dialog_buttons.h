@@ -4,6 +4,7 @@
 // most dialog bodies (Enter confirms, Escape cancels), the single "Close" row of information
 // dialogs, a centred caption line and a translated button of a least size.
 
+#include "ui/shell/window_fit.h"
 #include "ui/theme/theme_palette.h"
 
 #include <string_view>
@@ -13,6 +14,9 @@ namespace calvera::ui {
 struct DialogButtons {
     bool confirm = false;
     bool cancel = false;
+    // Where the two buttons were drawn, for the window's widget records.
+    Rect confirm_rect;
+    Rect cancel_rect;
 };
 
 // The caption is shown as given (callers translate it). From the row's trailing edge: "Cancel",
