@@ -138,5 +138,45 @@ TEST_F(ColorsDialogWindow, EnterAcceptsOnlyWhileNoFieldHasTheKeyboard)
     EXPECT_EQ(text_colour(), "0070C0");
 }
 
+
+TEST_F(ColorsDialogWindow, ADialogsColourFieldTakesTheColourChosenThere)
+{
+    if (!app)
+        GTEST_SKIP() << "no virtual display";
+    control("engine.execute", json::Value::object({{"command", "ui.dialog"},
+                                                   {"params", json::Value::object({{"name", "font"}})}}));
+    (void)settle();
+    (void)click_widget("dialog:font.color");
+    (void)click_widget("dialog:font.color.more");
+    ASSERT_TRUE(widget("norvel_colors_dialog")) << "More Colors… in the field's menu opens the Colors dialog";
+    (void)click_widget("colors.tab.custom");
+    (void)click_widget("colors.hex");
+    control("ui.text", json::Value::object({{"text", "7030A0"}}));
+    (void)settle();
+    // Escape here belongs to the Colors dialog alone: the font dialog under it stays open.
+    control("ui.key", json::Value::object({{"key", "Escape"}}));
+    (void)settle();
+    EXPECT_FALSE(widget("norvel_colors_dialog"));
+    ASSERT_TRUE(widget("dialog:font.color")) << "the font dialog is still open";
+    EXPECT_EQ(text_colour(), "auto");
+
+    (void)click_widget("dialog:font.color");
+    (void)click_widget("dialog:font.color.more");
+    (void)click_widget("colors.tab.custom");
+    (void)click_widget("colors.hex");
+    control("ui.text", json::Value::object({{"text", "7030A0"}}));
+    (void)settle();
+    (void)click_widget("colors.ok");
+    (void)settle();
+    EXPECT_FALSE(widget("norvel_colors_dialog"));
+    keep_screenshot(settle(), "font-dialog-more-colours.png");
+    ASSERT_TRUE(widget("dialog:font.color")) << "OK there leaves the font dialog open";
+    EXPECT_EQ(text_colour(), "auto") << "nothing is applied before the font dialog's own OK";
+    control("ui.key", json::Value::object({{"key", "Enter"}}));
+    (void)settle();
+    EXPECT_EQ(text_colour(), "7030A0");
+    EXPECT_EQ(recent_colours(app->state).front(), (doc::Rgb{0x70, 0x30, 0xA0}));
+}
+
 }
 }

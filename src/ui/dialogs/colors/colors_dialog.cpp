@@ -310,7 +310,22 @@ void open_colors_dialog(AppState& state, ColourTarget target, std::optional<doc:
     state.colors_dialog = std::move(dialog);
 }
 
-bool colors_dialog_open(const AppState& state) { return state.colors_dialog != nullptr; }
+void open_colors_dialog_for_field(AppState& state, std::uint32_t field, std::optional<doc::Rgb> current)
+{
+    open_colors_dialog(state, ColourTarget{}, current);
+    state.colors_dialog->field = field;
+}
+
+std::optional<std::string> take_colors_field_result(AppState& state, std::uint32_t field)
+{
+    if (!state.colors_dialog || state.colors_dialog->field != field || !state.colors_dialog->accepted)
+        return std::nullopt;
+    std::optional<std::string> colour = std::move(state.colors_dialog->accepted);
+    state.colors_dialog.reset();
+    return colour;
+}
+
+bool colors_dialog_open(const AppState& state) { return state.colors_dialog && !state.colors_dialog->accepted; }
 
 bool draw_colors_dialog(AppState& state)
 {
@@ -319,6 +334,13 @@ bool draw_colors_dialog(AppState& state)
         return false;
     }
     ColorsDialogState& dialog = *state.colors_dialog;
+    if (dialog.accepted) {
+        // The field that asked did not draw to take its colour (its dialog closed): it is dropped.
+        if (++dialog.shown_frames > 8)
+            state.colors_dialog.reset();
+        set_colour_picker_open(false);
+        return state.colors_dialog != nullptr;
+    }
     const bool rtl = interface_is_rtl(state);
     const std::string title = widget_label(tr("Colors"), rtl) + kWindowId;
     if (!ImGui::IsPopupOpen(title.c_str()))
@@ -378,8 +400,15 @@ bool draw_colors_dialog(AppState& state)
         ++dialog.shown_frames;
     if (outcome == Outcome::None)
         return dialog.shown_frames < 3;
-    const std::shared_ptr<ColorsDialogState> closing = std::move(state.colors_dialog);
     set_colour_picker_open(false);
+    if (outcome == Outcome::Accepted && dialog.field != 0) {
+        // Kept until the field takes the colour on its next frame.
+        dialog.accepted = dialog.custom.text;
+        dialog.shown_frames = 0;
+        remember_recent_colour(state, dialog.custom.rgb);
+        return true;
+    }
+    const std::shared_ptr<ColorsDialogState> closing = std::move(state.colors_dialog);
     if (outcome == Outcome::Accepted)
         (void)apply_colour_choice(state, closing->target, closing->custom.text);
     return true;

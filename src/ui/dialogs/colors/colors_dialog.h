@@ -9,6 +9,7 @@
 #include "doc/props/prop_types.h"
 #include "ui/ribbon/colour_gallery.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,10 @@ enum class ColorsPage : std::uint8_t { Standard = 0, Custom = 1 };
 
 struct ColorsDialogState {
     ColourTarget target;
+    // A dialog's colour field that asked, by its toolkit id; 0 when the target's command takes the
+    // colour. Such a field takes the accepted colour on its next frame.
+    std::uint32_t field = 0;
+    std::optional<std::string> accepted;
     ColorsPage page = ColorsPage::Standard;
     CustomColour custom;
     std::optional<doc::Rgb> current;  // the colour being replaced, when known
@@ -49,6 +54,10 @@ struct ColorsDialogState {
 
 // Opens the dialog for the target, starting from the current colour when there is one.
 void open_colors_dialog(AppState& state, ColourTarget target, std::optional<doc::Rgb> current);
+// Opens it for a dialog's colour field, known by its toolkit id.
+void open_colors_dialog_for_field(AppState& state, std::uint32_t field, std::optional<doc::Rgb> current);
+// The colour accepted for that field, once: what the field writes into its value.
+[[nodiscard]] std::optional<std::string> take_colors_field_result(AppState& state, std::uint32_t field);
 [[nodiscard]] bool colors_dialog_open(const AppState& state);
 // Once a frame, above the dialogs of the host. True when the window wants another frame.
 [[nodiscard]] bool draw_colors_dialog(AppState& state);

@@ -1,8 +1,10 @@
 #include "ui/dialogs/forms/form_widgets.h"
 
+#include "ui/dialogs/colors/colors_dialog.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
+#include "ui/ribbon/colour_gallery.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/ui_text.h"
@@ -260,6 +262,13 @@ bool color_field(AppState& state, std::string_view id, std::string& value, std::
     const ThemePalette palette = current_palette(state);
     ImGui::PushID(std::string(id).c_str());
     ImGui::PushID("colorField");
+    // A colour accepted in the Colors dialog this field opened comes back first.
+    const ImGuiID field = ImGui::GetID("more");
+    bool changed = false;
+    if (auto accepted = take_colors_field_result(state, field)) {
+        value = std::move(*accepted);
+        changed = true;
+    }
     const std::optional<FormRgb> rgb = parse_form_color(value);
     const auto swatch = [&] {
         ImGui::AlignTextToFramePadding();
@@ -313,7 +322,6 @@ bool color_field(AppState& state, std::string_view id, std::string& value, std::
     }
     if (open)
         ImGui::OpenPopup("menu");
-    bool changed = false;
     if (ImGui::BeginPopup("menu")) {
         set_colour_picker_open(true);
         if (ImGui::Selectable(control_label(no_colour, "none").c_str())) {
@@ -342,9 +350,33 @@ bool color_field(AppState& state, std::string_view id, std::string& value, std::
             value = typed;
             changed = true;
         }
+        const std::vector<doc::Rgb> recent = recent_colours(state);
+        for (std::size_t i = 0; i < recent.size(); ++i) {
+            if (i > 0)
+                ImGui::SameLine();
+            const std::string hex = colour_hex(recent[i]);
+            const ImVec4 colour(recent[i].r / 255.0f, recent[i].g / 255.0f, recent[i].b / 255.0f, 1.0f);
+            ImGui::PushID(("recent" + hex).c_str());
+            if (ImGui::ColorButton("##swatch", colour, ImGuiColorEditFlags_NoTooltip, ImVec2(18, 18))) {
+                value = hex;
+                changed = true;
+                ImGui::CloseCurrentPopup();
+            }
+            ImGui::PopID();
+            record_dialog_control(state, std::string(id) + ".recent." + hex);
+        }
+        if (ImGui::Selectable(control_label(tr_noop("More Colors…"), "more").c_str())) {
+            std::optional<doc::Rgb> current;
+            if (rgb)
+                current = doc::Rgb{rgb->r, rgb->g, rgb->b};
+            open_colors_dialog_for_field(state, field, current);
+            ImGui::CloseCurrentPopup();
+        }
+        record_dialog_control(state, std::string(id) + ".more");
         ImGui::EndPopup();
     } else {
-        set_colour_picker_open(false);
+        // The Colors dialog over this window holds the keys while it is open.
+        set_colour_picker_open(colors_dialog_open(state));
     }
     ImGui::PopID();
     ImGui::PopID();
