@@ -245,6 +245,17 @@ TEST_F(MailingsDialogsInWindow, MergeFieldFindRuleAndCheckForErrors)
     EXPECT_EQ(open_dialog(), "(none)");
 }
 
+TEST_F(MailingsDialogsInWindow, ARuleWithoutARecipientListTakesATypedField)
+{
+    run("ui.dialog", json::Value::object({{"name", "ruleIf"}}));
+    (void)settle();
+    ASSERT_EQ(open_dialog(), "mergeRule");
+    ASSERT_TRUE(widget("dialog:mr.then")) << "If…Then…Else has its two texts";
+    fill("mr.field", "Region");
+    EXPECT_EQ(form_member("field"), "Region") << "with no columns to choose from, the field is typed";
+    EXPECT_FALSE(widget("dialog:mr.field.Region"));
+}
+
 TEST_F(MailingsDialogsInWindow, ArabicInterfaceMirrorsTheRecipientList)
 {
     load_list();

@@ -203,9 +203,17 @@ bool merge_rule_dialog_body(AppState& state, Dialog& dialog)
     ImGui::Dummy(ImVec2(0, 4));
     if (begin_form_grid("merge_rule")) {
         form_row(tr_noop("Field:"));
-        if (auto picked = text_combo(state, "mr.field", field_choices(json_texts(form.get("fields")), false),
-                                     json_string_or_empty(form, "field"), json_string_or_empty(form, "field"), 200))
+        const std::vector<std::string> columns = json_texts(form.get("fields"));
+        if (columns.empty()) {
+            // Without a recipient list there is nothing to choose from: the column is typed.
+            std::string typed = json_string_or_empty(form, "field");
+            if (form_text_field(state, "mr.field", typed, 200))
+                form.set("field", typed);
+        } else if (auto picked = text_combo(state, "mr.field", field_choices(columns, false),
+                                            json_string_or_empty(form, "field"), json_string_or_empty(form, "field"),
+                                            200)) {
             form.set("field", *picked);
+        }
         const auto text_row = [&](std::string_view english, std::string_view key) {
             form_row(english);
             std::string value = json_string_or_empty(form, key);
