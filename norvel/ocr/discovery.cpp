@@ -1,6 +1,7 @@
 #include "ocr/discovery.h"
 
 #include "base/env.h"
+#include "base/resource_dir.h"
 #include "json/value.h"
 
 #include <fcntl.h>
@@ -85,15 +86,6 @@ std::optional<std::string> settings_file_path(const std::string& path, bool& sto
     return std::string(*text);
 }
 
-std::optional<std::string> running_program_path()
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer)
-        return std::nullopt;
-    return std::string(buffer, static_cast<std::size_t>(n));
-}
-
 }
 
 std::string join_path(std::string_view first, std::string_view second)
@@ -150,21 +142,6 @@ tl::expected<OcrEngine, OcrEngineError> first_language_dir(const std::string& ex
     return tl::make_unexpected(OcrEngineError::LanguageDataMissing);
 }
 
-std::string resource_dir_for_exe(const std::string& exe)
-{
-    const auto parent = parent_of(exe);
-    if (!parent)
-        return {};
-    // An application bundle keeps its resources beside its "MacOS" folder.
-    const auto contents = parent_of(*parent);
-    if (contents && parent->ends_with("/MacOS") && contents->ends_with("/Contents")) {
-        const auto bundle = parent_of(*contents);
-        if (bundle && bundle->ends_with(".app"))
-            return join_path(*contents, "Resources/clv");
-    }
-    return *parent;
-}
-
 tl::expected<OcrEngine, OcrEngineError> find_ocr_engine(TessdataPack pack, OcrLanguages languages,
                                                        const std::optional<std::string>& engine_path)
 {
@@ -188,8 +165,8 @@ tl::expected<OcrEngine, OcrEngineError> find_ocr_engine(TessdataPack pack, OcrLa
     candidates.push_back(join_path(data, "tesseract-5.3.0/tesseract"));
     candidates.push_back(join_path(data, "tesseract"));
     candidates.push_back(join_path(data, "tesseract/tesseract"));
-    if (auto exe = running_program_path())
-        candidates.push_back(join_path(join_path(resource_dir_for_exe(*exe), "ocr/tesseract"), kExecutableName));
+    if (auto resources = base::current_resource_dir())
+        candidates.push_back(join_path(join_path(*resources, "ocr/tesseract"), kExecutableName));
     if (auto path = base::env::get("PATH")) {
         std::string_view rest = *path;
         while (true) {

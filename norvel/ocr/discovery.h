@@ -30,9 +30,6 @@ inline constexpr std::uint64_t kMaxSettingsFileBytes = 65'536;
 [[nodiscard]] tl::expected<OcrEngine, OcrEngineError> first_language_dir(const std::string& executable,
                                                                         std::span<const std::string> folders,
                                                                         TessdataPack pack, OcrLanguages languages);
-// The installation's resource folder for the running program's path.
-[[nodiscard]] std::string resource_dir_for_exe(const std::string& exe);
-
 // `engine_path`: the user's choice, already trimmed; when given, nothing else is tried.
 [[nodiscard]] tl::expected<OcrEngine, OcrEngineError> find_ocr_engine(TessdataPack pack, OcrLanguages languages,
                                                                      const std::optional<std::string>& engine_path);

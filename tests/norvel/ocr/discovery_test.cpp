@@ -135,15 +135,12 @@ TEST_F(Discovery, LanguageDataInPackFoldersThenTheSystem)
               OcrEngineError::LanguageDataMissing);
 }
 
-TEST(DiscoveryPaths, JoinAndResourceFolder)
+TEST(DiscoveryPaths, Join)
 {
     EXPECT_EQ(join_path("/a", "b"), "/a/b");
     EXPECT_EQ(join_path("/a/", "b"), "/a/b");
     EXPECT_EQ(join_path("", "b"), "b");
     EXPECT_EQ(join_path("/a", "/b"), "/b");
-    EXPECT_EQ(resource_dir_for_exe("/opt/Calvera.app/Contents/MacOS/calvera"), "/opt/Calvera.app/Contents/Resources/clv");
-    EXPECT_EQ(resource_dir_for_exe("/usr/bin/calvera"), "/usr/bin");
-    EXPECT_EQ(resource_dir_for_exe("calvera"), "");
 }
 
 }

@@ -1,6 +1,7 @@
 #include "engines/cv-grammar/tashkeel/model_files.h"
 
 #include "base/debug_quoted.h"
+#include "base/resource_dir.h"
 #include "base/sha256.h"
 #include "base/utf8.h"
 
@@ -33,15 +34,6 @@ bool hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')
 struct FileClose {
     void operator()(std::FILE* f) const noexcept { std::fclose(f); }
 };
-
-std::optional<std::string> program_folder()
-{
-    std::error_code ec;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || !program.has_parent_path())
-        return std::nullopt;
-    return program.parent_path().string();
-}
 
 }
 
@@ -126,6 +118,6 @@ ModelResult<TashkeelModel> load_tashkeel_model(const std::optional<std::string>&
     return model;
 }
 
-ModelResult<TashkeelModel> load_tashkeel_model() { return load_tashkeel_model(program_folder(), built_in_model_pins()); }
+ModelResult<TashkeelModel> load_tashkeel_model() { return load_tashkeel_model(base::current_resource_dir(), built_in_model_pins()); }
 
 }

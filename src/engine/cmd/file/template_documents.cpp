@@ -1,5 +1,6 @@
 #include "engine/cmd/file/template_documents.h"
 
+#include "base/resource_dir.h"
 #include "base/try.h"
 #include "engine/cmd/file/document_info.h"
 #include "engine/cmd/file/file.h"
@@ -47,15 +48,6 @@ constexpr std::array<std::string_view, 5> kSizeNames = {"A4", "Letter", "DL", "C
 constexpr std::array<std::string_view, 2> kOrientationNames = {"portrait", "landscape"};
 constexpr std::array<std::string_view, 3> kLanguageNames = {"ar", "en", "bi"};
 
-std::optional<std::string> running_program()
-{
-    char buffer[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer)
-        return std::nullopt;
-    return std::string(buffer, static_cast<std::size_t>(n));
-}
-
 json::Value page_json(const doc::SectionProps& s)
 {
     return json::Value::object({{"pageW", s.pageW},
@@ -71,9 +63,7 @@ json::Value page_json(const doc::SectionProps& s)
 
 std::string template_packs_folder()
 {
-    const auto exe = running_program();
-    const std::string resources = exe ? ocr::resource_dir_for_exe(*exe) : std::string();
-    return ocr::join_path(resources, "templates");
+    return ocr::join_path(base::current_resource_dir().value_or(std::string()), "templates");
 }
 
 doc::Document blank_gallery_document(const Session& session, BlankKind kind, PageSize size, Orientation orientation)

@@ -1,5 +1,6 @@
 #include "engine/cmd/review/tashkeel.h"
 
+#include "base/resource_dir.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "doc/story.h"
@@ -21,16 +22,6 @@ namespace calvera::engine {
 
 namespace {
 
-// The installation's resource folder: the running program's own folder.
-std::optional<std::string> resource_folder()
-{
-    std::error_code ec;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || !program.has_parent_path())
-        return std::nullopt;
-    return program.parent_path().string();
-}
-
 // The process's lexicon pack, looked for beside the program and beside the installed proofing
 // packs; a finished load moves the proofing generation so that marks are drawn again.
 LexiconPackState slot_lexicon_pack()
@@ -38,7 +29,7 @@ LexiconPackState slot_lexicon_pack()
     static std::once_flag hooks;
     std::call_once(hooks, [] {
         cvgrammar::set_lexicon_slot_hooks(
-            {[] { return cvgrammar::find_lexicon_pack_file(resource_folder(), proof::packs_folder()); }, [] { proof::bump_proofing_generation(); }});
+            {[] { return cvgrammar::find_lexicon_pack_file(base::current_resource_dir(), proof::packs_folder()); }, [] { proof::bump_proofing_generation(); }});
     });
     switch (cvgrammar::lexicon_pack_state()) {
     case 0: return LexiconPackState::Loading;
