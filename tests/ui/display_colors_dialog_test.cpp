@@ -178,5 +178,29 @@ TEST_F(ColorsDialogWindow, ADialogsColourFieldTakesTheColourChosenThere)
     EXPECT_EQ(recent_colours(app->state).front(), (doc::Rgb{0x70, 0x30, 0xA0}));
 }
 
+TEST_F(ColorsDialogWindow, MirroredInTheArabicInterface)
+{
+    if (!app)
+        GTEST_SKIP() << "no virtual display";
+    control("engine.execute", json::Value::object({{"command", "ui.language"},
+                                                   {"params", json::Value::object({{"value", "ar"}})}}));
+    (void)settle();
+    (void)click_widget("format.color/arrow");
+    (void)click_widget("menu:format.color:" + std::string(tr("More Colors…")));
+    ASSERT_TRUE(widget("norvel_colors_dialog"));
+    keep_screenshot(settle(), "colors-dialog-standard-ar.png");
+    const auto standard = widget("colors.tab.standard"), custom = widget("colors.tab.custom");
+    ASSERT_TRUE(standard && custom);
+    EXPECT_GT(standard->rect.min.x, custom->rect.min.x) << "the first tab at the right";
+    EXPECT_LT(widget("colors.new")->rect.min.x, standard->rect.min.x) << "the new and current colours at the left";
+    const auto grey = widget("colors.standard:" + colour_hex(hsl_to_rgb(0, 0, 0.5f)));
+    const auto red = widget("colors.standard:" + colour_hex(hsl_to_rgb(0, 1, 0.5f)));
+    ASSERT_TRUE(grey && red);
+    EXPECT_LT(grey->rect.min.x, red->rect.min.x) << "the rows read from the right";
+    (void)click_widget("colors.tab.custom");
+    keep_screenshot(settle(), "colors-dialog-custom-ar.png");
+    EXPECT_NE(tr("More Colors…"), "More Colors…");
+}
+
 }
 }

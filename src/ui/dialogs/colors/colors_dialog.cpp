@@ -86,20 +86,30 @@ void tab_row(AppState& state, ColorsDialogState& dialog, bool rtl)
             dialog.page = page;
         record(state, "colors.tab." + std::string(id), selected);
     };
-    tab(ColorsPage::Standard, tr_noop("Standard"), "standard");
-    ImGui::SameLine();
-    tab(ColorsPage::Custom, tr_noop("Custom"), "custom");
+    // The tabs read from the right in the Arabic interface.
+    if (rtl) {
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kColumnWidth - 2 * 90 - ImGui::GetStyle().ItemSpacing.x);
+        tab(ColorsPage::Custom, tr_noop("Custom"), "custom");
+        ImGui::SameLine();
+        tab(ColorsPage::Standard, tr_noop("Standard"), "standard");
+    } else {
+        tab(ColorsPage::Standard, tr_noop("Standard"), "standard");
+        ImGui::SameLine();
+        tab(ColorsPage::Custom, tr_noop("Custom"), "custom");
+    }
 }
 
 void standard_page(AppState& state, ColorsDialogState& dialog, bool rtl)
 {
     for (std::size_t row = 0; row < std::size(kStandardLightness); ++row) {
-        for (int column = 0; column <= kStandardHues; ++column) {
+        for (int place = 0; place <= kStandardHues; ++place) {
+            // The grey column stands at the end of the rows: at the left in the Arabic interface.
+            const int column = rtl ? kStandardHues - place : place;
             const bool grey = column == kStandardHues;
             const doc::Rgb colour = grey ? hsl_to_rgb(0, 0, kStandardLightness[row])
                                          : hsl_to_rgb(static_cast<float>(column) * 360.0f / kStandardHues, 1.0f,
                                                       kStandardLightness[row]);
-            if (column > 0)
+            if (place > 0)
                 ImGui::SameLine(0, kStandardGap);
             const std::string id = "colors.standard:" + colour_hex(colour);
             if (swatch(state, id, colour, kStandardSwatch, colour == dialog.custom.rgb))
@@ -216,7 +226,7 @@ void custom_values(AppState& state, ColorsDialogState& dialog, bool rtl)
     record(state, "colors.hex");
 }
 
-void compare_swatches(AppState& state, const ColorsDialogState& dialog, bool rtl)
+void compare_swatches(AppState& state, const ColorsDialogState& dialog)
 {
     ImGui::BeginGroup();
     ImGui::Dummy(ImVec2(0, kCompareSpace));
@@ -229,10 +239,11 @@ void compare_swatches(AppState& state, const ColorsDialogState& dialog, bool rtl
         dl->AddRect(at, ImVec2(at.x + 56, at.y + 28), IM_COL32(140, 140, 140, 255));
         record(state, std::string(id));
     };
-    bidi_label(tr("New"), rtl);
+    // The column is narrow: its labels start at its own edge whatever the direction.
+    bidi_label(tr("New"), false);
     box("colors.new", dialog.custom.rgb);
     box("colors.current", dialog.current);
-    bidi_label(tr("Current"), rtl);
+    bidi_label(tr("Current"), false);
     ImGui::EndGroup();
 }
 
@@ -357,6 +368,12 @@ bool draw_colors_dialog(AppState& state)
                                        ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}},
                                  true, false});
         tab_row(state, dialog, rtl);
+        // The new and current colours stand at the trailing side of the page: at the left in the
+        // Arabic interface.
+        if (rtl) {
+            compare_swatches(state, dialog);
+            ImGui::SameLine();
+        }
         ImGui::BeginGroup();
         ImGui::Dummy(ImVec2(kColumnWidth, 0));
         if (dialog.page == ColorsPage::Custom) {
@@ -367,8 +384,10 @@ bool draw_colors_dialog(AppState& state)
             standard_page(state, dialog, rtl);
         }
         ImGui::EndGroup();
-        ImGui::SameLine();
-        compare_swatches(state, dialog, rtl);
+        if (!rtl) {
+            ImGui::SameLine();
+            compare_swatches(state, dialog);
+        }
 
         // The keys are this window's own: Enter accepts only while no field has the keyboard, and
         // Escape waits for a popup of the window to close first.
