@@ -216,6 +216,43 @@ TEST_F(AiOptionsPage, ALocalProfileIsTestedSavedAndAssignedAndACloudKeyGoesOnlyT
     EXPECT_EQ(ai::resolve_task_route(*saved, ai::kOwnApp, "translate").size(), 1U) << "other assignments stay";
 }
 
+TEST_F(AiOptionsPage, TheAssignmentTableWritesBackOnlyWhatARowChanged)
+{
+    open_options("ai");
+    const auto draft = [&] { return ai::app_draft(panel(), ai::kOwnApp); };
+    for (const ai::AiFunction& task : ai::ai_functions()) {
+        ASSERT_TRUE(widget("options:ai.function:" + std::string(task.id))) << task.id;
+        EXPECT_FALSE(widget("options:ai.allowCloud:" + std::string(task.id))->checked) << "local only by default";
+    }
+    EXPECT_TRUE(draft().tasks.empty()) << "drawing the table adds no route";
+    EXPECT_FALSE(widget("options:ai.saveAssignments")->enabled);
+    keep_screenshot(settle(), "options-ai-table");
+
+    click("options:ai.allowCloud:grammar");
+    ai::AppRoutes now = draft();
+    const ai::TaskRoute* grammar = now.tasks.get("grammar");
+    ASSERT_TRUE(grammar);
+    EXPECT_FALSE(grammar->localOnly);
+    EXPECT_TRUE(grammar->choices.empty());
+    EXPECT_EQ(now.tasks.size(), 1U) << "the other rows are left alone";
+    click("options:ai.allowCloud:grammar");
+    now = draft();
+    grammar = now.tasks.get("grammar");
+    ASSERT_TRUE(grammar) << "unticking keeps the route";
+    EXPECT_TRUE(grammar->localOnly);
+
+    click("options:ai.function:summarize");
+    EXPECT_TRUE(widget("options:ai.function:summarize")->checked) << "the row chosen for new assignments";
+    click("options:ai.instructions:summarize");
+    type("Three sentences at most.");
+    (void)settle();
+    now = draft();
+    const std::string* instructions = now.taskInstructions.get("summarize");
+    ASSERT_TRUE(instructions);
+    EXPECT_EQ(*instructions, "Three sentences at most.");
+    EXPECT_TRUE(widget("options:ai.saveAssignments")->enabled);
+}
+
 TEST_F(AiOptionsPage, TheArabicPageMirrorsAndTranslates)
 {
     open_options("language");

@@ -193,7 +193,8 @@ void profile_editor(AppState& state, PageUi& ui, ai::AiAgentsPanelState& panel)
         ai::close_profile_editor(panel);
 }
 
-// The functions of this program and the profiles that serve the chosen one, in order.
+// The functions of this program in a table: each row its function, its data policy, its profiles
+// in priority order and its instructions. The chosen row's function takes new assignments below.
 void assignments(AppState& state, PageUi& ui, AiSettingsPage& page)
 {
     ai::AiAgentsPanelState& panel = page.panel;
@@ -202,47 +203,81 @@ void assignments(AppState& state, PageUi& ui, AiSettingsPage& page)
     const std::string app(ai::kOwnApp);
     const ai::AppRoutes before = ai::app_draft(panel, app);
     ai::AppRoutes working = before;
+    page.function = std::string(ai::normalize_function_id(page.function));
 
-    std::vector<std::string> names;
-    std::size_t current = 0;
-    const std::span<const ai::AiFunction> functions = ai::ai_functions();
-    for (std::size_t i = 0; i < functions.size(); ++i) {
-        names.emplace_back(tr(functions[i].display_name));
-        if (functions[i].id == ai::normalize_function_id(page.function))
-            current = i;
+    constexpr ImGuiTableFlags kFlags = ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_SizingStretchProp;
+    if (ImGui::BeginTable("ai_tasks", 4, kFlags)) {
+        const std::string_view headers[] = {tr_noop("Function"), tr_noop("Data policy"),
+                                            tr_noop("Profile and model priority"), tr_noop("Instructions")};
+        // The columns read from the right in the Arabic interface.
+        const auto column = [&](int i) { return ui.rtl() ? 3 - i : i; };
+        for (int i = 0; i < 4; ++i)
+            ImGui::TableSetupColumn(("##c" + std::to_string(i)).c_str(), ImGuiTableColumnFlags_WidthStretch,
+                                    column(i) == 2 ? 2.0f : 1.0f);
+        ImGui::TableNextRow();
+        for (int i = 0; i < 4; ++i) {
+            ImGui::TableSetColumnIndex(ui.rtl() ? 3 - i : i);
+            ui.text(headers[i], 12, ui.strong());
+        }
+        for (const ai::AiFunction& task : ai::ai_functions()) {
+            const std::string key(task.id);
+            ImGui::PushID(key.c_str());
+            ImGui::TableNextRow();
+            const ai::TaskRoute* held = before.tasks.get(key);
+            const ai::TaskRoute taken = held ? *held : ai::TaskRoute{};
+            ai::TaskRoute route = taken;
+            ImGui::TableSetColumnIndex(column(0));
+            const std::string label(tr(task.display_name));
+            if (ImGui::Selectable((widget_label(label, ui.rtl()) + "##fn").c_str(), page.function == key))
+                page.function = key;
+            ui.record("ai.function:" + key, true, page.function == key);
+            // The table's cells in their own order, whatever the direction.
+            ImGui::TableSetColumnIndex(column(1));
+            if (auto allow = ui.check("ai.allowCloud:" + key, tr_noop("Allow cloud profiles"), !route.localOnly))
+                route.localOnly = !*allow;
+            ImGui::TableSetColumnIndex(column(2));
+            if (route.choices.empty())
+                ui.text(ai::panel_text::kNoAssignments, 12, ui.weak());
+            std::optional<ai::RouteRowRequest> request;
+            for (std::size_t i = 0; i < route.choices.size(); ++i) {
+                const std::string n = key + ":" + std::to_string(i);
+                ImGui::PushID(static_cast<int>(i));
+                ui.line(std::to_string(i + 1) + ". " + ai::profile_assignment_label(route.choices[i], profiles), 13,
+                        ui.strong());
+                if (ui.button("ai.removeChoice:" + n, tr_noop("Remove")))
+                    request = ai::RouteRowRequest{ai::RouteRowRequest::Kind::Remove, i, 0};
+                if (i > 0) {
+                    ImGui::SameLine();
+                    if (ui.button("ai.up:" + n, tr_noop("Move up")))
+                        request = ai::RouteRowRequest{ai::RouteRowRequest::Kind::Swap, i, i - 1};
+                }
+                ImGui::PopID();
+            }
+            if (request)
+                ai::apply_route_request(route, *request);
+            ImGui::TableSetColumnIndex(column(3));
+            const std::string* instructions = before.taskInstructions.get(key);
+            std::string text = instructions ? *instructions : std::string();
+            const std::string kept = text;
+            (void)ui.field("ai.instructions:" + key, text, {}, -FLT_MIN);
+            if (text != kept)
+                ai::set_function_instructions(working, key, std::move(text));
+            // Only an edit writes the row back: a function without a route keeps having none.
+            if (route != taken)
+                working.tasks.insert_or_assign(key, route);
+            ImGui::PopID();
+        }
+        ImGui::EndTable();
     }
-    if (auto picked = ui.choice("ai.function", tr_noop("Function:"), names, current)) {
-        page.function = std::string(functions[*picked].id);
-        current = *picked;
-    }
-    const std::string function(functions[current].id);
+
+    // The addition row, for the function chosen in the table: a profile, then the button.
+    const std::string function = page.function;
     ai::TaskRoute route;
     if (const ai::TaskRoute* held = working.tasks.get(function))
         route = *held;
-
-    if (auto allow = ui.check("ai.allowCloudRoute", tr_noop("Allow cloud profiles"), !route.localOnly))
-        route.localOnly = !*allow;
-    ui.label(tr_noop("Profile and model priority"));
+    const ai::TaskRoute taken = route;
+    ui.space(4);
     ui.hint(tr_noop("Preferred order; no automatic cloud fallback is enabled."));
-    if (route.choices.empty())
-        ui.text(ai::panel_text::kNoAssignments, 12, ui.weak());
-    std::optional<ai::RouteRowRequest> request;
-    for (std::size_t i = 0; i < route.choices.size(); ++i) {
-        ImGui::PushID(static_cast<int>(i));
-        ui.line(std::to_string(i + 1) + ". " + ai::profile_assignment_label(route.choices[i], profiles), 13, ui.strong());
-        if (ui.button("ai.remove:" + std::to_string(i), tr_noop("Remove")))
-            request = ai::RouteRowRequest{ai::RouteRowRequest::Kind::Remove, i, 0};
-        if (i > 0) {
-            ImGui::SameLine();
-            if (ui.button("ai.up:" + std::to_string(i), tr_noop("Move up")))
-                request = ai::RouteRowRequest{ai::RouteRowRequest::Kind::Swap, i, i - 1};
-        }
-        ImGui::PopID();
-    }
-    if (request)
-        ai::apply_route_request(route, *request);
-
-    // The addition row: a profile, then the button.
     ai::PendingChoice& pending = ai::pending_addition(panel, app, function);
     std::vector<std::string> choosable;
     std::size_t chosen = profiles.size();
@@ -259,10 +294,7 @@ void assignments(AppState& state, PageUi& ui, AiSettingsPage& page)
     if (ui.button("ai.addAssignment", tr_noop("Add assignment"),
                   ai::can_add_route_choice(pending, route, profiles, route.localOnly)))
         (void)ai::add_route_choice(pending, route, profiles, route.localOnly);
-
-    // Looking at a function that has no route yet must not make an unsaved edit of it.
-    const ai::TaskRoute* stored = working.tasks.get(function);
-    if (stored ? *stored != route : route != ai::TaskRoute{})
+    if (route != taken)
         working.tasks.insert_or_assign(function, route);
     if (working != before)
         ai::store_app_draft(panel, app, before, std::move(working));
