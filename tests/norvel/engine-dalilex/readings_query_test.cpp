@@ -295,6 +295,43 @@ TEST(ReadingsQuery, AnswerOfAVerb)
     EXPECT_EQ(text(o, "mood"), "indicative");
 }
 
+// A noun derived from a verb: its cell names the lexeme, its article and ending the number and
+// state, and the templates that spell its stem the declension and gender.
+TEST(ReadingsQuery, AnswerOfADerivedNoun)
+{
+    struct Case {
+        const char* word;
+        const char* pattern_id;
+        std::vector<std::pair<const char*, const char*>> fields;  // compact JSON
+    };
+    const Case cases[] = {
+        {"المدرسة", "cell:1:1:104:11",
+         {{"pos_fine", R"("noun")"}, {"root", R"("درس")"}, {"gender", R"("f")"}, {"number", R"("singular")"}, {"state", R"("def")"},
+          {"declension", R"("triptote")"}, {"diptote", R"("no")"}, {"plural_kind", R"("n/a")"}, {"verb_form", R"("form1_u")"}}},
+        {"مدارس", "cell:1:1:104:3",
+         {{"number", R"("plural")"}, {"plural_kind", R"("broken")"}, {"declension", R"("diptote")"}, {"diptote", R"("yes")"},
+          {"gender", R"("unknown")"}, {"states_excluded", R"(["def"])"}}},
+        {"بالمعلمين", "cell:4:4:101:1",
+         {{"pos_fine", R"("participle_active")"}, {"gender", R"("m")"}, {"state", R"("def")"}, {"number", R"("unknown")"}}},
+        {"كاتبات", "cell:1:1:101:1",
+         {{"number", R"("plural")"}, {"plural_kind", R"("sound_f")"}, {"declension", R"("sound_plural_f")"}, {"gender", R"("unknown")"}}},
+        {"مكتوب", "cell:1:1:102:1", {{"pos_fine", R"("participle_passive")"}, {"lemma", R"("كَتَبَ")"}}},
+        {"أكبر", "cell:3:1:107:1", {{"pos_fine", R"("adjective")"}, {"declension", R"("diptote")"}, {"gender", R"(["m","f"])"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const json::Value answer = query(c.word);
+        const json::Value* found = nullptr;
+        for (const json::Value& r : *answer.get("readings")->as_array())
+            if (text(r, "pattern_id") == c.pattern_id)
+                found = found ? found : &r;
+        ASSERT_NE(found, nullptr) << answer.to_pretty();
+        EXPECT_EQ(text(*found, "pos"), "noun");
+        for (const auto& [key, value] : c.fields)
+            EXPECT_EQ(found->get(key)->to_compact(), value) << key;
+    }
+}
+
 TEST(ReadingsQuery, EmptyWordsAndNormalisation)
 {
     for (const char* word : {"", "   ", "\xEF\xBB\xBF", "\u0640", "\u064E\u0650", "\u200F"}) {
