@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,72 @@ TEST(NounFacts, GenderOfADerivedTemplate)
         const auto g = readings::template_row_gender(c.tense, c.person, c.row, c.number, c.suffix);
         EXPECT_EQ(g ? g->first.to_compact() + " " + g->second : std::string("none"), c.gender);
     }
+}
+
+}
+
+namespace {
+
+TEST(CaseStep, CaseKindFollowsOnlyASettledDeclension)
+{
+    const auto parse = [](const char* text) {
+        auto v = json::parse(text);
+        EXPECT_TRUE(v) << text;
+        return v ? *v : json::Value();
+    };
+    const json::Value enums = parse(R"({"declension":["triptote","diptote","maqsur","indeclinable"]})");
+    const json::Value without_maqsur = parse(R"({"declension":["triptote"]})");
+    struct Case {
+        const char* name;
+        const char* record;
+        std::map<std::string, std::string> basis;
+        std::map<std::string, readings::FactCandidate> candidates;
+        const json::Value* enums;
+        std::vector<std::pair<const char*, const char*>> expected;  // compact JSON
+    };
+    const Case cases[] = {
+        {"settled maqsur", R"({"declension":"maqsur","case_kind":"unknown","case_forms":"unknown","extras":{}})",
+         {{"declension", "pattern"}}, {}, &enums,
+         {{"case_kind", R"("positional")"}, {"extras", R"({"basis":{"case_kind":"pattern","declension":"pattern"}})"}}},
+        {"maqsur not enumerated", R"({"declension":"maqsur","case_kind":"unknown","case_forms":"unknown","extras":{}})",
+         {{"declension", "pattern"}}, {}, &without_maqsur,
+         {{"case_kind", R"("unknown")"}, {"extras", R"({"basis":{"declension":"pattern"}})"}}},
+        {"guessed declension",
+         R"({"declension":"unknown","case_kind":"unknown","case_forms":{"def":{"acc":"a","gen":"g","nom":"n"}},"extras":{"lexeme_cases":{"def":"x"}}})",
+         {}, {{"declension", {json::Value("triptote"), "default"}}}, &enums,
+         {{"case_kind", R"("unknown")"}, {"case_forms", R"("unknown")"},
+          {"extras", R"({"tentative":{"case_forms":{"basis":"default","value":{"def":{"acc":"a","gen":"g","nom":"n"}}},)"
+                     R"("case_kind":{"basis":"default","value":"declinable"},"declension":{"basis":"default","value":"triptote"},)"
+                     R"("lexeme_cases":{"basis":"default","value":{"def":"x"}}}})"}}},
+        {"case kind against the declension", R"({"declension":"triptote","case_kind":"indeclinable","case_forms":"unknown","extras":{}})",
+         {{"declension", "pattern"}}, {}, &enums,
+         {{"case_kind", R"("unknown")"},
+          {"extras", R"({"basis":{"declension":"pattern"},"tentative":{"case_kind":{"basis":null,"value":"indeclinable"}}})"}}},
+        {"nothing known", R"({"declension":"unknown","case_kind":"unknown","case_forms":"unknown","extras":{}})", {}, {}, &enums,
+         {{"extras", "{}"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json::Value record = parse(c.record);
+        ReadingFacts facts;
+        facts.basis = c.basis;
+        facts.candidates = c.candidates;
+        readings::settle_case_kind(*c.enums, record, facts);
+        for (const auto& [key, value] : c.expected)
+            EXPECT_EQ(field(record, key), value) << key;
+    }
+}
+
+TEST(CaseStep, SurfaceCasesOnlyForNominalReadings)
+{
+    auto noun = json::parse(R"({"pos":"noun","case_forms":{"def":{"acc":"n/a","gen":"g","nom":"unknown"},"indef":{"acc":"a"}},)"
+                            R"("states_excluded":["indef"],"extras":{}})");
+    auto verb = json::parse(R"({"pos":"verb","case_forms":"n/a","states_excluded":"n/a","extras":{"surface_cases":["nom"]}})");
+    ASSERT_TRUE(noun && verb);
+    readings::finish_reading_cells(*noun);
+    readings::finish_reading_cells(*verb);
+    EXPECT_EQ(field(*noun, "extras"), R"({"surface_cases":["gen"]})");
+    EXPECT_EQ(field(*verb, "extras"), "{}");
 }
 
 }

@@ -275,7 +275,8 @@ TEST(ReadingsQuery, AnswerOfAVerb)
     EXPECT_EQ(r.get("gender")->to_compact(), R"(["m","f"])");
     EXPECT_EQ(r.get("number")->to_compact(), R"("singular")");
     EXPECT_EQ(r.get("rank")->to_compact(), "0");
-    EXPECT_EQ(r.get("extras")->to_compact(), R"({"arabize":{"person_id":41,"present_id":1,"tense_id":11,"type_id":1},"voice":"active"})");
+    EXPECT_EQ(r.get("extras")->to_compact(), R"({"arabize":{"person_id":41,"present_id":1,"tense_id":11,"type_id":1},)"
+                                           R"("basis":{"gender":"cell_label","number":"cell_label"},"voice":"active"})");
     EXPECT_TRUE(text(r, "reading_id").starts_with("rd_") && text(r, "reading_id").size() == 19);
     EXPECT_TRUE(text(r, "lexeme_id").starts_with("lx_") && text(r, "lexeme_id").size() == 19);
     EXPECT_EQ(r.get("pieces")->to_compact(),
@@ -307,7 +308,11 @@ TEST(ReadingsQuery, AnswerOfADerivedNoun)
     const Case cases[] = {
         {"المدرسة", "cell:1:1:104:11",
          {{"pos_fine", R"("noun")"}, {"root", R"("درس")"}, {"gender", R"("f")"}, {"number", R"("singular")"}, {"state", R"("def")"},
-          {"declension", R"("triptote")"}, {"diptote", R"("no")"}, {"plural_kind", R"("n/a")"}, {"verb_form", R"("form1_u")"}}},
+          {"declension", R"("triptote")"}, {"diptote", R"("no")"}, {"plural_kind", R"("n/a")"}, {"verb_form", R"("form1_u")"},
+          {"case_kind", R"("declinable")"},
+          {"extras", R"({"arabize":{"person_id":11,"present_id":1,"tense_id":104,"type_id":1},)"
+                     R"("basis":{"case_kind":"pattern","declension":"pattern","diptote":"pattern","gender":"cell_label",)"
+                     R"("number":"form","plural_kind":"form","state":"form"},"surface_cases":[]})"}}},
         {"مدارس", "cell:1:1:104:3",
          {{"number", R"("plural")"}, {"plural_kind", R"("broken")"}, {"declension", R"("diptote")"}, {"diptote", R"("yes")"},
           {"gender", R"("unknown")"}, {"states_excluded", R"(["def"])"}}},
@@ -416,7 +421,7 @@ TEST(ReadingsQuery, VariantSpellingAndWordKnowledge)
     const json::Value& r = answer.get("readings")->as_array()->at(0);
     EXPECT_EQ(*r.get("via_variant"), json::Value(true));
     EXPECT_EQ(text(r, "vocalized"), "أَحْمَد");
-    EXPECT_EQ(r.get("extras")->to_compact(), R"({"variant":"أحمد","variant_rule":"hamza_seat_alif"})");
+    EXPECT_EQ(r.get("extras")->to_compact(), R"({"basis":{"gender":"stored"},"surface_cases":[],"variant":"أحمد","variant_rule":"hamza_seat_alif"})");
     const json::Value until = query("حتي");
     EXPECT_EQ(text(until, "result_kind"), "via_variant");
     EXPECT_EQ(text(until.get("readings")->as_array()->at(0), "vocalized"), "حَتَّى");

@@ -445,6 +445,165 @@ void confirm_triptote(const NounFactsInputs& in, const json::Value& row, json::V
 
 }
 
+namespace {
+
+constexpr std::array<const char*, 7> kGrammaticalFields{"declension", "diptote", "gender", "number", "plural_kind", "state",
+                                                        "case_kind"};
+
+std::string expected_case_kind(std::string_view declension)
+{
+    return declension == "maqsur" ? "positional" : declension == "indeclinable" ? "indeclinable" : "declinable";
+}
+
+std::map<std::string, std::string> settled_fact_bases(const json::Value& record, const std::map<std::string, std::string>& basis)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& [field, b] : basis) {
+        const json::Value* v = record.get(field);
+        if (v && !is_text(v, "unknown") && is_strong(b))
+            out.emplace(field, b);
+    }
+    return out;
+}
+
+json::Value tentative_fact_values(const json::Value& record, const ReadingFacts& facts, const std::map<std::string, std::string>& settled)
+{
+    json::Value out = json::Value::object();
+    for (const char* field : kGrammaticalFields) {
+        const auto c = facts.candidates.find(field);
+        if (c == facts.candidates.end() || !is_text(record.get(field), "unknown") || settled.contains(field)
+            || (c->second.basis != "ending" && c->second.basis != "default"))
+            continue;
+        out.set(field, json::Value::object({{"basis", json::Value(c->second.basis)}, {"value", c->second.value}}));
+    }
+    return out;
+}
+
+json::Value tentative_entry(json::Value value, const json::Value& basis)
+{
+    return json::Value::object({{"basis", basis}, {"value", std::move(value)}});
+}
+
+json::Value visible_cases(const json::Value& forms, const json::Value& excluded)
+{
+    json::Array out;
+    const json::Object* states = forms.as_object();
+    if (!states)
+        return json::Value(std::move(out));
+    const auto is_excluded = [&](std::string_view state) {
+        const json::Array* list = excluded.as_array();
+        return list && std::any_of(list->begin(), list->end(), [&](const json::Value& v) { return is_text(v, state); });
+    };
+    for (const char* c : {"nom", "acc", "gen"}) {
+        bool usable = false;
+        for (const auto& member : *states) {
+            if (is_excluded(member.key) || !member.value.is_object())
+                continue;
+            const json::Value* form = member.value.get(c);
+            if (form && !form->is_null() && !is_text(form, "unknown") && !is_text(form, "n/a"))
+                usable = true;
+        }
+        if (usable)
+            out.emplace_back(c);
+    }
+    return json::Value(std::move(out));
+}
+
+}
+
+void settle_case_kind(const json::Value& enums, json::Value& record, const ReadingFacts& facts)
+{
+    const std::string d = reading_text_field(record, "declension");
+    const json::Value* declension = record.get("declension");
+    const json::Value* allowed = enums.get("declension");
+    const bool listed = allowed && allowed->as_array()
+                        && std::any_of(allowed->as_array()->begin(), allowed->as_array()->end(),
+                                       [&](const json::Value& v) { return is_text(v, d); });
+    if (is_text(record.get("case_kind"), "unknown") && declension && !declension->is_null() && !is_text(declension, "unknown")
+        && !is_text(declension, "n/a") && listed && facts.basis.contains("declension")) {
+        const std::string kind = d == "maqsur" ? "positional" : d == "five_nouns" ? "unknown" : d == "indeclinable" ? "indeclinable" : "declinable";
+        record.set("case_kind", json::Value(kind));
+    }
+    const std::string ck = reading_text_field(record, "case_kind");
+    std::map<std::string, std::string> settled = settled_fact_bases(record, facts.basis);
+    if (ck != "n/a" && ck != "unknown" && !settled.contains("case_kind")) {
+        const json::Value* forms = record.get("case_forms");
+        const bool has_form_object = forms && forms->as_object()
+                                     && std::any_of(forms->as_object()->begin(), forms->as_object()->end(),
+                                                    [](const auto& m) { return m.value.is_object(); });
+        if (ck == expected_case_kind(d) && settled.contains("declension"))
+            settled.emplace("case_kind", settled.at("declension"));
+        else if ((ck == "declinable" || ck == "positional") && has_form_object)
+            settled.emplace("case_kind", "form");
+    }
+    json::Value tentative = tentative_fact_values(record, facts, settled);
+    const json::Value* tentative_declension = tentative.get("declension");
+    const json::Value declension_basis = tentative_declension ? *tentative_declension->get("basis") : json::Value();
+
+    if (is_text(record.get("declension"), "unknown") && record.get("case_forms") && record.get("case_forms")->is_object()) {
+        std::string shown = ck;
+        if (ck == "n/a" || ck == "unknown") {
+            const json::Value* value = tentative_declension ? tentative_declension->get("value") : nullptr;
+            shown = value && value->is_string() ? expected_case_kind(value->str()) : "declinable";
+        }
+        tentative.set("case_forms", tentative_entry(*record.get("case_forms"), declension_basis));
+        record.set("case_forms", json::Value("unknown"));
+        json::Value* extras = record.get("extras");
+        if (extras && extras->is_object() && extras->get("lexeme_cases")) {
+            tentative.set("lexeme_cases", tentative_entry(*extras->get("lexeme_cases"), declension_basis));
+            extras->as_object()->erase("lexeme_cases");
+        }
+        tentative.set("case_kind", tentative_entry(json::Value(shown), declension_basis));
+        record.set("case_kind", json::Value("unknown"));
+        settled.erase("case_kind");
+    } else if (ck != "n/a" && ck != "unknown" && !settled.contains("case_kind")) {
+        tentative.set("case_kind", tentative_entry(json::Value(ck), declension_basis));
+        record.set("case_kind", json::Value("unknown"));
+    }
+
+    json::Value* extras = record.get("extras");
+    if (!extras || !extras->is_object())
+        return;
+    json::Value bases = json::Value::object();
+    for (const char* field : kGrammaticalFields)
+        if (const auto b = settled.find(field); b != settled.end())
+            bases.set(field, json::Value(b->second));
+    if (!bases.as_object()->empty())
+        extras->set("basis", std::move(bases));
+    json::Value published = json::Value::object();
+    for (const char* field : {"declension", "diptote", "gender", "number", "plural_kind", "state", "case_kind", "case_forms",
+                              "lexeme_cases", "surface_cases"})
+        if (const json::Value* t = tentative.get(field))
+            published.set(field, *t);
+    if (!published.as_object()->empty())
+        extras->set("tentative", std::move(published));
+}
+
+void finish_reading_cells(json::Value& record)
+{
+    const bool nominal = is_text(record.get("pos"), "noun") || is_text(record.get("pos"), "name");
+    const json::Value excluded = record.get("states_excluded") ? *record.get("states_excluded") : json::Value();
+    const json::Value* forms = record.get("case_forms");
+    if (!forms || !record.get("extras") || !record.get("extras")->is_object())
+        return;
+    const json::Value surface = visible_cases(*forms, excluded);
+    json::Value& extras = record["extras"];
+    if (!nominal) {
+        extras.as_object()->erase("surface_cases");
+        return;
+    }
+    extras.set("surface_cases", surface);
+    json::Value* tentative = extras.get("tentative");
+    if (tentative && tentative->is_object()) {
+        const json::Value* tentative_forms = tentative->get("case_forms");
+        if (tentative_forms && tentative_forms->is_object() && tentative_forms->get("value") && tentative_forms->get("value")->is_object()) {
+            const json::Value basis = tentative_forms->get("basis") ? *tentative_forms->get("basis") : json::Value();
+            tentative->set("surface_cases",
+                           json::Value::object({{"basis", basis}, {"value", visible_cases(*tentative_forms->get("value"), excluded)}}));
+        }
+    }
+}
+
 void set_fact(ReadingFacts& facts, json::Value& record, std::string_view field, json::Value value, std::string_view basis)
 {
     const std::string key(field);

@@ -53,6 +53,13 @@ struct NounFactsInputs {
 // confirmation from the shape of the stem.
 void build_noun_facts(const NounFactsInputs& inputs, const json::Value& row, json::Value& record, ReadingFacts& facts);
 
+// The case step of a finished reading: the case kind a settled declension implies, case fields of an
+// unsettled declension taken back as tentative, and the settled bases and tentative values published
+// in the reading's extras. `enums` is the data set's enumerations document.
+void settle_case_kind(const json::Value& enums, json::Value& record, const ReadingFacts& facts);
+// The cases visible on the surface of a nominal reading, under its extras; other readings lose them.
+void finish_reading_cells(json::Value& record);
+
 // (declension, diptote) that one derived template gives.
 [[nodiscard]] std::pair<std::string, std::string> template_row_declension(const dataset::TemplateRow& row);
 // The gender one derived template gives its noun, with the basis, or none.

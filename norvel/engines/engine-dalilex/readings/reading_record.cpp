@@ -492,7 +492,7 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     return built;
 }
 
-std::vector<json::Value> finish_readings(std::vector<BuiltReading> built)
+std::vector<json::Value> finish_readings(const dataset::ReadingsDataSet& data, std::vector<BuiltReading> built)
 {
     std::vector<json::Value> out;
     out.reserve(built.size());
@@ -506,6 +506,8 @@ std::vector<json::Value> finish_readings(std::vector<BuiltReading> built)
                 states.emplace_back(s);
             record.set("states_excluded", json::Value(std::move(states)));
         }
+        settle_case_kind(data.enums, record, built[i].facts);
+        finish_reading_cells(record);
         out.push_back(std::move(record));
     }
     return out;

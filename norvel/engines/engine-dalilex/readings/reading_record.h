@@ -41,7 +41,8 @@ struct BuiltReading {
 [[nodiscard]] BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon,
                                                 const dataset::TemplateTable& templates, const ReadingCandidate& candidate,
                                                 bool arabize_only);
-// Numbers the readings from 0 and publishes the excluded states a reading of unknown state has.
-[[nodiscard]] std::vector<json::Value> finish_readings(std::vector<BuiltReading> built);
+// Numbers the readings from 0, publishes the excluded states a reading of unknown state has, and runs
+// the case step and the surface cases on each.
+[[nodiscard]] std::vector<json::Value> finish_readings(const dataset::ReadingsDataSet& data, std::vector<BuiltReading> built);
 
 }

@@ -154,7 +154,7 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
         seen.emplace(key, built.size());
         built.push_back(std::move(reading));
     }
-    std::vector<json::Value> finished = finish_readings(std::move(built));
+    std::vector<json::Value> finished = finish_readings(**data, std::move(built));
 
     std::string kind = "none";
     if (!finished.empty()) {
