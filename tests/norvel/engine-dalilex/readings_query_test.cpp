@@ -6,6 +6,7 @@
 #include "engines/engine-dalilex/engine/ranking.h"
 
 #include "engines/dalilex-core/text/arabic_text.h"
+#include "engines/dalilex-meanings/meanings/sense_match.h"
 
 #include "test_paths.h"
 
@@ -334,6 +335,44 @@ TEST(ReadingsQuery, AnswerOfADerivedNoun)
         EXPECT_EQ(text(*found, "pos"), "noun");
         for (const auto& [key, value] : c.fields)
             EXPECT_EQ(found->get(key)->to_compact(), value) << key;
+    }
+}
+
+// The seed's meanings are filed under the lexeme ids of the readings answer, so a derived noun's
+// reading reaches its senses by its own id, not by a headword guess.
+TEST(ReadingsQuery, DerivedNounsReachTheirSensesByTheirOwnIds)
+{
+    auto db = dalilex::meanings::MeaningsDb::open(kSeedDb + "meanings.db");
+    ASSERT_TRUE(db) << db.error().message();
+    auto index = (*db)->sense_index();
+    ASSERT_TRUE(index) << index.error().message();
+    EXPECT_EQ((*index)->senses.size(), 200u);  // one lexeme id per lexeme of the senses source
+
+    struct Case {
+        const char* word;
+        const char* pattern_id;
+        const char* first_gloss;
+    };
+    const Case cases[] = {
+        {"المدرسة", "cell:1:1:104:11", "school"}, {"مكتب", "cell:1:1:104:1", "office; desk"},
+        {"الطالب", "cell:1:1:101:1", "student"},  {"العلم", "cell:2:2:114:1", "knowledge"},
+        {"مجلس", "cell:1:3:104:1", "sitting place"}, {"المفتاح", "cell:1:2:106:1", "key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const json::Value answer = query(c.word);
+        const json::Value* reading = nullptr;
+        for (const json::Value& r : *answer.get("readings")->as_array())
+            if (!reading && text(r, "pattern_id") == c.pattern_id)
+                reading = &r;
+        ASSERT_NE(reading, nullptr);
+        auto groups = dalilex::meanings::lookup_senses(**db, *reading);
+        ASSERT_TRUE(groups) << groups.error().message();
+        ASSERT_FALSE(groups->empty());
+        EXPECT_EQ(groups->front().basis, "own_id");
+        EXPECT_EQ(groups->front().lexeme_id, text(*reading, "lexeme_id"));
+        ASSERT_FALSE(groups->front().senses.empty());
+        EXPECT_EQ(groups->front().senses.front().en_gloss, c.first_gloss);
     }
 }
 
