@@ -7,6 +7,7 @@
 
 #include "engines/dalilex-core/text/arabic_text.h"
 #include "engines/dalilex-meanings/meanings/sense_match.h"
+#include "engines/dalilex-meanings/meanings/synonyms_db.h"
 
 #include "test_paths.h"
 
@@ -374,6 +375,48 @@ TEST(ReadingsQuery, DerivedNounsReachTheirSensesByTheirOwnIds)
         ASSERT_FALSE(groups->front().senses.empty());
         EXPECT_EQ(groups->front().senses.front().en_gloss, c.first_gloss);
     }
+}
+
+// The seed's synonyms hang on the same lexeme ids; by default only members the dictionary can read
+// are offered.
+TEST(ReadingsQuery, SynonymsOfADerivedNounsSense)
+{
+    auto db = dalilex::meanings::SynonymsDb::open(kSeedDb + "synonyms.db");
+    ASSERT_TRUE(db) << db.error().message();
+    const auto lexeme_of = [](const char* word, const char* pattern_id) {
+        const json::Value answer = query(word);
+        for (const json::Value& r : *answer.get("readings")->as_array())
+            if (text(r, "pattern_id") == pattern_id)
+                return text(r, "lexeme_id");
+        return std::string();
+    };
+    const auto words = [&](const std::string& lexeme, const dalilex::meanings::SynonymQuery& q) {
+        std::set<std::string> out;
+        auto found = (*db)->lookup(lexeme, true, 1, q);
+        EXPECT_TRUE(found) << (found ? "" : found.error().message());
+        for (const auto& s : found ? *found : std::vector<dalilex::meanings::Synonym>{}) {
+            out.insert(dalilex::text::normalize_arabic_marks(s.word));
+            EXPECT_EQ(s.sense_key, lexeme + "#1");
+        }
+        return out;
+    };
+    const auto n = [](const char* w) { return dalilex::text::normalize_arabic_marks(w); };
+    auto everything = dalilex::meanings::synonym_query_defaults();
+    everything.include_without_engine_reading = true;
+
+    const std::string student = lexeme_of("الطالب", "cell:1:1:101:1");
+    ASSERT_FALSE(student.empty());
+    EXPECT_EQ(words(student, dalilex::meanings::synonym_query_defaults()), std::set<std::string>{n("دَارِس")});
+    EXPECT_EQ(words(student, everything), (std::set<std::string>{n("دَارِس"), n("تِلْمِيذ")}));
+
+    const std::string home = lexeme_of("منزل", "cell:1:3:104:1");
+    ASSERT_FALSE(home.empty());
+    EXPECT_EQ(words(home, dalilex::meanings::synonym_query_defaults()), (std::set<std::string>{n("بَيْت"), n("دَار"), n("مَسْكَن")}));
+
+    auto sources = (*db)->sources();
+    ASSERT_TRUE(sources);
+    ASSERT_EQ(sources->size(), 1u);
+    EXPECT_EQ(sources->front().source, "calvera-hand");
 }
 
 TEST(ReadingsQuery, EmptyWordsAndNormalisation)

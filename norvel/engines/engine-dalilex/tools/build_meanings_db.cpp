@@ -1,12 +1,15 @@
-// Builds the meanings database of the dictionary from its hand-written senses:
-//   build_meanings_db SENSES_TSV VERB_SOURCE_DIR OUT_FILE
+// Builds the meanings and synonyms databases of the dictionary from their hand-written sources:
+//   build_meanings_db SENSES_TSV SYNONYMS_TSV VERB_SOURCE_DIR ENGINE_DB_DIR MEANINGS_OUT SYNONYMS_OUT
 // Each sense is filed under the lexeme id the readings answer gives its word. A noun that a derived
 // template makes from a verb of the seed is the lexeme of that verb's cell (so a reading of the
 // word finds its senses by its own id); any other noun is the lexicon's lexeme of its lemma, root
-// and pattern. The database is written beside OUT_FILE and renamed over it.
+// and pattern. A synonym set belongs to one sense; a member is marked as read by the engine when the
+// dictionary holds it as a lexeme or the engine's templates read it. Each database is written beside
+// its target and renamed over it.
 #include "engines/engine-dalilex/dataset/data_tables.h"
 #include "engines/engine-dalilex/dataset/validation.h"
 #include "engines/engine-dalilex/dataset/value_readers.h"
+#include "engines/engine-dalilex/engine/dictionary_engine.h"
 
 #include "engines/dalilex-core/api/database.h"
 #include "engines/dalilex-core/nouns/tsv_records.h"
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,34 +107,99 @@ void exec(sqlite3* db, const char* sql)
     }
 }
 
+
+class Writer {
+public:
+    explicit Writer(fs::path out) : m_out(std::move(out)), m_temporary(m_out.string() + ".part")
+    {
+        fs::create_directories(m_out.parent_path());
+        fs::remove(m_temporary);
+        if (sqlite3_open(m_temporary.c_str(), &m_db) != SQLITE_OK)
+            fail("cannot create " + m_temporary.string());
+        exec(m_db, "BEGIN");
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer()
+    {
+        for (sqlite3_stmt* s : m_statements)
+            sqlite3_finalize(s);
+        if (m_db)
+            sqlite3_close(m_db);
+    }
+    sqlite3_stmt* prepare(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            fail(sqlite3_errmsg(m_db));
+        m_statements.push_back(statement);
+        return statement;
+    }
+    void run(sqlite3_stmt* statement, std::initializer_list<std::string> texts, std::initializer_list<std::pair<int, std::int64_t>> numbers = {})
+    {
+        sqlite3_reset(statement);
+        int i = 1;
+        for (const std::string& t : texts)
+            sqlite3_bind_text(statement, i++, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        for (const auto& [at, n] : numbers)
+            sqlite3_bind_int64(statement, at, n);
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            fail(sqlite3_errmsg(m_db));
+    }
+    sqlite3* db() { return m_db; }
+    void commit()
+    {
+        exec(m_db, "COMMIT");
+        for (sqlite3_stmt* s : m_statements)
+            sqlite3_finalize(s);
+        m_statements.clear();
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        fs::rename(m_temporary, m_out);
+    }
+
+private:
+    fs::path m_out;
+    fs::path m_temporary;
+    sqlite3* m_db = nullptr;
+    std::vector<sqlite3_stmt*> m_statements;
+};
+
+std::vector<std::string> split_bars(const std::string& text)
+{
+    std::vector<std::string> out(1);
+    for (char c : text) {
+        if (c == '|')
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
 }
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
-        fail("usage: build_meanings_db SENSES_TSV VERB_SOURCE_DIR OUT_FILE");
+    if (argc != 7)
+        fail("usage: build_meanings_db SENSES_TSV SYNONYMS_TSV VERB_SOURCE_DIR ENGINE_DB_DIR MEANINGS_OUT SYNONYMS_OUT");
     const std::vector<Row> senses = rows_of(argv[1]);
-    const fs::path verb_source = argv[2];
+    const std::vector<Row> synonyms = rows_of(argv[2]);
+    const fs::path verb_source = argv[3];
     const std::vector<Row> verbs = rows_of(verb_source / "verbs.tsv");
     const std::vector<Row> templates = rows_of(verb_source / "derived" / "templates.tsv");
-    const fs::path out = argv[3];
+    const fs::path engine_dbs = argv[4];
 
-    fs::create_directories(out.parent_path());
-    const fs::path temporary = out.string() + ".part";
-    fs::remove(temporary);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(temporary.c_str(), &db) != SQLITE_OK)
-        fail("cannot create " + temporary.string());
-    exec(db, "BEGIN");
-    exec(db, "CREATE TABLE senses(lexeme_id TEXT NOT NULL, sense_no INTEGER NOT NULL, vocalized TEXT, pos TEXT, root TEXT,"
-             " ar_definition TEXT NOT NULL, en_gloss TEXT NOT NULL, domain TEXT, register TEXT, example_ar TEXT, example_en TEXT,"
-             " confidence TEXT, writer TEXT NOT NULL, model TEXT NOT NULL, status TEXT NOT NULL, ships INTEGER NOT NULL)");
-    sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "INSERT INTO senses VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, NULL, 'msa', NULL, NULL, NULL, 'hand', '', 'reviewed', 1)",
-                           -1, &insert, nullptr)
-        != SQLITE_OK)
-        fail(sqlite3_errmsg(db));
+    // (lemma, root, pattern id) of each lexeme to its id, and the lexemes of each spelling.
+    std::map<std::string, std::string> id_of_lexeme;
+    std::map<std::string, std::set<std::string>> ids_of_spelling;
+    Writer meanings(argv[5]);
+    exec(meanings.db(), "CREATE TABLE senses(lexeme_id TEXT NOT NULL, sense_no INTEGER NOT NULL, vocalized TEXT, pos TEXT, root TEXT,"
+                        " ar_definition TEXT NOT NULL, en_gloss TEXT NOT NULL, domain TEXT, register TEXT, example_ar TEXT,"
+                        " example_en TEXT, confidence TEXT, writer TEXT NOT NULL, model TEXT NOT NULL, status TEXT NOT NULL,"
+                        " ships INTEGER NOT NULL)");
+    sqlite3_stmt* sense_row = meanings.prepare(
+        "INSERT INTO senses VALUES(?1, ?7, ?2, ?3, ?4, ?5, ?6, NULL, 'msa', NULL, NULL, NULL, 'hand', '', 'reviewed', 1)");
     std::map<std::string, std::string> lexeme_of_id;
     for (const Row& s : senses) {
         const std::string lemma = field(s, "lemma_vocalized");
@@ -142,21 +211,73 @@ int main(int argc, char** argv)
         const std::string lexeme = lemma + "\t" + root + "\t" + field(s, "pattern_id");
         if (const auto [it, fresh] = lexeme_of_id.emplace(id, lexeme); !fresh && it->second != lexeme)
             fail(lemma + " and " + it->second.substr(0, it->second.find('\t')) + " would share the lexeme id " + id);
+        id_of_lexeme[lexeme] = id;
+        ids_of_spelling[text::normalize_arabic_marks(lemma)].insert(id);
         const auto number = dataset::parse_whole_number(field(s, "sense_no"));
         if (!number)
             fail(lemma + ": sense number " + field(s, "sense_no"));
-        sqlite3_reset(insert);
-        const std::string texts[] = {id, lemma, field(s, "pos"), root, field(s, "ar_definition"), field(s, "en_gloss")};
-        sqlite3_bind_text(insert, 1, texts[0].c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert, 2, *number);
-        for (int i = 1; i < 6; ++i)
-            sqlite3_bind_text(insert, i + 2, texts[i].c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(insert) != SQLITE_DONE)
-            fail(sqlite3_errmsg(db));
+        meanings.run(sense_row, {id, lemma, field(s, "pos"), root, field(s, "ar_definition"), field(s, "en_gloss")}, {{7, *number}});
     }
-    sqlite3_finalize(insert);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
-    fs::rename(temporary, out);
+    meanings.commit();
+
+    engine::EngineOptions options;
+    options.main_db_path = (engine_dbs / "verbs.db").string();
+    options.derived_db_path = (engine_dbs / "derived.db").string();
+    options.sources = {"arabize"};
+    auto seed = engine::load_dictionary_engine(options);
+    if (!seed)
+        fail(seed.error().message());
+    const auto engine_reads = [&](const std::string& word) {
+        for (const engine::EngineReading& r : engine::template_readings(**seed, word))
+            if (text::normalize_arabic_marks(r.vocalized) == text::normalize_arabic_marks(word))
+                return true;
+        return false;
+    };
+
+    Writer out(argv[6]);
+    exec(out.db(), "CREATE TABLE synset(set_id TEXT NOT NULL, lexeme_id TEXT NOT NULL, sense_no INTEGER, source TEXT NOT NULL,"
+                   " licence TEXT NOT NULL, status TEXT NOT NULL, register TEXT NOT NULL, ships INTEGER NOT NULL, source_ref TEXT);"
+                   "CREATE TABLE member(set_id TEXT NOT NULL, word TEXT NOT NULL, word_bare TEXT NOT NULL, register TEXT NOT NULL,"
+                   " dialect TEXT NOT NULL, review TEXT NOT NULL, word_lexeme_id TEXT, engine_reading INTEGER NOT NULL);"
+                   "CREATE TABLE source(source TEXT NOT NULL, title TEXT NOT NULL, version TEXT NOT NULL, licence TEXT NOT NULL,"
+                   " licence_url TEXT NOT NULL, url TEXT NOT NULL, attribution TEXT NOT NULL, changes TEXT NOT NULL);"
+                   "INSERT INTO source VALUES('calvera-hand', 'Arabic synonyms of the dictionary senses, written by hand', '1',"
+                   " 'LicenseRef-Calvera', '', '', 'Written and checked by the Calvera developers.', 'None: written for this dictionary.')");
+    sqlite3_stmt* set_row = out.prepare("INSERT INTO synset VALUES(?1, ?2, ?5, 'calvera-hand', 'LicenseRef-Calvera', 'reviewed', ?3, 1, ?4)");
+    sqlite3_stmt* member_row = out.prepare("INSERT INTO member VALUES(?1, ?2, ?3, ?4, 'msa', 'hand-checked', ?5, ?6)");
+    std::int64_t line = 1;
+    for (const Row& s : synonyms) {
+        ++line;
+        const std::string lexeme = field(s, "lemma_vocalized") + "\t" + field(s, "root") + "\t" + field(s, "pattern_id");
+        const auto id = id_of_lexeme.find(lexeme);
+        if (id == id_of_lexeme.end())
+            fail("synonyms line " + std::to_string(line) + ": " + field(s, "lemma_vocalized") + " has no senses");
+        const auto number = dataset::parse_whole_number(field(s, "sense_no"));
+        if (!number)
+            fail("synonyms line " + std::to_string(line) + ": sense number " + field(s, "sense_no"));
+        const std::string set_id = "hand:" + id->second + "#" + field(s, "sense_no");
+        const std::string reg = field(s, "register");
+        out.run(set_row, {set_id, id->second, reg, std::to_string(line)}, {{5, *number}});
+        for (const std::string& word : split_bars(field(s, "synonyms"))) {
+            if (word.empty())
+                fail("synonyms line " + std::to_string(line) + ": an empty synonym");
+            const auto spelling = ids_of_spelling.find(text::normalize_arabic_marks(word));
+            // A spelling of one lexeme only names that lexeme; a homograph names none.
+            const bool one = spelling != ids_of_spelling.end() && spelling->second.size() == 1;
+            const bool read = one || engine_reads(word);
+            sqlite3_reset(member_row);
+            const std::string bare = text::strip_diacritics(word);
+            for (const auto& [at, t] : {std::pair{1, &set_id}, std::pair{2, &word}, std::pair{3, &bare}, std::pair{4, &reg}})
+                sqlite3_bind_text(member_row, at, t->c_str(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+            if (one)
+                sqlite3_bind_text(member_row, 5, spelling->second.begin()->c_str(), -1, SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(member_row, 5);
+            sqlite3_bind_int64(member_row, 6, read ? 1 : 0);
+            if (sqlite3_step(member_row) != SQLITE_DONE)
+                fail(sqlite3_errmsg(out.db()));
+        }
+    }
+    out.commit();
     return 0;
 }
