@@ -24,20 +24,28 @@ namespace {
 using namespace calvera::dalilex;
 using namespace calvera::dalilex::engine;
 
+// The seed engine as the dictionary opens it: its verbs and the nouns its derived templates make.
+EngineOptions options()
+{
+    EngineOptions o;
+    o.main_db_path = DALILEX_SEED_VERBS;
+    o.derived_db_path = DALILEX_SEED_DERIVED;
+    o.sources = {"arabize"};
+    return o;
+}
+
 struct Fixture {
     std::vector<std::string> words;
 };
 
-// Every word the seed's templates build from its verbs, bare and vocalised, with و and ف before
-// them, and some words no verb explains: 10,000 words are drawn from these in turn.
+// Every word the seed's templates build from its verbs (verb forms and derived nouns), bare and
+// vocalised, with و before them, and some words no template explains: 10,000 words are drawn from
+// these in turn.
 const Fixture& fixture()
 {
     static const Fixture f = [] {
         Fixture fx;
-        EngineOptions o;
-        o.main_db_path = DALILEX_SEED_VERBS;
-        o.sources = {"arabize"};
-        auto engine = load_dictionary_engine(o);
+        auto engine = load_dictionary_engine(options());
         if (!engine) {
             std::fprintf(stderr, "cannot open the seed verbs: %s\n", engine.error().message().c_str());
             std::exit(1);
@@ -60,14 +68,6 @@ const Fixture& fixture()
         return fx;
     }();
     return f;
-}
-
-EngineOptions options()
-{
-    EngineOptions o;
-    o.main_db_path = DALILEX_SEED_VERBS;
-    o.sources = {"arabize"};
-    return o;
 }
 
 void BM_LoadEngine(benchmark::State& state)

@@ -85,4 +85,40 @@ TEST(SeedSenses, BelongToTheLexiconAndAreVocalised)
     }
 }
 
+
+// The hand-written synonyms name a sense of the seed, are vocalised, and never repeat a word or
+// offer the headword as its own synonym.
+TEST(SeedSynonyms, NameASenseAndAreVocalisedAndDistinct)
+{
+    const auto senses = read_tsv(std::string(CALVERA_SOURCE_DIR) + "/data/arabic/meanings/senses.tsv");
+    std::set<std::tuple<std::string, std::string, std::string, std::string>> known;
+    for (std::size_t i = 1; i < senses.size(); ++i)
+        if (senses[i].size() >= 4)
+            known.emplace(senses[i][0], senses[i][1], senses[i][2], senses[i][3]);
+
+    const auto rows = read_tsv(std::string(CALVERA_SOURCE_DIR) + "/data/arabic/meanings/synonyms.tsv");
+    ASSERT_GT(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"lemma_vocalized", "root", "pattern_id", "sense_no", "register", "synonyms"}));
+    const std::set<std::string> registers = {"msa", "common", "formal"};
+    std::set<std::tuple<std::string, std::string, std::string, std::string>> seen;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        SCOPED_TRACE("line " + std::to_string(i + 1));
+        ASSERT_EQ(r.size(), 6u);
+        const auto sense = std::make_tuple(r[0], r[1], r[2], r[3]);
+        EXPECT_TRUE(known.contains(sense)) << r[0] << " sense " << r[3] << " has no senses row";
+        EXPECT_TRUE(seen.insert(sense).second) << r[0] << " is listed twice";
+        EXPECT_TRUE(registers.contains(r[4])) << r[4];
+        std::set<std::string> words;
+        std::stringstream list(r[5]);
+        std::string word;
+        while (std::getline(list, word, '|')) {
+            EXPECT_TRUE(is_plain_token(word) && has_arabic_mark(word)) << word;
+            EXPECT_NE(arabic_nfc(word), arabic_nfc(r[0])) << word;
+            EXPECT_TRUE(words.insert(word).second) << word;
+        }
+        EXPECT_FALSE(words.empty());
+    }
+}
+
 }

@@ -6,6 +6,8 @@
 #include "engines/engine-dalilex/engine/ranking.h"
 
 #include "engines/dalilex-core/text/arabic_text.h"
+#include "engines/dalilex-meanings/meanings/sense_match.h"
+#include "engines/dalilex-meanings/meanings/synonyms_db.h"
 
 #include "test_paths.h"
 
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -39,6 +42,7 @@ const Seed& seed()
         options.main_db_path = kSeedDb + "verbs.db";
         options.sources = {"arabize"};
         options.nouns_db_path = kSeedDb + "nouns.db";
+        options.derived_db_path = kSeedDb + "derived.db";
         auto loaded = engine::load_dictionary_engine(options);
         EXPECT_TRUE(loaded) << (loaded ? "" : loaded.error().message());
         out.engine = std::move(*loaded);
@@ -80,11 +84,15 @@ TEST(ReadingsQuery, WordsOfRealSentences)
     struct Case {
         const char* sentence;
         const char* word;
-        const char* key;    // "lemma" for verbs, "vocalized" for closed-class words and names
+        const char* key;    // "lemma" for verbs, "vocalized" for closed-class words, names and nouns
         const char* value;
         const char* pos;
         std::vector<std::string> pieces;
+        // A noun derived from a verb is the lexeme of its root and derivation cell (verb class and
+        // kind of noun), so the cell is checked beside the spelling.
+        const char* cell = nullptr;
     };
+    const std::vector<std::string> article{"prefix", "stem"};
     const std::vector<std::string> stem{"stem"};
     const std::vector<std::string> subject{"stem", "pronoun_subject"};
     const Case cases[] = {
@@ -188,6 +196,51 @@ TEST(ReadingsQuery, WordsOfRealSentences)
         {"وعمر يعمل", "وعمر", "vocalized", "عُمَر", "name", {"prefix", "stem"}},
         {"بخالد", "بخالد", "vocalized", "خَالِد", "name", {"prefix", "stem"}},
         {"وزينب تدرس", "وزينب", "vocalized", "زَيْنَب", "name", {"prefix", "stem"}},
+        // Written with its marks, the conjunction's fatha included.
+        {"وَذَهَبَ الوَلَدُ", "وَذَهَبَ", "lemma", "ذَهَبَ", "verb", {"prefix", "stem"}},
+        {"فَسَمِعْتُ الخَبَرَ", "فَسَمِعْتُ", "lemma", "سَمِعَ", "verb", {"prefix", "stem", "pronoun_subject"}},
+        {"سَيَكْتُبُ", "سَيَكْتُبُ", "lemma", "كَتَبَ", "verb", {"prefix", "stem"}},
+        {"وَمَكْتَب", "وَمَكْتَب", "vocalized", "وَمَكْتَب", "noun", {"prefix", "stem"}, "cell:1:1:104:1"},
+        {"ذهب الولد إلى المدرسة", "المدرسة", "vocalized", "المَدْرَسَة", "noun", article, "cell:1:1:104:11"},
+        {"الطلاب يدرسون في المكتبة", "الطلاب", "vocalized", "الطُلَّاب", "noun", article, "cell:1:1:101:3"},
+        {"الطلاب يدرسون في المكتبة", "المكتبة", "vocalized", "المَكْتَبَة", "noun", article, "cell:1:1:104:11"},
+        {"كتب الطالب الدرس", "الطالب", "vocalized", "الطَالِب", "noun", article, "cell:1:1:101:1"},
+        {"كتب الطالب الدرس", "الدرس", "vocalized", "الدَرْس", "noun", article, "cell:1:1:114:1"},
+        {"المعلم يعلم التلاميذ", "المعلم", "vocalized", "المُعَلِّم", "noun", article, "cell:4:4:101:1"},
+        {"لاحظت المعلمة الخطأ", "المعلمة", "vocalized", "المُعَلِّمَة", "noun", article, "cell:4:4:101:11"},
+        {"غادر المسافرون المطار", "المسافرون", "vocalized", "المُسَافِرون", "noun", {"prefix", "stem", "suffix"}, "cell:5:5:101:1"},
+        {"قدمت الطالبات البحث", "الطالبات", "vocalized", "الطَالِبات", "noun", {"prefix", "stem", "suffix"}, "cell:1:1:101:1"},
+        {"قدمت الطالبات البحث", "البحث", "vocalized", "البَحْث", "noun", article, "cell:1:2:114:1"},
+        {"الباب مفتوح", "مفتوح", "vocalized", "مَفْتُوح", "noun", stem, "cell:1:2:102:1"},
+        {"جلسنا في المجلس", "المجلس", "vocalized", "المَجْلِس", "noun", article, "cell:1:3:104:1"},
+        {"صلينا في المسجد", "المسجد", "vocalized", "المَسْجِد", "noun", article, "cell:1:1:104:1"},
+        {"هذا مكتب المدير", "مكتب", "vocalized", "مَكْتَب", "noun", stem, "cell:1:1:104:1"},
+        {"أخذت المفتاح", "المفتاح", "vocalized", "المِفْتَاح", "noun", article, "cell:1:2:106:1"},
+        {"أين مفاتيح البيت", "مفاتيح", "vocalized", "مَفَاتِيح", "noun", stem, "cell:1:2:106:3"},
+        {"الابن الأكبر", "الأكبر", "vocalized", "الأَكْبَر", "noun", article, "cell:3:1:107:1"},
+        {"الجائزة الكبرى", "الكبرى", "vocalized", "الكُبْرَى", "noun", article, "cell:3:1:107:11"},
+        {"إن الله غفور", "غفور", "vocalized", "غَفُور", "noun", stem, "cell:1:3:108:1"},
+        {"بيت كبير", "كبير", "vocalized", "كَبِير", "noun", stem, "cell:3:1:103:1"},
+        {"الطريق بعيد", "بعيد", "vocalized", "بَعِيد", "noun", stem, "cell:3:1:103:1"},
+        {"كبار السن", "كبار", "vocalized", "كِبَار", "noun", stem, "cell:3:1:103:3"},
+        {"أحب الكتابة", "الكتابة", "vocalized", "الكِتَابَة", "noun", article, "cell:1:1:114:11"},
+        {"خروج الطلاب", "خروج", "vocalized", "خُرُوج", "noun", stem, "cell:1:1:114:1"},
+        {"التعليم مهم", "التعليم", "vocalized", "التَعْلِيم", "noun", article, "cell:4:4:114:1"},
+        {"المساعدة واجبة", "المساعدة", "vocalized", "المُسَاعَدَة", "noun", article, "cell:5:5:114:11"},
+        {"التعلم مفيد", "التعلم", "vocalized", "التَعَلُّم", "noun", article, "cell:6:6:114:1"},
+        {"نجح المتعلمون", "المتعلمون", "vocalized", "المُتَعَلِّمون", "noun", {"prefix", "stem", "suffix"}, "cell:6:6:101:1"},
+        {"ضربة قوية", "ضربة", "vocalized", "ضَرْبَة", "noun", stem, "cell:1:3:109:11"},
+        {"ذهبت بالمدرسة", "بالمدرسة", "vocalized", "بِالمَدْرَسَة", "noun", {"prefix", "prefix", "stem"}, "cell:1:1:104:11"},
+        {"الكتب للطلاب", "للطلاب", "vocalized", "لِلطُلَّاب", "noun", article, "cell:1:1:101:3"},
+        {"والمعلمون حاضرون", "والمعلمون", "vocalized", "وَالمُعَلِّمون", "noun", {"prefix", "prefix", "stem", "suffix"}, "cell:4:4:101:1"},
+        {"والمعلمون حاضرون", "حاضرون", "vocalized", "حَاضِرون", "noun", {"stem", "suffix"}, "cell:1:1:101:1"},
+        {"جاء معلمان", "معلمان", "vocalized", "مُعَلِّمان", "noun", {"stem", "suffix"}, "cell:4:4:101:1"},
+        {"هذا مكتوب", "مكتوب", "vocalized", "مَكْتُوب", "noun", stem, "cell:1:1:102:1"},
+        {"المدارس كثيرة", "المدارس", "vocalized", "المَدَارِس", "noun", article, "cell:1:1:104:3"},
+        {"الرسام ماهر", "الرسام", "vocalized", "الرَسَّام", "noun", article, "cell:1:1:108:1"},
+        {"المشاهدون سعداء", "المشاهدون", "vocalized", "المُشَاهِدون", "noun", {"prefix", "stem", "suffix"}, "cell:5:5:101:1"},
+        {"المنظمة الدولية", "المنظمة", "vocalized", "المُنَظَّمَة", "noun", article, "cell:4:4:102:11"},
+        {"كتابه في مكتبه", "مكتبه", "vocalized", "مَكْتَبه", "noun", {"stem", "pronoun_possessive"}, "cell:1:1:104:1"},
     };
     for (const Case& c : cases) {
         const json::Value answer = query(c.word);
@@ -196,13 +249,13 @@ TEST(ReadingsQuery, WordsOfRealSentences)
         for (const json::Value& r : *answer.get("readings")->as_array()) {
             // Marks are compared in their normal order: a shadda and its vowel may be typed either way.
             if (text(r, "rank_tier") != best || dalilex::text::normalize_arabic_marks(text(r, c.key)) != dalilex::text::normalize_arabic_marks(c.value)
-                || text(r, "pos") != c.pos)
+                || text(r, "pos") != c.pos || (c.cell && text(r, "pattern_id") != c.cell))
                 continue;
             found = true;
             EXPECT_EQ(piece_kinds(r), c.pieces) << c.sentence << ": " << c.word;
             break;
         }
-        EXPECT_TRUE(found) << c.sentence << ": " << c.word << " has no best-tier reading " << c.value << "\n" << answer.to_pretty();
+        EXPECT_TRUE(found) << c.sentence << ": " << c.word << " has no best-tier reading " << c.value << " " << (c.cell ? c.cell : "") << "\n" << answer.to_pretty();
     }
 }
 
@@ -229,7 +282,8 @@ TEST(ReadingsQuery, AnswerOfAVerb)
     EXPECT_EQ(r.get("gender")->to_compact(), R"(["m","f"])");
     EXPECT_EQ(r.get("number")->to_compact(), R"("singular")");
     EXPECT_EQ(r.get("rank")->to_compact(), "0");
-    EXPECT_EQ(r.get("extras")->to_compact(), R"({"arabize":{"person_id":41,"present_id":1,"tense_id":11,"type_id":1},"voice":"active"})");
+    EXPECT_EQ(r.get("extras")->to_compact(), R"({"arabize":{"person_id":41,"present_id":1,"tense_id":11,"type_id":1},)"
+                                           R"("basis":{"gender":"cell_label","number":"cell_label"},"voice":"active"})");
     EXPECT_TRUE(text(r, "reading_id").starts_with("rd_") && text(r, "reading_id").size() == 19);
     EXPECT_TRUE(text(r, "lexeme_id").starts_with("lx_") && text(r, "lexeme_id").size() == 19);
     EXPECT_EQ(r.get("pieces")->to_compact(),
@@ -247,6 +301,127 @@ TEST(ReadingsQuery, AnswerOfAVerb)
     const json::Value& o = present.get("readings")->as_array()->at(0);
     EXPECT_NE(text(o, "reading_id"), text(r, "reading_id"));
     EXPECT_EQ(text(o, "mood"), "indicative");
+}
+
+// A noun derived from a verb: its cell names the lexeme, its article and ending the number and
+// state, and the templates that spell its stem the declension and gender.
+TEST(ReadingsQuery, AnswerOfADerivedNoun)
+{
+    struct Case {
+        const char* word;
+        const char* pattern_id;
+        std::vector<std::pair<const char*, const char*>> fields;  // compact JSON
+    };
+    const Case cases[] = {
+        {"المدرسة", "cell:1:1:104:11",
+         {{"pos_fine", R"("noun")"}, {"root", R"("درس")"}, {"gender", R"("f")"}, {"number", R"("singular")"}, {"state", R"("def")"},
+          {"declension", R"("triptote")"}, {"diptote", R"("no")"}, {"plural_kind", R"("n/a")"}, {"verb_form", R"("form1_u")"},
+          {"case_kind", R"("declinable")"},
+          {"extras", R"({"arabize":{"person_id":11,"present_id":1,"tense_id":104,"type_id":1},)"
+                     R"("basis":{"case_kind":"pattern","declension":"pattern","diptote":"pattern","gender":"cell_label",)"
+                     R"("number":"form","plural_kind":"form","state":"form"},"surface_cases":[]})"}}},
+        {"مدارس", "cell:1:1:104:3",
+         {{"number", R"("plural")"}, {"plural_kind", R"("broken")"}, {"declension", R"("diptote")"}, {"diptote", R"("yes")"},
+          {"gender", R"("unknown")"}, {"states_excluded", R"(["def"])"}}},
+        {"بالمعلمين", "cell:4:4:101:1",
+         {{"pos_fine", R"("participle_active")"}, {"gender", R"("m")"}, {"state", R"("def")"}, {"number", R"("unknown")"}}},
+        {"كاتبات", "cell:1:1:101:1",
+         {{"number", R"("plural")"}, {"plural_kind", R"("sound_f")"}, {"declension", R"("sound_plural_f")"}, {"gender", R"("unknown")"}}},
+        {"مكتوب", "cell:1:1:102:1", {{"pos_fine", R"("participle_passive")"}, {"lemma", R"("كَتَبَ")"}}},
+        {"أكبر", "cell:3:1:107:1", {{"pos_fine", R"("adjective")"}, {"declension", R"("diptote")"}, {"gender", R"(["m","f"])"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const json::Value answer = query(c.word);
+        const json::Value* found = nullptr;
+        for (const json::Value& r : *answer.get("readings")->as_array())
+            if (text(r, "pattern_id") == c.pattern_id)
+                found = found ? found : &r;
+        ASSERT_NE(found, nullptr) << answer.to_pretty();
+        EXPECT_EQ(text(*found, "pos"), "noun");
+        for (const auto& [key, value] : c.fields)
+            EXPECT_EQ(found->get(key)->to_compact(), value) << key;
+    }
+}
+
+// The seed's meanings are filed under the lexeme ids of the readings answer, so a derived noun's
+// reading reaches its senses by its own id, not by a headword guess.
+TEST(ReadingsQuery, DerivedNounsReachTheirSensesByTheirOwnIds)
+{
+    auto db = dalilex::meanings::MeaningsDb::open(kSeedDb + "meanings.db");
+    ASSERT_TRUE(db) << db.error().message();
+    auto index = (*db)->sense_index();
+    ASSERT_TRUE(index) << index.error().message();
+    EXPECT_EQ((*index)->senses.size(), 200u);  // one lexeme id per lexeme of the senses source
+
+    struct Case {
+        const char* word;
+        const char* pattern_id;
+        const char* first_gloss;
+    };
+    const Case cases[] = {
+        {"المدرسة", "cell:1:1:104:11", "school"}, {"مكتب", "cell:1:1:104:1", "office; desk"},
+        {"الطالب", "cell:1:1:101:1", "student"},  {"العلم", "cell:2:2:114:1", "knowledge"},
+        {"مجلس", "cell:1:3:104:1", "sitting place"}, {"المفتاح", "cell:1:2:106:1", "key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const json::Value answer = query(c.word);
+        const json::Value* reading = nullptr;
+        for (const json::Value& r : *answer.get("readings")->as_array())
+            if (!reading && text(r, "pattern_id") == c.pattern_id)
+                reading = &r;
+        ASSERT_NE(reading, nullptr);
+        auto groups = dalilex::meanings::lookup_senses(**db, *reading);
+        ASSERT_TRUE(groups) << groups.error().message();
+        ASSERT_FALSE(groups->empty());
+        EXPECT_EQ(groups->front().basis, "own_id");
+        EXPECT_EQ(groups->front().lexeme_id, text(*reading, "lexeme_id"));
+        ASSERT_FALSE(groups->front().senses.empty());
+        EXPECT_EQ(groups->front().senses.front().en_gloss, c.first_gloss);
+    }
+}
+
+// The seed's synonyms hang on the same lexeme ids; by default only members the dictionary can read
+// are offered.
+TEST(ReadingsQuery, SynonymsOfADerivedNounsSense)
+{
+    auto db = dalilex::meanings::SynonymsDb::open(kSeedDb + "synonyms.db");
+    ASSERT_TRUE(db) << db.error().message();
+    const auto lexeme_of = [](const char* word, const char* pattern_id) {
+        const json::Value answer = query(word);
+        for (const json::Value& r : *answer.get("readings")->as_array())
+            if (text(r, "pattern_id") == pattern_id)
+                return text(r, "lexeme_id");
+        return std::string();
+    };
+    const auto words = [&](const std::string& lexeme, const dalilex::meanings::SynonymQuery& q) {
+        std::set<std::string> out;
+        auto found = (*db)->lookup(lexeme, true, 1, q);
+        EXPECT_TRUE(found) << (found ? "" : found.error().message());
+        for (const auto& s : found ? *found : std::vector<dalilex::meanings::Synonym>{}) {
+            out.insert(dalilex::text::normalize_arabic_marks(s.word));
+            EXPECT_EQ(s.sense_key, lexeme + "#1");
+        }
+        return out;
+    };
+    const auto n = [](const char* w) { return dalilex::text::normalize_arabic_marks(w); };
+    auto everything = dalilex::meanings::synonym_query_defaults();
+    everything.include_without_engine_reading = true;
+
+    const std::string student = lexeme_of("الطالب", "cell:1:1:101:1");
+    ASSERT_FALSE(student.empty());
+    EXPECT_EQ(words(student, dalilex::meanings::synonym_query_defaults()), std::set<std::string>{n("دَارِس")});
+    EXPECT_EQ(words(student, everything), (std::set<std::string>{n("دَارِس"), n("تِلْمِيذ")}));
+
+    const std::string home = lexeme_of("منزل", "cell:1:3:104:1");
+    ASSERT_FALSE(home.empty());
+    EXPECT_EQ(words(home, dalilex::meanings::synonym_query_defaults()), (std::set<std::string>{n("بَيْت"), n("دَار"), n("مَسْكَن")}));
+
+    auto sources = (*db)->sources();
+    ASSERT_TRUE(sources);
+    ASSERT_EQ(sources->size(), 1u);
+    EXPECT_EQ(sources->front().source, "calvera-hand");
 }
 
 TEST(ReadingsQuery, EmptyWordsAndNormalisation)
@@ -275,11 +450,12 @@ TEST(ReadingsQuery, EmptyWordsAndNormalisation)
 
 TEST(ReadingsQuery, CandidatesInTierOrderAndNamesOnRequest)
 {
-    // حسن is the verbs حَسُنَ and حَسَّنَ (held verbs) and the name حَسَن; without the names list
-    // only the verbs.
+    // حسن is the verbs حَسُنَ and حَسَّنَ (held verbs), the name حَسَن, and then the nouns the
+    // templates derive from حَسُنَ (among them the adjective حَسَن and the verbal noun حُسْن); without
+    // the names list the name goes.
     const json::Value with = query("حسن");
     const json::Array& readings = *with.get("readings")->as_array();
-    ASSERT_EQ(readings.size(), 3u);
+    ASSERT_EQ(readings.size(), 7u);
     EXPECT_EQ(text(readings[0], "lemma"), "حَسُنَ");
     EXPECT_EQ(dalilex::text::normalize_arabic_marks(text(readings[1], "lemma")), dalilex::text::normalize_arabic_marks("حَسَّنَ"));
     EXPECT_EQ(text(readings[1], "verb_form"), "form2");
@@ -292,8 +468,15 @@ TEST(ReadingsQuery, CandidatesInTierOrderAndNamesOnRequest)
     EXPECT_EQ(text(name, "tense"), "n/a");
     EXPECT_EQ(text(name, "gender"), "m");
     EXPECT_EQ(name.get("evidence_tier")->to_compact(), "2");
+    std::set<std::string> nouns;
+    for (std::size_t i = 3; i < readings.size(); ++i) {
+        EXPECT_EQ(text(readings[i], "rank_tier"), "generated");
+        nouns.insert(text(readings[i], "pos_fine") + " " + dalilex::text::normalize_arabic_marks(text(readings[i], "vocalized")));
+    }
+    EXPECT_TRUE(nouns.contains("adjective " + dalilex::text::normalize_arabic_marks("حَسَن")));
+    EXPECT_TRUE(nouns.contains("masdar " + dalilex::text::normalize_arabic_marks("حُسْن")));
     const json::Value without = query("حسن", {.names_table = kSeedNames, .skip_names = true});
-    EXPECT_EQ(without.get("readings")->as_array()->size(), 2u);
+    EXPECT_EQ(without.get("readings")->as_array()->size(), 6u);
     EXPECT_NE(text(with, "manifest"), text(without, "manifest"));
 
     // A closed word with an attached pronoun keeps its table and id.
@@ -325,7 +508,7 @@ TEST(ReadingsQuery, VariantSpellingAndWordKnowledge)
     const json::Value& r = answer.get("readings")->as_array()->at(0);
     EXPECT_EQ(*r.get("via_variant"), json::Value(true));
     EXPECT_EQ(text(r, "vocalized"), "أَحْمَد");
-    EXPECT_EQ(r.get("extras")->to_compact(), R"({"variant":"أحمد","variant_rule":"hamza_seat_alif"})");
+    EXPECT_EQ(r.get("extras")->to_compact(), R"({"basis":{"gender":"stored"},"surface_cases":[],"variant":"أحمد","variant_rule":"hamza_seat_alif"})");
     const json::Value until = query("حتي");
     EXPECT_EQ(text(until, "result_kind"), "via_variant");
     EXPECT_EQ(text(until.get("readings")->as_array()->at(0), "vocalized"), "حَتَّى");
@@ -343,7 +526,7 @@ TEST(ReadingsQuery, SeedDataSetAndItsRefusals)
     EXPECT_EQ(text(*manifest, "schema"), "readings-v1");
     EXPECT_EQ(text(*manifest, "data_hash").size(), 64u);
     EXPECT_EQ(manifest->get("bases")->as_object()->size(), 9u);  // eight tables and their hashes
-    EXPECT_EQ(text(*manifest->get("databases"), "derived"), "absent");
+    EXPECT_EQ(text(*manifest->get("databases")->get("derived"), "sha256").size(), 64u);
 
     const fs::path root = fs::path(::testing::TempDir()) / "readings-seed-copy";
     fs::remove_all(root);
@@ -471,12 +654,13 @@ TEST(ReadingRecord, FieldsFromTheRow)
     auto data = dataset::readings_data_set_for(dataset::resolve_readings_data_folder(seed().config));
     ASSERT_TRUE(data);
     const dataset::LexiconIndex lexicon;
+    const dataset::TemplateTable templates;
     const auto build = [&](json::Value cells, std::string tier = "generated", std::string table = "nouns") {
         readings::ReadingCandidate c;
         c.tier = std::move(tier);
         c.table = std::move(table);
         c.cells = std::move(cells);
-        return readings::build_reading_record(**data, lexicon, c).record;
+        return readings::build_reading_record(**data, lexicon, templates, c, false).record;
     };
     // A row that is no object still gives all 37 keys.
     const json::Value bare = build(json::Value("x"), "candidate");
@@ -495,7 +679,8 @@ TEST(ReadingRecord, FieldsFromTheRow)
          {{"gender", R"("m")"}, {"number", R"("plural")"}, {"state", R"("idafa")"}, {"declension", R"("sound_plural_f")"},
           {"plural_kind", R"("sound_f")"}, {"diptote", R"("no")"}, {"tense", R"("n/a")"}}},
         {R"({"pos":"noun","gender":"Masc","sex":"f","number":"plural","pattern_id":"p1","plural_rule_id":"PL-B3","vocalized":"كُتُبٌ"})",
-         {{"gender", R"("unknown")"}, {"declension", R"("unknown")"}, {"plural_kind", R"("broken")"}, {"diptote", R"("unknown")"}}},
+         // No plural rule draft gives the broken plural's class; the shape of its stem shows a triptote.
+         {{"gender", R"("unknown")"}, {"declension", R"("triptote")"}, {"plural_kind", R"("broken")"}, {"diptote", R"("no")"}}},
         {R"({"pos":"noun","gender":"","sex":"f","number":"singular","state":" def","pattern_id":"p2","ending_class":"صحيح","diptote":true})",
          {{"gender", R"("f")"}, {"state", R"("unknown")"}, {"declension", R"("diptote")"}, {"diptote", R"("yes")"}, {"plural_kind", R"("n/a")"}}},
         {R"({"pos":"noun","type_id":3,"tense_id":12,"evidence_tier":2.5})",

@@ -93,3 +93,43 @@ TEST_F(ValidationFixture, StaleBases)
 }
 
 }
+
+namespace {
+
+// The resolver that one opening shares gives every path the canonical form a full resolution gives:
+// through linked folders, linked files, "." and "..", and after a folder was relinked.
+TEST_F(ValidationFixture, SharedResolverAgreesWithAFullResolution)
+{
+    fs::create_directories(m_dir / "real" / "inner");
+    write(m_dir / "real" / "a.tsv", "a");
+    write(m_dir / "real" / "inner" / "b.tsv", "b");
+    fs::create_directory_symlink(m_dir / "real", m_dir / "linked");
+    fs::create_symlink(m_dir / "real" / "a.tsv", m_dir / "bases" / "a-link.tsv");
+    const std::string paths[] = {
+        (m_dir / "real" / "a.tsv").string(),
+        (m_dir / "linked" / "a.tsv").string(),
+        (m_dir / "linked" / "inner" / ".." / "a.tsv").string(),
+        (m_dir / "linked" / "inner" / "b.tsv").string(),
+        (m_dir / "bases" / "a-link.tsv").string(),
+        (m_dir / "real" / "inner" / "..").string(),
+    };
+    PathResolver resolver;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& p : paths) {
+            SCOPED_TRACE(p);
+            std::error_code ec;
+            EXPECT_EQ(resolver.canonical(p), fs::canonical(p, ec).string());
+        }
+    }
+    EXPECT_EQ(resolver.canonical((m_dir / "real" / "missing.tsv").string()), std::nullopt);
+
+    // A new opening sees a folder relinked since the last one.
+    fs::create_directories(m_dir / "other");
+    write(m_dir / "other" / "a.tsv", "other");
+    fs::remove(m_dir / "linked");
+    fs::create_directory_symlink(m_dir / "other", m_dir / "linked");
+    PathResolver next;
+    EXPECT_EQ(next.canonical((m_dir / "linked" / "a.tsv").string()), (fs::canonical(m_dir / "other") / "a.tsv").string());
+}
+
+}

@@ -1,5 +1,7 @@
 #include "engines/cv-grammar/tashkeel/runner_text.h"
 
+#include "engines/dalilex-core/text/arabic_letters.h"
+
 #include "base/utf8.h"
 
 #include <array>
@@ -10,15 +12,16 @@ namespace calvera::cvgrammar::tashkeel {
 
 namespace {
 
+using dalilex::text::kTatweel;
+using dalilex::text::kAlef;
+using dalilex::text::kAlefWasla;
+using dalilex::text::kLam;
+
 namespace utf8 = base::utf8;
 
 // The model's letters after the space token (id 3), ids 4 to 39 in this order.
 constexpr std::u32string_view kVocabulary = U"شؤءذإأاضعحصطىظبدفغهجكلمنةقرستثوخيزآئ";
 constexpr std::int64_t kSpaceToken = 3;
-constexpr char32_t kTatweel = 0x0640;
-constexpr char32_t kAlef = 0x0627;
-constexpr char32_t kAlefWasla = 0x0671;
-constexpr char32_t kLam = 0x0644;
 
 // The marks each class appends after its letter.
 constexpr std::array<std::u32string_view, kDiacriticClasses> kClassMarks{

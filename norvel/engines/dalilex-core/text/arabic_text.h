@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engines/dalilex-core/text/arabic_letters.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,20 +11,6 @@
 // Character-level operations on Arabic text that every dictionary engine shares. All counts and
 // positions are in characters (Unicode scalar values); marks count as characters.
 namespace calvera::dalilex::text {
-
-inline constexpr char32_t kFathatan = 0x064B;
-inline constexpr char32_t kDammatan = 0x064C;
-inline constexpr char32_t kKasratan = 0x064D;
-inline constexpr char32_t kFatha = 0x064E;
-inline constexpr char32_t kDamma = 0x064F;
-inline constexpr char32_t kKasra = 0x0650;
-inline constexpr char32_t kShadda = 0x0651;
-inline constexpr char32_t kSukun = 0x0652;
-inline constexpr char32_t kMaddaAbove = 0x0653;
-inline constexpr char32_t kHamzaAbove = 0x0654;
-inline constexpr char32_t kHamzaBelow = 0x0655;
-inline constexpr char32_t kSuperscriptAlef = 0x0670;
-inline constexpr char32_t kTatweel = 0x0640;
 
 [[nodiscard]] bool is_arabic_mark(char32_t c);
 [[nodiscard]] std::uint8_t arabic_combining_class(char32_t c);

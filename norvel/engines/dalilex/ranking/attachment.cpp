@@ -3,6 +3,7 @@
 // spelling rules are applied here once instead of being undone at each lookup.
 #include "engines/dalilex/ranking/resources.h"
 
+
 #include "engines/dalilex-core/text/arabic_text.h"
 #include "engines/dalilex-core/text/letter_clusters.h"
 
@@ -12,15 +13,16 @@ namespace calvera::dalilex::ranking {
 
 namespace {
 
-constexpr char32_t kAlef = 0x0627;
-constexpr char32_t kAlefMaqsura = 0x0649;
-constexpr char32_t kYeh = 0x064A;
-constexpr char32_t kWaw = 0x0648;
-constexpr char32_t kNun = 0x0646;
-constexpr char32_t kHeh = 0x0647;
-constexpr char32_t kLam = 0x0644;
-constexpr char32_t kTaMarbuta = 0x0629;
-constexpr char32_t kTeh = 0x062A;
+using text::kAlef;
+using text::kAlefMaqsura;
+using text::kYeh;
+using text::kWaw;
+using text::kNoon;
+using text::kHeh;
+using text::kLam;
+using text::kTehMarbuta;
+using text::kTeh;
+
 
 bool has_mark(const text::LetterCluster& cluster, char32_t mark)
 {
@@ -248,7 +250,7 @@ AttachmentTable build_attachment_table(const ClosedTables& closed, const std::se
             if (clusters.empty())
                 continue;
             bool nun_doubling = false;
-            if (clusters.back().base == kNun && has_mark(clusters.back(), text::kSukun)) {
+            if (clusters.back().base == kNoon && has_mark(clusters.back(), text::kSukun)) {
                 if (gov == "noun" && row_text(*host.row, "built_on") == "sukun") {
                     nun_doubling = true;
                 } else {
@@ -279,7 +281,7 @@ AttachmentTable build_attachment_table(const ClosedTables& closed, const std::se
                 if (!on("sc_ala_alayhi"))
                     continue;
                 to_ya = true;
-            } else if (final_letter == kTaMarbuta) {
+            } else if (final_letter == kTehMarbuta) {
                 if (!on("sc_ta_marbuta_to_ta"))
                     continue;
                 h = rewrite_final_letter(h, kTeh, std::nullopt, false);

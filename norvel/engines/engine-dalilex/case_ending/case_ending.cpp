@@ -1,5 +1,6 @@
 #include "engines/engine-dalilex/case_ending/case_ending.h"
 
+#include "engines/dalilex-core/text/arabic_letters.h"
 #include "engines/engine-orq/roles/assign.h"
 #include "engines/engine-orq/roles/records.h"
 
@@ -18,7 +19,10 @@ namespace {
 
 namespace roles = orq::roles;
 
-constexpr char32_t kDamma = 0x064F, kFatha = 0x064E, kKasra = 0x0650, kShadda = 0x0651;
+using text::kDamma;
+using text::kFatha;
+using text::kKasra;
+using text::kShadda;
 
 std::u32string decode(std::string_view text)
 {

@@ -130,6 +130,7 @@ Result<json::Value> validate_readings_data_set(const DictionaryEngineConfig& con
     std::sort(sources.begin(), sources.end());
     std::vector<std::string> missing;
 
+    PathResolver resolver;
     json::Object bases;
     std::vector<fs::path> tables;
     std::error_code ec;
@@ -140,10 +141,10 @@ Result<json::Value> validate_readings_data_set(const DictionaryEngineConfig& con
     }
     std::sort(tables.begin(), tables.end(), [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
     for (const auto& p : tables)
-        bases.set(base::utf8::decode_lossy(p.filename().string()), TRY(data_file_entry(p.string())));
+        bases.set(base::utf8::decode_lossy(p.filename().string()), TRY(data_file_entry(p.string(), resolver)));
 
     const auto describe = [&](const fs::path& p) -> Result<json::Value> {
-        auto entry = TRY(data_file_entry(p.string()));
+        auto entry = TRY(data_file_entry(p.string(), resolver));
         if (is_unknown(entry))
             missing.push_back(p.string());
         return entry;
@@ -156,7 +157,7 @@ Result<json::Value> validate_readings_data_set(const DictionaryEngineConfig& con
     noun_grammar.set("data/nouns/gender_samai.tsv", TRY(describe(data / "nouns/gender_samai.tsv")));
     noun_grammar.set("data/nouns/idh_compounds.tsv", TRY(describe(data / "nouns/idh_compounds.tsv")));
     const fs::path hashes = data / "bases" / "HASHES.tsv";
-    const json::Value hashes_entry = TRY(data_file_entry(hashes.string()));
+    const json::Value hashes_entry = TRY(data_file_entry(hashes.string(), resolver));
     if (is_unknown(hashes_entry) || tables.empty())
         missing.push_back(hashes.string() + " or " + (data / "bases").string() + "/*.tsv");
     const fs::path db_folder = fs::path(config.verbs_db).parent_path();
@@ -179,10 +180,10 @@ Result<json::Value> validate_readings_data_set(const DictionaryEngineConfig& con
     }
     json::Object databases;
     databases.set("bases", bases_db);
-    databases.set("derived", TRY(data_file_entry(config.derived_db)));
-    databases.set("nouns", TRY(data_file_entry(config.nouns_db)));
+    databases.set("derived", TRY(data_file_entry(config.derived_db, resolver)));
+    databases.set("nouns", TRY(data_file_entry(config.nouns_db, resolver)));
     databases.set("rules", rules_db);
-    databases.set("verbs", TRY(data_file_entry(config.verbs_db)));
+    databases.set("verbs", TRY(data_file_entry(config.verbs_db, resolver)));
     const auto names = names_table_path(options);
 
     json::Object engine;

@@ -1,5 +1,6 @@
 #include "engines/engine-dalilex/dataset/noun_shape.h"
 
+
 #include "engines/dalilex-core/text/arabic_text.h"
 #include "engines/dalilex-core/text/letter_clusters.h"
 #include "engines/dalilex-core/text/templates.h"
@@ -10,14 +11,28 @@ namespace calvera::dalilex::dataset {
 
 namespace {
 
+using text::kFathatan;
+using text::kKasratan;
+using text::kFatha;
+using text::kDamma;
+using text::kKasra;
+using text::kShadda;
+using text::kSukun;
+using text::kAlef;
+using text::kAlefHamzaAbove;
+using text::kAlefWasla;
+using text::kWaw;
+using text::kAlefMaqsura;
+using text::kYeh;
+using text::kHamza;
+using text::kTehMarbuta;
+using text::kMeem;
+using text::kNoon;
+
 using text::LetterCluster;
 
-constexpr char32_t kFathatan = 0x064B, kKasratan = 0x064D, kFatha = 0x064E, kDamma = 0x064F, kKasra = 0x0650, kShadda = 0x0651,
-                   kSukun = 0x0652;
-constexpr char32_t kAlef = 0x0627, kAlefHamza = 0x0623, kAlefWasla = 0x0671, kWaw = 0x0648, kMaqsura = 0x0649, kYeh = 0x064A,
-                   kHamza = 0x0621, kTehMarbuta = 0x0629, kMeem = 0x0645, kNoon = 0x0646;
 
-bool weak(char32_t c) { return c == kAlef || c == kWaw || c == kMaqsura || c == kYeh; }
+bool weak(char32_t c) { return c == kAlef || c == kWaw || c == kAlefMaqsura || c == kYeh; }
 
 bool carries(const LetterCluster& c, char32_t mark) { return text::to_chars(c.marks).find(mark) != std::u32string::npos; }
 
@@ -38,7 +53,7 @@ bool vocalized(const LetterCluster& c)
     return carries(c, kShadda) && marks.size() > 1;
 }
 
-bool alef_with_fatha(const LetterCluster& c) { return (c.base == kAlef || c.base == kAlefHamza) && carries(c, kFatha); }
+bool alef_with_fatha(const LetterCluster& c) { return (c.base == kAlef || c.base == kAlefHamzaAbove) && carries(c, kFatha); }
 
 bool alef_noon_ending(const std::vector<LetterCluster>& c)
 {
@@ -69,7 +84,7 @@ bool triptote_shape(std::string_view stem, std::string_view root)
             return false;
     }
     const char32_t last = c[n - 1].base;
-    if (last == kMaqsura || last == kAlef || (last == kHamza && c[n - 2].base == kAlef))
+    if (last == kAlefMaqsura || last == kAlef || (last == kHamza && c[n - 2].base == kAlef))
         return false;
     if (weak(last) && !carries(c[n - 1], kShadda))
         return false;

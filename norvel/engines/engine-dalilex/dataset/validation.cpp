@@ -163,7 +163,37 @@ std::string compute_data_hash(const json::Value& manifest)
 
 std::string short_digest(const json::Value& value) { return canonical_digest(value).substr(0, 16); }
 
+std::optional<std::string> PathResolver::canonical(const std::string& path)
+{
+    const auto full = [](const std::string& p) -> std::optional<std::string> {
+        char resolved[PATH_MAX];
+        if (!::realpath(p.c_str(), resolved))
+            return std::nullopt;
+        return std::string(resolved);
+    };
+    // A last component that is a link, or "." or "..", is resolved with the whole path; any other is
+    // the resolved folder and the name.
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    struct stat link {};
+    if (name.empty() || name == "." || name == ".." || ::lstat(path.c_str(), &link) != 0 || S_ISLNK(link.st_mode))
+        return full(path);
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    auto found = m_folders.find(folder);
+    if (found == m_folders.end())
+        found = m_folders.emplace(folder, full(folder)).first;
+    if (!found->second)
+        return full(path);
+    return *found->second + (found->second->ends_with('/') ? "" : "/") + name;
+}
+
 Result<json::Value> data_file_entry(const std::optional<std::string>& path)
+{
+    PathResolver resolver;
+    return data_file_entry(path, resolver);
+}
+
+Result<json::Value> data_file_entry(const std::optional<std::string>& path, PathResolver& resolver)
 {
     if (!path)
         return json::Value("absent");
@@ -176,10 +206,10 @@ Result<json::Value> data_file_entry(const std::optional<std::string>& path)
     version.size = static_cast<std::uintmax_t>(status.st_size);
     version.modified = fs::file_time_type(std::chrono::duration_cast<fs::file_time_type::duration>(
         std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
-    char resolved[PATH_MAX];
-    if (!::realpath(path->c_str(), resolved))
+    const std::optional<std::string> resolved = resolver.canonical(*path);
+    if (!resolved)
         return tl::make_unexpected(DictionaryError::io(*path + ": " + std::generic_category().message(errno)));
-    version.canonical = resolved;
+    version.canonical = *resolved;
     std::optional<std::string> digest;
     {
         const std::lock_guard lock(digest_lock());

@@ -4,6 +4,7 @@
 
 #include "json/value.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,9 +14,23 @@
 // canonical JSON text from which the data set's stable digests are taken.
 namespace calvera::dalilex::dataset {
 
+// Resolves the canonical paths of the files one opening of the data set describes. The folders they
+// sit in are resolved once per opening: most files of the data set share three folders, and
+// resolving a path walks every component of it. Nothing outlives the opening, so a folder moved or
+// relinked between two openings is seen by the next one.
+class PathResolver {
+public:
+    // The path with every link and "." or ".." resolved; none when it cannot be resolved.
+    [[nodiscard]] std::optional<std::string> canonical(const std::string& path);
+
+private:
+    std::map<std::string, std::optional<std::string>> m_folders;
+};
+
 // "absent" without a path, "unknown" for a path that is no regular file, else {sha256, size}.
 // A file's digest is taken once per process for each version (path, time stamp, size) of it.
 [[nodiscard]] Result<json::Value> data_file_entry(const std::optional<std::string>& path);
+[[nodiscard]] Result<json::Value> data_file_entry(const std::optional<std::string>& path, PathResolver& resolver);
 
 // The base tables whose recorded digest in the bases database differs from the hashes file, in
 // byte order; "_meta (...)" when the database's record cannot be read or is empty.

@@ -1,5 +1,6 @@
 #include "engines/engine-dalilex/engine/spelling_variants.h"
 
+
 #include "engines/dalilex-core/text/arabic_text.h"
 
 #include <algorithm>
@@ -9,18 +10,19 @@ namespace calvera::dalilex::engine {
 
 namespace {
 
+using text::kAlef;
+using text::kAlefMadda;
+using text::kAlefWasla;
+using text::kAlefMaqsura;
+using text::kYeh;
+using text::kYehHamza;
+using text::kHamza;
+using text::kTehMarbuta;
+using text::kHeh;
+
 using text::from_chars;
 using text::to_chars;
 
-constexpr char32_t kAlef = 0x0627;
-constexpr char32_t kAlefMadda = 0x0622;
-constexpr char32_t kAlefWasla = 0x0671;
-constexpr char32_t kAlefMaqsura = 0x0649;
-constexpr char32_t kYa = 0x064A;
-constexpr char32_t kYaHamza = 0x0626;
-constexpr char32_t kHamza = 0x0621;
-constexpr char32_t kTaMarbuta = 0x0629;
-constexpr char32_t kHa = 0x0647;
 
 bool is_mark(char32_t c) { return text::is_arabic_mark(c) || (c >= 0x0300 && c <= 0x036F); }
 
@@ -133,8 +135,8 @@ std::vector<SpellingVariant> spelling_variants(std::string_view word)
         offer("uthmani_small_alif", v);
     }
     {
-        std::u32string v = replace_all(chars, std::u32string{kAlefMaqsura, kHamza}, std::u32string(1, kYaHamza));
-        v = replace_all(v, std::u32string{kYa, kHamza}, std::u32string(1, kYaHamza));
+        std::u32string v = replace_all(chars, std::u32string{kAlefMaqsura, kHamza}, std::u32string(1, kYehHamza));
+        v = replace_all(v, std::u32string{kYeh, kHamza}, std::u32string(1, kYehHamza));
         offer("ya_hamza_seat", v != chars ? std::vector{v} : std::vector<std::u32string>{});
     }
     const auto last = last_letter_index(chars);
@@ -147,8 +149,8 @@ std::vector<SpellingVariant> spelling_variants(std::string_view word)
         }
         return v;
     };
-    offer("final_alif_maqsura_ya", swap_last(kAlefMaqsura, kYa));
-    offer("final_ta_marbuta_ha", swap_last(kTaMarbuta, kHa));
+    offer("final_alif_maqsura_ya", swap_last(kAlefMaqsura, kYeh));
+    offer("final_ta_marbuta_ha", swap_last(kTehMarbuta, kHeh));
     offer("hamza_seat_alif", occurrence_variants(chars, U"\u0627\u0623\u0625\u0622"));
     offer("hamza_seat", occurrence_variants(chars, U"\u0621\u0623\u0625\u0624\u0626"));
     return result;

@@ -324,7 +324,7 @@ json::Value unknown_record()
 }
 
 BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon,
-                                  const ReadingCandidate& candidate)
+                                  const dataset::TemplateTable& templates, const ReadingCandidate& candidate, bool arabize_only)
 {
     const json::Value empty = json::Value::object();
     const json::Value& row = candidate.cells.is_object() ? candidate.cells : empty;
@@ -405,6 +405,13 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     json::Value marked = record;
     basis_marks(pos, name, record, built.facts, marked);
     record = std::move(marked);
+    if (pos == "noun" && !name) {
+        // The engine holds no plural rule drafts yet, so a broken plural's class comes from its
+        // derived template alone.
+        static const std::vector<dataset::PluralDraft> kNoDrafts;
+        build_noun_facts({templates, lexicon, kNoDrafts, arabize_only}, row, record, built.facts);
+        settle_facts(record, built.facts);
+    }
 
     record.set("evidence_tier", evidence_tier(get("evidence_tier"), candidate.tier));
     record.set("rank_tier", json::Value(candidate.tier));
@@ -485,7 +492,7 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     return built;
 }
 
-std::vector<json::Value> finish_readings(std::vector<BuiltReading> built)
+std::vector<json::Value> finish_readings(const dataset::ReadingsDataSet& data, std::vector<BuiltReading> built)
 {
     std::vector<json::Value> out;
     out.reserve(built.size());
@@ -499,6 +506,8 @@ std::vector<json::Value> finish_readings(std::vector<BuiltReading> built)
                 states.emplace_back(s);
             record.set("states_excluded", json::Value(std::move(states)));
         }
+        settle_case_kind(data.enums, record, built[i].facts);
+        finish_reading_cells(record);
         out.push_back(std::move(record));
     }
     return out;

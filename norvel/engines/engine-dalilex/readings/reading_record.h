@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engines/engine-dalilex/dataset/data_tables.h"
+#include "engines/engine-dalilex/dataset/template_table.h"
+#include "engines/engine-dalilex/readings/noun_facts.h"
 
 #include "json/value.h"
 
@@ -26,12 +28,6 @@ struct ReadingCandidate {
     json::Value cells;
 };
 
-// Where each settled field of a reading came from ("stored", "cell_label", ...).
-struct ReadingFacts {
-    std::map<std::string, std::string> basis;
-    std::optional<std::vector<std::string>> states_excluded;
-};
-
 struct BuiltReading {
     ReadingFacts facts;
     json::Value row;
@@ -40,9 +36,13 @@ struct BuiltReading {
 
 // The 37 keys, each holding "unknown".
 [[nodiscard]] json::Value unknown_record();
+// `templates` are the derived-forms database's, for the facts of nouns derived from verbs;
+// `arabize_only` is whether every source of the query is "arabize".
 [[nodiscard]] BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon,
-                                                const ReadingCandidate& candidate);
-// Numbers the readings from 0 and publishes the excluded states a reading of unknown state has.
-[[nodiscard]] std::vector<json::Value> finish_readings(std::vector<BuiltReading> built);
+                                                const dataset::TemplateTable& templates, const ReadingCandidate& candidate,
+                                                bool arabize_only);
+// Numbers the readings from 0, publishes the excluded states a reading of unknown state has, and runs
+// the case step and the surface cases on each.
+[[nodiscard]] std::vector<json::Value> finish_readings(const dataset::ReadingsDataSet& data, std::vector<BuiltReading> built);
 
 }

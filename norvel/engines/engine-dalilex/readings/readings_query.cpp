@@ -123,6 +123,9 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
     // The second, noun-only ranking pass feeds the case forms of noun readings, which this engine
     // does not build yet; the readings themselves always come from the first pass.
     const std::shared_ptr<const dataset::LexiconIndex> lexicon = dataset::lexicon_index_for(config.nouns_db, config.sources);
+    const std::shared_ptr<const dataset::TemplateTable> templates = dataset::template_table(config.derived_db);
+    const bool arabize_only = !config.sources.empty()
+                              && std::all_of(config.sources.begin(), config.sources.end(), [](const std::string& s) { return s == "arabize"; });
 
     std::vector<std::size_t> order(ranked.size());
     std::iota(order.begin(), order.end(), 0);
@@ -139,7 +142,7 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
     std::vector<BuiltReading> built;
     std::unordered_map<std::string, std::size_t> seen;
     for (std::size_t i : order) {
-        BuiltReading reading = build_reading_record(**data, *lexicon, candidates[i]);
+        BuiltReading reading = build_reading_record(**data, *lexicon, *templates, candidates[i], arabize_only);
         const json::Value* id = reading.record.get("reading_id");
         const std::string key = id && id->is_string() ? std::string(id->str()) : std::string();
         if (const auto kept = seen.find(key); kept != seen.end()) {
@@ -151,7 +154,7 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
         seen.emplace(key, built.size());
         built.push_back(std::move(reading));
     }
-    std::vector<json::Value> finished = finish_readings(std::move(built));
+    std::vector<json::Value> finished = finish_readings(**data, std::move(built));
 
     std::string kind = "none";
     if (!finished.empty()) {

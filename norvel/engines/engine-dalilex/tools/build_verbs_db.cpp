@@ -2,7 +2,7 @@
 //   build_verbs_db SOURCE_DIR OUT_FILE
 // SOURCE_DIR holds templates.tsv, prefixes.tsv and suffixes.tsv, and verbs.tsv for the verb database
 // itself (the derived-forms database has no verbs of its own); each becomes the table of its name,
-// columns as the header gives them, those ending in "_id" as integers. The database is
+// columns as the header gives them, the ids and the diptote flag as integers. The database is
 // written beside OUT_FILE and renamed over it, so a failed build never leaves half a database.
 #include "engines/dalilex-core/nouns/tsv_records.h"
 
@@ -46,6 +46,9 @@ std::string quoted_name(const std::string& name)
     return out + "\"";
 }
 
+// The readers take the ids and the derived templates' diptote flag as whole numbers.
+bool integer_column(const std::string& name) { return name == "id" || name == "diptote" || name.ends_with("_id"); }
+
 void load_table(sqlite3* db, const fs::path& source, const std::string& table)
 {
     auto text = calvera::dalilex::nouns::read_text_file(source.string());
@@ -58,7 +61,7 @@ void load_table(sqlite3* db, const fs::path& source, const std::string& table)
     std::string create = "CREATE TABLE " + quoted_name(table) + " (";
     std::string insert = "INSERT INTO " + quoted_name(table) + " VALUES (";
     for (std::size_t i = 0; i < header.size(); ++i) {
-        const bool integer = header[i] == "id" || header[i].ends_with("_id");
+        const bool integer = integer_column(header[i]);
         create += (i ? ", " : "") + quoted_name(header[i]) + (integer ? " INTEGER" : " TEXT");
         insert += i ? ", ?" : "?";
     }
@@ -74,7 +77,7 @@ void load_table(sqlite3* db, const fs::path& source, const std::string& table)
             fail(source.string() + ": line " + std::to_string(r + 1) + " has " + std::to_string(row.size()) + " fields");
         sqlite3_reset(statement);
         for (std::size_t i = 0; i < row.size(); ++i) {
-            const bool integer = header[i] == "id" || header[i].ends_with("_id");
+            const bool integer = integer_column(header[i]);
             if (integer)
                 sqlite3_bind_int64(statement, static_cast<int>(i + 1), std::strtoll(row[i].c_str(), nullptr, 10));
             else

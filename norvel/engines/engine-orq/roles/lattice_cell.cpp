@@ -1,5 +1,7 @@
 #include "engines/engine-orq/roles/lattice_cell.h"
 
+#include "engines/dalilex-core/text/arabic_letters.h"
+
 #include "engines/engine-orq/text/cutting.h"
 #include "engines/engine-orq/text/token.h"
 
@@ -15,18 +17,19 @@ namespace calvera::orq::roles {
 
 namespace {
 
+using dalilex::text::kAlef;
+using dalilex::text::kAlefWasla;
+using dalilex::text::kTeh;
+using dalilex::text::kTehMarbuta;
+using dalilex::text::kNoon;
+
 using text::LetterUnit;
 
-constexpr char32_t kAlif = 0x0627;
-constexpr char32_t kAlifWasla = 0x0671;
-constexpr char32_t kTa = 0x062A;
-constexpr char32_t kTaMarbuta = 0x0629;
-constexpr char32_t kNun = 0x0646;
 
 bool short_vowel(char32_t m) { return m == text::kFatha || m == text::kDamma || m == text::kKasra || m == text::kSukun || m == 0x0670; }
 bool has_tanwin(const LetterUnit& u) { return u.marks.contains(0x064B) || u.marks.contains(0x064C) || u.marks.contains(0x064D); }
 bool has_shadda(const LetterUnit& u) { return u.marks.contains(text::kShadda); }
-char32_t alif_as_alif(char32_t c) { return c == kAlifWasla ? kAlif : c; }
+char32_t alif_as_alif(char32_t c) { return c == kAlefWasla ? kAlef : c; }
 
 // The person, number and gender texts the readings carry, as the pack writes them.
 struct Features {
@@ -195,7 +198,7 @@ void verb_analyses(const provider::OrqPack& pack, const provider::VerbValence& v
         }
         const auto units = text::split_letters(host.text);
         const char32_t first = units.empty() ? 0 : units.front().letter;
-        if ((first == 0x0623 || first == kTa || first == kNun || first == 0x064A) && !has_shadda(units.front())) {
+        if ((first == 0x0623 || first == kTeh || first == kNoon || first == 0x064A) && !has_shadda(units.front())) {
             if (const auto rest = text::text_from_letter(host.text, 1)) {
                 for (const Ending& e : kEndings) {
                     const auto stem = text::strip_suffix(*rest, e.before, e.text);
@@ -242,7 +245,7 @@ void verb_analyses(const provider::OrqPack& pack, const provider::VerbValence& v
 std::optional<std::string> ta_marbuta_host(std::string_view host)
 {
     const auto units = text::split_letters(host);
-    if (units.empty() || units.back().letter != kTa)
+    if (units.empty() || units.back().letter != kTeh)
         return std::nullopt;
     const auto head = text::drop_last_letters(host, 1);
     if (!head)
@@ -250,7 +253,7 @@ std::optional<std::string> ta_marbuta_host(std::string_view host)
     // The marks after the ta stay: they follow its byte run.
     std::size_t at = head->size();
     const auto d = base::utf8::decode(host, at);
-    return *head + base::utf8::encode(kTaMarbuta) + std::string(host.substr(at + d.length));
+    return *head + base::utf8::encode(kTehMarbuta) + std::string(host.substr(at + d.length));
 }
 
 }
@@ -389,7 +392,7 @@ std::vector<LatticeReading> lattice_cell(const provider::OrqPack& pack, const pr
             }
         }
     }
-    if (units.size() >= 3 && units.back().letter == kAlif && units.back().marks.empty() && has_tanwin(units[units.size() - 2])
+    if (units.size() >= 3 && units.back().letter == kAlef && units.back().marks.empty() && has_tanwin(units[units.size() - 2])
         && word.ends_with("ا"))
         for (auto& r : host_readings(pack, valence, word.substr(0, word.size() - std::string_view("ا").size()),
                                      Segment{Segment::Kind::SupportAlif, {}, std::nullopt, std::nullopt, {}}))

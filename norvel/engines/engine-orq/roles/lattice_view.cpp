@@ -1,5 +1,7 @@
 #include "engines/engine-orq/roles/lattice_view.h"
 
+#include "engines/dalilex-core/text/arabic_letters.h"
+
 #include "engines/engine-orq/provider/attested.h"
 #include "engines/engine-orq/roles/lattice_cell.h"
 #include "engines/engine-orq/text/cutting.h"
@@ -13,8 +15,9 @@ namespace calvera::orq::roles {
 
 namespace {
 
-constexpr char32_t kAlif = 0x0627;
-constexpr char32_t kLam = 0x0644;
+using dalilex::text::kAlef;
+using dalilex::text::kLam;
+
 
 bool has_tanwin(const text::LetterUnit& u) { return u.marks.contains(0x064B) || u.marks.contains(0x064C) || u.marks.contains(0x064D); }
 
@@ -25,7 +28,7 @@ bool ends_in_tanwin(std::string_view stem)
         return false;
     if (has_tanwin(units.back()))
         return true;
-    return units.size() >= 2 && units.back().letter == kAlif && units.back().marks.empty() && has_tanwin(units[units.size() - 2]);
+    return units.size() >= 2 && units.back().letter == kAlef && units.back().marks.empty() && has_tanwin(units[units.size() - 2]);
 }
 
 // The proclitics cut off a word that has no reading of its own, each a letter and its vowel.
@@ -99,7 +102,7 @@ bool AttestedLatticeView::split_check(std::size_t i) const
     if (i >= m_tokens.size())
         return false;
     auto units = text::split_letters(attested_text(m_tokens[i]));
-    if (units.size() >= 2 && units.back().letter == kAlif && units.back().marks.empty() && has_tanwin(units[units.size() - 2]))
+    if (units.size() >= 2 && units.back().letter == kAlef && units.back().marks.empty() && has_tanwin(units[units.size() - 2]))
         units.pop_back();
     if (units.size() <= 1)
         return false;

@@ -1,5 +1,7 @@
 #include "engines/engine-orq/rules/tanwin.h"
 
+#include "engines/dalilex-core/text/arabic_letters.h"
+
 #include "engines/engine-orq/text/token.h"
 
 #include <algorithm>
@@ -10,12 +12,13 @@ using text::PredicateOutcome;
 
 namespace {
 
-constexpr char32_t kAlif = 0x0627;
-constexpr char32_t kAlifMadda = 0x0622;
-constexpr char32_t kHamzaOnAlif = 0x0623;
-constexpr char32_t kLineHamza = 0x0621;
-constexpr char32_t kTaMarbuta = 0x0629;
-constexpr char32_t kAlifMaqsura = 0x0649;
+using dalilex::text::kAlef;
+using dalilex::text::kAlefMadda;
+using dalilex::text::kAlefHamzaAbove;
+using dalilex::text::kHamza;
+using dalilex::text::kTehMarbuta;
+using dalilex::text::kAlefMaqsura;
+
 
 bool arabic_letter(char32_t c)
 {
@@ -46,12 +49,12 @@ int takes_tanwin_without_alif(const TanwinCell* letter, const TanwinCell* before
 {
     if (!letter)
         return 2;
-    if (letter->base == kHamzaOnAlif || letter->base == kTaMarbuta || letter->base == kAlifMaqsura)
+    if (letter->base == kAlefHamzaAbove || letter->base == kTehMarbuta || letter->base == kAlefMaqsura)
         return 1;
-    if (letter->base == kLineHamza) {
+    if (letter->base == kHamza) {
         if (!before)
             return 2;
-        return before->base == kAlif || before->base == kAlifMadda ? 1 : 0;
+        return before->base == kAlef || before->base == kAlefMadda ? 1 : 0;
     }
     return 0;
 }
@@ -84,9 +87,9 @@ PredicateOutcome tanwin_fatha_misplaced(std::string_view word)
         if (on_prev) {
             if (!last.marks.empty())
                 return PredicateOutcome::unknown("tanwin fatha is not final and no support alif follows it");
-            if (last.base == kAlif)
+            if (last.base == kAlef)
                 return support_alif_outcome(takes_tanwin_without_alif(prev, prev2), "support alif after the tanwin letter");
-            if (last.base == kAlifMaqsura)
+            if (last.base == kAlefMaqsura)
                 return PredicateOutcome::fails("tanwin before a stem-final alif maqsura is correct");
             return PredicateOutcome::unknown("tanwin fatha is not final and no support alif follows it");
         }
@@ -94,13 +97,13 @@ PredicateOutcome tanwin_fatha_misplaced(std::string_view word)
         return PredicateOutcome::unknown("the tanwin fatha is not in the final two cells");
     }
     const char32_t b = last.base;
-    if (b == kAlif)
+    if (b == kAlef)
         return support_alif_outcome(takes_tanwin_without_alif(prev, prev2), "support alif carries the tanwin");
-    if (b == kHamzaOnAlif || b == kTaMarbuta || b == kAlifMaqsura)
+    if (b == kAlefHamzaAbove || b == kTehMarbuta || b == kAlefMaqsura)
         return PredicateOutcome::fails("ta marbuta, alif maqsura and hamza on alif take the tanwin without an alif");
-    if (b == kLineHamza && prev && (prev->base == kAlif || prev->base == kAlifMadda))
+    if (b == kHamza && prev && (prev->base == kAlef || prev->base == kAlefMadda))
         return PredicateOutcome::fails("line hamza after alif takes the tanwin without an alif");
-    if (b == kLineHamza || b == kAlifMadda || b == 0x0624 || b == 0x0625 || b == 0x0626 || b == 0x0671 || !arabic_letter(b))
+    if (b == kHamza || b == kAlefMadda || b == 0x0624 || b == 0x0625 || b == 0x0626 || b == 0x0671 || !arabic_letter(b))
         return PredicateOutcome::unknown("hamza seat decides the alif and belongs to the hamza rule");
     return PredicateOutcome::holds("tanwin fatha on a letter that needs a support alif");
 }
@@ -114,7 +117,7 @@ std::optional<std::string_view> typed_tanwin_case_abstain(std::string_view word,
         return d.find("maqsur") != std::string::npos || d.find("manqus") != std::string::npos || d.find("defective") != std::string::npos;
     });
     const auto cells = text::split_cells(word);
-    const bool weak_final = !cells.empty() && (cells.back().letter == 0x064A || cells.back().letter == kAlif);
+    const bool weak_final = !cells.empty() && (cells.back().letter == 0x064A || cells.back().letter == kAlef);
     if (*tanwin == text::kKasratan) {
         const bool sound_f_plural = std::find(declensions.begin(), declensions.end(), "sound-f-plural") != declensions.end();
         if (weak_declension || text::lookup_skeleton(word).ends_with("ات") || sound_f_plural)

@@ -1,5 +1,6 @@
 #include "engines/engine-orq/text/proclitics.h"
 
+#include "engines/dalilex-core/text/arabic_letters.h"
 #include "base/utf8.h"
 
 #include <algorithm>
@@ -10,12 +11,16 @@ namespace utf8 = calvera::base::utf8;
 
 namespace {
 
-constexpr char32_t kBa = 0x0628, kFa = 0x0641, kKaf = 0x0643, kLam = 0x0644, kWaw = 0x0648;
+using dalilex::text::kBeh;
+using dalilex::text::kFeh;
+using dalilex::text::kKaf;
+using dalilex::text::kLam;
+using dalilex::text::kWaw;
 
-char32_t expected_mark(char32_t c) { return c == kBa || c == kLam ? kKasra : kFatha; }
+char32_t expected_mark(char32_t c) { return c == kBeh || c == kLam ? kKasra : kFatha; }
 
-bool first_pass_letter(char32_t c) { return c == kBa || c == kFa || c == kKaf || c == kLam || c == kWaw; }
-bool second_pass_letter(char32_t c) { return c == kBa || c == kKaf || c == kLam; }
+bool first_pass_letter(char32_t c) { return c == kBeh || c == kFeh || c == kKaf || c == kLam || c == kWaw; }
+bool second_pass_letter(char32_t c) { return c == kBeh || c == kKaf || c == kLam; }
 
 struct Work {
     std::vector<std::string> proclitics;
@@ -71,7 +76,7 @@ std::vector<ProcliticSplit> split_proclitics(std::string_view word)
                 continue;
             const auto d = utf8::decode(w.rest, 0);
             const char32_t c = d.scalar;
-            const bool candidate = pass == 0 ? first_pass_letter(c) : ((w.last == kFa || w.last == kWaw) && second_pass_letter(c));
+            const bool candidate = pass == 0 ? first_pass_letter(c) : ((w.last == kFeh || w.last == kWaw) && second_pass_letter(c));
             if (!candidate)
                 continue;
             const std::string_view after = std::string_view(w.rest).substr(d.length);
@@ -88,7 +93,7 @@ std::vector<ProcliticSplit> split_proclitics(std::string_view word)
                 out.push_back(ProcliticSplit{list, "ا" + stem, true});
             const bool all_marked = std::all_of(list.begin(), list.end(), [](const std::string& p) { return has_mark(p); });
             if (all_marked || (k.size() >= 4 && k.starts_with("ال")))
-                out.push_back(ProcliticSplit{list, stem, c == kBa || c == kKaf});
+                out.push_back(ProcliticSplit{list, stem, c == kBeh || c == kKaf});
             next.push_back(Work{list, stem, c});
         }
         work = std::move(next);
@@ -108,7 +113,7 @@ bool matches_after_proclitics(std::string_view text, std::string_view pattern, M
         if (n <= k)
             break;
         const char32_t first = cells[0].letter;
-        const bool chain = k == 1 ? first_pass_letter(first) : ((first == kFa || first == kWaw) && second_pass_letter(cells[1].letter));
+        const bool chain = k == 1 ? first_pass_letter(first) : ((first == kFeh || first == kWaw) && second_pass_letter(cells[1].letter));
         if (!chain)
             continue;
         const std::string rest = from_cell(text, k);
@@ -125,10 +130,10 @@ bool is_proclitic_prefix(std::string_view text, std::string_view pattern)
     const auto p = split_cells(pattern);
     if (p.empty())
         return false;
-    const std::size_t i = p[0].letter == kFa || p[0].letter == kWaw ? 1 : 0;
+    const std::size_t i = p[0].letter == kFeh || p[0].letter == kWaw ? 1 : 0;
     if (p.size() > i) {
         const char32_t l = p[i].letter;
-        if (!(l == kBa || l == 0x0633 || l == kKaf || l == kLam) || p.size() != i + 1)
+        if (!(l == kBeh || l == 0x0633 || l == kKaf || l == kLam) || p.size() != i + 1)
             return false;
     }
     return split_cells(text).size() > p.size() && word_matches(text, pattern, MatchMode::WordStarts);

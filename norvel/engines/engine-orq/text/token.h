@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engines/dalilex-core/text/arabic_letters.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,15 +13,15 @@
 // set, canonical mark order, letter cells and the letter skeleton. All are pure and never fail.
 namespace calvera::orq::text {
 
-inline constexpr char32_t kTatweel = 0x0640;
-inline constexpr char32_t kFatha = 0x064E;
-inline constexpr char32_t kDamma = 0x064F;
-inline constexpr char32_t kKasra = 0x0650;
-inline constexpr char32_t kFathatan = 0x064B;
-inline constexpr char32_t kDammatan = 0x064C;
-inline constexpr char32_t kKasratan = 0x064D;
-inline constexpr char32_t kShadda = 0x0651;
-inline constexpr char32_t kSukun = 0x0652;
+using dalilex::text::kDamma;
+using dalilex::text::kDammatan;
+using dalilex::text::kFatha;
+using dalilex::text::kFathatan;
+using dalilex::text::kKasra;
+using dalilex::text::kKasratan;
+using dalilex::text::kShadda;
+using dalilex::text::kSukun;
+using dalilex::text::kTatweel;
 
 [[nodiscard]] bool is_mark(char32_t c);
 // The alif forms fold to a bare alif and alif maqsura to yeh; nothing else changes.
