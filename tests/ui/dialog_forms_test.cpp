@@ -440,6 +440,31 @@ std::string step_ids(const std::vector<PlanStep>& steps)
     return out;
 }
 
+TEST(PageSetupForm, PaperSizeIsNamedInEitherOrientationWithinHalfAPoint)
+{
+    struct Case {
+        float width, height;
+        bool custom;
+        std::optional<std::string_view> name;
+    };
+    const Case cases[] = {
+        {612, 792, false, "Letter"},
+        {792, 612, false, "Letter"},     // landscape
+        {612.4f, 792, false, "Letter"},  // a size stored in another unit
+        {612.5f, 792, false, "Letter"},
+        {612.6f, 792, false, std::nullopt},
+        {600, 800, false, std::nullopt},
+        {612, 792, true, std::nullopt},  // the form chose a custom size
+        {595.28f, 841.89f, false, "A4"},
+        {1190.55f, 841.89f, false, "A3"},
+        {std::numeric_limits<float>::quiet_NaN(), 792, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.custom ? " custom" : ""));
+        EXPECT_EQ(named_paper_size(c.width, c.height, c.custom), c.name);
+    }
+}
+
 TEST(PageSetupForm, PlanChecksTheMarginsAndOrdersTheCommands)
 {
     AppState state = state_with_text("Hello");

@@ -78,6 +78,8 @@ TEST_F(ContextMenu, OnTextOffersTheClipboardAndCutRemovesTheSelectedWord)
     const auto cut = widget("menu:edit.cut:Cut");
     ASSERT_TRUE(cut);
     EXPECT_TRUE(cut->enabled);
+    for (const char* id : {"menu:ui.dialog:Font…", "menu:ui.dialog:Paragraph…", "menu:ui.dialog:Link…"})
+        EXPECT_TRUE(widget(id) && widget(id)->enabled) << id << " opens a dialog the window has";
     EXPECT_GE(cut->rect.width(), kContextMenuMinWidth - 20) << "the menu is at least its minimum width";
     keep_screenshot(last, "context-menu-text.png");
 

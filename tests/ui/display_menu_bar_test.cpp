@@ -237,6 +237,18 @@ TEST_F(MenuBar, EntriesRunTheirCommandsAndTogglesShowTheirState)
     click(entry("format.highlight", "Yellow"));
     EXPECT_EQ(format_value("highlight"), "FFFF00") << "the state gives the highlight as its colour";
 
+    // Insert › Custom Table of Contents… opens its dialog: an entry of "ui.dialog" is judged by the
+    // dialog it names, not greyed for its id.
+    click("menubar:Insert");
+    const std::optional<WidgetRecord> contents = widget(entry("ui.dialog", "Custom Table of Contents…"));
+    ASSERT_TRUE(contents);
+    EXPECT_TRUE(contents->enabled);
+    click(entry("ui.dialog", "Custom Table of Contents…"));
+    ASSERT_TRUE(app->state.dialog);
+    EXPECT_EQ(app->state.dialog->kind, "refs");
+    app->state.dialog.reset();
+    (void)settle();
+
     // The withheld entries of the Window menu are not drawn.
     click("menubar:Window");
     EXPECT_FALSE(widget(entry("view.newWindow", "New Window")));

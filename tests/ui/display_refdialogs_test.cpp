@@ -10,6 +10,7 @@
 #include "engine/executor.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/state/interface_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -158,10 +159,12 @@ TEST_F(RefDialogsInWindow, CaptionAndCrossReferenceInsertAsOneStepEach)
     click("dialog:newLabel.ok");
     EXPECT_EQ(open_dialog(), "refs/caption");
     EXPECT_EQ(form_member("label"), "Map");
+    EXPECT_EQ(caption_labels(app->state.ui), std::vector<std::string>{"Map"}) << "kept with the settings";
     EXPECT_TRUE(widget("dialog:cap.deleteLabel")->enabled);
     click("dialog:cap.deleteLabel");
     EXPECT_EQ(form_member("label"), "Figure");
     EXPECT_EQ(form_member("labels"), R"(["Figure","Table","Equation"])");
+    EXPECT_TRUE(caption_labels(app->state.ui).empty()) << "and gone from them again";
     keep_screenshot(settle(), "dialog-caption");
     click("dialog:cap.ok");
     EXPECT_EQ(open_dialog(), "(none)");
@@ -257,7 +260,16 @@ TEST_F(RefDialogsInWindow, TableOfContentsKeepsItsOptionsPagesApartUntilOk)
     start_with("Rivers of the plain");
     ASSERT_TRUE(engine::execute(app->state.session, "para.style", json::Value::object({{"style", "Heading 1"}})));
     click("tab:References");
-    // The menu bar's References › Custom Table of Contents… opens it by this name.
+    // References › Table of Contents › Custom Table of Contents… opens it through "ui.dialog".
+    click("references.toc");
+    const std::optional<WidgetRecord> custom = widget("menu:ui.dialog:Custom Table of Contents…");
+    ASSERT_TRUE(custom);
+    EXPECT_TRUE(custom->enabled) << "an entry that opens a dialog of the window is not greyed";
+    click("menu:ui.dialog:Custom Table of Contents…");
+    ASSERT_EQ(open_dialog(), "refs/toc");
+    click("dialog:toc.cancel");
+    ASSERT_EQ(open_dialog(), "(none)");
+    // The menu bar's entry opens it by the same name.
     run("ui.dialog", json::Value::object({{"name", "toc"}}));
     (void)settle();
     ASSERT_EQ(open_dialog(), "refs/toc");

@@ -47,8 +47,9 @@ constexpr std::string_view kNotYetBuilt[] = {
     // Draw tab.
     "draw.select", "draw.lasso", "draw.eraser", "draw.pen", "draw.pencil", "draw.highlighter",
     "draw.inkToShape", "draw.replay",
-    // Interface commands with nothing behind them yet: the dialog host, the citation manager's
-    // commands without its extension, the picture chooser and the theme menu.
+    // Interface commands with nothing behind them yet: the dialogs the window does not draw yet
+    // (Dictionaries, the command list), the citation manager's commands without its extension, the
+    // picture chooser and the theme menu.
     "ui.dialog", "ui.zotero.addEditCitation", "ui.zotero.addNote", "ui.zotero.addEditBibliography",
     "ui.zotero.refresh", "ui.zotero.setDocPrefs", "ui.zotero.removeCodes", "ui.changePicture",
     "ui.theme",
@@ -75,8 +76,11 @@ protected:
         (void)settle();
     }
 
-    bool command_exists(std::string_view id) const
+    // An entry that opens a dialog exists when the window has the dialog its parameters name.
+    bool command_exists(std::string_view id, std::string_view params = "{}") const
     {
+        if (id == "ui.dialog")
+            return is_entry_enabled(app->state, id, params);
         if (id.starts_with("ui."))
             return is_interface_command(app->state, id);
         return engine::command_spec_by_id(*app->state.session.commands, id) != nullptr;
@@ -187,7 +191,7 @@ TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
                 ASSERT_TRUE(w) << "the item is drawn";
                 const bool dropdown =
                     item.kind == CatalogueItemKind::LargeDropdown || item.kind == CatalogueItemKind::SmallDropdown;
-                if (!item.command.empty() && !command_exists(item.command)) {
+                if (!item.command.empty() && !command_exists(item.command, item.params)) {
                     missing.insert(std::string(item.command));
                     EXPECT_TRUE(allowed_missing(item.command)) << "the command " << item.command << " is missing";
                     EXPECT_FALSE(w->enabled) << "an item without its command is greyed";
@@ -219,7 +223,7 @@ TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
                         any = any || r.id.starts_with("menu:");
                     EXPECT_TRUE(any) << "the menu opened";
                     for (const MenuEntry& entry : item.menu) {
-                        if (!command_exists(entry.command)) {
+                        if (!command_exists(entry.command, entry.params)) {
                             missing.insert(std::string(entry.command));
                             EXPECT_TRUE(allowed_missing(entry.command)) << "the command " << entry.command
                                                                         << " is missing";

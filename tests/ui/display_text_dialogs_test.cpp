@@ -1,4 +1,4 @@
-// The Manual Hyphenation, Word Count, Phonetic Guide, Sort and chart data dialogs in the window's
+// The Manual Hyphenation, Word Count, Phonetic Guide, Enclose Characters, Sort and chart data dialogs in the window's
 // own frames, driven through the control channel: opened from their ribbon items and by name, their
 // controls clicked and typed at the rectangles the frame reports, OK as one undo step, Cancel and
 // Escape changing nothing, hostile typed values refused, and the Arabic interface mirrored.
@@ -334,6 +334,50 @@ TEST_F(TextDialogsInWindow, SmartArtGalleryInsertsTheChosenLayoutAsOneStep)
     EXPECT_EQ(undo_depth(), before + 1) << "OK is one undo step";
     tab("SmartArt Design");
     EXPECT_TRUE(widget("menu:smartArt.layout:Cycle") || widget("smartArt.addShape")) << "the inserted SmartArt is selected";
+}
+
+
+TEST_F(TextDialogsInWindow, EncloseCharactersPreviewsAndEnclosesAsOneStep)
+{
+    run("text.insert", json::Value::object({{"text", "12"}}));
+    run("select.all");
+    tab("Home");
+    click("format.enclose");
+    ASSERT_EQ(open_dialog(), "enclose") << "the ribbon's Enclose Characters opens the dialog";
+    EXPECT_EQ(form("text")->str(), "12");
+    const std::optional<WidgetRecord> preview = widget("dialog:ecl.preview");
+    ASSERT_TRUE(preview);
+    EXPECT_NEAR(preview->rect.max.x - preview->rect.min.x, 110, 1);
+    EXPECT_NEAR(preview->rect.max.y - preview->rect.min.y, 64, 1);
+    const std::size_t before = undo_depth();
+    click("dialog:ecl.cancel");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(undo_depth(), before) << "Cancel changes nothing";
+
+    run("ui.dialog", json::Value::object({{"name", "enclose"}}));
+    ASSERT_EQ(open_dialog(), "enclose");
+    click("dialog:ecl.style.enlarge");
+    EXPECT_EQ(form("style")->str(), "enlarge");
+    click("dialog:ecl.shape:triangle");
+    EXPECT_EQ(form("shape")->str(), "triangle");
+    EXPECT_TRUE(widget("dialog:ecl.shape:triangle")->checked);
+    keep_screenshot("enclose");
+    expect_mirrored("enclose-ar", "dialog:ecl.style.none", "dialog:ecl.style.enlarge");
+    click("dialog:ecl.ok");
+    ASSERT_EQ(open_dialog(), "(none)") << message();
+    EXPECT_EQ(undo_depth(), before + 1) << "OK is one undo step";
+
+    // A text the command cannot enclose keeps the dialog open with its reason.
+    run("caret.docEnd");
+    run("ui.dialog", json::Value::object({{"name", "enclose"}}));
+    ASSERT_EQ(open_dialog(), "enclose");
+    retype("dialog:ecl.text", "long text");
+    click("dialog:ecl.ok");
+    EXPECT_EQ(open_dialog(), "enclose");
+    EXPECT_FALSE(message().empty());
+    EXPECT_EQ(undo_depth(), before + 1);
+    click("dialog:ecl.cancel");
+    EXPECT_EQ(open_dialog(), "(none)");
 }
 
 }

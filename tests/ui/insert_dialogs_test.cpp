@@ -1,10 +1,11 @@
-// The Symbol, Field and multilevel list forms apart from the window: what each opens with, how its
-// controls change it, and the parameters its command gets.
+// The Symbol, Field, multilevel list and Insert Icons forms apart from the window: what each opens
+// with, how its controls change it, and the parameters its command gets.
 
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/dialogs/insert/field_dialog.h"
+#include "ui/dialogs/insert/icons_dialog.h"
 #include "ui/dialogs/insert/insert_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
@@ -12,6 +13,7 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "engine/executor.h"
+#include "engine/session.h"
 #include "ui/frame/app_state.h"
 
 #include <gtest/gtest.h>
@@ -492,6 +494,112 @@ TEST(ListLevelForm, OpensFromTheCaretListAndRefusesTextsTheListWouldCut)
     EXPECT_EQ(back.levels, record.levels);
     EXPECT_EQ(back.level, 6U);
     EXPECT_EQ(back.styles, record.styles);
+}
+
+
+// ---- Insert Icons -------------------------------------------------------------------------------
+
+std::vector<std::string_view> listed_ids(std::string_view query, std::string_view category)
+{
+    std::vector<std::string_view> ids;
+    for (const render::IconRecord* icon :
+         icons_dialog_results(json::Value::object({{"query", query}, {"category", category}})))
+        ids.push_back(icon->name);
+    return ids;
+}
+
+TEST(IconsForm, QueryWordsAndTheCategoryTextFilterTheLibrary)
+{
+    using Ids = std::vector<std::string_view>;
+    const Ids weather = {"sun", "cloud", "rain", "lightning", "moon", "snowflake", "droplet"};
+    struct Case {
+        const char* query;
+        const char* category;
+        Ids ids;  // empty with `count` set: only the number is checked
+        std::size_t count;
+    };
+    const Case cases[] = {
+        // Upper case is folded, and the category's own name matches: the four arrows, Refresh, Swap.
+        {"ARROW", "", {"arrow-right", "arrow-left", "arrow-up", "arrow-down", "refresh", "swap"}, 6},
+        {"arrow up", "", {"arrow-up"}, 1},     // every word must match
+        {"  up   arrow ", "", {"arrow-up"}, 1},  // in any order, white space anywhere
+        {"", "weather", weather, 7},           // the category text ignores case
+        {"", " Weather ", weather, 7},
+        {"", "Nonsense", {}, 61},              // a name of no category lists everything
+        {"", "", {}, 61},
+        {"envelope", "", {"mail"}, 1},         // keywords count
+        {"heart", "Weather", {}, 0},           // the category filters the words' matches
+        {"zzz", "", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.query) + "|" + c.category);
+        const Ids got = listed_ids(c.query, c.category);
+        EXPECT_EQ(got.size(), c.count);
+        if (!c.ids.empty())
+            EXPECT_EQ(got, c.ids);
+    }
+}
+
+TEST(IconsForm, SelectedNameComesFromTheLibrary)
+{
+    EXPECT_EQ(icons_dialog_selected_name(json::Value::object({{"selected", "arrow-up"}})), "Arrow Up");
+    EXPECT_EQ(icons_dialog_selected_name(json::Value::object({{"selected", "check"}})), "Check Mark");
+    EXPECT_EQ(icons_dialog_selected_name(json::Value::object({{"selected", "no-such-icon"}})), "");
+    EXPECT_EQ(icons_dialog_selected_name(json::Value::object({{"selected", ""}})), "");
+    EXPECT_EQ(icons_dialog_selected_name(json::Value::object()), "");
+}
+
+TEST(IconsForm, OpensFromTheCommandAndInsertsOnlyWithASelection)
+{
+    AppState state = state_with_text("ab");
+    // The ribbon's Icons runs the command without an id: it lists the library and asks for the dialog.
+    ASSERT_TRUE(engine::execute(state.session, "insert.icon", json::Value::object()));
+    open_requested_dialogs(state);
+    ASSERT_TRUE(state.dialog);
+    EXPECT_EQ(dialog_name(*state.dialog), "icons");
+    EXPECT_EQ(dialog_to_json(*state.dialog).to_compact(), R"({"category":"","dialog":"icons","query":"","selected":""})");
+    EXPECT_TRUE(state.session.interface_requests.empty()) << "the request is taken";
+    ASSERT_TRUE(dialog_for_name(state, "icons")) << "and it opens by name";
+
+    const std::size_t before = state.session.undo_stack.size();
+    Dialog dialog = *state.dialog;
+    EXPECT_FALSE(icons_dialog_insert(state, dialog)) << "nothing selected, nothing runs";
+    EXPECT_EQ(state.session.undo_stack.size(), before);
+
+    // A selection the filter no longer lists is still the one inserted.
+    dialog.form.set("selected", "heart");
+    dialog.form.set("query", "zzz");
+    EXPECT_TRUE(icons_dialog_insert(state, dialog));
+    EXPECT_EQ(state.session.undo_stack.size(), before + 1) << "one picture, one undo step";
+    EXPECT_TRUE(state.session.interface_requests.empty()) << "inserting asks for no dialog again";
+
+    // A refused insertion still closes the dialog; the document stays as it was.
+    dialog.form.set("selected", "no-such-icon");
+    EXPECT_TRUE(icons_dialog_insert(state, dialog));
+    EXPECT_EQ(state.session.undo_stack.size(), before + 1);
+}
+
+TEST(WrapSlots, RowsWrapAndRightToLeftLinesStartAtTheRight)
+{
+    struct Case {
+        std::vector<float> widths;
+        float available;
+        bool rtl;
+        std::vector<WrapSlot> slots;
+    };
+    const Case cases[] = {
+        {{100, 100, 100}, 250, false, {{0, 0}, {104, 0}, {0, 1}}},
+        {{100, 100, 100}, 250, true, {{150, 0}, {46, 0}, {150, 1}}},
+        {{100, 142}, 246, false, {{0, 0}, {104, 0}}},  // exactly full still fits
+        {{300, 20}, 250, false, {{0, 0}, {0, 1}}},     // an item wider than the row takes a line alone
+        {{56, 56, 56, 56, 56, 56, 56, 56, 56, 56}, 560, false,
+         {{0, 0}, {60, 0}, {120, 0}, {180, 0}, {240, 0}, {300, 0}, {360, 0}, {420, 0}, {480, 0}, {0, 1}}},
+        {{}, 100, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.widths) + (c.rtl ? " rtl" : " ltr"));
+        EXPECT_EQ(wrap_slots(c.widths, c.available, 4, c.rtl), c.slots);
+    }
 }
 
 }

@@ -9,6 +9,7 @@
 #include "engine/cmd/objects/object_refs.h"
 #include "engine/selection.h"
 #include "render/pixmap.h"
+#include "ui/canvas/alignment_snap.h"
 #include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
 #include "ui/canvas/object_handles.h"
@@ -16,6 +17,8 @@
 #include "ui/canvas/table_handles.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace calvera::ui {
 namespace {
@@ -90,6 +93,56 @@ TEST(ObjectHandleGeometry, TheKnobTurnsByWholeDegreesOrFifteenWithShift)
     EXPECT_FLOAT_EQ(pointer_angle(centre, {100, 20}, false, 7), 0);
     EXPECT_FLOAT_EQ(pointer_angle(centre, {20, 100}, false, 0), 270);
     EXPECT_FLOAT_EQ(pointer_angle(centre, {100.5f, 100}, false, 33), 33) << "too near the centre to tell";
+}
+
+TEST(AlignmentSnap, NearestGuideWinsEachAxisAndTheGuidesMetAreListedOnce)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    using G = AlignmentGuide;
+    constexpr GuideAxis V = GuideAxis::Vertical, H = GuideAxis::Horizontal;
+    struct Case {
+        const char* what;
+        SnapRect rect;
+        std::vector<G> guides;
+        float tolerance;
+        SnapResult expected;
+    };
+    const SnapRect box{10, 100, 20, 40};  // left 10, centre 20, right 30; top 100, middle 120, bottom 140
+    const Case cases[] = {
+        {"the centre's -0.5 beats the right edge's 1, and only the guide it meets is kept", box,
+         {{31, V}, {19.5f, V}}, 2, {{{19.5f, V}}, -0.5f, 0}},
+        {"equally near on both sides: the guide earlier in the list", box, {{11, V}, {9, V}}, 2, {{{11, V}}, 1, 0}},
+        {"equally near for one guide: the earlier edge (left before centre)", SnapRect{0, 0, 2, 0}, {{0.5f, V}}, 1,
+         {{{0.5f, V}}, 0.5f, 0}},
+        {"guides that are not finite are passed over", box, {{kInf, V}, {kNaN, V}, {-kInf, H}, {29, V}}, 2,
+         {{{29, V}}, -1, 0}},
+        {"a second guide lined up with another edge is listed too", box, {{11, V}, {31, V}, {50, V}}, 2,
+         {{{11, V}, {31, V}}, 1, 0}},
+        {"duplicate guides appear once", box, {{30, V}, {30, V}}, 2, {{{30, V}}, 0, 0}},
+        {"tolerance 0 takes only guides already on an edge", box, {{30.5f, V}, {120, H}}, 0, {{{120, H}}, 0, 0}},
+        {"negative zero is a tolerance of zero", box, {{30, V}}, -0.0f, {{{30, V}}, 0, 0}},
+        {"both axes: vertical guides first, then horizontal", box, {{139, H}, {12, V}, {100.5f, H}}, 3,
+         {{{12, V}, {100.5f, H}}, 2, 0.5f}},
+        {"out of reach", box, {{40, V}, {200, H}}, 2, {}},
+        {"a NaN tolerance snaps nothing", box, {{30, V}}, kNaN, {}},
+        {"an infinite tolerance snaps nothing", box, {{30, V}}, kInf, {}},
+        {"a negative tolerance snaps nothing", box, {{30, V}}, -1, {}},
+        {"no guides", box, {}, 5, {}},
+        {"edges that are not finite are passed over", SnapRect{kNaN, 0, 10, 10}, {{5, V}, {10, H}}, 1,
+         {{{10, H}}, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SnapResult got = alignment_snap(c.rect, c.guides, c.tolerance);
+        EXPECT_FLOAT_EQ(got.dx, c.expected.dx);
+        EXPECT_FLOAT_EQ(got.dy, c.expected.dy);
+        ASSERT_EQ(got.guides.size(), c.expected.guides.size());
+        for (std::size_t i = 0; i < got.guides.size(); ++i) {
+            EXPECT_EQ(got.guides[i].axis, c.expected.guides[i].axis) << i;
+            EXPECT_FLOAT_EQ(got.guides[i].position, c.expected.guides[i].position) << i;
+        }
+    }
 }
 
 TEST(PictureCropGeometry, DraggingAnEdgeCutsThePictureAndKeepsTheOtherEdge)

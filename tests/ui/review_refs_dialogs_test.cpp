@@ -12,6 +12,8 @@
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/frame/app_state.h"
+#include "ui/state/interface_settings.h"
+#include "ui/state/ui_state.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,41 @@ TEST(CaptionForm, SampleFollowsLabelChapterAndFormat)
                                                       {"separator", c.separator}, {"format", c.format}});
         EXPECT_EQ(caption_sample(form), c.sample);
     }
+}
+
+TEST(CaptionLabels, UserLabelsAreKeptWithTheSettingsAndOfferedAfterTheBuiltIns)
+{
+    using Labels = std::vector<std::string>;
+    UiState ui;
+    for (std::string_view label : {"Map", " Map ", "Figure", "", "   ", "Chart", "figure"})
+        add_caption_label(ui, label);
+    EXPECT_EQ(caption_labels(ui), (Labels{"Map", "Chart", "figure"}))
+        << "trimmed, once each, never a built-in label (compared exactly)";
+    EXPECT_EQ(ui.kept.get(kCaptionLabelsKey)->to_compact(), R"(["Map","Chart","figure"])");
+
+    // They survive a restart: the settings file carries them.
+    const std::optional<UiState> reread = load_ui_state(ui_state_text(ui));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(caption_labels(*reread), caption_labels(ui));
+
+    AppState state{engine::session_new(doc::document_from_plain_text("text"))};
+    state.ui = ui;
+    const std::optional<Dialog> caption = refs_dialog_open(state, "caption");
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->form.get("labels")->to_compact(), R"(["Figure","Table","Equation","Map","Chart","figure"])");
+
+    remove_caption_label(state.ui, "Map");
+    EXPECT_EQ(caption_labels(state.ui), (Labels{"Chart", "figure"}));
+    remove_caption_label(state.ui, "Chart");
+    remove_caption_label(state.ui, "figure");
+    EXPECT_EQ(state.ui.kept.get(kCaptionLabelsKey), nullptr) << "no empty list is left in the file";
+
+    // A hand-edited file: what is not a usable label is passed over.
+    state.ui.kept.set(std::string(kCaptionLabelsKey),
+                      json::Value::array({"Plan", 3, "", "Plan", "Table", nullptr, " Chart"}));
+    EXPECT_EQ(caption_labels(state.ui), (Labels{"Plan", "Chart"}));
+    state.ui.kept.set(std::string(kCaptionLabelsKey), json::Value("Plan"));
+    EXPECT_TRUE(caption_labels(state.ui).empty()) << "a text where a list belongs holds no labels";
 }
 
 TEST(RefsForms, EachStateConfirmsWithItsCommand)

@@ -1,11 +1,12 @@
-// The Manual Hyphenation, Word Count, Phonetic Guide, Sort and chart data forms apart from the
-// window: what each opens with, how its steps and controls change it, and what its command gets.
+// The Manual Hyphenation, Word Count, Phonetic Guide, Enclose Characters, Sort and chart data forms
+// apart from the window: what each opens with, how its steps and controls change it, and what its command gets.
 
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/dialogs/objects/chart_data_dialog.h"
 #include "ui/dialogs/objects/smartart_dialog.h"
 #include "ui/dialogs/table/sort_dialog.h"
+#include "ui/dialogs/text/enclose_dialog.h"
 #include "ui/dialogs/text/hyphenation_dialog.h"
 #include "ui/dialogs/text/phonetic_dialog.h"
 #include "ui/dialogs/text/wordcount_dialog.h"
@@ -13,6 +14,7 @@
 #include "doc/construct.h"
 #include "engine/executor.h"
 #include "ui/frame/app_state.h"
+#include "ui/frame/interface_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,72 @@ TEST(PhoneticForm, OpensOnTheSelectionAndHoldsItsValuesToTheirRanges)
     ASSERT_TRUE(again);
     EXPECT_EQ(json_string_or_empty(again->form, "ruby"), "かんじ");
     EXPECT_TRUE(again->form.get("existing")->boolean());
+}
+
+TEST(EncloseForm, PreviewSizesFollowTheStyleAndShape)
+{
+    struct Case {
+        const char* style;
+        const char* shape;
+        EncloseLook look;
+    };
+    const Case cases[] = {
+        {"none", "circle", {false, 0, 26, 0}},  // only the text, whatever the shape
+        {"none", "triangle", {false, 0, 26, 0}},
+        {"shrink", "circle", {true, 17, 20, 0}},
+        {"shrink", "square", {true, 17, 20, 0}},
+        {"shrink", "diamond", {true, 17, 15, 0}},
+        {"shrink", "triangle", {true, 17, 15, 0.3f * 17}},
+        {"enlarge", "diamond", {true, 24, 26, 0}},
+        {"enlarge", "triangle", {true, 24, 26, 0.3f * 24}},
+        {"sideways", "triangle", {true, 17, 20, 0.3f * 17}},  // an unknown style draws as the default one
+        {"shrink", "hexagon", {true, 17, 20, 0}},             // and an unknown shape as a circle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.style) + " " + c.shape);
+        EXPECT_EQ(enclose_look(c.style, c.shape), c.look);
+    }
+}
+
+TEST(EncloseForm, OpensOnTheSelectionAndEnclosesAndRemovesAsOneStepEach)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    // The ribbon's Enclose Characters asks for the dialog; the request opens it.
+    EXPECT_EQ(dialog_for_command("format.enclose", json::Value::object()), std::optional<std::string_view>("enclose"));
+    state.session.interface_requests.push_back(json::Value::object({{"open", "enclose"}}));
+    open_requested_dialogs(state);
+    ASSERT_TRUE(state.dialog);
+    EXPECT_EQ(dialog_to_json(*state.dialog).to_compact(), R"({"dialog":"enclose","shape":"circle","style":"shrink","text":""})")
+        << "nothing selected: an empty text, shrunk in a circle";
+    EXPECT_EQ(enclose_params(state.dialog->form).to_compact(), R"({"shape":"circle","style":"shrink"})")
+        << "an empty text is left to the command, which refuses it with its own reason";
+    EXPECT_FALSE(engine::execute(state.session, "format.enclose", enclose_params(state.dialog->form)));
+
+    run(state, "text.insert", json::Value::object({{"text", "12"}}));
+    run(state, "select.all");
+    std::optional<Dialog> dialog = dialog_for_name(state, "enclose");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(json_string_or_empty(dialog->form, "text"), "12") << "the selected characters";
+    dialog->form.set("shape", "square");
+    dialog->form.set("style", "enlarge");
+    EXPECT_EQ(enclose_params(dialog->form).to_compact(), R"({"shape":"square","style":"enlarge","text":"12"})");
+    const std::size_t depth = state.session.undo_stack.size();
+    run(state, "format.enclose", enclose_params(dialog->form));
+    EXPECT_EQ(state.session.undo_stack.size(), depth + 1);
+
+    // Opened again on the enclosure, it shows what the document holds; "None" takes it away.
+    dialog = dialog_for_name(state, "enclose");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog_to_json(*dialog).to_compact(), R"({"dialog":"enclose","shape":"square","style":"enlarge","text":"12"})");
+    dialog->form.set("style", "none");
+    EXPECT_EQ(enclose_params(dialog->form).to_compact(), R"({"shape":null})");
+    run(state, "format.enclose", enclose_params(dialog->form));
+    EXPECT_EQ(state.session.undo_stack.size(), depth + 2);
+    EXPECT_EQ(document_text(state), "12");
+
+    // Values of another kind than the dialog offers fall back to its defaults.
+    const json::Value odd = json::Value::object({{"style", "sideways"}, {"shape", "hexagon"}, {"text", "A"}});
+    EXPECT_EQ(enclose_params(odd).to_compact(), R"({"shape":"circle","style":"shrink","text":"A"})");
 }
 
 // A table made from three lines of comma-separated text, the caret in its first cell.

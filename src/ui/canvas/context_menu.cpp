@@ -147,7 +147,7 @@ std::optional<ContextMenuEntry> draw_entries(AppState& state, const std::vector<
             ImGui::PopID();
             continue;
         }
-        const bool enabled = entry.plain || is_command_enabled(state, entry.command);
+        const bool enabled = entry.plain || is_entry_enabled(state, entry.command, entry.params);
         const std::string keys = entry.plain ? std::string() : shortcut_of(state, entry.command);
         // In a right-to-left interface the label starts at the right and the shortcut sits at the
         // left, mirroring the left-to-right row.

@@ -8,6 +8,7 @@
 #include "engine/session.h"
 #include "layout/geometry.h"
 #include "layout/position_geometry.h"
+#include "ui/canvas/alignment_snap.h"
 #include "ui/canvas/canvas.h"
 #include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
@@ -440,35 +441,18 @@ void snap_drag_to_guides(const layout::LayoutPage& page, ObjectDrag& drag, float
             down.insert(down.end(), {box.y, box.y + box.h / 2, box.y + box.h});
         }
     }
+    std::vector<AlignmentGuide> guides;
+    guides.reserve(across.size() + down.size());
+    for (const float line : across)
+        guides.push_back({line, GuideAxis::Vertical});
+    for (const float line : down)
+        guides.push_back({line, GuideAxis::Horizontal});
     const FrameRect own = bounding(drag.current, drag.angle);
-    auto snap_axis = [&](const std::vector<float>& lines, std::array<float, 3> edges, float& moved_by) {
-        std::optional<float> best;
-        for (const float line : lines) {
-            for (const float edge : edges) {
-                const float d = line - edge;
-                if (std::abs(d) <= reach && (!best || std::abs(d) < std::abs(*best)))
-                    best = d;
-            }
-        }
-        moved_by = best.value_or(0);
-    };
-    float mx = 0, my = 0;
-    snap_axis(across, {own.x, own.x + own.w / 2, own.x + own.w}, mx);
-    snap_axis(down, {own.y, own.y + own.h / 2, own.y + own.h}, my);
-    drag.current.x += mx;
-    drag.current.y += my;
-    auto keep = [&](const std::vector<float>& lines, std::array<float, 3> edges, bool horizontal) {
-        for (const float line : lines) {
-            const bool meets = std::any_of(edges.begin(), edges.end(),
-                                           [&](float e) { return std::abs(line - e) <= 0.01f; });
-            const SnapGuide guide{line, horizontal};
-            if (meets && std::find(drag.guides.begin(), drag.guides.end(), guide) == drag.guides.end())
-                drag.guides.push_back(guide);
-        }
-    };
-    const FrameRect snapped{own.x + mx, own.y + my, own.w, own.h};
-    keep(across, {snapped.x, snapped.x + snapped.w / 2, snapped.x + snapped.w}, false);
-    keep(down, {snapped.y, snapped.y + snapped.h / 2, snapped.y + snapped.h}, true);
+    const SnapResult snapped = alignment_snap(SnapRect{own.x, own.y, own.w, own.h}, guides, reach);
+    drag.current.x += snapped.dx;
+    drag.current.y += snapped.dy;
+    for (const AlignmentGuide& guide : snapped.guides)
+        drag.guides.push_back(SnapGuide{guide.position, guide.axis == GuideAxis::Horizontal});
 }
 
 FrameRect screen_frame(const AppState& state, std::size_t page, const FrameRect& rect)

@@ -14,6 +14,7 @@
 #include "ui/dialogs/insert/content_control_dialog.h"
 #include "ui/dialogs/insert/field_dialog.h"
 #include "ui/dialogs/insert/hyperlink_dialog.h"
+#include "ui/dialogs/insert/icons_dialog.h"
 #include "ui/dialogs/insert/organizer_dialog.h"
 #include "ui/dialogs/insert/insert_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
@@ -25,6 +26,7 @@
 #include "ui/dialogs/objects/smartart_dialog.h"
 #include "ui/dialogs/table/sort_dialog.h"
 #include "ui/dialogs/text/hyphenation_dialog.h"
+#include "ui/dialogs/text/enclose_dialog.h"
 #include "ui/dialogs/text/phonetic_dialog.h"
 #include "ui/dialogs/text/wordcount_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
@@ -97,6 +99,7 @@ constexpr DialogSpec kRegistry[] = {
     {"customizeRibbon", tr_noop("Customize Ribbon and Quick Access Toolbar"), customize_ribbon_dialog_body, 840},
     {"defineList", tr_noop("Define New Multilevel List"), list_levels_dialog_body, 560},
     {"discardRecovery", tr_noop("Discard recovery copy"), discard_recovery_dialog_body},
+    {"enclose", tr_noop("Enclose Characters"), enclose_dialog_body, 360},
     {"encryptPassword", tr_noop("Encrypt with Password"), encrypt_password_dialog_body, 420},
     {"envelopes", tr_noop("Envelopes"), envelopes_dialog_body, 360},
     {"feedbackMessage", tr_noop("Local feedback"), feedback_message_dialog_body},
@@ -105,6 +108,7 @@ constexpr DialogSpec kRegistry[] = {
     {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
     {"findRecipient", tr_noop("Find Recipient"), find_recipient_dialog_body, 360},
     {"font", tr_noop("Font"), font_dialog_body, 440},
+    {"icons", tr_noop("Insert Icons"), icons_dialog_body, 560},
     // The title and width follow the nested form (insert_dialog_title); these are the Columns'.
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},
     {"insertMergeField", tr_noop("Insert Merge Field"), insert_merge_field_dialog_body, 360},

@@ -13,6 +13,7 @@
 #include "ui/dialogs/insert/content_control_dialog.h"
 #include "ui/dialogs/insert/field_dialog.h"
 #include "ui/dialogs/insert/hyperlink_dialog.h"
+#include "ui/dialogs/insert/icons_dialog.h"
 #include "ui/dialogs/insert/organizer_dialog.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/dialogs/lists/list_levels_dialog.h"
@@ -23,6 +24,7 @@
 #include "ui/dialogs/objects/smartart_dialog.h"
 #include "ui/dialogs/table/sort_dialog.h"
 #include "ui/dialogs/text/hyphenation_dialog.h"
+#include "ui/dialogs/text/enclose_dialog.h"
 #include "ui/dialogs/text/phonetic_dialog.h"
 #include "ui/dialogs/text/wordcount_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
@@ -79,7 +81,7 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels", "link", "controlProperties", "templates", "organizer",
                                        // Only a workbook of several sheets opens it, with the load to repeat.
                                        "selectTable", "translate",
-                                       "manualHyphenation", "wordCount", "phonetic", "tableSort", "chartData", "insertSmartArt"};
+                                       "manualHyphenation", "wordCount", "phonetic", "tableSort", "chartData", "insertSmartArt", "icons", "enclose"};
 
 }
 
@@ -125,6 +127,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return word_count_dialog_open(state);
     if (name == "phonetic")
         return phonetic_dialog_open(state);
+    if (name == "enclose")
+        return enclose_dialog_open(state);
     if (name == "tableSort")
         return sort_dialog_open(state);
     if (name == "insertSmartArt")
@@ -139,6 +143,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return find_recipient_dialog_open();
     if (name == "link")
         return hyperlink_dialog_open();
+    if (name == "icons")
+        return icons_dialog_open();
     if (name == "templates")
         return templates_dialog_open(state);
     if (name == "organizer")

@@ -14,6 +14,7 @@
 #include "ui/chrome/quick_access.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/table/insert_table.h"
 #include "ui/ribbon/colour_gallery.h"
 #include "ui/ribbon/contextual_tabs.h"
@@ -671,7 +672,7 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
     for (const MenuEntry& entry : entries) {
         if (gallery && !entry.swatch.empty())
             continue;
-        const bool enabled = is_command_enabled(c.state, entry.command);
+        const bool enabled = is_entry_enabled(c.state, entry.command, entry.params);
         const bool checked = !entry.checked_when.empty() && state_flag(c.state, entry.checked_when);
         const std::string label = entry.label.empty() ? std::string(entry.swatch) : std::string(tr(entry.label));
         ImGui::PushID(label.c_str());
@@ -838,8 +839,8 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     const bool enabled = item.body == MenuBody::Tashkeel ? true
                          : item.command.empty()
                              ? std::ranges::any_of(menu_entries(item),
-                                                   [&](const MenuEntry& e) { return is_command_enabled(c.state, e.command); })
-                             : is_command_enabled(c.state, item.command);
+                                                   [&](const MenuEntry& e) { return is_entry_enabled(c.state, e.command, e.params); })
+                             : is_entry_enabled(c.state, item.command, item.params);
     const bool checked = catalogue_checked(c.state, item);
     const bool dropdown = item.kind == K::LargeDropdown || item.kind == K::SmallDropdown;
     const ImU32 ink = enabled ? c.pal.icon : c.pal.disabled, accent = enabled ? c.pal.icon_accent : c.pal.disabled;
@@ -1279,6 +1280,22 @@ bool is_interface_command(const AppState& state, std::string_view id)
 bool is_command_enabled(const AppState& state, std::string_view id)
 {
     return unavailable_reason(state, id).empty();
+}
+
+bool is_entry_enabled(const AppState& state, std::string_view id, const json::Value& params)
+{
+    // "ui.dialog" is answered for the names of the window's dialogs alone: an entry naming any
+    // other would only fail when clicked.
+    if (id == "ui.dialog") {
+        const json::Value* name = params.is_object() ? params.get("name") : nullptr;
+        return name && name->is_string() && dialog_name_known(name->str());
+    }
+    return is_command_enabled(state, id);
+}
+
+bool is_entry_enabled(const AppState& state, std::string_view id, std::string_view params_json)
+{
+    return id == "ui.dialog" ? is_entry_enabled(state, id, params_of(params_json)) : is_command_enabled(state, id);
 }
 
 std::string_view unavailable_reason(const AppState& state, std::string_view id)

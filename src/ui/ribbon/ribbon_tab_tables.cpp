@@ -104,6 +104,7 @@ constexpr CatalogueGroup kLayout[] = {
 constexpr MenuEntry kTocMenu[] = {
     {"Automatic Table 1", "references.toc", R"({"levels":3})"},
     {"Automatic Table 2", "references.toc", R"({"levels":2})"},
+    {"Custom Table of Contents\xe2\x80\xa6", "ui.dialog", R"({"name":"toc"})"},
     {"Remove Table of Contents", "references.removeToc"},
 };
 constexpr MenuEntry kAddTextMenu[] = {

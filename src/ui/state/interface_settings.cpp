@@ -67,6 +67,65 @@ void set_revision_names(UiState& ui, RevisionNames names)
                 json::Value::object({{"prefix", names.prefix}, {"digits", static_cast<std::uint64_t>(names.digits)}}));
 }
 
+namespace {
+
+constexpr std::string_view kBuiltInCaptionLabels[] = {"Figure", "Table", "Equation"};
+
+bool is_built_in_caption_label(std::string_view label)
+{
+    return std::find(std::begin(kBuiltInCaptionLabels), std::end(kBuiltInCaptionLabels), label) !=
+           std::end(kBuiltInCaptionLabels);
+}
+
+void store_caption_labels(UiState& ui, const std::vector<std::string>& labels)
+{
+    if (labels.empty()) {
+        ui.kept.erase(kCaptionLabelsKey);
+        return;
+    }
+    json::Value list = json::Value::array();
+    for (const std::string& label : labels)
+        list.push(json::Value(label));
+    ui.kept.set(std::string(kCaptionLabelsKey), std::move(list));
+}
+
+}
+
+std::vector<std::string> caption_labels(const UiState& ui)
+{
+    std::vector<std::string> out;
+    const json::Value* stored = ui.kept.get(kCaptionLabelsKey);
+    if (!stored || !stored->is_array())
+        return out;
+    for (const json::Value& item : *stored->as_array()) {
+        if (!item.is_string())
+            continue;
+        const std::string_view label = base::trim_whitespace(item.str());
+        if (label.empty() || is_built_in_caption_label(label) ||
+            std::find(out.begin(), out.end(), label) != out.end())
+            continue;
+        out.emplace_back(label);
+    }
+    return out;
+}
+
+void add_caption_label(UiState& ui, std::string_view label)
+{
+    label = base::trim_whitespace(label);
+    std::vector<std::string> labels = caption_labels(ui);
+    if (label.empty() || is_built_in_caption_label(label) || std::find(labels.begin(), labels.end(), label) != labels.end())
+        return;
+    labels.emplace_back(label);
+    store_caption_labels(ui, labels);
+}
+
+void remove_caption_label(UiState& ui, std::string_view label)
+{
+    std::vector<std::string> labels = caption_labels(ui);
+    std::erase(labels, label);
+    store_caption_labels(ui, labels);
+}
+
 std::string text_setting(const UiState& ui, std::string_view key)
 {
     const json::Value* value = ui.kept.get(key);

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvera::ui {
 
@@ -67,6 +68,18 @@ struct RevisionNames {
 [[nodiscard]] RevisionNames revision_names(const UiState& ui);
 // The prefix must be one of kRevisionPrefixes; the digits are held within their bounds.
 void set_revision_names(UiState& ui, RevisionNames names);
+
+// The caption labels the user added in the Caption dialog, in the order they were added, beside
+// the built-in ones ("Figure", "Table", "Equation"), which are never stored.
+inline constexpr std::string_view kCaptionLabelsKey = "captionLabels";
+// The stored labels; members that are not texts, blank texts, built-in labels and repeats are
+// passed over, so a hand-edited file never offers a label twice.
+[[nodiscard]] std::vector<std::string> caption_labels(const UiState& ui);
+// Adds the label (trimmed) at the end unless it is blank, built in or there already.
+void add_caption_label(UiState& ui, std::string_view label);
+// Removes every entry equal to the label; the others keep their order. No list is left behind
+// once the last one goes.
+void remove_caption_label(UiState& ui, std::string_view label);
 
 [[nodiscard]] std::string text_setting(const UiState& ui, std::string_view key);
 // An empty (or blank) text removes the setting.

@@ -68,13 +68,7 @@ bool icon_matches(const render::IconRecord& icon, const std::vector<std::string>
 std::optional<render::IconCategory> category_param(const json::Value& params)
 {
     const auto text = param_str(params, "category");
-    if (!text)
-        return std::nullopt;
-    const std::string_view trimmed = base::trim_whitespace(*text);
-    for (std::size_t i = 0; i < render::kIconCategoryNames.size(); ++i)
-        if (base::equals_ignore_ascii_case(trimmed, render::kIconCategoryNames[i]))
-            return static_cast<render::IconCategory>(i);
-    return std::nullopt;  // a name of no category filters nothing
+    return text ? icon_category_named(*text) : std::nullopt;
 }
 
 json::Value icon_to_json(const render::IconRecord& icon)
@@ -136,6 +130,15 @@ constexpr std::array kIconCommands = {
                 always_available, insert_icon, true},
 };
 
+}
+
+std::optional<render::IconCategory> icon_category_named(std::string_view name)
+{
+    const std::string_view trimmed = base::trim_whitespace(name);
+    for (std::size_t i = 0; i < render::kIconCategoryNames.size(); ++i)
+        if (base::equals_ignore_ascii_case(trimmed, render::kIconCategoryNames[i]))
+            return static_cast<render::IconCategory>(i);
+    return std::nullopt;  // a name of no category filters nothing
 }
 
 std::vector<const render::IconRecord*> search_icons(std::string_view query,

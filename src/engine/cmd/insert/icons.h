@@ -19,6 +19,10 @@ namespace calvera::engine {
 [[nodiscard]] std::vector<const render::IconRecord*> search_icons(std::string_view query,
                                                                   std::optional<render::IconCategory> category);
 
+// The category a name stands for: trimmed, compared without regard to ASCII case; none for a name
+// of no category (the empty one included), which filters nothing.
+[[nodiscard]] std::optional<render::IconCategory> icon_category_named(std::string_view name);
+
 [[nodiscard]] std::span<const CommandSpec> icon_insert_commands();
 
 }

@@ -719,6 +719,16 @@ CommandError failed(std::string_view text) { return CommandError::failed(std::st
 
 }
 
+std::optional<Enclosure> enclosure_at_selection(const Session& session)
+{
+    auto found = find_enclosure_target(session);
+    if (!found)
+        return std::nullopt;
+    if (found->existing)
+        return Enclosure{found->text, found->existing->style, found->existing->shape};
+    return Enclosure{found->text, EnclosureStyle::Shrink, EnclosureShape::Circle};
+}
+
 Result<json::Value> format_enclose(Session& session, const json::Value& params)
 {
     const json::Value* shape_value = params.get("shape");

@@ -55,6 +55,10 @@ struct Enclosure {
 // One character of any width, or two of which neither is wide; no control or object characters.
 [[nodiscard]] bool enclosed_text_fits(std::string_view text);
 
+// What "format.enclose" would take at the selection: the enclosed characters there, or the
+// selected characters when they can be enclosed (as Shrink in a circle); none otherwise.
+[[nodiscard]] std::optional<Enclosure> enclosure_at_selection(const Session& session);
+
 [[nodiscard]] Result<json::Value> format_enclose(Session& session, const json::Value& params);
 
 }

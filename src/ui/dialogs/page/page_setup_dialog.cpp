@@ -18,6 +18,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -51,6 +52,11 @@ constexpr std::array<Paper, 7> kPapers = {{
     {"A5", 419.53f, 595.28f},
     {"B5", 498.9f, 708.66f},
 }};
+constexpr float kPaperComboWidth = 180;
+constexpr float kPaperListHeight = 400;
+// Sizes stored in inches or centimetres come back a little off the paper's points.
+constexpr float kPaperMatch = 0.5f;
+
 constexpr std::array<std::string_view, 4> kGridNames = {"none", "lines", "linesAndChars", "snapToChars"};
 constexpr std::array<std::string_view, 4> kGridLabels = {tr_noop("No grid"), tr_noop("Lines only"),
                                                          tr_noop("Lines and characters"),
@@ -273,6 +279,17 @@ std::string apply_page_setup(AppState& state, const json::Value& form, std::vect
     return {};
 }
 
+std::optional<std::string_view> named_paper_size(float width, float height, bool custom)
+{
+    if (custom)
+        return std::nullopt;
+    const float narrow = std::min(width, height), wide = std::max(width, height);
+    for (const Paper& p : kPapers)
+        if (std::fabs(narrow - p.w) <= kPaperMatch && std::fabs(wide - p.h) <= kPaperMatch)
+            return p.name;
+    return std::nullopt;
+}
+
 bool page_setup_dialog_body(AppState& state, Dialog& dialog)
 {
     json::Value& form = dialog.form;
@@ -310,13 +327,11 @@ bool page_setup_dialog_body(AppState& state, Dialog& dialog)
     section_heading(tr_noop("Paper"));
     if (begin_form_grid("ps_paper")) {
         form_row(tr_noop("Paper size:"));
-        std::string shown(tr("Custom size"));
-        if (!flag(form, "paper_custom"))
-            for (const Paper& p : kPapers)
-                if (std::fabs(std::min(w, h) * ppu - p.w) < 0.5f && std::fabs(std::max(w, h) * ppu - p.h) < 0.5f)
-                    shown = std::string(tr(p.name));
-        ImGui::SetNextItemWidth(200);
-        if (ImGui::BeginCombo("##ps_paper", widget_label(shown, dialog_rtl()).c_str())) {
+        const std::optional<std::string_view> named = named_paper_size(w * ppu, h * ppu, flag(form, "paper_custom"));
+        const std::string shown(tr(named.value_or(tr_noop("Custom size"))));
+        ImGui::SetNextItemWidth(kPaperComboWidth);
+        ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, kPaperListHeight));
+        if (ImGui::BeginCombo("##ps_paper_size", widget_label(shown, dialog_rtl()).c_str())) {
             for (const Paper& p : kPapers) {
                 if (ImGui::Selectable((widget_label(tr(p.name), dialog_rtl()) + "###" + std::string(p.name)).c_str())) {
                     const bool landscape = flag(form, "landscape");

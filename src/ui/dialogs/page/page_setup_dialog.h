@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct PagePlan {
 // The plan with mirror margins, the grid, the direction and the alignment added, run as one undo
 // step; the error text of the first command that failed (the session then as before), or empty.
 [[nodiscard]] std::string apply_page_setup(AppState& state, const json::Value& form, std::vector<PlanStep> steps);
+
+// The named paper a page of `width` by `height` points is, in either orientation, to within half a
+// point; none for a size no paper has, and none while the form says the size is custom.
+[[nodiscard]] std::optional<std::string_view> named_paper_size(float width, float height, bool custom);
 
 bool page_setup_dialog_body(AppState& state, Dialog& dialog);
 

@@ -14,6 +14,7 @@
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/state/interface_settings.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -272,6 +273,7 @@ bool caption_body(AppState& state, Dialog& dialog)
                      if (button(state, tr_noop("Delete Label"), "cap.deleteLabel", !built_in)) {
                          std::vector<std::string> kept = strings(form, "labels");
                          std::erase(kept, label);
+                         remove_caption_label(state.ui, label);
                          form.set("labels", string_array(kept));
                          form.set("label", "Figure");
                      }
@@ -323,6 +325,8 @@ bool new_label_body(AppState& state, Dialog& dialog)
         if (std::find(labels.begin(), labels.end(), typed) == labels.end())
             labels.push_back(typed);
         form.set("labels", string_array(labels));
+        // Kept with the interface settings, so the label is offered again in later captions.
+        add_caption_label(state.ui, typed);
         form.set("label", typed);
     }
     if (buttons.confirm || buttons.cancel) {
@@ -769,6 +773,8 @@ std::optional<Dialog> refs_dialog_open(AppState& state, std::string_view name)
     json::Value form;
     if (name == "caption") {
         std::vector<std::string> labels(std::begin(kBuiltInLabels), std::end(kBuiltInLabels));
+        for (std::string& label : caption_labels(state.ui))
+            labels.push_back(std::move(label));
         form = caption_form(labels);
     } else if (name == "crossReference") {
         form = json::Value::object({{"refs", "crossRef"}, {"to", "heading"}, {"show", "text"}, {"targets", json::Value::array()},
