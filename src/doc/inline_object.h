@@ -118,6 +118,8 @@ struct Float {
     Shared<WrapPolygon> wrapPolygon;  // the outline for tight and through wrapping
     AltText alt;
     bool hidden = false;
+    // The name its author gave the object; unset, lists show a name made from its kind and place.
+    OptStr name;
     // In a table cell: measured from the cell (true) or from the page and its column outside the
     // table (false).
     bool layoutInCell = true;

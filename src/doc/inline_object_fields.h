@@ -68,6 +68,7 @@ struct Record<doc::Float> {
         field("wrapPolygon", &T::wrapPolygon, Presence::Optional, Omit::WhenUnset),
         field("alt", &T::alt, Presence::Defaulted, Omit::WhenEmptyOrFalse),
         field("hidden", &T::hidden, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field("name", &T::name, Presence::Optional, Omit::WhenUnset),
         field<doc::TrueByDefaultCodec>("layoutInCell", &T::layoutInCell, Presence::Defaulted, Omit::WhenEmptyOrFalse),
         field<doc::TrueByDefaultCodec>("allowOverlap", &T::allowOverlap, Presence::Defaulted, Omit::WhenEmptyOrFalse));
 };

@@ -7,7 +7,7 @@ namespace calvera::engine {
 
 namespace {
 
-constexpr std::array<const char*, 664> kOrder = {
+constexpr std::array<const char*, 668> kOrder = {
     "text.insert", "text.newParagraph", "text.lineBreak", "text.pageBreak", "text.columnBreak", "text.tab",
     "text.backTab", "text.backspace", "text.delete", "text.deleteWordBack", "text.deleteWordForward",
     "text.nbsp", "text.nbHyphen", "text.optionalHyphen", "text.toggleUnicode", "text.typeCode", "text.emDash",
@@ -114,7 +114,8 @@ constexpr std::array<const char*, 664> kOrder = {
     "picture.removeBackground", "picture.compress", "picture.reset", "picture.change", "picture.style",
     "picture.border", "arrange.rotate", "arrange.rotation", "arrange.wrap", "arrange.wrapText",
     "arrange.moveWithText", "arrange.position", "arrange.bringForward", "arrange.sendBackward",
-    "arrange.align", "arrange.selectionPane", "arrange.bounds", "arrange.copyTo", "arrange.nudge",
+    "arrange.align", "arrange.selectionPane", "arrange.setHidden", "arrange.showAll", "arrange.hideAll",
+    "arrange.rename", "arrange.bounds", "arrange.copyTo", "arrange.nudge",
     "arrange.group", "arrange.ungroup", "select.addObject", "select.objects", "shape.fill", "shape.outline",
     "shape.effects", "shape.change", "shape.textDirection", "shape.alignText", "shape.link",
     "shape.breakLink", "insert.smartArt", "smartArt.items", "smartArt.textPane", "smartArt.addShape",

@@ -28,6 +28,7 @@
 #include "engine/cmd/objects/picture_edit.h"
 #include "engine/cmd/objects/shape_format.h"
 #include "engine/cmd/objects/object_refs.h"
+#include "engine/cmd/objects/object_visibility.h"
 #include "engine/cmd/styles/style_organizer.h"
 #include "engine/cmd/table/table_pointer.h"
 #include "engine/cmd/tools/autocorrect.h"
@@ -190,6 +191,7 @@ CommandTable command_table_new()
     append(specs, equation_command_specs());
     append(specs, arrange_commands());
     append(specs, object_selection_commands());
+    append(specs, object_visibility_commands());
     append(specs, grouping_commands());
     append(specs, shape_format_commands());
     append(specs, picture_edit_commands());

@@ -315,6 +315,29 @@ std::string read_all(const std::string& path)
 
 }
 
+// The selection pane's changes made from the command line are one document's state: a name and a
+// hidden object saved to DOCX come back when the file is opened again.
+TEST(CliProcess, ObjectNamesAndHiddenObjectsSurviveASave)
+{
+    const ScratchFolder dir;
+    const std::string saved = dir.path("objects.docx");
+    const ProcessRun made = run_cli_process(
+        {"run", "--cmd", R"(insert.shape={"kind":"ellipse"})", "--cmd", "caret.docEnd", "--cmd",
+         R"(insert.shape={"kind":"star"})", "--cmd", R"(arrange.rename={"index":0,"name":"Sun \u0634\u0645\u0633"})",
+         "--cmd", R"(arrange.setHidden={"index":1,"hidden":true})", "--save", saved});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    const ProcessRun listed = run_cli_process({"run", "--file", saved, "--cmd", "arrange.selectionPane", "--print"});
+    ASSERT_EQ(listed.exit_code, 0) << listed.err;
+    EXPECT_NE(listed.out.find("\"hidden\":false,\"index\":0,\"kind\":\"shape\",\"name\":\"Sun \u0634\u0645\u0633\""),
+              std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("\"hidden\":true,\"index\":1,\"kind\":\"shape\",\"name\":\"Star 2\""), std::string::npos)
+        << listed.out;
+    const ProcessRun refused = run_cli_process({"run", "--file", saved, "--cmd", R"(arrange.rename={"index":5,"name":"x"})"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("arrange.rename: no such object"), std::string::npos) << refused.err;
+}
+
 TEST(CliProcess, ConvertFailuresOfFilesAndFormats)
 {
     const ScratchFolder dir;

@@ -85,7 +85,7 @@ TEST(FieldTables, InlineObjectVariantsKeepTheirKeyOrder)
         {"Opaque", field_keys<IO::Opaque>(), "format xml text"},
         {"Float", field_keys<Float>(),
          "wrap wrapText hRel vRel x y hAlign vAlign dist distTop distBottom effect rot flipH flipV wrapPolygon alt "
-         "hidden layoutInCell allowOverlap"},
+         "hidden name layoutInCell allowOverlap"},
         {"ShapeExtra", field_keys<ShapeExtra>(), "id warp start end arrowStart arrowEnd corner"},
         {"Graphic record", field_keys<doc::Graphic>(), "kind items w h source smartArt chart"},
         {"Freeform", field_keys<Freeform>(), "w h paths alpha ink order"},

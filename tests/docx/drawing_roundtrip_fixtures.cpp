@@ -68,6 +68,7 @@ doc::Document drawings_document()
     floating.alt = "Sunset over the sea";
     floating.placement = anchored();
     floating.placement.alt.text.clear();
+    floating.placement.name = "\u063a\u0631\u0648\u0628 \u0627\u0644\u0634\u0645\u0633";
 
     IO::Shape target = plain_shape(doc::ShapeKind::Ellipse, 50, 40);
     target.extra.id = 7;
@@ -79,6 +80,8 @@ doc::Document drawings_document()
     other.extra.id = 8;
     other.extra.corner = 25000;
     other.placement.alt = {"Box", "", true};
+    other.placement.name = "Callout <1> & \"note\"";
+    other.placement.hidden = true;
     IO::Shape connector = plain_shape(doc::ShapeKind::ElbowConnector, 80, 20);
     connector.fill.reset();
     connector.extra.start = doc::ConnEnd{7, 2};
@@ -135,6 +138,7 @@ doc::Document drawings_document()
     group.ch_w = 400;
     group.ch_h = 200;
     group.placement.rot = 180;
+    group.placement.name = "Group of two";
     IO::Image member = inline_picture;
     member.crop = {};
     member.alt = "member picture";

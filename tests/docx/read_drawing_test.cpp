@@ -91,6 +91,39 @@ TEST(ReadDrawing, PictureSizesCropsAndAlternativeText)
     EXPECT_TRUE(picture.placement.hidden);
 }
 
+TEST(ReadDrawing, KeepsTheNamesAuthorsGaveButNotTheWritersNumbering)
+{
+    struct Case {
+        std::string name;
+        std::optional<std::string> kept;
+    };
+    const Case cases[] = {
+        {"Logo", "Logo"},
+        {"  Logo \t", "Logo"},
+        {"Rechteck 3", "Rechteck 3"},  // another program's numbering in its own language stays
+        {"Picture 3", std::nullopt},
+        {"Shape 12", std::nullopt},
+        {"Group 4", std::nullopt},
+        {"Picture", "Picture"},
+        {"Picture 3b", "Picture 3b"},
+        {"", std::nullopt},
+        {"a&#x1;b", std::nullopt},
+        {std::string(300, 'x'), std::string(255, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body =
+            "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"3\" name=\"" + c.name +
+            "\"/><a:graphic><a:graphicData>" + kBlip + "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+        const doc::Document d = read_drawing_body(body);
+        const auto* image = std::get_if<IO::Image>(&only_object(d).value);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->placement.name.has_value(), c.kept.has_value());
+        if (c.kept)
+            EXPECT_EQ(image->placement.name.view(), *c.kept);
+    }
+}
+
 IO::Shape shape_of(const std::string& wsp)
 {
     const doc::Document d = read_drawing_body(frame("cx=\"12700\" cy=\"12700\"", wsp));

@@ -546,6 +546,10 @@ constexpr TableRow kPresentRows[] = {
     {"arrange.sendBackward", "Send Backward"},
     {"arrange.align", "Align"},
     {"arrange.selectionPane", "Selection Pane"},
+    {"arrange.setHidden", "Show or Hide Object"},
+    {"arrange.showAll", "Show All"},
+    {"arrange.hideAll", "Hide All"},
+    {"arrange.rename", "Rename Object"},
     {"arrange.bounds", "Move or Resize"},
     {"arrange.copyTo", "Copy to"},
     {"arrange.nudge", "Nudge"},
@@ -688,7 +692,7 @@ constexpr TableRow kPresentRows[] = {
 
 TEST(CommandTable, KeepsTheOrderAndLabelsOfTheFullTable)
 {
-    ASSERT_EQ(std::size(testing::kFullTable), 664U);
+    ASSERT_EQ(std::size(testing::kFullTable), 668U);
     const auto table = command_table_new();
     ASSERT_EQ(table.specs.size(), std::size(kPresentRows));
     // Each command present stands where the full table has it, relative to the others, and changes

@@ -402,6 +402,128 @@ TEST(ObjectSelection, AddObjectTogglesFurtherObjects)
     EXPECT_TRUE(session.selected_objects.empty());
 }
 
+// The names and hidden flags the selection pane lists, in its order.
+std::vector<std::string> pane_rows(Session& session)
+{
+    std::vector<std::string> rows;
+    const auto pane = execute(session, "arrange.selectionPane", json::Value::object());
+    if (!pane)
+        return rows;
+    for (const json::Value& entry : *pane->as_array())
+        rows.push_back(std::string(*entry.get("name")->as_string()) + (entry.get("hidden")->boolean() ? " (hidden)" : ""));
+    return rows;
+}
+
+TEST(SelectionPaneEdits, EachChangeIsOneUndoStepWithItsLabel)
+{
+    using Rows = std::vector<std::string>;
+    struct Step {
+        const char* id;
+        json::Value params;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> before;  // run first, outside the step looked at
+        Step step;
+        Rows rows;
+        const char* label;
+    };
+    const auto hide = [](std::uint64_t index) {
+        return Step{"arrange.setHidden", json::Value::object({{"index", index}, {"hidden", true}})};
+    };
+    const Case cases[] = {
+        {"one object by its index", {}, hide(1), {"Picture 1", "Rectangle 2 (hidden)", "TextBox 3"}, "Show or Hide Object"},
+        {"shown again", {hide(1)}, {"arrange.setHidden", json::Value::object({{"index", 1}, {"hidden", false}})},
+         {"Picture 1", "Rectangle 2", "TextBox 3"}, "Show or Hide Object"},
+        {"the selected object when no index is given", {{"select.objects", json::Value::object({{"index", 2}})}},
+         {"arrange.setHidden", json::Value::object({{"hidden", true}})}, {"Picture 1", "Rectangle 2", "TextBox 3 (hidden)"},
+         "Show or Hide Object"},
+        {"all at once, one already hidden", {hide(0)}, {"arrange.hideAll", json::Value::object()},
+         {"Picture 1 (hidden)", "Rectangle 2 (hidden)", "TextBox 3 (hidden)"}, "Hide All"},
+        {"all shown", {hide(0), hide(2)}, {"arrange.showAll", json::Value::object()},
+         {"Picture 1", "Rectangle 2", "TextBox 3"}, "Show All"},
+        {"a name, trimmed", {}, {"arrange.rename", json::Value::object({{"index", 1}, {"name", "  Logo frame "}})},
+         {"Picture 1", "Logo frame", "TextBox 3"}, "Rename Object"},
+        {"a picture's name wins over its description",
+         {{"object.altText", json::Value::object({{"text", "A cat"}})}},
+         {"arrange.rename", json::Value::object({{"index", 0}, {"name", "\u0634\u0639\u0627\u0631"}})},
+         {"\u0634\u0639\u0627\u0631", "Rectangle 2", "TextBox 3"}, "Rename Object"},
+        {"an empty name gives back the numbered one",
+         {{"arrange.rename", json::Value::object({{"index", 2}, {"name", "Sidebar"}})}},
+         {"arrange.rename", json::Value::object({{"index", 2}, {"name", " "}})}, {"Picture 1", "Rectangle 2", "TextBox 3"},
+         "Rename Object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session = three_objects();
+        session.selection = Selection{doc::body_pos(0, 1), doc::body_pos(0, 4)};
+        for (const Step& step : c.before)
+            ASSERT_TRUE(execute(session, step.id, step.params));
+        const doc::Document before = session.document;
+        const std::size_t steps = session.undo_stack.size();
+        const auto result = execute(session, c.step.id, c.step.params);
+        ASSERT_TRUE(result) << result.error().message();
+        EXPECT_EQ(pane_rows(session), c.rows);
+        EXPECT_EQ(session.undo_stack.size(), steps + 1);
+        EXPECT_EQ(last_undo_label(session), c.label);
+        ASSERT_TRUE(execute(session, "edit.undo", json::Value::object()));
+        EXPECT_EQ(session.document, before);
+    }
+}
+
+TEST(SelectionPaneEdits, RefusalsChangeNothing)
+{
+    struct Case {
+        const char* id;
+        json::Value params;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"arrange.setHidden", json::Value::object({{"index", 0}}), "bad parameters: `hidden` must be true or false"},
+        {"arrange.setHidden", json::Value::object({{"index", 0}, {"hidden", 1}}),
+         "bad parameters: `hidden` must be true or false"},
+        {"arrange.setHidden", json::Value::object({{"index", -1}, {"hidden", true}}),
+         "bad parameters: `index` must be a whole number of at least 0"},
+        {"arrange.setHidden", json::Value::object({{"index", 1.5}, {"hidden", true}}),
+         "bad parameters: `index` must be a whole number of at least 0"},
+        {"arrange.setHidden", json::Value::object({{"index", 3}, {"hidden", true}}), "no such object"},
+        {"arrange.setHidden", json::Value::object({{"hidden", true}}), "not available: select a picture or shape first"},
+        {"arrange.showAll", json::Value::object(), "not available: arrange.showAll: no object is hidden"},
+        {"arrange.rename", json::Value::object({{"index", 0}}), "bad parameters: `name` must be a text"},
+        {"arrange.rename", json::Value::object({{"index", 0}, {"name", "a\tb"}}),
+         "bad parameters: the name can't hold control characters"},
+        {"arrange.rename", json::Value::object({{"index", 0}, {"name", std::string(256, 'x')}}),
+         "bad parameters: the name is longer than 255 characters"},
+        {"arrange.rename", json::Value::object({{"index", 9}, {"name", "x"}}), "no such object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id + std::string(" ") + c.params.to_compact());
+        Session session = three_objects();
+        const doc::Document before = session.document;
+        const std::size_t steps = session.undo_stack.size();
+        const auto refused = execute(session, c.id, c.params);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message(), c.message);
+        EXPECT_EQ(session.undo_stack.size(), steps);
+        EXPECT_EQ(session.document, before);
+    }
+    Session session = three_objects();
+    ASSERT_TRUE(execute(session, "arrange.hideAll", json::Value::object()));
+    const auto again = execute(session, "arrange.hideAll", json::Value::object());
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().message(), "not available: arrange.hideAll: no object is shown");
+    // The longest name passes; a stroke's name is where its pen goes in a file, so it keeps it.
+    ASSERT_TRUE(execute(session, "arrange.rename", json::Value::object({{"index", 0}, {"name", std::string(255, 'x')}})));
+    ASSERT_TRUE(update_object_at(session, doc::body_pos(0, 4), [](doc::InlineObject& object) {
+        auto& shape = std::get<doc::InlineObject::Shape>(object.value);
+        shape.kind = doc::ShapeKind::Freeform;
+        shape.freeform = doc::Freeform{.ink = doc::InkTool::Pen};
+    }));
+    const auto stroke = execute(session, "arrange.rename", json::Value::object({{"index", 1}, {"name", "x"}}));
+    ASSERT_FALSE(stroke);
+    EXPECT_EQ(stroke.error().message(), "an ink stroke can't be renamed");
+}
+
 TEST(ObjectCommands, AvailabilityNamesWhatIsMissing)
 {
     Session session = text_session("ab");

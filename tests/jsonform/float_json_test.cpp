@@ -43,5 +43,18 @@ TEST(FloatJson, CellAndOverlapFlagsAreWrittenOnlyWhenOff)
     EXPECT_TRUE(reads_as(R"({"layoutInCell":true,"allowOverlap":true})", on));
 }
 
+TEST(FloatJson, AGivenNameIsWrittenAndAnUnsetOneIsNot)
+{
+    EXPECT_EQ(json::to_compact_string(Float{}).find("\"name\""), std::string::npos);
+    Float named;
+    named.name = "\u0634\u0639\u0627\u0631 \"1\"";
+    const std::string text = json::to_compact_string(named);
+    EXPECT_NE(text.find("\"name\":\"\u0634\u0639\u0627\u0631 \\\"1\\\"\""), std::string::npos) << text;
+    EXPECT_TRUE(reads_as(text, named));
+    Float empty;
+    empty.name = "";
+    EXPECT_TRUE(reads_as(json::to_compact_string(empty), empty)) << "an empty name is still a name";
+}
+
 }
 }

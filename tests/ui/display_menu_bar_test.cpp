@@ -256,6 +256,28 @@ TEST_F(MenuBar, EntriesRunTheirCommandsAndTogglesShowTheirState)
     close_menus();
 }
 
+// The I'rab menu's "Properties panel" opens the properties pane beside the page and shows it open.
+TEST_F(MenuBar, TheIrabMenuOpensAndClosesThePropertiesPane)
+{
+    use_menu_layout();
+    const std::string panel = entry("ui.propertiesPane", "Properties panel");
+    click("menubar:Tools");
+    click("submenu:I'rab");
+    ASSERT_TRUE(widget(panel));
+    EXPECT_FALSE(widget(panel)->checked);
+    click(panel);
+    (void)settle();
+    EXPECT_TRUE(widget("pane:properties_pane"));
+    click("menubar:Tools");
+    click("submenu:I'rab");
+    ASSERT_TRUE(widget(panel));
+    EXPECT_TRUE(widget(panel)->checked);
+    keep_screenshot(settle(), "menu-bar-irab-properties");
+    click(panel);
+    (void)settle();
+    EXPECT_FALSE(widget("pane:properties_pane"));
+}
+
 // Inside a menu the reading colours' channels are submenus; a colour there sets the channel and
 // closes the menus.
 TEST_F(MenuBar, ReadingColoursInTheToolsMenu)

@@ -246,6 +246,58 @@ TEST_F(ObjectPanes, TheSelectionPaneListsSelectsAndLayersTheObjects)
     EXPECT_FALSE(widget("pane:selection_pane"));
 }
 
+TEST_F(ObjectPanes, TheSelectionPaneHidesShowsAndRenamesTheObjects)
+{
+    two_paragraphs_and_a_shape();
+    run("caret.docEnd");
+    run("text.newParagraph");
+    run("insert.shape", json::Value::object({{"kind", "ellipse"}, {"width", 60}, {"height", 60}}));
+    run("caret.docStart");
+    run("arrange.selectionPane");
+    (void)settle();
+    const doc::Pos rectangle = engine::selection_pane_objects(session()).at(0).pos;
+    const doc::Pos ellipse = engine::selection_pane_objects(session()).at(1).pos;
+    ASSERT_TRUE(widget("selection.showAll") && widget("selection.hideAll") && widget("selection.eye:1"));
+    EXPECT_FALSE(widget("selection.showAll")->enabled) << "nothing is hidden yet";
+    EXPECT_TRUE(widget("selection.eye:1")->checked) << "an open eye";
+    const auto row = widget("selection.item:1");
+    EXPECT_GT(widget("selection.eye:1")->rect.min.x, row->rect.min.x + row->rect.width() / 2) << "at the end edge";
+
+    // The eye hides the object without selecting it.
+    click("selection.eye:1");
+    EXPECT_TRUE(placement_at(ellipse).hidden);
+    EXPECT_FALSE(engine::selected_inline_object(session()));
+    EXPECT_FALSE(widget("selection.eye:1")->checked);
+    EXPECT_TRUE(widget("selection.showAll")->enabled);
+    click("selection.hideAll");
+    EXPECT_TRUE(placement_at(rectangle).hidden);
+    EXPECT_FALSE(widget("selection.hideAll")->enabled);
+    click("selection.showAll");
+    EXPECT_FALSE(placement_at(rectangle).hidden || placement_at(ellipse).hidden);
+    run("edit.undo");
+    EXPECT_TRUE(placement_at(rectangle).hidden && placement_at(ellipse).hidden) << "Show All was one step";
+    click("selection.eye:0");
+    EXPECT_FALSE(placement_at(rectangle).hidden);
+
+    // "Rename" edits the selected row in place: Enter keeps the name, Escape drops what was typed.
+    EXPECT_FALSE(widget("selection.rename")->enabled) << "greyed until an object is selected";
+    click("selection.item:0");
+    click("selection.rename");
+    ASSERT_TRUE(widget("selection.name"));
+    type("Logo");
+    key("Enter");
+    EXPECT_EQ(placement_at(rectangle).name.view(), "Logo");
+    EXPECT_FALSE(widget("selection.name"));
+    EXPECT_TRUE(drew("Logo"));
+    keep_screenshot(settle(), "panes-selection-hidden-renamed");
+    click("selection.rename");
+    type("Nope");
+    key("Escape");
+    (void)settle();
+    EXPECT_EQ(placement_at(rectangle).name.view(), "Logo");
+    EXPECT_FALSE(widget("selection.name"));
+}
+
 TEST_F(ObjectPanes, InTheArabicInterfaceTheSelectionPaneMirrors)
 {
     two_paragraphs_and_a_shape();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The model's outer bounds and the OOXML units, in one place, so the readers, the writers, the
@@ -12,6 +13,9 @@ inline constexpr float kMaxLength = 1584;
 // The largest font size, in points (32760 twentieths rounded down to a half point).
 inline constexpr float kMaxFontSize = 1638;
 inline constexpr float kMinFontSize = 1;
+// The longest name a drawing object keeps, in characters: far beyond what a list of objects
+// shows, and short enough that a hostile file cannot hang megabytes on every object.
+inline constexpr std::size_t kMaxObjectNameChars = 255;
 
 inline constexpr float kTwipsPerPoint = 20;      // OOXML's twentieths of a point
 inline constexpr float kHalfPointsPerPoint = 2;  // font sizes and kerning

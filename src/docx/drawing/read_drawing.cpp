@@ -51,6 +51,28 @@ std::optional<std::uint32_t> positive_id(const XmlNode* el)
     return static_cast<std::uint32_t>(std::min<std::int64_t>(*v, 4294967295));
 }
 
+// The name the author gave a drawing. A name made up of a kind and a number ("Picture 3",
+// "Shape 12", as this program writes them) is the writer's numbering, not a name: keeping it would
+// freeze a number that lists of objects give by the object's place. Names with control characters
+// come only from broken or hostile files and are dropped.
+base::OptStr authored_name(const XmlNode* doc_pr)
+{
+    if (!doc_pr)
+        return {};
+    const std::string_view name = base::trim_whitespace(doc_pr->attr("name").value_or(""));
+    if (name.empty() || std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return {};
+    static constexpr std::string_view kNumbered[] = {"Picture ", "Shape ", "Group ", "Canvas ", "Chart ", "Diagram ", "Ink "};
+    for (const std::string_view prefix : kNumbered) {
+        if (!name.starts_with(prefix) || name.size() == prefix.size())
+            continue;
+        const std::string_view number = name.substr(prefix.size());
+        if (std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return {};
+    }
+    return base::OptStr(base::utf8::take_chars(name, doc::kMaxObjectNameChars));
+}
+
 // The description of an object goes where its kind keeps it: pictures and graphics have a field of
 // their own, shapes and groups the text of their placement's alternative text.
 void set_object_description(IO& object, std::string_view description)
@@ -390,6 +412,7 @@ std::optional<IO> read_drawing(ReaderContext& ctx, const StoryState& story, cons
     placement.alt.decorative = alt.decorative;
     placement.alt.text.clear();
     placement.hidden = hidden_attr(doc_pr);
+    placement.name = authored_name(doc_pr);
     if (const XmlNode* effect = frame->child("wp:effectExtent")) {
         static constexpr std::string_view sides[] = {"l", "t", "r", "b"};
         for (std::size_t i = 0; i < 4; ++i)
@@ -421,6 +444,8 @@ std::optional<IO> read_drawing(ReaderContext& ctx, const StoryState& story, cons
                 freeform.ink = tool;
                 freeform.order = ink_order_from_name(name);
                 shape.freeform = std::move(freeform);
+                // The name carries the stroke's tool and order, which the stroke now holds.
+                shape.placement.name.reset();
             }
         }
         if (auto id = positive_id(doc_pr)) {

@@ -430,7 +430,8 @@ void write_drawing_frame(WriterContext& ctx, std::string& out, const doc::Float&
         default: out += "<wp:wrapNone/>"; break;
         }
     }
-    write_doc_properties(out, "wp:docPr", id, name, descr, f, f.hidden);
+    // A name the author gave wins over the numbered one made from the object's kind.
+    write_doc_properties(out, "wp:docPr", id, f.name ? f.name.view() : name, descr, f, f.hidden);
 }
 
 void write_xfrm(std::string& out, float rot, bool flip_h, bool flip_v, float x, float y, float cx, float cy)
@@ -683,6 +684,9 @@ void write_shape_run(WriterContext& ctx, std::string& out, const InlineObject& o
     // Text wrapped tight around a shape without an outline of its own follows the preset's
     // outline rather than the box.
     doc::Float placement = shape.placement;
+    // An ink stroke's name is where its tool and drawing order go back into the file.
+    if (shape.freeform && shape.freeform->ink)
+        placement.name.reset();
     if ((placement.wrap == doc::WrapKind::Tight || placement.wrap == doc::WrapKind::Through) && !placement.wrapPolygon)
         if (auto polygon = derived_wrap_polygon(shape))
             placement.wrapPolygon = doc::Shared<doc::WrapPolygon>(std::move(*polygon));

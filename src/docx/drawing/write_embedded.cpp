@@ -101,6 +101,11 @@ void fit_node(WriterContext& ctx, XmlNode& node, const EmbedFrame& frame, std::s
             if (key == "id")
                 value = id;
         set_attr(node, "descr", frame.alt);
+        if (f.name)
+            set_attr(node, "name", f.name.str());
+        remove_attrs(node, {"hidden"});
+        if (f.hidden)
+            set_attr(node, "hidden", "1");
     } else if (node.name == "wp:inline" || node.name == "wp:anchor") {
         const auto named = [&](std::string_view name) {
             return std::find_if(node.children.begin(), node.children.end(), [&](const XmlChild& c) {

@@ -72,6 +72,7 @@ struct PaneMemory {
     // document it was made for.
     AccessibilityFindings accessibility;
     SelectionPaneList selection_list;
+    std::optional<SelectionRename> selection_rename;
     bool selection_pane = false;  // the selection pane is open
     AltTextBuffers alt_text;
     SmartArtPaneState smart_art;

@@ -209,7 +209,7 @@ std::optional<TabResult> properties_pane_command(AppState& state, std::string_vi
 
 void properties_pane(AppState& state)
 {
-    if (side_pane_header(state, kPaneId, "Properties")) {
+    if (side_pane_header(state, kPaneId, "Properties", {PaneCloseLook::Chevron, tr_noop("Hide properties panel")})) {
         store_pane_open(state.ui, kPaneId, false);
         return;
     }

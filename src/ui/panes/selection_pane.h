@@ -1,10 +1,13 @@
 #pragma once
 
 // The selection pane: the drawing objects of the document in the order the engine numbers them
-// ("arrange.selectionPane"), each a row with its name and kind and whether it is hidden; a click
-// selects the object ("select.objects"), and "Bring Forward" and "Send Backward" put the selected
-// one in front of the text or behind it. Records "selection.item:<n>", "selection.forward" and
-// "selection.backward".
+// ("arrange.selectionPane"), each a row with its name and kind and an eye that shows or hides it
+// ("arrange.setHidden"); a click selects the object ("select.objects"), a double click or "Rename"
+// edits its name in place ("arrange.rename", Enter or leaving the field keeps it, Escape drops it),
+// "Show All" and "Hide All" act on every object, and "Bring Forward" and "Send Backward" put the
+// selected one in front of the text or behind it. Records "selection.item:<n>", "selection.eye:<n>",
+// "selection.name", "selection.rename", "selection.showAll", "selection.hideAll",
+// "selection.forward" and "selection.backward".
 
 #include "json/value.h"
 #include "ui/frame/app_state.h"
@@ -12,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace calvera::ui {
 
@@ -19,6 +23,14 @@ namespace calvera::ui {
 struct SelectionPaneList {
     DocumentStamp stamp;
     json::Value entries = json::Value::array();
+};
+
+// A name being edited in the list: the object's place, the text typed so far, and whether the
+// field still has to take the keyboard.
+struct SelectionRename {
+    std::size_t index = 0;
+    std::string text;
+    bool focus = true;
 };
 
 // Whether the pane is open. It belongs to the window, not the document's view settings.

@@ -149,7 +149,7 @@ std::optional<TabResult> side_pane_command(AppState& state, std::string_view id,
     return std::move(*checked);
 }
 
-bool side_pane_header(AppState& state, std::string_view id, std::string_view title)
+bool side_pane_header(AppState& state, std::string_view id, std::string_view title, const PaneClose& look)
 {
     const bool rtl = panes_detail::panes_mirrored(state);
     const ThemePalette palette = current_palette(state);
@@ -172,10 +172,17 @@ bool side_pane_header(AppState& state, std::string_view id, std::string_view tit
     const bool clicked = ImGui::InvisibleButton(button_id.c_str(), ImVec2(kCloseButton, kCloseButton));
     if (ImGui::IsItemHovered()) {
         dl->AddRectFilled(im(close.min), im(close.max), palette.hover_fill, 3);
-        ImGui::SetTooltip("%s", widget_label(tr("Close"), rtl).c_str());
+        ImGui::SetTooltip("%s", widget_label(tr(look.hover), rtl).c_str());
     }
     const Rect glyph{{close.min.x + 4, close.min.y + 4}, {close.max.x - 4, close.max.y - 4}};
-    if (!paint_icon_texture(dl, glyph, "close", palette.text_muted, rtl)) {
+    if (look.look == PaneCloseLook::Chevron) {
+        // Toward the edge the pane is docked at: the right one, the left one in the Arabic interface.
+        const float cx = (glyph.min.x + glyph.max.x) / 2, cy = (glyph.min.y + glyph.max.y) / 2;
+        const float d = glyph.width() / 4;
+        const ImVec2 points[] = {ImVec2(rtl ? cx + d / 2 : cx - d / 2, cy - 2 * d), ImVec2(rtl ? cx - 1.5f * d : cx + 1.5f * d, cy),
+                                 ImVec2(rtl ? cx + d / 2 : cx - d / 2, cy + 2 * d)};
+        dl->AddPolyline(points, 3, palette.text_muted, ImDrawFlags_None, 1.6f);
+    } else if (!paint_icon_texture(dl, glyph, "close", palette.text_muted, rtl)) {
         dl->AddLine(im(glyph.min), im(glyph.max), palette.text_muted, 1.5f);
         dl->AddLine(ImVec2(glyph.min.x, glyph.max.y), ImVec2(glyph.max.x, glyph.min.y), palette.text_muted, 1.5f);
     }

@@ -9,6 +9,7 @@
 #include "ui/state/ui_state.h"
 
 #include <optional>
+#include <cstdint>
 #include <string_view>
 
 namespace calvera::ui {
@@ -38,8 +39,16 @@ void follow_kept_open_panes(AppState& state);
 // widgets "pane:<id>" (the whole pane), "pane:<id>.close" and "pane:<id>.resize".
 [[nodiscard]] Rect draw_side_panes(AppState& state, Rect area);
 
+// How the header's close button looks: a cross that says "Close", or a chevron pointing to the
+// edge the pane is docked at, for a pane that is put away rather than closed.
+enum class PaneCloseLook : std::uint8_t { Cross, Chevron };
+struct PaneClose {
+    PaneCloseLook look = PaneCloseLook::Cross;
+    std::string_view hover = "Close";  // English; translated when shown
+};
+
 // The header every pane opens with: the title and, at the far edge, the close button. True when
 // the close button was clicked this frame. Records "pane:<id>.close".
-bool side_pane_header(AppState& state, std::string_view id, std::string_view title);
+bool side_pane_header(AppState& state, std::string_view id, std::string_view title, const PaneClose& close = {});
 
 }

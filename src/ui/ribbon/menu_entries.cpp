@@ -6,6 +6,7 @@
 #include "ui/chrome/command_search.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/i18n/i18n.h"
+#include "ui/panes/properties_pane.h"
 #include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/ribbon_layout.h"
@@ -217,6 +218,10 @@ bool irab_menu(AppState& state)
         chosen |= entry(state, layer.label, "view.irab", json::Value::object({{"layer", layer.value}}), false);
         ImGui::PopID();
     }
+    ImGui::Separator();
+    // The properties pane beside the page, where the i'rab of the selected words is shown.
+    const bool open = properties_pane_open(state);
+    chosen |= entry(state, tr_noop("Properties panel"), "ui.propertiesPane", json::Value::object({{"value", !open}}), open);
     return chosen;
 }
 

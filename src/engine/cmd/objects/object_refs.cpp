@@ -440,6 +440,8 @@ std::uint64_t pane_index_param(const json::Value& params)
 
 std::string pane_name(const doc::InlineObject& object, std::size_t number)
 {
+    if (const doc::Float* placement = placement_of(object); placement && placement->name)
+        return placement->name.str();
     const std::string n = std::to_string(number);
     if (const auto* image = std::get_if<doc::InlineObject::Image>(&object.value))
         return image->alt.empty() ? "Picture " + n : image->alt;
