@@ -7,6 +7,7 @@
 #include "doc/construct.h"
 #include "engine/executor.h"
 #include "engine/session.h"
+#include "ui/dialogs/colors/colors_dialog.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/frame/app_state.h"
@@ -123,6 +124,26 @@ void BM_OpenNewStyleDialog(benchmark::State& state) { open_to_first_frame(state,
 BENCHMARK(BM_OpenNewStyleDialog)->Unit(benchmark::kMillisecond);
 
 }
+
+// The Colors dialog opens on top of the ribbon or a dialog, outside the host; its custom page
+// draws the most: the hue and saturation mesh and the lightness strip.
+void BM_OpenColorsDialogCustomPage(benchmark::State& state)
+{
+    Toolkit toolkit;
+    ui::AppState app = long_document();
+    for (auto _ : state) {
+        ui::open_colors_dialog(app, ui::ColourTarget{"format.color"}, calvera::doc::Rgb{0x70, 0x30, 0xA0});
+        app.colors_dialog->page = ui::ColorsPage::Custom;
+        ImGui::NewFrame();
+        (void)ui::draw_colors_dialog(app);
+        ImGui::Render();
+        state.PauseTiming();
+        app.colors_dialog.reset();
+        app.widgets.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenColorsDialogCustomPage)->Unit(benchmark::kMillisecond);
 
 void BM_OpenSymbolDialog(benchmark::State& state) { open_to_first_frame(state, "symbol"); }
 BENCHMARK(BM_OpenSymbolDialog)->Unit(benchmark::kMillisecond);
