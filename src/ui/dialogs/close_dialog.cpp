@@ -6,6 +6,7 @@
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -170,6 +171,40 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
     ImGui::PopID();
 }
 
+constexpr RowChoice kColumnChoices[] = {RowChoice::Save, RowChoice::Save, RowChoice::SaveAs, RowChoice::Later};
+
+// Under a column's label: the box that sets the column for every row at once.
+void draw_header_box(AppState& state, std::vector<CloseRow>& rows, std::size_t column)
+{
+    if (column == 0)
+        return;
+    const bool arabic = state.interface_language == "ar";
+    const std::string label = std::string(tr("Select All")) + " — " + std::string(tr(kCloseColumns[column].title));
+    ImGui::PushID(static_cast<int>(column));
+    if (column == 4) {
+        const DiscardedRows discarded = close_rows_discarded(rows);
+        bool all = discarded == DiscardedRows::All;
+        if (discarded == DiscardedRows::Some)
+            ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
+        if (ImGui::Checkbox("##all", &all)) {
+            for (CloseRow& row : rows)
+                row.dont_save = all;
+        }
+        if (discarded == DiscardedRows::Some)
+            ImGui::PopItemFlag();
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("%s", widget_label(tr("Don't Save discards changes; the original file is not deleted."), arabic).c_str());
+    } else {
+        bool all = close_rows_all_chose(rows, kColumnChoices[column]);
+        if (ImGui::Checkbox("##all", &all))
+            close_rows_choose(rows, kColumnChoices[column]);
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("%s", widget_label(label, arabic).c_str());
+    }
+    record_item(state, "close.all:" + std::to_string(column), true);
+    ImGui::PopID();
+}
+
 void draw_review(AppState& state)
 {
     CloseReview& review = *state.close.review;
@@ -199,6 +234,7 @@ void draw_review(AppState& state)
                 for (std::size_t c : order) {
                     ImGui::TableNextColumn();
                     ImGui::TableHeader(headers[c].c_str());
+                    draw_header_box(state, review.rows, c);
                 }
                 for (std::size_t i = 0; i < review.rows.size(); ++i) {
                     ImGui::TableNextRow();
@@ -266,6 +302,27 @@ void draw_review(AppState& state)
     ImGui::End();
 }
 
+}
+
+bool close_rows_all_chose(const std::vector<CloseRow>& rows, RowChoice choice)
+{
+    return !rows.empty() && std::all_of(rows.begin(), rows.end(), [&](const CloseRow& row) {
+        return row.row_choice == choice && !row.dont_save;
+    });
+}
+
+void close_rows_choose(std::vector<CloseRow>& rows, RowChoice choice)
+{
+    for (CloseRow& row : rows) {
+        row.row_choice = choice;
+        row.dont_save = false;
+    }
+}
+
+DiscardedRows close_rows_discarded(const std::vector<CloseRow>& rows)
+{
+    const auto n = static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [](const CloseRow& r) { return r.dont_save; }));
+    return n == 0 ? DiscardedRows::None : n == rows.size() ? DiscardedRows::All : DiscardedRows::Some;
 }
 
 std::array<std::size_t, 5> close_column_order(bool arabic)
