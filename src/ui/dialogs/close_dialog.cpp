@@ -123,6 +123,9 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
         break;
     }
     case 2: {
+        // A discarded row is not saved under another name either.
+        const DisabledScope off(row.dont_save);
+        const bool usable = !busy && !row.dont_save;
         ImGui::BeginGroup();
         char buffer[512];
         const std::size_t n = std::min(row.name.size(), sizeof buffer - 1);
@@ -133,13 +136,13 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
             row.name = buffer;
         if (ImGui::IsItemActive())
             row.row_choice = RowChoice::SaveAs;
-        record_item(state, "close.name" + suffix, !busy);
+        record_item(state, "close.name" + suffix, usable);
         ImGui::SameLine();
         if (ImGui::SmallButton("\xE2\x80\xA6"))
             pending = CloseDialogAction{CloseDialogActionKind::BrowseSaveAs, index};
         if (ImGui::IsItemHovered())
             ImGui::SetTooltip("%s", widget_label(tr("Browse Save As location")).c_str());
-        record_item(state, "close.browse" + suffix, !busy);
+        record_item(state, "close.browse" + suffix, usable);
         {
             ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetColorU32(ImGuiCol_TextDisabled));
             interface_text(row.location || row.path ? std::string_view(destination_label(row))
@@ -149,7 +152,7 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
         ImGui::EndGroup();
         if (ImGui::IsItemClicked())
             row.row_choice = RowChoice::SaveAs;
-        record_item(state, "close.saveAs" + suffix, !busy);
+        record_item(state, "close.saveAs" + suffix, usable);
         if (row.row_choice == RowChoice::SaveAs) {
             const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
             ImGui::GetWindowDrawList()->AddRect(low, high, ImGui::GetColorU32(ImGuiCol_CheckMark), 3.0f, 0, 2.5f);
