@@ -1,5 +1,5 @@
-// The chrome's share of a frame at the window's 1440 x 920 points: the status bar, the quick access
-// buttons, the title and its search box, drawn into the toolkit's lists without a window; the same
+// The chrome's share of a frame at the window's 1440 x 920 points: the status bar and the title
+// strip (quick access buttons, the name, the account, the language switch, the search box), drawn into the toolkit's lists without a window; the same
 // with the command search box open over them, and the Options frame on its busiest page. Beside
 // them the search over the whole command table for one keystroke: the first (which builds the
 // table's search texts for the language) and the steady ones after it, in English and in Arabic.
@@ -11,12 +11,10 @@
 #include "engine/session.h"
 #include "ui/chrome/chrome_commands.h"
 #include "ui/chrome/command_search.h"
-#include "ui/chrome/quick_access.h"
 #include "ui/chrome/status_bar.h"
 #include "ui/chrome/title_bar.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
-#include "ui/ribbon/ribbon_layout.h"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -50,8 +48,7 @@ void chrome_frames(benchmark::State& state, bool search_open, bool options_open)
         ImGui::NewFrame();
         app.widgets.clear();
         ui::draw_status_bar(app, 1440, 920);
-        ui::draw_quick_access(app, 1440, ui::kTabRowHeight);
-        ui::draw_title(app, 1440, ui::kTabRowHeight);
+        ui::draw_title_strip(app, 1440);
         ui::draw_chrome_overlays(app, 1440, 920);
         ImGui::Render();
     };

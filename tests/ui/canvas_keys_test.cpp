@@ -11,6 +11,14 @@ namespace {
 
 using namespace canvas_fixtures;
 
+// Frames 16 ms apart from `ms` on until a wheel notch has glided all the way; the time reached.
+double glide_out(AppState& state, double ms)
+{
+    for (int i = 0; i < 200 && scroll_in_motion(state.canvas.wheel_scroll); ++i)
+        canvas_update(state, kArea, {}, ms += 16);
+    return ms;
+}
+
 TEST(CanvasScroll, WheelStepsWithTheZoomAndOnlyOverTheCanvas)
 {
     struct Case {
@@ -32,9 +40,14 @@ TEST(CanvasScroll, WheelStepsWithTheZoomAndOnlyOverTheCanvas)
     EXPECT_EQ(state.canvas.scroll_offset.y, 0);
     const std::vector<InputEvent> over_pages = {PointerMoved{{500, 400}}, wheel_lines(-3)};
     canvas_update(state, kArea, over_pages, 32);
-    EXPECT_NEAR(state.canvas.scroll_offset.y, 3 * 56, 1e-3f);
+    // The notches glide: part of the way in the first frame, all of it soon after.
+    EXPECT_GT(state.canvas.scroll_offset.y, 0);
+    EXPECT_LT(state.canvas.scroll_offset.y, 3 * 56);
+    double ms = glide_out(state, 32);
+    EXPECT_NEAR(state.canvas.scroll_offset.y, 3 * 56, 1e-2f);
     const std::vector<InputEvent> back = {wheel_lines(10)};
-    canvas_update(state, kArea, back, 48);
+    canvas_update(state, kArea, back, ms += 16);
+    (void)glide_out(state, ms);
     EXPECT_EQ(state.canvas.scroll_offset.y, 0) << "never above the content";
 }
 
@@ -201,12 +214,14 @@ TEST(CanvasKeys, ShiftWheelScrollsSidewaysAndAnEndlessTurnIsIgnored)
     ASSERT_GT(state.canvas.max_scroll.x, 100);
     const std::vector<InputEvent> down = {PointerMoved{{500, 400}}, wheel_lines(-3)};
     canvas_update(state, kArea, down, 16);
+    double ms = glide_out(state, 16);
     const Point2 before = state.canvas.scroll_offset;
     ASSERT_GT(before.y, 0);
 
     WheelEvent sideways = wheel_lines(-1);
     sideways.modifiers.shift = true;
-    canvas_update(state, kArea, std::vector<InputEvent>{sideways}, 32);
+    canvas_update(state, kArea, std::vector<InputEvent>{sideways}, ms += 16);
+    ms = glide_out(state, ms);
     EXPECT_GT(state.canvas.scroll_offset.x, before.x);
     EXPECT_EQ(state.canvas.scroll_offset.y, before.y);
 
@@ -214,7 +229,8 @@ TEST(CanvasKeys, ShiftWheelScrollsSidewaysAndAnEndlessTurnIsIgnored)
     WheelEvent endless = wheel_lines(std::numeric_limits<float>::infinity());
     WheelEvent unread = wheel_lines(0);
     unread.delta.x = std::numeric_limits<float>::quiet_NaN();
-    canvas_update(state, kArea, std::vector<InputEvent>{endless, unread}, 48);
+    canvas_update(state, kArea, std::vector<InputEvent>{endless, unread}, ms += 16);
+    (void)glide_out(state, ms);
     EXPECT_EQ(state.canvas.scroll_offset.x, placed.x);
     EXPECT_EQ(state.canvas.scroll_offset.y, placed.y);
 }

@@ -19,7 +19,8 @@ TEST(CanvasScroll, ZoomKeepsThePointUnderThePointer)
     ASSERT_TRUE(before);
     const std::vector<InputEvent> zoom = {PointerMoved{pointer}, wheel_lines(3, true)};
     canvas_update(state, kArea, zoom, 16);
-    EXPECT_NEAR(state.session.view.zoom, std::pow(kWheelZoomStep, 3), 1e-3);
+    // Three notches are three zoom steps of e^0.1.
+    EXPECT_NEAR(state.session.view.zoom, std::exp(0.3), 1e-3);
     const auto after = canvas_hit_page(state.page_screen_rects, state.canvas.pages, state.canvas.scale, pointer.x,
                                        pointer.y);
     ASSERT_TRUE(after);

@@ -38,9 +38,10 @@ TEST(CloseDialog, RowCellsSetTheRowsChoice)
         {"close.save:0", false, RowChoice::Later, RowChoice::Save, {0, 0}},
         // Anywhere on the destination cell, not only its browse button: here its folder line.
         {"close.saveAs:0", false, RowChoice::Save, RowChoice::SaveAs, {0, 8}},
-        // Don't Save greys out Save and Decide later.
+        // Don't Save greys out Save, Save As and Decide later.
         {"close.later:0", true, RowChoice::Save, RowChoice::Save, {0, 0}},
         {"close.save:0", true, RowChoice::Later, RowChoice::Later, {0, 0}},
+        {"close.saveAs:0", true, RowChoice::Save, RowChoice::Save, {0, 8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.widget + (c.dont_save ? " with Don't Save" : ""));
@@ -51,7 +52,7 @@ TEST(CloseDialog, RowCellsSetTheRowsChoice)
         row.row_choice = c.before;
         frames.click(state, c.widget, c.offset);
         EXPECT_EQ(state.close.review->rows[0].row_choice, c.after);
-        EXPECT_EQ(DialogFrames::find(state, c.widget)->enabled, !c.dont_save || c.widget == "close.saveAs:0");
+        EXPECT_EQ(DialogFrames::find(state, c.widget)->enabled, !c.dont_save);
         EXPECT_FALSE(state.close.pending_action) << "a cell asks the flow for nothing";
     }
 }

@@ -9,6 +9,28 @@ namespace {
 
 using namespace close_flow_fixtures;
 
+// The header boxes: a choice column's box only ticks, and clears Don't Save on the way; the Don't
+// Save box shows a mixed state and discards every row from it.
+TEST(CloseDialog, TheHeaderBoxesSetEveryRowAtOnce)
+{
+    std::vector<CloseRow> rows(2);
+    EXPECT_FALSE(close_rows_all_chose({}, RowChoice::Save)) << "no rows, no tick";
+    EXPECT_TRUE(close_rows_all_chose(rows, RowChoice::Save));
+    rows[0].dont_save = true;
+    EXPECT_FALSE(close_rows_all_chose(rows, RowChoice::Save)) << "a discarded row unticks the choice boxes";
+    EXPECT_EQ(close_rows_discarded(rows), DiscardedRows::Some);
+    rows[1].dont_save = true;
+    EXPECT_EQ(close_rows_discarded(rows), DiscardedRows::All);
+    close_rows_choose(rows, RowChoice::Later);
+    for (const CloseRow& row : rows) {
+        EXPECT_EQ(row.row_choice, RowChoice::Later);
+        EXPECT_FALSE(row.dont_save);
+    }
+    EXPECT_TRUE(close_rows_all_chose(rows, RowChoice::Later));
+    EXPECT_FALSE(close_rows_all_chose(rows, RowChoice::Save));
+    EXPECT_EQ(close_rows_discarded(rows), DiscardedRows::None);
+}
+
 TEST(CloseDialog, DestinationsColumnsAndMenuEntries)
 {
     struct Case {

@@ -192,11 +192,13 @@ TEST_F(ChromeDesktop, TheTitleNamesTheDocumentAndSaysWhenItHasUnsavedChanges)
     const json::Value edited = until_drawn(" \u2014 Edited");
     EXPECT_TRUE(has_text(edited, " \u2014 Edited"));
     EXPECT_TRUE(has_text(edited, "Document1"));
-    // Centred on the window, clear of the ribbon's tabs.
+    // In the title strip above the ribbon's tabs, centred on the window.
     const auto title = widget(edited, "title");
     const auto help = widget(edited, "tab:Help");
-    ASSERT_TRUE(title && help);
-    EXPECT_GT(title->x, help->x + help->w);
+    const auto strip = widget(edited, "title.drag");
+    ASSERT_TRUE(title && help && strip);
+    EXPECT_LE(title->y + title->h, help->y);
+    EXPECT_NEAR(title->cx(), strip->cx(), 1);
     keep_screenshot("title-edited");
 }
 

@@ -23,18 +23,18 @@ bool bold_at_selection(AppState& state)
     return bold && bold->is_bool() && bold->boolean();
 }
 
-TEST_F(CommandSearchBox, TheTitleRowsBoxOpensIt)
+TEST_F(CommandSearchBox, TheTitleStripsBoxOpensIt)
 {
     const auto box = widget("title.search");
     ASSERT_TRUE(box);
-    EXPECT_TRUE(drew("Search commands and help"));
-    // Beside the quick access buttons, clear of the tabs and the title.
+    EXPECT_TRUE(drew("Search commands  Ctrl+K"));
+    // In the strip above the tabs, past the title, which the quick access buttons come before.
     const auto help = widget("tab:Help");
     const auto save = widget("qat:file.save");
     const auto title = widget("title");
     ASSERT_TRUE(help && save && title);
-    EXPECT_GT(box->rect.min.x, help->rect.max.x);
-    EXPECT_LT(box->rect.max.x, save->rect.min.x);
+    EXPECT_LE(box->rect.max.y, help->rect.min.y);
+    EXPECT_LT(save->rect.max.x, title->rect.min.x);
     EXPECT_LT(title->rect.max.x, box->rect.min.x);
     keep_screenshot(settle(), "title-row-search");
     click("title.search");
@@ -136,7 +136,7 @@ TEST_F(CommandSearchBox, AReservedTextShowsAZeroWidthSpaceButKeepsTheQuery)
     EXPECT_EQ(rows, kCommandSearchRows);
 }
 
-// The application menu beside the search box: Preferences opens Options (the File tab's page
+// The application menu under the strip's app-name button: Preferences opens Options (the File tab's page
 // where this build has one), About the About box, and the update check only says who checks.
 TEST_F(CommandSearchBox, TheApplicationMenuLeadsToOptionsAndAbout)
 {

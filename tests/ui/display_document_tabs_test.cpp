@@ -8,6 +8,7 @@
 #include "render/pixmap.h"
 #include "test_paths.h"
 #include "ui/chrome/documents_bar.h"
+#include "ui/chrome/title_bar.h"
 #include "ui/ribbon/ribbon_layout.h"
 
 #include <gtest/gtest.h>
@@ -194,7 +195,8 @@ TEST_F(DocumentTabsInWindow, RailTakesTheSideByTheOptionsAndHidesToNumbers)
 TEST_F(DocumentTabsInWindow, AutomaticLayoutFallsBackToTheRailWhenTheStripIsFull)
 {
     new_documents(2);
-    EXPECT_LT(widget("doc:1")->rect.max.y, kTabRowHeight + kRibbonHeight + kDocumentsBarHeight + 1) << "two fit";
+    EXPECT_LT(widget("doc:1")->rect.max.y, kTitleStripHeight + kTabRowHeight + kRibbonHeight + kDocumentsBarHeight + 1)
+        << "two fit";
     new_documents(13);
     const auto first = widget("doc:1"), last = widget("doc:15");
     ASSERT_TRUE(first && last);

@@ -93,6 +93,18 @@ bool has_latin_letter(std::string_view text)
     return false;
 }
 
+// What every language shows as it is: the program's name and the language switch, which names both
+// languages in their own letters.
+bool same_in_every_language(std::string_view text) { return text == "Norvel Calvera" || text == "EN \u21c4 \u0639"; }
+
+// A translated text keeps its key chord in the keys' own letters ("... Ctrl+K").
+bool latin_only_in_a_key_chord(std::string_view text)
+{
+    const std::size_t chord = text.find("Ctrl+");
+    return chord != std::string_view::npos && has_arabic_letter(text.substr(0, chord)) &&
+           !has_latin_letter(text.substr(0, chord));
+}
+
 TEST_F(ArabicWindow, EveryDrawnTextIsArabicButNamesAndNumbersAndTheFrameMirrors)
 {
     control("file.new");
@@ -122,7 +134,7 @@ TEST_F(ArabicWindow, EveryDrawnTextIsArabicButNamesAndNumbersAndTheFrameMirrors)
         const std::string_view t = text.str();
         if (has_arabic_letter(t))
             ++arabic_texts;
-        else if (!names.contains(std::string(t))) {
+        else if (!names.contains(std::string(t)) && !same_in_every_language(t)) {
             EXPECT_FALSE(has_latin_letter(t)) << "left in English: " << t;
         }
     }
@@ -178,7 +190,7 @@ TEST_F(ArabicWindow, SwitchingTheLanguageRedrawsTheNextFrameThereAndBack)
     std::size_t arabic_texts = 0;
     for (const std::string& t : arabic) {
         arabic_texts += has_arabic_letter(t);
-        if (!is_name(t)) {
+        if (!is_name(t) && !same_in_every_language(t) && !latin_only_in_a_key_chord(t)) {
             EXPECT_FALSE(has_latin_letter(t)) << "left in English: " << t;
         }
     }
@@ -205,8 +217,11 @@ TEST_F(ArabicWindow, SwitchingTheLanguageRedrawsTheNextFrameThereAndBack)
     EXPECT_EQ(saved_language(), "en");
     const std::vector<std::string> english = drawn_texts();
     ASSERT_GT(english.size(), 10u);
-    for (const std::string& t : english)
-        EXPECT_FALSE(has_arabic_letter(t)) << "left in Arabic: " << t;
+    for (const std::string& t : english) {
+        if (!same_in_every_language(t)) {
+            EXPECT_FALSE(has_arabic_letter(t)) << "left in Arabic: " << t;
+        }
+    }
     EXPECT_NE(std::ranges::find(english, "File"), english.end());
     EXPECT_NE(std::ranges::find(english, "Home"), english.end());
     EXPECT_LT(file_tab().min.x, width / 4);
@@ -260,7 +275,7 @@ TEST_F(ArabicWindow, EveryTabsGroupsReadInArabic)
         std::size_t captions = 0;
         for (const json::Value& text : *texts->as_array()) {
             const std::string_view t = text.str();
-            if (app->state.display_name && t == *app->state.display_name)
+            if ((app->state.display_name && t == *app->state.display_name) || same_in_every_language(t))
                 continue;
             EXPECT_FALSE(has_latin_letter(t) && !has_arabic_letter(t)) << "left in English: " << t;
             captions += has_arabic_letter(t);

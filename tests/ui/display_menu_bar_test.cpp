@@ -506,7 +506,9 @@ TEST_F(MenuWindow, TheTabOverflowMenuOpensATabThatDidNotFit)
     keep_screenshot(settle(), "tab-overflow-strip");
     const auto save = widget("qat:file.save");
     ASSERT_TRUE(save);
-    EXPECT_LE(widget("tab:\xc2\xbb")->rect.max.x, save->rect.min.x) << "the button is not under the quick access";
+    // The quick access buttons sit in the title strip above the tab row, clear of the button.
+    EXPECT_GE(widget("tab:\xc2\xbb")->rect.min.y, save->rect.max.y) << "the button is under the quick access";
+    EXPECT_LE(widget("tab:\xc2\xbb")->rect.max.x, 760);
     click("tab:\xc2\xbb");
     ASSERT_TRUE(widget("overflow:Help"));
     EXPECT_FALSE(widget("overflow:Home")) << "only the tabs left out are listed";

@@ -9,6 +9,7 @@
 #include "engine/executor.h"
 #include "engine/session.h"
 #include "doc/construct.h"
+#include "ui/chrome/title_bar.h"
 #include "ui/frame/desktop_app.h"
 #include "ui/frame/open_prompt.h"
 #include "ui/theme/palette.h"
@@ -474,7 +475,7 @@ TEST_F(WindowByHand, TheRibbonCaptionsReadOnScreen)
     const auto [ox, oy] = window_origin();
     const auto screen = testing::read_screen(screen_folder);
     ASSERT_TRUE(screen);
-    const int line = static_cast<int>(kTabRowHeight + kGroupCaptionY);
+    const int line = static_cast<int>(kTitleStripHeight + kTabRowHeight + kGroupCaptionY);
     std::uint32_t darkest = 0xFFFFFFFFu;
     int darkest_sum = 3 * 255 + 1;
     for (int y = line - 6; y <= line + 6; ++y) {

@@ -96,8 +96,8 @@ TEST(KeyboardMap, UnfocusedShortcuts)
     state.session.view.fullScreen = true;
     ASSERT_TRUE(engine::execute(state.session, "caret.wordLeft", json::Value::object({{"extend", true}})));
     run_frame(state, {key("KeyQ", true, "a"), key("KeyQ"), key("Escape"), paste("z")});
-    EXPECT_EQ(g_calls, (std::vector<Call>{{"ui.dialog", json::Value::object({{"name", "commands"}})},
-                                          {"view.fullScreen", json::Value::object({{"value", false}})}}))
+    EXPECT_TRUE(state.chrome.search.open) << "Alt+Q opens the command search";
+    EXPECT_EQ(g_calls, (std::vector<Call>{{"view.fullScreen", json::Value::object({{"value", false}})}}))
         << "full screen is left whatever the selection; a paste goes to what has the keyboard";
 }
 

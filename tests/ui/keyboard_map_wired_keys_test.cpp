@@ -22,8 +22,6 @@ TEST(KeyboardMap, WiredKeysAndPasteFallbacks)
     };
     auto full_screen = [](AppState& state) { state.session.view.fullScreen = true; };
     const std::vector<Case> cases = {
-        {"Alt+Q opens the command search, not its chord's command", {}, {key("KeyQ", true, "a")},
-         {{"ui.dialog", json::Value::object({{"name", "commands"}})}}},
         {"Shift+Delete cuts the selection", select_word, {key("Delete", true, "s")}, {{"edit.cut", none()}}},
         {"Shift+Delete without a selection does nothing", {}, {key("Delete", true, "s")}, {}},
         {"Escape in full screen leaves it", full_screen, {key("Escape")},
@@ -69,6 +67,11 @@ TEST(KeyboardMap, WiredKeysAndPasteFallbacks)
         run_frame(state, c.events);
         EXPECT_EQ(g_calls, c.calls);
     }
+    // Alt+Q opens the command search itself, not its chord's command.
+    AppState searching = focused_state();
+    run_frame(searching, {key("KeyQ", true, "a")});
+    EXPECT_TRUE(searching.chrome.search.open);
+    EXPECT_TRUE(g_calls.empty());
 }
 
 TEST(KeyboardMap, ShiftDeletePutsTheCutOnTheClipboardAndShiftF10OpensTheMenuBelowTheCaret)

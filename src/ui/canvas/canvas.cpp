@@ -396,16 +396,20 @@ bool scroll_bar_event(CanvasState& canvas, const InputEvent& event)
 }
 
 struct FrameInput {
-    Point2 wheel;  // scroll distance toward the start, screen points
-    std::optional<ZoomAnchor> anchor;
+    // The wheel turns over the canvas, with the keys and presses that stop a glide or a coast.
+    std::vector<InputEvent> wheel;
+    std::optional<Point2> zoom_pointer;  // where the pointer was at the zoom turn
 };
 
 void handle_events(AppState& state, const Rect& area, std::span<const InputEvent> events, double now_ms,
                    bool& changed, FrameInput& frame)
 {
     CanvasState& canvas = state.canvas;
-    bool zoomed = false;
     for (const InputEvent& event : events) {
+        const auto* key = std::get_if<KeyEvent>(&event);
+        const auto* press = std::get_if<PointerButtonEvent>(&event);
+        if ((key && key->pressed) || (press && press->pressed) || std::holds_alternative<TextEvent>(event))
+            frame.wheel.push_back(event);
         if (scroll_bar_event(canvas, event)) {
             changed = true;
             continue;
@@ -444,33 +448,10 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
             const bool hovered = canvas.dragging || (canvas.pointer && contains(area, *canvas.pointer));
             if (!hovered)
                 continue;
-            if (wheel->modifiers.ctrl || wheel->modifiers.command) {
-                // Ctrl with the wheel zooms, at most once a frame, keeping within 10 to 500 %.
-                if (zoomed || wheel->delta.y == 0 || !canvas.pointer)
-                    continue;
-                if (auto hit = canvas_hit_page(state.page_screen_rects, canvas.pages, canvas.scale, canvas.pointer->x,
-                                               canvas.pointer->y))
-                    frame.anchor = ZoomAnchor{hit->page, hit->point, *canvas.pointer};
-                const float factor = std::pow(kWheelZoomStep, wheel->delta.y);
-                const double percent =
-                    std::clamp(static_cast<double>(factor * canvas.scale / kPointsPerPagePoint) * 100, 10.0, 500.0);
-                (void)engine::execute(state.session, "view.zoom", json::Value::object({{"value", percent}}));
-                zoomed = true;
-                changed = true;
-                continue;
-            }
-            const float unit = wheel->unit == WheelUnit::Point  ? 1.0f
-                               : wheel->unit == WheelUnit::Line ? wheel_line_step(canvas.scale)
-                                                                : area.height();
-            Point2 delta{wheel->delta.x * unit, wheel->delta.y * unit};
-            // A device that reports an endless turn moves nothing rather than losing the place.
-            if (!std::isfinite(delta.x) || !std::isfinite(delta.y))
-                continue;
-            // Shift turns the wheel sideways, for pages wider than the window.
-            if (wheel->modifiers.shift)
-                delta = Point2{delta.x + delta.y, 0};
-            frame.wheel.x += delta.x;
-            frame.wheel.y += delta.y;
+            // A turn with Ctrl zooms about the point under the pointer; the others scroll.
+            if (wheel_modifiers_match(wheel->modifiers, WheelOptions{}.zoom) && canvas.pointer)
+                frame.zoom_pointer = canvas.pointer;
+            frame.wheel.push_back(event);
             changed = true;
         } else if (keys_held_back(state)) {
             // The prompt is about this document: nothing typed reaches it.
@@ -671,6 +652,21 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     if (requested && !canvas.widget_has_keyboard)
         canvas.has_focus = true;
     const double dt = std::clamp((now_ms - std::exchange(canvas.last_frame_ms, now_ms)) / 1000, 0.0, 0.1);
+    // Zoom first: the pages are placed at the zoom this frame ends with.
+    const WheelOptions wheel_options;
+    const CanvasWheelInput wheel_input{frame.wheel, dt, now_ms / 1000, area.height()};
+    std::optional<ZoomAnchor> zoom_anchor;
+    if (const float factor = canvas_zoom_factor(canvas.wheel_zoom, wheel_input, wheel_options, false);
+        factor != 1 && frame.zoom_pointer) {
+        if (auto hit = canvas_hit_page(state.page_screen_rects, canvas.pages, canvas.scale, frame.zoom_pointer->x,
+                                       frame.zoom_pointer->y))
+            zoom_anchor = ZoomAnchor{hit->page, hit->point, *frame.zoom_pointer};
+        // Within 10 to 500 %.
+        const double percent =
+            std::clamp(static_cast<double>(factor * canvas.scale / kPointsPerPagePoint) * 100, 10.0, 500.0);
+        (void)engine::execute(state.session, "view.zoom", json::Value::object({{"value", percent}}));
+        changed = true;
+    }
 
     PlacementView view;
     view.mode = state.session.view.mode;
@@ -703,7 +699,7 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     const std::vector<Rect>& placed = canvas.placement.rects;
 
     // The page point under the pointer at the zoom gesture stays under it at the new zoom.
-    if (const auto& anchor = frame.anchor; anchor && anchor->page < placed.size() && anchor->page < canvas.pages.size()) {
+    if (const auto& anchor = zoom_anchor; anchor && anchor->page < placed.size() && anchor->page < canvas.pages.size()) {
         const Rect& page = placed[anchor->page];
         const float width = canvas.pages[anchor->page].width;
         const float s = width > 0 ? page.width() / width : scale;
@@ -746,7 +742,11 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     }
 
     // The scroll step: a request wins over this frame's wheel and edge scrolling.
-    Point2 delta = frame.wheel;
+    Point2 delta = canvas_scroll_delta(canvas.wheel_scroll, wheel_input, wheel_options, true, true,
+                                       wheel_line_step(canvas.scale), view_height);
+    // A notch still gliding or a swipe still coasting wants the next frame.
+    if (scroll_in_motion(canvas.wheel_scroll))
+        changed = true;
     delta.y += autoscroll_delta(state, dt, changed);
     if (canvas.dragging && canvas.pointer) {
         const float ex = edge_scroll(canvas.pointer->x, viewport.min.x, viewport.max.x, dt);

@@ -15,6 +15,7 @@
 #include "ui/canvas/canvas_pointer.h"
 #include "ui/canvas/canvas_scrollbars.h"
 #include "ui/canvas/object_handles.h"
+#include "ui/chrome/wheel_input.h"
 #include "ui/shell/input.h"
 #include "ui/canvas/keyboard_map.h"
 
@@ -58,8 +59,6 @@ inline constexpr float kEdgeScrollFast = 720;
 // Presses this close in time (ms) and place (points) count as one double or triple press.
 inline constexpr double kDoublePressMs = 300;
 inline constexpr float kDoublePressDistance = 6;
-// One wheel notch with Ctrl zooms by this factor.
-inline constexpr float kWheelZoomStep = 1.1f;
 // The caret blinks hard: this long on, this long off.
 inline constexpr double kCaretBlinkMs = 530;
 
@@ -113,6 +112,9 @@ struct CanvasState {
     bool rtl_start_done = false;
     std::optional<std::uint64_t> read_target_page;  // the Read Mode page this frame turns to  // an Arabic interface starts wide content at its right end once
     double last_frame_ms = 0;
+    // The wheel's glide and the touchpad's coasting, and the zoom steps' remainder.
+    ScrollState wheel_scroll;
+    ZoomState wheel_zoom;
     KeyboardState keyboard;
     std::optional<TypingCaret> typing_caret;
     ClipboardHooks clipboard = system_clipboard_hooks();

@@ -3,6 +3,9 @@
 // What the window's chrome keeps between frames beyond the settings: the command search box and
 // the Options frame. Plain values, so the application state copies and moves them freely.
 
+#include "ui/shell/window_fit.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -64,12 +67,35 @@ struct MenuBarNavigation {
     bool alt_spoiled = false;  // another key or a click came while Alt was down
 };
 
+// The title strip's controls as the last frame drew them: the window system's hit test lets the
+// pointer move the window from the rest of the strip.
+struct TitleStripHits {
+    Rect strip;  // empty while the strip is not shown
+    std::vector<Rect> controls;
+    bool maximises = false;  // a double click on the strip maximises or restores the window
+};
+
+// The title strip's rename box: open from a click on the name until it is applied or dismissed.
+struct RenameBoxState {
+    bool open = false;
+    bool opening = false;  // the box opens, with the keyboard, on the next frame
+    std::string name;      // as typed
+    bool refocus = false;  // a refused name is chosen again for retyping
+};
+
 struct ChromeState {
     DocumentTabSettings document_tabs;
     CommandSearchState search;
     OptionsFrameState options;
     ChromeRegion region{};  // the document
     MenuBarNavigation menu_bar;
+    TitleStripHits title_strip;
+    RenameBoxState rename;
+    // The control Tab moved to in the region that has the keyboard (a widget record's id); empty
+    // until Tab is pressed there.
+    std::string tab_focus;
+    // Where each region lay in the last frame, by ChromeRegion's value.
+    std::array<Rect, 4> region_rects{};
 };
 
 }

@@ -9,6 +9,7 @@
 #include "ui/frame/app_state.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/ribbon/menu_bar.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/ui_text.h"
@@ -230,6 +231,15 @@ void take_command_search_requests(AppState& state)
 
 std::optional<TabResult> command_search_command(AppState& state, std::string_view id, const json::Value& params)
 {
+    // The command search is the dialog Alt+Q, Ctrl+K and the Commands buttons ask for by name; no
+    // dialog of the dialog host answers to it.
+    if (id == "ui.dialog") {
+        const json::Value* name = params.is_object() ? params.get("name") : nullptr;
+        if (!name || !name->is_string() || name->str() != "commands")
+            return std::nullopt;
+        state.chrome.search = CommandSearchState{true, {}, true, state.chrome.search.generation + 1};
+        return TabResult(json::Value::object({{"dialog", "commands"}}));
+    }
     if (id != "ui.commandSearch")
         return std::nullopt;
     CommandSearchState& search = state.chrome.search;
@@ -395,6 +405,22 @@ void draw_command_search(AppState& state)
         search = CommandSearchState{};
         state.canvas_focus_request = true;
     }
+}
+
+void command_search_shortcut(AppState& state, std::vector<InputEvent>& events)
+{
+    if (state.dialog || window_layout(state) != "workspace")
+        return;
+    bool asked = false;
+    std::erase_if(events, [&](const InputEvent& e) {
+        const auto* key = std::get_if<KeyEvent>(&e);
+        const bool chord = key && key->key.name == "KeyK" && (key->modifiers.ctrl || key->modifiers.command) &&
+                           !key->modifiers.alt && !key->modifiers.shift && !key->modifiers.mac_command;
+        asked = asked || (chord && key->pressed);
+        return chord;
+    });
+    if (asked)
+        (void)dispatch_command(state, "ui.dialog", json::Value::object({{"name", "commands"}}));
 }
 
 }

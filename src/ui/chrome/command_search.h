@@ -6,6 +6,7 @@
 
 #include "engine/command_spec.h"
 #include "ui/frame/document_tabs.h"
+#include "ui/shell/input.h"
 
 #include <optional>
 #include <span>
@@ -57,6 +58,11 @@ void take_command_search_requests(AppState& state);
 
 // Once a frame, over the workspace.
 void draw_command_search(AppState& state);
+
+// In the workspace layout, Ctrl+K (the command key alone) opens the command search and is taken
+// out of the frame's events, so the page does not insert a link as well; while a dialog is open
+// the key is left to it. The other layouts keep Ctrl+K for the link.
+void command_search_shortcut(AppState& state, std::vector<InputEvent>& events);
 
 // The document search for `text`: the navigation pane shows its results.
 void find_text_in_document(AppState& state, std::string_view text);

@@ -226,6 +226,8 @@ std::vector<std::string> quick_access_buttons(const AppState& state)
 
 float quick_access_extent(const AppState& state) { return kEdge + toolbar_width(quick_access_buttons(state)); }
 
+float quick_access_width(const AppState& state) { return toolbar_width(quick_access_buttons(state)); }
+
 std::vector<std::string_view> quick_access_menu_candidates(const AppState& state)
 {
     std::vector<std::string_view> out;
@@ -287,6 +289,12 @@ void quick_access_context_menu(AppState& state, std::string_view id)
 
 void draw_quick_access(AppState& state, float width, float row_height)
 {
+    const float total = quick_access_width(state);
+    draw_quick_access_at(state, state.interface_language == "ar" ? kEdge : width - kEdge - total, 0, row_height);
+}
+
+void draw_quick_access_at(AppState& state, float left, float row_top, float row_height)
+{
     const bool rtl = state.interface_language == "ar";
     const bool dark = interface_is_dark(state);
     const ImU32 icon = dark ? IM_COL32(214, 215, 218, 255) : IM_COL32(60, 59, 58, 255);
@@ -299,11 +307,11 @@ void draw_quick_access(AppState& state, float width, float row_height)
     const bool can_undo = !session.undo_stack.empty();
     const std::vector<std::string> ids = quick_access_buttons(state);
 
-    // The buttons read in the interface's direction and end at the row's far edge (its start in
-    // Arabic): each command, the list arrow after Undo, then the customise button.
+    // The buttons read in the interface's direction: each command, the list arrow after Undo, then
+    // the customise button.
     const float total = toolbar_width(ids);
-    const float begin = rtl ? kEdge : width - kEdge - total;
-    const float top = (row_height - kButtonHeight) / 2;
+    const float begin = left;
+    const float top = row_top + (row_height - kButtonHeight) / 2;
     float cursor = rtl ? begin + total : begin;
     auto take = [&](float w) {
         const Rect r = rtl ? Rect{{cursor - w, top}, {cursor, top + kButtonHeight}} : Rect{{cursor, top}, {cursor + w, top + kButtonHeight}};

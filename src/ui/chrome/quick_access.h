@@ -46,6 +46,13 @@ void quick_access_context_menu(AppState& state, std::string_view id);
 // for the toolbar's list now; the tab strip ends before them.
 [[nodiscard]] float quick_access_extent(const AppState& state);
 
+// The toolbar's width for its list now.
+[[nodiscard]] float quick_access_width(const AppState& state);
+
+// Draws the buttons from `left` (their left edge, also in Arabic, where they read from the right)
+// in the row from `top` of height `row_height`.
+void draw_quick_access_at(AppState& state, float left, float top, float row_height);
+
 // Draws the buttons at the end of the top row of height `row_height` in a window `width` wide.
 // Records
 // "qat:" and the id of each button, "qat_undo_list" after Undo, "qat_menu_button"; while a menu is

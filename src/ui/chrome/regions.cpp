@@ -1,5 +1,6 @@
 #include "ui/chrome/regions.h"
 
+#include "ui/chrome/tab_focus.h"
 #include "ui/frame/app_state.h"
 
 #include <imgui.h>
@@ -33,6 +34,7 @@ const char* region_window(ChromeRegion region)
 void enter(AppState& state, ChromeRegion region)
 {
     state.chrome.region = region;
+    state.chrome.tab_focus.clear();
     ImGuiIO& io = ImGui::GetIO();
     if (region == ChromeRegion::Document) {
         io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
@@ -102,6 +104,7 @@ void chrome_region_keys(AppState& state, std::vector<InputEvent>& events)
         kept.push_back(std::move(event));
     }
     events = std::move(kept);
+    tab_focus_keys(state, events);
 }
 
 }

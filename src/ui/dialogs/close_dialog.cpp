@@ -6,6 +6,7 @@
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -122,6 +123,9 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
         break;
     }
     case 2: {
+        // A discarded row is not saved under another name either.
+        const DisabledScope off(row.dont_save);
+        const bool usable = !busy && !row.dont_save;
         ImGui::BeginGroup();
         char buffer[512];
         const std::size_t n = std::min(row.name.size(), sizeof buffer - 1);
@@ -132,13 +136,13 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
             row.name = buffer;
         if (ImGui::IsItemActive())
             row.row_choice = RowChoice::SaveAs;
-        record_item(state, "close.name" + suffix, !busy);
+        record_item(state, "close.name" + suffix, usable);
         ImGui::SameLine();
         if (ImGui::SmallButton("\xE2\x80\xA6"))
             pending = CloseDialogAction{CloseDialogActionKind::BrowseSaveAs, index};
         if (ImGui::IsItemHovered())
             ImGui::SetTooltip("%s", widget_label(tr("Browse Save As location")).c_str());
-        record_item(state, "close.browse" + suffix, !busy);
+        record_item(state, "close.browse" + suffix, usable);
         {
             ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetColorU32(ImGuiCol_TextDisabled));
             interface_text(row.location || row.path ? std::string_view(destination_label(row))
@@ -148,7 +152,7 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
         ImGui::EndGroup();
         if (ImGui::IsItemClicked())
             row.row_choice = RowChoice::SaveAs;
-        record_item(state, "close.saveAs" + suffix, !busy);
+        record_item(state, "close.saveAs" + suffix, usable);
         if (row.row_choice == RowChoice::SaveAs) {
             const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
             ImGui::GetWindowDrawList()->AddRect(low, high, ImGui::GetColorU32(ImGuiCol_CheckMark), 3.0f, 0, 2.5f);
@@ -167,6 +171,40 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
         record_item(state, "close.dontSave" + suffix, !busy);
         break;
     }
+    ImGui::PopID();
+}
+
+constexpr RowChoice kColumnChoices[] = {RowChoice::Save, RowChoice::Save, RowChoice::SaveAs, RowChoice::Later};
+
+// Under a column's label: the box that sets the column for every row at once.
+void draw_header_box(AppState& state, std::vector<CloseRow>& rows, std::size_t column)
+{
+    if (column == 0)
+        return;
+    const bool arabic = state.interface_language == "ar";
+    const std::string label = std::string(tr("Select All")) + " — " + std::string(tr(kCloseColumns[column].title));
+    ImGui::PushID(static_cast<int>(column));
+    if (column == 4) {
+        const DiscardedRows discarded = close_rows_discarded(rows);
+        bool all = discarded == DiscardedRows::All;
+        if (discarded == DiscardedRows::Some)
+            ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
+        if (ImGui::Checkbox("##all", &all)) {
+            for (CloseRow& row : rows)
+                row.dont_save = all;
+        }
+        if (discarded == DiscardedRows::Some)
+            ImGui::PopItemFlag();
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("%s", widget_label(tr("Don't Save discards changes; the original file is not deleted."), arabic).c_str());
+    } else {
+        bool all = close_rows_all_chose(rows, kColumnChoices[column]);
+        if (ImGui::Checkbox("##all", &all))
+            close_rows_choose(rows, kColumnChoices[column]);
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("%s", widget_label(label, arabic).c_str());
+    }
+    record_item(state, "close.all:" + std::to_string(column), true);
     ImGui::PopID();
 }
 
@@ -199,6 +237,7 @@ void draw_review(AppState& state)
                 for (std::size_t c : order) {
                     ImGui::TableNextColumn();
                     ImGui::TableHeader(headers[c].c_str());
+                    draw_header_box(state, review.rows, c);
                 }
                 for (std::size_t i = 0; i < review.rows.size(); ++i) {
                     ImGui::TableNextRow();
@@ -266,6 +305,27 @@ void draw_review(AppState& state)
     ImGui::End();
 }
 
+}
+
+bool close_rows_all_chose(const std::vector<CloseRow>& rows, RowChoice choice)
+{
+    return !rows.empty() && std::all_of(rows.begin(), rows.end(), [&](const CloseRow& row) {
+        return row.row_choice == choice && !row.dont_save;
+    });
+}
+
+void close_rows_choose(std::vector<CloseRow>& rows, RowChoice choice)
+{
+    for (CloseRow& row : rows) {
+        row.row_choice = choice;
+        row.dont_save = false;
+    }
+}
+
+DiscardedRows close_rows_discarded(const std::vector<CloseRow>& rows)
+{
+    const auto n = static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [](const CloseRow& r) { return r.dont_save; }));
+    return n == 0 ? DiscardedRows::None : n == rows.size() ? DiscardedRows::All : DiscardedRows::Some;
 }
 
 std::array<std::size_t, 5> close_column_order(bool arabic)

@@ -39,6 +39,15 @@ inline constexpr std::array<CloseColumn, 5> kCloseColumns = {{
 // file, or the invitation to choose one.
 [[nodiscard]] std::string destination_label(const CloseRow& row);
 
+// The header boxes over the columns: a choice column's box is ticked while every row has that
+// choice and none is discarded (never with no rows), and a click gives every row the choice and
+// clears Don't Save; it never unticks. The Don't Save box is ticked when every row is discarded,
+// mixed when some are, and a toggle sets every row's Don't Save alike.
+enum class DiscardedRows : std::uint8_t { None, Some, All };
+[[nodiscard]] bool close_rows_all_chose(const std::vector<CloseRow>& rows, RowChoice choice);
+void close_rows_choose(std::vector<CloseRow>& rows, RowChoice choice);
+[[nodiscard]] DiscardedRows close_rows_discarded(const std::vector<CloseRow>& rows);
+
 enum class TabCloseKind : std::uint8_t { Close = 1, CloseAll = 3, CloseOthers = 4, CloseFollowing = 5 };
 
 struct TabCloseAction {

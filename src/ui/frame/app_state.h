@@ -77,7 +77,11 @@ struct CloseWindow {
 struct MinimizeWindow {
     friend bool operator==(const MinimizeWindow&, const MinimizeWindow&) = default;
 };
-using WindowCommand = std::variant<FocusWindow, ResizeWindow, MoveWindow, CloseWindow, MinimizeWindow>;
+// Maximises the window, or restores a maximised one.
+struct ToggleMaximizeWindow {
+    friend bool operator==(const ToggleMaximizeWindow&, const ToggleMaximizeWindow&) = default;
+};
+using WindowCommand = std::variant<FocusWindow, ResizeWindow, MoveWindow, CloseWindow, MinimizeWindow, ToggleMaximizeWindow>;
 
 struct ScreenshotRequest {
     std::uint64_t serial = 0;

@@ -877,13 +877,13 @@ void menu_bar_input(AppState& state, std::vector<InputEvent>& events)
     events = std::move(kept);
 }
 
-float draw_menu_bar(AppState& state, float window_width)
+float draw_menu_bar(AppState& state, float window_width, float top)
 {
     if (window_layout(state) != "menu")
         return 0;
     state.widgets.clear();
     const bool rtl = interface_is_rtl(state);
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowPos(ImVec2(0, top));
     ImGui::SetNextWindowSize(ImVec2(window_width, kTabRowHeight));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);

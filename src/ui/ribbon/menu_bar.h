@@ -81,10 +81,10 @@ inline constexpr std::size_t kMenuMaxDepth = 8;
 // letter on the engaged bar, opens its menu. Called each frame before the bar is drawn.
 void menu_bar_input(AppState& state, std::vector<InputEvent>& events);
 
-// Draws the bar across the top of the window in the menu layout, recording its buttons as
+// Draws the bar across the window from `top` in the menu layout, recording its buttons as
 // "menubar:<heading>" and its entries as "menu:<command>:<translated label>" (submenus
 // "submenu:<path>") in `state.widgets`. Returns the height taken; 0 (and nothing drawn) in the
 // other layouts.
-float draw_menu_bar(AppState& state, float window_width);
+float draw_menu_bar(AppState& state, float window_width, float top = 0);
 
 }

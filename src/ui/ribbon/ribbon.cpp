@@ -443,7 +443,7 @@ engine::RibbonCustomization saved_ribbon(const AppState& state)
     return value ? engine::ribbon_customize(*value) : engine::RibbonCustomization{};
 }
 
-void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float width, bool rtl)
+void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float width, float top, bool rtl)
 {
     std::vector<RibbonTabEntry> tabs{RibbonTabEntry{"File"}};
     for (const engine::TabCustomization& tab : engine::ribbon_tabs(saved_ribbon(state))) {
@@ -459,11 +459,11 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
         inputs.push_back({text_width(kTabFontSize, tab_label(t)), is_contextual_tab(t)});
     // The quick access buttons share the row at its far end, and the strip must not run under them:
     // its overflow button would be covered there.
-    const float reserved = quick_access_extent(state);
+    const float reserved = top > 0 ? 0 : quick_access_extent(state);
     const float left = kTabRowMarginLeft + (rtl ? reserved : 0);
     const float right = width - kTabRowMarginRight - (rtl ? 0 : reserved);
     const TabStripPlan plan = plan_tab_strip(inputs, right - left);
-    const TabStripBoxes boxes = place_tab_strip(inputs, plan, left, right, 0, rtl);
+    const TabStripBoxes boxes = place_tab_strip(inputs, plan, left, right, top, rtl);
     std::optional<std::string> clicked;
     bool collapse = false;
     for (std::size_t i = 0; i < tabs.size(); ++i) {
@@ -1470,15 +1470,16 @@ std::optional<TabResult> ribbon_command(AppState& state, std::string_view id, co
     return std::nullopt;
 }
 
-float draw_ribbon(AppState& state, float window_width)
+float draw_ribbon(AppState& state, float window_width, float top)
 {
     state.widgets.clear();
     const bool rtl = interface_is_rtl(state);
     const Palette pal = palette(interface_is_dark(state));
     const bool collapsed = ribbon_collapsed(state);
     const float height = kTabRowHeight + (collapsed ? 0 : kRibbonHeight);
+    const float row_end = top + kTabRowHeight, bottom = top + height;
 
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowPos(ImVec2(0, top));
     ImGui::SetNextWindowSize(ImVec2(window_width, height));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
@@ -1490,15 +1491,15 @@ float draw_ribbon(AppState& state, float window_width)
     const bool open = ImGui::Begin("calvera_ribbon", nullptr, flags);
     if (open) {
         ImDrawList* dl = ImGui::GetWindowDrawList();
-        dl->AddRectFilled(ImVec2(0, 0), ImVec2(window_width, kTabRowHeight), pal.tab_row);
+        dl->AddRectFilled(ImVec2(0, top), ImVec2(window_width, row_end), pal.tab_row);
         if (!collapsed) {
-            dl->AddRectFilled(ImVec2(0, kTabRowHeight), ImVec2(window_width, height), pal.ribbon);
-            dl->AddLine(ImVec2(0, height - 0.5f), ImVec2(window_width, height - 0.5f), pal.border, 1);
+            dl->AddRectFilled(ImVec2(0, row_end), ImVec2(window_width, bottom), pal.ribbon);
+            dl->AddLine(ImVec2(0, bottom - 0.5f), ImVec2(window_width, bottom - 0.5f), pal.border, 1);
         }
-        draw_tab_strip(state, dl, pal, window_width, rtl);
+        draw_tab_strip(state, dl, pal, window_width, top, rtl);
         if (!collapsed) {
-            const Rect body{{kRibbonMarginX, kTabRowHeight + kRibbonMarginY},
-                            {window_width - kRibbonMarginX, height - kRibbonMarginY}};
+            const Rect body{{kRibbonMarginX, row_end + kRibbonMarginY},
+                            {window_width - kRibbonMarginX, bottom - kRibbonMarginY}};
             draw_body(state, dl, pal, body, rtl);
         }
     }
@@ -1519,6 +1520,10 @@ std::uint32_t ribbon_fill(bool dark)
 {
     return palette(dark).ribbon;
 }
+
+std::uint32_t ribbon_tab_row_fill(bool dark) { return palette(dark).tab_row; }
+
+std::uint32_t ribbon_border_colour(bool dark) { return palette(dark).border; }
 
 std::uint32_t ribbon_caption_colour(bool dark)
 {

@@ -49,13 +49,18 @@ namespace calvera::ui {
 // it, a refusal becomes a notice, and a document command hands the keyboard back to the page.
 void run_ribbon_command(AppState& state, std::string_view id, const json::Value& params);
 
-// Draws the tab row and, unless the ribbon is collapsed, the ribbon across `window_width` at the top
-// of the window, recording each widget in `state.widgets`. Returns the height taken.
-float draw_ribbon(AppState& state, float window_width);
+// Draws the tab row and, unless the ribbon is collapsed, the ribbon across `window_width` from
+// `top` down, recording each widget in `state.widgets`. Returns the height taken. At the window's
+// very top the tab row ends before the quick access buttons, which share it; under the title
+// strip, which carries them, the row is the tabs' alone.
+float draw_ribbon(AppState& state, float window_width, float top = 0);
 
 // The fill of the ribbon's body and the colour of its group captions (packed RGBA, red in the low
 // byte), in the light or the dark interface.
 [[nodiscard]] std::uint32_t ribbon_fill(bool dark);
+// The tab row's fill and the line under the ribbon, for the chrome that continues them.
+[[nodiscard]] std::uint32_t ribbon_tab_row_fill(bool dark);
+[[nodiscard]] std::uint32_t ribbon_border_colour(bool dark);
 [[nodiscard]] std::uint32_t ribbon_caption_colour(bool dark);
 
 }

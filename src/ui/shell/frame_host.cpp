@@ -4,6 +4,7 @@
 #include "base/env.h"
 #include "base/log.h"
 #include "fonts/builtin_faces.h"
+#include "ui/chrome/title_bar.h"
 #include "ui/shell/app_picture.h"
 #include "ui/system/clipboard.h"
 #include "ui/theme/icon_painter.h"
@@ -21,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <deque>
 
@@ -375,6 +377,37 @@ bool FrameHost::Impl::feed_input(std::vector<InputEvent> events, bool& key_press
     return more;
 }
 
+namespace {
+
+// Two presses on the strip this close in time (milliseconds) and place (points) are a double click.
+constexpr Uint32 kStripDoubleClickMs = 500;
+constexpr float kStripDoubleClickSlop = 4;
+
+}
+
+SDL_HitTestResult FrameHost::Impl::title_strip_hit_test(SDL_Window*, const SDL_Point* area, void* data)
+{
+    auto* self = static_cast<Impl*>(data);
+    const Point2 at{static_cast<float>(area->x), static_cast<float>(area->y)};
+    if (!title_strip_moves_window(self->title_hits, at))
+        return SDL_HITTEST_NORMAL;
+    // A press the window system takes to move the window never reaches the toolkit, so the second
+    // press of a double click on the strip is counted here. Only presses count: the window system
+    // may ask while the pointer merely passes.
+    if (self->title_hits.maximises && (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0) {
+        const Uint32 now = SDL_GetTicks();
+        const auto& last = self->last_strip_press;
+        if (last && now - last->ticks <= kStripDoubleClickMs && std::abs(at.x - last->at.x) <= kStripDoubleClickSlop &&
+            std::abs(at.y - last->at.y) <= kStripDoubleClickSlop) {
+            self->toggle_maximise = true;
+            self->last_strip_press.reset();
+        } else {
+            self->last_strip_press = StripPress{now, at};
+        }
+    }
+    return SDL_HITTEST_DRAGGABLE;
+}
+
 FrameHost::FrameHost(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 FrameHost::~FrameHost() = default;
@@ -418,6 +451,8 @@ tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const st
     if (!impl->window)
         return tl::make_unexpected(std::string(SDL_GetError()));
     SDL_SetWindowMinimumSize(impl->window, static_cast<int>(kMinWidth), static_cast<int>(kMinHeight));
+    // The title strip's empty part moves the window; the window system does the moving.
+    (void)SDL_SetWindowHitTest(impl->window, Impl::title_strip_hit_test, impl.get());
     // The window icon is the application picture.
     std::optional<SquarePicture> picture = app_picture();
     if (!picture)

@@ -11,8 +11,10 @@
 #include "ui/canvas/ruler.h"
 #include "ui/panes/side_panes.h"
 #include "ui/chrome/chrome_commands.h"
+#include "ui/chrome/command_search.h"
 #include "ui/chrome/keytips.h"
 #include "ui/chrome/regions.h"
+#include "ui/chrome/tab_focus.h"
 #include "ui/dialogs/close_dialog.h"
 #include "ui/dialogs/colors/colors_dialog.h"
 #include "ui/dialogs/dialog_host.h"
@@ -303,6 +305,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             : filetab::FileTabFrame{};
     if (file_tab.busy && !result.requests.repaint_after)
         result.requests.repaint_after = std::chrono::milliseconds(80);
+    // Drawn again below when the workspace shows; the File tab has no strip to move the window by.
+    app.state.chrome.title_strip = {};
     if (!file_tab.drawn && (app.splash.finished || app.splash.fade_start)) {
         // The menu bar and the key tips take their keys before the canvas sees them; in the menu
         // layout the bar has Alt.
@@ -310,26 +314,36 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         keytips_input(app.state, fed);
         // F6 moves the keyboard between the window's regions before the page sees it.
         chrome_region_keys(app.state, fed);
-        // The ribbon takes the top of the window, or the menu bar in the menu layout; the canvas has
-        // the rest.
-        const float menu_bar_height = draw_menu_bar(app.state, static_cast<float>(w));
+        command_search_shortcut(app.state, fed);
+        // The title strip takes the top of the window, the ribbon (or the menu bar in the menu
+        // layout) the band under it; the canvas has the rest.
+        const float strip_height = kTitleStripHeight;
+        const float menu_bar_height = draw_menu_bar(app.state, static_cast<float>(w), strip_height);
         const float ribbon_height =
-            menu_bar_height > 0 ? menu_bar_height : draw_ribbon(app.state, static_cast<float>(w));
+            menu_bar_height > 0 ? menu_bar_height : draw_ribbon(app.state, static_cast<float>(w), strip_height);
+        const float chrome_bottom = strip_height + ribbon_height;
         const DocumentsPlace documents =
-            draw_documents_bar(app.state, ribbon_height, static_cast<float>(w),
-                               std::max(ribbon_height, static_cast<float>(h) - kStatusBarHeight),
+            draw_documents_bar(app.state, chrome_bottom, static_cast<float>(w),
+                               std::max(chrome_bottom, static_cast<float>(h) - kStatusBarHeight),
                                static_cast<std::int64_t>(input.now_ms));
-        const float top = ribbon_height + documents.strip_height;
+        const float top = chrome_bottom + documents.strip_height;
+        // After the ribbon, which starts the frame's widget records afresh.
+        draw_title_strip(app.state, static_cast<float>(w));
         paint_keytip_badges(app.state);
         draw_status_bar(app.state, static_cast<float>(w), static_cast<float>(h));
-        draw_quick_access(app.state, static_cast<float>(w), kTabRowHeight);
-        draw_title(app.state, static_cast<float>(w), kTabRowHeight);
+        draw_tab_focus(app.state);
         // The documents rail takes its side, the side panes their strips of what is left; the canvas
         // has the rest.
         const float left = documents.rail_at_right ? 0 : documents.rail_width;
         const float right = static_cast<float>(w) - (documents.rail_at_right ? documents.rail_width : 0);
         const Rect area = draw_side_panes(
             app.state, Rect{{left, top}, {std::max(left, right), std::max(top, static_cast<float>(h) - kStatusBarHeight)}});
+        {
+            const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+            // By ChromeRegion's value: the document, the status bar, the title strip, the ribbon.
+            app.state.chrome.region_rects = {area, Rect{{0, std::max(0.0f, fh - kStatusBarHeight)}, {fw, fh}},
+                                             Rect{{0, 0}, {fw, strip_height}}, Rect{{0, strip_height}, {fw, chrome_bottom}}};
+        }
         app.state.canvas.widget_has_keyboard = ImGui::GetIO().WantTextInput;
         // A press or a wheel turn that a popup, a list or a dialog over the pages takes is not the
         // canvas's as well: a click on a font in the list must not move the caret under it.
@@ -431,6 +445,9 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             *capture_all = std::move(frame);
     }
     SDL_GL_SwapWindow(window);
+    title_hits = app.state.chrome.title_strip;
+    if (std::exchange(toggle_maximise, false))
+        app.state.window_commands.push_back(ToggleMaximizeWindow{});
     app.state.frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     apply_window_commands(app.state);
     return result;
@@ -560,6 +577,11 @@ void FrameHost::Impl::apply_window_commands(AppState& state)
             SDL_RaiseWindow(window);
         } else if (std::holds_alternative<MinimizeWindow>(command)) {
             SDL_MinimizeWindow(window);
+        } else if (std::holds_alternative<ToggleMaximizeWindow>(command)) {
+            if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0)
+                SDL_RestoreWindow(window);
+            else
+                SDL_MaximizeWindow(window);
         } else if (const auto* resize = std::get_if<ResizeWindow>(&command)) {
             const auto [w, h] = window_size_within_limits(resize->inner_size);
             SDL_SetWindowSize(window, w, h);

@@ -8,6 +8,7 @@
 
 #include "layout/doc_layout.h"
 #include "layout/paint/display_list.h"
+#include "ui/chrome/chrome_state.h"
 #include "ui/shell/app_picture.h"
 #include "ui/shell/frame_host.h"
 #include "ui/shell/frame_host_drawings.h"
@@ -123,6 +124,18 @@ struct FrameHost::Impl {
     // software renderer crashes rather than fail on a larger one.
     int max_drawable_width = 0;
     int max_drawable_height = 0;
+    // The title strip as the last frame drew it, for the window system's hit test, which runs
+    // while events are read; and the last press on its empty part, for a double click there.
+    TitleStripHits title_hits;
+    struct StripPress {
+        Uint32 ticks = 0;
+        Point2 at;
+    };
+    std::optional<StripPress> last_strip_press;
+    bool toggle_maximise = false;  // a double click on the strip, carried out by the next frame
+
+    // The window system asks, at a press, whether the point moves the window.
+    static SDL_HitTestResult title_strip_hit_test(SDL_Window* window, const SDL_Point* area, void* data);
 
     ~Impl();
 

@@ -1,0 +1,180 @@
+// The title strip on a virtual display: it tops the window with the ribbon under it, carries the
+// quick access buttons at its start and the account, the language switch and the search box at its
+// far end (mirrored in Arabic) around the centred name, renames the document from the name, opens
+// the File tab from its File button; Tab walks the controls of the region F6 gave the keyboard,
+// and Ctrl+K opens the command search in the workspace layout.
+
+#include "chrome_window_fixtures.h"
+
+#include "ui/chrome/regions.h"
+#include "ui/chrome/title_bar.h"
+#include "ui/frame/app_state.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace calvera::ui {
+namespace {
+
+using TitleStripInWindow = ChromeWindow;
+
+float centre_x(const WidgetRecord& w) { return (w.rect.min.x + w.rect.max.x) / 2; }
+
+TEST_F(TitleStripInWindow, TopsTheWindowWithItsGroupsAtBothEndsMirroredInArabic)
+{
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        if (arabic) {
+            run("ui.language", json::Value::object({{"value", "ar"}}));
+            (void)settle();
+        }
+        const auto strip = widget("title.drag");
+        const auto home = widget("tab:Home");
+        const auto app_menu = widget("title.appMenu"), file = widget("title.file"), save = widget("qat:file.save");
+        const auto title = widget("title"), search = widget("title.search"), account = widget("title.account");
+        ASSERT_TRUE(strip && home && app_menu && file && save && title && search && account);
+        EXPECT_EQ(strip->rect.min.y, 0);
+        EXPECT_EQ(strip->rect.height(), kTitleStripHeight);
+        EXPECT_GE(home->rect.min.y, strip->rect.max.y) << "the ribbon starts under the strip";
+        EXPECT_NEAR(centre_x(*title), centre_x(*strip), 1) << "the name stays centred";
+        // From the start edge: the app name, File, the quick access buttons; from the far edge the
+        // account, then the search box; the name between them.
+        const float sign = arabic ? -1 : 1;
+        EXPECT_LT(sign * centre_x(*app_menu), sign * centre_x(*file));
+        EXPECT_LT(sign * centre_x(*file), sign * centre_x(*save));
+        EXPECT_LT(sign * centre_x(*save), sign * centre_x(*title));
+        EXPECT_LT(sign * centre_x(*title), sign * centre_x(*search));
+        EXPECT_LT(sign * centre_x(*search), sign * centre_x(*account));
+        keep_screenshot(settle(), arabic ? "title-strip-ar" : "title-strip");
+        // The window system moves the window from the empty part only.
+        const TitleStripHits& hits = app->state.chrome.title_strip;
+        EXPECT_FALSE(title_strip_moves_window(hits, Point2{centre_x(*search), 19}));
+        EXPECT_FALSE(title_strip_moves_window(hits, Point2{centre_x(*save), 19}));
+        const float gap = arabic ? (search->rect.max.x + title->rect.min.x) / 2 : (title->rect.max.x + search->rect.min.x) / 2;
+        EXPECT_TRUE(title_strip_moves_window(hits, Point2{gap, 19}));
+    }
+}
+
+TEST_F(TitleStripInWindow, TheClassicStripHasNoAppButtonsAndSaysWhatItSearches)
+{
+    run("ui.layout", json::Value::object({{"value", "classic"}}));
+    (void)settle();
+    EXPECT_FALSE(widget("title.appMenu"));
+    EXPECT_FALSE(widget("title.file"));
+    EXPECT_TRUE(drew("Search commands and help"));
+    EXPECT_TRUE(app->state.chrome.title_strip.maximises);
+    const auto save = widget("qat:file.save"), search = widget("title.search");
+    ASSERT_TRUE(save && search);
+    EXPECT_LT(save->rect.max.x, search->rect.min.x);
+    keep_screenshot(settle(), "title-strip-classic");
+    run("ui.layout", json::Value::object({{"value", "workspace"}}));
+    (void)settle();
+    EXPECT_TRUE(drew("Search commands  Ctrl+K"));
+    EXPECT_FALSE(app->state.chrome.title_strip.maximises) << "the workspace strip only moves the window";
+}
+
+TEST_F(TitleStripInWindow, ClickingTheNameRenamesTheDocument)
+{
+    ASSERT_TRUE(drew(" \u2014 Not saved"));
+    click("title");
+    ASSERT_TRUE(widget("title.renameName")) << "no box asks for the name";
+    EXPECT_TRUE(drew("Rename Document"));
+    keep_screenshot(settle(), "title-rename");
+    // The box opens with the name chosen, so typing replaces it. A name with a path separator is
+    // refused and the box stays with it chosen for another try.
+    type("a/b");
+    key("Enter");
+    EXPECT_TRUE(widget("title.renameName"));
+    EXPECT_TRUE(app->state.status_notice.has_value());
+    EXPECT_EQ(app->state.session.unsaved_name, std::nullopt);
+    type("Quarterly report");
+    click("title.renameOk");
+    EXPECT_FALSE(widget("title.renameName"));
+    EXPECT_TRUE(drew("Quarterly report"));
+    EXPECT_EQ(app->state.session.unsaved_name, std::optional<std::string>("Quarterly report"));
+}
+
+TEST_F(TitleStripInWindow, TheStripsButtonsOpenTheFileTabAndSwitchTheLanguage)
+{
+    click("title.file");
+    EXPECT_TRUE(app->state.backstage);
+    key("Escape");
+    ASSERT_FALSE(app->state.backstage);
+    click("title.language");
+    EXPECT_EQ(app->state.interface_language, "ar");
+    click("title.language");
+    EXPECT_EQ(app->state.interface_language, "en");
+    click("title.account");
+    EXPECT_TRUE(app->state.backstage || app->state.chrome.options.open) << "the account leads to Options";
+}
+
+// Tab visits every control of the strip once a round, Shift+Tab goes back, and Space works the one
+// it reached; in the ribbon Enter chooses a tab.
+TEST_F(TitleStripInWindow, TabWalksTheControlsOfTheRegionWithTheKeyboard)
+{
+    key("F6");
+    key("F6");
+    ASSERT_EQ(app->state.chrome.region, ChromeRegion::TitleRow);
+    EXPECT_TRUE(app->state.chrome.tab_focus.empty());
+    std::set<std::string> visited;
+    key("Tab");
+    const std::string first = app->state.chrome.tab_focus;
+    EXPECT_EQ(first, "title.appMenu");
+    for (int i = 0; i < 40 && visited.insert(app->state.chrome.tab_focus).second; ++i)
+        key("Tab");
+    EXPECT_EQ(app->state.chrome.tab_focus, first) << "the round comes back to the start";
+    // Undo and Redo are greyed with nothing to undo, and Tab passes them by.
+    for (std::string_view id : {"title.appMenu", "title.file", "qat:file.new", "qat:file.save", "qat_menu_button",
+                                "title", "title.search", "title.language", "title.account"})
+        EXPECT_TRUE(visited.count(std::string(id))) << id << " is not reachable by Tab";
+    EXPECT_FALSE(visited.count("title.drag"));
+    EXPECT_FALSE(visited.count("qat:edit.undo"));
+    keep_screenshot(settle(), "tab-focus-strip");
+    control("ui.key", json::Value::object({{"key", "Tab"}, {"shift", true}}));
+    (void)settle();
+    EXPECT_EQ(app->state.chrome.tab_focus, "title.account") << "Shift+Tab goes back round";
+    control("ui.key", json::Value::object({{"key", "Tab"}, {"shift", true}}));
+    (void)settle();
+    ASSERT_EQ(app->state.chrome.tab_focus, "title.language");
+    key("Space");
+    EXPECT_EQ(app->state.interface_language, "ar");
+    run("ui.language", json::Value::object({{"value", "en"}}));
+
+    key("F6");
+    ASSERT_EQ(app->state.chrome.region, ChromeRegion::Ribbon);
+    EXPECT_TRUE(app->state.chrome.tab_focus.empty()) << "a new region starts afresh";
+    for (int i = 0; i < 10 && app->state.chrome.tab_focus != "tab:Insert"; ++i)
+        key("Tab");
+    ASSERT_EQ(app->state.chrome.tab_focus, "tab:Insert");
+    key("Enter");
+    EXPECT_EQ(app->state.ribbon_tab, "Insert");
+}
+
+TEST_F(TitleStripInWindow, CtrlKOpensTheCommandSearchInTheWorkspaceOnly)
+{
+    control("ui.focus");
+    control("ui.key", json::Value::object({{"key", "KeyK"}, {"ctrl", true}}));
+    (void)settle();
+    EXPECT_TRUE(app->state.chrome.search.open);
+    EXPECT_FALSE(app->state.dialog) << "the page inserted no link as well";
+    run("ui.commandSearch", json::Value::object({{"open", false}}));
+    // With a dialog open the key is the dialog's.
+    run("ui.dialog", json::Value::object({{"name", "about"}}));
+    (void)settle();
+    ASSERT_TRUE(app->state.dialog);
+    control("ui.key", json::Value::object({{"key", "KeyK"}, {"ctrl", true}}));
+    (void)settle();
+    EXPECT_FALSE(app->state.chrome.search.open);
+    app->state.dialog.reset();
+    // The classic layout keeps Ctrl+K for the link.
+    run("ui.layout", json::Value::object({{"value", "classic"}}));
+    control("ui.focus");
+    control("ui.key", json::Value::object({{"key", "KeyK"}, {"ctrl", true}}));
+    (void)settle();
+    EXPECT_FALSE(app->state.chrome.search.open);
+}
+
+}
+}
