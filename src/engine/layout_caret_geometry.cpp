@@ -149,13 +149,36 @@ layout::SharedDocLayout session_layout(Session& session, const layout::LayoutOpt
     return session.layout_cache.get().layout_for(session.document, session.revision, options);
 }
 
-layout::SharedDocLayout session_layout(Session& session)
+layout::LayoutOptions view_layout_options(Session& session)
 {
     layout::LayoutOptions options = layout::print_layout_options(session_numeral_mode(session));
     options.show_proofing = session.view.proofing ? 1 : 0;
     options.proof_kinds[1] = session.options.markGrammar ? 1 : 0;
-    return session_layout(session, options);
+    // With all markup shown, deleted text stands on the page struck through; where deletions go
+    // to the balloons beside the page instead, the body shows its final text.
+    const MarkupOptions& markup = session.options.markup;
+    const ViewState& view = session.view;
+    if (view.showMarkup && markup.insertionsDeletions && markup.deleteMark != DeleteMark::Hidden) {
+        options.final_view = 0;
+        const bool margin = view.mode == ViewMode::Print && !view.readMode && !view.multiPage && !view.commentsPane;
+        options.final_body = margin && markup.balloons == BalloonMode::Revisions ? 1 : 0;
+    }
+    if (session.view.mode == ViewMode::Plain && !session.view.readMode) {
+        const PlainViewWrap wrap = plain_view_wrap(session);
+        options.view_mode = layout::ViewMode::PlainView;
+        options.page_width = wrap.width;
+        options.plain_margin = wrap.padding;
+        // Pictures wider than the column shrink to it.
+        options.plain_view = 1;
+    }
+    return options;
 }
+
+layout::SharedDocLayout session_layout(Session& session) { return session_layout(session, view_layout_options(session)); }
+
+void set_plain_view_wrap(Session& session, PlainViewWrap wrap) { session.layout_cache.get().set_plain_wrap(wrap); }
+
+PlainViewWrap plain_view_wrap(Session& session) { return session.layout_cache.get().plain_wrap(); }
 
 bool session_proofing_unsettled(Session& session)
 {

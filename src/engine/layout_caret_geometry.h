@@ -43,6 +43,15 @@ private:
     layout::SharedDocLayout m_layout;
 };
 
+// Plain view's text column: the width the document wraps at and the padding inside it on either
+// side, points. Zero until a window measured them; the layout then takes its own screen width.
+struct PlainViewWrap {
+    float width = 0;
+    float padding = 0;
+
+    friend bool operator==(const PlainViewWrap&, const PlainViewWrap&) = default;
+};
+
 // A view's layout caches. `layout_for` lays the document out again only when the revision or the
 // options changed since the last call; the context's paragraph cache carries over either way.
 class ViewLayoutCache {
@@ -58,8 +67,13 @@ public:
     // The proofing generation the last layout marked its words with; 0 without proofing shown.
     [[nodiscard]] std::uint64_t proofing_generation() const { return m_proofing_generation; }
 
+    // Kept across `reset`: the window's measure, not a cached result.
+    [[nodiscard]] PlainViewWrap plain_wrap() const { return m_plain_wrap; }
+    void set_plain_wrap(PlainViewWrap wrap) { m_plain_wrap = wrap; }
+
 private:
     layout::LayoutContext m_context;
+    PlainViewWrap m_plain_wrap;
     layout::SharedDocLayout m_layout;
     std::optional<std::uint64_t> m_revision;
     // With proofing shown, marks change when spelling answers arrive, the document unchanged.
@@ -71,8 +85,13 @@ private:
 // revision) or the options change; after an edit only the changed paragraphs are laid out again.
 [[nodiscard]] layout::SharedDocLayout session_layout(Session& session, const layout::LayoutOptions& options);
 // The view's layout: the print layout, with misspelt words marked while the view checks spelling
-// as you type.
+// as you type; in Plain view one endless page at the column the window set.
 [[nodiscard]] layout::SharedDocLayout session_layout(Session& session);
+[[nodiscard]] layout::LayoutOptions view_layout_options(Session& session);
+// Plain view's column, which the window measures; every caller of `session_layout` then sees the
+// document laid out at it, so that positions on the canvas and in commands agree.
+void set_plain_view_wrap(Session& session, PlainViewWrap wrap);
+[[nodiscard]] PlainViewWrap plain_view_wrap(Session& session);
 // True while the view's spelling marks may still change with the document unchanged: a spelling
 // engine has words still to answer, or answers came since the view's layout was made. A window
 // that waits for input polls it, so that the marks show once the answers are in.

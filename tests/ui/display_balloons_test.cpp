@@ -2,13 +2,15 @@
 // balloon for each thread beside its anchor, stacked when two share a line; a click opens it as a
 // card at its comment, the card's Reply box turns into a reply, a click on the page closes the card;
 // a right-to-left section puts the balloons at the page's left, Arabic comments wrapping in their
-// own direction.
+// own direction; tracked deletions and formatting changes stand in the margin as balloons of their
+// authors, deletions only while all revisions go to balloons.
 
 #include "display_fixtures.h"
 
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
 #include "engine/executor.h"
+#include "engine/selection.h"
 #include "ui/canvas/balloons.h"
 #include "ui/frame/desktop_app.h"
 #include "ui/i18n/drawn_texts.h"
@@ -122,6 +124,67 @@ TEST_F(Balloons, EachThreadHasABalloonBesideItsAnchorAndAClickOpensItsCard)
     run("view.commentsPane", json::Value::object({{"value", true}}));
     last = settle();
     EXPECT_FALSE(balloon(first)) << "the pane shows the comments instead";
+}
+
+TEST_F(Balloons, TrackedChangesStandInTheMarginWithTheirAuthorsAndWhatWasDone)
+{
+    control("ui.focus");
+    run("text.insert", json::Value::object({{"text", "The quick brown fox jumps over the lazy dog"}}));
+    run("text.newParagraph");
+    run("text.insert", json::Value::object({{"text", "A second paragraph with a word to lose"}}));
+    run("review.trackChanges", json::Value::object({{"value", true}}));
+    session().author = "Rana";
+    session().selection = engine::Selection{doc::body_pos(0, 4), doc::body_pos(0, 10)};
+    run("text.delete");
+    session().author = "Omar";
+    session().selection = engine::Selection{doc::body_pos(1, 2), doc::body_pos(1, 8)};
+    run("format.bold");
+    session().selection = engine::Selection{doc::body_pos(1, 34), doc::body_pos(1, 38)};
+    run("text.delete");
+    const std::uint32_t comment = comment_at(0, 20, "Is the fox right?");
+    run("review.trackingOptions", json::Value::object({{"balloons", "revisions"}}));
+    run("caret.docEnd");
+    last = settle();
+    keep_screenshot(last, "balloons-changes.png");
+
+    const std::vector<ChangeNote> notes = change_notes(session());
+    ASSERT_EQ(notes.size(), 3u);
+    std::vector<Rect> shown;
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+        const auto found = widget("balloon.change:" + std::to_string(k));
+        ASSERT_TRUE(found) << k;
+        shown.push_back(found->rect);
+        EXPECT_GT(found->rect.min.x, page().max.x) << "in the margin right of the page";
+    }
+    EXPECT_LT(shown[0].max.y, shown[1].min.y) << "down the margin in the order of the text";
+    const auto thread = balloon(comment);
+    ASSERT_TRUE(thread);
+    EXPECT_TRUE(thread->max.y <= shown[1].min.y || thread->min.y >= shown[1].max.y) << "no overlap";
+    const std::vector<std::string> texts = last_drawn_texts();
+    for (const std::string_view text : {"Rana", "Omar", "Deleted: quick", "Formatted: Bold", "Deleted: lose"}) {
+        const bool drawn = std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.starts_with(text); });
+        EXPECT_TRUE(drawn) << text;
+    }
+
+    // A click on a change's balloon puts the caret at the change; the balloon itself stays as it is.
+    click(centre(shown[2]));
+    EXPECT_EQ(session().selection.focus, doc::body_pos(1, 34));
+    EXPECT_TRUE(session().selection.collapsed());
+    EXPECT_FALSE(app->state.canvas.balloons.active_comment);
+
+    // Only comments and formatting in balloons: the deletions leave the margin, the formatting stays.
+    run("review.trackingOptions", json::Value::object({{"balloons", "commentsAndFormatting"}}));
+    last = settle();
+    keep_screenshot(last, "balloons-changes-formatting-only.png");
+    EXPECT_FALSE(widget("balloon.change:0"));
+    EXPECT_TRUE(widget("balloon.change:1"));
+    EXPECT_FALSE(widget("balloon.change:2"));
+
+    // No markup: no margin at all.
+    run("review.markup", json::Value::object({{"value", "noMarkup"}}));
+    last = settle();
+    EXPECT_FALSE(widget("balloon.change:1"));
+    EXPECT_EQ(markup_margin_width(app->state), 0);
 }
 
 TEST_F(Balloons, ShownForTheSelectedCommentOnlyTheBalloonFloatsInsideTheCanvas)

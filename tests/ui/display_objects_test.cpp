@@ -17,6 +17,7 @@
 #include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
 #include "ui/canvas/object_handles.h"
+#include "ui/canvas/object_tools_internal.h"
 #include "ui/canvas/picture_crop.h"
 #include "ui/frame/desktop_app.h"
 #include "ui/shell/control_dispatch.h"
@@ -119,6 +120,49 @@ protected:
         return during;
     }
 };
+
+TEST_F(CanvasObjectsWindow, AConnectorsEndDraggedOntoARectangleGluesThere)
+{
+    control("ui.focus");
+    EXPECT_TRUE(engine::execute(session(), "text.insert", json::Value::object({{"text", "Two shapes and a line"}})));
+    session().selection = engine::selection_caret(doc::body_pos(0, 0));
+    ASSERT_TRUE(engine::execute(session(), "insert.shape", json::Value::object({{"width", 100}, {"height", 60}})));
+    ASSERT_TRUE(engine::execute(session(), "arrange.wrap", json::Value::object({{"wrap", "inFrontOfText"}})));
+    session().selection = engine::selection_caret(doc::body_pos(0, 3));
+    ASSERT_TRUE(engine::execute(session(), "insert.shape",
+                                json::Value::object({{"kind", "straightConnector"}, {"width", 80}, {"height", 40}})));
+    ASSERT_TRUE(engine::execute(session(), "arrange.wrap", json::Value::object({{"wrap", "inFrontOfText"}})));
+    ASSERT_TRUE(engine::execute(session(), "arrange.position",
+                                json::Value::object({{"x", 250}, {"y", 200}})));
+    CapturedFrame frame = settle();
+    keep_screenshot(frame, "objects-connector-selected.png");
+    const auto ends = selected_connector_ends(app->state);
+    ASSERT_TRUE(ends) << "the connector is selected and shows its ends";
+    const layout::Rect target = placed(doc::body_pos(0, 0)).rect;
+
+    // The end onto the rectangle's right side: released there, it glues to the site on that side.
+    const float z = zoom();
+    const Rect& page = app->state.page_screen_rects.at(0);
+    const Point2 from{page.min.x + ends->end.x * z, page.min.y + ends->end.y * z};
+    const Point2 to{page.min.x + (target.x + target.w) * z, page.min.y + (target.y + target.h / 2) * z};
+    control("ui.press", json::Value::object({{"x", from.x}, {"y", from.y}}));
+    for (int i = 1; i <= 6; ++i)
+        control("ui.move", json::Value::object({{"x", from.x + (to.x - from.x) * i / 6}, {"y", from.y + (to.y - from.y) * i / 6}}));
+    frame = settle();
+    keep_screenshot(frame, "objects-connector-end-drag.png");
+    EXPECT_TRUE(app->state.canvas.objects.connector_end) << "the end is being dragged";
+    control("ui.release", json::Value::object({{"x", to.x}, {"y", to.y}}));
+    frame = settle();
+    frame = settle();
+    keep_screenshot(frame, "objects-connector-glued.png");
+    const doc::Paragraph* paragraph = doc::paragraph_at(session().document, doc::StoryRef::body(), {0});
+    const auto& connector = std::get<doc::InlineObject::Shape>(doc::object_at(*paragraph, 3)->value);
+    ASSERT_TRUE(connector.extra.end) << "the end glued to the rectangle";
+    const auto after = selected_connector_ends(app->state);
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(after->start.x, ends->start.x, 0.5f) << "the start stayed";
+    EXPECT_NEAR(after->end.x, target.x + target.w, 2);
+}
 
 TEST_F(CanvasObjectsWindow, AClickSelectsAPictureItsCornerResizesItAndADragMovesIt)
 {

@@ -13,6 +13,7 @@
 #include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
 #include "ui/canvas/object_handles.h"
+#include "ui/canvas/object_tools_internal.h"
 #include "ui/canvas/picture_crop.h"
 #include "ui/canvas/table_handles.h"
 
@@ -285,6 +286,51 @@ struct ObjectCanvas {
         return out;
     }
 };
+
+TEST(CanvasObjects, AConnectorsEndIsDraggedOnItsOwnAndTheOtherEndStays)
+{
+    ObjectCanvas canvas;
+    const doc::Pos at = doc::body_pos(1, 0);
+    canvas.state.session.selection = engine::selection_caret(at);
+    ASSERT_TRUE(engine::execute(canvas.state.session, "insert.shape",
+                                json::Value::object({{"kind", "straightConnector"}, {"width", 120}, {"height", 60}})));
+    ASSERT_TRUE(engine::execute(canvas.state.session, "arrange.wrap", json::Value::object({{"wrap", "inFrontOfText"}})));
+    canvas.frame({});
+    const auto ends = selected_connector_ends(canvas.state);
+    ASSERT_TRUE(ends) << "the new connector is selected";
+    const float z = canvas.zoom();
+
+    // A press on the line's middle is the connector's own move, not an end's.
+    const Point2 middle = canvas.screen({(ends->start.x + ends->end.x) / 2, (ends->start.y + ends->end.y) / 2});
+    canvas.press(middle);
+    EXPECT_FALSE(canvas.state.canvas.objects.connector_end);
+    canvas.release(middle);
+    canvas.sent.clear();
+
+    const auto now = selected_connector_ends(canvas.state);
+    ASSERT_TRUE(now);
+    const Point2 grip = canvas.screen(now->end);
+    canvas.drag({grip.x + 3, grip.y - 2}, {grip.x + 40 * z, grip.y + 30 * z});
+    const auto sent = canvas.sent_with("shape.connect");
+    ASSERT_EQ(sent.size(), 1u) << "the release sends the end's new place";
+    EXPECT_TRUE(sent[0].starts_with(R"(shape.connect {"end":{"page":0,)")) << sent[0];
+    EXPECT_TRUE(canvas.sent_with("arrange.").empty()) << "the connector itself did not move";
+    const auto after = selected_connector_ends(canvas.state);
+    ASSERT_TRUE(after) << "the connector stays selected";
+    EXPECT_NEAR(after->start.x, now->start.x, 0.5f);
+    EXPECT_NEAR(after->start.y, now->start.y, 0.5f);
+    EXPECT_NEAR(after->end.x, now->end.x + 40, 1);
+    EXPECT_NEAR(after->end.y, now->end.y + 30, 1);
+
+    // A press on an end and a release without a move sends nothing.
+    canvas.sent.clear();
+    const Point2 start = canvas.screen(after->start);
+    canvas.press(start);
+    EXPECT_TRUE(canvas.state.canvas.objects.connector_end);
+    canvas.release(start);
+    EXPECT_TRUE(canvas.sent_with("shape.connect").empty());
+    EXPECT_FALSE(canvas.state.canvas.objects.connector_end);
+}
 
 TEST(CanvasObjects, AClickSelectsAFloatingPictureAndADragMovesItInOneStep)
 {

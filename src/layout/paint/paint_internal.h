@@ -20,7 +20,7 @@ namespace calvera::layout::paint::detail {
 
 inline constexpr doc::Rgb kBlack{0, 0, 0};
 inline constexpr doc::Rgb kWhite{0xFF, 0xFF, 0xFF};
-inline constexpr doc::Rgb kMovedColour{0x1A, 0x7F, 0x37};
+inline constexpr doc::Rgb kMovedColour = kMovedTextColour;
 inline constexpr float kDefaultMarkSize = 11;
 
 struct PaintContext {

@@ -686,6 +686,8 @@ void paint_text_runs(PaintContext& ctx, const LineGeometry& g)
 
 }
 
+doc::Rgb author_palette_colour(std::uint32_t index) { return detail::author_colour(index); }
+
 std::uint32_t author_colour_index(std::span<const doc::Revision> revisions, std::string_view author)
 {
     std::vector<std::string_view> seen;

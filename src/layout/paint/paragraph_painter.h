@@ -33,6 +33,11 @@ void paint_paragraph_lines(const ParagraphSource& source, const ParaLayout& para
 // The author's place among the document's revision authors in order of first appearance; 0 when
 // the author is not among them.
 [[nodiscard]] std::uint32_t author_colour_index(std::span<const doc::Revision> revisions, std::string_view author);
+// The colour of the author at `index` in that order, cycling; a moved text is always
+// kMovedTextColour. Whatever else marks a change (the balloons beside the page) takes these
+// colours too, so that a change and its note read as one author's.
+[[nodiscard]] doc::Rgb author_palette_colour(std::uint32_t index);
+inline constexpr doc::Rgb kMovedTextColour{0x1A, 0x7F, 0x37};
 
 // Four lines (top, bottom, left, right) around [x0 - space, x1 + space] × [top, bottom].
 void draw_border_box(const doc::Border& border, DrawList& out, float x0, float x1, float top, float bottom,

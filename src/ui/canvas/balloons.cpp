@@ -1,10 +1,15 @@
 #include "ui/canvas/balloons.h"
 
+#include "base/utf8.h"
+#include "doc/edit/fragment.h"
+#include "doc/edit/fragment_blocks.h"
 #include "doc/story.h"
 #include "engine/cmd/review/review.h"
 #include "engine/cmd/routines.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
+#include "engine/session.h"
+#include "layout/paint/paragraph_painter.h"
 #include "ui/canvas/overlay_window.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/frame/app_state.h"
@@ -91,6 +96,7 @@ struct Row {
     std::string text;
     bool author = false;
     float space_above = 0;
+    bool muted = false;
 };
 
 // A text row wrapped at `width`: a right-to-left text stands at the right edge of the column, each
@@ -145,15 +151,25 @@ std::uint32_t thread_root(const doc::Document& document, std::uint32_t id)
     return id;
 }
 
+// A comment thread (`change` unset) or a tracked change (its index among the change notes).
 struct Item {
     std::uint32_t id = 0;
+    std::optional<std::size_t> change;
     doc::Pos pos;
     std::size_t page = 0;
-    Point2 anchor;  // screen points, the foot of the caret at the comment's start
+    Point2 anchor;  // screen points, the foot of the caret at the item's start
 };
 
+// The revision authors first, as the page's marks count them, then whoever else the frame meets.
 struct AuthorColours {
     std::vector<std::string> seen;
+    explicit AuthorColours(const doc::Document& document)
+    {
+        for (const doc::Revision& revision : *document.revisions) {
+            if (std::find(seen.begin(), seen.end(), revision.author) == seen.end())
+                seen.push_back(revision.author);
+        }
+    }
     std::uint32_t of(const std::string& author)
     {
         const auto found = std::find(seen.begin(), seen.end(), author);
@@ -163,6 +179,106 @@ struct AuthorColours {
         return balloon_author_colour(index);
     }
 };
+
+std::uint32_t rgb_value(doc::Rgb c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
+
+// The deleted text on one line: paragraph breaks as pilcrows, tabs as spaces, cut after
+// kMaxDeletedTextInBalloon characters.
+std::string deleted_text_for_balloon(std::string_view text)
+{
+    std::string out;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const base::utf8::Decoded decoded = base::utf8::decode(text, i);
+        const std::size_t length = std::max<std::size_t>(decoded.length, 1);
+        if (count == kMaxDeletedTextInBalloon) {
+            out += "\u2026";
+            break;
+        }
+        const char c = text[i];
+        if (c == '\n' || c == '\r')
+            out += "\u00B6";
+        else if (c == '\t')
+            out += ' ';
+        else
+            out.append(text.substr(i, length));
+        // A CR LF pair is one break.
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        i += length;
+        ++count;
+    }
+    return out;
+}
+
+std::optional<ChangeNoteKind> note_kind(std::string_view kind)
+{
+    if (kind == "format")
+        return ChangeNoteKind::Formatted;
+    if (kind == "moveFrom")
+        return ChangeNoteKind::MovedFrom;
+    if (kind == "moveTo")
+        return ChangeNoteKind::MovedTo;
+    if (kind == "delete")
+        return ChangeNoteKind::Deleted;
+    return std::nullopt;
+}
+
+// Whether the body holds tracked insertions or deletions, and deletions, in runs, marks or rows.
+void tracked_text_changes(const doc::Document& document, MarkupDocFacts& facts)
+{
+    const auto body = doc::StoryRef::body();
+    const auto note = [&](const doc::CharProps& props) {
+        facts.insertions_deletions = facts.insertions_deletions || props.ins || props.del;
+        facts.deletions = facts.deletions || props.del;
+    };
+    for (const auto& path : doc::story_paragraph_paths(document, body)) {
+        const auto* paragraph = doc::paragraph_at(document, body, path);
+        if (!paragraph)
+            continue;
+        note(paragraph->mark());
+        for (const auto& run : paragraph->runs())
+            note(*run.props);
+        if (facts.deletions)
+            return;
+    }
+}
+
+// Dashed along the anchor's line to the page's edge, then straight to the balloon's top.
+void draw_connector(ImDrawList* dl, Point2 anchor, float edge, float balloon_x, float top, ImU32 colour, float width)
+{
+    dashed_line(dl, anchor.x, edge, anchor.y, colour, width);
+    dl->AddLine(ImVec2(edge, anchor.y), ImVec2(balloon_x, top + 10), colour, width);
+}
+
+// A balloon's rows from 6 points inside its top: names in semibold, a divider above each reply;
+// a right-to-left row ends at the column's right edge. Resolved comments and change labels are
+// muted.
+void draw_rows(ImDrawList* dl, const std::vector<Row>& rows, const std::vector<Wrapped>& wrapped, Point2 at, float w,
+               float f, const ThemePalette& palette, bool resolved)
+{
+    const float x = at.x;
+    const float text_width = w - 16;
+    float y = at.y + kRowsTop;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].author && r > 0) {
+            const float mid = y + rows[r].space_above / 2;
+            dl->AddLine(ImVec2(x + kBalloonTextInset, mid), ImVec2(x + w - 8, mid), palette.border, 1);
+        }
+        y += rows[r].space_above;
+        const ImU32 colour = (resolved && !rows[r].author) || rows[r].muted ? palette.text_muted : palette.text;
+        for (const std::string& text : wrapped[r].lines) {
+            const ChromeTextSize extent = chrome_text_size(f, text, wrapped[r].rtl);
+            const float lx = wrapped[r].rtl ? x + kBalloonTextInset + text_width - extent.width : x + kBalloonTextInset;
+            if (rows[r].author)
+                panes_detail::semibold_text(dl, f, ImVec2(lx, y), colour, text, wrapped[r].rtl);
+            else
+                chrome_text(dl, f, ImVec2(lx, y), colour, text, wrapped[r].rtl);
+            note_drawn_text(text);
+            y += wrapped[r].line_height;
+        }
+    }
+}
 
 // The comments as the review commands list them, for the card's headers.
 json::Value listed_comments(AppState& state)
@@ -265,21 +381,155 @@ bool markup_view_shows_balloons(const engine::Session& session)
 
 }
 
+MarkupDocFacts markup_doc_facts(const doc::Document& document)
+{
+    MarkupDocFacts facts;
+    facts.comments = !document.comments->empty();
+    facts.formatting_changes = engine::body_has_format_changes(document);
+    tracked_text_changes(document, facts);
+    return facts;
+}
+
+float markup_margin_width(const engine::Session& session, const MarkupDocFacts& facts)
+{
+    if (!markup_view_shows_balloons(session))
+        return 0;
+    const engine::MarkupOptions& markup = session.options.markup;
+    const bool comments = markup.comments && facts.comments && markup.commentDisplay == engine::CommentDisplay::Margin;
+    const bool formatting = markup.formatting && facts.formatting_changes;
+    const bool changes = markup.insertionsDeletions && facts.insertions_deletions;
+    const bool deletions =
+        markup.insertionsDeletions && markup.balloons == engine::BalloonMode::Revisions && facts.deletions;
+    return comments || formatting || changes || deletions ? kMarkupMarginWidth : 0;
+}
+
 float markup_margin_width(const engine::Session& session)
 {
+    return markup_margin_width(session, markup_doc_facts(session.document));
+}
+
+namespace {
+
+// The document tests and the change notes, made again only after the document changed.
+const ChangeNoteCache& change_note_cache(AppState& state)
+{
+    std::optional<ChangeNoteCache>& cache = state.canvas.balloons.changes;
+    const engine::Session& session = state.session;
+    if (!cache || cache->generation != session.generation || cache->revision != session.revision) {
+        cache = ChangeNoteCache{session.generation, session.revision, markup_doc_facts(session.document), {}};
+        if (cache->facts.formatting_changes || cache->facts.insertions_deletions)
+            cache->notes = change_notes(session);
+    }
+    return *cache;
+}
+
+}
+
+float markup_margin_width(AppState& state) { return markup_margin_width(state.session, change_note_cache(state).facts); }
+
+namespace {
+
+// Comments shown for the selected one only, where the view would show balloons.
+bool selected_comment_shows(const engine::Session& session)
+{
     const engine::MarkupOptions& markup = session.options.markup;
-    // Only comment threads have balloons here: tracked changes stay marked in the text.
-    if (markup_view_shows_balloons(session) && markup.comments &&
-        markup.commentDisplay == engine::CommentDisplay::Margin && !session.document.comments->empty())
-        return kMarkupMarginWidth;
-    return 0;
+    return markup_view_shows_balloons(session) && markup.comments &&
+           markup.commentDisplay == engine::CommentDisplay::Selected && !session.document.comments->empty();
+}
+
 }
 
 bool markup_balloons_float(const engine::Session& session)
 {
-    const engine::MarkupOptions& markup = session.options.markup;
-    return markup_margin_width(session) <= 0 && markup_view_shows_balloons(session) && markup.comments &&
-           markup.commentDisplay == engine::CommentDisplay::Selected && !session.document.comments->empty();
+    return selected_comment_shows(session) && markup_margin_width(session) <= 0;
+}
+
+std::vector<ChangeNote> change_notes(const engine::Session& session)
+{
+    const doc::Document& document = session.document;
+    std::vector<ChangeNote> notes;
+    // Each note's range, and per kind the last note made: the runs of one change, split by their
+    // formatting or by a paragraph mark, make one balloon even with a formatting change between.
+    std::vector<std::pair<doc::Pos, doc::Pos>> ranges;
+    std::array<std::optional<std::size_t>, 4> last{};
+    std::size_t formatted = 0, moves = 0;
+    for (const engine::RevisionItem& item : engine::revision_items(session)) {
+        const std::optional<ChangeNoteKind> kind = note_kind(item.kind);
+        if (!kind)
+            continue;
+        std::optional<std::size_t>& open = last[static_cast<std::size_t>(*kind)];
+        if (*kind != ChangeNoteKind::Formatted && open && notes[*open].revision == item.revision &&
+            ranges[*open].second == item.start) {
+            ranges[*open].second = item.end;
+            continue;
+        }
+        if (*kind != ChangeNoteKind::Deleted) {
+            std::size_t& counted = *kind == ChangeNoteKind::Formatted ? formatted : moves;
+            if (counted >= kMaxChangeBalloons)
+                continue;
+            ++counted;
+        }
+        ChangeNote note;
+        note.kind = *kind;
+        note.pos = item.start;
+        note.revision = item.revision;
+        if (item.revision && *item.revision < document.revisions->size())
+            note.author = (*document.revisions)[*item.revision].author;
+        for (const json::Value& entry : item.props)
+            note.properties.push_back(engine::describe_prop_change(entry));
+        open = notes.size();
+        notes.push_back(std::move(note));
+        ranges.emplace_back(item.start, item.end);
+    }
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (notes[i].kind == ChangeNoteKind::Deleted)
+            notes[i].deleted = deleted_text_for_balloon(
+                doc::fragment_plain_text(doc::copy_range(document, ranges[i].first, ranges[i].second).blocks));
+    }
+    return notes;
+}
+
+bool change_note_shown(const engine::MarkupOptions& markup, ChangeNoteKind kind)
+{
+    switch (kind) {
+    case ChangeNoteKind::Formatted:
+        return markup.formatting;
+    case ChangeNoteKind::MovedFrom:
+    case ChangeNoteKind::MovedTo:
+        return markup.insertionsDeletions;
+    case ChangeNoteKind::Deleted:
+        return markup.insertionsDeletions && markup.balloons == engine::BalloonMode::Revisions;
+    }
+    return false;
+}
+
+std::string change_note_label(const ChangeNote& note)
+{
+    switch (note.kind) {
+    case ChangeNoteKind::Formatted: {
+        std::string label(tr("Formatted"));
+        for (std::size_t i = 0; i < note.properties.size(); ++i)
+            label += (i == 0 ? ": " : ", ") + note.properties[i];
+        return label;
+    }
+    case ChangeNoteKind::MovedFrom:
+        return std::string(tr("Moved from"));
+    case ChangeNoteKind::MovedTo:
+        return std::string(tr("Moved to"));
+    case ChangeNoteKind::Deleted:
+        return std::string(tr("Deleted")) + ": " + note.deleted;
+    }
+    return {};
+}
+
+std::uint32_t change_note_colour(const ChangeNote& note, std::uint32_t author_colour,
+                                 const engine::MarkupOptions& markup)
+{
+    if (note.kind == ChangeNoteKind::MovedFrom || note.kind == ChangeNoteKind::MovedTo)
+        return rgb_value(layout::paint::kMovedTextColour);
+    if (note.kind == ChangeNoteKind::Deleted && markup.deleteColor)
+        return rgb_value(*markup.deleteColor);
+    return author_colour;
 }
 
 std::vector<float> stack_balloon_tops(std::span<const float> anchor_y, std::span<const float> heights, float page_top)
@@ -296,9 +546,7 @@ std::vector<float> stack_balloon_tops(std::span<const float> anchor_y, std::span
 
 std::uint32_t balloon_author_colour(std::size_t index)
 {
-    // The first and the last follow the interface's accent family; the middle three are fixed.
-    static constexpr std::array<std::uint32_t, 5> kColours = {0x2B579A, 0x2E7D32, 0xB03A2E, 0x8E44AD, 0xC05A10};
-    return kColours[index % kColours.size()];
+    return rgb_value(layout::paint::author_palette_colour(static_cast<std::uint32_t>(index)));
 }
 
 float balloon_font_size(float scale)
@@ -342,6 +590,15 @@ void balloon_pointer_events(AppState& state, std::vector<InputEvent>& events)
                 return true;
             }
         }
+        for (const auto& [pos, rect] : balloons.change_rects) {
+            if (inside(rect, button->pos)) {
+                if (button->pressed) {
+                    deactivate_comment(state);
+                    (void)dispatch_command(state, "caret.set", json::Value::object({{"pos", engine::pos_value(pos)}}));
+                }
+                return true;
+            }
+        }
         if (button->pressed && view && inside(*view, button->pos))
             deactivate_comment(state);
         return false;
@@ -352,10 +609,11 @@ bool draw_markup_balloons(AppState& state)
 {
     BalloonState& balloons = state.canvas.balloons;
     balloons.rects.clear();
+    balloons.change_rects.clear();
     const std::optional<std::uint32_t> clicked = std::exchange(balloons.clicked, std::nullopt);
     const CanvasState& canvas = state.canvas;
-    const float m = markup_margin_width(state.session);
-    const bool floating = markup_balloons_float(state.session);
+    const float m = markup_margin_width(state);
+    const bool floating = !(m > 0) && selected_comment_shows(state.session);
     if (!canvas.view_rect || !canvas.layout || !canvas.geometry || (!(m > 0) && !floating)) {
         deactivate_comment(state);
         return false;
@@ -387,14 +645,27 @@ bool draw_markup_balloons(AppState& state)
             continue;
         const float s = page_screen_scale(rects, canvas.pages, caret->page, canvas.scale);
         const Rect& page = rects[caret->page];
-        per_page[caret->page].push_back(
-            Item{id, *pos, caret->page, Point2{page.min.x + caret->x * s, page.min.y + (caret->y + caret->height) * s}});
+        per_page[caret->page].push_back(Item{id, std::nullopt, *pos, caret->page,
+                                             Point2{page.min.x + caret->x * s, page.min.y + (caret->y + caret->height) * s}});
+    }
+    const std::vector<ChangeNote>& notes = change_note_cache(state).notes;
+    const engine::MarkupOptions& markup = state.session.options.markup;
+    for (std::size_t k = 0; k < notes.size() && !floating; ++k) {
+        if (!change_note_shown(markup, notes[k].kind))
+            continue;
+        const auto caret = canvas.geometry->caret_rect(notes[k].pos, canvas.current_page);
+        if (!caret || caret->page >= per_page.size())
+            continue;
+        const float s = page_screen_scale(rects, canvas.pages, caret->page, canvas.scale);
+        const Rect& page = rects[caret->page];
+        per_page[caret->page].push_back(Item{0, k, notes[k].pos, caret->page,
+                                             Point2{page.min.x + caret->x * s, page.min.y + (caret->y + caret->height) * s}});
     }
 
     const Rect view = *canvas.view_rect;
     const bool rtl = document.lastSection.rtl;
     const ThemePalette palette = current_palette(state);
-    AuthorColours colours;
+    AuthorColours colours(document);
     struct CardPlace {
         std::uint32_t id = 0;
         Rect column;
@@ -443,6 +714,18 @@ bool draw_markup_balloons(AppState& state)
             std::vector<Laid> laid;
             std::vector<float> anchors, heights;
             for (const Item& item : items) {
+                if (item.change) {
+                    const ChangeNote& note = notes[*item.change];
+                    Laid one{&item, nullptr, {}, {}};
+                    one.rows.push_back({note.author.empty() ? std::string(tr("Author")) : note.author, true, 0});
+                    one.rows.push_back({change_note_label(note), false, kTextUnderAuthor, true});
+                    for (const Row& row : one.rows)
+                        one.wrapped.push_back(wrap_row(row, f, text_width));
+                    anchors.push_back(item.anchor.y);
+                    heights.push_back(rows_height(one.wrapped, one.rows));
+                    laid.push_back(std::move(one));
+                    continue;
+                }
                 const doc::Comment* comment = document.comments->get(item.id);
                 if (!comment)
                     continue;
@@ -476,6 +759,20 @@ bool draw_markup_balloons(AppState& state)
                 const std::vector<Wrapped>& wrapped = laid[k].wrapped;
                 const float top = tops[k];
                 const float height = heights[k];
+                if (item.change) {
+                    const ChangeNote& note = notes[*item.change];
+                    const std::uint32_t accent = change_note_colour(note, colours.of(note.author), markup);
+                    const Rect rect{{x, top}, {x + w, top + height}};
+                    if (rect.max.y >= view.min.y && rect.min.y <= view.max.y) {
+                        draw_connector(dl, item.anchor, rtl ? page.min.x : page.max.x, rtl ? rect.max.x : rect.min.x,
+                                       top, opaque(darkened(accent)), 1);
+                        paint_markup_balloon(dl, palette, rect, accent, false, rtl);
+                        draw_rows(dl, rows, wrapped, Point2{x, top}, w, f, palette, false);
+                    }
+                    balloons.change_rects.emplace_back(note.pos, rect);
+                    state.widgets.push_back({"balloon.change:" + std::to_string(*item.change), rect, true, false});
+                    continue;
+                }
                 const std::uint32_t accent = colours.of(author_of(*comment));
                 if (balloons.active_comment == item.id) {
                     card = CardPlace{item.id, Rect{{x, top}, {x + w, top + height}}, accent};
@@ -488,32 +785,10 @@ bool draw_markup_balloons(AppState& state)
                     const ImU32 line = opaque(darkened(accent), emphasised ? 1.0f : 0.7f);
                     const float width = emphasised ? 1.5f : 1.0f;
                     const float edge = rtl ? page.min.x : page.max.x;
-                    if (!over_page) {
-                        dashed_line(dl, item.anchor.x, edge, item.anchor.y, line, width);
-                        dl->AddLine(ImVec2(edge, item.anchor.y), ImVec2(rtl ? rect.max.x : rect.min.x, top + 10), line,
-                                    width);
-                    }
+                    if (!over_page)
+                        draw_connector(dl, item.anchor, edge, rtl ? rect.max.x : rect.min.x, top, line, width);
                     paint_markup_balloon(dl, palette, rect, accent, emphasised, rtl);
-                    float y = top + kRowsTop;
-                    for (std::size_t r = 0; r < rows.size(); ++r) {
-                        if (rows[r].author && r > 0) {
-                            const float mid = y + rows[r].space_above / 2;
-                            dl->AddLine(ImVec2(x + kBalloonTextInset, mid), ImVec2(x + w - 8, mid), palette.border, 1);
-                        }
-                        y += rows[r].space_above;
-                        const ImU32 colour = comment->resolved && !rows[r].author ? palette.text_muted : palette.text;
-                        for (const std::string& text : wrapped[r].lines) {
-                            const ChromeTextSize extent = chrome_text_size(f, text, wrapped[r].rtl);
-                            const float lx = wrapped[r].rtl ? x + kBalloonTextInset + text_width - extent.width
-                                                            : x + kBalloonTextInset;
-                            if (rows[r].author)
-                                panes_detail::semibold_text(dl, f, ImVec2(lx, y), colour, text, wrapped[r].rtl);
-                            else
-                                chrome_text(dl, f, ImVec2(lx, y), colour, text, wrapped[r].rtl);
-                            note_drawn_text(text);
-                            y += wrapped[r].line_height;
-                        }
-                    }
+                    draw_rows(dl, rows, wrapped, Point2{x, top}, w, f, palette, comment->resolved);
                 }
                 balloons.rects.emplace_back(item.id, rect);
                 state.widgets.push_back({"balloon:" + std::to_string(item.id), rect, true, emphasised});

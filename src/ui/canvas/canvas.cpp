@@ -414,6 +414,14 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
             changed = true;
             continue;
         }
+        // A drawing tool takes the pointer from the caret and the objects.
+        if (ink_pointer_event(state, area, event)) {
+            // The keys of the drawing tools (Delete for the lasso's choice) go to the canvas.
+            if (const auto* button = std::get_if<PointerButtonEvent>(&event); button && button->pressed)
+                canvas.has_focus = true;
+            changed = true;
+            continue;
+        }
         if (canvas_objects_event(state, area, event, now_ms)) {
             changed = true;
             continue;
@@ -629,7 +637,15 @@ void refresh_canvas_layout(AppState& state)
 bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent> events, double now_ms)
 {
     CanvasState& canvas = state.canvas;
+    // Plain view wraps the document at the window's width: the column is measured before the
+    // layout is read, so that this frame already shows the document at it.
+    bool plain_pending = false;
+    const bool plain = state.session.view.mode == engine::ViewMode::Plain && !state.session.view.readMode;
+    const bool rewrapped =
+        plain && plain_view_wrap(state, area.width(), area.height(), now_ms / 1000, false, plain_pending);
     refresh_canvas_layout(state);
+    if (rewrapped)
+        plain_view_keep_top(state);
     // A widget that holds the keyboard (a text field of the ribbon) has it alone; a press anywhere
     // else than the canvas takes the keyboard from it, unless what was pressed gives it back.
     bool requested = std::exchange(state.canvas_focus_request, false);
@@ -678,7 +694,8 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     view.hideWhiteSpace = state.session.view.hideWhiteSpace;
     view.focus_in_body = state.session.selection.focus.story.is_body();
     view.rtl = state.session.document.lastSection.rtl;
-    view.markup_width = markup_margin_width(state.session);
+    view.markup_width = markup_margin_width(state);
+    view.plain_zoom = state.session.options.plainZoom;
     const float view_width = std::max(area.width() - kScrollBarAllowance, 1.0f);
     float view_height = std::max(area.height(), 1.0f);
     canvas.placement = canvas_page_placement(view, canvas.pages, view_width, view_height);
@@ -841,7 +858,8 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
         if (visible && (!canvas.mini_toolbar_anchor || r.min.y < canvas.mini_toolbar_anchor->min.y))
             canvas.mini_toolbar_anchor = r;
     }
-    return changed;
+    // A resize waits to settle before the column follows it: frames go on until it does.
+    return changed || plain_pending;
 }
 
 }

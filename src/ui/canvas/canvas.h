@@ -14,7 +14,9 @@
 #include "ui/canvas/canvas_placement.h"
 #include "ui/canvas/canvas_pointer.h"
 #include "ui/canvas/canvas_scrollbars.h"
+#include "ui/canvas/ink_tools.h"
 #include "ui/canvas/object_handles.h"
+#include "ui/canvas/plain_view.h"
 #include "ui/chrome/wheel_input.h"
 #include "ui/shell/input.h"
 #include "ui/canvas/keyboard_map.h"
@@ -133,6 +135,10 @@ struct CanvasState {
     CanvasObjects objects;
     // The comment balloons beside the pages and the card open among them.
     BalloonState balloons;
+    // Plain view's column, as the last frames measured it.
+    PlainViewMemory plain;
+    // The stroke, lasso or erasing drag of the drawing tools.
+    InkState ink;
     double caret_epoch_ms = 0;  // the blink restarts here after every change
     // Keys or text, and pointer buttons, came in this frame: the caret's glide asks.
     bool keyboard_input = false;

@@ -1,5 +1,7 @@
 #include "ui/canvas/canvas_placement.h"
 
+#include "ui/canvas/plain_view.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,6 +67,8 @@ PagePlacement canvas_page_placement(const PlacementView& view, std::span<const P
     }
     if (view.readMode)
         return read_mode_placement(view, pages, width, height);
+    if (view.mode == engine::ViewMode::Plain)
+        return plain_view_placement(view.plain_zoom, pages, width, height);
 
     const float margin = view.markup_width;
     const float z = std::clamp(finite_or(view.zoom, 1), 0.1f, 5.0f) * kPointsPerPagePoint;
@@ -77,7 +81,7 @@ PagePlacement canvas_page_placement(const PlacementView& view, std::span<const P
     else if (view.fit == "pageWidth")
         fit = std::clamp((width - kFitMargin - 20) / column_points, 0.1f, 6.0f);
 
-    const bool print = view.mode == engine::ViewMode::Print || view.mode == engine::ViewMode::Plain;
+    const bool print = view.mode == engine::ViewMode::Print;
     float scale = 0;
     std::uint64_t columns = 1;
     if (!print) {

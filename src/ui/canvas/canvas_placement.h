@@ -43,6 +43,7 @@ struct PlacementView {
     bool focus_in_body = true;  // no header, footer, note or text box is being edited
     bool rtl = false;           // the document runs right to left
     float markup_width = 0;     // page points reserved beside each page for balloons
+    float plain_zoom = 1;       // Plain view's own zoom
 };
 
 struct PagePlacement {

@@ -11,6 +11,7 @@
 #include "ui/system/clipboard.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/canvas/ink_tools.h"
 #include "ui/canvas/keymap.h"
 
 #include <utility>
@@ -311,6 +312,8 @@ bool key_press(AppState& state, const KeyEvent& key)
         // Insert switches overtype only when the options let it.
         return state.session.options.insertKeyOvertype && run(state, "text.overtype");
     }
+    if (ink_key(state, key))
+        return true;
     if (escape && state.session.view.draw.mode != "select")
         return run(state, "draw.select");
     if (is_key(key, "F10") && m.shift && !m.alt && !m.command && !m.ctrl) {

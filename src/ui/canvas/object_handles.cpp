@@ -727,6 +727,8 @@ bool canvas_objects_event(AppState& state, const Rect& area, const InputEvent& e
     // A drag in progress has every event it wants first.
     if (crop_event(state, event, press))
         return true;
+    if (state.session.view.draw.mode == "select" && connector_end_event(state, event, press))
+        return true;
     if (tools.drag)
         return object_drag_event(state, event);
     if (table_tools_event(state, area, event, tools.double_press))

@@ -143,8 +143,19 @@ inline constexpr float kAutoscrollDeadZone = 15;
 [[nodiscard]] float autoscroll_delta(AppState& state, double dt, bool& changed);
 
 // What the object tools keep from frame to frame.
+// A drag of one end of the selected connector line: where the end is now, page points on the
+// connector's page; the engine decides on release what it glues to.
+struct ConnectorEndDrag {
+    ObjectHit hit;
+    bool end = false;  // the end, else the start
+    Point2 fixed;      // the other end, page points
+    Point2 point;
+    bool moved = false;
+};
+
 struct CanvasObjects {
     AutoscrollState autoscroll;
+    std::optional<ConnectorEndDrag> connector_end;
     std::optional<ControlPopup> control_popup;
     std::optional<ObjectDrag> drag;
     CropSession crop;

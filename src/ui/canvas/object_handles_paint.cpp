@@ -160,6 +160,18 @@ void paint_objects(const AppState& state, ImDrawList* list, const ThemePalette& 
                    const std::optional<ObjectPreviewImage>& preview)
 {
     const ImU32 selection = palette.accent;
+    // A connector's end being dragged: the line as the release would leave it, before the engine
+    // glues the end.
+    if (const auto& end = state.canvas.objects.connector_end; end && end->hit.page < state.page_screen_rects.size()) {
+        const Rect& on = state.page_screen_rects[end->hit.page];
+        const float z = page_screen_scale(state.page_screen_rects, state.canvas.pages, end->hit.page, state.canvas.scale);
+        const ImVec2 a(on.min.x + end->fixed.x * z, on.min.y + end->fixed.y * z);
+        const ImVec2 b(on.min.x + end->point.x * z, on.min.y + end->point.y * z);
+        list->AddLine(a, b, selection, 1.5f);
+        list->AddCircleFilled(b, 4, palette.bg);
+        list->AddCircle(b, 4, selection, 0, 1.5f);
+        return;
+    }
     if (const auto& drag = state.canvas.objects.drag; drag && drag->moved && !drag->pending_select) {
         if (drag->current_page >= state.page_screen_rects.size())
             return;
@@ -208,6 +220,17 @@ void paint_objects(const AppState& state, ImDrawList* list, const ThemePalette& 
                          !is_graphic(state.session.document, placement->pos);
     paint_object_frame(list, screen_frame(state, placement->page, placement->rect), placement->angle, selection,
                        placement->editing, handles);
+    // A selected connector's ends are grips of their own.
+    if (const auto ends = selected_connector_ends(state)) {
+        const Rect& on = state.page_screen_rects[ends->hit.page];
+        const float z =
+            page_screen_scale(state.page_screen_rects, state.canvas.pages, ends->hit.page, state.canvas.scale);
+        for (const Point2 p : {ends->start, ends->end}) {
+            const ImVec2 at(on.min.x + p.x * z, on.min.y + p.y * z);
+            list->AddCircleFilled(at, 4, palette.bg);
+            list->AddCircle(at, 4, selection, 0, 1.5f);
+        }
+    }
 }
 
 void fill(ImDrawList* list, float l, float t, float r, float b, ImU32 colour)

@@ -33,6 +33,17 @@ bool crop_event(AppState& state, const InputEvent& event, bool press);
 [[nodiscard]] std::optional<ToolCursor> crop_cursor(const AppState& state, Point2 pointer);
 [[nodiscard]] std::optional<ToolCursor> table_tools_cursor(const AppState& state);
 
+// A connector end's drag: a press within reach of an end of the selected connector starts it,
+// moves carry the end on the connector's page, the release sends "shape.connect".
+bool connector_end_event(AppState& state, const InputEvent& event, bool press);
+// The selected connector's two ends, page points on its page: start then end.
+struct ConnectorEnds {
+    ObjectHit hit;
+    Point2 start;
+    Point2 end;
+};
+[[nodiscard]] std::optional<ConnectorEnds> selected_connector_ends(const AppState& state);
+
 // What the painter shows of crop mode: the whole picture and its shown part, screen points.
 struct CropOverlay {
     FrameRect whole;

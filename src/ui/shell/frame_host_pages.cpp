@@ -5,6 +5,7 @@
 #include "ui/canvas/canvas.h"
 #include "ui/canvas/canvas_placement.h"
 #include "ui/canvas/caret_glide.h"
+#include "ui/canvas/ink_tools.h"
 #include "ui/canvas/object_handles_paint.h"
 #include "ui/canvas/page_tiles.h"
 #include "ui/theme/appearance.h"
@@ -158,7 +159,13 @@ void FrameHost::Impl::paint_canvas(AppState& state, float ppp, double now_ms)
     const UiPalette palette = ui_palette(current_palette(state));
     // The whole canvas, the bars' room included, is the sunken backdrop the pages lie on.
     const Rect area = state.canvas_rect.value_or(view);
-    list->AddRectFilled(ImVec2(area.min.x, area.min.y), ImVec2(area.max.x, area.max.y), palette.sunken);
+    // Plain view has no paper: the text stands on the canvas itself, white or the dark view's grey.
+    const engine::ViewState& view_state = state.session.view;
+    const bool plain = view_state.mode == engine::ViewMode::Plain && !view_state.readMode;
+    const ImU32 backdrop = !plain                ? palette.sunken
+                           : view_state.darkMode ? IM_COL32(51, 51, 51, 255)
+                                                 : IM_COL32(255, 255, 255, 255);
+    list->AddRectFilled(ImVec2(area.min.x, area.min.y), ImVec2(area.max.x, area.max.y), backdrop);
     list->PushClipRect(ImVec2(view.min.x, view.min.y), ImVec2(view.max.x, view.max.y), true);
     const std::size_t count = std::min(state.page_screen_rects.size(), canvas.layout->pages.size());
     for (std::size_t i = 0; i < count; ++i) {
@@ -175,7 +182,8 @@ void FrameHost::Impl::paint_canvas(AppState& state, float ppp, double now_ms)
         const engine::PixelSize size = engine::page_pixel_size(canvas.layout->pages[i].width,
                                                                canvas.layout->pages[i].height, pixel_scale);
         const PageDrawing& drawing = page_drawing(state, i);
-        paint_page_frame(list, snapped, palette, 1 / ppp);
+        if (!plain)
+            paint_page_frame(list, snapped, palette, 1 / ppp);
         // The tiles that meet the view, in the page's own pixels.
         const auto tiles = tiles_meeting(size.width, size.height, (view.min.x - snapped.min.x) * ppp,
                                          (view.min.y - snapped.min.y) * ppp, (view.max.x - snapped.min.x) * ppp,
@@ -195,6 +203,7 @@ void FrameHost::Impl::paint_canvas(AppState& state, float ppp, double now_ms)
     for (const Rect& r : canvas.selection)
         list->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), IM_COL32(51, 120, 210, 80));
     paint_canvas_objects(state, list, current_palette(state), drag_preview_image(state, ppp));
+    paint_ink_overlay(state, list);
     if (const auto caret = caret_glide_frame(state, now_ms, static_cast<std::uint64_t>(ImGui::GetFrameCount()))) {
         const ImU32 colour = caret_colour(state, ppp);
         const int alpha = static_cast<int>(std::lround(((colour >> IM_COL32_A_SHIFT) & 0xFF) * caret->alpha));

@@ -1,0 +1,140 @@
+// Plain view: the column it wraps the document at for a window, a zoom and a line length; the
+// document laid out as one endless page at that column and placed in the middle of the canvas;
+// a resize that waits to settle, and a new line length that does not.
+
+#include "ui/canvas/plain_view.h"
+
+#include "canvas_fixtures.h"
+#include "layout/para/para_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace calvera::ui {
+namespace {
+
+using namespace canvas_fixtures;
+
+TEST(PlainView, TheColumnFollowsTheWindowTheZoomAndTheLineLength)
+{
+    struct Case {
+        const char* what;
+        float viewport;
+        float zoom;
+        engine::PlainColumn column;
+        float width, padding;
+    };
+    const Case cases[] = {
+        // 1014 - 14 = 1000 screen points at 4/3 a page point.
+        {"full width", 1014, 1, engine::PlainColumn::Full, 750, 18},
+        {"full width at 200 %", 1014, 2, engine::PlainColumn::Full, 375, 9},
+        // 80 characters of 11 points, half as wide as high, at 4/3, plus 24 a side: 634.7, to 636.
+        {"80 characters", 1014, 1, engine::PlainColumn::Comfortable, 477, 18},
+        // 60 of them: 440 + 48 = 488.
+        {"60 characters", 1014, 1, engine::PlainColumn::Narrow, 366, 18},
+        {"80 characters in a narrow window take the window", 414, 1, engine::PlainColumn::Comfortable, 300, 9},
+        {"never narrower than two inches", 100, 1, engine::PlainColumn::Full, kPlainMinWrap, 9},
+        {"a zoom that is no number counts as 100 %", 1014, std::numeric_limits<float>::quiet_NaN(),
+         engine::PlainColumn::Full, 750, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const engine::PlainViewWrap wrap = plain_view_column(c.viewport, c.zoom, c.column, 11, false);
+        EXPECT_NEAR(wrap.width, c.width, 0.01f);
+        EXPECT_NEAR(wrap.padding, c.padding, 0.01f);
+    }
+}
+
+TEST(PlainView, TheDocumentIsOneEndlessColumnAtTheWindowsWidth)
+{
+    AppState state = state_with_paragraphs(30);
+    canvas_update(state, kArea, {}, 0);
+    ASSERT_GT(state.canvas.layout->pages.size(), 1u) << "the print layout has pages";
+    ASSERT_TRUE(engine::execute(state.session, "view.plainView", json::Value::object()));
+    canvas_update(state, kArea, {}, 16);
+
+    const engine::PlainViewWrap wrap = engine::plain_view_wrap(state.session);
+    const auto& pages = state.canvas.layout->pages;
+    ASSERT_EQ(pages.size(), 1u) << "no page breaks";
+    EXPECT_NEAR(pages[0].width, wrap.width, 0.01f);
+    EXPECT_NEAR(wrap.width, (kArea.width() - 14) * 3 / 4, 0.01f) << "the full width of the window";
+    // Every line is fitted inside the column, padding included.
+    std::size_t lines = 0;
+    for (const layout::PageItem& item : pages[0].body) {
+        if (const auto* run = item.get_if<layout::LineRun>(); run && run->para) {
+            for (std::size_t i = run->first_line; i < run->end_line; ++i, ++lines)
+                EXPECT_LE(run->origin.x + run->para->lines[i].end_x, wrap.width - wrap.padding + 0.5f);
+        }
+    }
+    EXPECT_GT(lines, 60u);
+    ASSERT_EQ(state.page_screen_rects.size(), 1u);
+    const Rect& column = state.page_screen_rects[0];
+    const float view_width = kArea.width() - kScrollBarAllowance;
+    EXPECT_NEAR(column.min.x - kArea.min.x, (view_width - column.width()) / 2, 0.5f) << "centred";
+    EXPECT_NEAR(column.width(), wrap.width * plain_view_scale(1), 0.5f);
+    EXPECT_EQ(markup_margin_width(state), 0) << "no balloons in Plain view";
+
+    // The view's own zoom: the column keeps its screen width and wraps at half the points.
+    ASSERT_TRUE(engine::execute(state.session, "view.zoom", json::Value::object({{"value", 200}})));
+    canvas_update(state, kArea, {}, 32);
+    EXPECT_NEAR(engine::plain_view_wrap(state.session).width, wrap.width / 2, 0.01f);
+    EXPECT_EQ(state.session.view.zoom, 1) << "the print layout's zoom stays";
+
+    // Back in Print Layout the pages come back.
+    ASSERT_TRUE(engine::execute(state.session, "view.printLayout", json::Value::object()));
+    canvas_update(state, kArea, {}, 48);
+    EXPECT_GT(state.canvas.layout->pages.size(), 1u);
+}
+
+TEST(PlainView, AResizeWaitsToSettleAndANewLineLengthDoesNot)
+{
+    AppState state = state_with_paragraphs(3);
+    ASSERT_TRUE(engine::execute(state.session, "view.plainView", json::Value::object()));
+    canvas_update(state, kArea, {}, 0);
+    const float first = engine::plain_view_wrap(state.session).width;
+    EXPECT_GT(first, 0) << "the first frame wraps at once";
+
+    const Rect narrower{kArea.min, {kArea.max.x - 200, kArea.max.y}};
+    EXPECT_TRUE(canvas_update(state, narrower, {}, 10)) << "frames go on while the size settles";
+    EXPECT_EQ(engine::plain_view_wrap(state.session).width, first);
+    canvas_update(state, narrower, {}, 10 + kPlainResizeSettleSeconds * 1000 / 2);
+    EXPECT_EQ(engine::plain_view_wrap(state.session).width, first);
+    canvas_update(state, narrower, {}, 10 + kPlainResizeSettleSeconds * 1000 + 1);
+    const float settled = engine::plain_view_wrap(state.session).width;
+    EXPECT_NEAR(settled, first - 150, 0.01f) << "200 screen points are 150 page points";
+    canvas_update(state, narrower, {}, 900);
+    EXPECT_FALSE(canvas_update(state, narrower, {}, 1000)) << "nothing waits any more";
+
+    // A new line length applies in the very next frame, the window still moving.
+    const Rect wider{kArea.min, {kArea.max.x + 100, kArea.max.y}};
+    canvas_update(state, wider, {}, 1010);
+    ASSERT_TRUE(engine::execute(state.session, "view.plainColumn", json::Value::object({{"value", "narrow"}})));
+    canvas_update(state, wider, {}, 1020);
+    EXPECT_LT(engine::plain_view_wrap(state.session).width, settled);
+    EXPECT_EQ(state.canvas.layout->pages.at(0).width, engine::plain_view_wrap(state.session).width);
+}
+
+TEST(PlainView, ANewColumnKeepsTheTextAtTheTopOfTheView)
+{
+    AppState state = state_with_paragraphs(40);
+    ASSERT_TRUE(engine::execute(state.session, "view.plainView", json::Value::object()));
+    canvas_update(state, kArea, {}, 0);
+    state.canvas.scroll_request = Point2{0, 1200};
+    canvas_update(state, kArea, {}, 16);
+    ASSERT_NEAR(state.canvas.scroll_offset.y, 1200, 0.5f);
+    const auto top_text = [&] {
+        return state.canvas.geometry->hit_test_page(0, doc::StoryRef::body(), 2,
+                                                    state.canvas.scroll_offset.y / state.canvas.scale + 1);
+    };
+    const auto before = top_text();
+    ASSERT_TRUE(before);
+
+    ASSERT_TRUE(engine::execute(state.session, "view.plainColumn", json::Value::object({{"value", "narrow"}})));
+    canvas_update(state, kArea, {}, 32);
+    const auto after = top_text();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->path, before->path) << "the same paragraph at the top";
+    EXPECT_GT(state.canvas.scroll_offset.y, 1200) << "a narrower column is longer";
+}
+
+}
+}
