@@ -9,6 +9,7 @@
 #include "engine/executor.h"
 #include "render/pixmap.h"
 #include "test_paths.h"
+#include "ui/dialogs/dialog_state.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/menu_bar.h"
@@ -240,6 +241,45 @@ TEST_F(MenuBar, EntriesRunTheirCommandsAndTogglesShowTheirState)
     click("menubar:Window");
     EXPECT_FALSE(widget(entry("view.newWindow", "New Window")));
     EXPECT_FALSE(widget(entry("view.split", "Split")));
+    close_menus();
+}
+
+// What opens a dialog by its name is enabled and opens it, from the ribbon and from the menus; a
+// name that no dialog answers yet stays greyed with its reason.
+TEST_F(MenuBar, DialogEntriesOpenTheDialogTheyName)
+{
+    control("ui.tab", json::Value::object({{"tab", "Home"}}));
+    (void)settle();
+    const auto replace = widget(R"(ui.dialog{"name":"replace"})");
+    ASSERT_TRUE(replace) << "Home › Editing › Replace is drawn";
+    EXPECT_TRUE(replace->enabled);
+    click_at(*replace);
+    ASSERT_TRUE(app->state.dialog) << "the ribbon's Replace opens its dialog";
+    EXPECT_EQ(dialog_name(*app->state.dialog), "replace");
+    control("ui.key", json::Value::object({{"key", "Escape"}}));
+    (void)settle();
+    ASSERT_FALSE(app->state.dialog);
+
+    use_menu_layout();
+    click("menubar:Insert");
+    const auto toc = widget(entry("ui.dialog", "Custom Table of Contents\u2026"));
+    ASSERT_TRUE(toc) << "Insert › Custom Table of Contents… is drawn";
+    EXPECT_TRUE(toc->enabled);
+    keep_screenshot(settle(), "menu-bar-insert");
+    click_at(*toc);
+    ASSERT_TRUE(app->state.dialog) << "the entry opens its dialog";
+    EXPECT_EQ(dialog_name(*app->state.dialog), "toc");
+    keep_screenshot(settle(), "menu-bar-custom-toc");
+    control("ui.key", json::Value::object({{"key", "Escape"}}));
+    (void)settle();
+
+    click("menubar:Help");
+    const auto commands = widget(entry("ui.dialog", "Commands\u2026"));
+    ASSERT_TRUE(commands);
+    EXPECT_FALSE(commands->enabled) << "no dialog answers to its name yet";
+    EXPECT_TRUE(widget(entry("ui.dialog", "About Norvel Calvera\u2026"))->enabled);
+    EXPECT_EQ(unavailable_reason(app->state, "ui.dialog", json::Value::object({{"name", "commands"}})),
+              "Not available in this version");
     close_menus();
 }
 

@@ -15,6 +15,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/ribbon_catalogue.h"
+#include "ui/shell/interface_command.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,8 @@ constexpr std::string_view kNotYetBuilt[] = {
     // Draw tab.
     "draw.select", "draw.lasso", "draw.eraser", "draw.pen", "draw.pencil", "draw.highlighter",
     "draw.inkToShape", "draw.replay",
-    // Interface commands with nothing behind them yet: the dialog host, the citation manager's
-    // commands without its extension, the picture chooser and the theme menu.
-    "ui.dialog", "ui.zotero.addEditCitation", "ui.zotero.addNote", "ui.zotero.addEditBibliography",
-    "ui.zotero.refresh", "ui.zotero.setDocPrefs", "ui.zotero.removeCodes", "ui.changePicture",
-    "ui.theme",
+    // Interface commands with nothing behind them yet: the picture chooser.
+    "ui.changePicture",
 };
 
 bool allowed_missing(std::string_view id)
@@ -77,8 +75,8 @@ protected:
 
     bool command_exists(std::string_view id) const
     {
-        if (id.starts_with("ui."))
-            return is_interface_command(app->state, id);
+        if (interface_command(id))
+            return true;
         return engine::command_spec_by_id(*app->state.session.commands, id) != nullptr;
     }
 
@@ -199,7 +197,7 @@ TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
                 if (!w->enabled) {
                     // Greyed for a reason the hover text gives.
                     if (!item.command.empty()) {
-                        EXPECT_FALSE(unavailable_reason(app->state, item.command).empty());
+                        EXPECT_FALSE(unavailable_reason(app->state, item.command, *json::parse(item.params)).empty());
                     }
                     ++greyed;
                     continue;

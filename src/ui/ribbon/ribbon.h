@@ -17,8 +17,9 @@ namespace calvera::ui {
 [[nodiscard]] bool is_command_enabled(const AppState& state, std::string_view id);
 // Why it cannot (an English text for the translation lookup); empty when it can.
 [[nodiscard]] std::string_view unavailable_reason(const AppState& state, std::string_view id);
-// Whether the interface itself (or one of its extensions) answers a "ui." id.
-[[nodiscard]] bool is_interface_command(const AppState& state, std::string_view id);
+// The same for the command run with `params`: an interface command can have nothing behind some of
+// them (a dialog name that no dialog answers).
+[[nodiscard]] std::string_view unavailable_reason(const AppState& state, std::string_view id, const json::Value& params);
 
 // A state an item or a menu entry shows as checked, named by a key: "view.<flag>" (the view's
 // flags), "mode.<print|web|draft|outline|plain>" (the view, outside reading mode), "fit.<mode>",
