@@ -17,18 +17,31 @@
 namespace calvera::ui {
 namespace display_fixtures {
 
-void keep_screenshot(const CapturedFrame& frame, const std::string& name)
+namespace {
+
+void write_png(const CapturedFrame& frame, const std::filesystem::path& folder, const std::string& file)
 {
-    const std::filesystem::path folder = std::filesystem::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
     std::filesystem::create_directories(folder);
     render::Pixmap pixmap;
     pixmap.width = frame.width;
     pixmap.height = frame.height;
     pixmap.data = frame.rgba;
     const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-    ASSERT_FALSE(png.empty()) << name;
-    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                         static_cast<std::streamsize>(png.size()));
+    ASSERT_FALSE(png.empty()) << file;
+    std::ofstream(folder / file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+}
+
+void keep_screenshot(const CapturedFrame& frame, const std::string& name)
+{
+    write_png(frame, std::filesystem::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display", name);
+}
+
+void keep_screenshot_in(const CapturedFrame& frame, std::string_view folder, std::string_view name)
+{
+    write_png(frame, std::filesystem::path(CALVERA_BINARY_DIR) / folder, std::string(name) + ".png");
 }
 
 using std::chrono::milliseconds;

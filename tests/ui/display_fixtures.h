@@ -25,6 +25,8 @@ namespace display_fixtures {
 void expect_near(const CapturedFrame& frame, int x, int y, std::array<int, 3> rgb, int tolerance);
 // Writes the frame as a PNG under the build's test-output/ui_display folder, for a look after the run.
 void keep_screenshot(const CapturedFrame& frame, const std::string& name);
+// The same as "{name}.png" in `folder` of the build tree ("tests/ui/ribbon-screenshots").
+void keep_screenshot_in(const CapturedFrame& frame, std::string_view folder, std::string_view name);
 [[nodiscard]] inline Point2 centre(const Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
 
 // The window's own frames in process: the ribbon's widget records say where each button is drawn.

@@ -20,8 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <set>
 
@@ -29,7 +27,6 @@ namespace calvera::ui {
 namespace {
 
 using namespace display_fixtures;
-namespace fs = std::filesystem;
 
 // The commands the ribbon names that the program does not have yet. Their items are drawn greyed
 // with "Not available in this version"; any other missing command fails the walk.
@@ -82,16 +79,7 @@ protected:
 
     void keep_screenshot(const CapturedFrame& frame, std::string_view name)
     {
-        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "tests" / "ui" / "ribbon-screenshots";
-        fs::create_directories(dir);
-        render::Pixmap pixmap;
-        pixmap.width = frame.width;
-        pixmap.height = frame.height;
-        pixmap.data = frame.rgba;
-        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-        ASSERT_FALSE(png.empty());
-        std::ofstream(dir / (std::string(name) + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        keep_screenshot_in(frame, "tests/ui/ribbon-screenshots", name);
     }
 
     // Puts the caret where the tab shows: in a table cell, a header, an equation or Outline view.
