@@ -125,30 +125,19 @@ engine::AvailabilityReason citation_manager_available(const AppState& state)
     return tr_noop("Not available in this version");
 }
 
-constexpr InterfaceHandlerFn kCloseFlow = answered_by<close_flow_command>;
 constexpr InterfaceHandlerFn kChrome = answered_by<chrome_command>;
 constexpr InterfaceHandlerFn kRibbon = answered_by<ribbon_command>;
 constexpr InterfaceHandlerFn kFileTab = answered_by<filetab::file_tab_command>;
 constexpr InterfaceHandlerFn kPrinting = answered_by<print_command>;
-constexpr InterfaceHandlerFn kFileDialogs = answered_by<file_dialog_command>;
 constexpr InterfaceHandlerFn kAppearance = answered_by<appearance_command>;
 constexpr InterfaceHandlerFn kFeedback = answered_by<feedback_command>;
 constexpr InterfaceHandlerFn kCustomizations = answered_by<customization_command>;
 
 constexpr InterfaceCommandSpec kWindowCommands[] = {
-    // Document tabs and the close flow.
+    // Document tabs.
     {"ui.documents", "{}", nullptr, list_documents},
     {"ui.documents.select", "{id}", nullptr, select_document},
     {"ui.documents.reorder", "{id, to}", nullptr, reorder_documents},
-    {"ui.documents.closeAll", "{}", nullptr, kCloseFlow},
-    {"ui.documents.closeGroup", "{scope, id?}", nullptr, kCloseFlow},
-    {"ui.documents.closeOne", "{id, quit?}", nullptr, kCloseFlow},
-    {"ui.documents.choice", "{choice, id?}", nullptr, kCloseFlow},
-    {"ui.documents.saved", "{id, document}", nullptr, kCloseFlow},
-    {"ui.saveChanges", "{answer: save | saveAs | later | dontSave | cancel}", nullptr, kCloseFlow},
-    {"ui.closeDialog", "{row, ...}", nullptr, kCloseFlow},
-    {"ui.recovery", "{action: status | preview | save | saveAs | closePreview, id?}", nullptr, kCloseFlow},
-    {"ui.recoveryDiscard", "{id?}", nullptr, kCloseFlow},
     // Ribbon, File tab and window layout.
     {"ui.tab", "{tab}", nullptr, kRibbon},
     {"ui.collapseRibbon", "{}", nullptr, kRibbon},
@@ -171,8 +160,6 @@ constexpr InterfaceCommandSpec kWindowCommands[] = {
     {"ui.customizations.import", "{path?}", nullptr, kCustomizations},
     // Dialogs, panes and tools.
     {"ui.dialog", "{name, part?}", nullptr, open_dialog, names_a_dialog},
-    {"ui.openFileDialog", "{}", nullptr, kFileDialogs},
-    {"ui.openRecipientList", "{}", nullptr, kFileDialogs},
     {"ui.propertiesPane", "{value?}", nullptr, answered_by<properties_pane_command>},
     {"ui.agents", "{}", nullptr, answered_by<agents_command>},
     {"ui.textFromImage", "{}", nullptr, answered_by<text_from_image_command>},
@@ -200,8 +187,8 @@ std::span<const InterfaceCommandSpec> interface_commands()
 {
     static const std::vector<InterfaceCommandSpec> all = [] {
         std::vector<InterfaceCommandSpec> out;
-        const std::span<const InterfaceCommandSpec> channel = control_channel_commands();
-        out.insert(out.end(), channel.begin(), channel.end());
+        for (const std::span<const InterfaceCommandSpec> part : {control_channel_commands(), close_flow_commands(), file_dialog_commands()})
+            out.insert(out.end(), part.begin(), part.end());
         out.insert(out.end(), std::begin(kWindowCommands), std::end(kWindowCommands));
         return out;
     }();
