@@ -14,17 +14,17 @@ TEST(ControlDispatch, ParameterErrors)
     Dispatcher d;
     auto error = [](std::string_view text) { return json::Value::object({{"ok", false}, {"error", text}}); };
     const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
-        {"ui.move", R"({"x": 1})", "missing x/y"},
-        {"ui.click", R"({"x": "1", "y": 2})", "missing x/y"},
-        {"ui.press", R"([1, 2])", "missing x/y"},
-        {"ui.wheel", R"(null)", "missing x/y"},
-        {"ui.drag", R"({"x": 1, "y": 2, "toX": 3})", "missing x/y/toX/toY"},
-        {"ui.resize", R"({"width": 100})", "missing width/height"},
-        {"ui.text", R"({"text": 5})", "missing text"},
-        {"ui.key", R"({"key": "nope"})", "unknown key"},
-        {"ui.key", R"({})", "unknown key"},
+        {"ui.move", R"({"x": 1})", "bad parameters: missing x/y"},
+        {"ui.click", R"({"x": "1", "y": 2})", "bad parameters: missing x/y"},
+        {"ui.press", R"([1, 2])", "bad parameters: missing x/y"},
+        {"ui.wheel", R"(null)", "bad parameters: missing x/y"},
+        {"ui.drag", R"({"x": 1, "y": 2, "toX": 3})", "bad parameters: missing x/y/toX/toY"},
+        {"ui.resize", R"({"width": 100})", "bad parameters: missing width/height"},
+        {"ui.text", R"({"text": 5})", "bad parameters: missing text"},
+        {"ui.key", R"({"key": "nope"})", "bad parameters: unknown key"},
+        {"ui.key", R"({})", "bad parameters: unknown key"},
         {"ui.clickText", R"({"x": 1, "y": 2})", "page not on screen"},
-        {"ui.clickText", R"({"page": 0})", "missing x/y"},
+        {"ui.clickText", R"({"page": 0})", "bad parameters: missing x/y"},
         {"engine.execute", R"({"id": 5})", "missing `command`"},
         {"command", R"("text.insert")", "missing `command`"},
     };

@@ -50,7 +50,7 @@ ai::AiProfile local_profile()
     return p;
 }
 
-class AgentsPanelWindow : public RibbonInProcess {
+class AgentsPanelWindow : public DialogInProcess {
 protected:
     void SetUp() override
     {
@@ -66,7 +66,7 @@ protected:
             c.apps.insert_or_assign("calvera", app);
             return ai::ConfigResult<void>();
         }));
-        RibbonInProcess::SetUp();
+        DialogInProcess::SetUp();
         if (!host)
             return;
         // The real client and its checks; only the address is the stand-in's, since the local
@@ -82,21 +82,13 @@ protected:
     }
     void TearDown() override
     {
-        RibbonInProcess::TearDown();
+        DialogInProcess::TearDown();
         if (saved_home)
             (void)base::env::set("XDG_CONFIG_HOME", *saved_home);
         else
             (void)base::env::unset("XDG_CONFIG_HOME");
     }
 
-    void click(std::string_view id)
-    {
-        const std::optional<WidgetRecord> w = widget(id);
-        ASSERT_TRUE(w) << "no widget " << id;
-        control("ui.click", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
-                                                 {"y", (w->rect.min.y + w->rect.max.y) / 2}}));
-        (void)settle();
-    }
     bool panel_open() const { return app->state.dialog && app->state.dialog->kind == kAgentsDialog; }
     std::string form_text(std::string_view key) const
     {
@@ -113,22 +105,6 @@ protected:
         }
         (void)settle();
         ASSERT_FALSE(agents_task_running(app->state));
-    }
-    void keep_screenshot(std::string_view name)
-    {
-        for (int i = 0; i < 12; ++i)
-            (void)settle();
-        const CapturedFrame frame = settle();
-        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
-        fs::create_directories(dir);
-        render::Pixmap pixmap;
-        pixmap.width = frame.width;
-        pixmap.height = frame.height;
-        pixmap.data = frame.rgba;
-        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-        ASSERT_FALSE(png.empty());
-        std::ofstream(dir / ("dialog-" + std::string(name) + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
     std::string first_paragraph() const
     {

@@ -11,46 +11,19 @@
 #include "engine/executor.h"
 #include "engine/selection.h"
 #include "engine/undo.h"
-#include "render/pixmap.h"
-#include "test_paths.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
 
-#include <imgui.h>
-#include <imgui_internal.h>
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 namespace calvera::ui {
 namespace {
 
 using namespace display_fixtures;
-namespace fs = std::filesystem;
-
-class DialogsInWindow : public RibbonInProcess {
+class DialogsInWindow : public DialogInProcess {
 protected:
-    void SetUp() override
-    {
-        RibbonInProcess::SetUp();
-        // Frames of a sanitised build can take longer than a double click's usual interval; the
-        // two clicks the channel sends are one double click whatever the frames cost.
-        if (host)
-            ImGui::GetIO().MouseDoubleClickTime = 2.0f;
-    }
-
-    void click(std::string_view id, int count = 1)
-    {
-        const std::optional<WidgetRecord> w = widget(id);
-        ASSERT_TRUE(w) << "no widget " << id;
-        control("ui.click", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
-                                                 {"y", (w->rect.min.y + w->rect.max.y) / 2},
-                                                 {"count", count}}));
-        (void)settle();
-    }
     // A number field takes typing after a double click; a click elsewhere first keeps an earlier
     // click from pairing with the first of the two.
     void type_number(std::string_view id, std::string_view text)
@@ -59,21 +32,6 @@ protected:
         click(id, 2);
         type(text);
     }
-    void key(std::string_view name)
-    {
-        control("ui.key", json::Value::object({{"key", name}}));
-        (void)settle();
-    }
-    void type(std::string_view text)
-    {
-        control("ui.text", json::Value::object({{"text", text}}));
-        (void)settle();
-    }
-    void run(std::string_view id, json::Value params = json::Value::object())
-    {
-        control("engine.execute", json::Value::object({{"command", id}, {"params", std::move(params)}}));
-        (void)settle();
-    }
     void start_with(std::string_view text)
     {
         control("ui.focus");
@@ -81,7 +39,6 @@ protected:
         ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
         (void)settle();
     }
-    std::string open_dialog() const { return app->state.dialog ? app->state.dialog->kind : std::string("(none)"); }
     std::string format_value(std::string_view key)
     {
         auto state = engine::execute(app->state.session, "format.state", json::Value::object());
@@ -95,43 +52,6 @@ protected:
         const json::Value* v = para ? para->get("resolved")->get(key) : nullptr;
         return v ? v->to_compact() : std::string("(none)");
     }
-    std::size_t undo_depth() const { return app->state.session.undo_stack.size(); }
-    std::string message() const
-    {
-        const json::Value* m = app->state.dialog ? app->state.dialog->memory.get("message") : nullptr;
-        return m && m->is_string() ? std::string(m->str()) : std::string();
-    }
-    // The pixels of a recorded widget in the frame.
-    std::vector<std::uint8_t> pixels_of(const CapturedFrame& frame, std::string_view id)
-    {
-        std::vector<std::uint8_t> out;
-        const std::optional<WidgetRecord> w = widget(id);
-        EXPECT_TRUE(w) << id;
-        if (!w)
-            return out;
-        for (int y = static_cast<int>(w->rect.min.y); y < static_cast<int>(w->rect.max.y); ++y)
-            for (int x = static_cast<int>(w->rect.min.x); x < static_cast<int>(w->rect.max.x); ++x) {
-                const std::size_t at = (static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)) * 4;
-                if (at + 3 < frame.rgba.size())
-                    out.insert(out.end(), frame.rgba.begin() + static_cast<std::ptrdiff_t>(at),
-                               frame.rgba.begin() + static_cast<std::ptrdiff_t>(at + 3));
-            }
-        return out;
-    }
-    void keep_screenshot(std::string_view name)
-    {
-        const CapturedFrame frame = settle();
-        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
-        fs::create_directories(dir);
-        render::Pixmap pixmap;
-        pixmap.width = frame.width;
-        pixmap.height = frame.height;
-        pixmap.data = frame.rgba;
-        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-        ASSERT_FALSE(png.empty());
-        std::ofstream(dir / ("dialog-" + std::string(name) + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
 };
 
 TEST_F(DialogsInWindow, FontDialogOpensByLauncherAndNameAndAppliesEachControlAsOneStep)
@@ -139,19 +59,19 @@ TEST_F(DialogsInWindow, FontDialogOpensByLauncherAndNameAndAppliesEachControlAsO
     start_with("Hello world");
     const std::size_t before = undo_depth();
     click("launcher:Font");
-    ASSERT_EQ(open_dialog(), "font");
+    ASSERT_EQ(open_dialog_kind(), "font");
     keep_screenshot("font");
     const json::Value reported = control_state_snapshot(app->state);
     EXPECT_EQ(reported.get("dialog")->get("dialog")->str(), "font");
     EXPECT_EQ(reported.get("dialog")->get("bold")->to_compact(), "false");
     click("dialog:font.bold");
     key("Escape");
-    EXPECT_EQ(open_dialog(), "(none)") << "Escape closes";
+    EXPECT_EQ(open_dialog_kind(), "(none)") << "Escape closes";
     EXPECT_EQ(format_value("bold"), "false") << "and changes nothing";
     EXPECT_EQ(undo_depth(), before);
 
     run("ui.dialog", json::Value::object({{"name", "font"}}));
-    ASSERT_EQ(open_dialog(), "font");
+    ASSERT_EQ(open_dialog_kind(), "font");
     struct Step {
         std::string_view control;
         std::string_view typed;  // typed into the control after the click, when not empty
@@ -177,7 +97,7 @@ TEST_F(DialogsInWindow, FontDialogOpensByLauncherAndNameAndAppliesEachControlAsO
     click("dialog:font.color.C00000");
     keep_screenshot("font-edited");
     key("Enter");
-    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(open_dialog_kind(), "(none)");
     for (const Step& s : steps)
         EXPECT_EQ(format_value(s.key), s.expected) << s.control;
     EXPECT_EQ(format_value("color"), R"("C00000")");
@@ -206,7 +126,7 @@ TEST_F(DialogsInWindow, FontDialogShowsMixedBoldAndLeavesIt)
     keep_screenshot("font-mixed");
     click("dialog:font.italic");
     key("Enter");
-    ASSERT_EQ(open_dialog(), "(none)");
+    ASSERT_EQ(open_dialog_kind(), "(none)");
     ASSERT_TRUE(engine::execute(app->state.session, "select.text", json::Value::object({{"text", "bold"}})));
     EXPECT_EQ(format_value("bold"), "true");
     EXPECT_EQ(format_value("italic"), "true");
@@ -226,7 +146,7 @@ TEST_F(DialogsInWindow, FontDialogRefusesHostileValuesWithItsMessage)
         click("dialog:font.size");
         type(typed);
         key("Enter");
-        ASSERT_EQ(open_dialog(), "font") << "the dialog stays open";
+        ASSERT_EQ(open_dialog_kind(), "font") << "the dialog stays open";
         EXPECT_EQ(message(), "The size must be a number between 1 and 1638.");
     }
     keep_screenshot("font-refused");
@@ -235,10 +155,10 @@ TEST_F(DialogsInWindow, FontDialogRefusesHostileValuesWithItsMessage)
     click("dialog:font.font");
     type(std::string(10000, 'x'));
     key("Enter");
-    ASSERT_EQ(open_dialog(), "font");
+    ASSERT_EQ(open_dialog_kind(), "font");
     EXPECT_EQ(message(), "The font name is too long.");
     key("Escape");
-    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(open_dialog_kind(), "(none)");
     EXPECT_EQ(format_value("size"), size);
     EXPECT_EQ(undo_depth(), before) << "nothing was applied";
 }
@@ -257,7 +177,7 @@ TEST_F(DialogsInWindow, PreviewsFollowTheControls)
     key("Escape");
 
     run("ui.dialog", json::Value::object({{"name", "paragraph"}}));
-    ASSERT_EQ(open_dialog(), "paragraph");
+    ASSERT_EQ(open_dialog_kind(), "paragraph");
     const std::vector<std::uint8_t> left = pixels_of(settle(), "dialog:para.preview");
     click("dialog:para.align");
     click("dialog:para.align.center");
@@ -270,7 +190,7 @@ TEST_F(DialogsInWindow, ParagraphDialogSetsItsControlsAsOneStep)
     start_with("Hello");
     const std::size_t before = undo_depth();
     click("launcher:Paragraph");
-    ASSERT_EQ(open_dialog(), "paragraph");
+    ASSERT_EQ(open_dialog_kind(), "paragraph");
     keep_screenshot("paragraph");
     click("dialog:para.page1");
     click("dialog:para.keepNext");
@@ -285,7 +205,7 @@ TEST_F(DialogsInWindow, ParagraphDialogSetsItsControlsAsOneStep)
     click("dialog:para.contextualSpacing");
     type_number("dialog:para.spaceBefore", "12");
     key("Enter");
-    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(open_dialog_kind(), "(none)");
     const std::pair<std::string_view, std::string_view> expected[] = {
         {"align", R"("center")"}, {"spaceBefore", "12.0"}, {"keepNext", "true"}, {"pageBreakBefore", "true"},
         {"contextualSpacing", "true"}, {"kinsoku", "false"},
@@ -301,7 +221,7 @@ TEST_F(DialogsInWindow, ParagraphDialogSetsItsControlsAsOneStep)
         run("ui.dialog", json::Value::object({{"name", "paragraph"}}));
         type_number("dialog:para.spaceAfter", typed);
         key("Enter");
-        EXPECT_EQ(open_dialog(), "(none)");
+        EXPECT_EQ(open_dialog_kind(), "(none)");
         EXPECT_EQ(resolved("spaceAfter"), applied);
     }
 
@@ -374,14 +294,14 @@ TEST_F(DialogsInWindow, FindAndReplaceRunsItsCommandsAndGoToRefusesBadPages)
     ASSERT_TRUE(engine::execute(app->state.session, "caret.docStart", json::Value::object()));
     const std::size_t before = undo_depth();
     run("edit.findReplace", json::Value::object({{"tab", "replace"}}));
-    ASSERT_EQ(open_dialog(), "find");
+    ASSERT_EQ(open_dialog_kind(), "find");
     EXPECT_EQ(dialog_name(*app->state.dialog), "replace");
     type("cat");
     click("dialog:replace_with");
     type("dog");
     keep_screenshot("replace");
     click("dialog:find.button.Replace All");
-    ASSERT_EQ(open_dialog(), "find");
+    ASSERT_EQ(open_dialog_kind(), "find");
     const json::Value reported = control_state_snapshot(app->state);
     EXPECT_EQ(reported.get("dialog")->get("message")->str(), "All done. We made 2 replacements.");
     EXPECT_EQ(undo_depth(), before + 1) << "Replace All is one undo step";
@@ -409,12 +329,12 @@ TEST_F(DialogsInWindow, FindAndReplaceRunsItsCommandsAndGoToRefusesBadPages)
     click("dialog:goto.target");
     type("-5");
     key("Enter");
-    ASSERT_EQ(open_dialog(), "find") << "a page step out of the document leaves the dialog open";
+    ASSERT_EQ(open_dialog_kind(), "find") << "a page step out of the document leaves the dialog open";
     keep_screenshot("goto");
     click("dialog:goto.bookmark");
     keep_screenshot("goto-bookmarks");
     key("Escape");
-    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(open_dialog_kind(), "(none)");
     EXPECT_EQ(undo_depth(), before + 1);
 
     ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
@@ -436,7 +356,7 @@ TEST_F(DialogsInWindow, TabsOpenFromTheParagraphDialogAndApplyOnOk)
     click("dialog:para.page1");
     click("dialog:para.keepNext");
     click("dialog:para.tabs");
-    ASSERT_EQ(open_dialog(), "tabs") << "Tabs… applies the paragraph and opens the Tabs dialog";
+    ASSERT_EQ(open_dialog_kind(), "tabs") << "Tabs… applies the paragraph and opens the Tabs dialog";
     EXPECT_EQ(resolved("keepNext"), "true");
     EXPECT_EQ(undo_depth(), before + 1);
     click("dialog:tabs.new");
@@ -458,7 +378,7 @@ TEST_F(DialogsInWindow, TabsOpenFromTheParagraphDialogAndApplyOnOk)
         EXPECT_TRUE(found) << app->state.dialog->form.to_compact();
     }
     key("Enter");
-    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(open_dialog_kind(), "(none)");
     EXPECT_EQ(undo_depth(), before + 2) << "OK is one more step";
     const std::string tabs = resolved("tabs");
     EXPECT_NE(tabs.find("center"), std::string::npos) << tabs;
@@ -486,7 +406,7 @@ TEST_F(DialogsInWindow, PageSetupOpensByLauncherAndRefusesMarginsThatDoNotFit)
     run("file.options", json::Value::object({{"units", "inches"}}));
     click("tab:Layout");
     click("launcher:Page Setup");
-    ASSERT_EQ(open_dialog(), "pageSetup");
+    ASSERT_EQ(open_dialog_kind(), "pageSetup");
     const std::size_t before = undo_depth();
     keep_screenshot("page-setup");
     const std::vector<std::uint8_t> portrait = pixels_of(settle(), "dialog:ps.preview");
@@ -506,7 +426,7 @@ TEST_F(DialogsInWindow, PageSetupOpensByLauncherAndRefusesMarginsThatDoNotFit)
         EXPECT_NEAR(*app->state.dialog->form.get("left")->as_f64(), shown, 1e-3);
     }
     key("Enter");
-    ASSERT_EQ(open_dialog(), "pageSetup");
+    ASSERT_EQ(open_dialog_kind(), "pageSetup");
     EXPECT_EQ(app->state.dialog->form.get("message")->str(),
               "The margins don't fit on a page this size; make the margins smaller first.");
     keep_screenshot("page-setup-refused");
@@ -518,7 +438,7 @@ TEST_F(DialogsInWindow, PageSetupOpensByLauncherAndRefusesMarginsThatDoNotFit)
     click("dialog:ps.valign.center");
     click("dialog:ps.grid.1");
     key("Enter");
-    ASSERT_EQ(open_dialog(), "(none)");
+    ASSERT_EQ(open_dialog_kind(), "(none)");
     const doc::SectionProps section = engine::section_at_caret(app->state.session);
     EXPECT_NEAR(section.marginLeft, 108, 0.01);
     EXPECT_EQ(section.valign, doc::PageVAlign::Center);
@@ -541,7 +461,7 @@ TEST_F(DialogsInWindow, BordersAndShadingApplyTogetherAsOneStep)
     start_with("Framed");
     const std::size_t before = undo_depth();
     run("ui.dialog", json::Value::object({{"name", "borders"}}));
-    ASSERT_EQ(open_dialog(), "borders");
+    ASSERT_EQ(open_dialog_kind(), "borders");
     const std::vector<std::uint8_t> plain = pixels_of(settle(), "dialog:borders.para.preview");
     click("dialog:borders.para.setting.box");
     EXPECT_NE(plain, pixels_of(settle(), "dialog:borders.para.preview")) << "the sample takes the box";
@@ -555,7 +475,7 @@ TEST_F(DialogsInWindow, BordersAndShadingApplyTogetherAsOneStep)
     click("dialog:borders.fill.FFFF00");
     keep_screenshot("shading");
     key("Enter");
-    ASSERT_EQ(open_dialog(), "(none)");
+    ASSERT_EQ(open_dialog_kind(), "(none)");
     EXPECT_EQ(undo_depth(), before + 1) << "borders and shading undo together";
     const std::string borders = resolved("borders");
     EXPECT_NE(borders.find("dashed"), std::string::npos) << borders;
@@ -585,26 +505,26 @@ TEST_F(DialogsInWindow, BookmarkDialogAddsGoesToAndDeletes)
     start_with("one two");
     ASSERT_TRUE(engine::execute(app->state.session, "select.text", json::Value::object({{"text", "two"}})));
     run("ui.dialog", json::Value::object({{"name", "bookmark"}}));
-    ASSERT_EQ(open_dialog(), "bookmark");
+    ASSERT_EQ(open_dialog_kind(), "bookmark");
     // Enter with a name the document would refuse does nothing; Add with it shows why.
     click("dialog:bookmark.name");
     type("9lives");
     key("Enter");
-    ASSERT_EQ(open_dialog(), "bookmark");
+    ASSERT_EQ(open_dialog_kind(), "bookmark");
     EXPECT_EQ(message(), "");
     click("dialog:bookmark.Add");
-    ASSERT_EQ(open_dialog(), "bookmark");
+    ASSERT_EQ(open_dialog_kind(), "bookmark");
     EXPECT_NE(message().find("bookmark names start with a letter"), std::string::npos) << message();
     click("dialog:bookmark.name");
     type(std::string(10000, 'n'));
     click("dialog:bookmark.Add");
-    ASSERT_EQ(open_dialog(), "bookmark") << "a 10,000-character name is refused too";
+    ASSERT_EQ(open_dialog_kind(), "bookmark") << "a 10,000-character name is refused too";
     EXPECT_NE(message().find("at most 40 characters"), std::string::npos);
     keep_screenshot("bookmark-refused");
     click("dialog:bookmark.name");
     type("Second");
     key("Enter");
-    ASSERT_EQ(open_dialog(), "(none)");
+    ASSERT_EQ(open_dialog_kind(), "(none)");
 
     ASSERT_TRUE(engine::execute(app->state.session, "caret.docStart", json::Value::object()));
     run("ui.dialog", json::Value::object({{"name", "bookmark"}}));
@@ -618,7 +538,7 @@ TEST_F(DialogsInWindow, BookmarkDialogAddsGoesToAndDeletes)
     EXPECT_EQ(app->state.dialog->form.get("name")->str(), "");
     EXPECT_FALSE(widget("dialog:bookmark.list.Second"));
     key("Escape");
-    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(open_dialog_kind(), "(none)");
 
     ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
     run("ui.dialog", json::Value::object({{"name", "bookmark"}}));
@@ -636,7 +556,7 @@ TEST_F(DialogsInWindow, ColumnsDialogSetsTheColumnsInOneStep)
     start_with("Text in columns");
     const std::size_t before = undo_depth();
     run("ui.dialog", json::Value::object({{"name", "columns"}}));
-    ASSERT_EQ(open_dialog(), "insert");
+    ASSERT_EQ(open_dialog_kind(), "insert");
     EXPECT_EQ(dialog_name(*app->state.dialog), "columns");
     const std::vector<std::uint8_t> one = pixels_of(settle(), "dialog:columns.preview");
     click("dialog:columns.preset.three");
@@ -655,7 +575,7 @@ TEST_F(DialogsInWindow, ColumnsDialogSetsTheColumnsInOneStep)
     click("dialog:columns.separator");
     keep_screenshot("columns");
     key("Enter");
-    ASSERT_EQ(open_dialog(), "(none)");
+    ASSERT_EQ(open_dialog_kind(), "(none)");
     const doc::SectionProps section = engine::section_at_caret(app->state.session);
     EXPECT_EQ(section.columns.count, 2U);
     EXPECT_TRUE(section.columns.separator);
@@ -703,19 +623,19 @@ TEST_F(DialogsInWindow, FootnoteDialogAppliesInsertsAndRefusesBadStartNumbers)
 
     click("tab:References");
     click("launcher:Footnotes");
-    ASSERT_EQ(open_dialog(), "noteOptions");
+    ASSERT_EQ(open_dialog_kind(), "noteOptions");
     EXPECT_EQ(undo_depth(), start_depth) << "opening reads without a step";
     keep_screenshot("notes");
     // Cancel and Escape leave the document as it was, whatever was chosen.
     click("dialog:notes.numFmt");
     click("dialog:notes.numFmt.upperRoman");
     click("dialog:notes.cancel");
-    ASSERT_EQ(open_dialog(), "(none)");
+    ASSERT_EQ(open_dialog_kind(), "(none)");
     run("ui.dialog", json::Value::object({{"name", "noteOptions"}}));
-    ASSERT_EQ(open_dialog(), "noteOptions");
+    ASSERT_EQ(open_dialog_kind(), "noteOptions");
     click("dialog:notes.kind.endnote");
     key("Escape");
-    ASSERT_EQ(open_dialog(), "(none)");
+    ASSERT_EQ(open_dialog_kind(), "(none)");
     EXPECT_EQ(undo_depth(), start_depth);
     EXPECT_EQ(setting("footnote", "format"), plain_format);
 
@@ -728,7 +648,7 @@ TEST_F(DialogsInWindow, FootnoteDialogAppliesInsertsAndRefusesBadStartNumbers)
         click("dialog:notes.numStart", 2);
         type(typed);
         click("dialog:notes.apply");
-        ASSERT_EQ(open_dialog(), "noteOptions");
+        ASSERT_EQ(open_dialog_kind(), "noteOptions");
         EXPECT_EQ(message(), "The start number must be a whole number between 1 and 32767.");
         if (typed == "-5")
             keep_screenshot("notes-refused");
@@ -750,7 +670,7 @@ TEST_F(DialogsInWindow, FootnoteDialogAppliesInsertsAndRefusesBadStartNumbers)
     click("dialog:notes.numRestart.eachPage");
     const std::size_t depth = undo_depth();
     click("dialog:notes.insert");
-    ASSERT_EQ(open_dialog(), "(none)") << message();
+    ASSERT_EQ(open_dialog_kind(), "(none)") << message();
     EXPECT_EQ(undo_depth(), depth + 1);
     EXPECT_EQ(note_count(), 1U);
     EXPECT_EQ(setting("footnote", "position"), "\"beneathText\"");
@@ -769,7 +689,7 @@ TEST_F(DialogsInWindow, FootnoteDialogAppliesInsertsAndRefusesBadStartNumbers)
     click("dialog:notes.numFmt.lowerLetter");
     keep_screenshot("notes-endnote");
     click("dialog:notes.insert");
-    ASSERT_EQ(open_dialog(), "(none)") << message();
+    ASSERT_EQ(open_dialog_kind(), "(none)") << message();
     EXPECT_EQ(setting("endnote", "format"), "\"lowerLetter\"");
     auto listed = engine::execute(app->state.session, "references.notes", json::Value::object());
     ASSERT_TRUE(listed && listed->at(0));
@@ -779,7 +699,7 @@ TEST_F(DialogsInWindow, FootnoteDialogAppliesInsertsAndRefusesBadStartNumbers)
     click("dialog:notes.convert");
     click("dialog:notes.convert.footnote");
     key("Escape");
-    ASSERT_EQ(open_dialog(), "(none)");
+    ASSERT_EQ(open_dialog_kind(), "(none)");
     listed = engine::execute(app->state.session, "references.notes", json::Value::object());
     ASSERT_TRUE(listed && listed->at(0));
     EXPECT_EQ(listed->at(0)->get("kind")->str(), "footnote");
@@ -807,10 +727,10 @@ TEST_F(DialogsInWindow, PasteSpecialPastesTheChosenFormatAsOneStep)
     const std::string original = body_text();
     const json::Value clip = json::Value::object({{"text", "plain"}, {"html", "<p><b>bold</b></p>"}});
     run("edit.pasteSpecial", clip);
-    ASSERT_EQ(open_dialog(), "pasteSpecial");
+    ASSERT_EQ(open_dialog_kind(), "pasteSpecial");
     const std::size_t before = undo_depth();
     key("Escape");
-    ASSERT_EQ(open_dialog(), "(none)");
+    ASSERT_EQ(open_dialog_kind(), "(none)");
     EXPECT_EQ(body_text(), original);
     EXPECT_EQ(undo_depth(), before);
 
@@ -820,17 +740,17 @@ TEST_F(DialogsInWindow, PasteSpecialPastesTheChosenFormatAsOneStep)
     // The paste command's asking for the dialog records a step of its own; OK adds one.
     const std::size_t asked = undo_depth();
     key("Enter");
-    ASSERT_EQ(open_dialog(), "(none)");
+    ASSERT_EQ(open_dialog_kind(), "(none)");
     EXPECT_EQ(body_text(), original + "plain");
     EXPECT_EQ(undo_depth(), asked + 1);
     run("edit.undo");
     EXPECT_EQ(body_text(), original);
 
     run("ui.dialog", json::Value::object({{"name", "pasteSpecial"}}));
-    ASSERT_EQ(open_dialog(), "pasteSpecial");
+    ASSERT_EQ(open_dialog_kind(), "pasteSpecial");
     keep_screenshot("paste-special-empty");
     key("Enter");
-    ASSERT_EQ(open_dialog(), "(none)");
+    ASSERT_EQ(open_dialog_kind(), "(none)");
     EXPECT_EQ(body_text(), original) << "with nothing on offer OK only closes";
 
     ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));

@@ -5,7 +5,6 @@
 #include "display_fixtures.h"
 
 #include "engine/executor.h"
-#include "render/pixmap.h"
 #include "test_paths.h"
 #include "ui/chrome/documents_bar.h"
 #include "ui/chrome/title_bar.h"
@@ -13,14 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 namespace calvera::ui {
 namespace {
 
 using namespace display_fixtures;
-namespace fs = std::filesystem;
 
 class DocumentTabsInWindow : public RibbonInProcess {
 protected:
@@ -60,16 +56,7 @@ protected:
 
     void keep_screenshot(const CapturedFrame& frame, std::string_view name)
     {
-        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
-        fs::create_directories(dir);
-        render::Pixmap pixmap;
-        pixmap.width = frame.width;
-        pixmap.height = frame.height;
-        pixmap.data = frame.rgba;
-        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-        ASSERT_FALSE(png.empty());
-        std::ofstream(dir / (std::string(name) + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        keep_screenshot_in(frame, "test-output/ui_display", name);
     }
 };
 

@@ -63,9 +63,9 @@ TEST_F(DrivenDesktop, ServesTheControlChannel)
     EXPECT_EQ(call(R"({"id": 4, "method": "document.text"})").get("result")->get("text")->as_string(), text);
     EXPECT_EQ(call(R"({"id": 5, "method": "ui.inspect"})").get("result")->get("dirty")->as_bool(), true);
     EXPECT_EQ(call(R"({"id": 6, "method": "ui.key", "params": {"key": "Hyper"}})").to_compact(),
-              R"({"error":"unknown key","id":6,"ok":false})");
+              R"({"error":"bad parameters: unknown key","id":6,"ok":false})");
     EXPECT_EQ(call(R"({"id": 7, "method": "ui.click", "params": {"x": 5}})").to_compact(),
-              R"({"error":"missing x/y","id":7,"ok":false})");
+              R"({"error":"bad parameters: missing x/y","id":7,"ok":false})");
 
     const json::Value shot = call(R"({"id": 8, "method": "ui.screenshot"})");
     ASSERT_TRUE(shot.get("result")) << shot.to_compact().substr(0, 200);

@@ -35,11 +35,11 @@ std::string read_text(const fs::path& path)
     return s.str();
 }
 
-class FeedbackWindows : public RibbonInProcess {
+class FeedbackWindows : public DialogInProcess {
 protected:
     void SetUp() override
     {
-        RibbonInProcess::SetUp();
+        DialogInProcess::SetUp();
         if (!host)
             return;
         FeedbackUi& ui = feedback_ui(app->state);
@@ -54,35 +54,11 @@ protected:
         };
     }
 
-    void click(std::string_view id)
-    {
-        const std::optional<WidgetRecord> w = widget(id);
-        ASSERT_TRUE(w) << "no widget " << id;
-        control("ui.click", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
-                                                 {"y", (w->rect.min.y + w->rect.max.y) / 2}}));
-        (void)settle();
-    }
     std::string open_kind() const { return app->state.dialog ? app->state.dialog->kind : std::string("(none)"); }
     std::string message() const
     {
         const json::Value* m = app->state.dialog ? app->state.dialog->form.get("message") : nullptr;
         return m && m->is_string() ? std::string(m->str()) : std::string();
-    }
-    void keep_screenshot(std::string_view name)
-    {
-        for (int i = 0; i < 12; ++i)
-            (void)settle();
-        const CapturedFrame frame = settle();
-        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
-        fs::create_directories(dir);
-        render::Pixmap pixmap;
-        pixmap.width = frame.width;
-        pixmap.height = frame.height;
-        pixmap.data = frame.rgba;
-        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-        ASSERT_FALSE(png.empty());
-        std::ofstream(dir / ("dialog-" + std::string(name) + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
     json::Value report_params() const
     {

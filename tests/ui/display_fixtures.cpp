@@ -4,7 +4,10 @@
 #include "render/pixmap.h"
 #include "test_paths.h"
 #include "engine/executor.h"
+#include "ui/dialogs/dialog_state.h"
 #include "ui/shell/control_dispatch.h"
+
+#include <imgui.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,17 +17,31 @@
 namespace calvera::ui {
 namespace display_fixtures {
 
-void keep_screenshot(const CapturedFrame& frame, const std::string& name)
+namespace {
+
+void write_png(const CapturedFrame& frame, const std::filesystem::path& folder, const std::string& file)
 {
-    const std::filesystem::path folder = std::filesystem::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
     std::filesystem::create_directories(folder);
     render::Pixmap pixmap;
     pixmap.width = frame.width;
     pixmap.height = frame.height;
     pixmap.data = frame.rgba;
     const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-    std::ofstream(folder / name, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                         static_cast<std::streamsize>(png.size()));
+    ASSERT_FALSE(png.empty()) << file;
+    std::ofstream(folder / file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+}
+
+void keep_screenshot(const CapturedFrame& frame, const std::string& name)
+{
+    write_png(frame, std::filesystem::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display", name);
+}
+
+void keep_screenshot_in(const CapturedFrame& frame, std::string_view folder, std::string_view name)
+{
+    write_png(frame, std::filesystem::path(CALVERA_BINARY_DIR) / folder, std::string(name) + ".png");
 }
 
 using std::chrono::milliseconds;
@@ -104,6 +121,128 @@ bool RibbonInProcess::bold_at_selection() const
     auto state = engine::execute(app->state.session, "format.state", json::Value::object());
     const json::Value* bold = state ? state->get("bold") : nullptr;
     return bold && bold->is_bool() && bold->boolean();
+}
+
+void DialogInProcess::SetUp()
+{
+    RibbonInProcess::SetUp();
+    // Frames of a sanitised build can take longer than a double click's usual interval; the two
+    // clicks the channel sends are one double click whatever the frames cost.
+    if (host)
+        ImGui::GetIO().MouseDoubleClickTime = 2.0f;
+}
+
+void DialogInProcess::click(std::string_view id, int count)
+{
+    const std::optional<WidgetRecord> w = widget(id);
+    ASSERT_TRUE(w) << "no widget " << id;
+    control("ui.click", json::Value::object({{"x", centre(w->rect).x}, {"y", centre(w->rect).y}, {"count", count}}));
+    (void)settle();
+}
+
+void DialogInProcess::click_alone(std::string_view id)
+{
+    control("ui.click", json::Value::object({{"x", 2}, {"y", 2}}));
+    (void)settle();
+    click(id);
+}
+
+void DialogInProcess::hover(std::string_view id)
+{
+    const std::optional<WidgetRecord> w = widget(id);
+    ASSERT_TRUE(w) << "no widget " << id;
+    control("ui.move", json::Value::object({{"x", centre(w->rect).x}, {"y", centre(w->rect).y}}));
+    (void)settle();
+    (void)settle();
+}
+
+void DialogInProcess::key(std::string_view name, bool ctrl)
+{
+    control("ui.key", json::Value::object({{"key", name}, {"ctrl", ctrl}}));
+    (void)settle();
+}
+
+void DialogInProcess::type(std::string_view text)
+{
+    control("ui.text", json::Value::object({{"text", text}}));
+    (void)settle();
+}
+
+void DialogInProcess::retype(std::string_view id, std::string_view text)
+{
+    click(id);
+    key("KeyA", true);
+    key("Backspace");
+    type(text);
+}
+
+void DialogInProcess::run(std::string_view id, json::Value params)
+{
+    control("engine.execute", json::Value::object({{"command", id}, {"params", std::move(params)}}));
+    (void)settle();
+}
+
+void DialogInProcess::tab(std::string_view name)
+{
+    control("ui.tab", json::Value::object({{"tab", name}}));
+    (void)settle();
+}
+
+std::string DialogInProcess::open_dialog() const
+{
+    return app->state.dialog ? dialog_name(*app->state.dialog) : std::string("(none)");
+}
+
+std::string DialogInProcess::open_dialog_kind() const
+{
+    return app->state.dialog ? app->state.dialog->kind : std::string("(none)");
+}
+
+const json::Value* DialogInProcess::form(std::string_view key) const
+{
+    return app->state.dialog ? app->state.dialog->form.get(key) : nullptr;
+}
+
+std::string DialogInProcess::message() const
+{
+    const json::Value* m = app->state.dialog ? app->state.dialog->memory.get("message") : nullptr;
+    return m && m->is_string() ? std::string(m->str()) : std::string();
+}
+
+std::string DialogInProcess::document_text()
+{
+    auto text = engine::execute(app->state.session, "document.text", json::Value::object());
+    const json::Value* t = text && text->is_object() ? text->get("text") : nullptr;
+    return t && t->is_string() ? std::string(t->str()) : (text ? text->to_compact() : std::string());
+}
+
+std::size_t DialogInProcess::undo_depth() const
+{
+    return app->state.session.undo_stack.size();
+}
+
+std::vector<std::uint8_t> DialogInProcess::pixels_of(const CapturedFrame& frame, std::string_view id)
+{
+    std::vector<std::uint8_t> out;
+    const std::optional<WidgetRecord> w = widget(id);
+    EXPECT_TRUE(w) << id;
+    if (!w)
+        return out;
+    for (int y = static_cast<int>(w->rect.min.y); y < static_cast<int>(w->rect.max.y); ++y)
+        for (int x = static_cast<int>(w->rect.min.x); x < static_cast<int>(w->rect.max.x); ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)) * 4;
+            if (at + 3 < frame.rgba.size())
+                out.insert(out.end(), frame.rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                           frame.rgba.begin() + static_cast<std::ptrdiff_t>(at + 3));
+        }
+    return out;
+}
+
+void DialogInProcess::keep_screenshot(std::string_view name)
+{
+    for (int i = 0; i < 12; ++i)
+        (void)settle();
+    display_fixtures::keep_screenshot(settle(), "dialog-" + std::string(name) + ".png");
 }
 
 }

@@ -4,7 +4,6 @@
 #include "display_fixtures.h"
 
 #include "base/utf8.h"
-#include "render/pixmap.h"
 #include "test_paths.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon_layout.h"
@@ -12,15 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
 
 namespace calvera::ui {
 namespace {
 
 using namespace display_fixtures;
-namespace fs = std::filesystem;
 
 class ArabicWindow : public RibbonInProcess {
 protected:
@@ -60,16 +56,7 @@ protected:
     // Kept beside the test binary's output, so that a reader can look at how the window came out.
     void keep_screenshot(const CapturedFrame& frame, std::string_view name)
     {
-        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "tests" / "ui" / "i18n-screenshots";
-        fs::create_directories(dir);
-        render::Pixmap pixmap;
-        pixmap.width = frame.width;
-        pixmap.height = frame.height;
-        pixmap.data = frame.rgba;
-        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-        ASSERT_FALSE(png.empty());
-        std::ofstream(dir / (std::string(name) + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        keep_screenshot_in(frame, "tests/ui/i18n-screenshots", name);
     }
 };
 

@@ -7,114 +7,26 @@
 
 #include "engine/executor.h"
 #include "engine/undo.h"
-#include "render/pixmap.h"
-#include "test_paths.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/shell/control_dispatch.h"
 
-#include <imgui.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <tuple>
 
 namespace calvera::ui {
 namespace {
 
 using namespace display_fixtures;
-namespace fs = std::filesystem;
-
-class InsertDialogsInWindow : public RibbonInProcess {
+class InsertDialogsInWindow : public DialogInProcess {
 protected:
-    void SetUp() override
-    {
-        RibbonInProcess::SetUp();
-        if (host)
-            ImGui::GetIO().MouseDoubleClickTime = 2.0f;
-    }
-
-    void click(std::string_view id, int count = 1)
-    {
-        const std::optional<WidgetRecord> w = widget(id);
-        ASSERT_TRUE(w) << "no widget " << id;
-        control("ui.click", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
-                                                 {"y", (w->rect.min.y + w->rect.max.y) / 2},
-                                                 {"count", count}}));
-        (void)settle();
-    }
-    // Clicks far from any control first, so that two clicks in a row are never one double click.
-    void click_alone(std::string_view id)
-    {
-        control("ui.click", json::Value::object({{"x", 2}, {"y", 2}}));
-        (void)settle();
-        click(id);
-    }
-    void key(std::string_view name)
-    {
-        control("ui.key", json::Value::object({{"key", name}}));
-        (void)settle();
-    }
-    void type(std::string_view text)
-    {
-        control("ui.text", json::Value::object({{"text", text}}));
-        (void)settle();
-    }
-    void select_all_in_field()
-    {
-        control("ui.key", json::Value::object({{"key", "KeyA"}, {"ctrl", true}}));
-        (void)settle();
-    }
-    // Replaces a text field's contents.
-    void retype(std::string_view id, std::string_view text)
-    {
-        click(id);
-        select_all_in_field();
-        key("Backspace");
-        type(text);
-    }
-    void run(std::string_view id, json::Value params = json::Value::object())
-    {
-        control("engine.execute", json::Value::object({{"command", id}, {"params", std::move(params)}}));
-        (void)settle();
-    }
     void start_with(std::string_view text)
     {
         control("ui.focus");
         type(text);
         (void)settle();
-    }
-    std::string open_dialog() const { return app->state.dialog ? dialog_name(*app->state.dialog) : std::string("(none)"); }
-    const json::Value* form(std::string_view key) const
-    {
-        return app->state.dialog ? app->state.dialog->form.get(key) : nullptr;
-    }
-    std::string document_text()
-    {
-        auto text = engine::execute(app->state.session, "document.text", json::Value::object());
-        const json::Value* t = text && text->is_object() ? text->get("text") : nullptr;
-        return t && t->is_string() ? std::string(t->str()) : (text ? text->to_compact() : std::string());
-    }
-    std::size_t undo_depth() const { return app->state.session.undo_stack.size(); }
-    void keep_screenshot(std::string_view name)
-    {
-        // Glyph images fill in over a few frames.
-        for (int i = 0; i < 12; ++i)
-            (void)settle();
-        const CapturedFrame frame = settle();
-        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
-        fs::create_directories(dir);
-        render::Pixmap pixmap;
-        pixmap.width = frame.width;
-        pixmap.height = frame.height;
-        pixmap.data = frame.rgba;
-        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-        ASSERT_FALSE(png.empty());
-        std::ofstream(dir / ("dialog-" + std::string(name) + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
     void arabic(bool on)
     {

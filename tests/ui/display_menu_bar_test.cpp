@@ -7,8 +7,8 @@
 #include "doc/document.h"
 #include "engine/cmd/view/reading_colours.h"
 #include "engine/executor.h"
-#include "render/pixmap.h"
 #include "test_paths.h"
+#include "ui/dialogs/dialog_state.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/colour_gallery.h"
@@ -19,14 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 namespace calvera::ui {
 namespace {
 
 using namespace display_fixtures;
-namespace fs = std::filesystem;
 
 class MenuWindow : public RibbonInProcess {
 protected:
@@ -65,16 +62,7 @@ protected:
 
     void keep_screenshot(const CapturedFrame& frame, std::string_view name)
     {
-        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "tests" / "ui" / "ribbon-screenshots";
-        fs::create_directories(dir);
-        render::Pixmap pixmap;
-        pixmap.width = frame.width;
-        pixmap.height = frame.height;
-        pixmap.data = frame.rgba;
-        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-        ASSERT_FALSE(png.empty());
-        std::ofstream(dir / (std::string(name) + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        keep_screenshot_in(frame, "tests/ui/ribbon-screenshots", name);
     }
 };
 
@@ -276,6 +264,46 @@ TEST_F(MenuBar, TheIrabMenuOpensAndClosesThePropertiesPane)
     click(panel);
     (void)settle();
     EXPECT_FALSE(widget("pane:properties_pane"));
+}
+
+// What opens a dialog by its name is enabled and opens it, from the ribbon and from the menus; a
+// name that no dialog answers yet stays greyed with its reason.
+TEST_F(MenuBar, DialogEntriesOpenTheDialogTheyName)
+{
+    control("ui.tab", json::Value::object({{"tab", "Home"}}));
+    (void)settle();
+    const auto replace = widget(R"(ui.dialog{"name":"replace"})");
+    ASSERT_TRUE(replace) << "Home › Editing › Replace is drawn";
+    EXPECT_TRUE(replace->enabled);
+    click_at(*replace);
+    ASSERT_TRUE(app->state.dialog) << "the ribbon's Replace opens its dialog";
+    EXPECT_EQ(dialog_name(*app->state.dialog), "replace");
+    control("ui.key", json::Value::object({{"key", "Escape"}}));
+    (void)settle();
+    ASSERT_FALSE(app->state.dialog);
+
+    use_menu_layout();
+    click("menubar:Insert");
+    const auto toc = widget(entry("ui.dialog", "Custom Table of Contents\u2026"));
+    ASSERT_TRUE(toc) << "Insert › Custom Table of Contents… is drawn";
+    EXPECT_TRUE(toc->enabled);
+    keep_screenshot(settle(), "menu-bar-insert");
+    click_at(*toc);
+    ASSERT_TRUE(app->state.dialog) << "the entry opens its dialog";
+    EXPECT_EQ(dialog_name(*app->state.dialog), "toc");
+    keep_screenshot(settle(), "menu-bar-custom-toc");
+    control("ui.key", json::Value::object({{"key", "Escape"}}));
+    (void)settle();
+
+    click("menubar:Help");
+    const auto commands = widget(entry("ui.dialog", "Commands\u2026"));
+    ASSERT_TRUE(commands);
+    EXPECT_TRUE(commands->enabled) << "the command search answers to its name";
+    EXPECT_TRUE(widget(entry("ui.dialog", "About Norvel Calvera\u2026"))->enabled);
+    EXPECT_EQ(unavailable_reason(app->state, "ui.dialog", json::Value::object({{"name", "dictionaries"}})),
+              "Not available in this version")
+        << "a name no dialog answers yet";
+    close_menus();
 }
 
 // Inside a menu the reading colours' channels are submenus; a colour there sets the channel and

@@ -8,21 +8,17 @@
 #include "engine/executor.h"
 #include "engine/ribbon_model.h"
 #include "ui/chrome/keytips.h"
-#include "render/pixmap.h"
 #include "test_paths.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon_layout.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 namespace calvera::ui {
 namespace {
 
 using namespace display_fixtures;
-namespace fs = std::filesystem;
 
 class RibbonGroups : public RibbonInProcess {
 protected:
@@ -52,16 +48,7 @@ protected:
     // Kept beside the test binary's output, so that a reader can look at how the ribbon came out.
     void keep_screenshot(const CapturedFrame& frame, std::string_view name)
     {
-        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "tests" / "ui" / "ribbon-screenshots";
-        fs::create_directories(dir);
-        render::Pixmap pixmap;
-        pixmap.width = frame.width;
-        pixmap.height = frame.height;
-        pixmap.data = frame.rgba;
-        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-        ASSERT_FALSE(png.empty());
-        std::ofstream(dir / (std::string(name) + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        keep_screenshot_in(frame, "tests/ui/ribbon-screenshots", name);
     }
 };
 

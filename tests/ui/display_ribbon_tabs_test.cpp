@@ -15,12 +15,11 @@
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/ribbon_catalogue.h"
+#include "ui/shell/interface_command.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <set>
 
@@ -28,7 +27,6 @@ namespace calvera::ui {
 namespace {
 
 using namespace display_fixtures;
-namespace fs = std::filesystem;
 
 // The commands the ribbon names that the program does not have yet. Their items are drawn greyed
 // with "Not available in this version"; any other missing command fails the walk.
@@ -47,12 +45,8 @@ constexpr std::string_view kNotYetBuilt[] = {
     // Draw tab.
     "draw.select", "draw.lasso", "draw.eraser", "draw.pen", "draw.pencil", "draw.highlighter",
     "draw.inkToShape", "draw.replay",
-    // Interface commands with nothing behind them yet: the dialogs the window does not draw yet
-    // (Dictionaries, the command list), the citation manager's commands without its extension, the
-    // picture chooser and the theme menu.
-    "ui.dialog", "ui.zotero.addEditCitation", "ui.zotero.addNote", "ui.zotero.addEditBibliography",
-    "ui.zotero.refresh", "ui.zotero.setDocPrefs", "ui.zotero.removeCodes", "ui.changePicture",
-    "ui.theme",
+    // Interface commands with nothing behind them yet: the picture chooser.
+    "ui.changePicture",
 };
 
 bool allowed_missing(std::string_view id)
@@ -79,25 +73,14 @@ protected:
     // An entry that opens a dialog exists when the window has the dialog its parameters name.
     bool command_exists(std::string_view id, std::string_view params = "{}") const
     {
-        if (id == "ui.dialog")
-            return is_entry_enabled(app->state, id, params);
-        if (id.starts_with("ui."))
-            return is_interface_command(app->state, id);
+        if (interface_command(id))
+            return true;
         return engine::command_spec_by_id(*app->state.session.commands, id) != nullptr;
     }
 
     void keep_screenshot(const CapturedFrame& frame, std::string_view name)
     {
-        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "tests" / "ui" / "ribbon-screenshots";
-        fs::create_directories(dir);
-        render::Pixmap pixmap;
-        pixmap.width = frame.width;
-        pixmap.height = frame.height;
-        pixmap.data = frame.rgba;
-        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-        ASSERT_FALSE(png.empty());
-        std::ofstream(dir / (std::string(name) + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        keep_screenshot_in(frame, "tests/ui/ribbon-screenshots", name);
     }
 
     // Puts the caret where the tab shows: in a table cell, a header, an equation or Outline view.
@@ -203,7 +186,7 @@ TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
                 if (!w->enabled) {
                     // Greyed for a reason the hover text gives.
                     if (!item.command.empty()) {
-                        EXPECT_FALSE(unavailable_reason(app->state, item.command).empty());
+                        EXPECT_FALSE(unavailable_reason(app->state, item.command, *json::parse(item.params)).empty());
                     }
                     ++greyed;
                     continue;

@@ -8,21 +8,17 @@
 #include "doc/story.h"
 #include "doc/styles/style_sheet.h"
 #include "engine/executor.h"
-#include "render/pixmap.h"
 #include "test_paths.h"
 #include "ui/ribbon/style_gallery.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
 
 namespace calvera::ui {
 namespace {
 
 using namespace display_fixtures;
-namespace fs = std::filesystem;
 
 class StyleGallery : public RibbonInProcess {
 protected:
@@ -58,16 +54,7 @@ protected:
 
     void keep_screenshot(const CapturedFrame& frame, std::string_view name)
     {
-        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "tests" / "ui" / "ribbon-screenshots";
-        fs::create_directories(dir);
-        render::Pixmap pixmap;
-        pixmap.width = frame.width;
-        pixmap.height = frame.height;
-        pixmap.data = frame.rgba;
-        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-        ASSERT_FALSE(png.empty());
-        std::ofstream(dir / (std::string(name) + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        keep_screenshot_in(frame, "tests/ui/ribbon-screenshots", name);
     }
 
     // Frames until every visible tile has its picture.

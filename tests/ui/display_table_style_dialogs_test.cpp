@@ -11,54 +11,20 @@
 #include "engine/cmd/table/table_access.h"
 #include "engine/executor.h"
 #include "engine/undo.h"
-#include "render/pixmap.h"
-#include "test_paths.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/dialogs/table/insert_table.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
 
-#include <imgui.h>
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 namespace calvera::ui {
 namespace {
 
 using namespace display_fixtures;
-namespace fs = std::filesystem;
-
-class TableStyleDialogsInWindow : public RibbonInProcess {
+class TableStyleDialogsInWindow : public DialogInProcess {
 protected:
-    void SetUp() override
-    {
-        RibbonInProcess::SetUp();
-        if (host)
-            ImGui::GetIO().MouseDoubleClickTime = 2.0f;
-    }
-
-    void click(std::string_view id, int count = 1)
-    {
-        const std::optional<WidgetRecord> w = widget(id);
-        ASSERT_TRUE(w) << "no widget " << id;
-        control("ui.click",
-            json::Value::object({ { "x", (w->rect.min.x + w->rect.max.x) / 2 },
-                { "y", (w->rect.min.y + w->rect.max.y) / 2 }, { "count", count } }));
-        (void)settle();
-    }
-    void hover(std::string_view id)
-    {
-        const std::optional<WidgetRecord> w = widget(id);
-        ASSERT_TRUE(w) << "no widget " << id;
-        control("ui.move",
-            json::Value::object(
-                { { "x", (w->rect.min.x + w->rect.max.x) / 2 }, { "y", (w->rect.min.y + w->rect.max.y) / 2 } }));
-        (void)settle();
-        (void)settle();
-    }
     // A number field takes typing after a double click; a click on a label first keeps an earlier
     // click from pairing with the first of the two.
     void type_number(std::string_view away, std::string_view id, std::string_view text)
@@ -73,28 +39,6 @@ protected:
     {
         click(id);
         type(text);
-    }
-    void key(std::string_view name)
-    {
-        control("ui.key", json::Value::object({ { "key", name } }));
-        (void)settle();
-    }
-    void type(std::string_view text)
-    {
-        control("ui.text", json::Value::object({ { "text", text } }));
-        (void)settle();
-    }
-    void run(std::string_view id, json::Value params = json::Value::object())
-    {
-        control("engine.execute", json::Value::object({ { "command", id }, { "params", std::move(params) } }));
-        (void)settle();
-    }
-    std::string open_dialog() const { return app->state.dialog ? app->state.dialog->kind : std::string("(none)"); }
-    std::size_t undo_depth() const { return app->state.session.undo_stack.size(); }
-    std::string message() const
-    {
-        const json::Value* m = app->state.dialog ? app->state.dialog->memory.get("message") : nullptr;
-        return m && m->is_string() ? std::string(m->str()) : std::string();
     }
     const json::Value& form() const { return app->state.dialog->form; }
     double table_form_number(std::string_view key) const
@@ -112,36 +56,6 @@ protected:
             if (s.id == id)
                 return &s;
         return nullptr;
-    }
-    std::vector<std::uint8_t> pixels_of(const CapturedFrame& frame, std::string_view id)
-    {
-        std::vector<std::uint8_t> out;
-        const std::optional<WidgetRecord> w = widget(id);
-        EXPECT_TRUE(w) << id;
-        if (!w)
-            return out;
-        for (int y = static_cast<int>(w->rect.min.y); y < static_cast<int>(w->rect.max.y); ++y)
-            for (int x = static_cast<int>(w->rect.min.x); x < static_cast<int>(w->rect.max.x); ++x) {
-                const std::size_t at = (static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)) * 4;
-                if (at + 3 < frame.rgba.size())
-                    out.insert(out.end(), frame.rgba.begin() + static_cast<std::ptrdiff_t>(at),
-                        frame.rgba.begin() + static_cast<std::ptrdiff_t>(at + 3));
-            }
-        return out;
-    }
-    void keep_screenshot(std::string_view name)
-    {
-        const CapturedFrame frame = settle();
-        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
-        fs::create_directories(dir);
-        render::Pixmap pixmap;
-        pixmap.width = frame.width;
-        pixmap.height = frame.height;
-        pixmap.data = frame.rgba;
-        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-        ASSERT_FALSE(png.empty());
-        std::ofstream(dir / ("dialog-" + std::string(name) + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
     void start_in_table()
     {
@@ -165,13 +79,13 @@ TEST_F(TableStyleDialogsInWindow, TablePropertiesOpensByItsItemAndNameAndApplies
     control("ui.focus");
     type("No table here");
     run("ui.dialog", json::Value::object({ { "name", "tableProperties" } }));
-    EXPECT_EQ(open_dialog(), "(none)") << "outside a table the dialog does not open";
+    EXPECT_EQ(open_dialog_kind(), "(none)") << "outside a table the dialog does not open";
 
     start_in_table();
     const std::size_t before = undo_depth();
     click("tab:Table Layout");
     click("table.properties");
-    ASSERT_EQ(open_dialog(), "tableProperties");
+    ASSERT_EQ(open_dialog_kind(), "tableProperties");
     keep_screenshot("table-properties");
     const json::Value reported = control_state_snapshot(app->state);
     EXPECT_EQ(reported.get("dialog")->get("dialog")->str(), "tableProperties");
@@ -179,18 +93,18 @@ TEST_F(TableStyleDialogsInWindow, TablePropertiesOpensByItsItemAndNameAndApplies
     click("dialog:tp.align.center");
     click("dialog:tp.headerRow");
     key("Escape");
-    EXPECT_EQ(open_dialog(), "(none)") << "Escape closes";
+    EXPECT_EQ(open_dialog_kind(), "(none)") << "Escape closes";
     EXPECT_FALSE(caret_table()->props.align) << "and changes nothing";
     EXPECT_EQ(undo_depth(), before);
 
     // OK with nothing changed runs nothing.
     run("ui.dialog", json::Value::object({ { "name", "tableProperties" } }));
     key("Enter");
-    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(open_dialog_kind(), "(none)");
     EXPECT_EQ(undo_depth(), before);
 
     run("ui.dialog", json::Value::object({ { "name", "tableProperties" } }));
-    ASSERT_EQ(open_dialog(), "tableProperties");
+    ASSERT_EQ(open_dialog_kind(), "tableProperties");
     for (std::string_view id : { "dialog:tp.align.center", "dialog:tp.rtl", "dialog:tp.rowHeightOn",
              "dialog:tp.allowBreak", "dialog:tp.headerRow", "dialog:tp.valign.bottom" })
         click(id);
@@ -208,7 +122,7 @@ TEST_F(TableStyleDialogsInWindow, TablePropertiesOpensByItsItemAndNameAndApplies
     type_number("dialog:tp.section.table", "dialog:tp.rowHeight", "0.5");
     keep_screenshot("table-properties-edited");
     key("Enter");
-    ASSERT_EQ(open_dialog(), "(none)");
+    ASSERT_EQ(open_dialog_kind(), "(none)");
     EXPECT_EQ(undo_depth(), before + 1) << "OK is one undo step";
     const doc::Table* table = caret_table();
     ASSERT_TRUE(table);
@@ -238,7 +152,7 @@ TEST_F(TableStyleDialogsInWindow, TablePropertiesHoldsTypedLengthsToTheirRanges)
     start_in_table();
     const std::size_t before = undo_depth();
     run("ui.dialog", json::Value::object({ { "name", "tableProperties" } }));
-    ASSERT_EQ(open_dialog(), "tableProperties");
+    ASSERT_EQ(open_dialog_kind(), "tableProperties");
     click("dialog:tp.widthOn");
     // Inches: widths 0.1 to 22, the indent -11 to 22.
     struct Case {
@@ -259,7 +173,7 @@ TEST_F(TableStyleDialogsInWindow, TablePropertiesHoldsTypedLengthsToTheirRanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + std::string(c.typed));
         type_number("dialog:tp.section.table", c.field, c.typed);
-        ASSERT_EQ(open_dialog(), "tableProperties");
+        ASSERT_EQ(open_dialog_kind(), "tableProperties");
         EXPECT_NEAR(table_form_number(c.key), c.expected, 0.001);
     }
     type_number("dialog:tp.section.table", "dialog:tp.width", std::string(10000, '9'));
@@ -307,7 +221,7 @@ TEST_F(TableStyleDialogsInWindow, TheTableDropdownPicksASizeAndItsEntryOpensInse
             entry = w.id;
     ASSERT_TRUE(entry);
     click(*entry);
-    ASSERT_EQ(open_dialog(), "insertTable");
+    ASSERT_EQ(open_dialog_kind(), "insertTable");
     EXPECT_EQ(form().get("rows")->u64(), 2U);
     EXPECT_EQ(form().get("cols")->u64(), 5U);
     for (const auto& [typed, cols] : std::initializer_list<std::pair<std::string_view, std::uint64_t>> {
@@ -324,7 +238,7 @@ TEST_F(TableStyleDialogsInWindow, TheTableDropdownPicksASizeAndItsEntryOpensInse
     type_number("dialog:it.section", "dialog:it.cols", "4");
     type_number("dialog:it.section", "dialog:it.rows", "3");
     key("Enter");
-    ASSERT_EQ(open_dialog(), "(none)");
+    ASSERT_EQ(open_dialog_kind(), "(none)");
     EXPECT_EQ(undo_depth(), depth + 1);
     table = caret_table();
     ASSERT_TRUE(table);
@@ -338,7 +252,7 @@ TEST_F(TableStyleDialogsInWindow, ManageStylesLeadsToNewAndModifyAndBack)
     type("Styled text");
     run("view.stylesPane", json::Value::object({ { "value", true } }));
     click("styles.manage");
-    ASSERT_EQ(open_dialog(), "manageStyles");
+    ASSERT_EQ(open_dialog_kind(), "manageStyles");
     EXPECT_EQ(form().get("selected")->str(), "Normal") << "the caret's style is selected";
     keep_screenshot("manage-styles");
     ASSERT_TRUE(widget("dialog:manage.list.Normal"));
@@ -346,11 +260,11 @@ TEST_F(TableStyleDialogsInWindow, ManageStylesLeadsToNewAndModifyAndBack)
 
     // New Style… from Manage Styles: Cancel returns with nothing selected.
     click("dialog:manage.new");
-    ASSERT_EQ(open_dialog(), "newStyle");
+    ASSERT_EQ(open_dialog_kind(), "newStyle");
     EXPECT_EQ(form().get("name")->str(), "Style1");
     EXPECT_EQ(form().get("based_on")->str(), style("Normal")->name);
     key("Escape");
-    ASSERT_EQ(open_dialog(), "manageStyles");
+    ASSERT_EQ(open_dialog_kind(), "manageStyles");
 
     const std::size_t before = undo_depth();
     click("dialog:manage.preview"); // so that the next click is no double click
@@ -358,12 +272,12 @@ TEST_F(TableStyleDialogsInWindow, ManageStylesLeadsToNewAndModifyAndBack)
     replace_text("dialog:ns.name", std::string(10000, 'n'));
     click("dialog:ns.basedOn");
     key("Enter");
-    ASSERT_EQ(open_dialog(), "newStyle");
+    ASSERT_EQ(open_dialog_kind(), "newStyle");
     EXPECT_EQ(message(), "The style name is too long.");
     replace_text("dialog:ns.name", "Memo");
     keep_screenshot("new-style");
     key("Enter");
-    ASSERT_EQ(open_dialog(), "manageStyles") << "back to Manage Styles";
+    ASSERT_EQ(open_dialog_kind(), "manageStyles") << "back to Manage Styles";
     ASSERT_TRUE(style("Memo"));
     EXPECT_EQ(form().get("selected")->str(), "Memo") << "with the new style selected";
     EXPECT_EQ(undo_depth(), before + 1);
@@ -371,13 +285,13 @@ TEST_F(TableStyleDialogsInWindow, ManageStylesLeadsToNewAndModifyAndBack)
     // Modify… : hostile sizes are refused, then the edit is one step.
     (void)settle();
     click("dialog:manage.modify");
-    ASSERT_EQ(open_dialog(), "modifyStyle");
+    ASSERT_EQ(open_dialog_kind(), "modifyStyle");
     EXPECT_EQ(form().get("id")->str(), "Memo");
     for (std::string_view typed : { "-5", "1e9", "abc" }) {
         SCOPED_TRACE(typed);
         replace_text("dialog:ms.size", typed);
         key("Enter");
-        ASSERT_EQ(open_dialog(), "modifyStyle");
+        ASSERT_EQ(open_dialog_kind(), "modifyStyle");
         EXPECT_EQ(message(), "The size must be a number between 1 and 1638.");
     }
     keep_screenshot("modify-style-refused");
@@ -389,7 +303,7 @@ TEST_F(TableStyleDialogsInWindow, ManageStylesLeadsToNewAndModifyAndBack)
     replace_text("dialog:ms.font", "DejaVu Serif");
     const std::size_t modify_before = undo_depth();
     key("Enter");
-    ASSERT_EQ(open_dialog(), "manageStyles");
+    ASSERT_EQ(open_dialog_kind(), "manageStyles");
     EXPECT_EQ(undo_depth(), modify_before + 1) << "OK is one undo step";
     const doc::Style* memo = style("Memo");
     ASSERT_TRUE(memo);
@@ -403,7 +317,7 @@ TEST_F(TableStyleDialogsInWindow, ManageStylesLeadsToNewAndModifyAndBack)
     click("dialog:manage.modify");
     click("dialog:ms.italic");
     key("Escape");
-    ASSERT_EQ(open_dialog(), "manageStyles");
+    ASSERT_EQ(open_dialog_kind(), "manageStyles");
     EXPECT_NE(style("Memo")->chr.italic, std::optional(true));
 
     // A double click on a row opens Modify Style for it, table styles included; Escape comes back.
@@ -414,10 +328,10 @@ TEST_F(TableStyleDialogsInWindow, ManageStylesLeadsToNewAndModifyAndBack)
     EXPECT_FALSE(widget("dialog:manage.gallery")) << "a table style has no gallery box";
     click("dialog:manage.preview");
     click("dialog:manage.list.TableGrid", 2);
-    ASSERT_EQ(open_dialog(), "modifyStyle");
+    ASSERT_EQ(open_dialog_kind(), "modifyStyle");
     EXPECT_EQ(form().get("id")->str(), "TableGrid");
     key("Escape");
-    ASSERT_EQ(open_dialog(), "manageStyles");
+    ASSERT_EQ(open_dialog_kind(), "manageStyles");
     EXPECT_EQ(form().get("selected")->str(), "TableGrid");
     click("dialog:manage.preview");
     click("dialog:manage.list.Memo");
@@ -429,7 +343,7 @@ TEST_F(TableStyleDialogsInWindow, ManageStylesLeadsToNewAndModifyAndBack)
     click("dialog:manage.delete");
     EXPECT_FALSE(style("Memo"));
     key("Escape");
-    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(open_dialog_kind(), "(none)");
 }
 
 TEST_F(TableStyleDialogsInWindow, ArabicInterfaceMirrorsTheTableAndStyleDialogs)
@@ -438,7 +352,7 @@ TEST_F(TableStyleDialogsInWindow, ArabicInterfaceMirrorsTheTableAndStyleDialogs)
     ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({ { "value", "ar" } })));
     (void)settle();
     run("ui.dialog", json::Value::object({ { "name", "tableProperties" } }));
-    ASSERT_EQ(open_dialog(), "tableProperties");
+    ASSERT_EQ(open_dialog_kind(), "tableProperties");
     (void)settle();
     keep_screenshot("table-properties-ar");
     EXPECT_GT(x_of("dialog:tp.align.left"), x_of("dialog:tp.align.right")) << "the choices read from the right";
@@ -474,21 +388,21 @@ TEST_F(TableStyleDialogsInWindow, TableStyleDialogEditsARegionWithALivePreviewAn
 {
     start_in_table();
     run("ui.dialog", json::Value::object({ { "name", "modifyTableStyle" } }));
-    ASSERT_EQ(open_dialog(), "tableStyle") << "the new table's own style";
+    ASSERT_EQ(open_dialog_kind(), "tableStyle") << "the new table's own style";
     EXPECT_EQ(form().get("id")->str(), std::string(caret_table()->props.style.view()));
     key("Escape");
 
     const std::size_t before = undo_depth();
     run("ui.dialog", json::Value::object({ { "name", "newTableStyle" }, { "part", "bandedRows" } }));
-    ASSERT_EQ(open_dialog(), "tableStyle");
+    ASSERT_EQ(open_dialog_kind(), "tableStyle");
     EXPECT_EQ(dialog_name(*app->state.dialog), "newTableStyle");
     EXPECT_EQ(form().get("region")->u64(), 5U) << "opened on Odd Banded Rows";
     key("Escape");
-    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(open_dialog_kind(), "(none)");
     EXPECT_EQ(undo_depth(), before) << "Escape makes nothing";
 
     run("ui.dialog", json::Value::object({ { "name", "newTableStyle" } }));
-    ASSERT_EQ(open_dialog(), "tableStyle");
+    ASSERT_EQ(open_dialog_kind(), "tableStyle");
     replace_text("dialog:ts.name", "Ledger");
     click("dialog:ts.region");
     click("dialog:ts.region.firstRow");
@@ -512,14 +426,14 @@ TEST_F(TableStyleDialogsInWindow, TableStyleDialogEditsARegionWithALivePreviewAn
         replace_text("dialog:ts.size", typed);
         click("dialog:ts.preview");
         key("Enter");
-        ASSERT_EQ(open_dialog(), "tableStyle");
+        ASSERT_EQ(open_dialog_kind(), "tableStyle");
         EXPECT_EQ(message(), "The size must be a number between 1 and 1638.");
     }
     replace_text("dialog:ts.size", "12");
     click("dialog:ts.preview");
     keep_screenshot("table-style");
     key("Enter");
-    ASSERT_EQ(open_dialog(), "(none)") << message();
+    ASSERT_EQ(open_dialog_kind(), "(none)") << message();
     EXPECT_EQ(undo_depth(), before + 1) << "OK is one undo step";
     const doc::Style* ledger = style("Ledger");
     ASSERT_TRUE(ledger);
@@ -534,7 +448,7 @@ TEST_F(TableStyleDialogsInWindow, TableStyleDialogEditsARegionWithALivePreviewAn
 
     // Modify Table Style reads it back; Cancel leaves it.
     run("ui.dialog", json::Value::object({ { "name", "modifyTableStyle" } }));
-    ASSERT_EQ(open_dialog(), "tableStyle");
+    ASSERT_EQ(open_dialog_kind(), "tableStyle");
     EXPECT_EQ(dialog_name(*app->state.dialog), "modifyTableStyle");
     EXPECT_EQ(form().get("regions")->as_array()->at(1).get("fill")->str(), "C00000");
     click("dialog:ts.region");
@@ -562,14 +476,14 @@ TEST_F(TableStyleDialogsInWindow, TableStyleDialogOpensFromTheRibbonAndMirrorsIn
             entry = w.id;
     ASSERT_TRUE(entry) << "the Table Design tab offers New Table Style";
     click(*entry);
-    ASSERT_EQ(open_dialog(), "tableStyle");
+    ASSERT_EQ(open_dialog_kind(), "tableStyle");
     EXPECT_EQ(dialog_name(*app->state.dialog), "newTableStyle");
     key("Escape");
 
     ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({ { "value", "ar" } })));
     (void)settle();
     run("ui.dialog", json::Value::object({ { "name", "newTableStyle" } }));
-    ASSERT_EQ(open_dialog(), "tableStyle");
+    ASSERT_EQ(open_dialog_kind(), "tableStyle");
     (void)settle();
     keep_screenshot("table-style-ar");
     EXPECT_GT(x_of("dialog:ts.B"), x_of("dialog:ts.U")) << "the toggles read from the right";

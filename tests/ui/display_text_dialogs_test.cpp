@@ -8,101 +8,18 @@
 
 #include "engine/executor.h"
 #include "engine/undo.h"
-#include "render/pixmap.h"
-#include "test_paths.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/shell/control_dispatch.h"
 
-#include <imgui.h>
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 namespace calvera::ui {
 namespace {
 
 using namespace display_fixtures;
-namespace fs = std::filesystem;
-
-class TextDialogsInWindow : public RibbonInProcess {
+class TextDialogsInWindow : public DialogInProcess {
 protected:
-    void SetUp() override
-    {
-        RibbonInProcess::SetUp();
-        if (host)
-            ImGui::GetIO().MouseDoubleClickTime = 2.0f;
-    }
-    void click(std::string_view id, int count = 1)
-    {
-        const std::optional<WidgetRecord> w = widget(id);
-        ASSERT_TRUE(w) << "no widget " << id;
-        control("ui.click", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
-                                                 {"y", (w->rect.min.y + w->rect.max.y) / 2},
-                                                 {"count", count}}));
-        (void)settle();
-    }
-    // Clicks far from any control first, so that two clicks in a row are never one double click.
-    void click_alone(std::string_view id)
-    {
-        control("ui.click", json::Value::object({{"x", 2}, {"y", 2}}));
-        (void)settle();
-        click(id);
-    }
-    void key(std::string_view name, bool ctrl = false)
-    {
-        control("ui.key", json::Value::object({{"key", name}, {"ctrl", ctrl}}));
-        (void)settle();
-    }
-    void retype(std::string_view id, std::string_view text)
-    {
-        click(id);
-        key("KeyA", true);
-        key("Backspace");
-        control("ui.text", json::Value::object({{"text", text}}));
-        (void)settle();
-    }
-    void run(std::string_view id, json::Value params = json::Value::object())
-    {
-        control("engine.execute", json::Value::object({{"command", id}, {"params", std::move(params)}}));
-        (void)settle();
-    }
-    void tab(std::string_view name)
-    {
-        control("ui.tab", json::Value::object({{"tab", name}}));
-        (void)settle();
-    }
-    std::string open_dialog() const { return app->state.dialog ? dialog_name(*app->state.dialog) : std::string("(none)"); }
-    const json::Value* form(std::string_view key) const { return app->state.dialog ? app->state.dialog->form.get(key) : nullptr; }
-    std::string message() const
-    {
-        const json::Value* m = app->state.dialog ? app->state.dialog->memory.get("message") : nullptr;
-        return m && m->is_string() ? std::string(m->str()) : std::string();
-    }
-    std::string document_text()
-    {
-        auto text = engine::execute(app->state.session, "document.text", json::Value::object());
-        const json::Value* t = text && text->is_object() ? text->get("text") : nullptr;
-        return t && t->is_string() ? std::string(t->str()) : std::string();
-    }
-    std::size_t undo_depth() const { return app->state.session.undo_stack.size(); }
-    void keep_screenshot(std::string_view name)
-    {
-        for (int i = 0; i < 12; ++i)
-            (void)settle();
-        const CapturedFrame frame = settle();
-        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
-        fs::create_directories(dir);
-        render::Pixmap pixmap;
-        pixmap.width = frame.width;
-        pixmap.height = frame.height;
-        pixmap.data = frame.rgba;
-        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-        ASSERT_FALSE(png.empty());
-        std::ofstream(dir / ("dialog-" + std::string(name) + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
     // In Arabic the control `leading` stands to the right of `trailing`.
     void expect_mirrored(std::string_view screenshot, std::string_view leading, std::string_view trailing)
     {

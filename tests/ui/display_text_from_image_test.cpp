@@ -77,13 +77,13 @@ bool tesseract_installed()
            ocr::find_ocr_engine(ocr::TessdataPack::Best, ocr::OcrLanguages::ArabicAndEnglish, std::nullopt).has_value();
 }
 
-class TextFromImageWindow : public RibbonInProcess {
+class TextFromImageWindow : public DialogInProcess {
 protected:
     void SetUp() override
     {
         if (!tesseract_installed())
             GTEST_SKIP() << "tesseract-ocr with its Arabic and English data is not installed";
-        RibbonInProcess::SetUp();
+        DialogInProcess::SetUp();
         if (!host)
             return;
         scan = rendered_scan();
@@ -95,19 +95,6 @@ protected:
         };
     }
 
-    void click(std::string_view id)
-    {
-        const std::optional<WidgetRecord> w = widget(id);
-        ASSERT_TRUE(w) << "no widget " << id;
-        control("ui.click", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
-                                                 {"y", (w->rect.min.y + w->rect.max.y) / 2}}));
-        (void)settle();
-    }
-    void type(std::string_view text)
-    {
-        control("ui.text", json::Value::object({{"text", text}}));
-        (void)settle();
-    }
     bool window_open() const { return app->state.dialog && app->state.dialog->kind == kTextFromImageDialog; }
     const json::Value* form(std::string_view key) const
     {
@@ -128,20 +115,6 @@ protected:
             (void)settle();
         }
         ASSERT_FALSE(recognising()) << "the recognition never answered";
-    }
-    void keep_screenshot(std::string_view name)
-    {
-        for (int i = 0; i < 12; ++i)
-            (void)settle();
-        const CapturedFrame frame = settle();
-        render::Pixmap pixmap;
-        pixmap.width = frame.width;
-        pixmap.height = frame.height;
-        pixmap.data = frame.rgba;
-        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
-        ASSERT_FALSE(png.empty());
-        std::ofstream(output_dir() / ("dialog-" + std::string(name) + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
     std::vector<std::string> body_texts() const
     {

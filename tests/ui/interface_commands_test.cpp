@@ -1,6 +1,16 @@
 #include "ui/frame/interface_commands.h"
 
+#include "doc/construct.h"
+#include "engine/executor.h"
+#include "ui/ribbon/ribbon.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/shell/interface_command.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
 
 namespace calvera::ui {
 namespace {
@@ -44,12 +54,109 @@ TEST(InterfaceCommands, DialogsOpenOnlyWithoutTheParametersTheyAskFor)
     }
 }
 
-TEST(InterfaceCommands, WithoutADocumentOnlyTheListedCommandsStayAvailable)
+}
+}
+
+namespace calvera::ui {
+namespace {
+
+TEST(InterfaceCommandTable, EachIdOnceWithAHandler)
 {
-    for (const char* id : {"help.about", "help.", "ui.startScreen", "file.new", "ui.saveChanges", "ui.documents"})
-        EXPECT_TRUE(is_read_only_command(id)) << id;
-    for (const char* id : {"para.alignLeft", "help", "file.save", "ui.documents.closeAll", "UI.TAB"})
-        EXPECT_FALSE(is_read_only_command(id)) << id;
+    std::set<std::string_view> seen;
+    for (const InterfaceCommandSpec& spec : interface_commands()) {
+        SCOPED_TRACE(spec.id);
+        EXPECT_TRUE(seen.insert(spec.id).second) << "a second record would never be reached";
+        EXPECT_TRUE(spec.handler);
+        EXPECT_TRUE(spec.id.starts_with("ui."));
+    }
+    EXPECT_EQ(interface_command("ui.dialog"), &*std::ranges::find(interface_commands(), "ui.dialog", &InterfaceCommandSpec::id));
+    EXPECT_EQ(interface_command("ui.nothing"), nullptr);
+}
+
+// The ribbon and the menus grey what the table does not answer, or answers only in a state or for
+// parameters the window is not in.
+TEST(InterfaceCommandTable, AvailabilityComesFromTheRecords)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    struct Case {
+        const char* id;
+        const char* params;  // null: asked without parameters
+        std::string_view reason;
+    };
+    const Case cases[] = {
+        {"ui.tab", nullptr, ""},
+        {"ui.dialog", nullptr, ""},
+        {"ui.theme", nullptr, ""},
+        {"ui.dialog", R"({"name":"toc"})", ""},
+        {"ui.dialog", R"({"name":"noSuchDialog"})", "Not available in this version"},
+        {"ui.dialog", "{}", "Not available in this version"},
+        {"ui.crop", nullptr, "select a picture first"},
+        {"ui.zotero.addNote", nullptr, "Not available in this version"},  // no citation manager here
+        {"ui.changePicture", nullptr, "Not available in this version"},
+        {"format.bold", R"({"anything":1})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + (c.params ? c.params : "(none)"));
+        const std::string_view reason =
+            c.params ? unavailable_reason(state, c.id, *json::parse(c.params)) : unavailable_reason(state, c.id);
+        EXPECT_EQ(reason, c.reason);
+    }
+}
+
+// The kinds of errors reach the caller as kinds, the lower module's cause included; the text form
+// is only for callers that show it.
+TEST(InterfaceCommandTable, ErrorsKeepTheirKindAndCause)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    struct Case {
+        const char* id;
+        const char* params;
+        engine::CommandErrorKind kind;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"ui.documents.select", "{}", engine::CommandErrorKind::BadParams, "bad parameters: missing id"},
+        {"ui.dialog", R"({"name":"noSuchDialog"})", engine::CommandErrorKind::BadParams,
+         "bad parameters: no dialog is named `noSuchDialog`"},
+        {"ui.crop", "{}", engine::CommandErrorKind::NotAvailable, "not available: ui.crop: select a picture first"},
+        {"ui.move", R"({"x":1})", engine::CommandErrorKind::BadParams, "bad parameters: missing x/y"},
+        {"ui.screenshot", "{}", engine::CommandErrorKind::Failed,
+         "a screenshot waits for a presented frame: ask the control channel for it"},
+        {"ui.nothing", "{}", engine::CommandErrorKind::UnknownCommand, "unknown command `ui.nothing`"},
+        {"no.suchCommand", "{}", engine::CommandErrorKind::UnknownCommand, "unknown command `no.suchCommand`"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const json::Value params = *json::parse(c.params);
+        const InterfaceResult result = execute_command(state, c.id, params);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind(), c.kind);
+        EXPECT_EQ(result.error().message(), c.message);
+        const TabResult shown = dispatch_command(state, c.id, params);
+        ASSERT_FALSE(shown);
+        EXPECT_EQ(shown.error(), c.message);
+    }
+
+    const std::string missing = (std::filesystem::path(::testing::TempDir()) / "no-such-file.docx").string();
+    const InterfaceResult opened = execute_command(state, "file.open", json::Value::object({{"path", missing}}));
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(engine::cause_of<base::FileErrorKind>(opened.error()), base::FileErrorKind::NotFound)
+        << opened.error().message();
+}
+
+TEST(InterfaceCommandTable, CommandsRunThroughTheirRecords)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    auto tab = execute_command(state, "ui.tab", json::Value::object({{"tab", "Insert"}}));
+    ASSERT_TRUE(tab) << tab.error().message();
+    EXPECT_EQ(state.ribbon_tab, "Insert");
+    auto opened = execute_command(state, "ui.dialog", json::Value::object({{"name", "bookmark"}}));
+    ASSERT_TRUE(opened) << opened.error().message();
+    ASSERT_TRUE(state.dialog);
+    EXPECT_EQ(opened->to_compact(), R"({"dialog":"bookmark"})");
+    auto queued = execute_command(state, "ui.text", json::Value::object({{"text", "x"}}));
+    ASSERT_TRUE(queued) << queued.error().message();
+    EXPECT_EQ(state.control_input_queue.size(), 1u);
 }
 
 }

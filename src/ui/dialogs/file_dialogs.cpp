@@ -463,25 +463,52 @@ DialogReply export_copy_flow(AppState& state, std::string_view format, std::uint
     return notice_export(state, std::move(reply), *path);
 }
 
+namespace {
+
+DialogReply pending_dialog(std::string_view key)
+{
+    return json::Value::object({{"pending", key}});
+}
+
+DialogReply choose_document_to_open(AppState& state)
+{
+    if (state.file_dialog_hooks.host_file_picker) {
+        state.file_dialog_hooks.host_file_picker("document");
+        return pending_dialog("openFileDialog");
+    }
+    FileDialogOutcome outcome = open_file_dialog(state, OpenFileRequest{"document"}, OpenDocumentPurpose{});
+    if (auto* reply = std::get_if<DialogReply>(&outcome))
+        return std::move(*reply);
+    if (std::holds_alternative<DialogIgnored>(outcome))
+        return failure("A file dialog is already open.");
+    return pending_dialog("openFileDialog");
+}
+
+InterfaceResult open_file_dialog_command(AppState& state, std::string_view, const json::Value&)
+{
+    return window_answer(choose_document_to_open(state));
+}
+
+InterfaceResult open_recipient_list_command(AppState& state, std::string_view, const json::Value&)
+{
+    recipient_list_dialog(state);
+    return window_answer(pending_dialog("openRecipientList"));
+}
+
+constexpr InterfaceCommandSpec kFileDialogCommands[] = {
+    {"ui.openFileDialog", "{}", nullptr, open_file_dialog_command},
+    {"ui.openRecipientList", "{}", nullptr, open_recipient_list_command},
+};
+
+}
+
+std::span<const InterfaceCommandSpec> file_dialog_commands()
+{
+    return kFileDialogCommands;
+}
+
 std::optional<DialogReply> file_dialog_command(AppState& state, std::string_view id, const json::Value& params)
 {
-    auto pending = [](std::string_view key) { return DialogReply(json::Value::object({{"pending", key}})); };
-    if (id == "ui.openFileDialog") {
-        if (state.file_dialog_hooks.host_file_picker) {
-            state.file_dialog_hooks.host_file_picker("document");
-            return pending("openFileDialog");
-        }
-        FileDialogOutcome outcome = open_file_dialog(state, OpenFileRequest{"document"}, OpenDocumentPurpose{});
-        if (auto* reply = std::get_if<DialogReply>(&outcome))
-            return std::move(*reply);
-        if (std::holds_alternative<DialogIgnored>(outcome))
-            return failure("A file dialog is already open.");
-        return pending("openFileDialog");
-    }
-    if (id == "ui.openRecipientList") {
-        recipient_list_dialog(state);
-        return pending("openRecipientList");
-    }
     // Open, Save As, and Save of a document that has no file yet, asked for without a path (their
     // keys, a button): the file dialog asks where.
     const bool without_path = has_no_parameters(params);
@@ -491,27 +518,27 @@ std::optional<DialogReply> file_dialog_command(AppState& state, std::string_view
             return std::move(*reply);
         if (std::holds_alternative<DialogIgnored>(outcome))
             return failure("A file dialog is already open.");
-        return pending("saveAs");
+        return pending_dialog("saveAs");
     }
     if (id == "file.open" && without_path)
-        return file_dialog_command(state, "ui.openFileDialog", params);
+        return choose_document_to_open(state);
     if (id == "file.exportPdf" && !has_destination(params)) {
         export_format_by_name(state, "pdf");
-        return pending("exportPdf");
+        return pending_dialog("exportPdf");
     }
     if (!has_no_parameters(params))
         return std::nullopt;
     if (id == "file.exportCopy") {
         export_format_by_name(state, "docx");
-        return pending("exportCopy");
+        return pending_dialog("exportCopy");
     }
     if (id == "file.exportPng") {
         export_format_by_name(state, "png");
-        return pending("exportPng");
+        return pending_dialog("exportPng");
     }
     if (id == "file.printPdf") {
         print_pdf_dialog(state);
-        return pending("printPdf");
+        return pending_dialog("printPdf");
     }
     return std::nullopt;
 }

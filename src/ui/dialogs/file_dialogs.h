@@ -7,6 +7,7 @@
 #include "base/chan.h"
 #include "json/value.h"
 #include "ui/dialogs/file_dialog_runner.h"
+#include "ui/shell/interface_command.h"
 
 #include <tl/expected.hpp>
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -135,9 +137,11 @@ void print_pdf_dialog(AppState& state);
 [[nodiscard]] DialogReply export_copy_flow(AppState& state, std::string_view format, std::uint64_t tab,
                                            std::uint64_t generation, const std::optional<std::string>& path);
 
-// "ui.openFileDialog" starts the dialog for opening a document; the export and print commands that
-// arrive without a destination open the save dialog instead of running. None when the command is
-// to run as given.
+// "ui.openFileDialog" (the dialog for opening a document) and "ui.openRecipientList".
+[[nodiscard]] std::span<const InterfaceCommandSpec> file_dialog_commands();
+
+// Open, Save and Save As without a path, and the export and print commands that arrive without a
+// destination, open the file dialog instead of running. None when the command is to run as given.
 [[nodiscard]] std::optional<DialogReply> file_dialog_command(AppState& state, std::string_view id,
                                                              const json::Value& params);
 

@@ -7,6 +7,7 @@
 // flag, and the window closes only when the flow completes.
 
 #include "json/value.h"
+#include "ui/shell/interface_command.h"
 
 #include <tl/expected.hpp>
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,9 +119,8 @@ void fail_pending_saves(AppState& state, const std::string& message);
 [[nodiscard]] std::optional<std::string> path_open_in_other_tab(const AppState& state, const std::string& target);
 
 // The interface commands of the close flow ("ui.documents.closeAll", "…closeGroup", "…closeOne",
-// "…choice", "…saved", "ui.saveChanges", "ui.closeDialog"), or none for another id.
-[[nodiscard]] std::optional<CloseReply> close_flow_command(AppState& state, std::string_view id,
-                                                           const json::Value& params);
+// "…choice", "…saved", "ui.saveChanges", "ui.closeDialog" and the recovery's two).
+[[nodiscard]] std::span<const InterfaceCommandSpec> close_flow_commands();
 
 // Once per frame: the file dialog's answer, the close dialog's and the prompt's pending actions,
 // and the save queue.

@@ -313,50 +313,88 @@ CloseReply answer_save_changes(AppState& state, std::string_view answer)
     return started_dialog_reply(outcome);
 }
 
-std::optional<CloseReply> close_flow_command(AppState& state, std::string_view id, const json::Value& params)
+namespace {
+
+InterfaceResult close_all(AppState& state, std::string_view, const json::Value&)
 {
-    if (id == "ui.documents.closeAll") {
-        adopt_untabbed_document(state);
-        return start_close_review(state, state.workspace.tab_order, true);
-    }
-    if (id == "ui.documents.closeGroup")
-        return close_tabs_in_scope(state, params);
-    if (id == "ui.recoveryDiscard")
-        return recovery_discard_answer(state, params);
-    if (id == "ui.recovery")
-        return recovery_command(state, params);
-    if (id == "ui.documents.closeOne") {
-        const auto tab = param_id(params, "id");
-        if (!tab)
-            return failure("id must be a document tab id");
-        return start_close_review(state, {*tab}, param_flag(params, "quit").value_or(false));
-    }
-    if (id == "ui.documents.choice") {
-        const auto text = param_text(params, "choice");
-        const auto choice = text ? parse_close_choice(*text) : std::nullopt;
-        if (!choice)
-            return failure("unknown close choice");
-        const auto tab = param_id(params, "id");
-        if (*choice <= 3 && !tab)
-            return failure("id must be a document tab id");
-        return answer_close_review(state, *choice, tab.value_or(0));
-    }
-    if (id == "ui.documents.saved") {
-        const auto tab = param_id(params, "id");
-        const auto generation = param_id(params, "document");
-        if (!tab || !generation)
-            return failure("id must be a document tab id");
-        return complete_close_save(state, *tab, *generation);
-    }
-    if (id == "ui.saveChanges") {
-        const auto answer = param_text(params, "answer");
-        if (!answer)
-            return failure("`answer` must be save, saveAs, later, dontSave or cancel");
-        return answer_save_changes(state, *answer);
-    }
-    if (id == "ui.closeDialog")
-        return edit_close_row(state, params);
-    return std::nullopt;
+    adopt_untabbed_document(state);
+    return window_answer(start_close_review(state, state.workspace.tab_order, true));
+}
+
+InterfaceResult close_group(AppState& state, std::string_view, const json::Value& params)
+{
+    return window_answer(close_tabs_in_scope(state, params));
+}
+
+InterfaceResult discard_recovery(AppState& state, std::string_view, const json::Value& params)
+{
+    return window_answer(recovery_discard_answer(state, params));
+}
+
+InterfaceResult recovery(AppState& state, std::string_view, const json::Value& params)
+{
+    return window_answer(recovery_command(state, params));
+}
+
+InterfaceResult close_one(AppState& state, std::string_view, const json::Value& params)
+{
+    const auto tab = param_id(params, "id");
+    if (!tab)
+        return window_answer(failure("id must be a document tab id"));
+    return window_answer(start_close_review(state, {*tab}, param_flag(params, "quit").value_or(false)));
+}
+
+InterfaceResult close_choice(AppState& state, std::string_view, const json::Value& params)
+{
+    const auto text = param_text(params, "choice");
+    const auto choice = text ? parse_close_choice(*text) : std::nullopt;
+    if (!choice)
+        return window_answer(failure("unknown close choice"));
+    const auto tab = param_id(params, "id");
+    if (*choice <= 3 && !tab)
+        return window_answer(failure("id must be a document tab id"));
+    return window_answer(answer_close_review(state, *choice, tab.value_or(0)));
+}
+
+InterfaceResult close_saved(AppState& state, std::string_view, const json::Value& params)
+{
+    const auto tab = param_id(params, "id");
+    const auto generation = param_id(params, "document");
+    if (!tab || !generation)
+        return window_answer(failure("id must be a document tab id"));
+    return window_answer(complete_close_save(state, *tab, *generation));
+}
+
+InterfaceResult save_changes(AppState& state, std::string_view, const json::Value& params)
+{
+    const auto answer = param_text(params, "answer");
+    if (!answer)
+        return window_answer(failure("`answer` must be save, saveAs, later, dontSave or cancel"));
+    return window_answer(answer_save_changes(state, *answer));
+}
+
+InterfaceResult close_dialog_row(AppState& state, std::string_view, const json::Value& params)
+{
+    return window_answer(edit_close_row(state, params));
+}
+
+constexpr InterfaceCommandSpec kCloseFlowCommands[] = {
+    {"ui.documents.closeAll", "{}", nullptr, close_all},
+    {"ui.documents.closeGroup", "{scope: all | others | left | right, id?}", nullptr, close_group},
+    {"ui.documents.closeOne", "{id, quit?}", nullptr, close_one},
+    {"ui.documents.choice", "{choice, id?}", nullptr, close_choice},
+    {"ui.documents.saved", "{id, document}", nullptr, close_saved},
+    {"ui.saveChanges", "{answer: save | saveAs | later | dontSave | cancel}", nullptr, save_changes},
+    {"ui.closeDialog", "{id, choice?, dontSave?, name?}", nullptr, close_dialog_row},
+    {"ui.recovery", "{action: status | preview | save | saveAs | closePreview, id?}", nullptr, recovery},
+    {"ui.recoveryDiscard", "{id?}", nullptr, discard_recovery},
+};
+
+}
+
+std::span<const InterfaceCommandSpec> close_flow_commands()
+{
+    return kCloseFlowCommands;
 }
 
 void handle_close_flow_frame(AppState& state)

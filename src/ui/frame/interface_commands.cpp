@@ -11,18 +11,6 @@ namespace calvera::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 42> kReadOnlyCommands = {
-    "file.new",        "file.open",          "file.close",        "file.recover",       "file.options",
-    "file.setAuthor",  "font.add",           "font.list",         "font.remove",        "view.marks",
-    "view.ruler",      "view.numeral",       "view.darkMode",     "readAloud.speed",    "readAloud.skipCitations",
-    "tools.customizeRibbon", "tools.customizeKeyboard", "ui.tab",  "ui.dark",           "ui.theme",
-    "ui.dialog",       "ui.accent",          "ui.layout",         "ui.recent",          "ui.keytips",
-    "ui.discord",      "ui.recovery",        "ui.language",       "ui.backstage",       "ui.documents",
-    "ui.animations",   "ui.colorTheme",      "ui.closeDialog",    "ui.startScreen",     "ui.fileBrowser",
-    "ui.saveChanges",  "ui.interfaceSize",   "ui.collapseRibbon", "ui.openFileDialog",  "ui.makeDefaultApp",
-    "ui.caretAnimation", "ui.recoveryDiscard",
-};
-
 // When a command runs without its dialog.
 enum class Unless : std::uint8_t {
     NonEmpty,   // the parameters are an object with at least one key
@@ -110,12 +98,6 @@ bool has_value(const json::Value& params, std::string_view key)
     return v && !v->is_null();
 }
 
-}
-
-bool is_read_only_command(std::string_view id)
-{
-    return id.starts_with("help.") ||
-           std::find(kReadOnlyCommands.begin(), kReadOnlyCommands.end(), id) != kReadOnlyCommands.end();
 }
 
 std::optional<std::string_view> dialog_for_command(std::string_view id, const json::Value& params)

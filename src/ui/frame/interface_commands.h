@@ -1,8 +1,7 @@
 #pragma once
 
-// Two fixed tables the interface reads before it runs a command: which commands stay available
-// while no real document is open, and which open a dialog instead of running when they come
-// without the parameters they need.
+// The fixed table the interface reads before it runs a command: which commands open a dialog
+// instead of running when they come without the parameters they need.
 
 #include "json/value.h"
 
@@ -10,8 +9,6 @@
 #include <string_view>
 
 namespace calvera::ui {
-
-[[nodiscard]] bool is_read_only_command(std::string_view id);
 
 // The key of the dialog a command opens for these parameters (an object, or null when none were
 // given); none when the command runs.

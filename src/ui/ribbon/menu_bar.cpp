@@ -279,7 +279,7 @@ void nav_finish(AppState& state)
 bool command_entry(AppState& state, std::string_view english, std::string_view command, const json::Value& params,
                    std::optional<bool> checked)
 {
-    const bool enabled = is_entry_enabled(state, command, params);
+    const bool enabled = unavailable_reason(state, command, params).empty();
     const NavEntry at = nav_entry(false);
     bool chosen = ImGui::MenuItem(entry_label(state, english).c_str(), nullptr, checked.value_or(false), enabled);
     const Rect row = last_item_rect();
@@ -574,7 +574,7 @@ bool submenu_has_available_entry(const AppState& state, const MenuModelMenu& men
                 return true;
             continue;
         }
-        if (item.command_id && !item.unavailable_reason && is_entry_enabled(state, *item.command_id, item.params))
+        if (item.command_id && !item.unavailable_reason && unavailable_reason(state, *item.command_id, item.params).empty())
             return true;
     }
     return false;

@@ -97,7 +97,7 @@ Rect last_rect()
 bool entry(AppState& state, std::string_view english, std::string_view command, json::Value params, bool checked,
            std::string_view hover = {})
 {
-    const bool enabled = is_command_enabled(state, command);
+    const bool enabled = unavailable_reason(state, command, params).empty();
     const std::string label(tr(english));
     const bool chosen =
         ImGui::MenuItem(widget_label(label, interface_is_rtl(state)).c_str(), nullptr, checked, enabled);

@@ -26,6 +26,7 @@
 #include "ui/ribbon/shape_menu.h"
 #include "ui/ribbon/style_gallery.h"
 #include "ui/frame/interface_commands.h"
+#include "ui/shell/interface_command.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/icon_painter.h"
@@ -71,17 +72,6 @@ Palette palette(bool dark)
     p.caption = ui_palette(dark).group_label;
     return p;
 }
-
-// The "ui." commands the interface's own dispatcher answers; any other "ui." id has nothing behind it.
-constexpr std::string_view kInterfaceCommands[] = {
-    "ui.tab",          "ui.collapseRibbon",    "ui.language",          "ui.openFileDialog",
-    "ui.documents",    "ui.documents.select",  "ui.documents.reorder", "ui.documents.closeAll",
-    "ui.documents.closeGroup", "ui.documents.closeOne", "ui.saveChanges", "ui.closeDialog",
-    "ui.crop",
-    "ui.layout",       "ui.theme",             "ui.accent",            "ui.colorTheme",
-    "ui.backstage",
-    "ui.textFromImage", "ui.propertiesPane", "ui.openRecipientList",
-};
 
 constexpr float kTabFontSize = 12.5f;
 constexpr float kCaptionFontSize = kGroupCaptionSize;
@@ -133,6 +123,21 @@ void centred_text(ImDrawList* dl, float size, Point2 centre, ImU32 colour, std::
 Rect box_at(Point2 centre, float side)
 {
     return Rect{{centre.x - side / 2, centre.y - side / 2}, {centre.x + side / 2, centre.y + side / 2}};
+}
+
+// Items keep their parameters as JSON text; only a command that looks at them has them read.
+std::string_view item_unavailable(const AppState& state, std::string_view id, std::string_view params)
+{
+    const InterfaceCommandSpec* spec = interface_command(id);
+    if (!spec || !spec->takes)
+        return unavailable_reason(state, id);
+    auto parsed = json::parse(params);
+    return unavailable_reason(state, id, parsed ? *parsed : json::Value::object());
+}
+
+bool item_enabled(const AppState& state, std::string_view id, std::string_view params)
+{
+    return item_unavailable(state, id, params).empty();
 }
 
 // An invisible button over `r`; the toolkit's own state gives hover, press and click.
@@ -672,7 +677,7 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
     for (const MenuEntry& entry : entries) {
         if (gallery && !entry.swatch.empty())
             continue;
-        const bool enabled = is_entry_enabled(c.state, entry.command, entry.params);
+        const bool enabled = item_enabled(c.state, entry.command, entry.params);
         const bool checked = !entry.checked_when.empty() && state_flag(c.state, entry.checked_when);
         const std::string label = entry.label.empty() ? std::string(entry.swatch) : std::string(tr(entry.label));
         ImGui::PushID(label.c_str());
@@ -707,7 +712,7 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) && (!enabled || entry.swatch.empty())) {
             ImGui::BeginTooltip();
             interface_text(entry.swatch.empty() ? item_hover_text(c.state, label, entry.command)
-                                                : std::string(tr(unavailable_reason(c.state, entry.command))));
+                                                : std::string(tr(item_unavailable(c.state, entry.command, entry.params))));
             ImGui::EndTooltip();
         }
         const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
@@ -839,8 +844,8 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     const bool enabled = item.body == MenuBody::Tashkeel ? true
                          : item.command.empty()
                              ? std::ranges::any_of(menu_entries(item),
-                                                   [&](const MenuEntry& e) { return is_entry_enabled(c.state, e.command, e.params); })
-                             : is_entry_enabled(c.state, item.command, item.params);
+                                                   [&](const MenuEntry& e) { return item_enabled(c.state, e.command, e.params); })
+                             : item_enabled(c.state, item.command, item.params);
     const bool checked = catalogue_checked(c.state, item);
     const bool dropdown = item.kind == K::LargeDropdown || item.kind == K::SmallDropdown;
     const ImU32 ink = enabled ? c.pal.icon : c.pal.disabled, accent = enabled ? c.pal.icon_accent : c.pal.disabled;
@@ -897,7 +902,7 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     }
     const std::string_view reason = enabled            ? std::string_view()
                                     : item.command.empty() ? tr_noop("Not available in this version")
-                                                           : unavailable_reason(c.state, item.command);
+                                                           : item_unavailable(c.state, item.command, item.params);
     hover_text(h, item_tooltip(item), enabled, reason);
     // A dropdown chosen by its key tip opens as if clicked.
     const bool by_tip = dropdown && c.state.keytips.open_menu == key;
@@ -1269,14 +1274,6 @@ void draw_body(AppState& state, ImDrawList* dl, const Palette& pal, const Rect& 
 
 }
 
-bool is_interface_command(const AppState& state, std::string_view id)
-{
-    if (std::ranges::find(kInterfaceCommands, id) != std::end(kInterfaceCommands))
-        return true;
-    // The citation manager's commands come with its extension, when the program has one.
-    return id.starts_with("ui.zotero.") && !state.extensions.empty();
-}
-
 bool is_command_enabled(const AppState& state, std::string_view id)
 {
     return unavailable_reason(state, id).empty();
@@ -1284,26 +1281,25 @@ bool is_command_enabled(const AppState& state, std::string_view id)
 
 bool is_entry_enabled(const AppState& state, std::string_view id, const json::Value& params)
 {
-    // "ui.dialog" is answered for the names of the window's dialogs alone: an entry naming any
-    // other would only fail when clicked.
-    if (id == "ui.dialog") {
-        const json::Value* name = params.is_object() ? params.get("name") : nullptr;
-        return name && name->is_string() && dialog_name_known(name->str());
-    }
-    return is_command_enabled(state, id);
+    return unavailable_reason(state, id, params).empty();
 }
 
 bool is_entry_enabled(const AppState& state, std::string_view id, std::string_view params_json)
 {
-    return id == "ui.dialog" ? is_entry_enabled(state, id, params_of(params_json)) : is_command_enabled(state, id);
+    return item_enabled(state, id, params_json);
+}
+
+std::string_view unavailable_reason(const AppState& state, std::string_view id, const json::Value& params)
+{
+    if (const InterfaceCommandSpec* command = interface_command(id); command && command->takes && !command->takes(params))
+        return tr_noop("Not available in this version");
+    return unavailable_reason(state, id);
 }
 
 std::string_view unavailable_reason(const AppState& state, std::string_view id)
 {
-    if (id == "ui.crop")
-        return crop_command_enabled(state) ? std::string_view() : tr_noop("select a picture first");
-    if (id.starts_with("ui."))
-        return is_interface_command(state, id) ? std::string_view() : tr_noop("Not available in this version");
+    if (const InterfaceCommandSpec* command = interface_command(id))
+        return interface_command_unavailable(state, *command).value_or(std::string_view());
     const engine::CommandSpec* spec =
         state.session.commands ? engine::command_spec_by_id(*state.session.commands, id) : nullptr;
     if (!spec)

@@ -15,14 +15,15 @@ namespace calvera::ui {
 // Whether a ribbon item of the command can run now: "ui." ids that the interface answers, others
 // when the session's table has the command and its availability test gives no reason.
 [[nodiscard]] bool is_command_enabled(const AppState& state, std::string_view id);
-// The same for an item or menu entry that runs the command with these parameters: "ui.dialog"
-// can run when the window has the dialog the parameters name, any other id as above.
+// The same for an item or menu entry that runs the command with these parameters: an interface
+// command can have nothing behind some of them ("ui.dialog" with a name no dialog answers).
 [[nodiscard]] bool is_entry_enabled(const AppState& state, std::string_view id, const json::Value& params);
 [[nodiscard]] bool is_entry_enabled(const AppState& state, std::string_view id, std::string_view params_json);
 // Why it cannot (an English text for the translation lookup); empty when it can.
 [[nodiscard]] std::string_view unavailable_reason(const AppState& state, std::string_view id);
-// Whether the interface itself (or one of its extensions) answers a "ui." id.
-[[nodiscard]] bool is_interface_command(const AppState& state, std::string_view id);
+// The same for the command run with `params`: an interface command can have nothing behind some of
+// them (a dialog name that no dialog answers).
+[[nodiscard]] std::string_view unavailable_reason(const AppState& state, std::string_view id, const json::Value& params);
 
 // A state an item or a menu entry shows as checked, named by a key: "view.<flag>" (the view's
 // flags), "mode.<print|web|draft|outline|plain>" (the view, outside reading mode), "fit.<mode>",

@@ -1,32 +1,24 @@
-#include "ui/i18n/drawn_texts.h"
 #include "ui/shell/control_dispatch.h"
+
 #include "base/base64.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/shell/interface_command.h"
 
 #include "base/utf8.h"
 #include "engine/cmd/file/export.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
-#include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/customize/customization_store.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/frame/document_tabs.h"
-#include "ui/frame/language_command.h"
 #include "ui/panes/language/synonyms.h"
 #include "ui/panes/review_pane.h"
 #include "ui/panes/side_panes.h"
-#include "ui/filetab/file_tab.h"
 #include "ui/ribbon/ribbon.h"
-#include "ui/theme/appearance.h"
-#include "ui/chrome/chrome_commands.h"
-#include "ui/canvas/object_handles.h"
-#include "ui/dialogs/ocr/text_from_image.h"
-#include "ui/dialogs/feedback/feedback_dialog.h"
-#include "ui/panes/agents_pane.h"
 #include "ui/panes/translate_panel.h"
 #include "ui/state/session_prefs.h"
 #include "ui/shell/shell.h"
 #include "ui/system/clipboard_commands.h"
-#include "ui/system/print_commands.h"
 #include "formats/flow/pictures.h"
 #include "render/pixmap.h"
 
@@ -59,7 +51,19 @@ json::Value reply_error_text(std::string_view text)
 
 json::Value queued()
 {
-    return reply_ok(json::Value::object({{"queued", true}}));
+    return json::Value::object({{"queued", true}});
+}
+
+// Every key of a params value that is not an object counts as missing.
+const json::Value& object_or_empty(const json::Value& params)
+{
+    static const json::Value kNoParams = json::Value::object();
+    return params.is_object() ? params : kNoParams;
+}
+
+tl::unexpected<engine::CommandError> bad_params(std::string text)
+{
+    return tl::make_unexpected(engine::CommandError::bad_params(std::move(text)));
 }
 
 // A number of any kind, as a 32-bit float; other types count as missing.
@@ -191,11 +195,6 @@ std::int64_t wall_clock_ms()
         .count();
 }
 
-json::Value tab_reply(const TabResult& result)
-{
-    return result ? reply_ok(*result) : reply_error_text(result.error());
-}
-
 // Commands that install a document go to a new tab once the tabs are ready.
 bool opens_a_tab(const AppState& state, std::string_view id, const json::Value& params)
 {
@@ -209,36 +208,13 @@ bool opens_a_tab(const AppState& state, std::string_view id, const json::Value& 
     return id == "file.open" && params.is_object() && params.get("path");
 }
 
-// The document tabs' own commands, or none for any other id.
-std::optional<TabResult> document_tabs_command(AppState& state, std::string_view id, const json::Value& params)
-{
-    if (id == "ui.documents")
-        return document_tabs_reply(state);
-    if (id == "ui.documents.select") {
-        const auto tab = param_count(params, "id");
-        if (!tab)
-            return tl::make_unexpected(std::string("missing id"));
-        auto activated = activate_document_tab(state, *tab);
-        if (!activated)
-            return tl::make_unexpected(activated.error());
-        return document_tabs_reply(state);
-    }
-    if (id == "ui.documents.reorder") {
-        const auto tab = param_count(params, "id");
-        const auto to = param_count(params, "to");
-        if (!tab || !to)
-            return tl::make_unexpected(std::string("missing id/to"));
-        return move_document_tab(state, *tab, *to);
-    }
-    return std::nullopt;
-}
-
 json::Value run_command(AppState& state, std::string_view id, const json::Value& params, bool force)
 {
     if (id == "file.close" && state.session.modified && !force)
         return reply_error_text(
             "the document has unsaved changes: save it first, or pass {\"force\": true} to discard them and close");
-    return tab_reply(dispatch_command(state, id, params));
+    auto result = execute_command(state, id, params);
+    return result ? reply_ok(std::move(*result)) : reply_error_text(result.error().message());
 }
 
 bool no_document(const AppState& state)
@@ -253,14 +229,15 @@ std::string errno_text(int error)
 
 // A page as the canvas draws it: "page" from 1 (0 and anything else that is not a whole number
 // count as the first), "scale" in pixels per point, by default the canvas's own.
-json::Value render_reply(AppState& state, const json::Value& params)
+InterfaceResult render_page(AppState& state, std::string_view, const json::Value& given)
 {
+    const json::Value& params = object_or_empty(given);
     refresh_canvas_layout(state);
     const layout::SharedDocLayout& laid_out = state.canvas.layout;
     std::uint64_t page = param_count(params, "page").value_or(1);
     page = page == 0 ? 0 : page - 1;
     if (!laid_out || page >= laid_out->pages.size())
-        return reply_error_text("no page " + std::to_string(page + 1));
+        return tl::make_unexpected(engine::CommandError::bad_params("no page " + std::to_string(page + 1)));
     float scale = param_f32(params, "scale").value_or(state.canvas.scale);
     if (!std::isfinite(scale))
         scale = state.canvas.scale;
@@ -270,60 +247,249 @@ json::Value render_reply(AppState& state, const json::Value& params)
     std::string error;
     const std::vector<std::uint8_t> png = render::encode_png(pixmap, &error);
     if (png.empty())
-        return reply_error_text("ui.render: " + error);
-    return reply_ok(json::Value::object({{"height", pixmap.height},
-                                         {"pages", laid_out->pages.size()},
-                                         {"png", base::base64_encode(png)},
-                                         {"width", pixmap.width}}));
+        return tl::make_unexpected(engine::CommandError::failed("ui.render: " + error));
+    return json::Value::object({{"height", pixmap.height},
+                                {"pages", laid_out->pages.size()},
+                                {"png", base::base64_encode(png)},
+                                {"width", pixmap.width}});
 }
+
+
+InterfaceResult move_pointer(AppState& state, std::string_view, const json::Value& given)
+{
+    auto pos = param_xy(object_or_empty(given), "x", "y");
+    if (!pos)
+        return bad_params("missing x/y");
+    state.control_input_queue.push_back(PointerMoved{*pos});
+    return queued();
+}
+
+InterfaceResult click(AppState& state, std::string_view, const json::Value& given)
+{
+    const json::Value& params = object_or_empty(given);
+    auto pos = param_xy(params, "x", "y");
+    if (!pos)
+        return bad_params("missing x/y");
+    const auto button = param_str(params, "button") == std::optional<std::string_view>("right")
+                            ? PointerButton::Secondary
+                            : PointerButton::Primary;
+    queue_click(state, *pos, button, param_count(params, "count").value_or(1), read_modifiers(given));
+    return queued();
+}
+
+InterfaceResult press_or_release(AppState& state, const json::Value& given, bool pressed)
+{
+    auto pos = param_xy(object_or_empty(given), "x", "y");
+    if (!pos)
+        return bad_params("missing x/y");
+    state.control_input_queue.push_back(PointerMoved{*pos});
+    state.control_input_queue.push_back(PointerButtonEvent{*pos, PointerButton::Primary, pressed, read_modifiers(given)});
+    return queued();
+}
+
+InterfaceResult press(AppState& state, std::string_view, const json::Value& given)
+{
+    return press_or_release(state, given, true);
+}
+
+InterfaceResult release(AppState& state, std::string_view, const json::Value& given)
+{
+    return press_or_release(state, given, false);
+}
+
+InterfaceResult drag(AppState& state, std::string_view, const json::Value& given)
+{
+    const json::Value& params = object_or_empty(given);
+    auto from = param_xy(params, "x", "y");
+    auto to = param_xy(params, "toX", "toY");
+    if (!from || !to)
+        return bad_params("missing x/y/toX/toY");
+    const Modifiers mods = read_modifiers(given);
+    const std::uint64_t steps = std::clamp<std::uint64_t>(param_count(params, "steps").value_or(8), 1, 100);
+    auto& q = state.control_input_queue;
+    q.push_back(PointerMoved{*from});
+    q.push_back(PointerButtonEvent{*from, PointerButton::Primary, true, mods});
+    for (std::uint64_t i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        q.push_back(PointerMoved{Point2{from->x + (to->x - from->x) * t, from->y + (to->y - from->y) * t}});
+    }
+    q.push_back(PointerButtonEvent{*to, PointerButton::Primary, false, mods});
+    return queued();
+}
+
+InterfaceResult click_text(AppState& state, std::string_view, const json::Value& given)
+{
+    const json::Value& params = object_or_empty(given);
+    auto pos = param_xy(params, "x", "y");
+    if (!pos)
+        return bad_params("missing x/y");
+    const std::uint64_t page = param_count(params, "page").value_or(0);
+    if (page >= state.page_screen_rects.size())
+        return tl::make_unexpected(engine::CommandError::failed("page not on screen"));
+    const Rect& r = state.page_screen_rects[page];
+    const float scale = page_screen_scale(state.page_screen_rects, state.canvas.pages, page, state.canvas.scale);
+    const Point2 screen{r.min.x + pos->x * scale, r.min.y + pos->y * scale};
+    queue_click(state, screen, PointerButton::Primary, param_count(params, "count").value_or(1), read_modifiers(given));
+    return json::Value::object({{"screen", json::Value::array({finite_or_null(screen.x), finite_or_null(screen.y)})}});
+}
+
+InterfaceResult wheel(AppState& state, std::string_view, const json::Value& given)
+{
+    const json::Value& params = object_or_empty(given);
+    auto pos = param_xy(params, "x", "y");
+    if (!pos)
+        return bad_params("missing x/y");
+    const auto unit_name = param_str(params, "unit");
+    const auto phase_name = param_str(params, "phase");
+    WheelEvent event;
+    event.unit = unit_name == std::optional<std::string_view>("line")   ? WheelUnit::Line
+                 : unit_name == std::optional<std::string_view>("page") ? WheelUnit::Page
+                                                                        : WheelUnit::Point;
+    event.phase = phase_name == std::optional<std::string_view>("start") ? WheelPhase::Start
+                  : phase_name == std::optional<std::string_view>("end") ? WheelPhase::End
+                                                                         : WheelPhase::Move;
+    event.delta = Point2{param_f32(params, "dx").value_or(0), param_f32(params, "dy").value_or(0)};
+    event.modifiers = read_modifiers(given);
+    state.control_input_queue.push_back(PointerMoved{*pos});
+    state.control_input_queue.push_back(event);
+    return queued();
+}
+
+InterfaceResult key(AppState& state, std::string_view, const json::Value& given)
+{
+    auto name = param_str(object_or_empty(given), "key");
+    std::optional<Key> key = name ? resolve_key_name(*name) : std::nullopt;
+    if (!key)
+        return bad_params("unknown key");
+    const Modifiers mods = read_modifiers(given);
+    state.control_input_queue.push_back(KeyEvent{*key, true, false, mods});
+    state.control_input_queue.push_back(KeyEvent{*key, false, false, mods});
+    return queued();
+}
+
+InterfaceResult text(AppState& state, std::string_view, const json::Value& given)
+{
+    auto typed = param_str(object_or_empty(given), "text");
+    if (!typed)
+        return bad_params("missing text");
+    state.control_input_queue.push_back(TextEvent{std::string(*typed)});
+    return queued();
+}
+
+InterfaceResult focus(AppState& state, std::string_view, const json::Value&)
+{
+    state.window_commands.push_back(FocusWindow{});
+    state.canvas_focus_request = true;
+    return json::Value::object();
+}
+
+InterfaceResult resize(AppState& state, std::string_view, const json::Value& given)
+{
+    auto size = param_xy(object_or_empty(given), "width", "height");
+    if (!size)
+        return bad_params("missing width/height");
+    // Within the bounds of a restored window: a drawable tens of thousands of pixels wide is
+    // more than a software renderer survives. The frame host narrows it further to what the
+    // GL context reports it can draw.
+    state.window_commands.push_back(ResizeWindow{Point2{std::clamp(size->x, kMinWidth, kMaxRestoredSide),
+                                                        std::clamp(size->y, kMinHeight, kMaxRestoredSide)}});
+    return json::Value::object();
+}
+
+InterfaceResult inspect(AppState& state, std::string_view, const json::Value& given)
+{
+    const json::Value& params = object_or_empty(given);
+    json::Value report = control_state_snapshot(state);
+    // Asked for, the report also says where each widget of the last frame is.
+    if (param_true(params, "widgets")) {
+        json::Value widgets = json::Value::array();
+        for (const WidgetRecord& w : state.widgets)
+            widgets.push(json::Value::object(
+                {{"id", w.id}, {"rect", rect_value(w.rect)}, {"enabled", w.enabled}, {"checked", w.checked}}));
+        report.set("widgets", std::move(widgets));
+    }
+    // And the interface texts the last frame drew, in drawing order.
+    if (param_true(params, "texts")) {
+        json::Value texts = json::Value::array();
+        for (std::string& drawn : last_drawn_texts())
+            texts.push(json::Value(std::move(drawn)));
+        report.set("texts", std::move(texts));
+    }
+    return report;
+}
+
+// Only the control channel can hold a reply back until a frame is presented.
+InterfaceResult screenshot(AppState&, std::string_view, const json::Value&)
+{
+    return tl::make_unexpected(
+        engine::CommandError::failed("a screenshot waits for a presented frame: ask the control channel for it"));
+}
+
+InterfaceResult nothing_behind(AppState&, std::string_view id, const json::Value&)
+{
+    return tl::make_unexpected(engine::CommandError::unknown_command(std::string(id)));
+}
+
+engine::AvailabilityReason parity_available(const AppState&)
+{
+    return "the ribbon catalogue is not part of the program yet";
+}
+
+engine::AvailabilityReason document_open(const AppState& state)
+{
+    if (no_document(state))
+        return "no document is open; create one (file.new) or open one (file.open) first";
+    return std::nullopt;
+}
+
+constexpr InterfaceCommandSpec kChannelCommands[] = {
+    {"ui.move", "{x, y}", nullptr, move_pointer},
+    {"ui.click", "{x, y, button?: left | right, count?, ctrl?, alt?, shift?}", nullptr, click},
+    {"ui.press", "{x, y, ctrl?, alt?, shift?}", nullptr, press},
+    {"ui.release", "{x, y, ctrl?, alt?, shift?}", nullptr, release},
+    {"ui.drag", "{x, y, toX, toY, steps?}", nullptr, drag},
+    {"ui.clickText", "{x, y (points on the page), page?, count?}", nullptr, click_text},
+    {"ui.wheel", "{x, y, dx?, dy?, unit?: point | line | page, phase?: start | move | end}", nullptr, wheel},
+    {"ui.key", "{key, ctrl?, alt?, shift?}", nullptr, key},
+    {"ui.text", "{text}", nullptr, text},
+    {"ui.focus", "{}", nullptr, focus},
+    {"ui.resize", "{width, height}", nullptr, resize},
+    {"ui.inspect", "{widgets?: bool, texts?: bool}", nullptr, inspect},
+    {"ui.parity", "{}", parity_available, nothing_behind},
+    {"ui.render", "{page?, scale?}", document_open, render_page},
+    {"ui.screenshot", "{path?}", nullptr, screenshot, nullptr, true},
+};
 
 }
 
-TabResult dispatch_command(AppState& state, std::string_view id, const json::Value& params)
+std::span<const InterfaceCommandSpec> control_channel_commands()
+{
+    return kChannelCommands;
+}
+
+InterfaceResult execute_command(AppState& state, std::string_view id, const json::Value& params)
 {
     if (opens_a_tab(state, id, params))
-        return open_in_new_tab(state, id, params, wall_clock_ms());
+        return window_answer(open_in_new_tab(state, id, params, wall_clock_ms()));
+    if (const InterfaceCommandSpec* spec = interface_command(id))
+        return run_interface_command(state, *spec, params);
+    // Engine commands that the window answers itself when they come bare, from a key or a button:
+    // with a dialog, a pane or a file chooser that asks for what the engine would need.
     if (auto review = spell_review_command(state, id, params))
-        return std::move(*review);
+        return window_answer(std::move(*review));
     if (auto pane = side_pane_command(state, id, params))
-        return std::move(*pane);
+        return window_answer(std::move(*pane));
     if (auto thesaurus = thesaurus_command(state, id, params))
-        return std::move(*thesaurus);
-    if (auto tabs = document_tabs_command(state, id, params))
-        return std::move(*tabs);
-    if (auto language = language_command(state, id, params))
-        return std::move(*language);
-    if (auto appearance = appearance_command(state, id, params))
-        return std::move(*appearance);
-    if (auto dialog = dialog_command(state, id, params))
-        return std::move(*dialog);
-    if (auto closing = close_flow_command(state, id, params))
-        return std::move(*closing);
-    if (auto ribbon = ribbon_command(state, id, params))
-        return std::move(*ribbon);
-    if (auto file_tab = filetab::file_tab_command(state, id, params))
-        return std::move(*file_tab);
-    if (auto chrome = chrome_command(state, id, params))
-        return std::move(*chrome);
-    if (auto tool = canvas_objects_command(state, id, params))
-        return std::move(*tool);
+        return window_answer(std::move(*thesaurus));
     if (auto dialog = file_dialog_command(state, id, params))
-        return std::move(*dialog);
+        return window_answer(std::move(*dialog));
     if (auto customized = customization_command(state, id, params))
-        return std::move(*customized);
-    if (auto printing = print_command(state, id, params))
-        return std::move(*printing);
-    if (auto ocr = text_from_image_command(state, id))
-        return std::move(*ocr);
-    if (auto feedback = feedback_command(state, id, params))
-        return std::move(*feedback);
-    if (auto agents = agents_command(state, id))
-        return std::move(*agents);
+        return window_answer(std::move(*customized));
     if (auto translating = translate_command(state, id))
-        return std::move(*translating);
+        return window_answer(std::move(*translating));
     for (const auto& extension : state.extensions) {
         if (auto answered = extension->command(state.session, id, params))
-            return std::move(*answered);
+            return window_answer(std::move(*answered));
     }
     // A paste takes the system clipboard's formats along; a copy leaves its formats there.
     json::Value filled;
@@ -331,13 +497,30 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
     if (is_paste_command(id)) {
         filled = params;
         if (auto done = fill_paste_arguments(state, id, filled))
-            return std::move(*done);
+            return window_answer(std::move(*done));
         used = &filled;
     }
     auto result = engine::execute(state.session, id, *used);
-    if (!result)
-        return tl::make_unexpected(explain_empty_paste(state, id, result.error().message()));
+    if (!result) {
+        // An empty clipboard is told apart by what it offered instead; every other error goes up
+        // with its kind and cause.
+        if (is_paste_command(id)) {
+            const std::string message = result.error().message();
+            std::string explained = explain_empty_paste(state, id, message);
+            if (explained != message)
+                return tl::make_unexpected(engine::CommandError::failed(std::move(explained)));
+        }
+        return tl::make_unexpected(std::move(result).error());
+    }
     clipboard_after_command(state, id, *result);
+    return std::move(*result);
+}
+
+TabResult dispatch_command(AppState& state, std::string_view id, const json::Value& params)
+{
+    auto result = execute_command(state, id, params);
+    if (!result)
+        return tl::make_unexpected(result.error().message());
     return std::move(*result);
 }
 
@@ -435,142 +618,11 @@ ControlOutcome control_dispatch(AppState& state, const ControlRequest& request)
     // Every key of a params value that is not an object counts as missing.
     static const json::Value kNoParams = json::Value::object();
     const json::Value& params = request.params.is_object() ? request.params : kNoParams;
-    const Modifiers mods = read_modifiers(request.params);
 
-    if (method == "ui.move") {
-        auto pos = param_xy(params, "x", "y");
-        if (!pos)
-            return {reply_error_text("missing x/y")};
-        state.control_input_queue.push_back(PointerMoved{*pos});
-        return {queued()};
-    }
-    if (method == "ui.click") {
-        auto pos = param_xy(params, "x", "y");
-        if (!pos)
-            return {reply_error_text("missing x/y")};
-        const auto button = param_str(params, "button") == std::optional<std::string_view>("right")
-                                ? PointerButton::Secondary
-                                : PointerButton::Primary;
-        queue_click(state, *pos, button, param_count(params, "count").value_or(1), mods);
-        return {queued()};
-    }
-    if (method == "ui.press" || method == "ui.release") {
-        auto pos = param_xy(params, "x", "y");
-        if (!pos)
-            return {reply_error_text("missing x/y")};
-        state.control_input_queue.push_back(PointerMoved{*pos});
-        state.control_input_queue.push_back(
-            PointerButtonEvent{*pos, PointerButton::Primary, method == "ui.press", mods});
-        return {queued()};
-    }
-    if (method == "ui.drag") {
-        auto from = param_xy(params, "x", "y");
-        auto to = param_xy(params, "toX", "toY");
-        if (!from || !to)
-            return {reply_error_text("missing x/y/toX/toY")};
-        const std::uint64_t steps = std::clamp<std::uint64_t>(param_count(params, "steps").value_or(8), 1, 100);
-        auto& q = state.control_input_queue;
-        q.push_back(PointerMoved{*from});
-        q.push_back(PointerButtonEvent{*from, PointerButton::Primary, true, mods});
-        for (std::uint64_t i = 1; i <= steps; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(steps);
-            q.push_back(PointerMoved{Point2{from->x + (to->x - from->x) * t, from->y + (to->y - from->y) * t}});
-        }
-        q.push_back(PointerButtonEvent{*to, PointerButton::Primary, false, mods});
-        return {queued()};
-    }
-    if (method == "ui.clickText") {
-        auto pos = param_xy(params, "x", "y");
-        if (!pos)
-            return {reply_error_text("missing x/y")};
-        const std::uint64_t page = param_count(params, "page").value_or(0);
-        if (page >= state.page_screen_rects.size())
-            return {reply_error_text("page not on screen")};
-        const Rect& r = state.page_screen_rects[page];
-        const float scale = page_screen_scale(state.page_screen_rects, state.canvas.pages, page, state.canvas.scale);
-        const Point2 screen{r.min.x + pos->x * scale, r.min.y + pos->y * scale};
-        queue_click(state, screen, PointerButton::Primary, param_count(params, "count").value_or(1), mods);
-        return {reply_ok(json::Value::object(
-            {{"screen", json::Value::array({finite_or_null(screen.x), finite_or_null(screen.y)})}}))};
-    }
-    if (method == "ui.wheel") {
-        auto pos = param_xy(params, "x", "y");
-        if (!pos)
-            return {reply_error_text("missing x/y")};
-        const auto unit_name = param_str(params, "unit");
-        const auto phase_name = param_str(params, "phase");
-        WheelEvent wheel;
-        wheel.unit = unit_name == std::optional<std::string_view>("line")   ? WheelUnit::Line
-                     : unit_name == std::optional<std::string_view>("page") ? WheelUnit::Page
-                                                                            : WheelUnit::Point;
-        wheel.phase = phase_name == std::optional<std::string_view>("start") ? WheelPhase::Start
-                      : phase_name == std::optional<std::string_view>("end") ? WheelPhase::End
-                                                                             : WheelPhase::Move;
-        wheel.delta = Point2{param_f32(params, "dx").value_or(0), param_f32(params, "dy").value_or(0)};
-        wheel.modifiers = mods;
-        state.control_input_queue.push_back(PointerMoved{*pos});
-        state.control_input_queue.push_back(wheel);
-        return {queued()};
-    }
-    if (method == "ui.key") {
-        auto name = param_str(params, "key");
-        std::optional<Key> key = name ? resolve_key_name(*name) : std::nullopt;
-        if (!key)
-            return {reply_error_text("unknown key")};
-        state.control_input_queue.push_back(KeyEvent{*key, true, false, mods});
-        state.control_input_queue.push_back(KeyEvent{*key, false, false, mods});
-        return {queued()};
-    }
-    if (method == "ui.text") {
-        auto text = param_str(params, "text");
-        if (!text)
-            return {reply_error_text("missing text")};
-        state.control_input_queue.push_back(TextEvent{std::string(*text)});
-        return {queued()};
-    }
-    if (method == "ui.focus") {
-        state.window_commands.push_back(FocusWindow{});
-        state.canvas_focus_request = true;
-        return {reply_ok(json::Value::object())};
-    }
-    if (method == "ui.resize") {
-        auto size = param_xy(params, "width", "height");
-        if (!size)
-            return {reply_error_text("missing width/height")};
-        // Within the bounds of a restored window: a drawable tens of thousands of pixels wide is
-        // more than a software renderer survives. The frame host narrows it further to what the
-        // GL context reports it can draw.
-        state.window_commands.push_back(ResizeWindow{Point2{std::clamp(size->x, kMinWidth, kMaxRestoredSide),
-                                                            std::clamp(size->y, kMinHeight, kMaxRestoredSide)}});
-        return {reply_ok(json::Value::object())};
-    }
-    if (method == "ui.inspect") {
-        json::Value report = control_state_snapshot(state);
-        // Asked for, the report also says where each widget of the last frame is.
-        if (param_true(params, "widgets")) {
-            json::Value widgets = json::Value::array();
-            for (const WidgetRecord& w : state.widgets)
-                widgets.push(json::Value::object(
-                    {{"id", w.id}, {"rect", rect_value(w.rect)}, {"enabled", w.enabled}, {"checked", w.checked}}));
-            report.set("widgets", std::move(widgets));
-        }
-        // And the interface texts the last frame drew, in drawing order.
-        if (param_true(params, "texts")) {
-            json::Value texts = json::Value::array();
-            for (std::string& text : last_drawn_texts())
-                texts.push(json::Value(std::move(text)));
-            report.set("texts", std::move(texts));
-        }
-        return {reply_ok(std::move(report))};
-    }
-    if (method == "ui.parity")
-        return {reply_error_text("not available: ui.parity: the ribbon catalogue is not part of the program yet")};
-    if (method == "ui.render") {
-        if (no_document(state))
-            return {reply_error_text("no document is open; create one (file.new) or open one (file.open) first")};
-        return {render_reply(state, params)};
-    }
-    if (method == "ui.screenshot") {
+    // A command whose reply is a presented frame is answered once the frame is there.
+    if (const InterfaceCommandSpec* spec = interface_command(method); spec && spec->waits_for_frame) {
+        if (const engine::AvailabilityReason reason = interface_command_unavailable(state, *spec))
+            return {reply_error_text(engine::CommandError::not_available(method + ": " + std::string(*reason)).message())};
         std::optional<std::string> path;
         if (auto p = param_str(params, "path"))
             path = std::string(*p);

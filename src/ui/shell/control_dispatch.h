@@ -4,6 +4,7 @@
 // report, screenshots and every command of the session's table.
 
 #include "ui/frame/app_state.h"
+#include "ui/shell/interface_command.h"
 
 #include <optional>
 #include <string>
@@ -19,8 +20,13 @@ struct ControlOutcome {
     std::variant<json::Value, ScreenshotPending> value;
 };
 
-// Runs an interface command ("ui." ids, the document tabs' and the close flow's) itself and every
-// other command through the session's executor; document-installing commands go to a new tab.
+// Runs an interface command (one of `interface_commands()`) itself and every other command through
+// the session's executor, after the window's own launchers for bare engine commands (a dialog, a
+// pane or a file chooser); document-installing commands go to a new tab. The engine's errors come
+// back unchanged, kind and cause included.
+[[nodiscard]] InterfaceResult execute_command(AppState& state, std::string_view id, const json::Value& params);
+
+// `execute_command` with the error as its display text, for callers that only show it.
 [[nodiscard]] TabResult dispatch_command(AppState& state, std::string_view id, const json::Value& params);
 
 [[nodiscard]] ControlOutcome control_dispatch(AppState& state, const ControlRequest& request);

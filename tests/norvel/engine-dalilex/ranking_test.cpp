@@ -193,3 +193,51 @@ TEST_F(Ranking, WordKnowledgeTriesVariantsOnlyForUnknownWords)
 }
 
 }
+
+// The cells of a ranked reading are the reading's members under their keys, null for what is
+// unset, with the facts laid over them: a fact named like a member replaces it.
+TEST_F(Ranking, ReadingCellsHoldEveryMemberWithTheFactsOverThem)
+{
+    auto main = engine({"arabize", "rule-draft"});
+    ASSERT_TRUE(main);
+    struct Case {
+        const char* word;
+        const char* cells;
+    };
+    const Case cases[] = {
+        {"كتب",
+         R"({"case":null,"cases":[],"evidence_tier":null,"gender":null,"lemma":"كَتَبَ","mood":null,"noun_types":[],"number":null,"pattern":null,"person_id":1,"plural":null,"pos":"verb","prefix":"","present_id":1,"root":"كتب","root_norm":"كتب","source":"rule-draft","state":null,"suffix":"","tense_id":11,"type_id":1,"vocalized":"كَتَبَ"})"},
+        {"وكتب",
+         R"({"case":null,"cases":[],"evidence_tier":null,"gender":null,"lemma":"كَتَبَ","mood":null,"noun_types":[],"number":null,"pattern":null,"person_id":1,"plural":null,"pos":"verb","prefix":"و","present_id":1,"root":"كتب","root_norm":"كتب","source":"arabize","state":null,"suffix":"","tense_id":11,"type_id":1,"vocalized":"وكَتَبَ"})"},
+        {"يكتب",
+         R"({"case":null,"cases":[],"evidence_tier":null,"gender":null,"lemma":"كَتَبَ","mood":"jussive","noun_types":[],"number":null,"pattern":null,"person_id":1,"plural":null,"pos":"verb","prefix":"","present_id":1,"root":"كتب","root_norm":"كتب","source":"arabize","state":null,"suffix":"","template_candidate":true,"tense_id":24,"type_id":1,"vocalized":"يَكْتُبْ"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const std::vector<EngineReading> readings = template_readings(*main, c.word);
+        ASSERT_FALSE(readings.empty());
+        EXPECT_EQ(engine_reading_to_json(readings.front()).to_compact(), c.cells);
+    }
+
+    EngineReading full;
+    full.pos = "noun";
+    full.root = "كتب";
+    full.lemma = "كِتَاب";
+    full.type_id = -3;
+    full.present_id = 0;
+    full.mood = "indicative";
+    full.pattern = "فِعَال";
+    full.gender = "m";
+    full.number = "singular";
+    full.case_ = "nominative";
+    full.cases = {"nominative", "genitive"};
+    full.state = "definite";
+    full.plural = "كُتُب";
+    full.noun_types = {"masdar"};
+    full.evidence_tier = 2.5;
+    full.facts.set("source", calvera::json::Value("user"));
+    full.facts.set("candidate", calvera::json::Value(true));
+    full.bare = "كتاب";
+    EXPECT_EQ(engine_reading_to_json(full).to_compact(),
+              R"({"candidate":true,"case":"nominative","cases":["nominative","genitive"],"evidence_tier":2.5,"gender":"m","lemma":"كِتَاب","mood":"indicative","noun_types":["masdar"],"number":"singular","pattern":"فِعَال","person_id":null,"plural":"كُتُب","pos":"noun","prefix":"","present_id":0,"root":"كتب","root_norm":"","source":"user","state":"definite","suffix":"","tense_id":null,"type_id":-3,"vocalized":""})");
+}

@@ -6,11 +6,48 @@
 
 #include "engines/dalilex-core/text/arabic_text.h"
 
+#include "json/record_io.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <set>
 #include <tuple>
+
+// The members of a reading under their keys, every one written (null when unset); the facts are
+// not a member of their own but laid over the members, and `bare` and `template_pattern` are the
+// engine's working values, never part of the form.
+namespace calvera::json {
+
+template <>
+struct Record<dalilex::engine::EngineReading> {
+    using R = dalilex::engine::EngineReading;
+    static constexpr std::string_view name = "EngineReading";
+    static constexpr auto fields = make_fields(
+        field("pos", &R::pos, Presence::Defaulted, Omit::Never),
+        field("root", &R::root, Presence::Defaulted, Omit::Never),
+        field("root_norm", &R::root_norm, Presence::Defaulted, Omit::Never),
+        field("lemma", &R::lemma, Presence::Defaulted, Omit::Never),
+        field("vocalized", &R::vocalized, Presence::Defaulted, Omit::Never),
+        field("type_id", &R::type_id, Presence::Optional, Omit::NullWhenUnset),
+        field("present_id", &R::present_id, Presence::Optional, Omit::NullWhenUnset),
+        field("tense_id", &R::tense_id, Presence::Optional, Omit::NullWhenUnset),
+        field("person_id", &R::person_id, Presence::Optional, Omit::NullWhenUnset),
+        field("prefix", &R::prefix, Presence::Defaulted, Omit::Never),
+        field("suffix", &R::suffix, Presence::Defaulted, Omit::Never),
+        field("source", &R::source, Presence::Defaulted, Omit::Never),
+        field("mood", &R::mood, Presence::Optional, Omit::NullWhenUnset),
+        field("pattern", &R::pattern, Presence::Optional, Omit::NullWhenUnset),
+        field("gender", &R::gender, Presence::Optional, Omit::NullWhenUnset),
+        field("number", &R::number, Presence::Optional, Omit::NullWhenUnset),
+        field("case", &R::case_, Presence::Optional, Omit::NullWhenUnset),
+        field("cases", &R::cases, Presence::Defaulted, Omit::Never),
+        field("state", &R::state, Presence::Optional, Omit::NullWhenUnset),
+        field("plural", &R::plural, Presence::Optional, Omit::NullWhenUnset),
+        field("noun_types", &R::noun_types, Presence::Defaulted, Omit::Never),
+        field("evidence_tier", &R::evidence_tier, Presence::Optional, Omit::NullWhenUnset));
+};
+
+}
 
 namespace calvera::dalilex::engine {
 
@@ -43,44 +80,12 @@ bool fact_is(const EngineReading& r, std::string_view key, std::string_view text
     return v && v->is_string() && v->str() == text;
 }
 
-json::Value optional_text(const std::optional<std::string>& v) { return v ? json::Value(*v) : json::Value(); }
-json::Value optional_int(const std::optional<std::int64_t>& v) { return v ? json::Value(*v) : json::Value(); }
-
-json::Value text_list(const std::vector<std::string>& list)
-{
-    json::Value out = json::Value::array();
-    for (const auto& t : list)
-        out.push(json::Value(t));
-    return out;
-}
-
 }
 
 json::Value engine_reading_to_json(const EngineReading& r)
 {
-    json::Value out = json::Value::object();
-    out.set("pos", json::Value(r.pos));
-    out.set("root", json::Value(r.root));
-    out.set("root_norm", json::Value(r.root_norm));
-    out.set("lemma", json::Value(r.lemma));
-    out.set("vocalized", json::Value(r.vocalized));
-    out.set("type_id", optional_int(r.type_id));
-    out.set("present_id", optional_int(r.present_id));
-    out.set("tense_id", optional_int(r.tense_id));
-    out.set("person_id", optional_int(r.person_id));
-    out.set("prefix", json::Value(r.prefix));
-    out.set("suffix", json::Value(r.suffix));
-    out.set("source", json::Value(r.source));
-    out.set("mood", optional_text(r.mood));
-    out.set("pattern", optional_text(r.pattern));
-    out.set("gender", optional_text(r.gender));
-    out.set("number", optional_text(r.number));
-    out.set("case", optional_text(r.case_));
-    out.set("cases", text_list(r.cases));
-    out.set("state", optional_text(r.state));
-    out.set("plural", optional_text(r.plural));
-    out.set("noun_types", text_list(r.noun_types));
-    out.set("evidence_tier", r.evidence_tier ? json::Value(*r.evidence_tier) : json::Value());
+    json::Value out = json::to_tree(r);
+    // The facts stand beside the members, a fact named like a member in its place.
     for (const auto& member : r.facts)
         out.set(member.key, member.value);
     return out;
