@@ -3,6 +3,8 @@
 // What the window's chrome keeps between frames beyond the settings: the command search box and
 // the Options frame. Plain values, so the application state copies and moves them freely.
 
+#include "ui/chrome/options/options_memory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,6 +33,7 @@ struct OptionsFrameState {
     std::string jbig2;
     bool texts_loaded = false;
     bool shown = false;  // drawn since it opened
+    OptionsSectionsMemory sections;
 };
 
 // Which region has the keyboard (F6 moves it); the values of ChromeRegion in ui/chrome/regions.h.
