@@ -212,10 +212,10 @@ void arabic_spelling_section(AppState& state, PageUi& ui)
     const std::shared_ptr<hs::HunspellEngine> arabic = hs::hunspell_engine_for("ar");
     const hs::EngineState arabic_state = arabic ? hs::hunspell_engine_state(*arabic) : hs::EngineState::EngineUnavailable;
     ui.text(engine_status_text(arabic_state), 13, ui.strong());
-    if (arabic) {
-        if (const auto version = hs::hunspell_engine_version(*arabic))
-            ui.line(*version, kHintSize, ui.weak());
-    }
+    // The version line keeps its place while the engine starts, so the page does not jump under
+    // the pointer when the answer comes.
+    const std::optional<std::string> version = arabic ? hs::hunspell_engine_version(*arabic) : std::nullopt;
+    ui.line(version.value_or(" "), kHintSize, ui.weak());
     ui.label(tr_noop("Hunspell engine path"));
     const std::string stored = text_setting(state.ui, kHunspellEngineKey);
     const std::string trimmed(base::trim_whitespace(m.engine_path));
