@@ -428,6 +428,7 @@ TEST_F(OptionsPages, LanguageEachGrammarCheckerListsItsRulesAndARuleTurnsOff)
 
 TEST_F(OptionsPages, AccessibilityAnimationEffectsSurviveARestart)
 {
+    run("text.insert", json::Value::object({{"text", "Reading aloud"}}));
     open_options("accessibility");
     click("options:animations");
     click("options:animations=2");  // Off
@@ -438,6 +439,13 @@ TEST_F(OptionsPages, AccessibilityAnimationEffectsSurviveARestart)
     EXPECT_NEAR(rate, 1.75f, 0.2f);
     EXPECT_NEAR(std::remainder(rate, 0.05f), 0.0f, 1e-4f) << "the rate keeps to steps of 0.05";
     click("options:readAloud.skipCitations");
+    // The voices of the document's languages, listed off the interface thread.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!any_widget_starting(app->state, "readAloud.voice:") && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        (void)settle();
+    }
+    EXPECT_TRUE(any_widget_starting(app->state, "readAloud.voice:"));
     keep_screenshot(settle(), "options-accessibility");
     restart();
     EXPECT_EQ(setting(app->state.ui, kAnimations), "off");

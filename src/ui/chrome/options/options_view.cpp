@@ -15,6 +15,7 @@
 #include "ui/frame/desktop_app.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/panes/language/read_aloud_pane.h"
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/state/interface_settings.h"
@@ -438,6 +439,8 @@ void accessibility_page(AppState& state, PageUi& ui)
     const bool skipping = skip && skip->is_bool() && skip->boolean();
     if (auto v = ui.check("readAloud.skipCitations", tr_noop("Skip citations & bibliography"), skipping))
         run_named(state, "readAloud.skipCitations", json::Value::object({{"value", *v}}), Answer::Ignored);
+    ui.space(4);
+    read_aloud_voices_section(state);
 }
 
 void advanced_page(AppState& state, PageUi& ui)
