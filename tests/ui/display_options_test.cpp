@@ -365,6 +365,10 @@ TEST_F(OptionsPages, LanguageTheInterfaceLanguageSurvivesARestart)
     for (const std::string& t : texts)
         all += t + "|";
     EXPECT_TRUE(drew("\xD9\x85\xD9\x84\xD9\x81")) << "the File tab in Arabic: " << all.substr(0, 600);
+    // The Proofing page's engine and dictionaries in Arabic.
+    open_options("proofing");
+    keep_screenshot(settle(), "options-proofing-ar");
+    EXPECT_TRUE(drew("مسار محرك Hunspell"));
 }
 
 TEST_F(OptionsPages, LanguageAmbiguousMarksAndTextRecognitionSurviveARestart)

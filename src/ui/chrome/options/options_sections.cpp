@@ -189,7 +189,7 @@ void installed_version_block(PageUi& ui)
     ui.line("Norvel", kHeadingSize, ui.strong());
     ui.space(4);
     const std::array<FillArgument, 1> args{FillArgument{"version", kVersion}};
-    ui.line(tr_fill(tr("Installed version: {version}"), args), 13, ui.strong());
+    ui.line(tr_fill(tr("Installed version: {version}"), args), 13, ui.strong(), true);
 }
 
 void numerals_row(AppState& state, PageUi& ui)
@@ -258,14 +258,16 @@ void found_dictionaries(AppState& state, PageUi& ui)
         const std::string language(tr(entry.language));
         std::string shown;
         if (entry.file) {
-            const std::string file = base::utf8::decode_lossy(*entry.file);
+            // Isolated left to right in a right-to-left page, so that a path keeps its slashes in place.
+            const std::string path = base::utf8::decode_lossy(*entry.file);
+            const std::string file = ui.rtl() ? "\u2066" + path + "\u2069" : path;
             const std::array<FillArgument, 2> args{FillArgument{"language", language}, FillArgument{"file", file}};
             shown = tr_fill(tr("{language}: {file}"), args);
         } else {
             const std::array<FillArgument, 1> args{FillArgument{"language", language}};
             shown = tr_fill(tr("{language}: no dictionary found"), args);
         }
-        ui.line(shown, 13, ui.strong());
+        ui.line(shown, 13, ui.strong(), true);
     }
 }
 

@@ -272,7 +272,7 @@ void dictionary_page(AppState& state, PageUi& ui)
     if (state.session.proofing_host)
         words = state.session.proofing_host->dictionary_words();
     std::sort(words.begin(), words.end());
-    ui.line(std::string(tr("Words")) + ": " + std::to_string(words.size()), 13, ui.strong());
+    ui.line(std::string(tr("Words")) + ": " + std::to_string(words.size()), 13, ui.strong(), true);
     if (words.empty())
         ui.hint(tr_noop("No words yet. Add to Dictionary on a misspelled word puts it here."));
     const std::string needle = base::to_ascii_lower(base::trim_whitespace(f.search));

@@ -46,14 +46,15 @@ public:
     void text(std::string_view english, float size, ImU32 colour)
     {
         const std::string shown(m_rtl ? tr_for_direction(english) : tr(english));
-        line(shown, size, colour);
+        line(shown, size, colour, true);
     }
 
-    // A text that is not translated (a path, a word, a number).
-    void line(const std::string& shown, float size, ImU32 colour)
+    // A text that may not be translated (a path, a word, a number, a program's banner): it keeps
+    // the direction of its own letters, at the trailing side of a right-to-left page.
+    void line(const std::string& shown, float size, ImU32 colour, bool translated = false)
     {
         note_drawn_text(shown);
-        const bool rtl = m_rtl || doc_rtl(shown);
+        const bool rtl = (m_rtl && translated) || doc_rtl(shown);
         const ChromeTextSize extent = chrome_text_size(size, shown, rtl);
         const ImVec2 at = ImGui::GetCursorScreenPos();
         const float room = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
