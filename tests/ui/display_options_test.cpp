@@ -12,6 +12,7 @@
 #include "engine/session.h"
 #include "proof/hunspell/hunspell_engine.h"
 #include "proof/personal_dictionary.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/filetab/recent_store.h"
 #include "ui/frame/app_state.h"
@@ -285,6 +286,38 @@ TEST_F(OptionsPages, CustomDictionaryWordsSurviveARestart)
     EXPECT_TRUE(drew("Words: 0"));
     restart();
     EXPECT_EQ(run("file.options", json::Value::object({{"ignoreNumbers", true}})).get("dictionary")->to_compact(), "[]");
+}
+
+TEST_F(OptionsPages, ADictionaryImportIsPreviewedBeforeItMergesAndTheListExports)
+{
+    const std::filesystem::path list = settings / "words.txt";
+    std::ofstream(list) << "alpha\nbeta\nalpha\n";
+    const std::filesystem::path exported = settings / "exported.txt";
+    app->state.file_dialog_hooks = FileDialogHooks{};
+    app->state.file_dialog_hooks.open_answer = [list](std::string_view) { return std::optional<std::string>(list.string()); };
+    app->state.file_dialog_hooks.save_answer = [exported](std::string_view name) {
+        EXPECT_EQ(name, "custom-dictionary.txt");
+        return std::optional<std::string>(exported.string());
+    };
+    open_options("dictionary");
+    click("options:dictionary.import");
+    EXPECT_TRUE(drew("2 new, 1 duplicate, 0 invalid")) << "the preview counts the file's words";
+    EXPECT_TRUE(drew("Words: 0")) << "nothing is merged yet";
+    keep_screenshot(settle(), "options-dictionary-import");
+    // Leaving the page drops the preview.
+    open_options("proofing");
+    open_options("dictionary");
+    EXPECT_FALSE(widget("options:dictionary.merge"));
+    click("options:dictionary.import");
+    click("options:dictionary.merge");
+    EXPECT_TRUE(drew("Words: 2"));
+    EXPECT_FALSE(widget("options:dictionary.merge"));
+    click("options:dictionary.export");
+    EXPECT_NE(file_text(exported).find("beta"), std::string::npos) << file_text(exported);
+
+    restart();
+    EXPECT_EQ(run("file.options", json::Value::object({{"ignoreNumbers", true}})).get("dictionary")->to_compact(),
+              R"(["alpha","beta"])");
 }
 
 TEST_F(OptionsPages, EditingADictionaryWordReplacesItAndRemovingItEndsTheEdit)

@@ -21,6 +21,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
+#include <utility>
+#include <variant>
 
 namespace calvera::ui {
 
@@ -338,6 +341,105 @@ void recent_count_row(AppState& state, PageUi& ui)
     if (ImGui::InputInt("##options.recentCount", &count))
         set_recent_count(state.ui, static_cast<std::uint32_t>(std::clamp(count, 0, static_cast<int>(kRecentCountHigh))));
     ui.record("recentCount", true, false);
+}
+
+std::string dictionary_import_counts_text(const json::Value& result)
+{
+    const auto count = [&](std::string_view key) {
+        const json::Value* value = result.is_object() ? result.get(key) : nullptr;
+        const auto n = value ? value->as_u64() : std::nullopt;
+        return std::to_string(n.value_or(0));
+    };
+    const std::string fresh = count("new"), duplicate = count("duplicate"), invalid = count("invalid");
+    const std::array<FillArgument, 3> args{FillArgument{"new", fresh}, FillArgument{"duplicate", duplicate},
+                                           FillArgument{"invalid", invalid}};
+    return tr_fill(tr("{new} new, {duplicate} duplicate, {invalid} invalid"), args);
+}
+
+void forget_dictionary_import(AppState& state)
+{
+    OptionsSectionsMemory& m = state.chrome.options.sections;
+    m.dictionary_pending = OptionsSectionsMemory::DictionaryFile::None;
+    m.dictionary_slot.reset();
+    m.import_preview.reset();
+}
+
+void dictionary_import_export(AppState& state, PageUi& ui)
+{
+    using File = OptionsSectionsMemory::DictionaryFile;
+    OptionsSectionsMemory& m = state.chrome.options.sections;
+    // The dialog is over once no file dialog is open: its path, or none for a cancel.
+    if (m.dictionary_pending != File::None && !state.pending_file_dialog) {
+        std::optional<std::string> path;
+        if (m.dictionary_slot) {
+            std::lock_guard lock(m.dictionary_slot->mutex);
+            path = std::exchange(m.dictionary_slot->path, std::nullopt);
+        }
+        const File mode = std::exchange(m.dictionary_pending, File::None);
+        m.dictionary_slot.reset();
+        if (path && mode == File::Export) {
+            notice_on_error(state, dispatch_command(state, "dictionary.export", json::Value::object({{"path", *path}})));
+        } else if (path) {
+            auto previewed = dispatch_command(state, "dictionary.import", json::Value::object({{"path", *path}}));
+            if (previewed)
+                m.import_preview.emplace(*path, std::move(*previewed));
+            else
+                show_notice(state, previewed.error());
+        }
+    }
+    const bool idle = m.dictionary_pending == File::None && !state.pending_file_dialog;
+    const auto start = [&](File mode) {
+        auto slot = std::make_shared<DictionarySlot>();
+        const FileDialogRequest request = mode == File::Export ? FileDialogRequest(SaveFileRequest{"custom-dictionary.txt"})
+                                                               : FileDialogRequest(OpenFileRequest{"dictionary"});
+        m.dictionary_pending = mode;
+        m.dictionary_slot = slot;
+        const FileDialogOutcome outcome = open_file_dialog(state, request, DictionaryFilePurpose{slot});
+        if (const auto* reply = std::get_if<DialogReply>(&outcome); reply && !*reply)
+            show_notice(state, reply->error());
+        if (std::holds_alternative<DialogIgnored>(outcome))
+            forget_dictionary_import(state);
+    };
+    ImGui::SameLine();
+    if (ui.button("dictionary.import", tr_noop("Import"), idle))
+        start(File::Import);
+    ImGui::SameLine();
+    if (ui.button("dictionary.export", tr_noop("Export"), idle))
+        start(File::Export);
+    if (!m.import_preview)
+        return;
+    const auto& [path, result] = *m.import_preview;
+    ui.label(tr_noop("Preview"));
+    ui.line(base::utf8::decode_lossy(path), 13, ui.weak());
+    ui.line(dictionary_import_counts_text(result), 13, ui.strong(), true);
+    const json::Value* words = result.is_object() ? result.get("words") : nullptr;
+    if (ImGui::BeginChild("dictionary_import_preview", ImVec2(kChoiceWidth + 200, 90), true)) {
+        if (words && words->is_array()) {
+            for (const json::Value& word : *words->as_array()) {
+                if (!word.is_string())
+                    continue;
+                const std::string shown(word.str());
+                note_drawn_text(shown);
+                ImGui::TextUnformatted(widget_label(shown, false).c_str());
+            }
+        }
+    }
+    ImGui::EndChild();
+    bool drop = false;
+    if (ui.button("dictionary.merge", tr_noop("Merge"))) {
+        const json::Value* snapshot = result.is_object() ? result.get("snapshot") : nullptr;
+        auto merged = dispatch_command(state, "dictionary.import",
+                                       json::Value::object({{"path", path},
+                                                            {"preview", false},
+                                                            {"snapshot", snapshot ? *snapshot : json::Value()}}));
+        show_notice(state, merged ? dictionary_import_counts_text(*merged) : merged.error());
+        drop = true;
+    }
+    ImGui::SameLine();
+    if (ui.button("dictionary.cancelImport", tr_noop("Cancel")))
+        drop = true;
+    if (drop)
+        m.import_preview.reset();
 }
 
 void region_row(AppState& state, PageUi& ui)

@@ -29,6 +29,15 @@ void autosave_row(AppState& state, PageUi& ui);
 void ocr_section(AppState& state, PageUi& ui);
 void read_aloud_speed_row(AppState& state, PageUi& ui);
 void recent_count_row(AppState& state, PageUi& ui);
+// "Import" and "Export" beside the custom dictionary's search, the answer of their file dialog,
+// and the preview of an import with "Merge" and "Cancel".
+void dictionary_import_export(AppState& state, PageUi& ui);
+// Leaving the Custom dictionary page drops an import or export under way and its preview: a file
+// chosen afterwards is not used.
+void forget_dictionary_import(AppState& state);
+// "{new} new, {duplicate} duplicate, {invalid} invalid" of an import's answer; a missing or
+// malformed count is 0.
+[[nodiscard]] std::string dictionary_import_counts_text(const json::Value& result);
 void region_row(AppState& state, PageUi& ui);
 
 // The display name of a Hunspell language by the proofing layer's code; empty for any other.

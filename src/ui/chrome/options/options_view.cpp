@@ -268,6 +268,7 @@ void dictionary_page(AppState& state, PageUi& ui)
     OptionsFrameState& f = state.chrome.options;
     ui.label(tr_noop("Search"));
     (void)ui.field("dictionary.search", f.search, {}, kChoiceWidth);
+    options_ui::dictionary_import_export(state, ui);
     std::vector<std::string> words;
     if (state.session.proofing_host)
         words = state.session.proofing_host->dictionary_words();
@@ -610,6 +611,8 @@ void options_view(AppState& state)
     const float page_width = std::min(kPageWidth, std::max(width - kNavWidth - 33, 200.0f));
     const float page_x = ui.rtl() ? divider_x - 20 - page_width : divider_x + 20;
     ImGui::SetCursorScreenPos(ImVec2(page_x, origin.y));
+    if (current != "dictionary")
+        options_ui::forget_dictionary_import(state);
     if (ImGui::BeginChild("options_page", ImVec2(page_width, std::max(ImGui::GetContentRegionAvail().y, 100.0f)))) {
         if (current == "display")
             display_page(state, ui);
