@@ -3,9 +3,15 @@
 #include "engine/executor.h"
 #include "engine/session.h"
 
+#include "proof/hunspell/hunspell_engine.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 namespace calvera::engine {
 namespace {
@@ -77,6 +83,31 @@ TEST(OptionsSession, SettingsChangeTheSession)
     EXPECT_EQ(settings.get("dictionaries")->to_compact(),
               R"([{"file":null,"language":"pl"},{"file":null,"language":"pt"},{"file":null,"language":"it"},)"
               R"({"file":null,"language":"hr"},{"file":null,"language":"tr"}])");
+}
+
+// The desktop's folder reaches the spelling engines, and the settings report what is found there:
+// before, the folder was stored and nothing searched it.
+TEST(OptionsSession, TheDesktopsDictionariesFolderIsSearchedFirst)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("calvera-dictionaries-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    for (const char* name : {"pl_PL.aff", "pl_PL.dic"})
+        std::ofstream(folder / name) << "SET UTF-8\n";
+    auto session = blank_session();
+    session.proofing_host = personal_dictionary_host(std::nullopt);
+    auto result = execute(session, "file.options", json::Value::object({{"dictionariesFolder", folder.string()}}));
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    EXPECT_EQ(proof::hunspell::hunspell_dictionary_folder(), std::optional<std::string>(folder.string()));
+    const json::Value* polish = result->get("dictionaries")->as_array()->data();
+    EXPECT_EQ(polish->get("file")->to_compact(), json::Value((folder / "pl_PL.dic").string()).to_compact());
+
+    result = execute(session, "file.options", json::Value::object({{"dictionariesFolder", "auto"}}));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(proof::hunspell::hunspell_dictionary_folder(), std::nullopt);
+    EXPECT_NE(result->get("dictionaries")->as_array()->data()->get("file")->to_compact(),
+              json::Value((folder / "pl_PL.dic").string()).to_compact());
+    fs::remove_all(folder);
 }
 
 TEST(OptionsSession, MalformedSettingsChangeNothing)

@@ -93,8 +93,36 @@ std::optional<WidgetRecord> ChromeWindow::widget(std::string_view id) const
     return std::nullopt;
 }
 
+void ChromeWindow::reveal(std::string_view id)
+{
+    // A long page scrolls: the wheel turns over the widget until it is inside the window.
+    const CapturedFrame frame = settle();
+    const float bottom = static_cast<float>(frame.height) - 40;
+    float step = -120;
+    for (int turn = 0; turn < 40; ++turn) {
+        const auto w = widget(id);
+        // Only an Options control can be scrolled back down into view; the rows above the page
+        // (the title row, the ribbon) are always where they are.
+        const bool above = w && id.starts_with("options:") && w->rect.min.y < 90;
+        if (!w || (w->rect.max.y < bottom && !above))
+            return;
+        const bool below = w->rect.max.y >= bottom;
+        control("ui.wheel", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
+                                                 {"y", static_cast<float>(frame.height) / 2},
+                                                 {"dy", below ? step : -step}}));
+        (void)settle();
+        const auto after = widget(id);
+        if (!after || (after->rect.min.y == w->rect.min.y && turn > 0))
+            return;  // the page cannot move further
+        // The first turn tells which way the wheel moves the page.
+        if (turn == 0 && (below ? after->rect.min.y > w->rect.min.y : after->rect.min.y < w->rect.min.y))
+            step = -step;
+    }
+}
+
 void ChromeWindow::click(std::string_view id)
 {
+    reveal(id);
     const auto w = widget(id);
     ASSERT_TRUE(w) << "no widget " << id;
     control("ui.click", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},

@@ -33,6 +33,8 @@ protected:
     // A click at the middle of the widget drawn under `id` (it must be there), then frames until
     // the click is used.
     void click(std::string_view id);
+    // Scrolls a long page with the wheel until the widget under `id` is inside the window.
+    void reveal(std::string_view id);
     void type(std::string_view text);
     void key(std::string_view name);
     [[nodiscard]] std::vector<std::string> drawn() const;

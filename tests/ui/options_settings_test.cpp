@@ -2,14 +2,18 @@
 // preferences kept across a restart, the page keys and the interface commands the pages run.
 
 #include "doc/construct.h"
+#include "engine/cmd/review/read_aloud_reader.h"
 #include "engine/executor.h"
 #include "ui/chrome/chrome_commands.h"
+#include "ui/chrome/options/options_sections.h"
 #include "ui/chrome/options/options_view.h"
 #include "ui/frame/app_state.h"
 #include "ui/state/interface_settings.h"
 #include "ui/state/session_prefs.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace calvera::ui {
 namespace {
@@ -55,6 +59,58 @@ TEST(InterfaceSettings, WrongShapesReadAsTheDefault)
     EXPECT_FALSE(ui.kept.contains(kJbig2EncoderKey));
 }
 
+TEST(InterfaceSettings, InterfaceSizeAndRecentCountStayInTheirBounds)
+{
+    UiState ui;
+    EXPECT_EQ(interface_size(ui), std::nullopt);
+    EXPECT_TRUE(set_interface_size(ui, 125));
+    EXPECT_EQ(interface_size(ui), std::optional<std::uint16_t>(125));
+    EXPECT_FALSE(set_interface_size(ui, 20));
+    EXPECT_EQ(interface_size(ui), std::optional<std::uint16_t>(125)) << "a refused size leaves the old one";
+    EXPECT_TRUE(set_interface_size(ui, std::nullopt));
+    EXPECT_EQ(ui.kept.get("uiScale")->to_compact(), R"("auto")");
+    EXPECT_EQ(interface_size(ui), std::nullopt);
+    // A hand-edited file: anything that is not a size within the bounds reads as Auto.
+    for (const json::Value& stored : {json::Value("125"), json::Value(9000), json::Value(-5), json::Value(true)}) {
+        ui.kept.set("uiScale", stored);
+        EXPECT_EQ(interface_size(ui), std::nullopt) << stored.to_compact();
+    }
+
+    EXPECT_EQ(recent_count(ui), 12u);
+    set_recent_count(ui, 3);
+    EXPECT_EQ(recent_count(ui), 3u);
+    ui.kept.set("recentCount", json::Value(400));
+    EXPECT_EQ(recent_count(ui), 50u) << "a larger stored number counts as 50";
+    ui.kept.set("recentCount", json::Value("many"));
+    EXPECT_EQ(recent_count(ui), 12u);
+}
+
+TEST(InterfaceSettings, TheAutomaticSizeFollowsTheDisplay)
+{
+    struct Case {
+        float pixels_per_point;
+        std::uint16_t percent;
+    };
+    const Case cases[] = {{1.5f, 150},
+                          {1.25f, 125},
+                          {1.0f, 100},
+                          {2.0f, 200},
+                          {0.0f, 100},
+                          {-1.0f, 100},
+                          {std::numeric_limits<float>::quiet_NaN(), 100},
+                          {std::numeric_limits<float>::infinity(), 100},
+                          {1000.0f, 65535}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixels_per_point);
+        EXPECT_EQ(automatic_interface_percent(c.pixels_per_point), c.percent);
+    }
+    const options_ui::InterfaceSizeTexts automatic = options_ui::interface_size_texts(std::nullopt, 1.5f);
+    EXPECT_EQ(automatic.automatic, "Auto (150%)");
+    EXPECT_EQ(automatic.current, "Auto (150%)");
+    EXPECT_EQ(options_ui::interface_size_texts(90, 1.5f).current, "90%");
+    EXPECT_EQ(options_ui::interface_size_texts(110, 1.0f).current, "110%") << "a size off the list still shows";
+}
+
 TEST(SessionPrefs, WhatTheOptionsSetComesBackInANewSession)
 {
     engine::Session before = engine::session_new(doc::new_document());
@@ -67,6 +123,12 @@ TEST(SessionPrefs, WhatTheOptionsSetComesBackInANewSession)
                                                      {"initials", "LH"}});
     ASSERT_TRUE(engine::execute(before, "file.options", changes));
     ASSERT_TRUE(engine::execute(before, "view.ruler", json::Value::object({{"value", false}})));
+    ASSERT_TRUE(engine::execute(before, "file.options", json::Value::object({{"markAmbiguous", true}})));
+    ASSERT_TRUE(engine::execute(before, "view.numeral", json::Value::object({{"value", "hindi"}})));
+    ASSERT_TRUE(engine::execute(before, "language.detectProofing", json::Value::object({{"on", false}})));
+    ASSERT_TRUE(engine::execute(before, "readAloud.speed", json::Value::object({{"value", 1.5}})));
+    ASSERT_TRUE(engine::execute(before, "readAloud.skipCitations", json::Value::object({{"value", false}})));
+    ASSERT_TRUE(engine::execute(before, "readAloud.voice", json::Value::object({{"lang", "ar"}, {"voice", "ar-voice"}})));
     UiState ui;
     store_session_prefs(ui, before);
     // Through the file's text, as a restart reads it.
@@ -82,6 +144,32 @@ TEST(SessionPrefs, WhatTheOptionsSetComesBackInANewSession)
     EXPECT_FALSE(after.view.ruler);
     EXPECT_EQ(after.author, "Layla Haddad");
     EXPECT_EQ(after.initials, "LH");
+    EXPECT_TRUE(after.options.markAmbiguous);
+    EXPECT_EQ(after.view.numeral, "hindi");
+    EXPECT_FALSE(after.options.detectLanguage);
+    ASSERT_TRUE(after.read_aloud);
+    EXPECT_FLOAT_EQ(after.read_aloud->rate(), 1.5f);
+    EXPECT_FALSE(after.read_aloud->skip_citations);
+    const auto voices = after.read_aloud->language_voices();
+    ASSERT_EQ(voices.count("ar"), 1u);
+    EXPECT_EQ(voices.at("ar").voice, std::optional<std::string>("ar-voice"));
+}
+
+TEST(SessionPrefs, OnlyTheKnownCommandsAreReplayed)
+{
+    // A hand-edited file naming another command: start-up must not run it.
+    UiState ui;
+    ui.kept.set("prefs", json::Value::object(
+                             {{"commands", json::Value::object({{"text.insert", json::Value::object({{"text", "x"}})},
+                                                                {"view.numeral", json::Value::object({{"value", "roman"}})}})},
+                              {"voices", json::Value::array({json::Value("ar")})}}));
+    engine::Session session = engine::session_new(doc::new_document());
+    const std::vector<std::string> skipped = apply_session_prefs(ui, session);
+    EXPECT_EQ(skipped, (std::vector<std::string>{"view.numeral", "readAloud.voice"}));
+    const auto text = engine::execute(session, "document.text", json::Value::object());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->get("text")->str(), "");
+    EXPECT_EQ(session.view.numeral, "arabic");
 }
 
 TEST(SessionPrefs, AStaleValueIsSkippedAlone)
@@ -114,6 +202,17 @@ TEST(ChromeCommands, SettingsByNameAndTheOptionsFrame)
     EXPECT_EQ(run("ui.animations", json::Value::object({{"value", "off"}}))->to_compact(), R"({"value":"off"})");
     EXPECT_EQ(run("ui.keytips", json::Value::object({{"value", false}}))->to_compact(), R"({"value":false})");
     EXPECT_FALSE(chrome_command(state, "ui.somethingElse", json::Value::object()));
+
+    // The interface size: a whole percentage within the bounds, or auto; anything else is refused.
+    EXPECT_EQ(run("ui.interfaceSize", json::Value::object({{"percent", 125}}))->to_compact(), R"({"percent":125})");
+    for (const json::Value& refused :
+         {json::Value::object({{"percent", "125"}}), json::Value::object({{"percent", 12.5}}),
+          json::Value::object({{"percent", 1000}}), json::Value::object({{"value", "big"}})}) {
+        EXPECT_FALSE(run("ui.interfaceSize", refused).has_value()) << refused.to_compact();
+    }
+    EXPECT_EQ(interface_size(state.ui), std::optional<std::uint16_t>(125));
+    EXPECT_EQ(run("ui.interfaceSize", json::Value::object({{"value", "auto"}}))->to_compact(), R"({"value":"auto"})");
+    EXPECT_EQ(interface_size(state.ui), std::nullopt);
 
     EXPECT_FALSE(run("ui.options", json::Value::object({{"pane", "Dictionary"}})).has_value());
     EXPECT_FALSE(state.chrome.options.open);

@@ -3,6 +3,7 @@
 // What the window's chrome keeps between frames beyond the settings: the command search box and
 // the Options frame. Plain values, so the application state copies and moves them freely.
 
+#include "ui/chrome/options/options_memory.h"
 #include "ui/shell/window_fit.h"
 
 #include <array>
@@ -34,6 +35,7 @@ struct OptionsFrameState {
     std::string jbig2;
     bool texts_loaded = false;
     bool shown = false;  // drawn since it opened
+    OptionsSectionsMemory sections;
 };
 
 // Which region has the keyboard (F6 moves it); the values of ChromeRegion in ui/chrome/regions.h.

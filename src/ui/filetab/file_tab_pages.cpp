@@ -14,6 +14,7 @@
 #include "ui/panes/version_history_pane.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/shell/shell.h"
+#include "ui/state/interface_settings.h"
 
 #include <GL/gl.h>
 #include <imgui.h>
@@ -172,7 +173,7 @@ void recent_section(PageArea& area)
         return;
     }
     std::optional<std::string> chosen;
-    for (std::size_t i = 0; i < files.size() && i < kMaxRecentRows; ++i) {
+    for (std::size_t i = 0; i < files.size() && i < std::min<std::size_t>(kMaxRecentRows, recent_count(state.ui)); ++i) {
         const std::string shown = base::utf8::decode_lossy(files[i]->path);
         if (recent_row(area, "filetab.recent." + std::to_string(i), recent_display_name(files[i]->path), shown))
             chosen = files[i]->path;

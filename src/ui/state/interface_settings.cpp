@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace calvera::ui {
 
@@ -139,6 +140,51 @@ void set_text_setting(UiState& ui, std::string_view key, std::string_view text)
         ui.kept.erase(key);
     else
         ui.kept.set(std::string(key), json::Value(std::string(trimmed)));
+}
+
+std::optional<std::uint16_t> interface_size(const UiState& ui)
+{
+    const json::Value* value = ui.kept.get(kInterfaceSizeKey);
+    if (!value)
+        return std::nullopt;
+    const auto n = value->as_u64();
+    if (!n || *n < kInterfaceSizeLow || *n > kInterfaceSizeHigh)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(*n);
+}
+
+bool set_interface_size(UiState& ui, std::optional<std::uint16_t> percent)
+{
+    if (!percent) {
+        ui.kept.set(std::string(kInterfaceSizeKey), json::Value("auto"));
+        return true;
+    }
+    if (*percent < kInterfaceSizeLow || *percent > kInterfaceSizeHigh)
+        return false;
+    ui.kept.set(std::string(kInterfaceSizeKey), json::Value(static_cast<std::uint64_t>(*percent)));
+    return true;
+}
+
+std::uint16_t automatic_interface_percent(float pixels_per_point)
+{
+    if (!std::isfinite(pixels_per_point) || pixels_per_point <= 0)
+        return 100;
+    const double percent = std::round(static_cast<double>(pixels_per_point) * 100.0);
+    return static_cast<std::uint16_t>(std::clamp(percent, 0.0, 65535.0));
+}
+
+std::uint32_t recent_count(const UiState& ui)
+{
+    const json::Value* value = ui.kept.get(kRecentCountKey);
+    const auto n = value ? value->as_u64() : std::nullopt;
+    if (!n)
+        return kRecentCountDefault;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, kRecentCountHigh));
+}
+
+void set_recent_count(UiState& ui, std::uint32_t count)
+{
+    ui.kept.set(std::string(kRecentCountKey), json::Value(static_cast<std::uint64_t>(std::min(count, kRecentCountHigh))));
 }
 
 }

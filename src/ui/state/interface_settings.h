@@ -6,6 +6,8 @@
 
 #include "ui/state/ui_state.h"
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +52,28 @@ inline constexpr std::string_view kRevisionKey = "nvRevision";
 inline constexpr int kRevisionDigitsLow = 2, kRevisionDigitsHigh = 8;
 // The offline encoder of black-and-white PDF exports; absent when none is set.
 inline constexpr std::string_view kJbig2EncoderKey = "nvJbig2Encoder";
+
+// The size of the interface as a whole percentage of the display's own scaling: absent (or "auto")
+// follows the display. The list offers kInterfaceSizes; any whole percentage within the bounds is kept.
+inline constexpr std::string_view kInterfaceSizeKey = "uiScale";
+inline constexpr std::uint16_t kInterfaceSizes[] = {75, 80, 85, 90, 95, 100, 125, 150, 175, 200, 250, 300};
+inline constexpr std::uint16_t kInterfaceSizeLow = 50, kInterfaceSizeHigh = 400;
+[[nodiscard]] std::optional<std::uint16_t> interface_size(const UiState& ui);
+// None stores "auto"; a percentage outside the bounds is refused (false, nothing stored).
+bool set_interface_size(UiState& ui, std::optional<std::uint16_t> percent);
+// The display's pixels per point as a whole percentage, halves away from zero, held to 0..65535;
+// 100 for a value that is not a positive finite number.
+[[nodiscard]] std::uint16_t automatic_interface_percent(float pixels_per_point);
+
+// How many recent documents the File tab lists: 0..50, 12 by default; a larger stored number
+// counts as 50.
+inline constexpr std::string_view kRecentCountKey = "recentCount";
+inline constexpr std::uint32_t kRecentCountDefault = 12, kRecentCountHigh = 50;
+[[nodiscard]] std::uint32_t recent_count(const UiState& ui);
+void set_recent_count(UiState& ui, std::uint32_t count);
+
+// The Hunspell program chosen by the user; absent means the usual places.
+inline constexpr std::string_view kHunspellEngineKey = "nvHunspellEngine";
 
 [[nodiscard]] bool setting(const UiState& ui, const BoolSetting& s);
 void set_setting(UiState& ui, const BoolSetting& s, bool value);

@@ -13,13 +13,16 @@ namespace calvera::ui {
 
 inline constexpr std::string_view kSessionPrefsKey = "prefs";
 
-// {"options": <"file.options" parameters>, "view": {"view.ruler": bool, …}} of the session now.
+// {"options": <"file.options" parameters>, "view": {"view.ruler": bool, …}, "commands": {<id>:
+// <its parameters>} for the numerals, language detection and Read Aloud's speed and citations,
+// "voices": [<"readAloud.voice" parameters>]} of the session now.
 [[nodiscard]] json::Value session_prefs_json(const engine::Session& session);
 
 // Stores `session_prefs_json` in `ui`.
 void store_session_prefs(UiState& ui, const engine::Session& session);
 
-// Replays the stored preferences on the session. A value the commands refuse (a folder that is
+// Replays the stored preferences on the session, gives it the AutoSave switch of the save
+// settings, and hands the chosen spelling program to the spelling engines. A value the commands refuse (a folder that is
 // gone, a key of a later build) is skipped alone; the rest are taken. Returns the keys skipped.
 std::vector<std::string> apply_session_prefs(const UiState& ui, engine::Session& session);
 

@@ -10,6 +10,8 @@
 #include "engine/layout_caret_geometry.h"
 #include "engine/session.h"
 #include "layout/units.h"
+#include "proof/hunspell/dictionary_loading.h"
+#include "proof/hunspell/hunspell_languages.h"
 #include "proof/personal_dictionary.h"
 #include "proof/rules/rule_registry.h"
 
@@ -101,6 +103,21 @@ public:
     }
     std::vector<std::string> dictionary_words() override { return proof::user_dictionary_words(); }
     std::optional<std::string> dictionary_path() override { return m_path; }
+    // The desktop's spelling engines search the chosen folder first; the folder is the process's.
+    void set_dictionaries_folder(const OptStr& folder) override
+    {
+        proof::hunspell::set_hunspell_dictionary_folder(folder ? std::optional<std::string>(folder.view())
+                                                               : std::nullopt);
+    }
+    std::optional<std::string> dictionary_file(std::string_view language) override
+    {
+        const proof::hunspell::HunspellLanguage* known = proof::hunspell::hunspell_language_for(language);
+        if (!known)
+            return std::nullopt;
+        const std::vector<std::string> locales(known->locales.begin(), known->locales.end());
+        const auto found = proof::hunspell::find_hunspell_dictionary(locales);
+        return found ? std::optional<std::string>(found->dic_path) : std::nullopt;
+    }
 
 private:
     std::optional<std::string> m_path;

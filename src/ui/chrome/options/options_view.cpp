@@ -7,6 +7,7 @@
 #include "proof/personal_dictionary.h"
 #include "proof/rules/rule_registry.h"
 #include "ui/chrome/chrome_text.h"
+#include "ui/chrome/options/options_sections.h"
 #include "ui/chrome/options/page_ui.h"
 #include "ui/filetab/options_ai.h"
 #include "ui/dialogs/file_dialogs.h"
@@ -14,6 +15,7 @@
 #include "ui/frame/desktop_app.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/panes/language/read_aloud_pane.h"
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/state/interface_settings.h"
@@ -127,6 +129,7 @@ void general_page(AppState& state, PageUi& ui)
     const std::vector<std::string> themes = translated({tr_noop("Light"), tr_noop("Dark"), tr_noop("Use system setting")});
     if (auto picked = ui.choice("theme", tr_noop("Interface theme:"), themes, index_of(kThemeNames, setting(state.ui, kTheme))))
         run_named(state, "ui.theme", json::Value::object({{"value", std::string(kThemeNames[*picked])}}));
+    options_ui::interface_size_row(state, ui);
     if (auto v = ui.check("miniToolbar", tr_noop("Show the mini toolbar when text is selected"), setting(state.ui, kMiniToolbar)))
         set_setting(state.ui, kMiniToolbar, *v);
     if (auto v = ui.check("darkMode", tr_noop("Dark page (white text on black)"), state.session.view.darkMode, true,
@@ -134,6 +137,7 @@ void general_page(AppState& state, PageUi& ui)
         run_named(state, "view.darkMode", json::Value::object({{"value", *v}}), Answer::Ignored);
     if (auto v = ui.check("showDiscord", tr_noop("Show the community button in the title bar"), setting(state.ui, kShowDiscord)))
         set_setting(state.ui, kShowDiscord, *v);
+    options_ui::default_app_button(state, ui);
 
     ui.space(8);
     ui.heading(tr_noop("Appearance"));
@@ -147,6 +151,7 @@ void general_page(AppState& state, PageUi& ui)
         run_named(state, "ui.colorTheme", json::Value::object({{"value", std::string(kColorThemeNames[*picked])}}));
     if (auto picked = ui.choice("accent", tr_noop("Accent color:"), accents_shown, static_cast<std::size_t>(look.accent)))
         run_named(state, "ui.accent", json::Value::object({{"value", std::string(kAccentNames[*picked])}}));
+    options_ui::window_layout_row(state, ui);
 
     ui.space(8);
     ui.heading(tr_noop("Start-up"));
@@ -165,6 +170,7 @@ void general_page(AppState& state, PageUi& ui)
     if (ui.field("initials", o.initials, {}, 120) && o.initials != state.session.initials)
         set_option(state, json::Value::object({{"initials", std::string(base::trim_whitespace(o.initials))}}));
     ui.hint(tr_noop("New comments and tracked changes are recorded under this name and these initials."));
+    options_ui::installed_version_block(ui);
 }
 
 void display_page(AppState& state, PageUi& ui)
@@ -191,6 +197,7 @@ void display_page(AppState& state, PageUi& ui)
     ui.heading(tr_noop("Page display"));
     if (auto v = ui.check("view.ruler", tr_noop("Show rulers"), state.session.view.ruler))
         run_named(state, "view.ruler", json::Value::object({{"value", *v}}), Answer::Ignored);
+    options_ui::numerals_row(state, ui);
     ui.space(8);
     ui.heading(tr_noop("Printing"));
     if (auto v = ui.check("printBackgrounds", tr_noop("Print the page color"), setting(state.ui, kPrintBackgrounds)))
@@ -248,6 +255,10 @@ void proofing_page(AppState& state, PageUi& ui)
         f.folder.clear();
     }
     ui.hint(tr_noop("Hunspell .aff and .dic files here (pl_PL, pt_BR, it_IT, hr_HR, tr_TR) are used before the system's."));
+    ui.space(8);
+    options_ui::arabic_spelling_section(state, ui);
+    ui.space(8);
+    options_ui::found_dictionaries(state, ui);
 }
 
 void dictionary_page(AppState& state, PageUi& ui)
@@ -257,11 +268,12 @@ void dictionary_page(AppState& state, PageUi& ui)
     OptionsFrameState& f = state.chrome.options;
     ui.label(tr_noop("Search"));
     (void)ui.field("dictionary.search", f.search, {}, kChoiceWidth);
+    options_ui::dictionary_import_export(state, ui);
     std::vector<std::string> words;
     if (state.session.proofing_host)
         words = state.session.proofing_host->dictionary_words();
     std::sort(words.begin(), words.end());
-    ui.line(std::string(tr("Words")) + ": " + std::to_string(words.size()), 13, ui.strong());
+    ui.line(std::string(tr("Words")) + ": " + std::to_string(words.size()), 13, ui.strong(), true);
     if (words.empty())
         ui.hint(tr_noop("No words yet. Add to Dictionary on a misspelled word puts it here."));
     const std::string needle = base::to_ascii_lower(base::trim_whitespace(f.search));
@@ -323,6 +335,9 @@ void dictionary_page(AppState& state, PageUi& ui)
 
 void save_page(AppState& state, PageUi& ui)
 {
+    ui.heading(tr_noop("Save documents"));
+    options_ui::autosave_row(state, ui);
+    ui.space(8);
     ui.heading(tr_noop("Privacy for this document"));
     const doc::Settings& settings = *state.session.document.settings;
     if (auto v = ui.check("removePersonalInfo", tr_noop("Remove my name from comments, changes and file properties when saving"),
@@ -380,6 +395,7 @@ void language_page(AppState& state, PageUi& ui)
     ui.space(8);
     ui.heading(tr_noop("Proofing language"));
     ui.hint(tr_noop("English proofing and Arabic spelling use offline dictionaries. Arabic grammar has ten built-in rules."));
+    options_ui::arabic_spelling_section(state, ui);
     ui.space(8);
     ui.label(tr_noop("Grammar"));
     const engine::Options& o = state.session.options;
@@ -394,6 +410,11 @@ void language_page(AppState& state, PageUi& ui)
         set_option(state, json::Value::object({{"grammarArabic", *v}}));
     grammar_rules(state, ui, proof::RuleLanguage::Arabic, "grammarRules.arabic", tr_noop("Arabic grammar rules"),
                   o.markGrammar && o.grammarArabic);
+    if (auto v = ui.check("markAmbiguous", tr_noop("Mark ambiguous words (Arabic)"), o.markAmbiguous))
+        set_option(state, json::Value::object({{"markAmbiguous", *v}}));
+    ui.hint(tr_noop("Marks Arabic words that can be read more than one way without their vowel marks."));
+    ui.space(8);
+    options_ui::ocr_section(state, ui);
 }
 
 void accessibility_page(AppState& state, PageUi& ui)
@@ -404,14 +425,23 @@ void accessibility_page(AppState& state, PageUi& ui)
                                 index_of(kAnimationNames, setting(state.ui, kAnimations))))
         run_named(state, "ui.animations", json::Value::object({{"value", std::string(kAnimationNames[*picked])}}));
     ui.hint(tr_noop("Smooth scrolling and zooming, and menus and buttons that fade in. Off shows every change at once."));
+    if (setting(state.ui, kAnimations) == "system") {
+        const std::optional<bool> desktop = desktop_animations_enabled(state.desktop_animations);
+        ui.hint(!desktop   ? tr_noop("Your system doesn't report an animation setting, so animation effects stay on.")
+                : *desktop ? tr_noop("Your system has animation effects turned on.")
+                           : tr_noop("Your system has animation effects turned off."));
+    }
     ui.space(8);
     ui.heading(tr_noop("Read Aloud"));
+    options_ui::read_aloud_speed_row(state, ui);
     // Read Aloud's own report holds the switch; nothing is read aloud by asking.
     const auto status = engine::execute(state.session, "readAloud.status", json::Value::object());
     const json::Value* skip = status && status->is_object() ? status->get("skipCitations") : nullptr;
     const bool skipping = skip && skip->is_bool() && skip->boolean();
     if (auto v = ui.check("readAloud.skipCitations", tr_noop("Skip citations & bibliography"), skipping))
         run_named(state, "readAloud.skipCitations", json::Value::object({{"value", *v}}), Answer::Ignored);
+    ui.space(4);
+    read_aloud_voices_section(state);
 }
 
 void advanced_page(AppState& state, PageUi& ui)
@@ -430,12 +460,18 @@ void advanced_page(AppState& state, PageUi& ui)
         run_named(state, "ui.alignmentGuides", json::Value::object({{"value", *v}}), Answer::Ignored);
     ui.space(8);
     ui.heading(tr_noop("Display"));
+    options_ui::recent_count_row(state, ui);
     constexpr std::string_view kUnits[] = {"auto", "inches", "centimeters", "millimeters", "points", "picas"};
     const std::vector<std::string> units =
         translated({tr_noop("Automatic"), tr_noop("Inches"), tr_noop("Centimeters"), tr_noop("Millimeters"), tr_noop("Points"), tr_noop("Picas")});
     const std::size_t unit = o.measurementUnits ? index_of(kUnits, json::enum_name(*o.measurementUnits)) : 0;
-    if (auto picked = ui.choice("units", tr_noop("Measurement units:"), units, unit))
+    // Automatic names the unit it comes to: "Automatic (Centimeters)".
+    const engine::Units effective = engine::effective_units(o, engine::session_locale(state.session));
+    const std::size_t effective_at = index_of(kUnits, json::enum_name(effective));
+    const std::string units_face = unit == 0 ? units[0] + " (" + units[effective_at] + ")" : units[unit];
+    if (auto picked = ui.choice("units", tr_noop("Measurement units:"), units, unit, 0, &units_face))
         set_option(state, json::Value::object({{"units", std::string(kUnits[*picked])}}));
+    options_ui::region_row(state, ui);
     if (auto v = ui.check("keytipsEnabled", tr_noop("Show KeyTips (Alt or F10)"), setting(state.ui, kKeytipsEnabled)))
         run_named(state, "ui.keytips", json::Value::object({{"value", *v}}), Answer::Ignored);
     ui.space(8);
@@ -485,6 +521,8 @@ std::string_view options_pane_shown(std::string_view stored)
 
 std::optional<TabResult> options_command(AppState& state, std::string_view id, const json::Value& params)
 {
+    if (auto size = interface_size_command(state, id, params))
+        return size;
     if (id != "ui.options")
         return std::nullopt;
     OptionsFrameState& o = state.chrome.options;
@@ -573,6 +611,8 @@ void options_view(AppState& state)
     const float page_width = std::min(kPageWidth, std::max(width - kNavWidth - 33, 200.0f));
     const float page_x = ui.rtl() ? divider_x - 20 - page_width : divider_x + 20;
     ImGui::SetCursorScreenPos(ImVec2(page_x, origin.y));
+    if (current != "dictionary")
+        options_ui::forget_dictionary_import(state);
     if (ImGui::BeginChild("options_page", ImVec2(page_width, std::max(ImGui::GetContentRegionAvail().y, 100.0f)))) {
         if (current == "display")
             display_page(state, ui);

@@ -29,7 +29,8 @@ struct OptionsPane {
 [[nodiscard]] std::string_view options_pane_shown(std::string_view stored);
 
 // "ui.options": {"open"?: bool, "pane"?: key} opens (or closes) the frame, on `pane` when given
-// (an unknown key is refused); answers {"open", "pane"}. None for any other id.
+// (an unknown key is refused); answers {"open", "pane"}. Also answers "ui.interfaceSize" (see
+// options_sections.h). None for any other id.
 [[nodiscard]] std::optional<TabResult> options_command(AppState& state, std::string_view id, const json::Value& params);
 
 // Opens the frame when "file.options" asked for it (the request it leaves for the interface).

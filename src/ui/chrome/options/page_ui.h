@@ -46,14 +46,15 @@ public:
     void text(std::string_view english, float size, ImU32 colour)
     {
         const std::string shown(m_rtl ? tr_for_direction(english) : tr(english));
-        line(shown, size, colour);
+        line(shown, size, colour, true);
     }
 
-    // A text that is not translated (a path, a word, a number).
-    void line(const std::string& shown, float size, ImU32 colour)
+    // A text that may not be translated (a path, a word, a number, a program's banner): it keeps
+    // the direction of its own letters, at the trailing side of a right-to-left page.
+    void line(const std::string& shown, float size, ImU32 colour, bool translated = false)
     {
         note_drawn_text(shown);
-        const bool rtl = m_rtl || doc_rtl(shown);
+        const bool rtl = (m_rtl && translated) || doc_rtl(shown);
         const ChromeTextSize extent = chrome_text_size(size, shown, rtl);
         const ImVec2 at = ImGui::GetCursorScreenPos();
         const float room = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
@@ -70,6 +71,18 @@ public:
     }
 
     void hint(std::string_view english) { text(english, kHintSize, weak()); }
+
+    // A dimmed line drawn as plain text in every language (not laid out right to left).
+    void plain_hint(std::string_view english)
+    {
+        const std::string shown(tr(english));
+        note_drawn_text(shown);
+        ImGui::PushStyleColor(ImGuiCol_Text, weak());
+        ImGui::PushTextWrapPos(0);
+        ImGui::TextUnformatted(widget_label(shown, false).c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::PopStyleColor();
+    }
 
     void label(std::string_view english) { text(english, 13, strong()); }
 
@@ -93,7 +106,7 @@ public:
         return shown_value;
     }
 
-    bool button(std::string_view key, std::string_view english, bool enabled = true)
+    bool button(std::string_view key, std::string_view english, bool enabled = true, std::string_view tooltip = {})
     {
         const std::string shown(tr(english));
         note_drawn_text(shown);
@@ -103,17 +116,42 @@ public:
         const bool clicked = ImGui::Button(id.c_str()) && enabled;
         if (!enabled)
             ImGui::PopStyleVar();
+        if (!tooltip.empty() && ImGui::IsItemHovered())
+            ImGui::SetTooltip("%s", widget_label(tr(tooltip), m_rtl).c_str());
         record(key, enabled, false);
         return clicked;
+    }
+
+    // One of a row of buttons of which one is chosen; true when clicked.
+    bool selectable(std::string_view key, std::string_view english, bool chosen)
+    {
+        const std::string shown(tr(english));
+        note_drawn_text(shown);
+        const std::string id = widget_label(shown, m_rtl) + "##" + std::string(key);
+        const ImVec2 size(ImGui::CalcTextSize(widget_label(shown, m_rtl).c_str()).x + 16, ImGui::GetFrameHeight());
+        const bool clicked = ImGui::Selectable(id.c_str(), chosen, 0, size);
+        record(key, true, chosen);
+        return clicked;
+    }
+
+    // A horizontal slider; true in every frame in which its value changed.
+    bool slider(std::string_view key, float& value, float low, float high, const char* format)
+    {
+        ImGui::SetNextItemWidth(kChoiceWidth);
+        const std::string id = "##" + std::string(key);
+        const bool changed = ImGui::SliderFloat(id.c_str(), &value, low, high, format);
+        record(key, true, false);
+        return changed;
     }
 
     // A drop-down of translated items; the index chosen this frame, if any.
     std::optional<std::size_t> choice(std::string_view key, std::string_view english_label,
                                       const std::vector<std::string>& items, std::size_t current,
-                                      ImGuiComboFlags flags = 0)
+                                      ImGuiComboFlags flags = 0, const std::string* shown_face = nullptr)
     {
         label(english_label);
-        const std::string face = current < items.size() ? items[current] : std::string();
+        // The face may name a value that no item holds (a size typed into the settings file).
+        const std::string face = shown_face ? *shown_face : current < items.size() ? items[current] : std::string();
         note_drawn_text(face);
         ImGui::SetNextItemWidth(kChoiceWidth);
         std::optional<std::size_t> picked;

@@ -384,6 +384,12 @@ std::optional<float> slider_commit(RateDrag& drag, float value, bool active, boo
     return std::nullopt;
 }
 
+void read_aloud_voices_section(AppState& state)
+{
+    if (engine::ReadAloudController* controller = reader(state))
+        voices_block(state, *controller, current_palette(state), panes_detail::panes_mirrored(state));
+}
+
 void read_aloud_pane(AppState& state)
 {
     engine::ReadAloudController* controller = reader(state);

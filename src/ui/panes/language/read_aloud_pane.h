@@ -23,6 +23,9 @@ struct AppState;
 // The pane's body, drawn by the side-pane host. Records "readAloud:<action>" for its buttons and
 // check boxes, "readAloud.speed" for the slider and "readAloud.voice:<tag>" for the voice boxes.
 void read_aloud_pane(AppState& state);
+// The pane's voices alone, "Refresh voices" and a voice and a speed for every language of the
+// document, for the Options; nothing before the reader exists.
+void read_aloud_voices_section(AppState& state);
 
 // Once a frame: forgets the followed place when reading is off, reports a new speech error in the
 // status line, and with "Follow text" on puts the caret at the start of each new spoken range.
