@@ -8,6 +8,7 @@
 #include "proof/rules/rule_registry.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/chrome/options/options_sections.h"
+#include "ui/chrome/title_bar.h"
 #include "ui/chrome/options/page_ui.h"
 #include "ui/filetab/options_ai.h"
 #include "ui/dialogs/file_dialogs.h"
@@ -643,7 +644,8 @@ void draw_options_frame(AppState& state, float width, float height)
     take_options_requests(state);
     if (!state.chrome.options.open)
         return;
-    const float top = kTabRowHeight;
+    // Under the title strip, which stays in view and usable while the Options are open.
+    const float top = kTitleStripHeight;
     ImGui::SetNextWindowPos(ImVec2(0, top));
     ImGui::SetNextWindowSize(ImVec2(width, std::max(height - top, 100.0f)));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(28, 20));
