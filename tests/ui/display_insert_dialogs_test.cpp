@@ -404,7 +404,7 @@ TEST_F(InsertDialogsInWindow, IconsDialogSearchesFiltersAndInsertsTheChosenIconA
     keep_screenshot("icons-none");
 
     // Emptied, the search lists the category's seven.
-    select_all_in_field();
+    key("KeyA", true);
     key("Backspace");
     EXPECT_EQ(form("query")->str(), "");
     EXPECT_TRUE(widget("dialog:ic.cell.snowflake"));
