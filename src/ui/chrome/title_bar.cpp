@@ -15,6 +15,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/command_icons.h"
 #include "ui/theme/icon_painter.h"
+#include "ui/widgets/band_window.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -506,19 +507,10 @@ float draw_title_strip(AppState& state, float width)
     TitleStripHits& hits = state.chrome.title_strip;
     hits = TitleStripHits{strip, {}, !workspace};
 
-    ImGui::SetNextWindowPos(im(strip.min));
-    ImGui::SetNextWindowSize(ImVec2(width, kTitleStripHeight));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
     // Behind the quick access buttons' window, which lies over it.
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse |
-                                   ImGuiWindowFlags_NoBackground;
     float quick_left = 0;
     bool draw_quick = false;
-    if (ImGui::Begin("norvel_title_strip", nullptr, flags)) {
+    if (begin_band_window("norvel_title_strip", im(strip.min), ImVec2(width, kTitleStripHeight))) {
         StripFrame f{state, ImGui::GetWindowDrawList(), strip_colours(interface_is_dark(state)), rtl};
         f.dl->AddRectFilled(im(strip.min), im(strip.max), f.colours.fill);
         f.dl->AddLine(ImVec2(0, strip.max.y - 0.5f), ImVec2(width, strip.max.y - 0.5f), f.colours.border, 1);
@@ -573,8 +565,7 @@ float draw_title_strip(AppState& state, float width)
                 state.window_commands.push_back(ToggleMaximizeWindow{});
         }
     }
-    ImGui::End();
-    ImGui::PopStyleVar(3);
+    end_band_window();
     if (draw_quick) {
         draw_quick_access_at(state, quick_left, top + (kTitleStripHeight - kRowHeight) / 2, kRowHeight);
         hits.controls.push_back(Rect{{quick_left, top}, {quick_left + quick_access_width(state), top + kTitleStripHeight}});

@@ -27,6 +27,7 @@
 #include "ui/ribbon/style_gallery.h"
 #include "ui/frame/interface_commands.h"
 #include "ui/shell/interface_command.h"
+#include "ui/widgets/band_window.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/icon_painter.h"
@@ -1475,16 +1476,7 @@ float draw_ribbon(AppState& state, float window_width, float top)
     const float height = kTabRowHeight + (collapsed ? 0 : kRibbonHeight);
     const float row_end = top + kTabRowHeight, bottom = top + height;
 
-    ImGui::SetNextWindowPos(ImVec2(0, top));
-    ImGui::SetNextWindowSize(ImVec2(window_width, height));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse |
-                                   ImGuiWindowFlags_NoBackground;
-    const bool open = ImGui::Begin("calvera_ribbon", nullptr, flags);
+    const bool open = begin_band_window("calvera_ribbon", ImVec2(0, top), ImVec2(window_width, height));
     if (open) {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         dl->AddRectFilled(ImVec2(0, top), ImVec2(window_width, row_end), pal.tab_row);
@@ -1499,8 +1491,7 @@ float draw_ribbon(AppState& state, float window_width, float top)
             draw_body(state, dl, pal, body, rtl);
         }
     }
-    ImGui::End();
-    ImGui::PopStyleVar(3);
+    end_band_window();
     // A menu chosen by its key tip opens in the frame after the choice or not at all: one whose item
     // is not drawn (its group collapsed or behind "More") must not open later by surprise.
     if (!state.keytips.open_menu.empty() && state.keytips.phase == KeyTipPhase::Off)

@@ -159,6 +159,7 @@ constexpr InterfaceCommandSpec kWindowCommands[] = {
     {"ui.caretAnimation", "{value?: bool}", nullptr, kChrome},
     {"ui.alignmentGuides", "{value?: bool}", nullptr, kChrome},
     {"ui.options", "{value?, page?}", nullptr, kChrome},
+    {"ui.interfaceSize", "{value?: auto, percent?}", nullptr, kChrome},
     {"ui.commandSearch", "{text?}", nullptr, kChrome},
     {"ui.customizations.export", "{path?}", nullptr, kCustomizations},
     {"ui.customizations.import", "{path?}", nullptr, kCustomizations},
