@@ -1,8 +1,11 @@
 #include "ui/ribbon/ribbon.h"
 
+#include "../fonts/fixtures.h"
 #include "doc/construct.h"
 #include "engine/executor.h"
+#include "fonts/document_fonts.h"
 #include "fonts/font_db.h"
+#include "fonts/resolve.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/widgets/font_family_cache.h"
 
@@ -33,6 +36,26 @@ TEST(FontFamilyCache, OffersTheStyleFamiliesAndKeepsTheListUntilTheFacesChange)
     // A name the cache has no localised form of stays as given.
     EXPECT_EQ(font_family_of_localised(cache, "No Such Family"), "No Such Family");
     EXPECT_EQ(font_display_name(cache, fonts::font_db(), "en", "No Such Family"), "No Such Family");
+}
+
+TEST(FontFamilyCache, ADocumentsOwnFamiliesJoinItsListAndLeaveWithIt)
+{
+    constexpr std::string_view kOwn = "Carried Along Test";
+    const std::vector<std::uint8_t> file = fonts::fixtures::renamed_font(fonts::fixtures::builtin_bytes(0), kOwn);
+    const std::shared_ptr<const fonts::DocumentFonts> own =
+        fonts::DocumentFonts::create(std::span<const std::vector<std::uint8_t>>(&file, 1));
+    ASSERT_TRUE(own);
+    FontFamilyCache cache;
+    const std::vector<std::string> plain = font_family_list(cache, fonts::font_db(), "en");
+    EXPECT_EQ(std::ranges::find(plain, kOwn), plain.end());
+    const std::vector<std::string> with_own = font_family_list(cache, fonts::font_db(), "en", own);
+    EXPECT_NE(std::ranges::find(with_own, kOwn), with_own.end());
+    EXPECT_EQ(with_own.size(), plain.size() + 1);
+    EXPECT_EQ(sorted_picker_names(with_own), with_own) << "in its sorted place";
+    EXPECT_EQ(font_family_list(cache, fonts::font_db(), "en", own), with_own) << "kept while the document is";
+    const std::vector<std::string> after = font_family_list(cache, fonts::font_db(), "en");
+    EXPECT_EQ(after, plain) << "another document does not see them";
+    EXPECT_FALSE(fonts::family_installed(fonts::font_db(), kOwn)) << "they joined no database";
 }
 
 TEST(RibbonCommands, TabsAndCollapsing)

@@ -9,6 +9,7 @@
 #include "engine/command_table.h"
 #include "engine/ribbon_model.h"
 #include "engine/session.h"
+#include "fonts/document_fonts.h"
 #include "fonts/font_db.h"
 #include "ui/canvas/picture_crop.h"
 #include "ui/chrome/quick_access.h"
@@ -254,7 +255,8 @@ void draw_combo(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
                                     ? font_family_of_localised(state.font_families, font_name_text(c.inputs.format_state))
                                     : font_size_text(c.inputs.format_state);
     const std::vector<std::string> choices =
-        font ? font_family_list(state.font_families, fonts::font_db(), state.interface_language) : font_size_choices();
+        font ? font_family_list(state.font_families, fonts::font_db(), state.interface_language,
+                             fonts::document_fonts_in(*state.session.document.passthrough)) : font_size_choices();
     ImGui::SetCursorScreenPos(im(box.min));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 2);
     // Typing a name searches the fonts; a size is typed whole, so its list waits for the arrow.

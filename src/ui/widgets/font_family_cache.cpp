@@ -1,6 +1,7 @@
 #include "ui/widgets/font_family_cache.h"
 
 #include "doc/citation.h"
+#include "fonts/document_fonts.h"
 #include "fonts/font_db.h"
 #include "fonts/matching.h"
 
@@ -19,6 +20,7 @@ void refresh(FontFamilyCache& cache, fonts::FontDb& db, std::string_view languag
     if (cache.display_families && cache.language == language && cache.generation == generation)
         return;
     cache.generation = generation;
+    cache.own_fonts.reset();
     std::vector<std::string> names;
     for (std::string& name : fonts::picker_family_names(db, language)) {
         if (!name.starts_with('.'))
@@ -55,9 +57,24 @@ std::vector<std::string> sorted_picker_names(std::vector<std::string> names)
     return out;
 }
 
-std::vector<std::string> font_family_list(FontFamilyCache& cache, fonts::FontDb& db, std::string_view language)
+std::vector<std::string> font_family_list(FontFamilyCache& cache, fonts::FontDb& db, std::string_view language,
+                                          std::shared_ptr<const fonts::DocumentFonts> own)
 {
     refresh(cache, db, language);
+    if (own != cache.own_fonts) {
+        // The families of the document the cache was made for go with it.
+        cache.display_families.reset();
+        refresh(cache, db, language);
+        if (own) {
+            std::vector<std::string> names = *cache.display_families;
+            for (const fonts::FaceRef& face : own->faces()) {
+                if (!face->family.empty() && !face->family.starts_with('.'))
+                    names.push_back(face->family);
+            }
+            cache.display_families = sorted_picker_names(std::move(names));
+        }
+        cache.own_fonts = std::move(own);
+    }
     return *cache.display_families;
 }
 

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace calvera::fonts {
+class DocumentFonts;
 class FontDb;
 }
 
@@ -23,12 +25,17 @@ struct FontFamilyCache {
     std::optional<std::vector<std::string>> display_families;
     std::map<std::string, std::string> localised_to_family;  // keys lower-cased
     std::map<std::string, std::string> family_to_localised;
+    // The fonts of the document the list was made for, which the list offers too.
+    std::shared_ptr<const fonts::DocumentFonts> own_fonts;
 };
 
 // The picker list for the interface language: the database's names without hidden families, the
 // built-in styles' "Aptos" and "Aptos Display" always, sorted by lower-cased form, repeats removed.
+// With `own`, the families the document carries inside itself join the list: they serve that
+// document's text, so its pickers offer them, though they join no font database.
 [[nodiscard]] std::vector<std::string> font_family_list(FontFamilyCache& cache, fonts::FontDb& db,
-                                                        std::string_view language);
+                                                        std::string_view language,
+                                                        std::shared_ptr<const fonts::DocumentFonts> own = nullptr);
 
 // The family's localised name for the interface language, or `family` unchanged.
 [[nodiscard]] std::string font_display_name(FontFamilyCache& cache, fonts::FontDb& db, std::string_view language,

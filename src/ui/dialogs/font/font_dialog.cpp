@@ -7,6 +7,7 @@
 #include "doc/story.h"
 #include "engine/executor.h"
 #include "engine/selection.h"
+#include "fonts/document_fonts.h"
 #include "fonts/font_db.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/forms/form_widgets.h"
@@ -177,7 +178,8 @@ void font_name_row(AppState& state, std::string_view id, std::string& value)
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(FLT_MAX, 260));
     if (ImGui::BeginPopup(popup.c_str())) {
         const std::vector<std::string> families =
-            font_family_list(state.font_families, fonts::font_db(), state.interface_language);
+            font_family_list(state.font_families, fonts::font_db(), state.interface_language,
+                             fonts::document_fonts_in(*state.session.document.passthrough));
         for (const std::string& family : families) {
             if (ImGui::Selectable(family.c_str(), family == value))
                 value = family;

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "engine/executor.h"
+#include "fonts/document_fonts.h"
 #include "fonts/font_db.h"
 #include "fonts/glyphs.h"
 #include "fonts/resolve.h"
@@ -379,7 +380,8 @@ void font_subset_row(AppState& state, SymbolForm& form)
                 refresh_symbol_code_points(form);
             }
             record_dialog_control(state, "symbol.font.normal");
-            for (const std::string& family : font_family_list(state.font_families, fonts::font_db(), state.interface_language)) {
+            for (const std::string& family : font_family_list(state.font_families, fonts::font_db(), state.interface_language,
+                             fonts::document_fonts_in(*state.session.document.passthrough))) {
                 const std::string own = font_family_of_localised(state.font_families, family);
                 if (ImGui::Selectable(family.c_str(), own == form.font)) {
                     // The list may show a family by its name in the interface language; the

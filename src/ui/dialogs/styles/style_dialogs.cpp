@@ -9,6 +9,7 @@
 #include "engine/cmd/styles/styles.h"
 #include "engine/executor.h"
 #include "engine/session.h"
+#include "fonts/document_fonts.h"
 #include "fonts/font_db.h"
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/forms/form_widgets.h"
@@ -141,7 +142,8 @@ void style_font_field(AppState& state, std::string_view id, std::string& value, 
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(FLT_MAX, 260));
     if (ImGui::BeginPopup(popup.c_str())) {
         for (const std::string& family :
-            font_family_list(state.font_families, fonts::font_db(), state.interface_language))
+            font_family_list(state.font_families, fonts::font_db(), state.interface_language,
+                             fonts::document_fonts_in(*state.session.document.passthrough)))
             if (ImGui::Selectable(family.c_str(), family == value))
                 value = family;
         ImGui::EndPopup();
