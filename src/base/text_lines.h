@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvera::base {
 
@@ -21,6 +23,20 @@ void for_each_line(std::string_view text, LineFn&& line)
             return;
         start = feed == std::string_view::npos ? text.size() : feed + 1;
     }
+}
+
+// The pieces of a line between the separators, empty ones kept: "a||b" gives three pieces and an
+// empty text one empty piece, as the data sources' columns and lists are written.
+inline std::vector<std::string> split_fields(std::string_view text, char separator)
+{
+    std::vector<std::string> out(1);
+    for (char c : text) {
+        if (c == separator)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
 }
 
 }

@@ -32,6 +32,19 @@ namespace calvera::ui {
 
 namespace {
 
+// The name is the user's and stays as it is; the state after it is the interface's text, which the
+// drawn-text record keeps apart so that a check of the translations sees it alone.
+void note_title_texts(const AppState& state, const std::string& title)
+{
+    const std::string name = untitled_document_name(state.session, state.display_name);
+    if (title.size() > name.size() && title.compare(0, name.size(), name) == 0) {
+        note_drawn_text(name);
+        note_drawn_text(std::string_view(title).substr(name.size()));
+    } else {
+        note_drawn_text(title);
+    }
+}
+
 constexpr float kTitleSize = 12.5f;
 constexpr float kTitleMargin = 10;
 // Below this the name would be a stub of one or two letters: the strip shows none.
@@ -470,14 +483,7 @@ void document_name(StripFrame& f, float width, float top, float free_start, floa
         return;
     const std::string full = title_text(f.state);
     const std::string title = shortened_title(full, available, measure_title);
-    // The name is the user's and stays as it is; the state after it is the interface's text.
-    const std::string name = untitled_document_name(f.state.session, f.state.display_name);
-    if (title.size() > name.size() && title.compare(0, name.size(), name) == 0) {
-        note_drawn_text(name);
-        note_drawn_text(std::string_view(title).substr(name.size()));
-    } else {
-        note_drawn_text(title);
-    }
+    note_title_texts(f.state, title);
     const bool title_rtl = doc::first_strong_char_class(title);
     const ChromeTextSize extent = chrome_text_size(kTitleSize, title, title_rtl);
     const Rect target{{cx - extent.width / 2 - 4, cy - kRowHeight / 2}, {cx + extent.width / 2 + 4, cy + kRowHeight / 2}};
@@ -492,7 +498,8 @@ void document_name(StripFrame& f, float width, float top, float free_start, floa
     f.state.chrome.title_strip.controls.push_back(target);
     // The command needs the new name: a box under the title asks for it, holding the name now.
     if (clicked)
-        f.state.chrome.rename = RenameBoxState{true, true, name, false};
+        f.state.chrome.rename =
+            RenameBoxState{true, true, untitled_document_name(f.state.session, f.state.display_name), false};
     rename_box(f, target);
 }
 
@@ -680,13 +687,7 @@ void draw_title(AppState& state, float width, float row_height)
     if (available <= 0)
         return;
     const std::string title = shortened_title(full, available, measure_title);
-    const std::string name = untitled_document_name(state.session, state.display_name);
-    if (title.size() > name.size() && title.compare(0, name.size(), name) == 0) {
-        note_drawn_text(name);
-        note_drawn_text(std::string_view(title).substr(name.size()));
-    } else {
-        note_drawn_text(title);
-    }
+    note_title_texts(state, title);
     const bool title_rtl = doc::first_strong_char_class(title);
     const ChromeTextSize extent = chrome_text_size(kTitleSize, title, title_rtl);
     const ImU32 colour = interface_is_dark(state) ? IM_COL32(200, 201, 204, 255) : IM_COL32(72, 70, 68, 255);

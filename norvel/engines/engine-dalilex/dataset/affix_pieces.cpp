@@ -4,6 +4,7 @@
 
 #include "engines/dalilex-core/text/arabic_text.h"
 
+#include "base/text_lines.h"
 #include "base/utf8.h"
 
 #include <algorithm>
@@ -17,18 +18,6 @@ std::string field(const TableRow& row, const char* column)
 {
     const auto it = row.find(column);
     return it == row.end() ? std::string() : it->second;
-}
-
-std::vector<std::string> split_bars(std::string_view text)
-{
-    std::vector<std::string> out(1);
-    for (char c : text) {
-        if (c == '|')
-            out.emplace_back();
-        else
-            out.back() += c;
-    }
-    return out;
 }
 
 void search(const std::vector<TableRow>& slots, std::string_view side, const std::optional<std::string>& host,
@@ -112,7 +101,7 @@ bool affix_row_fits_bare(const TableRow& row, std::string_view side, std::string
         return false;
     if (!host)
         return true;
-    for (const std::string& h : split_bars(field(row, "host"))) {
+    for (const std::string& h : base::split_fields(field(row, "host"), '|')) {
         if (h == "any" || h == *host)
             return true;
     }
@@ -140,7 +129,7 @@ std::vector<json::Value> affix_pieces(const ReadingsDataSet& data, const json::V
             if (const auto slot = data.affix_slot_index.find(t); slot != data.affix_slot_index.end()) {
                 out.push_back(piece_object(text::normalize_arabic_marks(field(data.affix_slots[slot->second], "form_vowelized")), t));
             } else if (const auto pronoun = data.pronouns.find(t); pronoun != data.pronouns.end()) {
-                const std::vector<std::string> refs = split_bars(field(pronoun->second, "affix_ref"));
+                const std::vector<std::string> refs = base::split_fields(field(pronoun->second, "affix_ref"), '|');
                 std::string form = field(pronoun->second, "form_vowelized");
                 if (form.empty())
                     form = field(pronoun->second, "form_bare");

@@ -16,6 +16,8 @@
 #include "engines/dalilex-core/text/arabic_text.h"
 #include "engines/dalilex-core/text/templates.h"
 
+#include "base/text_lines.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -165,18 +167,6 @@ private:
     std::vector<sqlite3_stmt*> m_statements;
 };
 
-std::vector<std::string> split_bars(const std::string& text)
-{
-    std::vector<std::string> out(1);
-    for (char c : text) {
-        if (c == '|')
-            out.emplace_back();
-        else
-            out.back() += c;
-    }
-    return out;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -258,7 +248,7 @@ int main(int argc, char** argv)
         const std::string set_id = "hand:" + id->second + "#" + field(s, "sense_no");
         const std::string reg = field(s, "register");
         out.run(set_row, {set_id, id->second, reg, std::to_string(line)}, {{5, *number}});
-        for (const std::string& word : split_bars(field(s, "synonyms"))) {
+        for (const std::string& word : base::split_fields(field(s, "synonyms"), '|')) {
             if (word.empty())
                 fail("synonyms line " + std::to_string(line) + ": an empty synonym");
             const auto spelling = ids_of_spelling.find(text::normalize_arabic_marks(word));

@@ -6,6 +6,7 @@
 // readings_v1.schema.json (the reading keys and their value types) and OUT_DIR/db/rules.db (the same
 // enumerations as a table). Every file is written beside its target and moved over it.
 #include "base/files.h"
+#include "base/text_lines.h"
 
 #include "json/value.h"
 
@@ -40,18 +41,6 @@ std::string read_text(const fs::path& path)
     return text.str();
 }
 
-std::vector<std::string> split(const std::string& line, char separator)
-{
-    std::vector<std::string> out(1);
-    for (char c : line) {
-        if (c == separator)
-            out.emplace_back();
-        else
-            out.back() += c;
-    }
-    return out;
-}
-
 // The rows below the header, each with exactly the header's fields.
 std::vector<std::vector<std::string>> read_table(const fs::path& path, const std::vector<std::string>& header)
 {
@@ -65,7 +54,7 @@ std::vector<std::vector<std::string>> read_table(const fs::path& path, const std
             line.pop_back();
         if (line.empty())
             continue;
-        auto fields = split(line, '\t');
+        auto fields = base::split_fields(line, '\t');
         if (line_number == 1) {
             if (fields != header)
                 fail(path.string() + ": the header must be " + [&] {
