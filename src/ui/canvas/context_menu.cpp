@@ -17,6 +17,7 @@
 #include "ui/ribbon/contextual_tabs.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -115,12 +116,6 @@ std::string shortcut_of(const AppState& state, std::string_view command)
     if (first.starts_with("Mod"))
         first.replace(0, 3, "Ctrl");
     return first;
-}
-
-Rect last_item_rect()
-{
-    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-    return Rect{{lo.x, lo.y}, {hi.x, hi.y}};
 }
 
 // The entries of one level; the chosen one, if any, this frame. Each is recorded as "menu:", its

@@ -9,6 +9,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/panes/review_pane.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -38,12 +39,6 @@ ProofingMenuEntry suggestion(const std::string& text)
 {
     return {Kind::Suggestion, text, "review.applySuggestion", json::Value::object({{"text", text}}),
             base::has_arabic_letter(text), {}};
-}
-
-Rect last_item_rect()
-{
-    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-    return Rect{{lo.x, lo.y}, {hi.x, hi.y}};
 }
 
 std::optional<ProofingMenuEntry> draw_level(AppState& state, const std::vector<ProofingMenuEntry>& entries, bool rtl)

@@ -8,6 +8,7 @@
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/icon_painter.h"
+#include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -50,12 +51,6 @@ void record(AppState& state, std::string id, const Rect& r, bool enabled)
     state.widgets.push_back({std::move(id), r, enabled, false});
 }
 
-Rect item_rect()
-{
-    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    return Rect{{a.x, a.y}, {b.x, b.y}};
-}
-
 void paint_cross(ImDrawList* dl, ImVec2 centre, ImU32 colour)
 {
     dl->AddLine(ImVec2(centre.x - 3.5f, centre.y - 3.5f), ImVec2(centre.x + 3.5f, centre.y + 3.5f), colour, 1.3f);
@@ -86,7 +81,7 @@ std::optional<DocumentsAction> others_popup(AppState& state, const std::vector<D
         ImGui::SetCursorScreenPos(ImVec2(row_x, at.y));
         if (ImGui::Selectable(("##doc.other:" + id).c_str(), false, 0, ImVec2(row_width, kRowHeight)))
             action = SelectTab{row.id};
-        const Rect box = item_rect();
+        const Rect box = last_item_rect();
         record(state, "doc.other:" + id, box, true);
         if (ImGui::IsItemHovered()) {
             if (const std::string when = other_document_hover_text(now_ms, row.last_edit_ms); !when.empty())
@@ -108,7 +103,7 @@ std::optional<DocumentsAction> others_popup(AppState& state, const std::vector<D
         ImGui::SetCursorScreenPos(ImVec2(close_x, at.y + (kRowHeight - kCloseBox) / 2));
         if (ImGui::InvisibleButton(("doc.other.close:" + id).c_str(), ImVec2(kCloseBox, kCloseBox)))
             action = CloseTab{row.id};
-        const Rect close = item_rect();
+        const Rect close = last_item_rect();
         if (ImGui::IsItemHovered()) {
             dl->AddRectFilled(im(close.min), im(close.max), colours.close_hover, 4);
             ImGui::SetTooltip("%s", widget_label(tr("Close"), rtl).c_str());
@@ -132,7 +127,7 @@ std::optional<DocumentsAction> others_popup(AppState& state, const std::vector<D
         const std::string text(tr(english));
         note_drawn_text(text);
         const bool clicked = ImGui::Selectable(("##" + std::string(id)).c_str(), false, 0, ImVec2(third, kRowHeight));
-        const Rect box = item_rect();
+        const Rect box = last_item_rect();
         record(state, std::string(id), box, true);
         const ChromeTextSize extent = chrome_text_size(11, text, rtl);
         dl->PushClipRect(im(box.min), im(box.max), true);

@@ -4,6 +4,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/theme/icon_painter.h"
+#include "ui/widgets/item_rect.h"
 
 #include <imgui.h>
 
@@ -17,12 +18,6 @@ constexpr float kRecentRowMaxWidth = 700;
 constexpr float kRecentRowHeight = 40;
 constexpr float kButtonPadX = 12;
 constexpr float kButtonPadY = 6;
-
-Rect item_rect()
-{
-    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    return Rect{{a.x, a.y}, {b.x, b.y}};
-}
 
 // Draws a line of text at the cursor, at the start edge of a `width` wide column.
 void text_at_cursor(PageArea& area, std::string_view text, float px, std::uint32_t colour)
@@ -107,7 +102,7 @@ bool page_button(PageArea& area, const std::string& id, std::string_view caption
     }
     const bool clicked = ImGui::InvisibleButton(id.c_str(), box) && enabled;
     const bool hovered = enabled && ImGui::IsItemHovered();
-    const Rect r = item_rect();
+    const Rect r = last_item_rect();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const std::uint32_t fill = selected ? area.palette.accent_tint : hovered ? area.palette.hover_fill : area.palette.raised_fill;
     dl->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), fill, 4);
@@ -126,7 +121,7 @@ bool recent_row(PageArea& area, const std::string& id, std::string_view name, st
     if (area.rtl)
         ImGui::SetCursorScreenPos(ImVec2(start.x + area.width - w, start.y));
     const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(std::max(w, 1.0f), kRecentRowHeight));
-    const Rect r = item_rect();
+    const Rect r = last_item_rect();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (ImGui::IsItemHovered())
         dl->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), area.palette.hover_fill, 4);

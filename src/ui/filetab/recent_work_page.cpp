@@ -7,6 +7,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/widgets/item_rect.h"
 
 #include <GL/gl.h>
 #include <imgui.h>
@@ -159,7 +160,6 @@ void row_interaction(const Frame& f, const RecentRow& row)
 // The menu a secondary click on a row opens, over the selection (the clicked row joins it first).
 constexpr std::string_view kRowMenu = "nv-recent-row-menu";
 
-Rect item_rect();
 
 bool row_menu_item(const Frame& f, std::string_view id, std::string_view english, bool enabled)
 {
@@ -171,7 +171,7 @@ bool row_menu_item(const Frame& f, std::string_view id, std::string_view english
     const std::string hidden = "##" + std::string(id);
     const bool hit = ImGui::Selectable(hidden.c_str(), false, enabled ? 0 : ImGuiSelectableFlags_Disabled,
                                        ImVec2(width, size.height + 6));
-    const Rect r = item_rect();
+    const Rect r = last_item_rect();
     const float x = f.area.rtl ? r.max.x - 8 - size.width : r.min.x + 8;
     shaped_text(px, Point2{x, r.min.y + 3}, enabled ? f.area.palette.text : f.area.palette.text_faint, label, f.area.rtl);
     f.area.state.widgets.push_back({"filetab.work.menu." + std::string(id), r, enabled, false});
@@ -221,12 +221,6 @@ void row_frame(const Frame& f, Rect r, const RecentRow& row)
         dl->AddRect(im(r.min), im(r.max), f.area.palette.accent, 6, 0, 1.5f);
 }
 
-Rect item_rect()
-{
-    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    return Rect{{a.x, a.y}, {b.x, b.y}};
-}
-
 std::string_view kind_of(const RecentRow& row) { return tr(row.recoveryCopy ? kRecoveryCopy : kSavedFile); }
 
 void thumbnail_tile(const Frame& f, const RecentRow& row, std::size_t index)
@@ -234,7 +228,7 @@ void thumbnail_tile(const Frame& f, const RecentRow& row, std::size_t index)
     const float w = std::min(std::max(ImGui::GetContentRegionAvail().x, 1.0f), pt(144));
     const std::string id = "filetab.work.row." + std::to_string(index);
     ImGui::InvisibleButton(id.c_str(), ImVec2(w, pt(202)), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-    const Rect r = item_rect();
+    const Rect r = last_item_rect();
     row_frame(f, r, row);
     const float tw = std::min(std::max(w - pt(12), 1.0f), pt(106));
     const float cx = (r.min.x + r.max.x) / 2;
@@ -253,7 +247,7 @@ void list_row(const Frame& f, const RecentRow& row, std::size_t index)
     const float w = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
     const std::string id = "filetab.work.row." + std::to_string(index);
     ImGui::InvisibleButton(id.c_str(), ImVec2(w, pt(78)), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-    const Rect r = item_rect();
+    const Rect r = last_item_rect();
     row_frame(f, r, row);
     // The picture at the leading edge; the texts beside it.
     const float text_w = std::max(w - pt(76), 1.0f);
@@ -317,7 +311,7 @@ void details_table(const Frame& f)
         const RecentRow& row = f.view.rows[i];
         const std::string id = "filetab.work.row." + std::to_string(i);
         ImGui::InvisibleButton(id.c_str(), ImVec2(width, pt(40)), ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-        const Rect r = item_rect();
+        const Rect r = last_item_rect();
         row_frame(f, r, row);
         Rect icon{{r.min.x + pt(7), r.min.y + pt(3)}, {r.min.x + pt(30), r.min.y + pt(36)}};
         if (f.area.rtl)

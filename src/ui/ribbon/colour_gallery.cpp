@@ -5,6 +5,7 @@
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon.h"
+#include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -70,30 +71,18 @@ std::optional<std::string> swatch_row(AppState& state, std::span<const doc::Rgb>
                                       std::size_t row_id, std::string_view prefix)
 {
     const bool rtl = interface_is_rtl(state);
-    const ImU32 edge = interface_is_dark(state) ? IM_COL32(90, 92, 96, 255) : IM_COL32(200, 200, 200, 255);
     const float span = 10 * kSwatch + 9 * kSwatchGap;
-    ImDrawList* dl = ImGui::GetWindowDrawList();
     std::optional<std::string> chosen;
     for (std::size_t i = 0; i < colours.size(); ++i) {
         const float step = static_cast<float>(i) * (kSwatch + kSwatchGap);
-        const float x = rtl ? left + span - step - kSwatch : left + step;
-        const std::string hex = colour_hex(colours[i]);
-        ImGui::SetCursorScreenPos(ImVec2(x, top));
+        ImGui::SetCursorScreenPos(ImVec2(rtl ? left + span - step - kSwatch : left + step, top));
+        // A colour may stand in two rows (a theme colour among the standard ones): the place keeps
+        // the buttons apart.
         ImGui::PushID(static_cast<int>(row_id * 16 + i));
-        if (ImGui::InvisibleButton("##swatch", ImVec2(kSwatch, kSwatch)))
+        const std::string hex = colour_hex(colours[i]);
+        if (colour_swatch(state, std::string(prefix) + hex, colours[i], kSwatch, false))
             chosen = hex;
-        const bool hovered = ImGui::IsItemHovered();
         ImGui::PopID();
-        dl->AddRectFilled(ImVec2(x, top), ImVec2(x + kSwatch, top + kSwatch), im_colour(colours[i]));
-        const ImU32 outline = hovered ? IM_COL32(240, 140, 20, 255) : edge;
-        dl->AddRect(ImVec2(x, top), ImVec2(x + kSwatch, top + kSwatch), outline, 0, 0, hovered ? 2.0f : 1.0f);
-        if (hovered) {
-            ImGui::BeginTooltip();
-            interface_text(hex);
-            ImGui::EndTooltip();
-        }
-        state.widgets.push_back(
-            {std::string(prefix) + hex, Rect{{x, top}, {x + kSwatch, top + kSwatch}}, true, false});
     }
     return chosen;
 }
@@ -256,6 +245,28 @@ bool apply_colour_choice(AppState& state, const ColourTarget& target, std::strin
     return state.notices.size() == notices;
 }
 
+bool colour_swatch(AppState& state, std::string_view id, doc::Rgb colour, float size, bool selected)
+{
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushID(id.data(), id.data() + id.size());
+    const bool clicked = ImGui::InvisibleButton("##swatch", ImVec2(size, size));
+    const bool hovered = ImGui::IsItemHovered();
+    ImGui::PopID();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(at, ImVec2(at.x + size, at.y + size), im_colour(colour));
+    const bool marked = selected || hovered;
+    const ImU32 edge = marked ? IM_COL32(240, 140, 20, 255)
+                              : interface_is_dark(state) ? IM_COL32(90, 92, 96, 255) : IM_COL32(200, 200, 200, 255);
+    dl->AddRect(at, ImVec2(at.x + size, at.y + size), edge, 0, 0, marked ? 2.0f : 1.0f);
+    if (hovered) {
+        ImGui::BeginTooltip();
+        interface_text(colour_hex(colour));
+        ImGui::EndTooltip();
+    }
+    state.widgets.push_back({std::string(id), last_item_rect(), true, selected});
+    return clicked;
+}
+
 std::optional<std::string> theme_colour_gallery(AppState& state, std::span<const doc::Rgb> theme,
                                                 std::string_view scope)
 {
@@ -287,8 +298,7 @@ bool colour_gallery_menu(AppState& state, const ColourTarget& target)
     ImGui::Separator();
     const std::string more(tr("More Colors…"));
     const bool asked = ImGui::Selectable((widget_label(more, rtl) + "##more_colors").c_str(), false, 0, ImVec2(180, 0));
-    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-    state.widgets.push_back({prefix + more, Rect{{lo.x, lo.y}, {hi.x, hi.y}}, true, false});
+    state.widgets.push_back({prefix + more, last_item_rect(), true, false});
     if (asked) {
         std::optional<doc::Rgb> current;
         if (const json::Value* colour = target.params.get("color"); colour && colour->is_string())

@@ -66,6 +66,10 @@ void remember_recent_colour(AppState& state, doc::Rgb colour);
 // the colour first among the recent ones. A refusal becomes the status notice; false then.
 bool apply_colour_choice(AppState& state, const ColourTarget& target, std::string_view colour);
 
+// A swatch button of `size` at the cursor, outlined while hovered or `selected`, the colour's text
+// as its hover text, recorded as `id`; true when clicked.
+[[nodiscard]] bool colour_swatch(AppState& state, std::string_view id, doc::Rgb colour, float size, bool selected);
+
 // Draws the theme colour gallery in the current window: "Theme Colors" with the theme's columns and
 // their tints, then "Standard Colors". Each swatch is recorded as `prefix` + "RRGGBB" (by default
 // "swatch:<scope>:"). Returns the colour clicked in this frame as "RRGGBB", or nothing.

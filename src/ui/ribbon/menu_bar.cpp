@@ -23,6 +23,7 @@
 #include "ui/theme/appearance.h"
 #include "ui/theme/command_icons.h"
 #include "ui/theme/theme_palette.h"
+#include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -127,12 +128,6 @@ std::string param_value(const json::Value& params)
 {
     const json::Value* v = params.is_object() ? params.get("value") : nullptr;
     return v && v->is_string() ? std::string(v->str()) : std::string();
-}
-
-Rect last_item_rect()
-{
-    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-    return Rect{{lo.x, lo.y}, {hi.x, hi.y}};
 }
 
 // The room an entry's icon takes on the start side of its label.

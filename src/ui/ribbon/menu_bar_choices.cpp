@@ -5,6 +5,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -111,12 +112,6 @@ constexpr LanguageRow kEnglishVarieties[] = {
     {"en-GB", tr_noop("English (UK)")},
 };
 constexpr LanguageRow kNoVarieties[] = {{"", tr_noop("Automatic")}};
-
-Rect last_item_rect()
-{
-    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-    return Rect{{lo.x, lo.y}, {hi.x, hi.y}};
-}
 
 // One checkable row of a language submenu; true when chosen in this frame.
 bool language_row(AppState& state, std::string_view command, const LanguageRow& row, bool checked)

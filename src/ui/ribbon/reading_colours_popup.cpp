@@ -8,6 +8,7 @@
 #include "ui/ribbon/colour_gallery.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -44,12 +45,6 @@ constexpr PresetRow kPresets[] = {
     {"night-reading", tr_noop("Night reading")},
     {"high-contrast", tr_noop("High contrast")},
 };
-
-Rect last_item_rect()
-{
-    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-    return Rect{{lo.x, lo.y}, {hi.x, hi.y}};
-}
 
 ImU32 im_colour(doc::Rgb c) { return IM_COL32(c.r, c.g, c.b, 255); }
 

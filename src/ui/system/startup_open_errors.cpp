@@ -3,6 +3,7 @@
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
+#include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -16,8 +17,7 @@ constexpr float kButtonWidth = 88;
 
 void record_item(AppState& state, std::string id)
 {
-    const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
-    state.widgets.push_back({std::move(id), Rect{{low.x, low.y}, {high.x, high.y}}, true, false});
+    state.widgets.push_back({std::move(id), last_item_rect(), true, false});
 }
 
 }

@@ -1,6 +1,7 @@
 #include "ui/widgets/dialog_buttons.h"
 
 #include "ui/i18n/i18n.h"
+#include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -62,22 +63,18 @@ DialogButtons dialog_button_row(const ThemePalette& palette, std::string_view ca
     start_row(button_width(cancel) + spacing + button_width(confirm));
     DialogButtons out;
     // Reading from the trailing edge: Cancel, then the confirm button.
-    const auto last_rect = [] {
-        const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-        return Rect{{lo.x, lo.y}, {hi.x, hi.y}};
-    };
     if (rtl) {
         out.cancel = ImGui::Button(cancel.c_str(), ImVec2(button_width(cancel), kButtonHeight));
-        out.cancel_rect = last_rect();
+        out.cancel_rect = last_item_rect();
         ImGui::SameLine();
         out.confirm = accent_button(palette, confirm);
-        out.confirm_rect = last_rect();
+        out.confirm_rect = last_item_rect();
     } else {
         out.confirm = accent_button(palette, confirm);
-        out.confirm_rect = last_rect();
+        out.confirm_rect = last_item_rect();
         ImGui::SameLine();
         out.cancel = ImGui::Button(cancel.c_str(), ImVec2(button_width(cancel), kButtonHeight));
-        out.cancel_rect = last_rect();
+        out.cancel_rect = last_item_rect();
     }
     if (!g_colour_picker_open) {
         out.cancel = out.cancel || key_pressed(ImGuiKey_Escape);

@@ -17,10 +17,10 @@ constexpr std::string_view kStyleFamilies[] = {"Aptos", "Aptos Display"};
 void refresh(FontFamilyCache& cache, fonts::FontDb& db, std::string_view language)
 {
     const std::uint64_t generation = fonts::font_generation(db);
-    if (cache.display_families && cache.language == language && cache.generation == generation)
+    if (cache.installed_families && cache.language == language && cache.generation == generation)
         return;
     cache.generation = generation;
-    cache.own_fonts.reset();
+    cache.display_families.reset();
     std::vector<std::string> names;
     for (std::string& name : fonts::picker_family_names(db, language)) {
         if (!name.starts_with('.'))
@@ -30,7 +30,7 @@ void refresh(FontFamilyCache& cache, fonts::FontDb& db, std::string_view languag
         if (std::ranges::find(names, family) == names.end())
             names.emplace_back(family);
     }
-    cache.display_families = sorted_picker_names(std::move(names));
+    cache.installed_families = sorted_picker_names(std::move(names));
     cache.localised_to_family.clear();
     cache.family_to_localised.clear();
     for (const auto& [family, localised] : fonts::localized_family_pairs(db, language)) {
@@ -61,18 +61,16 @@ std::vector<std::string> font_family_list(FontFamilyCache& cache, fonts::FontDb&
                                           std::shared_ptr<const fonts::DocumentFonts> own)
 {
     refresh(cache, db, language);
-    if (own != cache.own_fonts) {
-        // The families of the document the cache was made for go with it.
-        cache.display_families.reset();
-        refresh(cache, db, language);
+    if (!cache.display_families || own != cache.own_fonts) {
+        std::vector<std::string> names = *cache.installed_families;
         if (own) {
-            std::vector<std::string> names = *cache.display_families;
             for (const fonts::FaceRef& face : own->faces()) {
                 if (!face->family.empty() && !face->family.starts_with('.'))
                     names.push_back(face->family);
             }
-            cache.display_families = sorted_picker_names(std::move(names));
+            names = sorted_picker_names(std::move(names));
         }
+        cache.display_families = std::move(names);
         cache.own_fonts = std::move(own);
     }
     return *cache.display_families;

@@ -22,7 +22,8 @@ namespace calvera::ui {
 struct FontFamilyCache {
     std::string language;
     std::uint64_t generation = 0;
-    std::optional<std::vector<std::string>> display_families;
+    std::optional<std::vector<std::string>> installed_families;  // of the database, with the style families
+    std::optional<std::vector<std::string>> display_families;    // those and the document's own
     std::map<std::string, std::string> localised_to_family;  // keys lower-cased
     std::map<std::string, std::string> family_to_localised;
     // The fonts of the document the list was made for, which the list offers too.

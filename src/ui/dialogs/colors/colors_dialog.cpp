@@ -5,6 +5,7 @@
 #include "ui/ribbon/ribbon.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/dialog_buttons.h"
+#include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -45,36 +46,9 @@ void refresh_bytes(CustomColour& colour)
     colour.text = colour_hex(colour.rgb);
 }
 
-Rect item_rect()
-{
-    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-    return Rect{{lo.x, lo.y}, {hi.x, hi.y}};
-}
-
 void record(AppState& state, std::string id, bool checked = false)
 {
-    state.widgets.push_back({std::move(id), item_rect(), true, checked});
-}
-
-// A swatch button; true when clicked.
-bool swatch(AppState& state, std::string_view id, doc::Rgb colour, float size, bool selected)
-{
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::PushID(id.data(), id.data() + id.size());
-    const bool clicked = ImGui::InvisibleButton("##swatch", ImVec2(size, size));
-    const bool hovered = ImGui::IsItemHovered();
-    ImGui::PopID();
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    dl->AddRectFilled(at, ImVec2(at.x + size, at.y + size), im_colour(colour));
-    const ImU32 edge = selected || hovered ? IM_COL32(240, 140, 20, 255) : IM_COL32(160, 160, 160, 255);
-    dl->AddRect(at, ImVec2(at.x + size, at.y + size), edge, 0, 0, selected || hovered ? 2.0f : 1.0f);
-    if (hovered) {
-        ImGui::BeginTooltip();
-        interface_text(colour_hex(colour));
-        ImGui::EndTooltip();
-    }
-    record(state, std::string(id), selected);
-    return clicked;
+    state.widgets.push_back({std::move(id), last_item_rect(), true, checked});
 }
 
 void tab_row(AppState& state, ColorsDialogState& dialog, bool rtl)
@@ -112,7 +86,7 @@ void standard_page(AppState& state, ColorsDialogState& dialog, bool rtl)
             if (place > 0)
                 ImGui::SameLine(0, kStandardGap);
             const std::string id = "colors.standard:" + colour_hex(colour);
-            if (swatch(state, id, colour, kStandardSwatch, colour == dialog.custom.rgb))
+            if (colour_swatch(state, id, colour, kStandardSwatch, colour == dialog.custom.rgb))
                 dialog.custom = custom_colour_of(colour);
         }
         if (row + 1 < std::size(kStandardLightness))
@@ -126,7 +100,7 @@ void standard_page(AppState& state, ColorsDialogState& dialog, bool rtl)
     for (std::size_t i = 0; i < recent.size(); ++i) {
         if (i > 0)
             ImGui::SameLine(0, kStandardGap);
-        if (swatch(state, "colors.recent:" + colour_hex(recent[i]), recent[i], kStandardSwatch,
+        if (colour_swatch(state, "colors.recent:" + colour_hex(recent[i]), recent[i], kStandardSwatch,
                    recent[i] == dialog.custom.rgb))
             dialog.custom = custom_colour_of(recent[i]);
     }
