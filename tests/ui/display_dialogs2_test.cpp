@@ -619,6 +619,24 @@ TEST_F(PasswordsInWindow, RestrictEditingStartsAndStopsProtectionFromItsPane)
     EXPECT_FALSE(app->state.session.document.settings->protection) << "no password, no prompt";
     EXPECT_EQ(everything_reported().find("Pane-Pw-1"), std::string::npos);
 
+    // A verifier of a kind the program cannot check is refused as such, whatever is typed.
+    {
+        auto& settings = app->state.session.document.settings.make_mut();
+        settings.protection = base::OptStr("readOnly");
+        settings.protectHash = {{"w:algorithmName", "MD2"}, {"w:hashValue", "AAAA"}};
+    }
+    (void)settle();
+    click("dialog:restrict.stop");
+    ASSERT_TRUE(restrict_pane_state(app->state).prompt_open);
+    click("dialog:restrict.password");
+    type("anything");
+    click("dialog:restrict.ok");
+    EXPECT_EQ(restrict_pane_state(app->state).message, "This password type isn't supported.");
+    EXPECT_EQ(restrict_pane_state(app->state).password, "") << "the password is wiped after use";
+    EXPECT_TRUE(app->state.session.document.settings->protection);
+    app->state.session.document.settings.make_mut().protection.reset();
+    (void)settle();
+
     run("ui.language", json::Value::object({{"value", "ar"}}));
     (void)settle();
     const auto pane = widget("pane:restrict_pane");

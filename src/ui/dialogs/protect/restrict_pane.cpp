@@ -4,6 +4,7 @@
 #include "doc/control.h"
 #include "doc/document.h"
 #include "doc/styles/style_sheet.h"
+#include "docx/package/protection_hash.h"
 #include "engine/cmd/review/review.h"
 #include "engine/protection.h"
 #include "engine/selection.h"
@@ -131,14 +132,21 @@ bool user_can_edit_something(const AppState& state)
 
 void stop_protection(AppState& state, RestrictPaneState& pane)
 {
+    // A hash of a kind the program cannot check refuses every password; say so before asking the
+    // command, whose refusal would only tell it apart by its wording.
+    const auto& settings = *state.session.document.settings;
+    if (settings.protection && docx::verify_protection_password(settings.protectHash, pane.password) ==
+                                   docx::ProtectionCheck::Unsupported) {
+        wipe(pane.password);
+        pane.message = std::string(tr("This password type isn't supported."));
+        return;
+    }
     const TabResult ran =
         dispatch_command(state, "review.restrict", json::Value::object({{"stop", true}, {"password", pane.password}}));
     wipe(pane.password);
     if (ran) {
         pane.prompt_open = false;
         pane.message.clear();
-    } else if (ran.error().find("This password type isn't supported") != std::string::npos) {
-        pane.message = std::string(tr("This password type isn't supported."));
     } else {
         pane.message = ran.error();
     }
