@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <initializer_list>
+#include <map>
 #include <new>
 #include <string>
 #include <string_view>
@@ -69,6 +70,166 @@ void collect_elements(File& file, const Value& node, std::string_view type, std:
         out.push_back(node.ref);
     if (const Value* kids = dict->get("/K"))
         collect_elements(file, *kids, type, out, seen, depth + 1);
+}
+
+using Changed = std::unordered_map<std::uint32_t, std::string>;
+
+// Sets entries of an object's dictionary, over what this pass has changed in it already; false
+// when the object is no dictionary.
+bool set_entries(File& file, Changed& changed, std::uint32_t number,
+                 const std::vector<std::pair<std::string_view, std::string>>& entries)
+{
+    if (const auto it = changed.find(number); it != changed.end()) {
+        Parser parser(it->second);
+        const std::optional<Value> value = parser.value();
+        if (!value || value->kind != Value::Kind::Dict)
+            return false;
+        std::string text = with_entries(*value, entries);
+        it->second = std::move(text);
+        return true;
+    }
+    const Value* value = file.value_of(number);
+    if (!value || value->kind != Value::Kind::Dict)
+        return false;
+    changed.emplace(number, with_entries(*value, entries));
+    return true;
+}
+
+std::string ref_text(std::uint32_t number) { return std::to_string(number) + " 0 R"; }
+
+// The kids of element `number` appended to `out` as text; a marked-content number of a page other
+// than `page` becomes a reference to its own page, and elements among the kids take `parent`.
+bool append_kids(File& file, Changed& changed, std::uint32_t number, std::uint32_t page, std::uint32_t parent,
+                 std::string& out)
+{
+    const Value* element = file.value_of(number);
+    if (!element || element->kind != Value::Kind::Dict)
+        return false;
+    const Value* own_page = element->get("/Pg");
+    const std::uint32_t own = own_page && own_page->kind == Value::Kind::Ref ? own_page->ref : 0;
+    const auto add = [&](const Value& kid) {
+        if (kid.kind == Value::Kind::Other && own != 0 && own != page) {
+            out.append(" << /Type /MCR /Pg ").append(ref_text(own)).append(" /MCID ").append(kid.raw).append(" >>");
+            return true;
+        }
+        if (kid.kind == Value::Kind::Ref) {
+            const Value* target = file.value_of(kid.ref);
+            if (target && target->kind == Value::Kind::Dict && target->get("/S") &&
+                !set_entries(file, changed, kid.ref, {{"/P", ref_text(parent)}}))
+                return false;
+        }
+        out.append(" ").append(kid.raw);
+        return true;
+    };
+    const Value* kids = element->get("/K");
+    if (!kids)
+        return true;
+    if (kids->kind != Value::Kind::Array)
+        return add(*kids);
+    for (const Value& kid : kids->items) {
+        if (!add(kid))
+            return false;
+    }
+    return true;
+}
+
+// Every reference of the parent tree to a merged element pointed at the element it joined; false
+// for a tree of a shape the library does not write, which the general pass then handles.
+bool redirect_parents(File& file, Changed& changed, const Value& tree,
+                      const std::unordered_map<std::uint32_t, std::uint32_t>& into)
+{
+    const Value* parents_ref = tree.get("/ParentTree");
+    if (!parents_ref)
+        return true;
+    if (parents_ref->kind != Value::Kind::Ref)
+        return false;
+    const Value* parents = file.value_of(parents_ref->ref);
+    if (!parents || parents->kind != Value::Kind::Dict || parents->get("/Kids"))
+        return false;
+    const Value* nums = parents->get("/Nums");
+    if (!nums)
+        return true;
+    if (nums->kind != Value::Kind::Array)
+        return false;
+    bool direct_changed = false;
+    std::string nums_text = "[";
+    for (std::size_t i = 0; i < nums->items.size(); ++i) {
+        const Value& item = nums->items[i];
+        std::string text(item.raw);
+        if (i % 2 == 1 && item.kind == Value::Kind::Ref) {
+            if (const auto found = into.find(item.ref); found != into.end()) {
+                text = ref_text(found->second);
+                direct_changed = true;
+            } else if (const Value* list = file.value_of(item.ref); list && list->kind == Value::Kind::Array) {
+                bool list_changed = false;
+                std::string list_text = "[";
+                for (const Value& entry : list->items) {
+                    const auto entry_into =
+                        entry.kind == Value::Kind::Ref ? into.find(entry.ref) : into.end();
+                    list_changed = list_changed || entry_into != into.end();
+                    list_text.append(" ").append(entry_into != into.end() ? ref_text(entry_into->second)
+                                                                          : std::string(entry.raw));
+                }
+                if (list_changed) {
+                    if (changed.contains(item.ref))
+                        return false;
+                    changed.emplace(item.ref, list_text + " ]");
+                }
+            }
+        } else if (i % 2 == 1 && item.kind == Value::Kind::Array) {
+            return false;
+        }
+        nums_text.append(" ").append(text);
+    }
+    return !direct_changed || set_entries(file, changed, parents_ref->ref, {{"/Nums", nums_text + " ]"}});
+}
+
+// The pieces of each paragraph made one element: `items` are the tree's top-level kids in reading
+// order, and what stays of them is returned as the text of the tree's new list.
+std::optional<std::string> merge_pieces(File& file, Changed& changed, const Value& tree,
+                                        const std::vector<const Value*>& items, const std::vector<std::size_t>& targets)
+{
+    std::unordered_map<std::uint32_t, std::uint32_t> into;
+    std::map<std::size_t, std::string> lists;
+    const auto page_of = [&](std::uint32_t number) -> std::uint32_t {
+        const Value* element = file.value_of(number);
+        const Value* page = element ? element->get("/Pg") : nullptr;
+        return page && page->kind == Value::Kind::Ref ? page->ref : 0;
+    };
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::size_t t = targets[i];
+        if (t == i)
+            continue;
+        if (items[t]->kind != Value::Kind::Ref || items[i]->kind != Value::Kind::Ref)
+            return std::nullopt;
+        const std::uint32_t target = items[t]->ref;
+        const std::uint32_t page = page_of(target);
+        auto list = lists.find(t);
+        if (list == lists.end()) {
+            list = lists.emplace(t, "[").first;
+            if (!append_kids(file, changed, target, page, target, list->second))
+                return std::nullopt;
+        }
+        if (!append_kids(file, changed, items[i]->ref, page, target, list->second))
+            return std::nullopt;
+        into[items[i]->ref] = target;
+    }
+    for (auto& [t, list] : lists) {
+        if (!set_entries(file, changed, items[t]->ref, {{"/K", list + " ]"}}))
+            return std::nullopt;
+    }
+    if (!redirect_parents(file, changed, tree, into))
+        return std::nullopt;
+    std::string kept = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (targets[i] != i && into.contains(items[i]->ref)) {
+            // Nothing refers to the piece any more; its number stays in use, as an empty object.
+            changed[items[i]->ref] = "null";
+            continue;
+        }
+        kept.append(" ").append(items[i]->raw);
+    }
+    return kept + " ]";
 }
 
 std::optional<std::vector<std::uint8_t>> deflate(std::string_view data)
@@ -160,15 +321,31 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
     // The top-level elements in reading order; the lists above follow the order as drawn, which
     // is the one of the parsed tree.
     if (const Value* tree_ref = root->get("/StructTreeRoot");
-        tree && tree_ref->kind == Value::Kind::Ref && !f.structure_order.empty()) {
+        tree && tree_ref->kind == Value::Kind::Ref && (!f.structure_order.empty() || !f.structure_pieces.empty())) {
         const Value* kids = tree->get("/K");
         if (kids && kids->kind == Value::Kind::Array) {
-            const std::vector<std::size_t> order = tree_permutation(f.structure_order, kids->items.size());
-            if (!order.empty()) {
-                std::string array = "[";
-                for (const std::size_t i : order)
-                    array.append(" ").append(kids->items[i].raw);
+            const std::size_t n = kids->items.size();
+            const std::vector<std::size_t> order = tree_permutation(f.structure_order, n);
+            std::vector<const Value*> items;
+            for (std::size_t i = 0; i < n; ++i)
+                items.push_back(&kids->items[order.empty() ? i : order[i]]);
+            std::vector<std::size_t> targets;
+            if (f.structure_pieces.size() == n)
+                targets = piece_targets(in_tree_order(f.structure_pieces, order),
+                                        in_tree_order(f.structure_continues, order));
+            std::string array;
+            if (!targets.empty()) {
+                auto kept = merge_pieces(file, changed, *tree, items, targets);
+                if (!kept)
+                    return std::nullopt;
+                array = std::move(*kept);
+            } else if (!order.empty()) {
+                array = "[";
+                for (const Value* item : items)
+                    array.append(" ").append(item->raw);
                 array += " ]";
+            }
+            if (!array.empty()) {
                 if (file.objects[tree_ref->ref].stream)
                     return std::nullopt;
                 changed.emplace(tree_ref->ref, with_entries(*tree, {{"/K", array}}));

@@ -85,7 +85,11 @@ Result<PdfOutput> detail::finish_drawn(const doc::Document& doc, DrawnPages& dra
     finish.author = drawn.meta.author.value_or("");
     finish.figure_alts = drawn.figure_alts;
     finish.span_languages = drawn.span_languages;
-    finish.structure_order = detail::tree_order(std::move(drawn.structure_keys));
+    for (const detail::StructureKey& key : detail::tree_order(std::move(drawn.structure_keys))) {
+        finish.structure_order.push_back(key.order);
+        finish.structure_pieces.push_back(key.piece);
+        finish.structure_continues.push_back(key.continues);
+    }
     // The document's language: its default text language, when it is plain ASCII.
     if (const auto& lang = doc.styles->defaultChr.lang; lang.has_value()) {
         const std::string_view tag = lang.view();

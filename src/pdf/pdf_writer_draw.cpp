@@ -1009,8 +1009,15 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
             figure_alts.push_back(figure_alt(item));
         }
         if (!tag.empty()) {
-            if (!tables.open && !lists.open)
-                top_element(ranks[i]);
+            if (!tables.open && !lists.open) {
+                // A paragraph broken over pages or columns is drawn as one element a piece; the
+                // finishing pass makes the pieces one element again.
+                const auto* run = std::get_if<layout::LineRun>(&item.value);
+                if (run && tag != "Figure")
+                    top_element(ranks[i], paragraph_piece(*run), run->first_line > 0);
+                else
+                    top_element(ranks[i]);
+            }
             cairo_tag_begin(cr, tag.c_str(), nullptr);
         }
         language_spans = tag != "Figure" && !tag.empty();
@@ -1100,12 +1107,30 @@ std::vector<std::uint32_t> Writer::reading_ranks(const layout::LayoutPage& page)
     return ranks;
 }
 
-std::vector<std::uint64_t> tree_order(std::vector<std::uint64_t> keys)
+std::vector<StructureKey> tree_order(std::vector<StructureKey> keys)
 {
     // Writers drawing pages in turns keep their own pages' keys; the joined file has the pages in
     // output order.
-    std::stable_sort(keys.begin(), keys.end(), [](std::uint64_t a, std::uint64_t b) { return (a >> 32) < (b >> 32); });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const StructureKey& a, const StructureKey& b) { return (a.order >> 32) < (b.order >> 32); });
     return keys;
+}
+
+std::uint64_t paragraph_piece(const layout::LineRun& run)
+{
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    const auto mix = [&](std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h = (h ^ (v & 0xFF)) * 0x100000001b3ULL;
+            v >>= 8;
+        }
+    };
+    mix(std::uint64_t(run.story.kind));
+    mix(run.story.id);
+    mix(run.path.size());
+    for (const std::uint32_t step : run.path)
+        mix(step);
+    return h | 1;
 }
 
 

@@ -117,6 +117,15 @@ struct DocumentMetadata {
     std::optional<std::string> author;
 };
 
+// One top-level structure element as the writer opened it: its place in reading order (see
+// Writer::structure_keys), the paragraph it shows a piece of (0 for none) and whether that piece
+// continues one shown before it.
+struct StructureKey {
+    std::uint64_t order = 0;
+    std::uint64_t piece = 0;
+    bool continues = false;
+};
+
 // Output pages [begin, end) written by the 2D library as a file of their own.
 struct DrawnPages {
     std::vector<std::uint8_t> bytes;
@@ -126,7 +135,7 @@ struct DrawnPages {
     std::vector<std::string> warnings;
     std::vector<std::string> figure_alts;
     std::vector<std::string> span_languages;
-    std::vector<std::uint64_t> structure_keys;  // see Writer::structure_keys
+    std::vector<StructureKey> structure_keys;  // see Writer::structure_keys
 };
 
 enum class WriteOutline : std::uint8_t { No, Yes };
@@ -187,7 +196,7 @@ struct Writer {
     // the output page in the high 32 bits, the element's place among the page's in the low. The
     // writer opens elements in drawing order, which the page's stacking decides; the finishing pass
     // puts the tree in this order.
-    std::vector<std::uint64_t> structure_keys;
+    std::vector<StructureKey> structure_keys;
     std::uint32_t page_index = 0;  // the output page being drawn
     // The glyph runs being drawn belong to a text element and may open Spans of their language.
     bool language_spans = false;
@@ -262,15 +271,19 @@ struct Writer {
     void draw_page(cairo_t* cr, const layout::LayoutPage& page, const ConvertedPage& converted, const PathMatrix& m);
     // Each body item's place in the page's reading order.
     [[nodiscard]] std::vector<std::uint32_t> reading_ranks(const layout::LayoutPage& page) const;
-    void top_element(std::uint32_t rank)
+    void top_element(std::uint32_t rank, std::uint64_t piece = 0, bool continues = false)
     {
-        structure_keys.push_back(std::uint64_t(page_index) << 32 | rank);
+        structure_keys.push_back({std::uint64_t(page_index) << 32 | rank, piece, continues});
     }
 };
 
 // The key of the tree's top-level elements in the finished file, from the keys the writers
 // recorded (see Writer::structure_keys): by output page, each page's in the order opened.
-[[nodiscard]] std::vector<std::uint64_t> tree_order(std::vector<std::uint64_t> keys);
+[[nodiscard]] std::vector<StructureKey> tree_order(std::vector<StructureKey> keys);
+
+// The paragraph a run of lines shows, as a key that is never 0: pieces of one paragraph on
+// several pages or in several columns share it.
+[[nodiscard]] std::uint64_t paragraph_piece(const layout::LineRun& run);
 
 // A page's items as draw lists, made ahead of the drawing.
 ConvertedPage convert_page(const doc::Document& doc, const layout::LayoutPage& page, const PdfOptions& options);

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
+#include <unordered_map>
 
 namespace calvera::pdf {
 
@@ -48,6 +50,127 @@ std::vector<std::size_t> tree_permutation(const std::vector<std::uint64_t>& keys
             return order;
     }
     return {};
+}
+
+std::vector<std::size_t> piece_targets(const std::vector<std::uint64_t>& pieces, const std::vector<bool>& continues)
+{
+    if (pieces.size() != continues.size())
+        return {};
+    std::vector<std::size_t> targets(pieces.size());
+    std::unordered_map<std::uint64_t, std::size_t> last;
+    bool merged = false;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        targets[i] = i;
+        if (pieces[i] == 0)
+            continue;
+        const auto found = last.find(pieces[i]);
+        if (continues[i] && found != last.end()) {
+            targets[i] = found->second;
+            merged = true;
+        } else {
+            last[pieces[i]] = i;
+        }
+    }
+    return merged ? targets : std::vector<std::size_t>{};
+}
+
+namespace {
+
+bool same_object(QPDFObjectHandle a, QPDFObjectHandle b)
+{
+    return a.isIndirect() && b.isIndirect() && a.getObjGen() == b.getObjGen();
+}
+
+// The kids of `element` appended to `list`; a marked-content number of a page other than `page`
+// becomes a reference to its own page, and elements among the kids take `parent`.
+void append_kids(QPDFObjectHandle element, QPDFObjectHandle page, QPDFObjectHandle parent, QPDFObjectHandle list)
+{
+    QPDFObjectHandle kids = element.getKey("/K");
+    const QPDFObjectHandle own_page = element.getKey("/Pg");
+    const auto add = [&](QPDFObjectHandle kid) {
+        if (kid.isInteger() && own_page.isIndirect() && !same_object(own_page, page)) {
+            QPDFObjectHandle mcr = QPDFObjectHandle::newDictionary();
+            mcr.replaceKey("/Type", QPDFObjectHandle::newName("/MCR"));
+            mcr.replaceKey("/Pg", own_page);
+            mcr.replaceKey("/MCID", kid);
+            list.appendItem(mcr);
+            return;
+        }
+        if (kid.isDictionary() && kid.isIndirect() && kid.getKey("/S").isName())
+            kid.replaceKey("/P", parent);
+        list.appendItem(kid);
+    };
+    if (kids.isArray()) {
+        for (int i = 0; i < kids.getArrayNItems(); ++i)
+            add(kids.getArrayItem(i));
+    } else if (!kids.isNull()) {
+        add(kids);
+    }
+}
+
+// Every reference of the parent tree to a merged element pointed at the element it joined.
+void redirect_parents(QPDFObjectHandle node, const std::map<QPDFObjGen, QPDFObjectHandle>& into, int depth)
+{
+    if (depth > 32 || !node.isDictionary())
+        return;
+    QPDFObjectHandle nums = node.getKey("/Nums");
+    if (nums.isArray()) {
+        for (int i = 1; i < nums.getArrayNItems(); i += 2) {
+            QPDFObjectHandle value = nums.getArrayItem(i);
+            if (value.isArray()) {
+                for (int k = 0; k < value.getArrayNItems(); ++k) {
+                    const QPDFObjectHandle item = value.getArrayItem(k);
+                    if (!item.isIndirect())
+                        continue;
+                    if (const auto found = into.find(item.getObjGen()); found != into.end())
+                        value.setArrayItem(k, found->second);
+                }
+            } else if (value.isIndirect()) {
+                if (const auto found = into.find(value.getObjGen()); found != into.end())
+                    nums.setArrayItem(i, found->second);
+            }
+        }
+    }
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    if (kids.isArray()) {
+        for (int i = 0; i < kids.getArrayNItems(); ++i)
+            redirect_parents(kids.getArrayItem(i), into, depth + 1);
+    }
+}
+
+// The pieces of each paragraph made one element, in the tree's top-level list `items`.
+std::vector<QPDFObjectHandle> merge_pieces(QPDFObjectHandle tree, std::vector<QPDFObjectHandle> items,
+                                           const std::vector<std::size_t>& targets)
+{
+    std::map<QPDFObjGen, QPDFObjectHandle> into;
+    std::map<std::size_t, QPDFObjectHandle> lists;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::size_t t = targets[i];
+        if (t == i)
+            continue;
+        QPDFObjectHandle target = items[t];
+        QPDFObjectHandle piece = items[i];
+        if (!target.isDictionary() || !piece.isDictionary() || !target.isIndirect() || !piece.isIndirect())
+            continue;
+        auto list = lists.find(t);
+        if (list == lists.end()) {
+            list = lists.emplace(t, QPDFObjectHandle::newArray()).first;
+            append_kids(target, target.getKey("/Pg"), target, list->second);
+        }
+        append_kids(piece, target.getKey("/Pg"), target, list->second);
+        into[piece.getObjGen()] = target;
+    }
+    for (auto& [t, list] : lists)
+        items[t].replaceKey("/K", list);
+    redirect_parents(tree.getKey("/ParentTree"), into, 0);
+    std::vector<QPDFObjectHandle> kept;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (targets[i] == i || into.count(items[i].getObjGen()) == 0)
+            kept.push_back(items[i]);
+    }
+    return kept;
+}
+
 }
 
 PdfFinishResult finish_pdf(const std::vector<std::uint8_t>& pdf, const PdfFinish& f)
@@ -96,18 +219,23 @@ PdfFinishResult finish_pdf(const std::vector<std::uint8_t>& pdf, const PdfFinish
             }
         }
         // After the figures and spans, which the lists above give in drawing order.
-        if (!f.structure_order.empty()) {
+        if (!f.structure_order.empty() || !f.structure_pieces.empty()) {
             QPDFObjectHandle tree = root.getKey("/StructTreeRoot");
             QPDFObjectHandle kids = tree.isDictionary() ? tree.getKey("/K") : QPDFObjectHandle::newNull();
             if (kids.isArray()) {
-                const std::vector<std::size_t> order =
-                    tree_permutation(f.structure_order, std::size_t(kids.getArrayNItems()));
-                if (!order.empty()) {
-                    std::vector<QPDFObjectHandle> items;
-                    for (const std::size_t i : order)
-                        items.push_back(kids.getArrayItem(int(i)));
+                const std::size_t n = std::size_t(kids.getArrayNItems());
+                const std::vector<std::size_t> order = tree_permutation(f.structure_order, n);
+                std::vector<QPDFObjectHandle> items;
+                for (std::size_t i = 0; i < n; ++i)
+                    items.push_back(kids.getArrayItem(int(order.empty() ? i : order[i])));
+                std::vector<std::size_t> targets;
+                if (f.structure_pieces.size() == n)
+                    targets = piece_targets(in_tree_order(f.structure_pieces, order),
+                                            in_tree_order(f.structure_continues, order));
+                if (!targets.empty())
+                    items = merge_pieces(tree, items, targets);
+                if (!order.empty() || !targets.empty())
                     tree.replaceKey("/K", QPDFObjectHandle::newArray(items));
-                }
             }
         }
         QPDFWriter w(q);

@@ -21,6 +21,12 @@ struct PdfFinish {
     // One key per top-level structure element, in the order the file has them: the tree is put in
     // the order of the keys (a stable sort), unless the counts differ.
     std::vector<std::uint64_t> structure_order;
+    // Beside structure_order, per top-level element: the paragraph it shows a piece of (0 for
+    // none) and whether the piece continues one shown before. Each continuing piece is merged into
+    // the last element before it in reading order that shows the same paragraph, so that a
+    // paragraph broken over pages or columns reads as one element.
+    std::vector<std::uint64_t> structure_pieces;
+    std::vector<bool> structure_continues;
 };
 
 struct PdfFinishResult {
@@ -36,6 +42,26 @@ struct PdfFinishResult {
 // count is not the keys' count.
 [[nodiscard]] std::vector<std::size_t> tree_permutation(const std::vector<std::uint64_t>& structure_order,
                                                         std::size_t elements);
+
+// For the top-level elements in reading order, with their pieces and continuation marks put in
+// that order: the place of the element each is merged into, its own place for an element that
+// stays. Empty when nothing is merged or the lists' lengths differ.
+[[nodiscard]] std::vector<std::size_t> piece_targets(const std::vector<std::uint64_t>& pieces,
+                                                     const std::vector<bool>& continues);
+
+// `values` (given in the file's order) in the order `tree_permutation` gave; unchanged for an
+// empty permutation.
+template <class T>
+[[nodiscard]] std::vector<T> in_tree_order(const std::vector<T>& values, const std::vector<std::size_t>& order)
+{
+    if (order.empty() || order.size() != values.size())
+        return values;
+    std::vector<T> out;
+    out.reserve(values.size());
+    for (const std::size_t i : order)
+        out.push_back(values[i]);
+    return out;
+}
 
 [[nodiscard]] PdfFinishResult finish_pdf(const std::vector<std::uint8_t>& pdf, const PdfFinish& finish);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 
 using namespace calvera::pdf;
 
@@ -196,6 +197,119 @@ TEST_F(FinishedFile, BothPassesPutTheTreeInReadingOrder)
                       std::string::npos);
         }
     }
+}
+
+// Two pages as the 2D library writes them when a paragraph breaks over the page: its first piece
+// (object 4) on page 1, its second (object 6, with a Span of its own) and a paragraph of its own
+// (object 14) on page 2, each piece an element with the page's marked content.
+std::string broken_paragraph_pdf()
+{
+    const auto content = [](std::initializer_list<std::pair<const char*, const char*>> marks) {
+        std::string out;
+        int mcid = 0;
+        float y = 150;
+        for (const auto& [tag, text] : marks) {
+            out += std::string("/") + tag + " << /MCID " + std::to_string(mcid++) + " >> BDC BT /F1 12 Tf 10 " +
+                   std::to_string(int(y)) + " Td (" + text + ") Tj ET EMC\n";
+            y -= 20;
+        }
+        return out;
+    };
+    const std::string first = content({{"P", "one two"}});
+    const std::string second = content({{"P", "three"}, {"Span", "four"}, {"P", "five"}});
+    const std::string font = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+    const std::vector<std::pair<int, std::string>> objects = {
+        {2, "<< /Length " + std::to_string(first.size()) + " >>\nstream\n" + first + "endstream"},
+        {12, "<< /Length " + std::to_string(second.size()) + " >>\nstream\n" + second + "endstream"},
+        {3, "<< /Type /Page /Parent 1 0 R /MediaBox [ 0 0 200 200 ] " + font + " /Contents 2 0 R /StructParents 0 >>"},
+        {13, "<< /Type /Page /Parent 1 0 R /MediaBox [ 0 0 200 200 ] " + font + " /Contents 12 0 R /StructParents 1 >>"},
+        {1, "<< /Type /Pages /Kids [ 3 0 R 13 0 R ] /Count 2 >>"},
+        {4, "<< /Type /StructElem /S /P /P 7 0 R /Pg 3 0 R /K 0 >>"},
+        {6, "<< /Type /StructElem /S /P /P 7 0 R /Pg 13 0 R /K [ 0 8 0 R ] >>"},
+        {8, "<< /Type /StructElem /S /Span /P 6 0 R /Pg 13 0 R /K 1 >>"},
+        {14, "<< /Type /StructElem /S /P /P 7 0 R /Pg 13 0 R /K 2 >>"},
+        {15, "<< /Nums [ 0 16 0 R 1 17 0 R ] >>"},
+        {16, "[ 4 0 R ]"},
+        {17, "[ 6 0 R 8 0 R 14 0 R ]"},
+        {7, "<< /Type /StructTreeRoot /ParentTree 15 0 R /K [ 4 0 R 6 0 R 14 0 R ] >>"},
+        {9, "<< /Producer (cairo 1.16.0 (https://cairographics.org)) >>"},
+        {10, "<< /Type /Catalog\n   /Pages 1 0 R\n   /StructTreeRoot 7 0 R\n>>"},
+        {5, "null"},
+        {11, "null"},
+    };
+    std::string out = "%PDF-1.5\n%\xb5\xed\xae\xfb\n";
+    std::vector<std::size_t> offsets(18, 0);
+    for (const auto& [number, body] : objects) {
+        offsets[std::size_t(number)] = out.size();
+        out += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size()) + "\n0000000000 65535 f \n";
+    for (std::size_t n = 1; n < offsets.size(); ++n) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offsets[n]);
+        out += entry;
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size()) + "\n   /Root 10 0 R\n   /Info 9 0 R\n>>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+// A paragraph broken over a page is one element in the finished file, whichever pass finishes it:
+// its pieces' marked content in order, the second page's through references to it, the Span of the
+// second piece under the joined element, and the page's parent list pointing at it. Pieces of
+// other paragraphs, or pieces not marked as continuing, stay apart.
+TEST_F(FinishedFile, APieceContinuingAParagraphJoinsItsElement)
+{
+    const auto input = bytes_of(broken_paragraph_pdf());
+    struct Case {
+        std::vector<std::uint64_t> pieces;
+        std::vector<bool> continues;
+        std::string tree;
+    };
+    const std::string apart = "P (block)\n  \"one two\"\nP (block)\n  \"three\"\n  Span (inline)\n    \"four\"\n"
+                              "P (block)\n  \"five\"\n";
+    const Case cases[] = {
+        {{7, 7, 9}, {false, true, false},
+         "P (block)\n  \"one two\"\n  \"three\"\n  Span (inline)\n    \"four\"\nP (block)\n  \"five\"\n"},
+        {{7, 7, 9}, {false, false, false}, apart},  // the same paragraph drawn twice, not continued
+        {{7, 8, 9}, {false, true, false}, apart},   // a continuation of a paragraph not seen before
+        {{7, 7}, {false, true}, apart},             // counts that do not match the tree's
+    };
+    for (const auto& c : cases) {
+        PdfFinish finish;
+        finish.producer = "Norvel Calvera";
+        finish.structure_pieces = c.pieces;
+        finish.structure_continues = c.continues;
+        for (const auto& [route, bytes] : {std::pair{"direct", finish_written_pdf(input, finish)},
+                                           std::pair{"general", std::optional(finish_pdf(input, finish).bytes)}}) {
+            SCOPED_TRACE(std::string(route) + " " + std::to_string(c.pieces.size()) + (c.continues[1] ? " continued" : ""));
+            ASSERT_TRUE(bytes && !bytes->empty());
+            const std::string& path = keep(*bytes);
+            const auto check = run_tool({"qpdf", "--check", path});
+            EXPECT_EQ(check.status, 0) << check.out;
+            EXPECT_EQ(run_tool({"pdfinfo", "-struct-text", path}).out, c.tree);
+        }
+    }
+}
+
+TEST(PieceTargets, EachContinuingPieceJoinsTheLastElementOfItsParagraph)
+{
+    struct Case {
+        std::vector<std::uint64_t> pieces;
+        std::vector<bool> continues;
+        std::vector<std::size_t> targets;
+    };
+    const Case cases[] = {
+        {{5, 5, 5}, {false, true, true}, {0, 0, 0}},                   // over three pages
+        {{5, 6, 5, 6}, {false, false, true, true}, {0, 1, 0, 1}},     // a note between the pieces
+        {{0, 0}, {false, true}, {}},                                   // elements of no paragraph
+        {{5, 5}, {false, false}, {}},                                  // nothing continues
+        {{5, 5, 5}, {false, true, false}, {0, 0, 2}},                  // a new start is its own element
+        {{5}, {false, true}, {}},                                      // lengths differ
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(piece_targets(c.pieces, c.continues), c.targets);
 }
 
 TEST(FinishWrittenPdf, FilesOfAnotherShapeAreLeftToTheGeneralPass)

@@ -4,6 +4,7 @@
 
 #include "pdf/pdf_export.h"
 
+#include "doc/construct.h"
 #include "docx/read/read_docx.h"
 #include "layout/layout_context.h"
 #include "layout/layout_options.h"
@@ -94,6 +95,44 @@ TEST(StructureTags, FootnotesAreNotes)
     EXPECT_TRUE(tagged);
     // The paragraph refers to both notes, which are read right after it, before the empty last one.
     EXPECT_EQ(tree, "P (block)\nNote (inline)\nNote (inline)\nP (block)\n");
+}
+
+// A paragraph that runs over several pages is one P element holding its text from every page,
+// whether one writer draws the pages or several draw them side by side.
+TEST(StructureTags, AParagraphOverSeveralPagesIsOneElement)
+{
+    std::string long_paragraph;
+    for (int i = 0; i < 1500; ++i)
+        long_paragraph += "word" + std::to_string(i) + " ";
+    long_paragraph += "lastword";
+    const doc::Document document = doc::document_from_plain_text("Opening line\n" + long_paragraph + "\nClosing line");
+    layout::LayoutContext context;
+    layout::DocLayout laid_out;
+    layout::layout_document(laid_out, document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
+    ASSERT_GE(laid_out.pages.size(), 3U);
+    for (const std::uint8_t writers : {std::uint8_t(1), std::uint8_t(3)}) {
+        SCOPED_TRACE(int(writers));
+        pdf::PdfOptions options;
+        options.tagged = true;
+        options.writers = writers;
+        auto out = pdf::write_pdf(document, laid_out, options);
+        ASSERT_TRUE(out);
+        const auto path = (stdfs::path(testing::TempDir()) /
+                           ("structure_tags_broken_" + std::to_string(writers) + "_" + std::to_string(::getpid()) + ".pdf"))
+                              .string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
+        EXPECT_EQ(pdf::tools::run_tool({"qpdf", "--check", path}).status, 0);
+        EXPECT_EQ(pdf::tools::run_tool({"pdfinfo", "-struct", path}).out, "P (block)\nP (block)\nP (block)\n");
+        const std::string text = pdf::tools::run_tool({"pdfinfo", "-struct-text", path}).out;
+        const std::size_t second = text.find("P (block)", 1);
+        const std::size_t third = text.find("P (block)", second + 1);
+        ASSERT_NE(third, std::string::npos) << text.substr(0, 300);
+        const std::string middle = text.substr(second, third - second);
+        EXPECT_NE(middle.find("word0 "), std::string::npos);
+        EXPECT_NE(middle.find("lastword"), std::string::npos) << "the last page's piece joins the element";
+        stdfs::remove(path);
+    }
 }
 
 TEST(StructureTags, ListsOfLabelledItems)
