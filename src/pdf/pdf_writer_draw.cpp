@@ -9,6 +9,7 @@
 #include "doc/story.h"
 #include "fonts/glyphs.h"
 #include "layout/paint/display_list.h"
+#include "layout/table_flow.h"
 #include "render/cairo_draw.h"
 #include "render/cairo_fonts.h"
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numeric>
 
 namespace calvera::pdf::detail {
@@ -828,6 +830,70 @@ std::optional<doc::StoryRef> body_item_story(const layout::PageItem& item)
         item.value);
 }
 
+// A table whose heading rows the page draws again above rows continued from an earlier page.
+struct RepeatedHeadings {
+    doc::StoryRef story;
+    std::uint32_t table = 0;
+    std::uint32_t rows = 0;  // the heading rows
+};
+
+// The page that starts a table draws its first row under the headings from that row's beginning
+// in every cell; a page that continues it draws a later row, or the rest of a divided one.
+std::vector<RepeatedHeadings> repeated_headings(const doc::Document& doc, const layout::LayoutPage& page)
+{
+    struct Seen {
+        RepeatedHeadings table;
+        bool headings_drawn = false;
+        std::uint32_t first_body = std::numeric_limits<std::uint32_t>::max();
+        // Per cell of that row, its earliest block and line on the page.
+        std::map<std::uint32_t, std::pair<std::uint32_t, std::uint64_t>> starts;
+    };
+    std::vector<Seen> seen;
+    for (const layout::PageItem& item : page.body) {
+        const doc::BlockPath* path = body_item_path(item);
+        const std::optional<doc::StoryRef> story = body_item_story(item);
+        if (!path || path->size() < 3 || !story)
+            continue;
+        auto it = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) {
+            return s.table.story == *story && s.table.table == (*path)[0];
+        });
+        if (it == seen.end()) {
+            const doc::Table* table = doc::table_at(doc, *story, doc::BlockPath{(*path)[0]});
+            if (!table)
+                continue;
+            const auto rows = std::uint32_t(std::min(layout::header_rows(*table).size(), table->rows.size()));
+            it = seen.insert(seen.end(), Seen{{*story, (*path)[0], rows}});
+        }
+        const std::uint32_t row = (*path)[1];
+        if (row < it->table.rows) {
+            it->headings_drawn = true;
+            continue;
+        }
+        if (row < it->first_body) {
+            it->first_body = row;
+            it->starts.clear();
+        }
+        const auto* run = std::get_if<layout::LineRun>(&item.value);
+        if (row == it->first_body && run && path->size() >= 4) {
+            const std::pair<std::uint32_t, std::uint64_t> at{(*path)[3], run->first_line};
+            auto [start, added] = it->starts.emplace((*path)[2], at);
+            if (!added)
+                start->second = std::min(start->second, at);
+        }
+    }
+    std::vector<RepeatedHeadings> out;
+    for (const Seen& s : seen) {
+        if (!s.headings_drawn || s.table.rows == 0 || s.first_body == std::numeric_limits<std::uint32_t>::max())
+            continue;
+        const bool divided = std::any_of(s.starts.begin(), s.starts.end(), [](const auto& cell) {
+            return cell.second != std::pair<std::uint32_t, std::uint64_t>{0, 0};
+        });
+        if (s.first_body > s.table.rows || divided)
+            out.push_back(s.table);
+    }
+    return out;
+}
+
 }
 
 // The Table, TR and TD elements around the items of a body table, opened and closed as the items
@@ -970,12 +1036,24 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
     };
     ListTags lists;
     const std::vector<std::uint32_t> ranks = reading_ranks(page);
+    const std::vector<RepeatedHeadings> repeats = repeated_headings(doc, page);
     for (std::size_t i = 0; i < page.body.size() && i < converted.body.size(); ++i) {
         const layout::PageItem& item = page.body[i];
         const paint::DrawList& items = converted.body[i];
         const doc::BlockPath* path = body_item_path(item);
         if (const auto story = body_item_story(item))
             table_story = *story;
+        // Headings drawn again on a page the table goes on to are the page's furniture, as running
+        // headers are: the table's element has them once.
+        if (path && path->size() >= 3 && std::any_of(repeats.begin(), repeats.end(), [&](const RepeatedHeadings& r) {
+                return r.story == table_story && r.table == (*path)[0] && (*path)[1] < r.rows;
+            })) {
+            lists.close(cr);
+            tables.close(cr);
+            draw_items(cr, items, m);
+            check(cr);
+            continue;
+        }
         const auto* list_run = std::get_if<layout::LineRun>(&item.value);
         if (list_run && !(list_run->para && list_run->para->label && !outline_level(*list_run)))
             list_run = nullptr;
@@ -985,12 +1063,13 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
         if (path) {
             const bool table_was_open = tables.open;
             tables.enter(cr, path);
+            // A table has one element however many pages or columns it runs over.
             if (!table_was_open && tables.open)
-                top_element(ranks[i]);
+                top_element(ranks[i], table_piece(table_story, *path), kPieceJoinsLast);
         }
         if (list_run) {
             if (!lists.open && !tables.open)
-                top_element(ranks[i]);
+                top_element(ranks[i], list_piece(list_run->story, *path), kPieceJoinsAdjacent);
             lists.item(cr, *path, items, *list_run, [&](const paint::DrawList& part) {
                 language_spans = true;
                 draw_items(cr, part, m);
@@ -1014,7 +1093,7 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
                 // finishing pass makes the pieces one element again.
                 const auto* run = std::get_if<layout::LineRun>(&item.value);
                 if (run && tag != "Figure")
-                    top_element(ranks[i], paragraph_piece(*run), run->first_line > 0);
+                    top_element(ranks[i], paragraph_piece(*run), run->first_line > 0 ? kPieceJoinsLast : kPieceStarts);
                 else
                     top_element(ranks[i]);
             }
@@ -1116,7 +1195,10 @@ std::vector<StructureKey> tree_order(std::vector<StructureKey> keys)
     return keys;
 }
 
-std::uint64_t paragraph_piece(const layout::LineRun& run)
+namespace {
+
+// `what` tells paragraphs, tables and lists apart; `steps` of the path are taken.
+std::uint64_t piece_key(char what, doc::StoryRef story, const doc::BlockPath& path, std::size_t steps)
 {
     std::uint64_t h = 0xcbf29ce484222325ULL;
     const auto mix = [&](std::uint64_t v) {
@@ -1125,12 +1207,27 @@ std::uint64_t paragraph_piece(const layout::LineRun& run)
             v >>= 8;
         }
     };
-    mix(std::uint64_t(run.story.kind));
-    mix(run.story.id);
-    mix(run.path.size());
-    for (const std::uint32_t step : run.path)
-        mix(step);
+    mix(std::uint64_t(what));
+    mix(std::uint64_t(story.kind));
+    mix(story.id);
+    steps = std::min(steps, path.size());
+    mix(steps);
+    for (std::size_t i = 0; i < steps; ++i)
+        mix(path[i]);
     return h | 1;
+}
+
+}
+
+std::uint64_t paragraph_piece(const layout::LineRun& run) { return piece_key('p', run.story, run.path, run.path.size()); }
+
+// A body table's items have its index first.
+std::uint64_t table_piece(doc::StoryRef story, const doc::BlockPath& path) { return piece_key('t', story, path, 1); }
+
+// A list is the run of list paragraphs in one container: their path without the block index.
+std::uint64_t list_piece(doc::StoryRef story, const doc::BlockPath& path)
+{
+    return piece_key('l', story, path, path.empty() ? 0 : path.size() - 1);
 }
 
 

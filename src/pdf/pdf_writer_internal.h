@@ -123,7 +123,7 @@ struct DocumentMetadata {
 struct StructureKey {
     std::uint64_t order = 0;
     std::uint64_t piece = 0;
-    bool continues = false;
+    std::uint8_t continues = kPieceStarts;  // a PieceJoin
 };
 
 // Output pages [begin, end) written by the 2D library as a file of their own.
@@ -271,7 +271,7 @@ struct Writer {
     void draw_page(cairo_t* cr, const layout::LayoutPage& page, const ConvertedPage& converted, const PathMatrix& m);
     // Each body item's place in the page's reading order.
     [[nodiscard]] std::vector<std::uint32_t> reading_ranks(const layout::LayoutPage& page) const;
-    void top_element(std::uint32_t rank, std::uint64_t piece = 0, bool continues = false)
+    void top_element(std::uint32_t rank, std::uint64_t piece = 0, std::uint8_t continues = kPieceStarts)
     {
         structure_keys.push_back({std::uint64_t(page_index) << 32 | rank, piece, continues});
     }
@@ -281,9 +281,11 @@ struct Writer {
 // recorded (see Writer::structure_keys): by output page, each page's in the order opened.
 [[nodiscard]] std::vector<StructureKey> tree_order(std::vector<StructureKey> keys);
 
-// The paragraph a run of lines shows, as a key that is never 0: pieces of one paragraph on
-// several pages or in several columns share it.
+// The paragraph a run of lines shows, the table or the list at a block path, as keys that are never
+// 0: pieces of one on several pages or in several columns share it.
 [[nodiscard]] std::uint64_t paragraph_piece(const layout::LineRun& run);
+[[nodiscard]] std::uint64_t table_piece(doc::StoryRef story, const doc::BlockPath& path);
+[[nodiscard]] std::uint64_t list_piece(doc::StoryRef story, const doc::BlockPath& path);
 
 // A page's items as draw lists, made ahead of the drawing.
 ConvertedPage convert_page(const doc::Document& doc, const layout::LayoutPage& page, const PdfOptions& options);

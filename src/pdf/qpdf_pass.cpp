@@ -52,7 +52,8 @@ std::vector<std::size_t> tree_permutation(const std::vector<std::uint64_t>& keys
     return {};
 }
 
-std::vector<std::size_t> piece_targets(const std::vector<std::uint64_t>& pieces, const std::vector<bool>& continues)
+std::vector<std::size_t> piece_targets(const std::vector<std::uint64_t>& pieces,
+                                       const std::vector<std::uint8_t>& continues)
 {
     if (pieces.size() != continues.size())
         return {};
@@ -64,7 +65,10 @@ std::vector<std::size_t> piece_targets(const std::vector<std::uint64_t>& pieces,
         if (pieces[i] == 0)
             continue;
         const auto found = last.find(pieces[i]);
-        if (continues[i] && found != last.end()) {
+        const bool joins = found != last.end() &&
+                           (continues[i] == kPieceJoinsLast ||
+                            (continues[i] == kPieceJoinsAdjacent && i > 0 && pieces[i - 1] == pieces[i]));
+        if (joins) {
             targets[i] = found->second;
             merged = true;
         } else {

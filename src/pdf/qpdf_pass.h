@@ -21,12 +21,20 @@ struct PdfFinish {
     // One key per top-level structure element, in the order the file has them: the tree is put in
     // the order of the keys (a stable sort), unless the counts differ.
     std::vector<std::uint64_t> structure_order;
-    // Beside structure_order, per top-level element: the paragraph it shows a piece of (0 for
-    // none) and whether the piece continues one shown before. Each continuing piece is merged into
-    // the last element before it in reading order that shows the same paragraph, so that a
-    // paragraph broken over pages or columns reads as one element.
+    // Beside structure_order, per top-level element: the paragraph, table or list it shows a
+    // piece of (0 for none) and how the piece continues one shown before (PieceJoin), so that what
+    // the pages or columns broke reads as one element.
     std::vector<std::uint64_t> structure_pieces;
-    std::vector<bool> structure_continues;
+    std::vector<std::uint8_t> structure_continues;
+};
+
+// How a piece joins the pieces before it in reading order.
+enum PieceJoin : std::uint8_t {
+    kPieceStarts = 0,    // an element of its own
+    kPieceJoinsLast = 1,  // merged into the last element before it of the same piece
+    // merged into the element right before it when that is of the same piece: a list goes on
+    // over the page only when nothing came between its pieces
+    kPieceJoinsAdjacent = 2,
 };
 
 struct PdfFinishResult {
@@ -47,7 +55,7 @@ struct PdfFinishResult {
 // that order: the place of the element each is merged into, its own place for an element that
 // stays. Empty when nothing is merged or the lists' lengths differ.
 [[nodiscard]] std::vector<std::size_t> piece_targets(const std::vector<std::uint64_t>& pieces,
-                                                     const std::vector<bool>& continues);
+                                                     const std::vector<std::uint8_t>& continues);
 
 // `values` (given in the file's order) in the order `tree_permutation` gave; unchanged for an
 // empty permutation.

@@ -264,17 +264,17 @@ TEST_F(FinishedFile, APieceContinuingAParagraphJoinsItsElement)
     const auto input = bytes_of(broken_paragraph_pdf());
     struct Case {
         std::vector<std::uint64_t> pieces;
-        std::vector<bool> continues;
+        std::vector<std::uint8_t> continues;
         std::string tree;
     };
     const std::string apart = "P (block)\n  \"one two\"\nP (block)\n  \"three\"\n  Span (inline)\n    \"four\"\n"
                               "P (block)\n  \"five\"\n";
     const Case cases[] = {
-        {{7, 7, 9}, {false, true, false},
+        {{7, 7, 9}, {kPieceStarts, kPieceJoinsLast, kPieceStarts},
          "P (block)\n  \"one two\"\n  \"three\"\n  Span (inline)\n    \"four\"\nP (block)\n  \"five\"\n"},
-        {{7, 7, 9}, {false, false, false}, apart},  // the same paragraph drawn twice, not continued
-        {{7, 8, 9}, {false, true, false}, apart},   // a continuation of a paragraph not seen before
-        {{7, 7}, {false, true}, apart},             // counts that do not match the tree's
+        {{7, 7, 9}, {kPieceStarts, kPieceStarts, kPieceStarts}, apart},  // drawn twice, not continued
+        {{7, 8, 9}, {kPieceStarts, kPieceJoinsLast, kPieceStarts}, apart},  // nothing of it before
+        {{7, 7}, {kPieceStarts, kPieceJoinsLast}, apart},  // counts that do not match the tree's
     };
     for (const auto& c : cases) {
         PdfFinish finish;
@@ -283,7 +283,7 @@ TEST_F(FinishedFile, APieceContinuingAParagraphJoinsItsElement)
         finish.structure_continues = c.continues;
         for (const auto& [route, bytes] : {std::pair{"direct", finish_written_pdf(input, finish)},
                                            std::pair{"general", std::optional(finish_pdf(input, finish).bytes)}}) {
-            SCOPED_TRACE(std::string(route) + " " + std::to_string(c.pieces.size()) + (c.continues[1] ? " continued" : ""));
+            SCOPED_TRACE(std::string(route) + " " + std::to_string(c.pieces.size()) + (c.continues[1] ? " joined" : ""));
             ASSERT_TRUE(bytes && !bytes->empty());
             const std::string& path = keep(*bytes);
             const auto check = run_tool({"qpdf", "--check", path});
@@ -293,20 +293,23 @@ TEST_F(FinishedFile, APieceContinuingAParagraphJoinsItsElement)
     }
 }
 
-TEST(PieceTargets, EachContinuingPieceJoinsTheLastElementOfItsParagraph)
+TEST(PieceTargets, EachContinuingPieceJoinsTheElementBeforeItOfItsParagraphTableOrList)
 {
+    constexpr std::uint8_t S = kPieceStarts, L = kPieceJoinsLast, A = kPieceJoinsAdjacent;
     struct Case {
         std::vector<std::uint64_t> pieces;
-        std::vector<bool> continues;
+        std::vector<std::uint8_t> continues;
         std::vector<std::size_t> targets;
     };
     const Case cases[] = {
-        {{5, 5, 5}, {false, true, true}, {0, 0, 0}},                   // over three pages
-        {{5, 6, 5, 6}, {false, false, true, true}, {0, 1, 0, 1}},     // a note between the pieces
-        {{0, 0}, {false, true}, {}},                                   // elements of no paragraph
-        {{5, 5}, {false, false}, {}},                                  // nothing continues
-        {{5, 5, 5}, {false, true, false}, {0, 0, 2}},                  // a new start is its own element
-        {{5}, {false, true}, {}},                                      // lengths differ
+        {{5, 5, 5}, {S, L, L}, {0, 0, 0}},           // over three pages
+        {{5, 6, 5, 6}, {S, S, L, L}, {0, 1, 0, 1}},  // a note between the pieces
+        {{0, 0}, {S, L}, {}},                        // elements of no paragraph
+        {{5, 5}, {S, S}, {}},                        // nothing continues
+        {{5, 5, 5}, {S, L, S}, {0, 0, 2}},           // a new start is its own element
+        {{5}, {S, L}, {}},                           // lengths differ
+        {{5, 5, 5}, {S, A, A}, {0, 0, 0}},           // a list going on over two page breaks
+        {{5, 6, 5}, {S, S, A}, {}},                  // a paragraph between two lists of one container
     };
     for (const auto& c : cases)
         EXPECT_EQ(piece_targets(c.pieces, c.continues), c.targets);

@@ -6,6 +6,7 @@
 
 #include "doc/construct.h"
 #include "docx/read/read_docx.h"
+#include "formats/markdown/markdown_reader.h"
 #include "layout/layout_context.h"
 #include "layout/layout_options.h"
 #include "layout/page_driver.h"
@@ -131,6 +132,54 @@ TEST(StructureTags, AParagraphOverSeveralPagesIsOneElement)
         const std::string middle = text.substr(second, third - second);
         EXPECT_NE(middle.find("word0 "), std::string::npos);
         EXPECT_NE(middle.find("lastword"), std::string::npos) << "the last page's piece joins the element";
+        stdfs::remove(path);
+    }
+}
+
+// A table and a list that run over pages are one element each, with every row and item; a list
+// that starts after a paragraph is a list of its own.
+TEST(StructureTags, ATableAndAListOverSeveralPagesAreOneElementEach)
+{
+    std::string markdown = "Intro\n\n| Name | Count |\n|---|---|\n";
+    for (int i = 0; i < 120; ++i)
+        markdown += "| row" + std::to_string(i) + " | " + std::to_string(i) + " |\n";
+    markdown += "\nMiddle\n\n";
+    for (int i = 0; i < 120; ++i)
+        markdown += "- item" + std::to_string(i) + "\n";
+    markdown += "\nBetween\n\n- other one\n- other two\n";
+    const doc::Document document = formats::markdown::read_markdown(markdown);
+    layout::LayoutContext context;
+    layout::DocLayout laid_out;
+    layout::layout_document(laid_out, document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
+    ASSERT_GE(laid_out.pages.size(), 4U);
+    for (const std::uint8_t writers : {std::uint8_t(1), std::uint8_t(3)}) {
+        SCOPED_TRACE(int(writers));
+        pdf::PdfOptions options;
+        options.tagged = true;
+        options.writers = writers;
+        auto out = pdf::write_pdf(document, laid_out, options);
+        ASSERT_TRUE(out);
+        const auto path = (stdfs::path(testing::TempDir()) /
+                           ("structure_tags_table_" + std::to_string(writers) + "_" + std::to_string(::getpid()) + ".pdf"))
+                              .string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
+        EXPECT_EQ(pdf::tools::run_tool({"qpdf", "--check", path}).status, 0);
+        const std::string tree = pdf::tools::run_tool({"pdfinfo", "-struct", path}).out;
+        std::string top;
+        std::size_t rows = 0, items = 0;
+        for (std::size_t at = 0; at < tree.size();) {
+            const std::size_t end = std::min(tree.find('\n', at), tree.size());
+            const std::string line = tree.substr(at, end - at);
+            if (!line.empty() && line[0] != ' ')
+                top += line + "\n";
+            rows += line == "  TR";
+            items += line == "  LI (block)";
+            at = end + 1;
+        }
+        EXPECT_EQ(top, "P (block)\nTable (block)\nP (block)\nL (block)\nP (block)\nL (block)\n");
+        EXPECT_EQ(rows, 121U) << "the heading row and every row under the one table";
+        EXPECT_EQ(items, 122U);
         stdfs::remove(path);
     }
 }
