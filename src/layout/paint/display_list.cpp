@@ -326,12 +326,17 @@ void append_change_bars(const doc::Document& doc, const LayoutPage& page, const 
             }
         }
         // Which font runs are tracked changes, once per item rather than once per cluster; bytes,
-        // as the line scan below reads one per cluster.
+        // as the line scan below reads one per cluster. A deletion counts without glyphs: shown in
+        // a balloon, it leaves its line with none.
+        constexpr std::uint8_t kShownChange = 1, kDeletion = 2;
         std::vector<std::uint8_t> tracked_run(para.run_metrics.size(), 0);
         bool any_tracked = false;
         for (std::size_t r = 0; r < para.run_metrics.size(); ++r) {
             const RunStyleRef& style = para.run_metrics[r].style;
-            tracked_run[r] = style && ((ins_del && (style->ins || style->del)) || (formatting && style->fmt)) ? 1 : 0;
+            tracked_run[r] = !style                                                       ? 0
+                             : ins_del && style->del                                     ? kDeletion
+                             : (ins_del && style->ins) || (formatting && style->fmt) ? kShownChange
+                                                                                         : 0;
             any_tracked = any_tracked || tracked_run[r] != 0;
         }
         if (!whole && !mark_line && !any_tracked)
@@ -348,7 +353,8 @@ void append_change_bars(const doc::Document& doc, const LayoutPage& page, const 
                 const std::size_t stop = std::min(line.end_cluster, para.clusters.size());
                 for (std::size_t c = line.first_cluster; c < stop; ++c) {
                     const Cluster& cluster = para.clusters[c];
-                    if (cluster.run < runs && tracked_run[cluster.run] != 0 && cluster.glyph_end > cluster.glyph_start) {
+                    const std::uint8_t kind = cluster.run < runs ? tracked_run[cluster.run] : 0;
+                    if (kind == kDeletion || (kind == kShownChange && cluster.glyph_end > cluster.glyph_start)) {
                         bar = true;
                         break;
                     }

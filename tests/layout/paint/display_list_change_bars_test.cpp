@@ -68,5 +68,38 @@ TEST(DisplayList, ChangeBarsSitOutsideTheText)
     EXPECT_TRUE(items_of<Line>(plain).empty());
 }
 
+// A deletion shown in a balloon leaves the line without its text, but the line still changed.
+TEST(DisplayList, ALineWhoseDeletionWentToABalloonKeepsItsChangeBar)
+{
+    std::vector<doc::Revision> revs(1);
+    revs[0].author = "Ann";
+    doc::Document doc = document_with(doc::paragraph_from_text("ab cd", {}), revs);
+    for (const bool deletion : {true, false}) {
+        SCOPED_TRACE(deletion ? "deletion" : "hidden insertion");
+        RunStyle tracked = plain_style();
+        if (deletion)
+            tracked.del = 0;
+        else
+            tracked.ins = 0, tracked.hidden = true;
+        auto para = synthetic_para("ab cd", {{3, plain_style()}, {2, tracked}}, {{3}, {5, LineEnd::ParagraphEnd}});
+        // The layout gives hidden text clusters without glyphs.
+        for (Cluster& c : para->clusters) {
+            if (c.start >= 3)
+                c.glyph_end = c.glyph_start;
+        }
+        LayoutPage page = letter_page(3);
+        page.body.push_back(PageItem(line_run(para, {0}, {72, 200}, 0, 2)));
+        const DrawList drawn = page_overlay_items(doc, page, {});
+        auto bars = items_of<Line>(drawn);
+        bars.erase(std::remove_if(bars.begin(), bars.end(), [](const Line* l) { return l->x0 != l->x1; }), bars.end());
+        if (!deletion) {
+            EXPECT_TRUE(bars.empty()) << "hidden text that is not shown as changed marks nothing";
+            continue;
+        }
+        ASSERT_EQ(bars.size(), 1u);
+        EXPECT_FLOAT_EQ(bars[0]->y0, 200 + fixture::kLineHeight);
+    }
+}
+
 }
 }
