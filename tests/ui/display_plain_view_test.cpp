@@ -9,9 +9,11 @@
 #include "engine/layout_caret_geometry.h"
 #include "ui/canvas/plain_view.h"
 #include "ui/frame/desktop_app.h"
+#include "ui/i18n/drawn_texts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace calvera::ui {
@@ -42,6 +44,13 @@ TEST_F(PlainViewWindow, OneColumnAtTheWindowsWidthThatTakesClicks)
     run("caret.docStart");
     CapturedFrame frame = settle_until([&] { return app->state.canvas.layout->pages.size() == 1; });
     keep_screenshot(frame, "plain-view.png");
+    // The status bar has no pages to count in Plain view: the caret's line and column instead.
+    const std::vector<std::string> texts = last_drawn_texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Ln 1, Col 1"), texts.end());
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.starts_with("624 words \xC2\xB7 ") && t.ends_with(" characters");
+    }));
+    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("Page "); }));
 
     ASSERT_EQ(app->state.page_screen_rects.size(), 1u);
     const Rect column = app->state.page_screen_rects[0];

@@ -136,5 +136,49 @@ TEST(PlainView, ANewColumnKeepsTheTextAtTheTopOfTheView)
     EXPECT_GT(state.canvas.scroll_offset.y, 1200) << "a narrower column is longer";
 }
 
+// The status texts of Plain view: the body's words and characters, and the caret's line among
+// the body's laid-out lines with its column in grapheme clusters ("-" off the body).
+TEST(PlainView, TheStatusTextsCountWordsAndPlaceTheCaretByLineAndColumn)
+{
+    // Two wrapped paragraphs, then short ones with a combining mark and with vowel marks.
+    AppState state = state_with_paragraphs(2);
+    for (const std::string_view text : {"cafe\xCC\x81 noir", "\xD9\x83\xD9\x8E\xD8\xAA\xD9\x8E\xD8\xA8\xD9\x8E"}) {
+        ASSERT_TRUE(engine::execute(state.session, "caret.docEnd", json::Value::object()));
+        ASSERT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", std::string(text)}})));
+        ASSERT_TRUE(engine::execute(state.session, "text.newParagraph", json::Value::object()));
+    }
+    ASSERT_TRUE(engine::execute(state.session, "view.plainView", json::Value::object()));
+    canvas_update(state, kArea, {}, 16);
+    const layout::DocLayout& laid_out = *state.canvas.layout;
+    std::uint64_t wrapped = 0;  // the lines of the two long paragraphs
+    for (const layout::PageItem& item : laid_out.pages.at(0).body) {
+        if (const auto* run = item.get_if<layout::LineRun>(); run && run->path.at(0) < 2)
+            wrapped += run->end_line - run->first_line;
+    }
+    ASSERT_GT(wrapped, 2u);
+    const auto at = [&](std::uint32_t block, std::uint64_t off) {
+        return caret_line_and_column(state.session.document, laid_out, doc::Pos{doc::StoryRef::body(), {block}, off});
+    };
+    using LineColumn = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
+    EXPECT_EQ(at(0, 0), (LineColumn{{1, 1}}));
+    EXPECT_EQ(at(2, 0), (LineColumn{{wrapped + 1, 1}}));
+    EXPECT_EQ(at(2, 6), (LineColumn{{wrapped + 1, 5}})) << "e and its accent are one cluster";
+    EXPECT_EQ(at(3, 12), (LineColumn{{wrapped + 2, 4}})) << "each letter with its vowel mark is one";
+    EXPECT_EQ(at(1, 5), (LineColumn{{at(1, 0)->first, 6}}));
+    EXPECT_EQ(caret_line_and_column(state.session.document, laid_out,
+                                    doc::Pos{doc::StoryRef::part(1), {0}, 0}),
+              std::nullopt);
+
+    const doc::Pos after_cafe{doc::StoryRef::body(), {2}, 6};
+    state.session.selection = engine::Selection{after_cafe, after_cafe};
+    EXPECT_EQ(plain_caret_position_text(state), "Ln " + std::to_string(wrapped + 1) + ", Col 5");
+    // Two long paragraphs of 4 × 15 words, then "café noir" and the Arabic word.
+    EXPECT_EQ(plain_word_count_text(state).substr(0, 10), "123 words ");
+    ASSERT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "x"}})));
+    EXPECT_EQ(plain_word_count_text(state).substr(0, 10), "123 words ") << "a letter inside a word";
+    EXPECT_EQ(plain_caret_position_text(state), "Ln " + std::to_string(wrapped + 1) + ", Col 6")
+        << "the caret moved on with the typing";
+}
+
 }
 }

@@ -1,11 +1,21 @@
 #include "ui/canvas/plain_view.h"
 
+#include "base/utf8.h"
 #include "doc/props/resolve.h"
+#include "doc/construct.h"
+#include "doc/paragraph.h"
+#include "doc/story.h"
+#include "doc/text/segmentation.h"
+#include "engine/layout_caret_geometry.h"
 #include "engine/session.h"
+#include "layout/doc_layout.h"
 #include "ui/frame/app_state.h"
+#include "ui/i18n/i18n.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace calvera::ui {
@@ -136,6 +146,84 @@ PagePlacement plain_view_placement(float plain_zoom, std::span<const PageBox> pa
     out.content_width = std::max(width, left + column_width);
     out.content_height = std::max(height, column_height);
     return out;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>>
+caret_line_and_column(const doc::Document& document, const layout::DocLayout& laid_out, const doc::Pos& caret)
+{
+    // Counting stops here: a column past it says no more.
+    constexpr std::uint64_t kMaxColumn = 999999;
+    if (!caret.story.is_body())
+        return std::nullopt;
+    const doc::Paragraph* paragraph = doc::paragraph_at(document, caret.story, caret.path);
+    std::uint64_t lines_before = 0;
+    for (const layout::LayoutPage& page : laid_out.pages) {
+        for (const layout::PageItem& item : page.body) {
+            const auto* run = std::get_if<layout::LineRun>(&item.value);
+            if (!run || !run->story.is_body() || !run->para)
+                continue;
+            const std::size_t end = std::min<std::size_t>(run->end_line, run->para->lines.size());
+            if (run->path != caret.path || !paragraph) {
+                lines_before += end > run->first_line ? end - run->first_line : 0;
+                continue;
+            }
+            for (std::size_t i = run->first_line; i < end; ++i) {
+                const layout::LayoutLine& line = run->para->lines[i];
+                // The caret at a wrap belongs to the line it starts; at the paragraph's end, to the last.
+                const bool last = i + 1 == run->para->lines.size();
+                if (caret.off < line.start || (caret.off >= line.end && !(last && caret.off == line.end))) {
+                    ++lines_before;
+                    continue;
+                }
+                const std::string_view text = paragraph->text();
+                const std::size_t from = std::min(line.start, text.size());
+                const std::size_t to = std::min<std::size_t>(caret.off, text.size());
+                // One boundary where each cluster before the caret begins.
+                const std::uint64_t column =
+                    1 + (to > from ? doc::grapheme_boundaries(text.substr(from, to - from)).size() : 0);
+                return std::pair{lines_before + 1, std::min(column, kMaxColumn)};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::string plain_word_count_text(AppState& state)
+{
+    engine::Session& session = state.session;
+    PlainViewMemory::Counts& counts = state.canvas.plain.counts;
+    if (counts.session != &session || counts.generation != session.generation || counts.revision != session.revision) {
+        counts = {&session, session.generation, session.revision,
+                  doc::story_word_count(session.document, doc::StoryRef::body()), 0};
+        // Characters with spaces, as the status bar counts them: every character but the paragraph marks.
+        const std::string text =
+            doc::story_plain_text(session.document, doc::StoryRef::body(), doc::PlainTextMode::Visible);
+        for (std::size_t i = 0; i < text.size();) {
+            const auto d = base::utf8::decode(text, i);
+            i += std::max<std::size_t>(d.length, 1);
+            counts.characters += d.scalar != '\n' ? 1 : 0;
+        }
+    }
+    const std::string words = std::to_string(counts.words), characters = std::to_string(counts.characters);
+    const std::array<FillArgument, 2> args{FillArgument{"words", words}, FillArgument{"chars", characters}};
+    return tr_fill(tr("{words} words \xC2\xB7 {chars} characters"), args);
+}
+
+std::string plain_caret_position_text(AppState& state)
+{
+    engine::Session& session = state.session;
+    const layout::SharedDocLayout laid_out = engine::session_layout(session);
+    PlainViewMemory::CaretLine& cached = state.canvas.plain.caret_line;
+    const doc::Pos& caret = session.selection.focus;
+    if (cached.layout != laid_out.get() || cached.generation != session.generation ||
+        cached.revision != session.revision || !(cached.caret == caret)) {
+        cached = {laid_out.get(), session.generation, session.revision, caret,
+                  laid_out ? caret_line_and_column(session.document, *laid_out, caret) : std::nullopt};
+    }
+    const std::string line = cached.line_column ? std::to_string(cached.line_column->first) : "-";
+    const std::string column = cached.line_column ? std::to_string(cached.line_column->second) : "-";
+    const std::array<FillArgument, 2> args{FillArgument{"line", line}, FillArgument{"col", column}};
+    return tr_fill(tr("Ln {line}, Col {col}"), args);
 }
 
 }

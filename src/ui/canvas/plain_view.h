@@ -35,6 +35,18 @@ struct PlainViewMemory {
     std::uint64_t relayouts = 0;
     // The text at the top of the view before the column changed, brought back to the top after.
     std::optional<doc::Pos> top_text;
+    // The status texts' counts, made anew only when the document, its layout or the caret changed.
+    struct Counts {
+        const void* session = nullptr;
+        std::uint64_t generation = 0, revision = 0;
+        std::uint64_t words = 0, characters = 0;
+    } counts;
+    struct CaretLine {
+        const void* layout = nullptr;
+        std::uint64_t generation = 0, revision = 0;
+        doc::Pos caret;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> line_column;
+    } caret_line;
 };
 
 // Screen points per page point in Plain view: its own zoom (0.25 to 5; 1 when not finite) × 4/3.
@@ -57,6 +69,16 @@ bool plain_view_wrap(AppState& state, float viewport_width, float viewport_heigh
 // After the layout of the new column is read: scrolls the text that was at the top of the view
 // back there.
 void plain_view_keep_top(AppState& state);
+
+// Plain view has no pages to count: the status bar says "{words} words · {chars} characters" of
+// the body, and "Ln {line}, Col {col}" for the caret.
+[[nodiscard]] std::string plain_word_count_text(AppState& state);
+[[nodiscard]] std::string plain_caret_position_text(AppState& state);
+
+// The caret's line among the body's laid-out lines and its column among the line's grapheme
+// clusters, both from 1; none when the caret is outside the body or on no laid-out line.
+[[nodiscard]] std::optional<std::pair<std::uint64_t, std::uint64_t>>
+caret_line_and_column(const doc::Document& document, const layout::DocLayout& laid_out, const doc::Pos& caret);
 
 // The one page of Plain view at its scale, centred in the viewport, from the top.
 [[nodiscard]] PagePlacement plain_view_placement(float plain_zoom, std::span<const PageBox> pages, float width,

@@ -5,6 +5,7 @@
 #include "doc/story.h"
 #include "engine/layout_caret_geometry.h"
 #include "engine/selection.h"
+#include "ui/canvas/plain_view.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/i18n/drawn_texts.h"
@@ -207,11 +208,17 @@ void draw_status_bar(AppState& state, float width, float height)
     const std::string zoom_text = std::to_string(std::lround(session.view.zoom * 100.0)) + "%";
 
     std::vector<Item> near_items;
-    near_items.push_back(text_item("status.page", tr_fill(tr("Page {page} of {pages}"), page_args), rtl));
+    // Plain view has no pages: the caret's line and column stand in their place.
+    if (plain)
+        near_items.push_back(text_item("status.position", plain_caret_position_text(state), rtl));
+    else
+        near_items.push_back(text_item("status.page", tr_fill(tr("Page {page} of {pages}"), page_args), rtl));
     // A selection counts its own words beside the body's; a lone picture or object has none to count.
     const std::uint64_t selected =
         session.selection.collapsed() ? 0 : doc::count_words(engine::selected_text(session));
-    if (selected > 0) {
+    if (plain && selected == 0) {
+        near_items.push_back(text_item("status.words", plain_word_count_text(state), rtl));
+    } else if (selected > 0) {
         const std::string selected_words = std::to_string(selected);
         const std::array<FillArgument, 2> selected_args{FillArgument{"selected", selected_words},
                                                         FillArgument{"words", words}};
