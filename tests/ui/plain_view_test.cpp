@@ -69,7 +69,13 @@ TEST(PlainView, TheDocumentIsOneEndlessColumnAtTheWindowsWidth)
     ASSERT_EQ(state.page_screen_rects.size(), 1u);
     const Rect& column = state.page_screen_rects[0];
     const float view_width = kArea.width() - kScrollBarAllowance;
-    EXPECT_NEAR(column.min.x - kArea.min.x, (view_width - column.width()) / 2, 0.5f) << "centred";
+    EXPECT_NEAR(column.min.x - kArea.min.x - kScrollBarAllowance, (view_width - column.width()) / 2, 0.5f)
+        << "centred in the view beside the scroll bar";
+    // The view's scroll bar stands at its left.
+    ASSERT_TRUE(state.canvas.vertical_bar);
+    EXPECT_EQ(state.canvas.vertical_bar->track.min.x, kArea.min.x);
+    EXPECT_EQ(state.canvas.vertical_bar->track.max.x, kArea.min.x + kScrollBarAllowance);
+    EXPECT_EQ(state.canvas.view_rect->min.x, kArea.min.x + kScrollBarAllowance);
     EXPECT_NEAR(column.width(), wrap.width * plain_view_scale(1), 0.5f);
     EXPECT_EQ(markup_margin_width(state), 0) << "no balloons in Plain view";
 
@@ -83,6 +89,8 @@ TEST(PlainView, TheDocumentIsOneEndlessColumnAtTheWindowsWidth)
     ASSERT_TRUE(engine::execute(state.session, "view.printLayout", json::Value::object()));
     canvas_update(state, kArea, {}, 48);
     EXPECT_GT(state.canvas.layout->pages.size(), 1u);
+    ASSERT_TRUE(state.canvas.vertical_bar);
+    EXPECT_EQ(state.canvas.vertical_bar->track.max.x, kArea.max.x) << "the pages' bar is at the right";
 }
 
 TEST(PlainView, AResizeWaitsToSettleAndANewLineLengthDoesNot)

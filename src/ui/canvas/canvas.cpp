@@ -702,7 +702,11 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     // Pages wider than the view leave room under them for the horizontal bar.
     if (canvas.placement.content_width > view_width + 0.5f)
         view_height = std::max(area.height() - kScrollBarAllowance, 1.0f);
-    const Rect viewport{area.min, Point2{area.min.x + view_width, area.min.y + view_height}};
+    // Plain view keeps its vertical bar at the left of the view, the other views at the right.
+    const bool plain_view = state.session.view.mode == engine::ViewMode::Plain && !state.session.view.readMode;
+    const float left_bar = plain_view ? kScrollBarAllowance : 0.0f;
+    const Rect viewport{{area.min.x + left_bar, area.min.y},
+                        Point2{area.min.x + left_bar + view_width, area.min.y + view_height}};
     const float scale = canvas.placement.scale;
     if (std::abs(scale - canvas.scale) > 1e-6f)
         changed = true;
@@ -799,14 +803,15 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     state.page_screen_rects.reserve(placed.size());
     for (const Rect& r : placed)
         state.page_screen_rects.push_back(
-            moved(r, area.min.x - canvas.scroll_offset.x, area.min.y - canvas.scroll_offset.y));
+            moved(r, viewport.min.x - canvas.scroll_offset.x, area.min.y - canvas.scroll_offset.y));
     state.canvas_rect = area;
     canvas.view_rect = viewport;
-    canvas.vertical_bar = make_scroll_bar(
-        true, Rect{{viewport.max.x, area.min.y}, {area.max.x, viewport.max.y}}, view_height,
-        canvas.placement.content_height, canvas.scroll_offset.y);
+    const Rect vertical_track = plain_view ? Rect{{area.min.x, area.min.y}, {viewport.min.x, viewport.max.y}}
+                                           : Rect{{viewport.max.x, area.min.y}, {area.max.x, viewport.max.y}};
+    canvas.vertical_bar = make_scroll_bar(true, vertical_track, view_height, canvas.placement.content_height,
+                                          canvas.scroll_offset.y);
     canvas.horizontal_bar = make_scroll_bar(
-        false, Rect{{area.min.x, viewport.max.y}, {viewport.max.x, area.max.y}}, view_width,
+        false, Rect{{viewport.min.x, viewport.max.y}, {viewport.max.x, area.max.y}}, view_width,
         canvas.placement.content_width, canvas.scroll_offset.x);
     if (!canvas.vertical_bar && !canvas.horizontal_bar)
         canvas.bar_drag.reset();
