@@ -7,8 +7,13 @@
 #include "engine/cmd/objects/ink_strokes.h"
 #include "engine/executor.h"
 #include "ui/frame/desktop_app.h"
+#include "ui/i18n/drawn_texts.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace calvera::ui {
 namespace {
@@ -68,6 +73,56 @@ TEST_F(InkWindow, APenDragBecomesAStrokeAndTheLassoDeletesIt)
     control("ui.key", json::Value::object({{"key", "Delete"}}));
     frame = settle();
     EXPECT_TRUE(engine::ink_strokes_in_drawing_order(session()).empty());
+}
+
+// Ink Replay draws the strokes again in the order they were drawn, with its bar at the foot of the
+// canvas; its close button and Escape end it.
+TEST_F(InkWindow, InkReplayPlaysTheStrokesBackWithItsBar)
+{
+    control("ui.focus");
+    run("text.insert", json::Value::object({{"text", "Ink to play back"}}));
+    (void)settle();
+    run("draw.pen");
+    for (const float y : {0.3f, 0.4f}) {
+        const Point2 from = on_page(0.25f, y);
+        pointer("ui.press", from);
+        for (int i = 1; i <= 6; ++i)
+            pointer("ui.move", {from.x + 40.0f * i, from.y + (i % 2 ? 10.0f : -10.0f)});
+        pointer("ui.release", {from.x + 240, from.y});
+        (void)settle();
+    }
+    ASSERT_EQ(engine::ink_strokes_in_drawing_order(session()).size(), 2u);
+    run("draw.select");
+    run("draw.replay", json::Value::object({{"value", true}}));
+    CapturedFrame frame = settle();
+    keep_screenshot(frame, "ink-replay-start.png");
+    ASSERT_TRUE(app->state.canvas.ink_replay);
+    ASSERT_TRUE(widget("ink_replay.bar")) << "the bar shows while the replay runs";
+    const Rect bar = widget("ink_replay.bar")->rect;
+    const Rect canvas = *app->state.canvas_rect;
+    EXPECT_NEAR((bar.min.x + bar.max.x) / 2, (canvas.min.x + canvas.max.x) / 2, 1) << "centred";
+    EXPECT_NEAR(bar.max.y, canvas.max.y - 18, 1);
+    EXPECT_TRUE(widget("ink_replay.pause")) << "it plays from the start";
+    // The replay runs on by itself, frame after frame, to its end.
+    frame = settle_until([&] { return app->state.canvas.ink_replay && !app->state.canvas.ink_replay->playing; });
+    keep_screenshot(frame, "ink-replay-end.png");
+    const std::vector<std::string> texts = last_drawn_texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Stroke 2 of 2"), texts.end());
+    ASSERT_TRUE(widget("ink_replay.play")) << "at the end it waits to play again";
+    frame = click_widget("ink_replay.rewind");
+    EXPECT_LT(app->state.canvas.ink_replay->clock, 0.2f);
+    frame = click_widget("ink_replay.close");
+    EXPECT_FALSE(session().view.draw.replaying);
+    EXPECT_FALSE(app->state.canvas.ink_replay);
+    EXPECT_FALSE(widget("ink_replay.bar"));
+
+    run("draw.replay", json::Value::object({{"value", true}}));
+    (void)settle();
+    ASSERT_TRUE(widget("ink_replay.bar"));
+    control("ui.key", json::Value::object({{"key", "Escape"}}));
+    (void)settle();
+    EXPECT_FALSE(session().view.draw.replaying);
+    EXPECT_FALSE(widget("ink_replay.bar"));
 }
 
 }

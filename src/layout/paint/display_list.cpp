@@ -138,8 +138,10 @@ Spin spin_of(const doc::Float& placement) { return {placement.rot, placement.fli
 // A model object drawn into its frame as the page draws its page item today. Group members are
 // placed in the group's child space and scaled into its frame; a member hidden by its own flag is
 // left out.
+bool is_ink(const doc::Shared<doc::Freeform>& freeform) { return freeform && freeform->ink.has_value(); }
+
 void paint_object(const doc::Document& doc, const doc::InlineObject& object, const layout::Rect& frame, float opacity,
-                  DrawList& out)
+                  DrawList& out, bool hide_ink)
 {
     const auto alt_of = [](const std::string& alt) { return alt.empty() ? base::OptStr() : base::OptStr(alt); };
     std::visit(base::overloaded{
@@ -152,6 +154,8 @@ void paint_object(const doc::Document& doc, const doc::InlineObject& object, con
                            push_placeholder(frame, spin_of(graphic.placement), alt_of(graphic.alt), opacity, out);
                    },
                    [&](const doc::InlineObject::Shape& shape) {
+                       if (hide_ink && is_ink(shape.freeform))
+                           return;
                        if (shape.kind == doc::ShapeKind::Freeform && shape.freeform &&
                            paint_freeform(*shape.freeform, shape.fill, shape.stroke, shape.stroke_width,
                                           spin_of(shape.placement), frame, opacity, out))
@@ -183,7 +187,7 @@ void paint_object(const doc::Document& doc, const doc::InlineObject& object, con
                                        paint_object(doc, child.obj,
                                                     {box.x + child.x * sx, box.y + child.y * sy, member.w * sx,
                                                      member.h * sy},
-                                                    opacity, clip.children);
+                                                    opacity, clip.children, hide_ink);
                                    }
                                },
                                child.obj.value);
@@ -441,7 +445,10 @@ void convert_page_item(const doc::Document& doc, const PageItem& item, const Pag
                    [&](const PictureBox& box) {
                        paint_picture_media(box.media, box.crop, box.transform, box.rect, opacity, out);
                    },
-                   [&](const ShapeBox& box) { paint_shape_box(box, opacity, out); },
+                   [&](const ShapeBox& box) {
+                       if (!(options.hide_ink && is_ink(box.freeform)))
+                           paint_shape_box(box, opacity, out);
+                   },
                    [&](const GraphicBox& box) {
                        if (box.graphic)
                            paint_graphic(drawing_default_family(doc), *box.graphic,

@@ -312,6 +312,8 @@ struct PageDrawOptions {
     bool proofing_marks = false;
     std::optional<TypingExclusion> typing_exclusion;
     bool equation_placeholders = false;
+    // Ink strokes stay off the page: the view hides ink, or Ink Replay draws the strokes itself.
+    bool hide_ink = false;
 
     // The marks in force, show_all_marks applied.
     [[nodiscard]] FormattingMarks effective_marks() const;

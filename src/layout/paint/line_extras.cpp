@@ -262,7 +262,7 @@ void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
             // Shapes and groups in a line are drawn as the page draws them.
             if (std::holds_alternative<IO::Shape>(object->value) || std::holds_alternative<IO::Group>(object->value)) {
                 paint_object(ctx.source.doc, *object, object_frame_rect(object, x, bottom, width, height), ctx.opacity,
-                             ctx.out);
+                             ctx.out, ctx.options.hide_ink);
                 continue;
             }
             if (const auto* graphic = std::get_if<IO::Graphic>(&object->value); graphic && graphic->graphic) {

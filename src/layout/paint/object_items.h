@@ -23,8 +23,12 @@ namespace calvera::layout::paint {
 
 // A model object drawn into its frame: pictures, drawings, shapes by their kind and colours, and
 // groups with their members scaled from the group's child space, turned and mirrored with it.
+// With `hide_ink`, ink strokes among them are left out.
 void paint_object(const doc::Document& doc, const doc::InlineObject& object, const layout::Rect& frame, float opacity,
-                  DrawList& out);
+                  DrawList& out, bool hide_ink = false);
+
+// A freeform that is an ink stroke.
+[[nodiscard]] bool is_ink(const doc::Shared<doc::Freeform>& freeform);
 
 // The family a drawing's text takes when its item names none: the document's default.
 [[nodiscard]] std::string_view drawing_default_family(const doc::Document& doc);

@@ -14,6 +14,7 @@
 #include "ui/canvas/canvas_placement.h"
 #include "ui/canvas/canvas_pointer.h"
 #include "ui/canvas/canvas_scrollbars.h"
+#include "ui/canvas/ink_replay.h"
 #include "ui/canvas/ink_tools.h"
 #include "ui/canvas/object_handles.h"
 #include "ui/canvas/plain_view.h"
@@ -139,6 +140,8 @@ struct CanvasState {
     PlainViewMemory plain;
     // The stroke, lasso or erasing drag of the drawing tools.
     InkState ink;
+    // Ink Replay's timeline while the replay is shown.
+    std::optional<InkReplay> ink_replay;
     double caret_epoch_ms = 0;  // the blink restarts here after every change
     // Keys or text, and pointer buttons, came in this frame: the caret's glide asks.
     bool keyboard_input = false;

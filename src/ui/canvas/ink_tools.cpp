@@ -325,6 +325,7 @@ bool ink_key(AppState& state, const KeyEvent& key)
         return false;
     const std::string_view name = key.key.name;
     if (name == "Escape" && state.session.view.draw.replaying) {
+        state.canvas.ink_replay.reset();
         (void)run(state, "draw.replay", json::Value::object({{"value", false}}));
         return true;
     }
@@ -350,6 +351,7 @@ void paint_ink_overlay(AppState& state, void* draw_list)
     const ImU32 accent = current_palette(state).accent;
     const std::size_t pages = std::min(state.page_screen_rects.size(), state.canvas.pages.size());
 
+    paint_ink_replay(state, draw_list);
     if (const auto* loop = std::get_if<InkLassoLoop>(&ink.lasso); loop && loop->page < pages) {
         std::vector<ImVec2> points;
         for (const Point2& p : loop->points) {

@@ -29,6 +29,7 @@ CanvasMarkup canvas_markup(const engine::Session& session)
     out.options.changedLines = static_cast<layout::paint::ChangeBarPosition>(o.changedLines);
     out.options.changedLinesColor = o.changedLinesColor;
     out.options.trackFormatting = o.trackFormatting;
+    out.hide_ink = session.view.hideInk || session.view.draw.replaying || (out.show && !o.ink);
     return out;
 }
 
@@ -42,6 +43,7 @@ const PageDrawing& refresh_page_drawing(std::vector<PageDrawing>& page_drawings,
     // Commented text is shaded and changes are marked on screen as the view's markup says.
     options.show_markup = markup.show;
     options.markup = markup.options;
+    options.hide_ink = markup.hide_ink;
     // The view's layout carries marks only while spelling is checked as you type.
     options.proofing_marks = true;
     // Reading colours are the document's own choice and only ever drawn on screen.

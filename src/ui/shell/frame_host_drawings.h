@@ -54,6 +54,8 @@ struct PageTile {
 struct CanvasMarkup {
     bool show = true;
     layout::paint::MarkupOptions options;
+    // Hide Ink, markup without ink, or Ink Replay, which draws the strokes itself.
+    bool hide_ink = false;
 };
 [[nodiscard]] CanvasMarkup canvas_markup(const engine::Session& session);
 

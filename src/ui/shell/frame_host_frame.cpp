@@ -6,6 +6,7 @@
 #include "ui/canvas/balloons.h"
 #include "ui/canvas/content_controls.h"
 #include "ui/canvas/context_menu.h"
+#include "ui/canvas/ink_replay.h"
 #include "ui/canvas/mini_toolbar.h"
 #include "ui/canvas/read_mode.h"
 #include "ui/canvas/ruler.h"
@@ -358,6 +359,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         }
         // A press on a comment balloon is the balloon's, not the page's under it.
         balloon_pointer_events(app.state, fed);
+        if (ink_replay_tick(app.state, input.now_ms))
+            result.requests.repaint_after = Clock::duration::zero();
         // The rulers take their bands off the canvas area; the pages have the rest.
         if (canvas_update(app.state, canvas_area_beside_rulers(app.state, area), fed, input.now_ms))
             result.requests.repaint_after = Clock::duration::zero();
@@ -365,6 +368,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         if (draw_markup_balloons(app.state))
             result.requests.repaint_after = Clock::duration::zero();
         draw_read_mode_bar(app.state);
+        if (draw_ink_replay_bar(app.state))
+            result.requests.repaint_after = Clock::duration::zero();
         draw_canvas_rulers(app.state, area, fed);
         draw_mini_toolbar(app.state, fed);
         draw_canvas_context_menu(app.state, fed);

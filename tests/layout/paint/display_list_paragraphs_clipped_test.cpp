@@ -1,4 +1,5 @@
 #include "layout/paint/display_list.h"
+#include "layout/paint/object_items.h"
 
 #include "display_list_fixtures.h"
 
@@ -35,6 +36,56 @@ TEST(DisplayList, ParagraphsOfAClippedCellAreClipped)
 
     EXPECT_FALSE(clipped_cell_of_item(PageItem(Fill{})).has_value());
     EXPECT_EQ(clipped_cell_of_item(PageItem(outer))->path, (doc::BlockPath{0, 0, 0}));
+}
+
+// Hidden ink leaves the ink strokes off the page, floating or in a drawing canvas, and keeps every
+// other freeform shape.
+TEST(DisplayList, HiddenInkLeavesOnlyTheStrokesOut)
+{
+    doc::Document doc;
+    const auto freeform = [](std::optional<doc::InkTool> ink) {
+        doc::Freeform f;
+        f.w = 10;
+        f.h = 10;
+        f.paths = {doc::FreePath{{{0, 0}, {10, 10}}, false}};
+        f.ink = ink;
+        return doc::Shared<doc::Freeform>(std::move(f));
+    };
+    ShapeBox stroke;
+    stroke.rect = {100, 100, 40, 20};
+    stroke.kind = doc::ShapeKind::Freeform;
+    stroke.stroke = doc::Rgb{0, 0, 0};
+    stroke.stroke_width = 1;
+    stroke.freeform = freeform(doc::InkTool::Pen);
+    ShapeBox drawn_shape = stroke;
+    drawn_shape.freeform = freeform(std::nullopt);
+    doc::InlineObject::Shape member;
+    member.kind = doc::ShapeKind::Freeform;
+    member.stroke = doc::Rgb{0, 0, 0};
+    member.stroke_width = 1;
+    member.freeform = freeform(doc::InkTool::Highlighter);
+    member.w = 10;
+    member.h = 10;
+    doc::InlineObject::Group canvas;
+    canvas.ch_w = 10;
+    canvas.ch_h = 10;
+    canvas.children.push_back(doc::GroupChild{0, 0, doc::InlineObject{member}});
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide);
+        PageDrawOptions options;
+        options.hide_ink = hide;
+        DrawList out;
+        convert_page_item(doc, PageItem(stroke), options, {}, out, 1);
+        EXPECT_EQ(out.size(), hide ? 0u : 1u) << "the stroke";
+        convert_page_item(doc, PageItem(drawn_shape), options, {}, out, 1);
+        EXPECT_EQ(out.size(), hide ? 1u : 2u) << "a freeform that is no ink stays";
+        DrawList in_canvas;
+        paint_object(doc, doc::InlineObject{canvas}, {0, 0, 50, 50}, 1, in_canvas, hide);
+        ASSERT_EQ(in_canvas.size(), 1u);
+        const Clip* clip = in_canvas[0].get_if<Clip>();
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->children.size(), hide ? 0u : 1u) << "a canvas's stroke";
+    }
 }
 
 TEST(DisplayList, ObjectsAreWrappedByTheirTurn)
