@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <span>
 #include <thread>
 
 namespace calvera::engine {
@@ -78,12 +77,11 @@ std::string exit_description(const base::process::ExitStatus& status)
     return fmt::format("signal {} ({})", status.signal.value_or(0), ::strsignal(status.signal.value_or(0)));
 }
 
-int speech_speed(float rate) { return static_cast<int>(rate * 180.0f); }
-
-Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const std::string& text,
-                      const std::string& voice, float rate, std::uint64_t seen, std::span<const TimedWord> words)
+Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const ReadingSentence& sentence,
+                      const std::string& voice, float rate, std::uint64_t seen)
 {
-    const int speed = speech_speed(rate);
+    const std::string& text = sentence.text;
+    const int speed = static_cast<int>(rate * 180.0f);
     base::process::Command command;
     command.lookup = base::process::Lookup::SearchPath;
     command.args = {"-s", std::to_string(speed), "-v", voice, "--stdin"};
@@ -106,8 +104,14 @@ Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const 
     const int in = child->take_stdin();
     (void)base::write_all(in, std::string_view(text));
     ::close(in);
-    // The program starts speaking as soon as it has its text, so the words are timed from here.
+    // The program starts speaking as soon as it has its text, so the words are timed from here;
+    // they are worked out while it starts, so a long sentence is not held back by them.
     const auto began = std::chrono::steady_clock::now();
+    std::vector<TimedWord> words;
+    if (!sentence.source.empty()) {
+        if (auto marks = speech_word_marks(text, voice, speed))
+            words = timed_words(text, sentence.source, sentence.start, *marks);
+    }
     while (true) {
         auto polled = child->try_wait();
         if (!polled) {
@@ -224,13 +228,7 @@ void speak_loop(const std::shared_ptr<SpeechState>& shared, bool hold_only)
             const auto voice = find_voice_for_language(installed, sentence.lang, voice_id);
             // The voice goes by its id: the speech program refuses the display name its own list
             // shows ("English_(America)"), and would end every sentence with an error.
-            const std::string voice_name = voice ? voice->id : sentence.lang;
-            std::vector<TimedWord> words;
-            if (!sentence.source.empty()) {
-                if (auto marks = speech_word_marks(sentence.text, voice_name, speech_speed(rate)))
-                    words = timed_words(sentence.text, sentence.source, sentence.start, *marks);
-            }
-            spoken = speak_sentence(state, programs, sentence.text, voice_name, rate, seen_changes, words);
+            spoken = speak_sentence(state, programs, sentence, voice ? voice->id : sentence.lang, rate, seen_changes);
             lock.lock();
         }
         if (state.change_count == seen_changes) {
