@@ -155,6 +155,9 @@ TEST(ReadAloudWords, TheSynthesiserTimesEveryWordAtTheSpeedTheProgramIsGiven)
         {"Hello brave new world.", "gmw/en-US", {{0, 5}, {6, 5}, {12, 3}, {16, 5}}},
         {"Zo\u00eb said no.", "en", {{0, 3}, {4, 4}, {9, 2}}},
         {"\u0645\u0631\u062d\u0628\u0627 \u0628\u0643\u0645.", "ar", {{0, 5}, {6, 3}}},
+        // The vowel marks count as characters of their word, so its highlight covers them.
+        {"\u0630\u064e\u0647\u064e\u0628\u064e \u0627\u0644\u0637\u064e\u0651\u0627\u0644\u0650\u0628\u064f.",
+         "ar", {{0, 6}, {7, 10}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
