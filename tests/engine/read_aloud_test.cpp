@@ -91,7 +91,7 @@ TEST(ReadAloudSentences, LeftOutCitationsLeaveNoEmptyBracketsBehind)
 
 TEST(ReadAloudWords, SpokenCharactersAreFoundInTurnAmongTheDocumentsCharacters)
 {
-    const std::vector<SourceChar> chars = {{U'a', 0, 1}, {U'\t', 1, 2}, {U'b', 2, 3}, {0x00A0, 3, 5}, {U'c', 5, 6}};
+    const std::vector<SourceChar> chars = {{0, 1, U'a'}, {1, 1, U'\t'}, {2, 1, U'b'}, {3, 2, 0x00A0}, {5, 1, U'c'}};
     struct Case {
         std::u32string wanted;  // asked one after the other from the start
         std::vector<std::optional<std::uint64_t>> found;

@@ -435,7 +435,8 @@ std::vector<ReadingSentence> read_aloud_sentences(const doc::Document& document,
             ReadingSentence sentence;
             for (std::size_t k = s; k < e; ++k) {
                 utf8::append(sentence.text, read.chars[k]);
-                sentence.source.push_back({read.chars[k], read.from[k], read.to[k]});
+                const auto bytes = static_cast<std::uint32_t>(read.to[k] - read.from[k]);
+                sentence.source.push_back({read.from[k], bytes, read.chars[k]});
             }
             const doc::Run& run = paragraph->runs().empty() ? doc::Run{} : paragraph->runs()[read.run_of[s]];
             sentence.lang = text_language(run.props->lang ? *run.props->lang : std::string_view(), sentence.text,

@@ -155,7 +155,7 @@ std::vector<TimedWord> timed_words(std::string_view spoken, std::span<const Sour
                 continue;
             if (!from)
                 from = found[k]->from;
-            to = found[k]->to;
+            to = found[k]->to();
         }
         if (!from || *to < *from)
             continue;

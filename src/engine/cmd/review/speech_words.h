@@ -31,14 +31,16 @@ struct SpokenWordMark {
                                                                            std::string_view voice, int speed);
 
 // A character the reader takes from the document, with the byte range of the paragraph's text it
-// stands for.
+// stands for. A sentence keeps one per character, so the record stays small.
 struct SourceChar {
-    char32_t c = 0;
     std::uint64_t from = 0;
-    std::uint64_t to = 0;
+    std::uint32_t bytes = 0;
+    char32_t c = 0;
 
+    [[nodiscard]] std::uint64_t to() const { return from + bytes; }
     friend bool operator==(const SourceChar&, const SourceChar&) = default;
 };
+static_assert(sizeof(SourceChar) == 16);
 
 // Moves `cursor` forward over `chars` to the first character that matches `wanted` (any white space
 // matches a blank) and gives it; the cursor ends just after the last character looked at, at the end
