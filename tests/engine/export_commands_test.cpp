@@ -1,8 +1,10 @@
 #include "engine/cmd/file/export.h"
 
 #include "doc/construct.h"
+#include "doc/story.h"
 #include "engine/executor.h"
 #include "engine/file_access.h"
+#include "engine/selection.h"
 #include "engine/session.h"
 #include "json/value.h"
 
@@ -354,6 +356,38 @@ TEST_F(ExportCommands, PrintPdfWritesThePlannedPages)
     EXPECT_EQ(outcome(refused), "bad parameters: page 9 doesn't exist; the document has 4 pages");
     EXPECT_FALSE(std::filesystem::exists(dir.path("none.pdf")));
     EXPECT_EQ(outcome(execute(session, "file.printPdf", params("{}"))), "bad parameters: `path` (string) is required");
+}
+
+// A marked-up PDF carries the comments in balloons only while comments are shown; the tracked
+// changes are marked up either way.
+TEST_F(ExportCommands, AMarkedUpPdfShowsCommentsOnlyWhileTheyAreShown)
+{
+    const Scratch dir;
+    Session session = session_new(doc::document_from_plain_text("a commented word"));
+    session.selection = Selection{doc::body_pos(0, 2), doc::body_pos(0, 11)};
+    ASSERT_TRUE(execute(session, "review.newComment", json::Value::object({{"text", "Balloonnote"}})));
+    ASSERT_TRUE(execute(session, "review.trackChanges", json::Value::object({{"value", true}})));
+    session.selection = Selection{doc::body_pos(0, 0), doc::body_pos(0, 0)};
+    const auto typed = execute(session, "text.insert", json::Value::object({{"text", "Trackedinsert "}}));
+    ASSERT_TRUE(typed) << outcome(typed);
+    ASSERT_TRUE(execute(session, "file.printMarkup", json::Value::object({{"value", "yes"}})))
+        << "a value that is not a boolean toggles";
+    ASSERT_TRUE(session.options.printMarkup);
+    struct Case {
+        bool comments_shown;
+        bool balloon;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.comments_shown);
+        session.options.markup.comments = c.comments_shown;
+        const std::string path = dir.path(c.comments_shown ? "shown.pdf" : "hidden.pdf");
+        const auto written = execute(session, "file.exportPdf", json::Value::object({{"path", path}}));
+        ASSERT_TRUE(written) << outcome(written);
+        EXPECT_TRUE(written->get("markup")->boolean()) << "markup follows Print Markup when not given";
+        const auto text = run_tool({"pdftotext", path, "-"});
+        EXPECT_EQ(text.out.find("Balloonnote") != std::string::npos, c.balloon) << text.out;
+        EXPECT_NE(text.out.find("Trackedinsert"), std::string::npos) << text.out;
+    }
 }
 
 // The numeral setting of the view reaches page output: its text layer gives the digits as drawn.

@@ -89,6 +89,95 @@ TEST(ReadAloudSentences, LeftOutCitationsLeaveNoEmptyBracketsBehind)
     EXPECT_EQ(kept[0].text, "It was shown (Smith 2020).");
 }
 
+TEST(ReadAloudWords, SpokenCharactersAreFoundInTurnAmongTheDocumentsCharacters)
+{
+    const std::vector<SourceChar> chars = {{0, 1, U'a'}, {1, 1, U'\t'}, {2, 1, U'b'}, {3, 2, 0x00A0}, {5, 1, U'c'}};
+    struct Case {
+        std::u32string wanted;  // asked one after the other from the start
+        std::vector<std::optional<std::uint64_t>> found;
+    };
+    const Case cases[] = {
+        {U"a b c", {0, 1, 2, 3, 5}},  // a blank stops at a tab and at a no-break space
+        {U"abc", {0, 2, 5}},
+        {U"axbc", {0, std::nullopt, std::nullopt, std::nullopt}},  // nothing after the first miss
+        {U"c a", {5, std::nullopt, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.found.size()));
+        std::size_t cursor = 0;
+        std::vector<std::optional<std::uint64_t>> got;
+        for (char32_t wanted : c.wanted) {
+            const auto hit = next_matching_char(cursor, chars, wanted);
+            got.push_back(hit ? std::optional(hit->from) : std::nullopt);
+        }
+        EXPECT_EQ(got, c.found);
+        EXPECT_LE(cursor, chars.size());
+    }
+}
+
+TEST(ReadAloudWords, AWordOfATidiedSentenceLandsOnItsOwnDocumentText)
+{
+    auto para = paragraph({"Later work [] agreed."});
+    MUST(doc::insert_object_in_paragraph(para, 12, citation_field(), {}));
+    doc::Document document = document_of({{"x"}});
+    document.body[0] = doc::share_block(doc::Block(std::move(para)));
+    const auto sentences = read_aloud_sentences(document, body_pos(0, 0), std::nullopt, true);
+    ASSERT_EQ(sentences.size(), 1u);
+    const ReadingSentence& sentence = sentences[0];
+    ASSERT_EQ(sentence.text, "Later work agreed.");
+
+    // The marks count characters of the spoken text, where the brackets and a blank are gone.
+    const std::vector<SpokenWordMark> marks = {{0, 5, 0}, {6, 4, 300}, {11, 6, 650}, {40, 3, 900}};
+    const std::vector<TimedWord> words = timed_words(sentence.text, sentence.source, sentence.start, marks);
+    ASSERT_EQ(words.size(), 3u) << "a mark past the text has no word";
+    const std::pair<std::uint64_t, std::uint64_t> expected[] = {{0, 5}, {6, 10}, {17, 23}};  // the object is 3 bytes
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(words[i].start, body_pos(0, expected[i].first));
+        EXPECT_EQ(words[i].end, body_pos(0, expected[i].second));
+    }
+    EXPECT_EQ(word_at(words, 0), &words[0]);
+    EXPECT_EQ(word_at(words, 649), &words[1]);
+    EXPECT_EQ(word_at(words, 5000), &words[2]);
+    EXPECT_EQ(word_at({}, 10), nullptr);
+}
+
+TEST(ReadAloudWords, TheSynthesiserTimesEveryWordAtTheSpeedTheProgramIsGiven)
+{
+    if (!speech_word_marks("Hello.", "en", 180))
+        GTEST_SKIP() << "the speech synthesiser's library is not installed";
+    struct Case {
+        std::string text;
+        std::string voice;
+        std::vector<std::pair<std::size_t, std::size_t>> words;  // characters: start, length
+    };
+    const Case cases[] = {
+        {"Hello brave new world.", "gmw/en-US", {{0, 5}, {6, 5}, {12, 3}, {16, 5}}},
+        {"Zo\u00eb said no.", "en", {{0, 3}, {4, 4}, {9, 2}}},
+        {"\u0645\u0631\u062d\u0628\u0627 \u0628\u0643\u0645.", "ar", {{0, 5}, {6, 3}}},
+        // The vowel marks count as characters of their word, so its highlight covers them.
+        {"\u0630\u064e\u0647\u064e\u0628\u064e \u0627\u0644\u0637\u064e\u0651\u0627\u0644\u0650\u0628\u064f.",
+         "ar", {{0, 6}, {7, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto marks = speech_word_marks(c.text, c.voice, 180);
+        ASSERT_TRUE(marks);
+        std::vector<std::pair<std::size_t, std::size_t>> words;
+        for (const SpokenWordMark& mark : *marks)
+            words.emplace_back(mark.start, mark.length);
+        EXPECT_EQ(words, c.words);
+        for (std::size_t i = 1; i < marks->size(); ++i)
+            EXPECT_GT((*marks)[i].ms, (*marks)[i - 1].ms);
+    }
+    const auto slow = speech_word_marks("Hello brave new world.", "gmw/en-US", 90);
+    const auto fast = speech_word_marks("Hello brave new world.", "gmw/en-US", 360);
+    ASSERT_TRUE(slow && fast && slow->size() == 4 && fast->size() == 4);
+    EXPECT_GT(slow->back().ms, 2 * fast->back().ms) << "the words come at the speed asked for";
+    EXPECT_FALSE(speech_word_marks("Hello.", "no-such-voice-here", 180)) << "no timing with another voice";
+    EXPECT_FALSE(speech_word_marks("", "en", 180));
+}
+
 TEST(ReadAloudSentences, StartAndLimitBoundTheReading)
 {
     const doc::Document document = document_of({{"One. Two."}, {"Three. Four."}, {"Five."}});
@@ -323,6 +412,32 @@ TEST(ReadAloudSpeech, PausingKillsTheSpeechAndResumingSaysTheSentenceAgain)
     ASSERT_TRUE(wait_for([&] { return process_alive(speech.pid_path()); }));
     EXPECT_EQ(reader.status_json().get("index")->u64(), 0u);
     reader.stop_reading();
+    ASSERT_TRUE(wait_for([&] { return !reader.worker_running() && !process_alive(speech.pid_path()); }));
+}
+
+TEST(ReadAloudSpeech, TheWordBeingSpokenIsReportedUntilTheReadingStops)
+{
+    if (!speech_word_marks("Hello.", "gmw/en-US", 180))
+        GTEST_SKIP() << "the speech synthesiser's library is not installed";
+    FakeSpeech speech("exec sleep 30");
+    const doc::Document document = document_of({{"Hello brave new world."}});
+    ReadAloudController reader;
+    reader.state()->programs.names = {speech.program()};
+    reader.load_sentences(read_aloud_sentences(document, body_pos(0, 0), std::nullopt, true));
+    const auto word_start = [&]() -> std::optional<std::uint64_t> {
+        const json::Value status = reader.status_json();
+        const json::Value* word = status.get("word");
+        if (!word || word->is_null())
+            return std::nullopt;
+        return word->get("start")->get("off")->u64();
+    };
+    // The words come one after the other as the program says them, each over its own text.
+    ASSERT_TRUE(wait_for([&] { return word_start() == 6u; })) << "brave";
+    EXPECT_EQ(reader.follow_range(), (std::pair{body_pos(0, 6), body_pos(0, 11)}));
+    ASSERT_TRUE(wait_for([&] { return word_start() == 16u; })) << "world";
+    EXPECT_EQ(reader.status_json().get("word")->get("end")->get("off")->u64(), 21u);
+    reader.stop_reading();
+    EXPECT_TRUE(reader.status_json().get("word")->is_null());
     ASSERT_TRUE(wait_for([&] { return !reader.worker_running() && !process_alive(speech.pid_path()); }));
 }
 

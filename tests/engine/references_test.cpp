@@ -2,6 +2,7 @@
 
 #include "references_fixtures.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace calvera::engine {
@@ -66,6 +67,44 @@ TEST(TableOfContents, InsertsReplacesAndUpdates)
     };
     for (const auto& c : cases)
         testing::run_command_case(c);
+}
+
+// The style-list switch of the field code, as the styleLevels parameter makes it.
+TEST(TableOfContents, StyleLevelsBecomeTheStyleListSwitch)
+{
+    const auto style_switch = [](json::Value levels) {
+        const std::string instr =
+            build_toc_instruction(json::Value::object({{"styleLevels", std::move(levels)}, {"hyperlinks", false}}));
+        const auto at = instr.find(" \\t ");
+        return at == std::string::npos ? std::string() : instr.substr(at + 4);
+    };
+    json::Object many;
+    for (int i = 0; i < 70; ++i)
+        many.set(fmt::format("S{:02}", i), json::Value(1));
+    std::string kept_many;
+    for (int i = 0; i < 64; ++i)
+        kept_many += fmt::format("{}S{:02},1", i == 0 ? "" : ",", i);
+    const std::string long_name(70, 'n');
+    struct Case {
+        std::string name;
+        json::Value levels;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"levels clamped, blank names and negative or fractional values skipped",
+         json::Value::object({{"A", 0}, {"B", 12}, {" ", 3}, {"C", -1}, {"D", 2.5}}), R"("A,1,B,9")"},
+        {"only the first 64 styles", json::Value(std::move(many)), "\"" + kept_many + "\""},
+        {"a name cut to 64 characters", json::Value::object({{long_name, 2}}),
+         "\"" + std::string(64, 'n') + ",2\""},
+        {"a name cut by characters, not bytes", json::Value::object({{std::string(63, 'n') + "\u00e9\u00e9", 2}}),
+         "\"" + std::string(63, 'n') + "\u00e9,2\""},
+        {"quotes and commas cannot end the list", json::Value::object({{"A\",\\B", 4}}), R"("AB,4")"},
+        {"nothing usable gives no switch", json::Value::object({{"", 2}}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(style_switch(c.levels), c.expected);
+    }
 }
 
 TEST(TableOfContents, RebuildsInPlaceAndRemoves)

@@ -4,6 +4,7 @@
 // stands at the left in Arabic.
 
 #include "display_fixtures.h"
+#include "../support/temp_folder.h"
 
 #include "engine/cmd/review/read_aloud.h"
 #include "engine/cmd/review/read_aloud_reader.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace calvera::ui {
 namespace {
@@ -153,6 +156,49 @@ TEST_F(ReadAloudWindow, TheSpeechProgramReadsTheDocumentToItsEnd)
     last = settle_until([&] { return voice_box_for("en"); });
     EXPECT_TRUE(voice_box_for("en")) << "a voice box for the document's English";
     keep_screenshot(last, "read-aloud-pane-finished.png");
+}
+
+// While the speech program says a sentence, only the word it is saying is highlighted, and the
+// highlight moves on with the words. The program here is a stand-in that lists one voice and stays
+// silent, so the words go by the synthesiser's timing alone.
+TEST_F(ReadAloudWindow, TheWordBeingSaidIsHighlightedAndMovesOn)
+{
+    if (!engine::speech_word_marks("Hello.", "gmw/en-US", 180))
+        GTEST_SKIP() << "the speech synthesiser's library is not installed";
+    testing_support::TempFolder folder;
+    const std::string program = folder / "speak";
+    std::ofstream(program) << "#!/bin/sh\n"
+                           << "if [ \"$1\" = --voices ]; then\n"
+                           << "  echo 'Pty Language Age/Gender VoiceName File Other Languages'\n"
+                           << "  echo ' 2  en-US  --/M  English_(America)  gmw/en-US'\n"
+                           << "  exit 0\nfi\n"
+                           << "cat > /dev/null\nexec sleep 30\n";
+    ::chmod(program.c_str(), 0755);
+    write(kEnglish);
+
+    // The whole sentence first, as a reader that knows no words shows it.
+    reader().worker_flag = true;
+    ASSERT_TRUE(dispatch_command(app->state, "review.readAloud", json::Value::object({{"scope", "document"}})));
+    last = settle_until([&] { return status() == "Sentence 1 / 3"; });
+    const std::size_t sentence_marked = yellow_on_page(last);
+    ASSERT_GT(sentence_marked, 200u);
+    click("readAloud:stop");
+
+    reader().worker_flag = false;
+    reader().state()->programs.names = {program};
+    ASSERT_TRUE(dispatch_command(app->state, "review.readAloud", json::Value::object({{"scope", "document"}})));
+    const std::uint64_t sentence_at = kEnglish.find("sentence");
+    last = settle_until([&] { return caret_offset() == sentence_at; });
+    ASSERT_EQ(caret_offset(), sentence_at) << "the caret follows the words";
+    const std::size_t word_marked = yellow_on_page(last);
+    EXPECT_GT(word_marked, 20u) << "the word is highlighted";
+    EXPECT_LT(word_marked * 2, sentence_marked) << "only the word, not its sentence";
+    keep_screenshot(last, "read-aloud-word.png");
+    const std::uint64_t short_at = kEnglish.find("short");
+    last = settle_until([&] { return caret_offset() == short_at; });
+    EXPECT_EQ(caret_offset(), short_at) << "the highlight moved on to the last word";
+    click("readAloud:stop");
+    EXPECT_EQ(yellow_on_page(last), 0u);
 }
 
 TEST_F(ReadAloudWindow, InTheArabicInterfaceThePaneIsArabicAndMirrored)

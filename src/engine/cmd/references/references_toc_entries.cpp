@@ -34,6 +34,9 @@ namespace calvera::engine {
 
 namespace {
 
+constexpr std::size_t kMaxTocStyleLevels = 64;
+constexpr std::size_t kMaxTocStyleNameChars = 64;
+
 std::uint8_t clamp_level(std::uint64_t value) { return static_cast<std::uint8_t>(std::clamp<std::uint64_t>(value, 1, 9)); }
 
 }
@@ -61,16 +64,26 @@ std::string build_toc_instruction(const json::Value& params)
         out += " \\p \" \"";
     if (const json::Value* levels = param_member(params, "styleLevels"); levels && levels->is_object()) {
         std::vector<std::pair<std::string, std::uint64_t>> items;
+        std::size_t looked_at = 0;
         for (const auto& member : *levels->as_object()) {
-            const auto& name = member.key;
+            // The field code holds the list whole, so only so many styles, each of a name no
+            // longer than a style name in the style sheet, go into it.
+            if (looked_at++ == kMaxTocStyleLevels)
+                break;
             const auto& value = member.value;
             const auto level = value.as_u64();
             if (!value.is_number() || !level)
                 continue;
             std::string cleaned;
-            for (char c : name) {
-                if (c != '"' && c != ',' && c != '\\')
-                    cleaned += c;
+            std::size_t chars = 0;
+            const std::string_view name = member.key;
+            for (std::size_t at = 0; at < name.size() && chars < kMaxTocStyleNameChars; ++chars) {
+                const std::size_t length = base::utf8::decode(name, at).length;
+                const std::string_view piece = name.substr(at, length);
+                at += length;
+                // A quote, a comma or a backslash would end the switch's argument or a pair of it.
+                if (piece != "\"" && piece != "," && piece != "\\")
+                    cleaned += piece;
             }
             cleaned = std::string(base::trim_whitespace(cleaned));
             if (!cleaned.empty())

@@ -58,11 +58,16 @@ struct Spoken {
     std::string error;
 };
 
-// Whether the controller changed anything since `seen`; takes the lock for the look only.
-bool changed_since(SpeechState& state, std::uint64_t seen)
+// Whether the controller changed anything since `seen`; takes the lock for the look only. While
+// nothing changed, the word being said (when there is one) becomes the spoken word.
+bool changed_since(SpeechState& state, std::uint64_t seen, const TimedWord* word)
 {
     Lock lock(state.mutex);
-    return state.change_count != seen;
+    if (state.change_count != seen)
+        return true;
+    if (word)
+        state.spoken_word = std::pair{word->start, word->end};
+    return false;
 }
 
 std::string exit_description(const base::process::ExitStatus& status)
@@ -72,9 +77,10 @@ std::string exit_description(const base::process::ExitStatus& status)
     return fmt::format("signal {} ({})", status.signal.value_or(0), ::strsignal(status.signal.value_or(0)));
 }
 
-Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const std::string& text,
+Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const ReadingSentence& sentence,
                       const std::string& voice, float rate, std::uint64_t seen)
 {
+    const std::string& text = sentence.text;
     const int speed = static_cast<int>(rate * 180.0f);
     base::process::Command command;
     command.lookup = base::process::Lookup::SearchPath;
@@ -98,6 +104,14 @@ Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const 
     const int in = child->take_stdin();
     (void)base::write_all(in, std::string_view(text));
     ::close(in);
+    // The program starts speaking as soon as it has its text, so the words are timed from here;
+    // they are worked out while it starts, so a long sentence is not held back by them.
+    const auto began = std::chrono::steady_clock::now();
+    std::vector<TimedWord> words;
+    if (!sentence.source.empty()) {
+        if (auto marks = speech_word_marks(text, voice, speed))
+            words = timed_words(text, sentence.source, sentence.start, *marks);
+    }
     while (true) {
         auto polled = child->try_wait();
         if (!polled) {
@@ -109,7 +123,9 @@ Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const 
                 return {Outcome::Done, {}};
             return {Outcome::Failed, fmt::format("Read Aloud speech program exited with {}", exit_description(**polled))};
         }
-        if (changed_since(state, seen)) {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+        if (changed_since(state, seen, word_at(words, static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed, 0))))) {
             child->kill();
             return {Outcome::Interrupted, {}};
         }
@@ -212,8 +228,7 @@ void speak_loop(const std::shared_ptr<SpeechState>& shared, bool hold_only)
             const auto voice = find_voice_for_language(installed, sentence.lang, voice_id);
             // The voice goes by its id: the speech program refuses the display name its own list
             // shows ("English_(America)"), and would end every sentence with an error.
-            spoken = speak_sentence(state, programs, sentence.text, voice ? voice->id : sentence.lang, rate,
-                                    seen_changes);
+            spoken = speak_sentence(state, programs, sentence, voice ? voice->id : sentence.lang, rate, seen_changes);
             lock.lock();
         }
         if (state.change_count == seen_changes) {
@@ -507,6 +522,10 @@ json::Value ReadAloudController::status_json() const
         {"missingLanguages", json::Value(std::move(missing))},
         {"current", std::move(current)},
         {"error", s.error ? json::Value(*s.error) : json::Value()},
+        {"word", s.status != ReadingStatus::Stopped && s.spoken_word
+                     ? json::Value::object({{"start", pos_value(s.spoken_word->first)},
+                                            {"end", pos_value(s.spoken_word->second)}})
+                     : json::Value()},
     });
 }
 

@@ -7,6 +7,7 @@
 // counters, so no operation of the controller ever waits for speech.
 
 #include "doc/document.h"
+#include "engine/cmd/review/speech_words.h"
 #include "json/value.h"
 
 #include <condition_variable>
@@ -27,6 +28,9 @@ struct ReadingSentence {
     std::string lang;  // a BCP 47 tag
     doc::Pos start;
     doc::Pos end;
+    // The paragraph's characters the text was made from, so a word the speech program is saying
+    // can be found in the document; empty for a sentence made by hand, which is followed whole.
+    std::vector<SourceChar> source;
 
     friend bool operator==(const ReadingSentence&, const ReadingSentence&) = default;
 };

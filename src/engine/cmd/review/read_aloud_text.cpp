@@ -433,8 +433,11 @@ std::vector<ReadingSentence> read_aloud_sentences(const doc::Document& document,
         const ReadChars read = read_paragraph(*paragraph, from, to, skipped);
         for (const auto& [s, e] : cut_sentences(read.chars)) {
             ReadingSentence sentence;
-            for (std::size_t k = s; k < e; ++k)
+            for (std::size_t k = s; k < e; ++k) {
                 utf8::append(sentence.text, read.chars[k]);
+                const auto bytes = static_cast<std::uint32_t>(read.to[k] - read.from[k]);
+                sentence.source.push_back({read.from[k], bytes, read.chars[k]});
+            }
             const doc::Run& run = paragraph->runs().empty() ? doc::Run{} : paragraph->runs()[read.run_of[s]];
             sentence.lang = text_language(run.props->lang ? *run.props->lang : std::string_view(), sentence.text,
                                           fallback_tag);
