@@ -1,5 +1,5 @@
 // The Dictionaries dialog in the window's own frames: opened from the Language tab and by name,
-// the program's own page (no pinned catalogue: nothing to fetch, and it says so), then a page
+// the program's own page (without a pinned catalogue nothing to fetch, and it says so), then a page
 // over stand-in sources whose rows download and remove through the window's clicks, mirrored in
 // the Arabic interface. Screenshots are kept in the test output.
 
@@ -83,7 +83,7 @@ protected:
     std::set<std::string> m_installed;
 };
 
-TEST_F(DictionariesDialogInWindow, OpensFromTheLanguageTabAndSaysWhyNothingCanBeFetched)
+TEST_F(DictionariesDialogInWindow, OpensFromTheLanguageTabOnTheProgramsOwnCatalogue)
 {
     tab("Language");
     const std::string button = R"(ui.dialog{"name":"proofingDictionaries"})";
@@ -94,9 +94,13 @@ TEST_F(DictionariesDialogInWindow, OpensFromTheLanguageTabAndSaysWhyNothingCanBe
     (void)settle_until([&] { return page_ready(); });
     (void)settle();
     keep_screenshot("dictionaries");
-    // The program carries no pinned catalogue yet, so the list is empty and the page tells why.
-    EXPECT_TRUE(widget("dialog:dd.message"));
-    EXPECT_EQ(status_message(), "Dictionary download failed: integrity check failed. Nothing was installed.");
+    if (const std::optional<proof::DictionaryCatalog>& catalog = proof::dictionary_catalog(); catalog && !catalog->languages.empty()) {
+        EXPECT_TRUE(widget("dialog:dd." + catalog->languages.front().code + ".name")) << "one row per pinned language";
+    } else {
+        // Without a catalogue of pins nothing can be fetched: the list is empty and the page tells why.
+        EXPECT_TRUE(widget("dialog:dd.message"));
+        EXPECT_EQ(status_message(), "Dictionary download failed: integrity check failed. Nothing was installed.");
+    }
     EXPECT_FALSE(widget("dialog:dd.spinner")) << "the spinner goes once the status is in";
     key("Escape");
     EXPECT_EQ(open_dialog(), "(none)");
