@@ -297,6 +297,9 @@ TEST_F(TableStyleDialogsInWindow, ManageStylesLeadsToNewAndModifyAndBack)
     keep_screenshot("modify-style-refused");
     replace_text("dialog:ms.size", "14");
     click("dialog:ms.bold");
+    EXPECT_TRUE(form().get("bold")->boolean()) << "Bold is a check box bound to the form";
+    EXPECT_TRUE(widget("dialog:ms.bold")->checked);
+    EXPECT_FALSE(widget("dialog:ms.italic")->checked);
     replace_text("dialog:ms.font", std::string(10000, 'f'));
     key("Enter");
     EXPECT_EQ(message(), "The font name is too long.");

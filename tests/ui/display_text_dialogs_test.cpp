@@ -106,6 +106,7 @@ TEST_F(TextDialogsInWindow, PhoneticGuideSetsTheGuideAsOneStep)
     click("format.phonetic");
     ASSERT_EQ(open_dialog(), "phonetic") << "the ribbon's Phonetic Guide opens it";
     EXPECT_EQ(form("base")->str(), "漢字");
+    EXPECT_TRUE(app->state.east_asian_fonts) << "the guide asks for the East Asian faces while it shows";
     const std::size_t before = undo_depth();
     EXPECT_FALSE(widget("dialog:ph.ok")->enabled) << "no guide text, no OK";
     retype("dialog:ph.ruby", "かんじ");

@@ -190,6 +190,24 @@ TEST_F(UiTextShaping, MixedLineRunsLeftToRightOnScreen)
     EXPECT_NEAR(large.width, 2 * line.width, 3);
 }
 
+TEST_F(UiTextShaping, EastAsianRequestTakesTheCjkFaceInAnyInterface)
+{
+    EXPECT_FALSE(layer->has_east_asian_face());
+    if (!layer->prepare_east_asian("en"))
+        GTEST_SKIP() << "none of the known CJK font files is installed";
+    EXPECT_TRUE(layer->has_east_asian_face());
+    EXPECT_TRUE(layer->prepare_east_asian("ar")) << "kept, not searched again";
+    // Kana come from the East Asian face, now one of the interface faces, and Latin stays first.
+    const ShapedLine line = layer->shape("かな a", 16, false);
+    ASSERT_EQ(line.glyphs.size(), 4u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(line.glyphs[i].face, 2) << i;
+        EXPECT_NE(line.glyphs[i].glyph, 0u) << i;
+    }
+    EXPECT_EQ(line.glyphs[3].face, 0);
+    EXPECT_TRUE(layer->prepare_for_language("ja", {})) << "a Japanese interface finds it already there";
+}
+
 TEST_F(UiTextShaping, ChineseInterfaceFindsItsCjkFaceOnce)
 {
     EXPECT_FALSE(layer->prepare_for_language("en", {"设置"}));

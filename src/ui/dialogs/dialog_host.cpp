@@ -28,6 +28,7 @@
 #include "ui/dialogs/text/hyphenation_dialog.h"
 #include "ui/dialogs/text/enclose_dialog.h"
 #include "ui/dialogs/text/phonetic_dialog.h"
+#include "ui/dialogs/proofing/dictionary_downloads.h"
 #include "ui/dialogs/text/wordcount_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
@@ -128,6 +129,7 @@ constexpr DialogSpec kRegistry[] = {
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
     {"pasteSpecial", tr_noop("Paste Special"), paste_special_dialog_body, 400},
     {"phonetic", tr_noop("Phonetic Guide"), phonetic_dialog_body, 420},
+    {"proofingDictionaries", tr_noop("Dictionaries"), dictionaries_dialog_body, 560},
     // Its width follows the number of fields (recipient_list_width).
     {"recipientList", tr_noop("Recipient List"), recipient_list_dialog_body},
     {"refs", tr_noop("Caption"), refs_dialog_body, 440, refs_dialog_title},

@@ -26,6 +26,7 @@
 #include "ui/dialogs/text/hyphenation_dialog.h"
 #include "ui/dialogs/text/enclose_dialog.h"
 #include "ui/dialogs/text/phonetic_dialog.h"
+#include "ui/dialogs/proofing/dictionary_downloads.h"
 #include "ui/dialogs/text/wordcount_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
@@ -81,7 +82,8 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels", "link", "controlProperties", "templates", "organizer",
                                        // Only a workbook of several sheets opens it, with the load to repeat.
                                        "selectTable", "translate",
-                                       "manualHyphenation", "wordCount", "phonetic", "tableSort", "chartData", "insertSmartArt", "icons", "enclose"};
+                                       "manualHyphenation", "wordCount", "phonetic", "tableSort", "chartData", "insertSmartArt", "icons", "enclose",
+                                       "proofingDictionaries"};
 
 }
 
@@ -129,6 +131,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return phonetic_dialog_open(state);
     if (name == "enclose")
         return enclose_dialog_open(state);
+    if (name == "proofingDictionaries")
+        return dictionaries_dialog_open();
     if (name == "tableSort")
         return sort_dialog_open(state);
     if (name == "insertSmartArt")

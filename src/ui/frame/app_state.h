@@ -52,6 +52,7 @@ struct RestrictPanes;
 struct PaneMemory;
 struct ProofingUiState;
 struct ColorsDialogState;
+struct DictionaryDownloadsStatus;
 struct StyleGalleryMemory;
 struct OcrFlow;
 struct FeedbackUi;
@@ -188,6 +189,11 @@ struct AppState {
     std::shared_ptr<ProofingUiState> proofing_ui;
     // The "Colors" dialog while it is open, over the ribbon or a dialog.
     std::shared_ptr<ColorsDialogState> colors_dialog;
+    // The dictionary downloads page's record, shared with its workers; made on first use.
+    std::shared_ptr<DictionaryDownloadsStatus> dictionary_downloads;
+    // Once set (the Phonetic Guide sets it while it shows), the interface fonts take in the
+    // system's East Asian face for the rest of the run.
+    bool east_asian_fonts = false;
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;

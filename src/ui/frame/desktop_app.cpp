@@ -23,6 +23,7 @@
 #include "ui/frame/recovery_preview.h"
 #include "ui/frame/version_history.h"
 #include "ui/dialogs/ocr/text_from_image.h"
+#include "ui/dialogs/proofing/dictionary_downloads.h"
 #include "ui/filetab/options_ai.h"
 #include "ui/panes/agents_pane.h"
 #include "ui/panes/language/read_aloud_pane.h"
@@ -48,6 +49,7 @@ constexpr auto kSplashRepaint = std::chrono::milliseconds(16);
 constexpr auto kProofingPoll = std::chrono::milliseconds(50);
 constexpr auto kPrintPoll = std::chrono::milliseconds(100);
 constexpr auto kOcrPoll = std::chrono::milliseconds(100);
+constexpr auto kDictionaryPoll = std::chrono::milliseconds(150);
 // While a sentence is spoken the pane, the highlight and the caret keep up with it.
 constexpr auto kSpeechPoll = std::chrono::milliseconds(40);
 
@@ -330,6 +332,9 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
          translate_panel_running(state)) &&
         (!out.repaint_after || *out.repaint_after > kOcrPoll))
         out.repaint_after = kOcrPoll;
+    // The dictionary workers wake no frame either: while the page waits for one it looks again shortly.
+    if (dictionary_downloads_wants_frame(state) && (!out.repaint_after || *out.repaint_after > kDictionaryPoll))
+        out.repaint_after = kDictionaryPoll;
     if (read_aloud_wants_frame(state) && (!out.repaint_after || *out.repaint_after > kSpeechPoll))
         out.repaint_after = kSpeechPoll;
     if (!app.splash.finished && !out.repaint_after)

@@ -277,6 +277,9 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     begin_drawn_texts();
     if (std::exchange(text_language, app.state.interface_language) != app.state.interface_language)
         (void)text->prepare_for_language(app.state.interface_language, {});
+    // Looked for once: a system without an East Asian face is not searched again every frame.
+    if (app.state.east_asian_fonts && !std::exchange(east_asian_tried, true))
+        (void)text->prepare_east_asian(app.state.interface_language);
     // Before anything is drawn or any request handled, so every text of the frame is in it.
     set_ui_language(language_or_default(app.state.interface_language));
     // Icons that follow the paragraph turn with the one at the caret.

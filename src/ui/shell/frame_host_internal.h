@@ -107,6 +107,7 @@ struct FrameHost::Impl {
     std::unique_ptr<TextLayer> text;  // shaped and bidirectional interface text
     std::unique_ptr<IconTextureCache> icon_textures;  // the icon set's bitmaps, while the GL context lives
     std::string text_language;          // the interface language the text layer was prepared for
+    bool east_asian_tried = false;      // the East Asian request was served (found or not)
     std::shared_ptr<WakeTarget> wake = std::make_shared<WakeTarget>();
     std::deque<InputEvent> pending;  // window-system events not yet given to a frame
     std::vector<CapturedFrame> captured;

@@ -647,19 +647,34 @@ void TextLayer::atlas_built()
 
 bool TextLayer::prepare_for_language(std::string_view language, const std::vector<std::string>& texts)
 {
-    Impl& m = *m_impl;
     auto is = [&](std::string_view code) {
         return language == code || (language.starts_with(code) && language.size() > 2 && language[2] == '-');
     };
     const bool chinese = is("zh"), korean = is("ko"), japanese = is("ja");
-    if (m.cjk_prepared || (!chinese && !korean && !japanese))
-        return m.cjk_prepared;
+    if (m_impl->cjk_prepared || (!chinese && !korean && !japanese))
+        return m_impl->cjk_prepared;
+    return prepare_cjk(chinese, korean, texts);
+}
+
+bool TextLayer::prepare_east_asian(std::string_view language)
+{
+    if (m_impl->cjk_prepared)
+        return true;
+    auto is = [&](std::string_view code) {
+        return language == code || (language.starts_with(code) && language.size() > 2 && language[2] == '-');
+    };
+    return prepare_cjk(is("zh"), is("ko"), {});
+}
+
+bool TextLayer::prepare_cjk(bool chinese, bool korean, const std::vector<std::string>& texts)
+{
+    Impl& m = *m_impl;
     std::vector<fonts::FaceRef> own = fonts::embedded_cjk_faces(chinese, korean);
     for (std::uint8_t slot : m.interface_slots)
         own.push_back(m.faces[slot].face);
     std::vector<char32_t> missing = fonts::missing_interface_chars(texts, own);
     if (missing.empty()) {
-        // "Settings" in the language itself.
+        // "Settings" in the language itself; Japanese when the interface speaks none of the three.
         const std::vector<std::string> sample = {chinese ? "设置" : korean ? "설정" : "設定"};
         missing = fonts::missing_interface_chars(sample, own);
     }
@@ -718,6 +733,11 @@ std::string TextLayer::widget_label(std::string_view text, bool rtl_paragraph)
 bool TextLayer::has_arabic_face() const
 {
     return m_impl->has_arabic;
+}
+
+bool TextLayer::has_east_asian_face() const
+{
+    return m_impl->cjk_prepared;
 }
 
 std::size_t TextLayer::cached_glyphs() const

@@ -153,6 +153,9 @@ public:
     // language's own), finds the system's CJK face for them once and prefers it from then on.
     // Returns whether such a face is in use.
     bool prepare_for_language(std::string_view language, const std::vector<std::string>& texts);
+    // The same face in any interface language, once East Asian text is to be drawn (the guide
+    // text of the Phonetic Guide): Chinese or Korean first for those languages, Japanese otherwise.
+    bool prepare_east_asian(std::string_view language);
 
     // After the atlas is built: finds the region in the atlas's pixels.
     void atlas_built();
@@ -177,9 +180,13 @@ public:
     [[nodiscard]] bool has_arabic_face() const;
     [[nodiscard]] std::size_t cached_glyphs() const;
 
+    // Whether a system CJK face stands among the interface faces.
+    [[nodiscard]] bool has_east_asian_face() const;
+
 private:
     struct Impl;
     explicit TextLayer(std::unique_ptr<Impl> impl);
+    bool prepare_cjk(bool chinese, bool korean, const std::vector<std::string>& texts);
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -12,6 +12,7 @@
 #include "ui/chrome/options/page_ui.h"
 #include "ui/filetab/options_ai.h"
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/dialogs/proofing/dictionary_downloads.h"
 #include "ui/frame/app_state.h"
 #include "ui/frame/desktop_app.h"
 #include "ui/i18n/drawn_texts.h"
@@ -260,6 +261,7 @@ void proofing_page(AppState& state, PageUi& ui)
     options_ui::arabic_spelling_section(state, ui);
     ui.space(8);
     options_ui::found_dictionaries(state, ui);
+    proofing_downloads_page(state);
 }
 
 void dictionary_page(AppState& state, PageUi& ui)

@@ -194,6 +194,8 @@ bool form_checkbox(AppState& state, std::string_view id, std::string_view englis
 {
     const bool clicked = mirrored_checkbox(control_label(english, id), tr(english), value, false);
     record_dialog_control(state, id);
+    // The record says whether the box is ticked, as the radio buttons' records do.
+    state.widgets.back().checked = value;
     return clicked;
 }
 

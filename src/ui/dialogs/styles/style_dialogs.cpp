@@ -13,6 +13,7 @@
 #include "fonts/font_db.h"
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/forms/form_widgets.h"
+#include "ui/dialogs/review/choice_combo.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
@@ -371,22 +372,9 @@ bool modify_style_dialog_body(AppState& state, Dialog& dialog)
     }
     bool bold = flag(form, "bold");
     bool italic = flag(form, "italic");
-    start_mirrored_row(2 * 70 + ImGui::GetStyle().ItemSpacing.x);
-    for (int k = 0; k < 2; ++k) {
-        const bool first = rtl ? k == 1 : k == 0;
-        if (k > 0)
-            ImGui::SameLine();
-        bool& value = first ? bold : italic;
-        const std::string id = first ? "ms.bold" : "ms.italic";
-        const bool was = value;
-        if (was)
-            ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-        if (ImGui::Button((widget_label(tr(first ? "Bold" : "Italic"), rtl) + "###" + id).c_str(), ImVec2(70, 26)))
-            value = !value;
-        if (was)
-            ImGui::PopStyleColor();
-        record_dialog_control(state, id);
-    }
+    // One row of two boxes; "Bold" reads first, at the right in Arabic.
+    two_column_cells("ms.style", {[&] { (void)form_checkbox(state, "ms.bold", tr_noop("Bold"), bold); },
+                                  [&] { (void)form_checkbox(state, "ms.italic", tr_noop("Italic"), italic); }});
     form.set("name", name);
     form.set("font", font);
     form.set("color", colour);

@@ -66,6 +66,8 @@ Dialog phonetic_dialog_open(AppState& state)
 
 bool phonetic_dialog_body(AppState& state, Dialog& dialog)
 {
+    // Guide texts are mostly kana, bopomofo or hangul, which the Latin and Arabic faces lack.
+    state.east_asian_fonts = true;
     json::Value& form = dialog.form;
     bool remove = false;
     if (begin_form_grid("ph.grid")) {
