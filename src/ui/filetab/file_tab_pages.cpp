@@ -212,7 +212,8 @@ void home_page(PageArea& area)
     if (page_button(area, "filetab.home.blank", tr("Blank document")))
         new_template = "blank";
     same_line(area);
-    if (page_button(area, "filetab.home.blankArabic", tr("New blank Arabic document")))
+    if (page_button(area, "filetab.home.blankArabic", tr("New blank Arabic document"), 11, false, true,
+                    FixedAccessName::NewBlankArabicDocument))
         arabic_blank = true;
     same_line(area);
     if (page_button(area, "filetab.home.setup", tr("Document setup\xE2\x80\xA6")))
