@@ -301,9 +301,11 @@ void begin_access_frame(AppState& state)
     state.widget_access.containers.clear();
     state.widget_access.open.clear();
     state.widget_access.pressed.clear();
-    set_drawing_access_frame(&state.widget_access);
     const bool active = state.access_bridge && state.access_bridge->active();
     state.widget_access.active = active;
+    // Only a frame that describes the window is reachable from the toolkit's widgets, and only
+    // until it is published.
+    set_drawing_access_frame(active ? &state.widget_access : nullptr);
     state.canvas.accessibility_active = active;
     if (!state.access_bridge)
         return;
