@@ -242,6 +242,16 @@ TEST_F(SystemPrint, ThePrintPageSendsItsPrinterPagesAndCopies)
         for (int page = 1; page <= 2; ++page)
             EXPECT_EQ(page_text(copy, page), page_text(exported, page + 1)) << "page " << page;
     }
+
+    // In the Arabic interface the panel stands at the right, where the page's rows start.
+    ASSERT_TRUE(ok(program->call("ui.language", json::Value::object({{"value", "ar"}}))));
+    const json::Value mirrored = poll_until([&] { return widget("print.printer"); }, [&](const json::Value& w) {
+        return !w.is_null() && *w.get("rect")->as_array()->at(0).as_f64() > 700;
+    });
+    ASSERT_FALSE(mirrored.is_null());
+    EXPECT_GT(*mirrored.get("rect")->as_array()->at(0).as_f64(), 700) << mirrored.to_compact();
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_TRUE(ok(program->call("ui.screenshot", json::Value::object({{"path", (folder / "print-page-panel-ar.png").string()}}))));
 }
 
 }

@@ -1,6 +1,7 @@
 #include "ui/system/print_settings_view.h"
 
 #include "ui/access/widget_access.h"
+#include "ui/dialogs/forms/form_widgets.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/widgets/item_rect.h"
@@ -17,6 +18,7 @@ namespace {
 // The combo boxes fill the width they are given, within these bounds (points).
 constexpr float kComboMinWidth = 32;
 constexpr float kComboMaxWidth = 230;
+constexpr float kCopiesWidth = 120;
 constexpr int kMinCopies = 1;
 constexpr int kMaxCopies = 999;
 
@@ -77,7 +79,9 @@ void show_print_settings(AppState& app, PrintPanelState& print, std::string_view
     ImGui::BeginDisabled(submitting);
     const float width = std::clamp(ImGui::GetContentRegionAvail().x, kComboMinWidth, kComboMaxWidth);
 
-    interface_text(labels.printer_label);
+    // In the Arabic interface each row stands at the right edge, where its reading starts.
+    form_text(labels.printer_label);
+    start_mirrored_row(width);
     ImGui::SetNextItemWidth(width);
     const std::string_view shown = print.printer.empty() ? labels.select_printer_text : std::string_view(print.printer);
     if (ImGui::BeginCombo("##printer", widget_label(shown, rtl).c_str())) {
@@ -94,21 +98,25 @@ void show_print_settings(AppState& app, PrintPanelState& print, std::string_view
 
     const bool finding = print.discovery.has_value();
     ImGui::BeginDisabled(finding);
-    bool refresh = ImGui::Button(face(labels.refresh_label, "refresh").c_str());
+    const std::string refresh_face = face(labels.refresh_label, "refresh");
+    start_mirrored_row(ImGui::CalcTextSize(refresh_face.c_str(), nullptr, true).x + ImGui::GetStyle().FramePadding.x * 2);
+    bool refresh = ImGui::Button(refresh_face.c_str());
     ImGui::EndDisabled();
     refresh = record(app, "refresh", WidgetRole::Button, labels.refresh_label, !submitting && !finding, std::nullopt,
                      true) || refresh;
     if (refresh)
         (void)refresh_printers(print);
 
-    interface_text(labels.copies_label);
+    form_text(labels.copies_label);
     int copies = static_cast<int>(std::clamp<std::uint32_t>(print.copies, kMinCopies, kMaxCopies));
-    ImGui::SetNextItemWidth(std::min(width, 120.0f));
+    start_mirrored_row(std::min(width, kCopiesWidth));
+    ImGui::SetNextItemWidth(std::min(width, kCopiesWidth));
     if (ImGui::DragInt("##copies", &copies, 0.2f, kMinCopies, kMaxCopies, "%d", ImGuiSliderFlags_AlwaysClamp))
         print.copies = static_cast<std::uint32_t>(std::clamp(copies, kMinCopies, kMaxCopies));
     (void)record(app, "copies", WidgetRole::TextInput, labels.copies_label, !submitting);
 
-    interface_text(labels.two_sided_label);
+    form_text(labels.two_sided_label);
+    start_mirrored_row(width);
     ImGui::SetNextItemWidth(width);
     if (ImGui::BeginCombo("##duplex", widget_label(duplex_label(labels, print.duplex), rtl).c_str())) {
         static constexpr std::array<Duplex, 4> kOrder{Duplex::PrinterDefault, Duplex::Off, Duplex::LongEdge,
@@ -124,7 +132,10 @@ void show_print_settings(AppState& app, PrintPanelState& print, std::string_view
                  composed_access_name(labels.two_sided_label, duplex_label(labels, print.duplex)), !submitting);
 
     bool grayscale = print.grayscale;
-    if (ImGui::Checkbox(face(labels.grayscale_label, "grayscale").c_str(), &grayscale))
+    const std::string grayscale_face = face(labels.grayscale_label, "grayscale");
+    start_mirrored_row(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
+                       ImGui::CalcTextSize(grayscale_face.c_str(), nullptr, true).x);
+    if (ImGui::Checkbox(grayscale_face.c_str(), &grayscale))
         print.grayscale = grayscale;
     if (record(app, "grayscale", WidgetRole::CheckBox, labels.grayscale_label, !submitting, print.grayscale, true))
         print.grayscale = !print.grayscale;
