@@ -427,6 +427,28 @@ TEST_F(SystemAccess, ReadsTablesLinksDialogsAndTheMenuBar)
     EXPECT_TRUE(closed.is_null()) << closed.to_compact();
     EXPECT_TRUE(tree_until([](const json::Value& t) { return of_role(t, "dialog").empty(); }).is_object());
 
+    // The File tab's entries are buttons, the page shown the chosen one; its Print page's panel is
+    // read with them, and "Back to document" pressed by the reader leaves the File tab.
+    ASSERT_TRUE(ok(program.call("ui.backstage", json::Value::object({{"value", true}, {"page", "print"}}))));
+    const auto named = [](const json::Value& t, std::string_view role, std::string_view name) {
+        std::vector<const json::Value*> found;
+        collect(t, [&](const json::Value& n) { return n.get("role")->str() == role && n.get("name")->str() == name; },
+                found);
+        return found;
+    };
+    const json::Value file_tab = tree_until([&](const json::Value& t) { return !named(t, "push button", "Refresh printers").empty(); });
+    ASSERT_FALSE(file_tab.is_null()) << "the reader never saw the Print page";
+    keep_screenshot(program, "access-file-tab-print.png");
+    const std::vector<const json::Value*> print_entry = named(file_tab, "push button", "Print");
+    ASSERT_FALSE(print_entry.empty());
+    EXPECT_EQ(print_entry[0]->get("checked")->as_bool(), true);  // the entry comes before the page's own button
+    EXPECT_FALSE(named(file_tab, "check box", "Grayscale").empty());
+    EXPECT_FALSE(named(file_tab, "entry", "Copies").empty());
+    const testing::ProcessResult back = reader({"press", "Back to document"});
+    EXPECT_NE(back.out.find("\"pressed\": true"), std::string::npos) << back.out << back.err;
+    EXPECT_TRUE(tree_until([&](const json::Value& t) { return named(t, "push button", "Refresh printers").empty(); })
+                    .is_object());
+
     // In the menu layout the menu bar's menus are its buttons; one pressed opens its menu.
     ASSERT_TRUE(ok(program.call("ui.layout", json::Value::object({{"value", "menu"}}))));
     const json::Value menus = tree_until([](const json::Value& t) { return of_role(t, "menu bar").size() == 1; });
