@@ -37,7 +37,7 @@ TEST(DragOut, TheQueueAnswersEveryRequestOnce)
     // No file, or more than 64: refused before the interface sees it.
     for (std::size_t count : {std::size_t{0}, kMaxDragOutFiles + 1}) {
         SCOPED_TRACE(count);
-        auto reply = bridge.requester.request(DragOutRequest{"/tmp", std::vector<std::string>(count, "/tmp/a")});
+        auto reply = bridge.requester.request(DragOutRequest{"/staged", std::vector<std::string>(count, "/staged/a")});
         EXPECT_EQ(answer_of(reply), DragOutcome::Failed);
         EXPECT_FALSE(serve_drag_out_requests(bridge, true));  // nothing reached the queue
     }
@@ -62,7 +62,7 @@ TEST(DragOut, TheQueueAnswersEveryRequestOnce)
 
     // With the interface gone, a request is cancelled at once.
     bridge.requests = base::chan::Receiver<DragOutWaiting>();
-    auto orphan = bridge.requester.request(DragOutRequest{"/tmp", {"/tmp/a"}});
+    auto orphan = bridge.requester.request(DragOutRequest{"/staged", {"/staged/a"}});
     EXPECT_EQ(answer_of(orphan), DragOutcome::Cancelled);
 }
 
