@@ -52,6 +52,19 @@ def describe(acc, budget):
         "enabled": states.contains(pyatspi.STATE_ENABLED),
         "checked": states.contains(pyatspi.STATE_CHECKED),
     }
+    role = acc.getRole()
+    if role == pyatspi.ROLE_TABLE:
+        table = acc.queryTable()
+        node["rows"] = table.nRows
+        node["columns"] = table.nColumns
+        corner = table.getAccessibleAt(table.nRows - 1, table.nColumns - 1) if table.nRows and table.nColumns else None
+        node["last_cell"] = corner.getRoleName() if corner is not None else None
+    elif role == pyatspi.ROLE_TABLE_CELL:
+        cell = acc.queryTableCell()
+        _, row, column = cell.get_position()
+        node["position"] = [row, column]
+    elif role == pyatspi.ROLE_LINK:
+        node["uri"] = acc.queryHyperlink().getURI(0)
     text, caret = text_of(acc)
     if text is not None:
         node["text"] = text

@@ -167,5 +167,92 @@ TEST_F(SystemPrint, AStoppedSpoolerGivesItsOwnTextAndTheWindowStaysResponsive)
     EXPECT_EQ(program->text(), "One page");
 }
 
+// The Print page's own widgets: the panel finds the printer by itself, and the printer, the pages
+// and the copies chosen on the page are what the spooler prints.
+TEST_F(SystemPrint, ThePrintPageSendsItsPrinterPagesAndCopies)
+{
+    for (int page = 1; page <= 6; ++page) {
+        ASSERT_TRUE(ok(program->command("text.insert", json::Value::object({{"text", "Sheet " + std::to_string(page)}}))));
+        if (page < 6) {
+            ASSERT_TRUE(ok(program->command("text.pageBreak")));
+        }
+    }
+    const fs::path exported = scratch / "all.pdf";
+    ASSERT_TRUE(ok(program->command("file.exportPdf", json::Value::object({{"path", exported.string()}}))));
+    ASSERT_TRUE(ok(program->call("ui.backstage", json::Value::object({{"value", true}, {"page", "print"}}))));
+
+    // Where the last frame drew a widget; null until it drew it.
+    const auto widget = [&](std::string_view id) {
+        const json::Value report = program->call("ui.inspect", json::Value::object({{"widgets", true}}));
+        const json::Value* widgets = report.get("result") ? report.get("result")->get("widgets") : nullptr;
+        if (widgets && widgets->is_array()) {
+            for (const json::Value& w : *widgets->as_array()) {
+                if (w.get("id")->str() == id)
+                    return w;
+            }
+        }
+        return json::Value();
+    };
+    const auto click = [&](std::string_view id, int count = 1) {
+        const json::Value w = poll_until([&] { return widget(id); }, [](const json::Value& v) { return !v.is_null(); });
+        if (w.is_null())
+            return false;
+        const json::Array& r = *w.get("rect")->as_array();
+        return ok(program->call("ui.click", json::Value::object({{"x", *r[0].as_f64() + *r[2].as_f64() / 2},
+                                                                 {"y", *r[1].as_f64() + *r[3].as_f64() / 2},
+                                                                 {"count", count}})));
+    };
+    // The panel looked for the destinations as it first showed, and chose the only one.
+    const json::Value found = poll_until([&] { return status(); },
+                                         [](const json::Value& s) { return s.get("ready") && s.get("ready")->as_bool() == true; });
+    ASSERT_EQ(found.get("printer")->to_compact(), std::string("\"") + PrivateCups::kPrinter + "\"") << found.to_compact();
+    for (const char* id : {"print.printer", "print.refresh", "print.copies", "print.duplex", "print.grayscale"})
+        EXPECT_FALSE(widget(id).is_null()) << id;
+
+    ASSERT_TRUE(click("filetab.print.range.3"));
+    ASSERT_TRUE(click("filetab.print.pages"));
+    ASSERT_TRUE(ok(program->call("ui.text", json::Value::object({{"text", "2-3"}}))));
+    // A double click types into the copies field.
+    ASSERT_TRUE(click("print.copies", 2));
+    ASSERT_TRUE(ok(program->call("ui.text", json::Value::object({{"text", "2"}}))));
+    ASSERT_TRUE(ok(program->call("ui.key", json::Value::object({{"key", "Enter"}}))));
+    const json::Value printable = poll_until([&] { return widget("filetab.print.print"); }, [](const json::Value& w) {
+        return !w.is_null() && w.get("enabled")->as_bool() == true;
+    });
+    ASSERT_FALSE(printable.is_null());
+    std::this_thread::sleep_for(milliseconds(300));
+    const fs::path folder = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_system";
+    fs::create_directories(folder);
+    EXPECT_TRUE(ok(program->call("ui.screenshot", json::Value::object({{"path", (folder / "print-page-panel.png").string()}}))));
+
+    ASSERT_TRUE(click("filetab.print.print"));
+    const json::Value outcome = wait_for_outcome();
+    ASSERT_EQ(outcome.get("status")->to_compact(), "\"submitted\"") << outcome.to_compact();
+    // The page says where the job went.
+    EXPECT_FALSE(poll_until([&] { return widget("filetab.print.status"); }, [](const json::Value& w) { return !w.is_null(); })
+                     .is_null());
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (cups.printed().size() < 2 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(milliseconds(50));
+    const auto printed = cups.printed();
+    ASSERT_EQ(printed.size(), 2U) << cups.log();
+    for (const fs::path& copy : printed) {
+        SCOPED_TRACE(copy.filename().string());
+        ASSERT_EQ(page_count(copy), 2);
+        for (int page = 1; page <= 2; ++page)
+            EXPECT_EQ(page_text(copy, page), page_text(exported, page + 1)) << "page " << page;
+    }
+
+    // In the Arabic interface the panel stands at the right, where the page's rows start.
+    ASSERT_TRUE(ok(program->call("ui.language", json::Value::object({{"value", "ar"}}))));
+    const json::Value mirrored = poll_until([&] { return widget("print.printer"); }, [&](const json::Value& w) {
+        return !w.is_null() && *w.get("rect")->as_array()->at(0).as_f64() > 700;
+    });
+    ASSERT_FALSE(mirrored.is_null());
+    EXPECT_GT(*mirrored.get("rect")->as_array()->at(0).as_f64(), 700) << mirrored.to_compact();
+    std::this_thread::sleep_for(milliseconds(300));
+    EXPECT_TRUE(ok(program->call("ui.screenshot", json::Value::object({{"path", (folder / "print-page-panel-ar.png").string()}}))));
+}
+
 }
 }

@@ -37,6 +37,9 @@ constexpr const char* kApplication = "org.a11y.atspi.Application";
 constexpr const char* kComponent = "org.a11y.atspi.Component";
 constexpr const char* kText = "org.a11y.atspi.Text";
 constexpr const char* kAction = "org.a11y.atspi.Action";
+constexpr const char* kTable = "org.a11y.atspi.Table";
+constexpr const char* kTableCell = "org.a11y.atspi.TableCell";
+constexpr const char* kHyperlink = "org.a11y.atspi.Hyperlink";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kIntrospectable = "org.freedesktop.DBus.Introspectable";
 constexpr const char* kEventObject = "org.a11y.atspi.Event.Object";
@@ -67,11 +70,16 @@ std::string_view role_name(AtspiRole role)
 {
     switch (role) {
     case AtspiRole::CheckBox: return "check box";
+    case AtspiRole::Dialog: return "dialog";
     case AtspiRole::Frame: return "frame";
     case AtspiRole::Image: return "image";
     case AtspiRole::Label: return "label";
     case AtspiRole::List: return "list";
     case AtspiRole::ListItem: return "list item";
+    case AtspiRole::Menu: return "menu";
+    case AtspiRole::MenuBar: return "menu bar";
+    case AtspiRole::Panel: return "panel";
+    case AtspiRole::PopupMenu: return "popup menu";
     case AtspiRole::PushButton: return "push button";
     case AtspiRole::RadioButton: return "radio button";
     case AtspiRole::Table: return "table";
@@ -379,6 +387,12 @@ private:
             list.push_back(kText);
         if (object->action)
             list.push_back(kAction);
+        if (object->table)
+            list.push_back(kTable);
+        if (object->cell)
+            list.push_back(kTableCell);
+        if (object->uri)
+            list.push_back(kHyperlink);
         return list;
     }
 
@@ -424,8 +438,66 @@ private:
         } else if (iface == kAction && object && object->action) {
             if (name == "NActions")
                 return number(1);
+        } else if (iface == kTable && object && object->table) {
+            if (name == "NRows")
+                return number(static_cast<std::int32_t>(object->table->rows));
+            if (name == "NColumns")
+                return number(static_cast<std::int32_t>(object->table->columns));
+            if (name == "NSelectedRows" || name == "NSelectedColumns")
+                return number(0);
+            if (name == "Caption" || name == "Summary")
+                return answered(sd_bus_message_append(reply, "v", "(so)", m_unique.c_str(), kNullPath));
+        } else if (iface == kTableCell && object && object->cell) {
+            if (name == "RowSpan" || name == "ColumnSpan")
+                return number(1);
+            if (name == "Position") {
+                int r = sd_bus_message_open_container(reply, 'v', "(ii)");
+                if (r >= 0)
+                    r = sd_bus_message_append(reply, "(ii)", static_cast<std::int32_t>(object->cell->row),
+                                              static_cast<std::int32_t>(object->cell->column));
+                return answered(r < 0 ? r : sd_bus_message_close_container(reply));
+            }
+            if (name == "Table") {
+                int r = sd_bus_message_open_container(reply, 'v', "(so)");
+                if (r >= 0)
+                    r = append_reference(reply, object->cell->table);
+                return answered(r < 0 ? r : sd_bus_message_close_container(reply));
+            }
+        } else if (iface == kHyperlink && object && object->uri) {
+            // A link spans its whole run: its own text from the first character to the last.
+            if (name == "NAnchors")
+                return answered(sd_bus_message_append(reply, "v", "n", std::int16_t{1}));
+            if (name == "StartIndex")
+                return number(0);
+            if (name == "EndIndex")
+                return number(link_length(*object));
         }
         return 0;
+    }
+
+    // The characters a link covers: those of the runs under it.
+    std::int32_t link_length(const AccessObject& link) const
+    {
+        std::size_t count = 0;
+        for (std::uint64_t child : link.children) {
+            if (const AccessObject* run = find(child); run && run->text)
+                count += base::utf8::scalar_count(*run->text);
+        }
+        return static_cast<std::int32_t>(count);
+    }
+
+    // The cell of a table at a row and column; none outside the table or where no cell is described
+    // (a row off the screen).
+    const AccessObject* cell_at(std::uint64_t table, std::int32_t row, std::int32_t column) const
+    {
+        if (row < 0 || column < 0)
+            return nullptr;
+        for (const AccessObject& o : m_snapshot->objects) {
+            if (o.cell && o.cell->table == table && o.cell->row == static_cast<std::uint32_t>(row) &&
+                o.cell->column == static_cast<std::uint32_t>(column))
+                return &o;
+        }
+        return nullptr;
     }
 
     static constexpr std::array<std::string_view, 7> kAccessibleProperties{"Name",  "Description", "Parent", "ChildCount",
@@ -491,6 +563,12 @@ private:
                                                                                          "AtspiVersion", "Id"};
                 static constexpr std::array<std::string_view, 2> kTextProperties{"CharacterCount", "CaretOffset"};
                 static constexpr std::array<std::string_view, 1> kActionProperties{"NActions"};
+                static constexpr std::array<std::string_view, 6> kTableProperties{
+                    "NRows", "NColumns", "Caption", "Summary", "NSelectedRows", "NSelectedColumns"};
+                static constexpr std::array<std::string_view, 4> kTableCellProperties{"ColumnSpan", "Position",
+                                                                                      "RowSpan", "Table"};
+                static constexpr std::array<std::string_view, 3> kHyperlinkProperties{"NAnchors", "StartIndex",
+                                                                                      "EndIndex"};
                 std::span<const std::string_view> names;
                 const std::string_view w = wanted_iface;
                 if (w == kAccessible)
@@ -501,6 +579,12 @@ private:
                     names = kTextProperties;
                 else if (w == kAction)
                     names = kActionProperties;
+                else if (w == kTable)
+                    names = kTableProperties;
+                else if (w == kTableCell)
+                    names = kTableCellProperties;
+                else if (w == kHyperlink)
+                    names = kHyperlinkProperties;
                 if ((r = sd_bus_message_open_container(reply, 'a', "{sv}")) < 0)
                     return r;
                 for (std::string_view name : names) {
@@ -546,6 +630,114 @@ private:
             return text_call(m, reply, member, id, object);
         if (iface == kAction && object && object->action)
             return action_call(m, reply, member, object);
+        if (iface == kTable && object && object->table)
+            return table_call(m, reply, member, id, *object);
+        if (iface == kTableCell && object && object->cell)
+            return cell_call(reply, member, *object);
+        if (iface == kHyperlink && object && object->uri)
+            return link_call(m, reply, member, id, *object);
+        return 0;
+    }
+
+    int table_call(sd_bus_message* m, sd_bus_message* reply, std::string_view member, std::uint64_t id,
+                   const AccessObject& table)
+    {
+        const auto done = [](int result) { return result < 0 ? result : 1; };
+        const auto columns = static_cast<std::int32_t>(table.table->columns);
+        const auto rows = static_cast<std::int32_t>(table.table->rows);
+        // Cells are numbered row by row, as the table's grid lays them out.
+        const auto read_place = [&](std::int32_t& row, std::int32_t& column) {
+            return sd_bus_message_read(m, "ii", &row, &column);
+        };
+        if (member == "GetAccessibleAt" || member == "GetIndexAt" || member == "GetRowExtentAt" ||
+            member == "GetColumnExtentAt" || member == "IsSelected") {
+            std::int32_t row = 0, column = 0;
+            if (int r = read_place(row, column); r < 0)
+                return r;
+            const AccessObject* cell = cell_at(id, row, column);
+            if (member == "GetAccessibleAt")
+                return done(cell ? append_reference(reply, cell->id)
+                                 : sd_bus_message_append(reply, "(so)", m_unique.c_str(), kNullPath));
+            if (member == "GetIndexAt") {
+                const bool inside = row >= 0 && column >= 0 && row < rows && column < columns;
+                return done(sd_bus_message_append(reply, "i", inside ? row * columns + column : -1));
+            }
+            if (member == "IsSelected")
+                return done(sd_bus_message_append(reply, "b", false));
+            return done(sd_bus_message_append(reply, "i", cell ? 1 : 0));
+        }
+        if (member == "GetRowAtIndex" || member == "GetColumnAtIndex") {
+            std::int32_t index = 0;
+            if (int r = sd_bus_message_read(m, "i", &index); r < 0)
+                return r;
+            const bool inside = columns > 0 && index >= 0 && index < rows * columns;
+            const std::int32_t answer = !inside ? -1 : member == "GetRowAtIndex" ? index / columns : index % columns;
+            return done(sd_bus_message_append(reply, "i", answer));
+        }
+        if (member == "GetRowColumnExtentsAtIndex") {
+            std::int32_t index = 0;
+            if (int r = sd_bus_message_read(m, "i", &index); r < 0)
+                return r;
+            const bool inside = columns > 0 && index >= 0 && index < rows * columns;
+            const std::int32_t row = inside ? index / columns : 0, column = inside ? index % columns : 0;
+            const std::int32_t span = inside ? 1 : 0;
+            return done(sd_bus_message_append(reply, "biiiib", inside, row, column, span, span, false));
+        }
+        if (member == "GetRowDescription" || member == "GetColumnDescription") {
+            std::int32_t index = 0;
+            if (int r = sd_bus_message_read(m, "i", &index); r < 0)
+                return r;
+            return done(sd_bus_message_append(reply, "s", ""));
+        }
+        if (member == "GetRowHeader" || member == "GetColumnHeader") {
+            std::int32_t index = 0;
+            if (int r = sd_bus_message_read(m, "i", &index); r < 0)
+                return r;
+            return done(sd_bus_message_append(reply, "(so)", m_unique.c_str(), kNullPath));
+        }
+        if (member == "GetSelectedRows" || member == "GetSelectedColumns") {
+            int r = sd_bus_message_open_container(reply, 'a', "i");
+            return done(r < 0 ? r : sd_bus_message_close_container(reply));
+        }
+        if (member == "IsRowSelected" || member == "IsColumnSelected" || member == "AddRowSelection" ||
+            member == "AddColumnSelection" || member == "RemoveRowSelection" || member == "RemoveColumnSelection") {
+            std::int32_t index = 0;
+            if (int r = sd_bus_message_read(m, "i", &index); r < 0)
+                return r;
+            return done(sd_bus_message_append(reply, "b", false));
+        }
+        return 0;
+    }
+
+    int cell_call(sd_bus_message* reply, std::string_view member, const AccessObject& cell)
+    {
+        const auto done = [](int result) { return result < 0 ? result : 1; };
+        if (member == "GetRowColumnSpan")
+            return done(sd_bus_message_append(reply, "iiii", static_cast<std::int32_t>(cell.cell->row),
+                                              static_cast<std::int32_t>(cell.cell->column), 1, 1));
+        if (member == "GetRowHeaderCells" || member == "GetColumnHeaderCells") {
+            int r = sd_bus_message_open_container(reply, 'a', "(so)");
+            return done(r < 0 ? r : sd_bus_message_close_container(reply));
+        }
+        return 0;
+    }
+
+    int link_call(sd_bus_message* m, sd_bus_message* reply, std::string_view member, std::uint64_t id,
+                  const AccessObject& link)
+    {
+        const auto done = [](int result) { return result < 0 ? result : 1; };
+        if (member == "GetURI" || member == "GetObject") {
+            std::int32_t index = 0;
+            if (int r = sd_bus_message_read(m, "i", &index); r < 0)
+                return r;
+            // One anchor: the link itself.
+            if (member == "GetURI")
+                return done(sd_bus_message_append(reply, "s", index == 0 ? link.uri->c_str() : ""));
+            return done(index == 0 ? append_reference(reply, id)
+                                   : sd_bus_message_append(reply, "(so)", m_unique.c_str(), kNullPath));
+        }
+        if (member == "IsValid")
+            return done(sd_bus_message_append(reply, "b", true));
         return 0;
     }
 

@@ -22,11 +22,16 @@ namespace calvera::ui {
 // The roles as AT-SPI numbers them; the numbers are the protocol's.
 enum class AtspiRole : std::uint32_t {
     CheckBox = 7,
+    Dialog = 16,
     Frame = 23,
     Image = 27,
     Label = 29,
     List = 31,
     ListItem = 32,
+    Menu = 33,
+    MenuBar = 34,
+    Panel = 39,
+    PopupMenu = 41,
     PushButton = 43,
     RadioButton = 44,
     Table = 55,
@@ -51,6 +56,7 @@ enum class AtspiState : std::uint32_t {
     Enabled = 8,
     Focusable = 11,
     Focused = 12,
+    Modal = 16,
     MultiLine = 17,
     Selected = 23,
     Sensitive = 24,
@@ -64,6 +70,17 @@ enum class AtspiState : std::uint32_t {
 {
     return std::uint64_t{1} << static_cast<std::uint32_t>(state);
 }
+
+struct AccessTableShape {
+    std::uint32_t rows = 0;
+    std::uint32_t columns = 0;
+};
+
+struct AccessCellPlace {
+    std::uint64_t table = 0;  // the table's object
+    std::uint32_t row = 0;
+    std::uint32_t column = 0;
+};
 
 // One object as a screen reader finds it.
 struct AccessObject {
@@ -81,6 +98,9 @@ struct AccessObject {
     std::vector<std::uint64_t> children;
     std::optional<std::string> action;  // the widget a screen reader's "click" activates
     std::vector<std::pair<std::string, std::string>> attributes;
+    std::optional<std::string> uri;  // a link's target: its Hyperlink interface
+    std::optional<AccessTableShape> table;  // a table: its Table interface
+    std::optional<AccessCellPlace> cell;  // a table cell: its TableCell interface
 };
 
 struct AccessCaret {

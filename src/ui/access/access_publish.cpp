@@ -33,12 +33,37 @@ AccessBounds bounds_of(const Rect& r)
 constexpr std::uint64_t kShown = atspi_state_bit(AtspiState::Showing) | atspi_state_bit(AtspiState::Visible);
 constexpr std::uint64_t kUsable = atspi_state_bit(AtspiState::Enabled) | atspi_state_bit(AtspiState::Sensitive);
 
-AccessObject widget_object(const WidgetAccessEntry& entry)
+std::uint64_t container_object_id(std::string_view id)
+{
+    return derive_access_id(widget_object_id(id), "container", {});
+}
+
+// The object a widget or container stands under: the window, or the container it was drawn in.
+std::uint64_t parent_object(const WidgetAccessFrame& frame, std::size_t container)
+{
+    return container == 0 ? kWindowAccessId : container_object_id(frame.containers[container - 1].id);
+}
+
+AccessObject container_object(const WidgetAccessFrame& frame, const AccessContainer& container)
+{
+    AccessObject object;
+    object.id = container_object_id(container.id);
+    object.parent = parent_object(frame, container.parent);
+    object.role = atspi_role(container.role);
+    object.name = container.name;
+    object.bounds = bounds_of(container.rect);
+    object.states = kShown | kUsable;
+    if (container.role == ContainerRole::Dialog)
+        object.states |= atspi_state_bit(AtspiState::Modal) | atspi_state_bit(AtspiState::Focusable);
+    return object;
+}
+
+AccessObject widget_object(const WidgetAccessFrame& frame, const WidgetAccessEntry& entry)
 {
     const AccessRecord& record = entry.record;
     AccessObject object;
     object.id = widget_object_id(entry.id);
-    object.parent = kWindowAccessId;
+    object.parent = parent_object(frame, entry.container);
     object.role = atspi_role(record.role);
     object.name = record.name;
     object.bounds = bounds_of(entry.rect);
@@ -56,7 +81,8 @@ AccessObject widget_object(const WidgetAccessEntry& entry)
     case WidgetRole::RadioButton:
     case WidgetRole::Toggle:
         object.states |= atspi_state_bit(AtspiState::Focusable);
-        object.action = entry.id;
+        if (entry.pressable)
+            object.action = entry.id;
         break;
     }
     if (record.selected) {
@@ -120,6 +146,19 @@ void add_document(AccessSnapshot& snapshot, const DocAccessTree& tree)
             object.states |= atspi_state_bit(AtspiState::SelectableText);
             object.character_boxes = character_boxes(node);
         }
+        if (node.role == AccessRole::Table)
+            object.table = AccessTableShape{static_cast<std::uint32_t>(node.row_count.value_or(0)),
+                                            static_cast<std::uint32_t>(node.column_count.value_or(0))};
+        if (node.role == AccessRole::Cell) {
+            // The cell's row stands under the table.
+            const auto row = parents.find(id);
+            const auto table = row == parents.end() ? parents.end() : parents.find(row->second);
+            if (table != parents.end())
+                object.cell = AccessCellPlace{table->second, static_cast<std::uint32_t>(node.row_index.value_or(0)),
+                                              static_cast<std::uint32_t>(node.column_index.value_or(0))};
+        }
+        if (node.role == AccessRole::Link && node.url)
+            object.uri = *node.url;
         if (node.level)
             object.attributes.emplace_back("level", std::to_string(*node.level));
         if (node.url)
@@ -167,6 +206,17 @@ AtspiRole atspi_role(AccessRole role)
     return AtspiRole::Unknown;
 }
 
+AtspiRole atspi_role(ContainerRole role)
+{
+    switch (role) {
+    case ContainerRole::Dialog: return AtspiRole::Dialog;
+    case ContainerRole::Menu: return AtspiRole::PopupMenu;
+    case ContainerRole::MenuBar: return AtspiRole::MenuBar;
+    case ContainerRole::Panel: return AtspiRole::Panel;
+    }
+    return AtspiRole::Unknown;
+}
+
 AtspiRole atspi_role(WidgetRole role)
 {
     switch (role) {
@@ -198,13 +248,31 @@ AccessSnapshot build_access_snapshot(const AppState& state)
         snapshot.window_y = state.window_tracker->position->y;
     }
 
-    for (const WidgetAccessEntry& entry : state.widget_access.widgets) {
-        AccessObject object = widget_object(entry);
-        snapshot.objects.front().children.push_back(object.id);
+    // Containers before their widgets, parents before their children.
+    const WidgetAccessFrame& frame = state.widget_access;
+    std::unordered_map<std::uint64_t, std::size_t> placed{{kWindowAccessId, 0}};
+    const auto adopt = [&](AccessObject object) {
+        if (const auto parent = placed.find(object.parent); parent != placed.end())
+            snapshot.objects[parent->second].children.push_back(object.id);
+        placed.emplace(object.id, snapshot.objects.size());
+        snapshot.objects.push_back(std::move(object));
+    };
+    std::uint64_t focused_container = 0;
+    for (const AccessContainer& container : frame.containers) {
+        AccessObject object = container_object(frame, container);
+        if (container.focused)
+            focused_container = object.id;
+        adopt(std::move(object));
+    }
+    for (const WidgetAccessEntry& entry : frame.widgets) {
+        AccessObject object = widget_object(frame, entry);
         if (entry.focused)
             snapshot.focused = object.id;
-        snapshot.objects.push_back(std::move(object));
+        adopt(std::move(object));
     }
+    // A dialog holds the keyboard while none of its widgets has it.
+    if (snapshot.focused == 0)
+        snapshot.focused = focused_container;
 
     AccessObject canvas;
     canvas.id = kCanvasAccessId;
@@ -230,8 +298,14 @@ AccessSnapshot build_access_snapshot(const AppState& state)
 void begin_access_frame(AppState& state)
 {
     state.widget_access.widgets.clear();
+    state.widget_access.containers.clear();
+    state.widget_access.open.clear();
+    state.widget_access.pressed.clear();
     const bool active = state.access_bridge && state.access_bridge->active();
     state.widget_access.active = active;
+    // Only a frame that describes the window is reachable from the toolkit's widgets, and only
+    // until it is published.
+    set_drawing_access_frame(active ? &state.widget_access : nullptr);
     state.canvas.accessibility_active = active;
     if (!state.access_bridge)
         return;
@@ -241,11 +315,14 @@ void begin_access_frame(AppState& state)
             (void)dispatch_command(state, "ui.tab", json::Value::object({{"tab", widget.substr(4)}}));
         else if (state.session.commands && engine::command_spec_by_id(*state.session.commands, widget))
             (void)dispatch_command(state, widget, json::Value::object());
+        else
+            state.widget_access.pressed.push_back(widget);  // the widget takes it as it draws
     }
 }
 
 void publish_access_frame(AppState& state)
 {
+    set_drawing_access_frame(nullptr);
     if (state.access_bridge && state.widget_access.active)
         state.access_bridge->publish(build_access_snapshot(state));
 }

@@ -19,6 +19,7 @@ inline constexpr std::uint64_t kWindowAccessId = 0x77696e646f77;  // "window"
 
 [[nodiscard]] AtspiRole atspi_role(AccessRole role);
 [[nodiscard]] AtspiRole atspi_role(WidgetRole role);
+[[nodiscard]] AtspiRole atspi_role(ContainerRole role);
 
 // The picture of the interface as this frame drew it.
 [[nodiscard]] AccessSnapshot build_access_snapshot(const AppState& state);

@@ -3,6 +3,7 @@
 #include "ui/frame/app_state.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -41,6 +42,21 @@ void record_item(AppState& state, std::string id, bool enabled)
 {
     const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
     state.widgets.push_back({std::move(id), Rect{{low.x, low.y}, {high.x, high.y}}, enabled, false});
+}
+
+// Tells screen readers what the last item is. The toolkit takes the item's clicks itself, so a
+// screen reader reads these and cannot press them.
+void describe_item(AppState& state, std::string_view id, WidgetRole role, std::string name, bool enabled,
+                   std::optional<bool> selected = std::nullopt)
+{
+    (void)widget_access_info(state.widget_access, id, last_item_rect(), [&](WidgetAccessEntry& entry) {
+        entry.record.role = role;
+        entry.record.enabled = enabled;
+        entry.record.selected = selected;
+        entry.record.name = std::move(name);
+        entry.focused = ImGui::IsItemActive() || ImGui::IsItemFocused();
+        entry.pressable = false;
+    });
 }
 
 void centre_next_window(ImVec2 size)
@@ -119,6 +135,9 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
         const DisabledScope off(row.dont_save);
         if (ImGui::Selectable(widget_label(tr("Save")).c_str(), row.row_choice == RowChoice::Save, 0, ImVec2(kCloseColumns[1].width, 0)))
             row.row_choice = RowChoice::Save;
+        describe_item(state, "close.save" + suffix, WidgetRole::RadioButton,
+                      composed_access_name(tr_for_direction("Save"), row.title), !busy && !row.dont_save,
+                      row.row_choice == RowChoice::Save);
         record_item(state, "close.save" + suffix, !busy && !row.dont_save);
         break;
     }
@@ -136,12 +155,16 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
             row.name = buffer;
         if (ImGui::IsItemActive())
             row.row_choice = RowChoice::SaveAs;
+        describe_item(state, "close.name" + suffix, WidgetRole::TextInput,
+                      composed_access_name(tr_for_direction("New name"), row.name), usable);
         record_item(state, "close.name" + suffix, usable);
         ImGui::SameLine();
         if (ImGui::SmallButton("\xE2\x80\xA6"))
             pending = CloseDialogAction{CloseDialogActionKind::BrowseSaveAs, index};
         if (ImGui::IsItemHovered())
             ImGui::SetTooltip("%s", widget_label(tr("Browse Save As location")).c_str());
+        (void)access_fixed_widget(state.widget_access, FixedAccessName::BrowseSaveAsLocation, "close.browse" + suffix,
+                                  last_item_rect(), usable);
         record_item(state, "close.browse" + suffix, usable);
         {
             ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetColorU32(ImGuiCol_TextDisabled));
@@ -163,11 +186,16 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
         const DisabledScope off(row.dont_save);
         if (ImGui::Selectable(widget_label(tr("Decide later")).c_str(), row.row_choice == RowChoice::Later, 0, ImVec2(kCloseColumns[3].width, 0)))
             row.row_choice = RowChoice::Later;
+        describe_item(state, "close.later" + suffix, WidgetRole::RadioButton,
+                      composed_access_name(tr_for_direction("Decide later"), row.title), !busy && !row.dont_save,
+                      row.row_choice == RowChoice::Later);
         record_item(state, "close.later" + suffix, !busy && !row.dont_save);
         break;
     }
     default:
         ImGui::Checkbox("##dontsave", &row.dont_save);
+        describe_item(state, "close.dontSave" + suffix, WidgetRole::CheckBox,
+                      composed_access_name(tr_for_direction("Don't Save"), row.title), !busy, row.dont_save);
         record_item(state, "close.dontSave" + suffix, !busy);
         break;
     }

@@ -240,6 +240,13 @@ void dialog_host_show(AppState& state)
     // The dialog is modal: keys typed while it shows are its own, not the document's.
     state.canvas.has_focus = false;
     if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
+        const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+        // Screen readers announce the dialog by its title as it takes the keyboard, and read its
+        // controls as its own.
+        AccessContainerScope described(state.widget_access, window, ContainerRole::Dialog, tr(shown_title),
+                                       Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}});
+        if (AccessContainer* container = current_access_container(state.widget_access))
+            container->focused = true;
         ImGui::Dummy(ImVec2(width > 0 ? 0 : kDialogMinWidth - style.WindowPadding.x * 2, 0));
         close = spec->body(state, *open);
         dialog_shown(g_placement, window);

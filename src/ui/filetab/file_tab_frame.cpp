@@ -83,8 +83,15 @@ bool nav_item(AppState& state, const ThemePalette& pal, const FileTabNavItem& it
     shaped_text(px, Point2{x, cy - size.height / 2}, item.id == "exit" ? tone : pal.chrome_text, label, rtl);
     dl->PopClipRect();
     note_drawn_text(label);
-    state.widgets.push_back({id, Rect{{a.x, a.y}, {b.x, b.y}}, true, selected});
-    return clicked;
+    const Rect row{{a.x, a.y}, {b.x, b.y}};
+    // A screen reader reads the entry by its label, the page shown as the chosen one.
+    (void)widget_access_info(state.widget_access, id, row, [&](WidgetAccessEntry& entry) {
+        entry.record.role = WidgetRole::Button;
+        entry.record.selected = selected;
+        entry.record.name = std::string(label);
+    });
+    state.widgets.push_back({id, row, true, selected});
+    return clicked || take_access_press(state.widget_access, id);
 }
 
 void draw_nav_pane(AppState& state, const ThemePalette& pal, Rect pane, bool rtl)

@@ -15,6 +15,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/shell/shell.h"
 #include "ui/state/interface_settings.h"
+#include "ui/system/print_settings_view.h"
 
 #include <GL/gl.h>
 #include <imgui.h>
@@ -212,7 +213,8 @@ void home_page(PageArea& area)
     if (page_button(area, "filetab.home.blank", tr("Blank document")))
         new_template = "blank";
     same_line(area);
-    if (page_button(area, "filetab.home.blankArabic", tr("New blank Arabic document")))
+    if (page_button(area, "filetab.home.blankArabic", tr("New blank Arabic document"), 11, false, true,
+                    FixedAccessName::NewBlankArabicDocument))
         arabic_blank = true;
     same_line(area);
     if (page_button(area, "filetab.home.setup", tr("Document setup\xE2\x80\xA6")))
@@ -577,16 +579,10 @@ bool print_page(PageArea& area)
             tab.print_parity = static_cast<std::uint8_t>(i);
     }
     page_space(4);
-    {
-        const std::string_view copies = tr("Copies");
-        note_drawn_text(copies);
-        ImGui::SetNextItemWidth(120);
-        ImGui::InputInt(("##" + std::string(copies)).c_str(), &tab.print_copies);
-        tab.print_copies = std::clamp(tab.print_copies, 1, 999);
-        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-        state.widgets.push_back({"filetab.print.copies", Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
-        shaped_text(ImGui::GetFontSize(), Point2{b.x + 8, a.y + 3}, area.palette.text, copies, area.rtl);
-    }
+    // The printer, copies, sides and colour go with the job to the spooler; the copies also with a
+    // PDF printed from here.
+    show_print_settings(state, state.print, "scribova_print_settings", interface_print_labels());
+    tab.print_copies = static_cast<int>(std::clamp<std::uint32_t>(state.print.copies, 1, 999));
     page_space(6);
     const auto& plan = print_page_plan(state);
     const std::size_t total = tab.plan_total;
@@ -602,12 +598,20 @@ bool print_page(PageArea& area)
         state.widgets.push_back({"filetab.print.count", Rect{{a.x, a.y}, {b.x, b.y}}, plan.has_value(), false});
     }
     page_space(6);
-    if (page_button(area, "filetab.print.print", tr("Print"), 13, false, plan.has_value()))
-        report_error(state, dispatch_command(state, "file.print", json::Value::object()));
+    if (page_button(area, "filetab.print.print", tr("Print"), 13, false, plan.has_value() && print_ready(state.print)))
+        report_error(state, dispatch_command(state, "ui.print", print_choices_json(tab)));
     same_line(area);
     if (page_button(area, "filetab.print.pdf", tr("Print to PDF\xE2\x80\xA6"), 13, false, plan.has_value())) {
         const std::string name = untitled_document_name(state.session, state.display_name) + ".pdf";
         (void)open_file_dialog(state, SaveFileRequest{name}, PrintPdfPurpose{print_choices_json(tab)});
+    }
+    if (const std::string status = print_status_text(state.print); !status.empty()) {
+        const bool trouble = state.print.status->kind == PrintStatusKind::Failed ||
+                             state.print.status->kind == PrintStatusKind::DiscoveryFailed ||
+                             state.print.status->kind == PrintStatusKind::WorkerStopped;
+        page_label(area, status, 11, trouble ? area.palette.status_red : area.palette.text_muted);
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        state.widgets.push_back({"filetab.print.status", Rect{{a.x, a.y}, {b.x, b.y}}, !trouble, false});
     }
     page_space(12);
 

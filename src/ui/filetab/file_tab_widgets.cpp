@@ -87,7 +87,7 @@ void same_line(PageArea& area, float gap)
 }
 
 bool page_button(PageArea& area, const std::string& id, std::string_view caption, float points, bool selected,
-                 bool enabled)
+                 bool enabled, std::optional<FixedAccessName> fixed)
 {
     note_drawn_text(caption);
     const float px = pt(points);
@@ -100,9 +100,15 @@ bool page_button(PageArea& area, const std::string& id, std::string_view caption
         ImGui::SetCursorScreenPos(ImVec2(end.x - box.x, end.y));
         area.rtl_row.reset();
     }
-    const bool clicked = ImGui::InvisibleButton(id.c_str(), box) && enabled;
+    bool clicked = ImGui::InvisibleButton(id.c_str(), box) && enabled;
     const bool hovered = enabled && ImGui::IsItemHovered();
     const Rect r = last_item_rect();
+    WidgetAccessFrame& access = area.state.widget_access;
+    if (fixed)
+        (void)access_fixed_widget(access, *fixed, id, r, enabled);
+    else
+        (void)access_node_set_label(access, id, r, caption, enabled);
+    clicked = clicked || (enabled && take_access_press(access, id));
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const std::uint32_t fill = selected ? area.palette.accent_tint : hovered ? area.palette.hover_fill : area.palette.raised_fill;
     dl->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), fill, 4);

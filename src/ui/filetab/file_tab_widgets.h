@@ -35,8 +35,9 @@ void page_label(PageArea& area, std::string_view text, float points, std::uint32
 void page_space(float pixels);
 // A framed button with its caption; `id` names it among the widgets. A disabled button is drawn
 // faint and never reports a click.
+// A button of fixed name tells screen readers that name (`fixed`), any other its caption.
 bool page_button(PageArea& area, const std::string& id, std::string_view caption, float points = 11,
-                 bool selected = false, bool enabled = true);
+                 bool selected = false, bool enabled = true, std::optional<FixedAccessName> fixed = std::nullopt);
 // A row of the recent lists: icon, name and path, as wide as the area up to 700 px, 40 px tall.
 bool recent_row(PageArea& area, const std::string& id, std::string_view name, std::string_view detail);
 // A line of text through the interface's shaped text layer, so large headings stay sharp; the

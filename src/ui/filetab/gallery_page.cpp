@@ -218,7 +218,7 @@ void details_column(PageArea& area, GalleryState& gallery)
         wrapped_label(area, details, 11);
     page_space(10);
     bool create = false;
-    if (page_button(area, "filetab.gallery.create", tr("Create"), 13))
+    if (page_button(area, "filetab.gallery.create", tr("Create"), 13, false, true, FixedAccessName::Create))
         create = true;
     same_line(area);
     const bool favourite = is_favourite(gallery, t.id);

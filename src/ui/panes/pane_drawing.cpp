@@ -92,7 +92,14 @@ bool pane_check_box(AppState& state, const std::string& id, std::string_view lab
     const float height = std::max(kBox, extent.height) + 4;
     const float left = rtl ? at.x + avail - width : at.x;
     ImGui::SetCursorScreenPos(ImVec2(left, at.y));
-    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(width, height));
+    bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(width, height));
+    const Rect box{{left, at.y}, {left + width, at.y + height}};
+    (void)widget_access_info(state.widget_access, id, box, [&](WidgetAccessEntry& entry) {
+        entry.record.role = WidgetRole::CheckBox;
+        entry.record.selected = value;
+        entry.record.name = std::string(label);
+    });
+    clicked = take_access_press(state.widget_access, id) || clicked;
     if (clicked)
         value = !value;
     if (!hover.empty() && ImGui::IsItemHovered()) {
@@ -110,7 +117,7 @@ bool pane_check_box(AppState& state, const std::string& id, std::string_view lab
     }
     const float text_x = rtl ? box_x - 6 - extent.width : box_x + kBox + 6;
     chrome_text(dl, kLabelSize, ImVec2(text_x, at.y + (height - extent.height) / 2), palette.text, label, rtl);
-    state.widgets.push_back({id, Rect{{left, at.y}, {left + width, at.y + height}}, true, value});
+    state.widgets.push_back({id, box, true, value});
     ImGui::SetCursorScreenPos(at);
     ImGui::Dummy(ImVec2(avail, height));
     return clicked;
@@ -125,8 +132,10 @@ bool wide_button(AppState& state, const std::string& id, std::string_view label,
     const bool clicked = ImGui::Button(imgui_id.c_str(), ImVec2(ImGui::GetContentRegionAvail().x, 0)) && enabled;
     ImGui::EndDisabled();
     const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-    state.widgets.push_back({id, Rect{{lo.x, lo.y}, {hi.x, hi.y}}, enabled, false});
-    return clicked;
+    const Rect rect{{lo.x, lo.y}, {hi.x, hi.y}};
+    (void)access_node_set_label(state.widget_access, id, rect, shown, enabled);
+    state.widgets.push_back({id, rect, enabled, false});
+    return clicked || (enabled && take_access_press(state.widget_access, id));
 }
 
 void text_line(std::string_view text, float size, ImU32 colour, bool rtl)
@@ -170,8 +179,9 @@ bool pane_text_button(AppState& state, const std::string& id, std::string_view l
         dl->AddRect(im(rect.min), im(rect.max), palette.border, 4);
     chrome_text(dl, kPaneButtonTextSize, ImVec2(rect.min.x + pad_x, rect.min.y + pad_y), enabled ? palette.text : palette.text_faint,
                 label, rtl);
+    (void)access_node_set_label(state.widget_access, id, rect, label, enabled);
     state.widgets.push_back({id, rect, enabled, false});
-    return clicked;
+    return clicked || (enabled && take_access_press(state.widget_access, id));
 }
 
 std::optional<std::string_view> pane_button_row(AppState& state, std::span<const PaneButton> buttons, bool rtl)

@@ -158,6 +158,9 @@ bool side_pane_header(AppState& state, std::string_view id, std::string_view tit
     const float width = ImGui::GetContentRegionAvail().x;
     const std::string_view shown = tr(title);
     note_drawn_text(shown);
+    // The pane is read by the title at its head.
+    if (AccessContainer* pane = current_access_container(state.widget_access); pane && pane->name.empty())
+        pane->name = std::string(shown);
     const ChromeTextSize extent = chrome_text_size(kHeaderTitleSize, shown, rtl);
     const float row = std::max(kCloseButton, extent.height);
     const float title_x = rtl ? origin.x + width - extent.width : origin.x;
@@ -169,7 +172,13 @@ bool side_pane_header(AppState& state, std::string_view id, std::string_view tit
                      {close_x + kCloseButton, origin.y + (row + kCloseButton) / 2}};
     ImGui::SetCursorScreenPos(im(close.min));
     const std::string button_id = std::string(id) + ".close";
-    const bool clicked = ImGui::InvisibleButton(button_id.c_str(), ImVec2(kCloseButton, kCloseButton));
+    bool clicked = ImGui::InvisibleButton(button_id.c_str(), ImVec2(kCloseButton, kCloseButton));
+    const std::string widget = "pane:" + button_id;
+    (void)widget_access_info(state.widget_access, widget, close, [&](WidgetAccessEntry& entry) {
+        entry.record.role = WidgetRole::Button;
+        entry.record.name = std::string(tr(look.hover));
+    });
+    clicked = take_access_press(state.widget_access, widget) || clicked;
     if (ImGui::IsItemHovered()) {
         dl->AddRectFilled(im(close.min), im(close.max), palette.hover_fill, 3);
         ImGui::SetTooltip("%s", widget_label(tr(look.hover), rtl).c_str());
@@ -186,7 +195,7 @@ bool side_pane_header(AppState& state, std::string_view id, std::string_view tit
         dl->AddLine(im(glyph.min), im(glyph.max), palette.text_muted, 1.5f);
         dl->AddLine(ImVec2(glyph.min.x, glyph.max.y), ImVec2(glyph.max.x, glyph.min.y), palette.text_muted, 1.5f);
     }
-    state.widgets.push_back({"pane:" + button_id, close, true, false});
+    state.widgets.push_back({widget, close, true, false});
     ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + row));
     ImGui::Dummy(ImVec2(width, 4));
     return clicked;
@@ -255,6 +264,8 @@ Rect draw_side_panes(AppState& state, Rect area)
             state.widgets.push_back({"pane:" + grip_id, grip, true, false});
             state.widgets.push_back({"pane:" + std::string(slot.id), pane, true, false});
             ImGui::SetCursorScreenPos(cursor);
+            const AccessContainerScope described(state.widget_access, "pane:" + std::string(slot.id),
+                                                 ContainerRole::Panel, "", pane);
             slot.body(state);
         }
         ImGui::End();

@@ -285,8 +285,10 @@ bool command_entry(AppState& state, std::string_view english, std::string_view c
             nav_finish(state);
         }
     }
-    state.widgets.push_back({"menu:" + std::string(command) + ":" + std::string(tr(english)), row, enabled,
-                             checked.value_or(false)});
+    const std::string widget = "menu:" + std::string(command) + ":" + std::string(tr(english));
+    if (access_menu_row(state.widget_access, widget, row, english, enabled, true, at.focused))
+        chosen = true;
+    state.widgets.push_back({widget, row, enabled, checked.value_or(false)});
     entry_icon(state, row, command, enabled);
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
         ImGui::BeginTooltip();
@@ -437,7 +439,12 @@ void menu_items_view(AppState& state, const MenuModelMenu& menu, std::string_vie
         } else if (item.kind == MenuItemKind::Embedded) {
             const bool open = nav_begin_menu(label, true, nav_entry(true));
             state.widgets.push_back({"submenu:" + item.label_en, last_item_rect(), true, false});
+            (void)access_menu_row(state.widget_access, "submenu:" + item.label_en, last_item_rect(), item.label_en,
+                                  true, false);
             if (open) {
+                const AccessContainerScope described(state.widget_access, "submenu:" + item.label_en,
+                                                     ContainerRole::Menu, menu_access_label(item.label_en),
+                                                     current_window_rect());
                 embedded_menu(state, item);
                 ImGui::EndMenu();
             }
@@ -447,7 +454,11 @@ void menu_items_view(AppState& state, const MenuModelMenu& menu, std::string_vie
                                  submenu_has_available_entry(state, menu, own, depth + 1);
             const bool open = nav_begin_menu(label, enabled, nav_entry(enabled));
             state.widgets.push_back({"submenu:" + own, last_item_rect(), enabled, false});
+            (void)access_menu_row(state.widget_access, "submenu:" + own, last_item_rect(), item.label_en, enabled,
+                                  false);
             if (open) {
+                const AccessContainerScope described(state.widget_access, "submenu:" + own, ContainerRole::Menu,
+                                                     menu_access_label(item.label_en), current_window_rect());
                 menu_items_view(state, menu, own, depth + 1);
                 ImGui::EndMenu();
             }
@@ -458,11 +469,14 @@ void menu_items_view(AppState& state, const MenuModelMenu& menu, std::string_vie
         } else if (params_have_choices(item.params) && !is_state_toggle(*item.command_id)) {
             const bool enabled = is_command_enabled(state, *item.command_id);
             const bool open = nav_begin_menu(label, enabled, nav_entry(enabled));
-            state.widgets.push_back({"choices:" + *item.command_id + ":" + std::string(tr(item.label_en)),
-                                     last_item_rect(), enabled, false});
+            const std::string widget = "choices:" + *item.command_id + ":" + std::string(tr(item.label_en));
+            state.widgets.push_back({widget, last_item_rect(), enabled, false});
+            (void)access_menu_row(state.widget_access, widget, last_item_rect(), item.label_en, enabled, false);
             if (!enabled)
                 greyed_reason_tooltip(state, *item.command_id);
             if (open) {
+                const AccessContainerScope described(state.widget_access, widget, ContainerRole::Menu,
+                                                     menu_access_label(item.label_en), current_window_rect());
                 NavLevel choices{state.chrome.menu_bar, depth + 1};
                 const LevelScope inner(&choices);
                 choice_submenu(state, item);
@@ -888,6 +902,8 @@ float draw_menu_bar(AppState& state, float window_width, float top)
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_MenuBar;
     if (ImGui::Begin("nv_menu_bar", nullptr, flags) && ImGui::BeginMenuBar()) {
+        const AccessContainerScope bar_described(state.widget_access, "nv_menu_bar", ContainerRole::MenuBar, "",
+                                                 Rect{{0, top}, {window_width, top + kTabRowHeight}});
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 6));
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
         const std::vector<MenuModelMenu>* model = menu_bar_model();
@@ -927,6 +943,13 @@ float draw_menu_bar(AppState& state, float window_width, float top)
                 if (nav.engaged && nav.button == index)
                     nav_mark(button);
                 state.widgets.push_back({"menubar:" + menu.heading, button, true, open});
+                // A screen reader's press opens the menu as the keyboard would.
+                if (access_menu_row(state.widget_access, "menubar:" + menu.heading, button, menu.heading, true, true,
+                                    nav.engaged && nav.button == index)) {
+                    nav.engaged = true;
+                    nav.open = true;
+                    nav.button = index;
+                }
                 if (i == 0)
                     row_start = button.min.x;
                 row_end = button.max.x;
@@ -939,6 +962,9 @@ float draw_menu_bar(AppState& state, float window_width, float top)
                     ImGui::EndTooltip();
                 }
                 if (open) {
+                    const AccessContainerScope described(state.widget_access, "menubar:" + menu.heading,
+                                                         ContainerRole::Menu, menu_access_label(menu.heading),
+                                                         current_window_rect());
                     menu_items_view(state, menu, "", 0);
                     ImGui::EndMenu();
                 }

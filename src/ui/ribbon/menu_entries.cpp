@@ -99,9 +99,10 @@ bool entry(AppState& state, std::string_view english, std::string_view command, 
 {
     const bool enabled = unavailable_reason(state, command, params).empty();
     const std::string label(tr(english));
-    const bool chosen =
-        ImGui::MenuItem(widget_label(label, interface_is_rtl(state)).c_str(), nullptr, checked, enabled);
-    state.widgets.push_back({"menu:" + std::string(command) + ":" + label, last_rect(), enabled, checked});
+    bool chosen = ImGui::MenuItem(widget_label(label, interface_is_rtl(state)).c_str(), nullptr, checked, enabled);
+    const std::string widget = "menu:" + std::string(command) + ":" + label;
+    chosen = access_menu_row(state.widget_access, widget, last_rect(), english, enabled, true) || chosen;
+    state.widgets.push_back({widget, last_rect(), enabled, checked});
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
         std::string text = item_hover_text(state, label, command);
         if (!hover.empty() && enabled)

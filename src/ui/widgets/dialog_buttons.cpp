@@ -1,5 +1,6 @@
 #include "ui/widgets/dialog_buttons.h"
 
+#include "ui/access/widget_access.h"
 #include "ui/i18n/i18n.h"
 #include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
@@ -41,6 +42,20 @@ bool accent_button(const ThemePalette& palette, const std::string& label)
     return clicked;
 }
 
+// Describes the button just drawn to screen readers; true when one pressed it since the last frame.
+bool describe_button(std::string_view id, std::string_view name)
+{
+    WidgetAccessFrame* frame = drawing_access_frame();
+    if (!frame)
+        return false;
+    (void)widget_access_info(*frame, id, last_item_rect(), [&](WidgetAccessEntry& entry) {
+        entry.record.role = WidgetRole::Button;
+        entry.record.name = std::string(name);
+        entry.focused = ImGui::IsItemFocused();
+    });
+    return take_access_press(*frame, id);
+}
+
 // Moves the cursor so a row of buttons of these widths ends at the trailing edge: the right one,
 // or the left one in the mirrored Arabic window.
 void start_row(float width)
@@ -63,18 +78,24 @@ DialogButtons dialog_button_row(const ThemePalette& palette, std::string_view ca
     start_row(button_width(cancel) + spacing + button_width(confirm));
     DialogButtons out;
     // Reading from the trailing edge: Cancel, then the confirm button.
+    const auto draw_cancel = [&] {
+        out.cancel = ImGui::Button(cancel.c_str(), ImVec2(button_width(cancel), kButtonHeight));
+        out.cancel = describe_button("dialog.cancel", tr("Cancel")) || out.cancel;
+        out.cancel_rect = last_item_rect();
+    };
+    const auto draw_confirm = [&] {
+        out.confirm = accent_button(palette, confirm);
+        out.confirm = describe_button("dialog.confirm", caption) || out.confirm;
+        out.confirm_rect = last_item_rect();
+    };
     if (rtl) {
-        out.cancel = ImGui::Button(cancel.c_str(), ImVec2(button_width(cancel), kButtonHeight));
-        out.cancel_rect = last_item_rect();
+        draw_cancel();
         ImGui::SameLine();
-        out.confirm = accent_button(palette, confirm);
-        out.confirm_rect = last_item_rect();
+        draw_confirm();
     } else {
-        out.confirm = accent_button(palette, confirm);
-        out.confirm_rect = last_item_rect();
+        draw_confirm();
         ImGui::SameLine();
-        out.cancel = ImGui::Button(cancel.c_str(), ImVec2(button_width(cancel), kButtonHeight));
-        out.cancel_rect = last_item_rect();
+        draw_cancel();
     }
     if (!g_colour_picker_open) {
         out.cancel = out.cancel || key_pressed(ImGuiKey_Escape);
@@ -88,7 +109,12 @@ bool dialog_close_row(const ThemePalette& palette)
     const bool escape = key_pressed(ImGuiKey_Escape);
     const std::string close = widget_label(tr("Close"), arabic()) + "###dialog.close";
     start_row(button_width(close));
-    return accent_button(palette, close) || escape;
+    const bool clicked = accent_button(palette, close);
+    WidgetAccessFrame* frame = drawing_access_frame();
+    if (!frame)
+        return clicked || escape;
+    (void)access_fixed_widget(*frame, FixedAccessName::Close, "dialog.close", last_item_rect());
+    return clicked || escape || take_access_press(*frame, "dialog.close");
 }
 
 void centred_label(std::string_view text, bool weak, float size)
@@ -110,7 +136,8 @@ bool dialog_button(std::string_view english, float min_width)
     const std::string label = widget_label(tr(english), arabic()) + "###" + std::string(english);
     const float width = std::max(min_width, ImGui::CalcTextSize(label.c_str(), nullptr, true).x +
                                                 ImGui::GetStyle().FramePadding.x * 2);
-    return ImGui::Button(label.c_str(), ImVec2(width, kButtonHeight));
+    const bool clicked = ImGui::Button(label.c_str(), ImVec2(width, kButtonHeight));
+    return describe_button("dialog:" + std::string(english), tr(english)) || clicked;
 }
 
 }

@@ -14,4 +14,11 @@ namespace calvera::ui {
     return Rect{{lo.x, lo.y}, {hi.x, hi.y}};
 }
 
+// The window the toolkit is drawing into: a dialog, a popup or a menu.
+[[nodiscard]] inline Rect current_window_rect()
+{
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    return Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+}
+
 }

@@ -117,11 +117,35 @@ float labels_row_width(std::span<const std::string> labels)
     return total + ImGui::GetStyle().ItemSpacing.x * static_cast<float>(labels.empty() ? 0 : labels.size() - 1);
 }
 
-void record_dialog_control(AppState& state, std::string_view id)
+// The translated label of the form row being drawn (interface thread only): a control with no
+// name of its own is read by it, as the label beside it tells a sighted reader what it is.
+namespace {
+std::string g_row_label;
+}
+
+void record_dialog_control(AppState& state, std::string_view id, std::string_view name, WidgetRole role,
+                           std::optional<bool> selected)
 {
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
-    state.widgets.push_back({"dialog:" + std::string(id), Rect{{min.x, min.y}, {max.x, max.y}}, true, false});
+    const Rect rect{{min.x, min.y}, {max.x, max.y}};
+    std::string key = "dialog:" + std::string(id);
+    // A control with neither a name nor a row label (a preview, a swatch) is left out rather than
+    // read as a nameless button.
+    const std::string_view read_as = name.empty() ? std::string_view(g_row_label) : name;
+    if (!read_as.empty()) {
+        (void)widget_access_info(state.widget_access, key, rect, [&](WidgetAccessEntry& entry) {
+            entry.record.role = role;
+            entry.record.enabled = !(GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled);
+            entry.record.selected = selected;
+            entry.record.name = std::string(read_as);
+            entry.focused = ImGui::IsItemActive() || ImGui::IsItemFocused();
+            // The toolkit drew the control and took its clicks already; a screen reader cannot
+            // press it.
+            entry.pressable = false;
+        });
+    }
+    state.widgets.push_back({std::move(key), rect, true, false});
 }
 
 void form_label(std::string_view english) { line_label(english, false); }
@@ -166,6 +190,7 @@ void form_message_label(const AppState& state, std::string_view text)
 
 bool begin_form_grid(std::string_view id)
 {
+    g_row_label.clear();
     const std::string table = std::string(id) + (dialog_rtl() ? "-rtl" : "-ltr");
     if (!ImGui::BeginTable(table.c_str(), 2, ImGuiTableFlags_SizingFixedFit, ImVec2(ImGui::GetContentRegionAvail().x, 0)))
         return false;
@@ -181,6 +206,7 @@ bool begin_form_grid(std::string_view id)
 
 void form_row(std::string_view english)
 {
+    g_row_label = std::string(tr(english));
     ImGui::TableNextRow();
     const bool rtl = dialog_rtl();
     ImGui::TableSetColumnIndex(rtl ? 1 : 0);
@@ -188,12 +214,16 @@ void form_row(std::string_view english)
     ImGui::TableSetColumnIndex(rtl ? 0 : 1);
 }
 
-void end_form_grid() { ImGui::EndTable(); }
+void end_form_grid()
+{
+    g_row_label.clear();
+    ImGui::EndTable();
+}
 
 bool form_checkbox(AppState& state, std::string_view id, std::string_view english, bool& value)
 {
     const bool clicked = mirrored_checkbox(control_label(english, id), tr(english), value, false);
-    record_dialog_control(state, id);
+    record_dialog_control(state, id, tr(english), WidgetRole::CheckBox, value);
     // The record says whether the box is ticked, as the radio buttons' records do.
     state.widgets.back().checked = value;
     return clicked;
@@ -221,7 +251,7 @@ bool mixed_option_checkbox(AppState& state, std::string_view id, std::string_vie
     const bool is_mixed = mixed_has(mixed, key);
     bool shown = is_mixed ? false : value;
     const bool clicked = mirrored_checkbox(control_label(english, id), tr(english), shown, is_mixed);
-    record_dialog_control(state, id);
+    record_dialog_control(state, id, tr(english), WidgetRole::CheckBox, shown);
     if (!clicked)
         return false;
     if (is_mixed) {
@@ -239,7 +269,7 @@ bool form_text_field(AppState& state, std::string_view id, std::string& value, f
     ImGui::SetNextItemWidth(width > 0 ? width : std::max(kFieldMinWidth, ImGui::GetContentRegionAvail().x));
     const std::string widget = "##" + std::string(id);
     const bool changed = ImGui::InputText(widget.c_str(), &value, ImGuiInputTextFlags_AutoSelectAll);
-    record_dialog_control(state, id);
+    record_dialog_control(state, id, {}, WidgetRole::TextInput);
     return changed;
 }
 

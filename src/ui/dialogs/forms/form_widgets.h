@@ -6,7 +6,9 @@
 // channel and the window tests find it by name rather than by the layout's constants.
 
 #include "json/value.h"
+#include "ui/access/widget_access.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,8 +26,10 @@ void start_mirrored_row(float width);
 // The width a row of selectable labels takes, with the spacing between them.
 [[nodiscard]] float labels_row_width(std::span<const std::string> labels);
 
-// Records the last item drawn under "dialog:" + id.
-void record_dialog_control(AppState& state, std::string_view id);
+// Records the last item drawn under "dialog:" + id, and describes it to screen readers: by `name`,
+// else by the label of the form row it fills; a button unless `role` says otherwise.
+void record_dialog_control(AppState& state, std::string_view id, std::string_view name = {},
+                           WidgetRole role = WidgetRole::Button, std::optional<bool> selected = std::nullopt);
 
 // 6 px of space, then the translated heading in the semibold look.
 void section_heading(std::string_view english);
