@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -1113,6 +1115,121 @@ TEST_F(FileTabDesktop, PrintPageCustomRangeCountsAndPreviewsTheChosenPages)
     keep_screenshot("print-custom-range-error");
     request("ui.key", json::Value::object({{"key", "Backspace"}}));
     EXPECT_TRUE(has_text(until_drawn("1" + of), "1" + of));
+}
+
+// What the installed system says a package's version is, or empty.
+std::string installed_version(const std::string& package)
+{
+    const std::string command = "dpkg-query -W -f='${Version}' " + package + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string out;
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe))
+        out += buffer.data();
+    ::pclose(pipe);
+    return out;
+}
+
+TEST_F(FileTabDesktop, AboutListsTheComponentsSortsFiltersAndShowsTheirLicences)
+{
+    show_page("about");
+    ASSERT_TRUE(until_widget("filetab.about.overview"));
+    EXPECT_TRUE(has_text(until_drawn("Build date: 2026-11-28"), "Build date: 2026-11-28"));
+    keep_screenshot("about");
+
+    ASSERT_TRUE(click_widget("filetab.about.components"));
+    json::Value page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.about.row.HarfBuzz").has_value();
+    });
+    // The version shown is the one the system installed.
+    const std::string harfbuzz = installed_version("libharfbuzz-dev");
+    if (!harfbuzz.empty()) {
+        EXPECT_TRUE(has_text(until_drawn(harfbuzz), harfbuzz)) << harfbuzz;
+    }
+    // Name order by default; the size column puts the rows without a size first, then reverses.
+    auto y_of = [&](const json::Value& r, std::string_view name) {
+        const auto b = widget(r, "filetab.about.row." + std::string(name));
+        return b ? b->y : -1.0f;
+    };
+    EXPECT_LT(y_of(page, "Amiri"), y_of(page, "HarfBuzz"));
+    EXPECT_LT(y_of(page, "HarfBuzz"), y_of(page, "Hunspell"));
+    keep_screenshot("about-components");
+    ASSERT_TRUE(click_widget("filetab.about.header.3"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto h = widget(r, "filetab.about.header.3");
+        return h && h->checked;
+    });
+    // A development package has no size of its own; a dictionary package has one.
+    EXPECT_LT(y_of(page, "HarfBuzz"), y_of(page, "Hunspell"));
+    ASSERT_TRUE(click_widget("filetab.about.header.3"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return y_of(r, "Hunspell") >= 0 && y_of(r, "Hunspell") < y_of(r, "HarfBuzz");
+    });
+    EXPECT_LT(y_of(page, "Hunspell"), y_of(page, "HarfBuzz"));
+    ASSERT_TRUE(click_widget("filetab.about.header.0"));
+
+    // The filter narrows the rows at once.
+    ASSERT_TRUE(click_widget("filetab.about.filter"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto f = widget(r, "filetab.about.filter");
+        return f && f->checked;
+    });
+    request("ui.text", json::Value::object({{"text", "hunspell"}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return !widget(r, "filetab.about.row.HarfBuzz") && widget(r, "filetab.about.row.Hunspell");
+    });
+    EXPECT_TRUE(widget(page, "filetab.about.row.Hunspell"));
+    EXPECT_FALSE(widget(page, "filetab.about.row.HarfBuzz"));
+    keep_screenshot("about-components-filter");
+
+    // A row's licence button opens the text its package installed.
+    ASSERT_TRUE(click_widget("filetab.about.licence.Hunspell"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.about.licenceWindow").has_value();
+    });
+    EXPECT_TRUE(widget(page, "filetab.about.licenceText.hunspell/copyright"));
+    keep_screenshot("about-licence");
+    ASSERT_TRUE(click_widget("filetab.about.licenceClose"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) { return !widget(r, "filetab.about.licenceWindow"); });
+
+    // "Copy all" reaches the clipboard.
+    ASSERT_TRUE(click_widget("filetab.about.copyAll"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto b = widget(r, "filetab.about.copyAll");
+        return b && b->checked;
+    });
+    EXPECT_TRUE(widget(page, "filetab.about.copyAll")->checked);
+
+    // The licences page keeps the tab for its way back.
+    ASSERT_TRUE(click_widget("filetab.about.licences"));
+    ASSERT_TRUE(until_widget("filetab.about.licences.LICENCES.md"));
+    keep_screenshot("about-licences");
+    ASSERT_TRUE(click_widget("filetab.about.back"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto tab = widget(r, "filetab.about.components");
+        return tab && tab->checked;
+    });
+    EXPECT_TRUE(widget(page, "filetab.about.components")->checked);
+
+    // In Arabic the first column stands at the right.
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto first = widget(r, "filetab.about.header.0"), last = widget(r, "filetab.about.header.7");
+        return first && last && first->x > last->x;
+    });
+    EXPECT_GT(widget(page, "filetab.about.header.0")->x, widget(page, "filetab.about.header.7")->x);
+    // ... and the table opens scrolled to it.
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto first = widget(r, "filetab.about.header.0"), table = widget(r, "filetab.about.table");
+        return first && table && first->x + first->w <= table->x + table->w;
+    });
+    const auto first = widget(page, "filetab.about.header.0"), table = widget(page, "filetab.about.table");
+    ASSERT_TRUE(first && table);
+    EXPECT_LE(first->x + first->w, table->x + table->w);
+    keep_screenshot("about-components-ar");
+    run("ui.language", json::Value::object({{"value", "en"}}));
 }
 
 TEST_F(FileTabDesktop, EveryPageIsKeptAsAScreenshot)

@@ -4,6 +4,7 @@
 #include "engine/command_table.h"
 #include "engine/samples.h"
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/filetab/about_page.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/filetab/gallery_page.h"
 #include "ui/filetab/recent_work_page.h"
@@ -475,13 +476,6 @@ void share_page(PageArea& area)
     page_label(area, tr("Online sharing is not available. Export a copy to share it yourself."), 11, area.palette.text);
     if (page_button(area, "filetab.share.export", tr("Export a copy")))
         open_file_tab_page(area.state, "export");
-}
-
-void about_page(PageArea& area)
-{
-    page_heading(area, "About");
-    page_label(area, kProductName, 16, area.palette.text);
-    page_label(area, std::string(tr("Version")) + " " + std::string(kVersion), 11, area.palette.text_muted);
 }
 
 void options_page(PageArea& area)
