@@ -1117,6 +1117,35 @@ TEST_F(FileTabDesktop, PrintPageCustomRangeCountsAndPreviewsTheChosenPages)
     EXPECT_TRUE(has_text(until_drawn("1" + of), "1" + of));
 }
 
+TEST_F(FileTabDesktop, HomeLeadsToPreviousVersionsWhileNoDocumentIsOpen)
+{
+    show_page("home");
+    ASSERT_TRUE(until_widget("filetab.home.previousVersion"));
+    // A lost file: the History page with only the documents whose file is gone.
+    ASSERT_TRUE(click_widget("filetab.home.lostFile"));
+    json::Value page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto box = widget(r, "history.onlyOrphans");
+        return box && box->checked;
+    });
+    EXPECT_TRUE(widget(page, "history.onlyOrphans")->checked);
+    EXPECT_EQ(*file_tab().get("page"), json::Value("history"));
+    keep_screenshot("home-lost-file");
+    // A previous version: every document's revisions.
+    show_page("home");
+    ASSERT_TRUE(click_widget("filetab.home.previousVersion"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto box = widget(r, "history.onlyOrphans");
+        return box && !box->checked;
+    });
+    EXPECT_FALSE(widget(page, "history.onlyOrphans")->checked);
+    // With a document open History has its own entry, and Home leaves the section out.
+    run("file.new", json::Value::object({{"template", "sample"}}));
+    show_page("home");
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return widget(r, "filetab.nav.history").has_value(); });
+    EXPECT_FALSE(widget(page, "filetab.home.previousVersion"));
+    EXPECT_FALSE(widget(page, "filetab.home.lostFile"));
+}
+
 // What the installed system says a package's version is, or empty.
 std::string installed_version(const std::string& package)
 {

@@ -135,7 +135,7 @@ void set_file_tab_page(AppState& state, std::string_view page);
 [[nodiscard]] bool document_open(const AppState& state);
 // Bottom group, main group, then the document group while a document is open.
 [[nodiscard]] std::vector<NavEntry> valid_nav_entries(const AppState& state);
-// A page that no entry offers goes back to "home"; "recover" and "saveTemplate" stay.
+// A page that no entry offers goes back to "home"; "recover", "saveTemplate" and "history" stay.
 void check_file_tab_page(AppState& state);
 
 // The shared page action of the entries Close, Save, Exit and the plain pages.

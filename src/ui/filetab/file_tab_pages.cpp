@@ -255,6 +255,23 @@ void home_page(PageArea& area)
     page_space(6);
     if (page_button(area, "filetab.home.browseAll", tr("Browse all recent work")))
         set_file_tab_page(state, "recover");
+    // With no document open the History page has no entry of its own; Home leads to it, to bring
+    // back an earlier revision or the last saved revisions of a file that is gone.
+    if (!document_open(state)) {
+        page_space(16);
+        section_heading(area, "Previous versions", 12.5f);
+        std::optional<bool> orphans;
+        if (page_button(area, "filetab.home.previousVersion", tr("Restore a previous version")))
+            orphans = false;
+        same_line(area);
+        if (page_button(area, "filetab.home.lostFile", tr("Recover a lost file")))
+            orphans = true;
+        if (orphans) {
+            state.history_only_orphans = *orphans;
+            state.history_inventory.reset();
+            set_file_tab_page(state, "history");
+        }
+    }
     if (chosen)
         open_home_entry(state, *chosen);
     if (new_template) {
