@@ -61,7 +61,7 @@ const Field kFields[] = {
     {"package", Rule::Optional, Shape::Text, &Component::package},
 };
 
-tl::expected<void, Error> read_field(const Field& field, const json::Value& value, Component& row)
+[[nodiscard]] tl::expected<void, Error> read_field(const Field& field, const json::Value& value, Component& row)
 {
     const std::string where = "component \"" + row.name + "\": \"" + std::string(field.key) + "\"";
     switch (field.shape) {
@@ -104,7 +104,7 @@ tl::expected<void, Error> read_field(const Field& field, const json::Value& valu
     return {};
 }
 
-tl::expected<Component, Error> read_component(const json::Value& value)
+[[nodiscard]] tl::expected<Component, Error> read_component(const json::Value& value)
 {
     if (!value.is_object())
         return fail("a component is not an object");
@@ -125,7 +125,7 @@ tl::expected<Component, Error> read_component(const json::Value& value)
     return row;
 }
 
-tl::expected<std::vector<Component>, Error> read_components(const json::Value& value, std::string_view key)
+[[nodiscard]] tl::expected<std::vector<Component>, Error> read_components(const json::Value& value, std::string_view key)
 {
     const json::Array* list = value.as_array();
     if (!list)
