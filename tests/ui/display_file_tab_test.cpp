@@ -1258,6 +1258,18 @@ TEST_F(FileTabDesktop, AboutListsTheComponentsSortsFiltersAndShowsTheirLicences)
     ASSERT_TRUE(first && table);
     EXPECT_LE(first->x + first->w, table->x + table->w);
     keep_screenshot("about-components-ar");
+    // An Arabic query finds the rows with that Arabic name.
+    ASSERT_TRUE(click_widget("filetab.about.filter"));
+    request("ui.key", json::Value::object({{"key", "End"}}));
+    for (std::size_t i = 0; i < std::string_view("hunspell").size(); ++i)
+        request("ui.key", json::Value::object({{"key", "Backspace"}}));
+    request("ui.text", json::Value::object({{"text", "\u0647\u0646\u0633\u0628\u0644"}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.about.row.Hunspell") && !widget(r, "filetab.about.row.Hyphenation library");
+    });
+    EXPECT_TRUE(widget(page, "filetab.about.row.Hunspell"));
+    EXPECT_FALSE(widget(page, "filetab.about.row.Hyphenation library"));
+    keep_screenshot("about-components-ar-filter");
     run("ui.language", json::Value::object({{"value", "en"}}));
 }
 

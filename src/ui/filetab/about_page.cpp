@@ -329,9 +329,25 @@ void components_page(PageArea& area, float body_height)
         area.rtl_row.reset();
     }
     ImGui::SetNextItemWidth(field);
+    // The toolkit's font has no Arabic: right to left the field's own text is drawn invisible and
+    // the query is drawn over it through the shaped text layer, at the field's end edge.
+    if (area.rtl)
+        ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
     if (ImGui::InputText("##nv_components_filter", buffer.data(), buffer.size()))
         view.query = buffer.data();
+    if (area.rtl)
+        ImGui::PopStyleColor();
     const Rect field_rect = last_item_rect();
+    if (area.rtl && !view.query.empty()) {
+        const float px = ImGui::GetFontSize();
+        const float pad = ImGui::GetStyle().FramePadding.x;
+        const TextSize size = shaped_text_size(px, view.query, true);
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        dl->PushClipRect(ImVec2(field_rect.min.x + pad, field_rect.min.y), ImVec2(field_rect.max.x - pad, field_rect.max.y), true);
+        shaped_text(px, Point2{field_rect.max.x - pad - size.width, (field_rect.min.y + field_rect.max.y - size.height) / 2},
+                    area.palette.text, view.query, true);
+        dl->PopClipRect();
+    }
     state.widgets.push_back({"filetab.about.filter", field_rect, true, ImGui::IsItemActive()});
     area.last = field_rect;
     same_line(area, 10);
