@@ -358,7 +358,7 @@ void components_page(PageArea& area, float body_height)
     page_space(8);
 
     const float height = std::max(body_height - pt(220), pt(160));
-    ImGui::BeginChild("r19c_components_scroll", ImVec2(0, height), false, ImGuiWindowFlags_HorizontalScrollbar);
+    ImGui::BeginChild("nv_components_scroll", ImVec2(0, height), false, ImGuiWindowFlags_HorizontalScrollbar);
     {
         const ImVec2 a = ImGui::GetWindowPos(), s = ImGui::GetWindowSize();
         state.widgets.push_back({"filetab.about.table", Rect{{a.x, a.y}, {a.x + s.x, a.y + s.y}}, true, false});
