@@ -319,6 +319,8 @@ TEST_F(OptionsPages, ADictionaryImportIsPreviewedBeforeItMergesAndTheListExports
     restart();
     EXPECT_EQ(run("file.options", json::Value::object({{"ignoreNumbers", true}})).get("dictionary")->to_compact(),
               R"(["alpha","beta"])");
+    // The personal dictionary is the process's: the next case must find it as empty as this one did.
+    run("file.options", json::Value::object({{"removeWords", json::Value::array({json::Value("alpha"), json::Value("beta")})}}));
 }
 
 TEST_F(OptionsPages, EditingADictionaryWordReplacesItAndRemovingItEndsTheEdit)
