@@ -1166,6 +1166,12 @@ TEST_F(FileTabDesktop, AboutListsTheComponentsSortsFiltersAndShowsTheirLicences)
     show_page("about");
     ASSERT_TRUE(until_widget("filetab.about.overview"));
     EXPECT_TRUE(has_text(until_drawn("Build date: 2026-11-28"), "Build date: 2026-11-28"));
+    // The summary lists the versions the system provides.
+    const std::string hunspell = installed_version("hunspell");
+    if (!hunspell.empty()) {
+        EXPECT_TRUE(has_text(until_drawn(hunspell), hunspell)) << hunspell;
+    }
+    EXPECT_TRUE(until_widget("filetab.about.versions"));
     keep_screenshot("about");
 
     ASSERT_TRUE(click_widget("filetab.about.components"));

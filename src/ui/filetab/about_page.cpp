@@ -378,6 +378,44 @@ void components_page(PageArea& area, float body_height)
         licence_window(area, *catalog, view);
 }
 
+// Every shown component and its version, two columns with striped rows, in name order.
+void component_versions(PageArea& area)
+{
+    page_label(area, tr_for_direction("Component versions"), 13, area.palette.text);
+    page_label(area, tr_for_direction("The versions this system provides, read from its installed packages."), 10.5f,
+               area.palette.text_muted);
+    page_space(4);
+    const CatalogResult& catalog = component_catalog();
+    if (!catalog) {
+        page_label(area, tr_for_direction("Component catalog unavailable"), 11, area.palette.text_muted);
+        return;
+    }
+    const float px = pt(10.5f), row_height = std::round(px * 1.6f);
+    const float width = area.width, name_width = std::floor(width * 0.6f);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    float y = origin.y;
+    auto row = [&](std::string_view name, std::string_view version, std::uint32_t colour, std::size_t index) {
+        if (index % 2 == 1)
+            dl->AddRectFilled(ImVec2(origin.x, y), ImVec2(origin.x + width, y + row_height), area.palette.hover_fill);
+        const TextSize n = shaped_text_size(px, name, area.rtl), v = shaped_text_size(px, version, area.rtl);
+        const float ty = y + (row_height - n.height) / 2;
+        const float name_x = area.rtl ? origin.x + width - 6 - n.width : origin.x + 6;
+        const float version_x = area.rtl ? origin.x + width - name_width - v.width : origin.x + name_width;
+        shaped_text(px, Point2{name_x, ty}, colour, name, area.rtl);
+        shaped_text(px, Point2{version_x, ty}, colour, version, area.rtl);
+        note_drawn_text(name);
+        note_drawn_text(version);
+        y += row_height;
+    };
+    row(tr_for_direction("Component"), tr_for_direction(component_column_title(2)), area.palette.text, 0);
+    std::size_t index = 1;
+    for (const Component* c : component_rows(*catalog, ComponentsViewState{}, false))
+        row(component_cell_text(*c, 0), component_cell_text(*c, 2), area.palette.text_muted, index++);
+    area.state.widgets.push_back({"filetab.about.versions", Rect{{origin.x, origin.y}, {origin.x + width, y}}, true, false});
+    ImGui::Dummy(ImVec2(std::max(1.0f, width), std::max(1.0f, y - origin.y)));
+}
+
 void summary(PageArea& area)
 {
     page_label(area, kProductName, 18, area.palette.text);
@@ -395,6 +433,8 @@ void summary(PageArea& area)
     page_label(area, tr_for_direction("Copyright \xC2\xA9 2026 Norvel. All rights reserved."), 11, area.palette.text);
     if (page_button(area, "filetab.about.productPage", "www.norvel.example/calvera", 10.5f))
         open_address(kProductPage);
+    page_space(12);
+    component_versions(area);
 }
 
 // Every licence text of the catalogue, each under its key, opened one at a time.
