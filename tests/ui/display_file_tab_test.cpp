@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -1113,6 +1115,168 @@ TEST_F(FileTabDesktop, PrintPageCustomRangeCountsAndPreviewsTheChosenPages)
     keep_screenshot("print-custom-range-error");
     request("ui.key", json::Value::object({{"key", "Backspace"}}));
     EXPECT_TRUE(has_text(until_drawn("1" + of), "1" + of));
+}
+
+TEST_F(FileTabDesktop, HomeLeadsToPreviousVersionsWhileNoDocumentIsOpen)
+{
+    show_page("home");
+    ASSERT_TRUE(until_widget("filetab.home.previousVersion"));
+    // A lost file: the History page with only the documents whose file is gone.
+    ASSERT_TRUE(click_widget("filetab.home.lostFile"));
+    json::Value page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto box = widget(r, "history.onlyOrphans");
+        return box && box->checked;
+    });
+    EXPECT_TRUE(widget(page, "history.onlyOrphans")->checked);
+    EXPECT_EQ(*file_tab().get("page"), json::Value("history"));
+    keep_screenshot("home-lost-file");
+    // A previous version: every document's revisions.
+    show_page("home");
+    ASSERT_TRUE(click_widget("filetab.home.previousVersion"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto box = widget(r, "history.onlyOrphans");
+        return box && !box->checked;
+    });
+    EXPECT_FALSE(widget(page, "history.onlyOrphans")->checked);
+    // With a document open History has its own entry, and Home leaves the section out.
+    run("file.new", json::Value::object({{"template", "sample"}}));
+    show_page("home");
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return widget(r, "filetab.nav.history").has_value(); });
+    EXPECT_FALSE(widget(page, "filetab.home.previousVersion"));
+    EXPECT_FALSE(widget(page, "filetab.home.lostFile"));
+}
+
+// What the installed system says a package's version is, or empty.
+std::string installed_version(const std::string& package)
+{
+    const std::string command = "dpkg-query -W -f='${Version}' " + package + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {};
+    std::string out;
+    std::array<char, 256> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe))
+        out += buffer.data();
+    ::pclose(pipe);
+    return out;
+}
+
+TEST_F(FileTabDesktop, AboutListsTheComponentsSortsFiltersAndShowsTheirLicences)
+{
+    show_page("about");
+    ASSERT_TRUE(until_widget("filetab.about.overview"));
+    EXPECT_TRUE(has_text(until_drawn("Build date: 2026-11-28"), "Build date: 2026-11-28"));
+    // The summary lists the versions the system provides.
+    const std::string hunspell = installed_version("hunspell");
+    if (!hunspell.empty()) {
+        EXPECT_TRUE(has_text(until_drawn(hunspell), hunspell)) << hunspell;
+    }
+    EXPECT_TRUE(until_widget("filetab.about.versions"));
+    keep_screenshot("about");
+
+    ASSERT_TRUE(click_widget("filetab.about.components"));
+    json::Value page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.about.row.HarfBuzz").has_value();
+    });
+    // The version shown is the one the system installed.
+    const std::string harfbuzz = installed_version("libharfbuzz-dev");
+    if (!harfbuzz.empty()) {
+        EXPECT_TRUE(has_text(until_drawn(harfbuzz), harfbuzz)) << harfbuzz;
+    }
+    // Name order by default; the size column puts the rows without a size first, then reverses.
+    auto y_of = [&](const json::Value& r, std::string_view name) {
+        const auto b = widget(r, "filetab.about.row." + std::string(name));
+        return b ? b->y : -1.0f;
+    };
+    EXPECT_LT(y_of(page, "Amiri"), y_of(page, "HarfBuzz"));
+    EXPECT_LT(y_of(page, "HarfBuzz"), y_of(page, "Hunspell"));
+    keep_screenshot("about-components");
+    ASSERT_TRUE(click_widget("filetab.about.header.3"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto h = widget(r, "filetab.about.header.3");
+        return h && h->checked;
+    });
+    // A development package has no size of its own; a dictionary package has one.
+    EXPECT_LT(y_of(page, "HarfBuzz"), y_of(page, "Hunspell"));
+    ASSERT_TRUE(click_widget("filetab.about.header.3"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return y_of(r, "Hunspell") >= 0 && y_of(r, "Hunspell") < y_of(r, "HarfBuzz");
+    });
+    EXPECT_LT(y_of(page, "Hunspell"), y_of(page, "HarfBuzz"));
+    ASSERT_TRUE(click_widget("filetab.about.header.0"));
+
+    // The filter narrows the rows at once.
+    ASSERT_TRUE(click_widget("filetab.about.filter"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto f = widget(r, "filetab.about.filter");
+        return f && f->checked;
+    });
+    request("ui.text", json::Value::object({{"text", "hunspell"}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return !widget(r, "filetab.about.row.HarfBuzz") && widget(r, "filetab.about.row.Hunspell");
+    });
+    EXPECT_TRUE(widget(page, "filetab.about.row.Hunspell"));
+    EXPECT_FALSE(widget(page, "filetab.about.row.HarfBuzz"));
+    keep_screenshot("about-components-filter");
+
+    // A row's licence button opens the text its package installed.
+    ASSERT_TRUE(click_widget("filetab.about.licence.Hunspell"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.about.licenceWindow").has_value();
+    });
+    EXPECT_TRUE(widget(page, "filetab.about.licenceText.hunspell/copyright"));
+    keep_screenshot("about-licence");
+    ASSERT_TRUE(click_widget("filetab.about.licenceClose"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) { return !widget(r, "filetab.about.licenceWindow"); });
+
+    // "Copy all" reaches the clipboard.
+    ASSERT_TRUE(click_widget("filetab.about.copyAll"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto b = widget(r, "filetab.about.copyAll");
+        return b && b->checked;
+    });
+    EXPECT_TRUE(widget(page, "filetab.about.copyAll")->checked);
+
+    // The licences page keeps the tab for its way back.
+    ASSERT_TRUE(click_widget("filetab.about.licences"));
+    ASSERT_TRUE(until_widget("filetab.about.licences.LICENCES.md"));
+    keep_screenshot("about-licences");
+    ASSERT_TRUE(click_widget("filetab.about.back"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto tab = widget(r, "filetab.about.components");
+        return tab && tab->checked;
+    });
+    EXPECT_TRUE(widget(page, "filetab.about.components")->checked);
+
+    // In Arabic the first column stands at the right.
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto first = widget(r, "filetab.about.header.0"), last = widget(r, "filetab.about.header.7");
+        return first && last && first->x > last->x;
+    });
+    EXPECT_GT(widget(page, "filetab.about.header.0")->x, widget(page, "filetab.about.header.7")->x);
+    // ... and the table opens scrolled to it.
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto first = widget(r, "filetab.about.header.0"), table = widget(r, "filetab.about.table");
+        return first && table && first->x + first->w <= table->x + table->w;
+    });
+    const auto first = widget(page, "filetab.about.header.0"), table = widget(page, "filetab.about.table");
+    ASSERT_TRUE(first && table);
+    EXPECT_LE(first->x + first->w, table->x + table->w);
+    keep_screenshot("about-components-ar");
+    // An Arabic query finds the rows with that Arabic name.
+    ASSERT_TRUE(click_widget("filetab.about.filter"));
+    request("ui.key", json::Value::object({{"key", "End"}}));
+    for (std::size_t i = 0; i < std::string_view("hunspell").size(); ++i)
+        request("ui.key", json::Value::object({{"key", "Backspace"}}));
+    request("ui.text", json::Value::object({{"text", "\u0647\u0646\u0633\u0628\u0644"}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.about.row.Hunspell") && !widget(r, "filetab.about.row.Hyphenation library");
+    });
+    EXPECT_TRUE(widget(page, "filetab.about.row.Hunspell"));
+    EXPECT_FALSE(widget(page, "filetab.about.row.Hyphenation library"));
+    keep_screenshot("about-components-ar-filter");
+    run("ui.language", json::Value::object({{"value", "en"}}));
 }
 
 TEST_F(FileTabDesktop, EveryPageIsKeptAsAScreenshot)

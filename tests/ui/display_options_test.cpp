@@ -9,6 +9,7 @@
 #include "engine/cmd/review/read_aloud_reader.h"
 #include "engine/executor.h"
 #include "engine/options.h"
+#include "engine/recovery/saved_revisions.h"
 #include "engine/session.h"
 #include "proof/hunspell/hunspell_engine.h"
 #include "proof/personal_dictionary.h"
@@ -318,6 +319,8 @@ TEST_F(OptionsPages, ADictionaryImportIsPreviewedBeforeItMergesAndTheListExports
     restart();
     EXPECT_EQ(run("file.options", json::Value::object({{"ignoreNumbers", true}})).get("dictionary")->to_compact(),
               R"(["alpha","beta"])");
+    // The personal dictionary is the process's: the next case must find it as empty as this one did.
+    run("file.options", json::Value::object({{"removeWords", json::Value::array({json::Value("alpha"), json::Value("beta")})}}));
 }
 
 TEST_F(OptionsPages, EditingADictionaryWordReplacesItAndRemovingItEndsTheEdit)
@@ -377,6 +380,66 @@ TEST_F(OptionsPages, SaveRevisionNamesAndEncoderSurviveARestart)
     EXPECT_EQ(text_setting(app->state.ui, kJbig2EncoderKey), "/opt/jbig2/bin/jbig2");
     open_options("save");
     EXPECT_TRUE(drew("V."));
+}
+
+TEST_F(OptionsPages, SaveTheSavedRevisionRowsSurviveARestartAndReachTheRevisionStore)
+{
+    open_options("save");
+    ASSERT_TRUE(widget("options:revisionsEnabled"));
+    EXPECT_TRUE(widget("options:revisionsEnabled")->checked);
+    EXPECT_TRUE(widget("options:besideFile")->enabled);
+    EXPECT_FALSE(widget("options:backupEnabled")->checked);
+    click("options:backupEnabled");
+    click("options:revisionsEnabled");
+    (void)settle();
+    // Without revisions there is nowhere to store them.
+    EXPECT_FALSE(widget("options:besideFile")->enabled);
+    const SaveSettings changed = effective_save_settings(app->state.ui.kept);
+    EXPECT_FALSE(changed.revisionsEnabled);
+    EXPECT_TRUE(changed.backupEnabled);
+    keep_screenshot(settle(), "options-save-revisions");
+    ASSERT_TRUE(app->state.session.revision_store);
+    EXPECT_FALSE(app->state.session.revision_store->settings().revisionsEnabled);
+    EXPECT_TRUE(app->state.session.revision_store->settings().backupEnabled);
+
+    restart();
+    EXPECT_FALSE(effective_save_settings(app->state.ui.kept).revisionsEnabled);
+    EXPECT_TRUE(effective_save_settings(app->state.ui.kept).backupEnabled);
+    open_options("save");
+    click("options:revisionsEnabled");
+    (void)settle();
+    ASSERT_TRUE(widget("options:besideFile")->enabled);
+    click("options:besideFile");
+    EXPECT_TRUE(effective_save_settings(app->state.ui.kept).besideFile);
+    EXPECT_TRUE(effective_save_settings(app->state.ui.kept).revisionsEnabled);
+}
+
+TEST_F(OptionsPages, LanguageSaysWhetherTextRecognitionIsReady)
+{
+    open_options("language");
+    ASSERT_TRUE(widget("options:ocrStatus"));
+    // The system's Tesseract with its Arabic and English data, where the machine has them.
+    if (widget("options:ocrStatus")->checked) {
+        EXPECT_TRUE(drew("Ready to recognise printed text."));
+        EXPECT_TRUE(widget("options:ocrPacks"));
+    }
+    // An engine path that leads nowhere is told at once.
+    click("options:ocrEngine");
+    type("/nonexistent/tesseract");
+    key("Enter");
+    (void)settle();
+    EXPECT_FALSE(widget("options:ocrStatus")->checked);
+    EXPECT_TRUE(drew("The OCR engine is missing. Get language packs to set up Tesseract 5 and the selected languages."));
+    EXPECT_TRUE(drew("Not installed"));
+    keep_screenshot(settle(), "options-language-ocr-status");
+    // Another language stops whatever download there was and says so.
+    click("options:ocrLanguage");
+    click("options:ocrLanguage=2");
+    (void)settle();
+    EXPECT_TRUE(drew("Text recognition cancelled."));
+    click("options:ocrRefresh");
+    (void)settle();
+    EXPECT_FALSE(widget("options:ocrStatus")->checked);
 }
 
 TEST_F(OptionsPages, LanguageTheInterfaceLanguageSurvivesARestart)

@@ -232,7 +232,8 @@ std::vector<NavEntry> valid_nav_entries(const AppState& state)
 void check_file_tab_page(AppState& state)
 {
     const std::string page = file_tab_page(state);
-    if (page == "recover" || page == "saveTemplate")
+    // Home leads to the History page while no document is open, when no entry offers it.
+    if (page == "recover" || page == "saveTemplate" || page == "history")
         return;
     const std::string_view id = normalised_page(page);
     const std::vector<NavEntry> entries = valid_nav_entries(state);

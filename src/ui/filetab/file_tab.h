@@ -7,6 +7,7 @@
 #include "engine/cmd/file/export.h"
 #include "ui/frame/app_state.h"
 #include "ui/frame/export_estimates.h"
+#include "ui/filetab/component_catalog.h"
 #include "ui/filetab/print_preview.h"
 #include "ui/filetab/recent_previews.h"
 #include "ui/filetab/recent_store.h"
@@ -83,7 +84,17 @@ struct FileTabState {
     std::optional<std::tuple<std::uint64_t, std::uint64_t, std::optional<std::string>, bool>> info_version;
     std::uint8_t recent_tab = 0;  // Home: recent files, unsaved work, recovery copies
     std::string search;
+    // The About page: the tab shown (0 the summary, 1 the components), the licence texts in place
+    // of both, the components table's filter, order and open licence, and whether the last
+    // "Copy all" reached the clipboard.
     std::uint8_t about_view = 0;
+    bool show_licences = false;
+    ComponentsViewState components_view;
+    std::optional<bool> components_copied;
+    // The direction the table was last scrolled to the start of, and the frames still to do it in:
+    // its extent is known only once it has been drawn.
+    std::optional<bool> components_rtl;
+    std::uint8_t components_scroll_frames = 0;
     PrintPreview preview;
     // The Print page's choices, as "file.printPdf" takes them.
     std::uint8_t print_range = 0;   // all pages, the current page, the selected pages, a typed range
@@ -124,7 +135,7 @@ void set_file_tab_page(AppState& state, std::string_view page);
 [[nodiscard]] bool document_open(const AppState& state);
 // Bottom group, main group, then the document group while a document is open.
 [[nodiscard]] std::vector<NavEntry> valid_nav_entries(const AppState& state);
-// A page that no entry offers goes back to "home"; "recover" and "saveTemplate" stay.
+// A page that no entry offers goes back to "home"; "recover", "saveTemplate" and "history" stay.
 void check_file_tab_page(AppState& state);
 
 // The shared page action of the entries Close, Save, Exit and the plain pages.

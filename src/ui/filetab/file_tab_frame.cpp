@@ -152,8 +152,12 @@ bool draw_body(AppState& state, const ThemePalette& pal, Rect body, bool rtl, bo
     bool busy = false;
     const std::string page = file_tab_page(state);
     FileTabState& tab = file_tab_state(state);
-    if (page != "about")
+    if (page != "about") {
         tab.about_view = 0;
+        tab.show_licences = false;
+        tab.components_view.selected_licence.reset();
+        tab.components_rtl.reset();
+    }
     if (ImGui::Begin("nv_file_body_frame", nullptr, kPanelFlags | ImGuiWindowFlags_NoScrollbar)) {
         if (page == "print") {
             PageArea area{state, pal, rtl, ImGui::GetContentRegionAvail().x};

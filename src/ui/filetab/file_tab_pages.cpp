@@ -4,6 +4,7 @@
 #include "engine/command_table.h"
 #include "engine/samples.h"
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/filetab/about_page.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/filetab/gallery_page.h"
 #include "ui/filetab/recent_work_page.h"
@@ -256,6 +257,23 @@ void home_page(PageArea& area)
     page_space(6);
     if (page_button(area, "filetab.home.browseAll", tr("Browse all recent work")))
         set_file_tab_page(state, "recover");
+    // With no document open the History page has no entry of its own; Home leads to it, to bring
+    // back an earlier revision or the last saved revisions of a file that is gone.
+    if (!document_open(state)) {
+        page_space(16);
+        section_heading(area, "Previous versions", 12.5f);
+        std::optional<bool> orphans;
+        if (page_button(area, "filetab.home.previousVersion", tr("Restore a previous version")))
+            orphans = false;
+        same_line(area);
+        if (page_button(area, "filetab.home.lostFile", tr("Recover a lost file")))
+            orphans = true;
+        if (orphans) {
+            state.history_only_orphans = *orphans;
+            state.history_inventory.reset();
+            set_file_tab_page(state, "history");
+        }
+    }
     if (chosen)
         open_home_entry(state, *chosen);
     if (new_template) {
@@ -477,13 +495,6 @@ void share_page(PageArea& area)
     page_label(area, tr("Online sharing is not available. Export a copy to share it yourself."), 11, area.palette.text);
     if (page_button(area, "filetab.share.export", tr("Export a copy")))
         open_file_tab_page(area.state, "export");
-}
-
-void about_page(PageArea& area)
-{
-    page_heading(area, "About");
-    page_label(area, kProductName, 16, area.palette.text);
-    page_label(area, std::string(tr("Version")) + " " + std::string(kVersion), 11, area.palette.text_muted);
 }
 
 void options_page(PageArea& area)

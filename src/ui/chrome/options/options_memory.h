@@ -2,9 +2,11 @@
 
 // What the Options pages' sections keep between frames while the frame is open: the texts being
 // typed, the list of found dictionaries with the proofing generation it was made for, and the
-// custom dictionary's import and export under way.
+// custom dictionary's import and export under way, and the state of text recognition's engine and
+// language packs.
 
 #include "json/value.h"
+#include "ocr/ocr_job.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +36,10 @@ struct OptionsSectionsMemory {
     DictionaryFile dictionary_pending = DictionaryFile::None;
     std::shared_ptr<DictionarySlot> dictionary_slot;
     std::optional<std::pair<std::string, json::Value>> import_preview;
+    // Text recognition: the engine found for the settings (none until first shown), the language
+    // pack download under way and the last outcome.
+    ocr::OcrPackState ocr_packs;
+    bool ocr_probed = false;
 };
 
 }

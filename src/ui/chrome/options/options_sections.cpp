@@ -8,14 +8,18 @@
 #include "layout/layout_options.h"
 #include "proof/hunspell/hunspell_engine.h"
 #include "proof/hunspell/hunspell_languages.h"
+#include "proof/optional_languages.h"
 #include "proof/proofing_generation.h"
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/filetab/options_recognition.h"
+#include "ui/frame/version_history.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/shell/shell.h"
 #include "ui/state/interface_settings.h"
 #include "ui/state/save_settings.h"
 
+#include <SDL.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -287,10 +291,118 @@ void autosave_row(AppState& state, PageUi& ui)
     ui.hint(tr_noop("AutoSave writes your changes to the file a moment after you stop typing."));
 }
 
+void saved_revision_rows(AppState& state, PageUi& ui)
+{
+    ui.heading(tr_noop("Saved revisions"));
+    SaveSettings settings = effective_save_settings(state.ui.kept);
+    bool changed = false;
+    if (auto v = ui.check("revisionsEnabled", tr_noop("Keep saved revisions"), settings.revisionsEnabled)) {
+        settings.revisionsEnabled = *v;
+        changed = true;
+    }
+    if (auto v = ui.check("besideFile", tr_noop("Store revisions beside each file"), settings.besideFile,
+                          settings.revisionsEnabled)) {
+        // The folder in effect until now joins the known ones first, so its revisions stay listed.
+        remember_history_folder(state);
+        settings = effective_save_settings(state.ui.kept);
+        settings.besideFile = *v;
+        changed = true;
+    }
+    ui.hint(tr_noop("Old revision folders remain available in recovery after changing location."));
+    if (auto v = ui.check("backupEnabled", tr_noop("Always keep backup copy"), settings.backupEnabled)) {
+        settings.backupEnabled = *v;
+        changed = true;
+    }
+    ui.hint(tr_noop("Password documents do not create new plaintext revision or backup copies."));
+    if (!changed)
+        return;
+    // The revision store takes the settings up again at the next frame.
+    if (auto written = save_settings_to_json(settings))
+        state.ui.kept.set(std::string(kSaveSettingsKey), std::move(*written));
+    else
+        show_notice(state, written.error());
+}
+
+namespace {
+
+ocr::OcrPrefs stored_ocr_prefs(const AppState& state)
+{
+    ocr::OcrPrefs prefs;
+    prefs.language = ocr_text(state, "language", kOcrLanguages[0]);
+    prefs.quality = ocr_text(state, "quality", kOcrQualities[0]);
+    prefs.engine_path = ocr_text(state, "enginePath", "");
+    const json::Value* stored = state.ui.kept.get(kOcrKey);
+    const json::Value* confidence = stored && stored->is_object() ? stored->get("confidence") : nullptr;
+    const std::optional<double> number = confidence ? confidence->as_f64() : std::nullopt;
+    prefs.confidence = number && std::isfinite(*number) ? static_cast<float>(*number) : kOcrDefaultConfidence;
+    return prefs;
+}
+
+bool same_ocr_prefs(const ocr::OcrPrefs& a, const ocr::OcrPrefs& b)
+{
+    return a.language == b.language && a.quality == b.quality && a.engine_path == b.engine_path &&
+           a.confidence == b.confidence;
+}
+
+// The download's outcomes, which the recognition layer gives in English.
+[[maybe_unused]] constexpr std::string_view kPackOutcomes[] = {tr_noop("Language packs installed."),
+                                                               tr_noop("Language pack download failed.")};
+
+constexpr std::string_view kOcrHelpPage = "https://www.norvel.example/calvera/help/text-recognition";
+
+// Whether the engine and its language data are ready, the language packs' download, and the
+// outcome of the last one.
+void ocr_status_rows(AppState& state, PageUi& ui, const ocr::OcrPrefs& before)
+{
+    OptionsSectionsMemory& m = state.chrome.options.sections;
+    ocr::OcrPackState& packs = m.ocr_packs;
+    const ocr::OcrPrefs prefs = stored_ocr_prefs(state);
+    if (prefs.language != before.language || prefs.quality != before.quality)
+        ocr::cancel_ocr_pack_download(packs);
+    if (!m.ocr_probed || !same_ocr_prefs(prefs, before)) {
+        packs.engine = ocr::check_ocr_engine(prefs);
+        m.ocr_probed = true;
+    }
+    ui.space(4);
+    if (packs.engine) {
+        ui.text(tr_noop("Ready to recognise printed text."), 13, ui.strong());
+        ui.line(packs.engine->executable, kHintSize, ui.weak());
+        ui.line(packs.engine->tessdata_dir, kHintSize, ui.weak());
+        if (packs.engine->pack == ocr::TessdataPack::System)
+            ui.hint(tr_noop("System quality: Accurate and Fast use the installed system language data."));
+    } else {
+        ui.text(ocr::engine_error_message(packs.engine.error()), 13, ui.strong());
+        ui.hint(tr_noop("Not installed"));
+    }
+    ui.record("ocrStatus", true, packs.engine.has_value());
+    if (!packs.download) {
+        if (ui.button("ocrPacks", tr_noop("Get language packs"))) {
+            static const std::unique_ptr<ocr::Fetcher> fetcher = filetab::pack_fetcher(proof::proofing_pack_client());
+            ocr::spawn_ocr_pack_download(packs, prefs, ocr::TessdataSource{fetcher.get(), std::string(filetab::kTessdataHost)});
+        }
+    } else {
+        ui.hint(tr_noop("Downloading and verifying language packs\xE2\x80\xA6"));
+        if (ui.button("ocrPacksCancel", tr_noop("Cancel")))
+            ocr::cancel_ocr_pack_download(packs);
+    }
+    if (packs.message)
+        ui.text(*packs.message, 13, ui.strong());
+    if (ui.button("ocrRefresh", tr_noop("Refresh")))
+        packs.engine = ocr::check_ocr_engine(prefs);
+    ImGui::SameLine();
+    if (ui.button("ocrHelp", tr_noop("Setup instructions")))
+        (void)SDL_OpenURL(std::string(kOcrHelpPage).c_str());
+}
+
+}
+
 void ocr_section(AppState& state, PageUi& ui)
 {
     load_texts(state);
     OptionsSectionsMemory& m = state.chrome.options.sections;
+    // A finished download is taken first, so the rows below show the engine it set up.
+    ocr::poll_ocr_pack_download(m.ocr_packs, stored_ocr_prefs(state));
+    const ocr::OcrPrefs before = stored_ocr_prefs(state);
     ui.heading(tr_noop("Text recognition (OCR)"));
     const std::string language = ocr_text(state, "language", kOcrLanguages[0]);
     const auto lang_at = std::find(std::begin(kOcrLanguages), std::end(kOcrLanguages), language);
@@ -319,6 +431,7 @@ void ocr_section(AppState& state, PageUi& ui)
     float value = number && std::isfinite(*number) ? static_cast<float>(std::clamp(*number, 0.0, 100.0)) : kOcrDefaultConfidence;
     if (ui.slider("ocrConfidence", value, 0, 100, "%.0f"))
         set_ocr_member(state, "confidence", json::Value(static_cast<double>(std::round(value))));
+    ocr_status_rows(state, ui, before);
 }
 
 void read_aloud_speed_row(AppState& state, PageUi& ui)

@@ -2,8 +2,8 @@
 
 // The larger sections of the Options pages, each drawn by its page: the interface size and window
 // layout, the default-app button and the installed version (General), the numerals (Display), the
-// Arabic spelling engine and the dictionaries found (Proofing), AutoSave (Save), text recognition
-// (Language), the reading speed (Accessibility), and the recent count and region (Advanced).
+// Arabic spelling engine and the dictionaries found (Proofing), AutoSave and the saved revisions
+// (Save), text recognition with its engine status and language packs (Language), the reading speed (Accessibility), and the recent count and region (Advanced).
 
 #include "ui/chrome/options/page_ui.h"
 #include "ui/frame/document_tabs.h"
@@ -26,6 +26,8 @@ void numerals_row(AppState& state, PageUi& ui);
 void arabic_spelling_section(AppState& state, PageUi& ui);
 void found_dictionaries(AppState& state, PageUi& ui);
 void autosave_row(AppState& state, PageUi& ui);
+// Keep saved revisions, store them beside each file, always keep a backup copy (Save).
+void saved_revision_rows(AppState& state, PageUi& ui);
 void ocr_section(AppState& state, PageUi& ui);
 void read_aloud_speed_row(AppState& state, PageUi& ui);
 void recent_count_row(AppState& state, PageUi& ui);

@@ -373,6 +373,8 @@ void save_page(AppState& state, PageUi& ui)
     if (ui.field(kJbig2EncoderKey, f.jbig2, {}, 380))
         set_text_setting(state.ui, kJbig2EncoderKey, f.jbig2);
     ui.hint(tr_noop("Use a trusted local encoder. Export creates a raster copy; it does not change the original."));
+    ui.space(8);
+    options_ui::saved_revision_rows(state, ui);
 }
 
 void language_page(AppState& state, PageUi& ui)
