@@ -122,6 +122,10 @@ std::string strip_diacritics(std::string_view text)
 
 std::string normalize_arabic_marks(std::string_view text)
 {
+    // No composition, mark or reordering involves an ASCII character, and most texts of the readings
+    // (ids, tags, part-of-speech names) are ASCII only.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
     // Decomposition.
     std::u32string buf;
     buf.reserve(text.size());

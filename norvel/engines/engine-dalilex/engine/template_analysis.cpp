@@ -226,9 +226,10 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
         std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::string>>> memo;
         std::set<std::string> seen;
 
-        for (const auto& [P, S] : engine.affix_pairs) {
-            const std::u32string p = to_chars(text::strip_diacritics(P));
-            const std::u32string s = to_chars(text::strip_diacritics(S));
+        for (std::size_t pair = 0; pair < engine.affix_pairs.size(); ++pair) {
+            const auto& [P, S] = engine.affix_pairs[pair];
+            const std::u32string& p = engine.affix_pairs_bare[pair].first;
+            const std::u32string& s = engine.affix_pairs_bare[pair].second;
             if (b.size() < p.size() + s.size() || !starts_with_chars(b, p) || !ends_with_chars(b, s))
                 continue;
             const std::string stem = from_chars(b.substr(p.size(), b.size() - p.size() - s.size()));
@@ -261,7 +262,7 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                     continue;
 
                 // The letter shape of the stem pattern, marks gone: what the trie matched against.
-                const std::u32string shape = to_chars(text::template_bare_form(t.pattern));
+                const std::u32string& shape = t.shape_chars;
                 const std::u32string c = to_chars(candidate);
                 char32_t slots[5] = {0, 0, 0, 0, 0};
                 bool rejected = false;
