@@ -128,6 +128,19 @@ bool ends_with_chars(const std::u32string& text, const std::u32string& tail)
     return text.size() >= tail.size() && std::equal(tail.rbegin(), tail.rend(), text.rbegin());
 }
 
+// Whether two readings have one JSON form (engine_reading_json_text). Texts and whole numbers
+// written differently give different forms, so they are compared first and the forms are written
+// only for readings equal in all of them. A word has a few dozen readings at most.
+bool same_json_form(const EngineReading& a, const EngineReading& b)
+{
+    return a.pos == b.pos && a.root == b.root && a.root_norm == b.root_norm && a.lemma == b.lemma && a.vocalized == b.vocalized
+           && a.type_id == b.type_id && a.present_id == b.present_id && a.tense_id == b.tense_id && a.person_id == b.person_id
+           && a.prefix == b.prefix && a.suffix == b.suffix && a.source == b.source && a.mood == b.mood && a.pattern == b.pattern
+           && a.gender == b.gender && a.number == b.number && a.case_ == b.case_ && a.cases == b.cases && a.state == b.state
+           && a.plural == b.plural && a.noun_types == b.noun_types
+           && engine_reading_json_text(a) == engine_reading_json_text(b);
+}
+
 bool is_sun_letter(char32_t c) { return std::u32string_view(U"تثدذرزسشصضطظلن").find(c) != std::u32string_view::npos; }
 
 }
@@ -224,7 +237,6 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
         const std::u32string b = to_chars(bare);
         const bool draft = engine.rule_draft();
         std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::string>>> memo;
-        std::set<std::string> seen;
 
         for (std::size_t pair = 0; pair < engine.affix_pairs.size(); ++pair) {
             const auto& [P, S] = engine.affix_pairs[pair];
@@ -383,7 +395,7 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                             continue;
                         if (word != bare && !text::vocalized_forms_agree(word, r.vocalized))
                             continue;
-                        if (!seen.insert(engine_reading_json_text(r)).second)
+                        if (std::any_of(result.begin(), result.end(), [&](const EngineReading& kept) { return same_json_form(kept, r); }))
                             continue;
                         result.push_back(std::move(r));
                     }

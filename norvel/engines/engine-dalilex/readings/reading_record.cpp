@@ -412,9 +412,9 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     record.set("prefix", json::Value(json::Array(prefix)));
     record.set("suffix", json::Value(json::Array(suffix)));
 
-    json::Value marked = record;
-    basis_marks(pos, name, record, built.facts, marked);
-    record = std::move(marked);
+    // Reads gender, number and declension and writes only declension and case kind of a built
+    // word, whose reading it never reads back, so the record may be marked in place.
+    basis_marks(pos, name, record, built.facts, record);
     if (pos == "noun" && !name) {
         // The engine holds no plural rule drafts yet, so a broken plural's class comes from its
         // derived template alone.
