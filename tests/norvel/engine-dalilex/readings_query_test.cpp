@@ -352,7 +352,18 @@ TEST(ReadingsQuery, DerivedNounsReachTheirSensesByTheirOwnIds)
     ASSERT_TRUE(db) << db.error().message();
     auto index = (*db)->sense_index();
     ASSERT_TRUE(index) << index.error().message();
-    EXPECT_EQ((*index)->senses.size(), 200u);  // one lexeme id per lexeme of the senses source
+    // One lexeme id per lexeme (lemma, root, pattern) of the senses source: no two share one.
+    std::set<std::string> lexemes;
+    std::ifstream source(std::string(CALVERA_SOURCE_DIR) + "/data/arabic/meanings/senses.tsv");
+    std::string line;
+    std::getline(source, line);
+    while (std::getline(source, line)) {
+        std::size_t third = line.find('\t', line.find('\t', line.find('\t') + 1) + 1);
+        if (third != std::string::npos)
+            lexemes.insert(line.substr(0, third));
+    }
+    EXPECT_GE(lexemes.size(), 200u);
+    EXPECT_EQ((*index)->senses.size(), lexemes.size());
 
     struct Case {
         const char* word;
