@@ -142,7 +142,7 @@ void BM_OpenAdapter(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAdapter)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-template <bool kCold>
+template <bool kCold, std::size_t kDistinct = 0>
 void BM_ReadingsQuery(benchmark::State& state)
 {
     auto engine = load_dictionary_engine(options());
@@ -154,8 +154,9 @@ void BM_ReadingsQuery(benchmark::State& state)
     const dataset::DictionaryEngineConfig config = readings::engine_config(**engine);
     const auto& words = fixture().words;
     std::size_t i = 0;
+    const std::size_t n = kDistinct ? std::min(kDistinct, words.size()) : words.size();
     for (auto _ : state) {
-        const std::string& word = words[i++ % words.size()];
+        const std::string& word = words[i++ % n];
         if constexpr (kCold) {
             state.PauseTiming();
             std::lock_guard lock((*engine)->analysis_cache.lock);
@@ -171,7 +172,7 @@ void BM_ReadingsQuery(benchmark::State& state)
 
 // The target is a median per word, so each of 10,000 words is timed on its own and the median and
 // the 90th percentile of those times are reported beside the mean that the runs above give.
-template <bool kCold>
+template <bool kCold, std::size_t kDistinct = 0>
 void BM_ReadingsQueryPerWord(benchmark::State& state)
 {
     auto engine = load_dictionary_engine(options());
@@ -186,8 +187,9 @@ void BM_ReadingsQueryPerWord(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         times.clear();
+        const std::size_t n = kDistinct ? std::min(kDistinct, words.size()) : words.size();
         for (std::size_t i = 0; i < 10000; ++i) {
-            const std::string& word = words[i % words.size()];
+            const std::string& word = words[i % n];
             if constexpr (kCold) {
                 std::lock_guard lock((*engine)->analysis_cache.lock);
                 (*engine)->analysis_cache.entries.clear();
@@ -207,8 +209,10 @@ void BM_ReadingsQueryPerWord(benchmark::State& state)
 
 BENCHMARK(BM_ReadingsQuery<true>)->Name("BM_ReadingsQuery/cold")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_ReadingsQuery<false>)->Name("BM_ReadingsQuery/warm")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ReadingsQuery<false, 1000>)->Name("BM_ReadingsQuery/warm1000")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_ReadingsQueryPerWord<true>)->Name("BM_ReadingsQueryPerWord/cold")->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ReadingsQueryPerWord<false>)->Name("BM_ReadingsQueryPerWord/warm")->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ReadingsQueryPerWord<false, 1000>)->Name("BM_ReadingsQueryPerWord/warm1000")->Iterations(1)->Repetitions(3);
 
 }
 
