@@ -1,7 +1,7 @@
 // The dictionary engine over the seed verb database: loading the engine and opening the seed
 // delivery through the adapter (the target for opening: 150 ms), and per word the template
-// analysis, the ranked readings and the full readings query (data set opened and checked on every
-// query) with the analysis cache cold and warm (target for a readings query: a median of 50 µs).
+// analysis, the ranked readings and the full readings query (the data set opened on every query)
+// with the analysis cache cold and warm (target for a readings query: a median of 50 µs).
 #include "engines/engine-dalilex/engine/dictionary_engine.h"
 #include "engines/engine-dalilex/engine/ranking.h"
 #include "engines/engine-dalilex/adapter/dictionary_adapter.h"
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
@@ -141,7 +142,7 @@ void BM_OpenAdapter(benchmark::State& state)
 }
 BENCHMARK(BM_OpenAdapter)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-template <bool kCold>
+template <bool kCold, std::size_t kDistinct = 0>
 void BM_ReadingsQuery(benchmark::State& state)
 {
     auto engine = load_dictionary_engine(options());
@@ -153,8 +154,9 @@ void BM_ReadingsQuery(benchmark::State& state)
     const dataset::DictionaryEngineConfig config = readings::engine_config(**engine);
     const auto& words = fixture().words;
     std::size_t i = 0;
+    const std::size_t n = kDistinct ? std::min(kDistinct, words.size()) : words.size();
     for (auto _ : state) {
-        const std::string& word = words[i++ % words.size()];
+        const std::string& word = words[i++ % n];
         if constexpr (kCold) {
             state.PauseTiming();
             std::lock_guard lock((*engine)->analysis_cache.lock);
@@ -167,8 +169,50 @@ void BM_ReadingsQuery(benchmark::State& state)
         benchmark::DoNotOptimize(answer);
     }
 }
+
+// The target is a median per word, so each of 10,000 words is timed on its own and the median and
+// the 90th percentile of those times are reported beside the mean that the runs above give.
+template <bool kCold, std::size_t kDistinct = 0>
+void BM_ReadingsQueryPerWord(benchmark::State& state)
+{
+    auto engine = load_dictionary_engine(options());
+    auto context = open_ranking_context(**engine);
+    if (!engine || !context) {
+        state.SkipWithError("cannot open the engine");
+        return;
+    }
+    const dataset::DictionaryEngineConfig config = readings::engine_config(**engine);
+    const auto& words = fixture().words;
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        times.clear();
+        const std::size_t n = kDistinct ? std::min(kDistinct, words.size()) : words.size();
+        for (std::size_t i = 0; i < 10000; ++i) {
+            const std::string& word = words[i % n];
+            if constexpr (kCold) {
+                std::lock_guard lock((*engine)->analysis_cache.lock);
+                (*engine)->analysis_cache.entries.clear();
+            }
+            const auto start = std::chrono::steady_clock::now();
+            auto answer = readings::query_readings(*context, **engine, config, word, {.skip_names = true});
+            const auto end = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(answer);
+            times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        }
+        state.ResumeTiming();
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_us"] = times[times.size() / 2];
+    state.counters["p90_us"] = times[times.size() * 9 / 10];
+}
+
 BENCHMARK(BM_ReadingsQuery<true>)->Name("BM_ReadingsQuery/cold")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_ReadingsQuery<false>)->Name("BM_ReadingsQuery/warm")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ReadingsQuery<false, 1000>)->Name("BM_ReadingsQuery/warm1000")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ReadingsQueryPerWord<true>)->Name("BM_ReadingsQueryPerWord/cold")->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ReadingsQueryPerWord<false>)->Name("BM_ReadingsQueryPerWord/warm")->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ReadingsQueryPerWord<false, 1000>)->Name("BM_ReadingsQueryPerWord/warm1000")->Iterations(1)->Repetitions(3);
 
 }
 

@@ -20,6 +20,17 @@ std::string hex(const unsigned char* digest, unsigned int length)
     return out;
 }
 
+// Fetched once: handing the library's built-in descriptor to every initialisation makes it look
+// the algorithm up among its providers each time, which costs more than hashing a short text.
+const EVP_MD* sha256_md()
+{
+    static const EVP_MD* const md = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched ? fetched : EVP_sha256();
+    }();
+    return md;
+}
+
 }
 
 struct Sha256::State {
@@ -40,7 +51,7 @@ Sha256::Sha256() : m_state(std::make_unique<State>())
     m_state->ctx = EVP_MD_CTX_new();
     if (!m_state->ctx)
         std::abort();
-    must(EVP_DigestInit_ex(m_state->ctx, EVP_sha256(), nullptr));
+    must(EVP_DigestInit_ex(m_state->ctx, sha256_md(), nullptr));
 }
 
 Sha256::~Sha256() = default;
@@ -60,7 +71,7 @@ std::string Sha256::finish_hex()
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     must(EVP_DigestFinal_ex(m_state->ctx, digest, &length));
-    must(EVP_DigestInit_ex(m_state->ctx, EVP_sha256(), nullptr));
+    must(EVP_DigestInit_ex(m_state->ctx, sha256_md(), nullptr));
     return hex(digest, length);
 }
 
@@ -68,7 +79,7 @@ std::string sha256_hex(std::span<const std::uint8_t> bytes)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    must(EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr));
+    must(EVP_Digest(bytes.data(), bytes.size(), digest, &length, sha256_md(), nullptr));
     return hex(digest, length);
 }
 

@@ -90,6 +90,12 @@ TEST(ArabicText, NormalizeArabicMarks)
         {U"مَسْؤُول", U"مَسْؤُول"},
         {U"\u0623\u064E", U"\u0623\u064E"},
         {U"\u0627\u0655\u0650", U"\u0625\u0650"},
+        // Text already in order is handed back as it is; a run out of order after a precomposed
+        // letter is still sorted, and a mark that composes still composes.
+        {U"\u0622\u064E\u0651", U"\u0622\u064E\u0651"},
+        {U"\u0623\u0651\u064E", U"\u0623\u064E\u0651"},
+        {U"\u0628\u064E\u0651\u0627\u0654", U"\u0628\u064E\u0651\u0623"},
+        {U"id_12 \u0645\u064E\u062F", U"id_12 \u0645\u064E\u062F"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(normalize_arabic_marks(u8(in)), u8(out)) << u8(in);

@@ -91,6 +91,73 @@ TEST_F(DataSetFixture, ManifestNamesEveryFileWithItsDigests)
     EXPECT_NE(changed->get("data_hash")->str(), m.get("data_hash")->str());
 }
 
+// Openings are shared while nothing on disk changes; each change below must reach the next opening.
+TEST_F(DataSetFixture, ReopeningSeesEveryChangeOnDisk)
+{
+    auto first = open_readings_data_set(m_config, {});
+    ASSERT_TRUE(first) << first.error().message();
+    auto again = open_readings_data_set(m_config, {});
+    ASSERT_TRUE(again);
+    EXPECT_EQ(first->get(), again->get());
+    EXPECT_EQ((*first)->folder, (m_root / "db/../data").string());
+
+    const auto digest_of = [](const json::Value& m, const char* group, const char* key) {
+        const json::Value* entry = m.get(group)->get(key);
+        return entry && entry->get("sha256") ? std::string(entry->get("sha256")->str()) : std::string(entry ? "entry" : "none");
+    };
+    write("data/bases/particles.tsv", "id\tform_vowelized\np1\tعَلَى\n");
+    auto rewritten = open_readings_data_set(m_config, {});
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(digest_of((*rewritten)->manifest, "bases", "particles.tsv"), sha("id\tform_vowelized\np1\tعَلَى\n"));
+
+    write("data/bases/zarf.tsv", "id\n");
+    auto added = open_readings_data_set(m_config, {});
+    ASSERT_TRUE(added);
+    EXPECT_EQ(digest_of((*added)->manifest, "bases", "zarf.tsv"), sha("id\n"));
+
+    write("data/export/next.json", "[1]");
+    fs::rename(m_root / "data/export/next.json", m_root / "data/export/readings_v1.enums.json");
+    auto renamed = open_readings_data_set(m_config, {});
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(digest_of((*renamed)->manifest, "export", "enums"), sha("[1]"));
+
+    fs::remove(m_root / "db/rules.db");
+    auto missing = open_readings_data_set(m_config, {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind(), DictionaryError::Kind::NotFound);
+    make_db("db/rules.db", "CREATE TABLE rules(y);");
+
+    write("data/bases/HASHES.tsv", "table\tsha256\nparticles\t" + sha("other") + "\n");
+    auto stale = open_readings_data_set(m_config, {});
+    ASSERT_FALSE(stale);
+    EXPECT_EQ(stale.error().kind(), DictionaryError::Kind::BadInput);
+    write("data/bases/HASHES.tsv", "table\tsha256\nparticles\t" + sha(kParticles) + "\n");
+
+    // The whole data folder swapped for another under the same name.
+    fs::rename(m_root / "data", m_root / "data.old");
+    fs::copy(m_root / "data.old", m_root / "data", fs::copy_options::recursive);
+    write("data/nouns/gender_samai.tsv", "lemma\tgender\tstatus\nشمس\tf\tsource\n");
+    auto swapped = open_readings_data_set(m_config, {});
+    ASSERT_TRUE(swapped) << swapped.error().message();
+    EXPECT_EQ(digest_of((*swapped)->manifest, "noun_grammar", "data/nouns/gender_samai.tsv"),
+              sha("lemma\tgender\tstatus\nشمس\tf\tsource\n"));
+
+    // Every opening after a change matches one that shares nothing with the earlier ones.
+    auto shared = open_readings_data_set(m_config, {});
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->get(), swapped->get());
+    DictionaryEngineConfig reordered = m_config;
+    reordered.sources = {"arabize", "rule-draft", "arabize"};
+    auto other = open_readings_data_set(reordered, {});
+    ASSERT_TRUE(other);
+    EXPECT_NE(other->get(), shared->get());
+    EXPECT_NE((*other)->manifest.get("data_hash")->str(), (*shared)->manifest.get("data_hash")->str());
+    reordered.sources = {"rule-draft", "arabize"};
+    auto same_sources = open_readings_data_set(reordered, {});
+    ASSERT_TRUE(same_sources);
+    EXPECT_EQ((*same_sources)->manifest, (*shared)->manifest);
+}
+
 TEST_F(DataSetFixture, RefusalsWithTheirTexts)
 {
     fs::remove(m_root / "data/export/readings_v1.schema.json");

@@ -344,6 +344,48 @@ TEST(ReadingsQuery, AnswerOfADerivedNoun)
     }
 }
 
+// A noun written with its case ending: the reading keeps the ending the templates do not write, so
+// its state follows from the form; a verb or a noun whose vowels differ takes no ending.
+TEST(ReadingsQuery, VocalisedNounsWithTheirCaseEndings)
+{
+    struct Case {
+        const char* word;
+        const char* pattern_id;
+        const char* state;
+        const char* stem;  // the stem as the reading writes it, ending included
+    };
+    const Case cases[] = {
+        {"مَدْرَسَةٌ", "cell:1:1:104:11", "indef", "مَدْرَسَةٌ"},     {"مَدْرَسَةً", "cell:1:1:104:11", "indef", "مَدْرَسَةً"},
+        {"الْمَدْرَسَةُ", "cell:1:1:104:11", "def", "مَدْرَسَةُ"},     {"بِالْمَدْرَسَةِ", "cell:1:1:104:11", "def", "مَدْرَسَةِ"},
+        {"لِلْمَدْرَسَةِ", "cell:1:1:104:11", "def", "مَدْرَسَةِ"},    {"مَكْتَبٍ", "cell:1:1:104:1", "indef", "مَكْتَبٍ"},
+        {"الطَّالِبُ", "cell:1:1:101:1", "def", "طَالِبُ"},           {"وَالْمَدْرَسَة", "cell:1:1:104:11", "def", "مَدْرَسَة"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const json::Value answer = query(c.word);
+        const json::Value* found = nullptr;
+        for (const json::Value& r : *answer.get("readings")->as_array())
+            if (text(r, "pattern_id") == c.pattern_id)
+                found = found ? found : &r;
+        ASSERT_NE(found, nullptr) << answer.to_pretty();
+        EXPECT_TRUE(text(*found, "vocalized").ends_with(dalilex::text::normalize_arabic_marks(c.stem))) << text(*found, "vocalized");
+        EXPECT_EQ(text(*found, "state"), c.state);
+        EXPECT_EQ(text(answer, "result_kind"), "exact");
+    }
+    // The instrument noun مِدْرَسَة has a kasra under its mim: the ending does not make it fit.
+    const json::Value school = query("مَدْرَسَةٌ");
+    for (const json::Value& r : *school.get("readings")->as_array())
+        EXPECT_NE(text(r, "pattern_id"), "cell:1:1:106:11");
+    // A verb's last letter carries its own vowel or none; a tanween never fits it. A bare vowel
+    // ending without the article is left to the verb.
+    const json::Value tanween = query("كَتَبٌ");
+    for (const json::Value& r : *tanween.get("readings")->as_array())
+        EXPECT_NE(text(r, "pos"), "verb");
+    const json::Value wrote = query("كَتَبَ");
+    for (const json::Value& r : *wrote.get("readings")->as_array())
+        EXPECT_EQ(text(r, "pos"), "verb");
+}
+
 // The seed's meanings are filed under the lexeme ids of the readings answer, so a derived noun's
 // reading reaches its senses by its own id, not by a headword guess.
 TEST(ReadingsQuery, DerivedNounsReachTheirSensesByTheirOwnIds)
@@ -352,7 +394,18 @@ TEST(ReadingsQuery, DerivedNounsReachTheirSensesByTheirOwnIds)
     ASSERT_TRUE(db) << db.error().message();
     auto index = (*db)->sense_index();
     ASSERT_TRUE(index) << index.error().message();
-    EXPECT_EQ((*index)->senses.size(), 200u);  // one lexeme id per lexeme of the senses source
+    // One lexeme id per lexeme (lemma, root, pattern) of the senses source: no two share one.
+    std::set<std::string> lexemes;
+    std::ifstream source(std::string(CALVERA_SOURCE_DIR) + "/data/arabic/meanings/senses.tsv");
+    std::string line;
+    std::getline(source, line);
+    while (std::getline(source, line)) {
+        std::size_t third = line.find('\t', line.find('\t', line.find('\t') + 1) + 1);
+        if (third != std::string::npos)
+            lexemes.insert(line.substr(0, third));
+    }
+    EXPECT_GE(lexemes.size(), 200u);
+    EXPECT_EQ((*index)->senses.size(), lexemes.size());
 
     struct Case {
         const char* word;

@@ -1,5 +1,6 @@
 #include "engines/engine-dalilex/dataset/data_set.h"
 
+#include "engines/engine-dalilex/dataset/file_watch.h"
 #include "engines/engine-dalilex/dataset/validation.h"
 
 #include "base/env.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 namespace calvera::dalilex::dataset {
 
@@ -123,9 +125,10 @@ std::optional<std::string> names_table_path(const ReadingsOptions& options)
     return std::nullopt;
 }
 
-Result<json::Value> validate_readings_data_set(const DictionaryEngineConfig& config, const ReadingsOptions& options)
+namespace {
+
+Result<json::Value> check_readings_data_set(const DictionaryEngineConfig& config, const ReadingsOptions& options, const fs::path& data)
 {
-    const fs::path data = resolve_readings_data_folder(config);
     std::vector<std::string> sources = config.sources;
     std::sort(sources.begin(), sources.end());
     std::vector<std::string> missing;
@@ -210,6 +213,126 @@ Result<json::Value> validate_readings_data_set(const DictionaryEngineConfig& con
     value.set("manifest_hash", json::Value(manifest_hash));
     value.set("data_hash", json::Value(data_hash));
     return value;
+}
+
+// Every path the manifest of one opening depends on: the folder choice (the variable's folder, or
+// the candidate beside the verbs database and the fallback), each file described, the bases folder
+// in full (a base table added or removed changes the manifest) and the names table.
+std::vector<FileWatch::Target> watch_targets(const DictionaryEngineConfig& config, const ReadingsOptions& options, const fs::path& data,
+                                             bool env_decides)
+{
+    std::vector<FileWatch::Target> targets;
+    const auto add = [&](const fs::path& p, bool every_entry = false) { targets.push_back({p.string(), every_entry}); };
+    const fs::path db_folder = fs::path(config.verbs_db).parent_path();
+    if (!env_decides) {
+        // The candidate decides while it is a folder; the fallback matters only while it does not.
+        add(db_folder / ".." / "data");
+        if (data == fs::path(CALVERA_READINGS_FALLBACK_DATA))
+            add(data);
+    }
+    add(data / "bases", true);
+    std::error_code ec;
+    for (fs::directory_iterator it(data / "bases", ec), end; !ec && it != end; it.increment(ec))
+        add(it->path());
+    for (const char* file : {"export/readings_v1.arabize_ids.tsv", "export/readings_v1.enums.json", "export/readings_v1.schema.json",
+                             "nouns/gender_samai.tsv", "nouns/idh_compounds.tsv"})
+        add(data / file);
+    add(db_folder / "bases.db");
+    add(db_folder / "rules.db");
+    add(config.verbs_db);
+    for (const auto& optional : {config.derived_db, config.nouns_db, names_table_path(options)}) {
+        if (optional)
+            add(*optional);
+    }
+    return targets;
+}
+
+struct CachedOpening {
+    std::string key;
+    FileWatch watch;
+    std::shared_ptr<const OpenedDataSet> opened;
+};
+
+// A few configurations at most are open in one process (the editor's engine, a test's copies).
+constexpr std::size_t kCachedOpenings = 8;
+
+std::mutex& openings_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<CachedOpening>& openings()
+{
+    static std::vector<CachedOpening> cache;
+    return cache;
+}
+
+std::string opening_key(const DictionaryEngineConfig& config, const ReadingsOptions& options)
+{
+    std::string key;
+    const auto field = [&](std::string_view text) {
+        key += std::to_string(text.size());
+        key += ':';
+        key += text;
+    };
+    const auto optional = [&](const std::optional<std::string>& text) {
+        if (text)
+            field(*text);
+        else
+            key += '-';
+    };
+    optional(base::env::get(kDataDirVar));
+    field(config.verbs_db);
+    optional(config.derived_db);
+    optional(config.nouns_db);
+    optional(names_table_path(options));
+    std::vector<std::string> sources = config.sources;
+    std::sort(sources.begin(), sources.end());
+    for (const auto& s : sources)
+        field(s);
+    return key;
+}
+
+}
+
+Result<json::Value> validate_readings_data_set(const DictionaryEngineConfig& config, const ReadingsOptions& options)
+{
+    const auto opened = TRY(open_readings_data_set(config, options));
+    return opened->manifest;
+}
+
+Result<std::shared_ptr<const OpenedDataSet>> open_readings_data_set(const DictionaryEngineConfig& config, const ReadingsOptions& options)
+{
+    const std::string key = opening_key(config, options);
+    {
+        const std::lock_guard lock(openings_lock());
+        auto& cache = openings();
+        const auto found = std::find_if(cache.begin(), cache.end(), [&](const CachedOpening& c) { return c.key == key; });
+        if (found != cache.end()) {
+            if (!found->watch.changed())
+                return found->opened;
+            cache.erase(found);
+        }
+    }
+    // The watch is made before the files are looked at, so a change made while they are being
+    // looked at is seen by the next opening.
+    const std::string chosen = resolve_readings_data_folder(config);
+    const auto variable = base::env::get(kDataDirVar);
+    std::optional<FileWatch> watch = FileWatch::create(watch_targets(config, options, chosen, variable && !variable->empty()));
+    const std::string data = resolve_readings_data_folder(config);
+    auto opened = std::make_shared<OpenedDataSet>();
+    opened->manifest = TRY(check_readings_data_set(config, options, data));
+    opened->folder = data;
+    if (watch && data == chosen) {
+        const std::lock_guard lock(openings_lock());
+        auto& cache = openings();
+        std::erase_if(cache, [&](const CachedOpening& c) { return c.key == key; });
+        if (cache.size() >= kCachedOpenings)
+            cache.erase(cache.begin());
+        cache.push_back({key, std::move(*watch), opened});
+    }
+    return std::shared_ptr<const OpenedDataSet>(std::move(opened));
 }
 
 }

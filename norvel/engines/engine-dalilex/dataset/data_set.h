@@ -5,6 +5,7 @@
 #include "json/value.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -45,5 +46,17 @@ using TableRow = std::map<std::string, std::string>;
 // own digests.
 [[nodiscard]] Result<json::Value> validate_readings_data_set(const DictionaryEngineConfig& config,
                                                              const ReadingsOptions& options);
+
+struct OpenedDataSet {
+    json::Value manifest;
+    std::string folder;  // the data folder the manifest describes
+};
+
+// The same opening, shared: while nothing the manifest describes has changed on disk since it was
+// made (the files, their folders and every folder on the way to them are watched), the manifest of
+// the last opening with the same configuration is the answer. Paths that cannot be watched soundly
+// (relative ones, links on the way) are looked at in full every time.
+[[nodiscard]] Result<std::shared_ptr<const OpenedDataSet>> open_readings_data_set(const DictionaryEngineConfig& config,
+                                                                                  const ReadingsOptions& options);
 
 }

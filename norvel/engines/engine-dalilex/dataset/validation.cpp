@@ -3,6 +3,8 @@
 #include "engines/dalilex-core/api/database.h"
 #include "engines/engine-dalilex/dataset/data_set.h"
 
+#include "engines/dalilex-core/text/arabic_text.h"
+
 #include "base/sha256.h"
 #include "base/try.h"
 #include "json/writer.h"
@@ -95,7 +97,11 @@ void write_double(double v, std::string& out)
 
 }
 
-void write_canonical_json(const json::Value& v, std::string& out)
+namespace {
+
+enum class TextForm { AsWritten, MarksNormalised };
+
+void write_canonical(const json::Value& v, std::string& out, TextForm form)
 {
     switch (v.type()) {
     case json::Value::Type::Null: out += "null"; break;
@@ -103,7 +109,12 @@ void write_canonical_json(const json::Value& v, std::string& out)
     case json::Value::Type::U64: out += std::to_string(v.u64()); break;
     case json::Value::Type::I64: out += std::to_string(v.i64()); break;
     case json::Value::Type::F64: write_double(v.f64(), out); break;
-    case json::Value::Type::String: json::append_quoted_string(out, v.str()); break;
+    case json::Value::Type::String:
+        if (form == TextForm::MarksNormalised)
+            json::append_quoted_string(out, text::normalize_arabic_marks(v.str()));
+        else
+            json::append_quoted_string(out, v.str());
+        break;
     case json::Value::Type::Array: {
         out += '[';
         bool first = true;
@@ -111,7 +122,7 @@ void write_canonical_json(const json::Value& v, std::string& out)
             if (!first)
                 out += ',';
             first = false;
-            write_canonical_json(item, out);
+            write_canonical(item, out, form);
         }
         out += ']';
         break;
@@ -126,12 +137,21 @@ void write_canonical_json(const json::Value& v, std::string& out)
             first = false;
             json::append_quoted_string(out, member.key);
             out += ':';
-            write_canonical_json(member.value, out);
+            write_canonical(member.value, out, form);
         }
         out += '}';
         break;
     }
     }
+}
+
+}
+
+void write_canonical_json(const json::Value& value, std::string& out) { write_canonical(value, out, TextForm::AsWritten); }
+
+void write_canonical_json_marks_normalised(const json::Value& value, std::string& out)
+{
+    write_canonical(value, out, TextForm::MarksNormalised);
 }
 
 std::string canonical_json_text(const json::Value& value)

@@ -38,6 +38,9 @@ private:
 
 // No white space, members in byte order of their keys, numbers in their shortest exact form.
 void write_canonical_json(const json::Value& value, std::string& out);
+// The canonical text of the value with the marks of its texts (not of its keys) in normal order:
+// the canonical text of normalize_json_marks(value), without building that copy.
+void write_canonical_json_marks_normalised(const json::Value& value, std::string& out);
 [[nodiscard]] std::string canonical_json_text(const json::Value& value);
 [[nodiscard]] std::string canonical_digest(const json::Value& value);
 // The digest of a manifest without its own hash members and the engine's identity.

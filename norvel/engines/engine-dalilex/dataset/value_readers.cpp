@@ -99,10 +99,11 @@ json::Value json_text_or_unknown(const json::Value& v)
 
 std::string json_text_if_truthy(const json::Value& v) { return json_truthy(v) ? json_text(v) : std::string(); }
 
-json::Value json_get(const json::Value& v, std::string_view key)
+const json::Value& json_get(const json::Value& v, std::string_view key)
 {
+    static const json::Value null;
     const json::Value* member = v.is_object() ? v.get(key) : nullptr;
-    return member ? *member : json::Value();
+    return member ? *member : null;
 }
 
 std::string json_get_str(const json::Value& v, std::string_view key)

@@ -20,7 +20,8 @@ namespace calvera::dalilex::dataset {
 [[nodiscard]] std::optional<std::int64_t> json_as_int(const json::Value& value);
 [[nodiscard]] json::Value json_text_or_unknown(const json::Value& value);
 [[nodiscard]] std::string json_text_if_truthy(const json::Value& value);
-[[nodiscard]] json::Value json_get(const json::Value& value, std::string_view key);
+// The member, or null; the reference lives as long as the value it was taken from.
+[[nodiscard]] const json::Value& json_get(const json::Value& value, std::string_view key);
 [[nodiscard]] std::string json_get_str(const json::Value& value, std::string_view key);
 // Every text at any depth in its normal mark order.
 [[nodiscard]] json::Value normalize_json_marks(const json::Value& value);

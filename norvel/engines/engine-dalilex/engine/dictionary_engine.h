@@ -55,6 +55,7 @@ using SharedContexts = std::shared_ptr<const std::vector<TemplateContext>>;
 struct CompiledTemplate {
     std::string pattern;           // the stem pattern in the template notation, affixes cut off
     std::u32string pattern_chars;  // its characters
+    std::u32string shape_chars;    // the letters the stem trie matched, marks gone and radical places as digits
     SharedContexts contexts;
     Row attributes;                // the template row it came from
     std::size_t group = 0;
@@ -121,6 +122,9 @@ struct DictionaryEngine {
     std::vector<TrieNode> stem_trie;
     std::string profile = "current";
     std::vector<std::pair<std::string, std::string>> affix_pairs;
+    // Each pair's prefix and suffix without marks, as characters: every analysis compares all of them
+    // with the word, so they are stripped once here rather than once per word.
+    std::vector<std::pair<std::u32string, std::u32string>> affix_pairs_bare;
     std::unique_ptr<nouns::NounDataSet> noun_data;  // only when a noun or user database is given
     std::unordered_map<std::string, std::vector<std::size_t>> verbs_by_root;
     std::unordered_map<std::string, std::vector<std::size_t>> verbs_by_root_norm;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace calvera::dalilex::engine {
 
@@ -128,7 +129,89 @@ bool ends_with_chars(const std::u32string& text, const std::u32string& tail)
     return text.size() >= tail.size() && std::equal(tail.rbegin(), tail.rend(), text.rbegin());
 }
 
+// Whether two readings have one JSON form (engine_reading_json_text). Texts and whole numbers
+// written differently give different forms, so they are compared first and the forms are written
+// only for readings equal in all of them. A word has a few dozen readings at most.
+bool same_json_form(const EngineReading& a, const EngineReading& b)
+{
+    return a.pos == b.pos && a.root == b.root && a.root_norm == b.root_norm && a.lemma == b.lemma && a.vocalized == b.vocalized
+           && a.type_id == b.type_id && a.present_id == b.present_id && a.tense_id == b.tense_id && a.person_id == b.person_id
+           && a.prefix == b.prefix && a.suffix == b.suffix && a.source == b.source && a.mood == b.mood && a.pattern == b.pattern
+           && a.gender == b.gender && a.number == b.number && a.case_ == b.case_ && a.cases == b.cases && a.state == b.state
+           && a.plural == b.plural && a.noun_types == b.noun_types
+           && engine_reading_json_text(a) == engine_reading_json_text(b);
+}
+
+bool is_case_mark(char32_t c) { return c >= text::kFathatan && c <= text::kKasra; }
+
+bool has_tanween(std::string_view marks)
+{
+    const std::u32string chars = to_chars(marks);
+    return std::any_of(chars.begin(), chars.end(), [](char32_t c) { return c >= text::kFathatan && c <= text::kKasratan; });
+}
+
+// A noun written with its case ending (مَدْرَسَةٌ, الْمَدْرَسَةِ) carries on its last letter a vowel
+// or a tanween that no template writes: the templates spell the word up to its ending. The ending
+// marks of the last letter, and the word without them; none when the last letter carries none.
+struct CaseEnding {
+    std::string marks;
+    std::string word_without;
+};
+
+std::optional<CaseEnding> case_ending_of(std::string_view word)
+{
+    std::vector<text::LetterCluster> clusters = text::letter_clusters(word);
+    if (clusters.empty() || clusters.back().base == 0)
+        return std::nullopt;
+    CaseEnding out;
+    std::string kept;
+    for (char32_t m : to_chars(clusters.back().marks))
+        text::append_char(is_case_mark(m) ? out.marks : kept, m);
+    if (out.marks.empty())
+        return std::nullopt;
+    clusters.back().marks = kept;
+    out.word_without = text::join_clusters(clusters);
+    return out;
+}
+
+// Whether the last letter of a generated form is left without a vowel, for an ending to be put on.
+bool open_for_ending(std::string_view vocalized)
+{
+    const std::vector<text::LetterCluster> clusters = text::letter_clusters(vocalized);
+    if (clusters.empty() || clusters.back().base == 0)
+        return false;
+    for (char32_t m : to_chars(clusters.back().marks)) {
+        if (is_case_mark(m) || m == text::kSukun)
+            return false;
+    }
+    return true;
+}
+
 bool is_sun_letter(char32_t c) { return std::u32string_view(U"تثدذرزسشصضطظلن").find(c) != std::u32string_view::npos; }
+
+// The word with no marks on its first `letters` letters, and, after the article, no shadda on a
+// sun letter that follows it.
+std::string without_clitic_marks(std::string_view word, std::size_t letters, bool article)
+{
+    std::vector<text::LetterCluster> clusters = text::letter_clusters(word);
+    std::size_t seen = 0;
+    for (auto& c : clusters) {
+        if (c.base == 0)
+            continue;
+        if (seen < letters) {
+            c.marks.clear();
+        } else {
+            if (article && is_sun_letter(c.base)) {
+                std::u32string marks = to_chars(c.marks);
+                std::erase(marks, text::kShadda);
+                c.marks = from_chars(marks);
+            }
+            break;
+        }
+        ++seen;
+    }
+    return text::join_clusters(clusters);
+}
 
 }
 
@@ -224,11 +307,11 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
         const std::u32string b = to_chars(bare);
         const bool draft = engine.rule_draft();
         std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::string>>> memo;
-        std::set<std::string> seen;
 
-        for (const auto& [P, S] : engine.affix_pairs) {
-            const std::u32string p = to_chars(text::strip_diacritics(P));
-            const std::u32string s = to_chars(text::strip_diacritics(S));
+        for (std::size_t pair = 0; pair < engine.affix_pairs.size(); ++pair) {
+            const auto& [P, S] = engine.affix_pairs[pair];
+            const std::u32string& p = engine.affix_pairs_bare[pair].first;
+            const std::u32string& s = engine.affix_pairs_bare[pair].second;
             if (b.size() < p.size() + s.size() || !starts_with_chars(b, p) || !ends_with_chars(b, s))
                 continue;
             const std::string stem = from_chars(b.substr(p.size(), b.size() - p.size() - s.size()));
@@ -261,7 +344,7 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                     continue;
 
                 // The letter shape of the stem pattern, marks gone: what the trie matched against.
-                const std::u32string shape = to_chars(text::template_bare_form(t.pattern));
+                const std::u32string& shape = t.shape_chars;
                 const std::u32string c = to_chars(candidate);
                 char32_t slots[5] = {0, 0, 0, 0, 0};
                 bool rejected = false;
@@ -380,9 +463,34 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
 
                         if (r.bare != bare)
                             continue;
-                        if (word != bare && !text::vocalized_forms_agree(word, r.vocalized))
-                            continue;
-                        if (!seen.insert(engine_reading_json_text(r)).second)
+                        if (word != bare && !text::vocalized_forms_agree(word, r.vocalized)) {
+                            if (is_verb)
+                                continue;
+                            // The derived nouns' clitics are spelt with few vowels or none (the
+                            // article without its sukun), and a clitic's vowel is fixed by the
+                            // clitic, so it tells no reading from another: the marks written on
+                            // the clitics, and the shadda the article gives a sun letter, are not
+                            // held against the reading.
+                            const bool article = ends_with_chars(p, U"ال") || ends_with_chars(p, U"لل");
+                            const std::string query = p.empty() ? std::string(word) : without_clitic_marks(word, p.size(), article);
+                            bool fits = text::vocalized_forms_agree(query, r.vocalized);
+                            // A noun without a suffix may show its case ending; the reading then
+                            // carries it, so its state and case follow from the form. A vowel
+                            // without tanween counts only after the article: on a bare word it is
+                            // also the vowel a verb ends in, and the construct state it would mean
+                            // is told by the next word, which the analysis does not see.
+                            if (!fits && S.empty() && open_for_ending(r.vocalized)) {
+                                if (const auto ending = case_ending_of(query);
+                                    ending && (article || has_tanween(ending->marks))
+                                    && text::vocalized_forms_agree(ending->word_without, r.vocalized)) {
+                                    r.vocalized = text::normalize_arabic_marks(r.vocalized + ending->marks);
+                                    fits = true;
+                                }
+                            }
+                            if (!fits)
+                                continue;
+                        }
+                        if (std::any_of(result.begin(), result.end(), [&](const EngineReading& kept) { return same_json_form(kept, r); }))
                             continue;
                         result.push_back(std::move(r));
                     }

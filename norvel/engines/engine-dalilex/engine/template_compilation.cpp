@@ -366,6 +366,7 @@ void compile_templates(DictionaryEngine& engine, const TemplateTables& tables)
                 CompiledTemplate compiled;
                 compiled.pattern = stem.pattern;
                 compiled.pattern_chars = to_chars(stem.pattern);
+                compiled.shape_chars = to_chars(text::template_bare_form(stem.pattern));
                 compiled.contexts = shared[si];
                 compiled.attributes = t;
                 if (noun_rules)
@@ -466,6 +467,9 @@ void compile_templates(DictionaryEngine& engine, const TemplateTables& tables)
     }
     // A std::set of string pairs already orders by prefix and then suffix, byte by byte.
     engine.affix_pairs.assign(pairs.begin(), pairs.end());
+    engine.affix_pairs_bare.clear();
+    for (const auto& [prefix, suffix] : engine.affix_pairs)
+        engine.affix_pairs_bare.emplace_back(to_chars(text::strip_diacritics(prefix)), to_chars(text::strip_diacritics(suffix)));
 }
 
 std::vector<std::size_t> match_stem_trie(const DictionaryEngine& engine, std::string_view stem)

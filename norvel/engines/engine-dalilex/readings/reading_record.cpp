@@ -6,6 +6,7 @@
 
 #include "engines/dalilex-core/text/arabic_text.h"
 
+#include "base/sha256.h"
 #include "base/utf8.h"
 
 #include <array>
@@ -310,17 +311,26 @@ json::Value evidence_tier(const json::Value& value, std::string_view tier)
 
 std::string short_id(std::string_view prefix, const json::Value& key)
 {
-    return std::string(prefix) + dataset::short_digest(dataset::normalize_json_marks(key));
+    std::string text;
+    dataset::write_canonical_json_marks_normalised(key, text);
+    base::Sha256 digest;
+    digest.update(text.data(), text.size());
+    return std::string(prefix) + digest.finish_hex().substr(0, 16);
 }
 
 }
 
 json::Value unknown_record()
 {
-    json::Value out = json::Value::object();
-    for (std::string_view key : kReadingKeys)
-        out.set(std::string(key), kUnknown);
-    return out;
+    // Built once: every candidate of every query starts from it, and inserting 37 keys in order is
+    // most of what building it costs.
+    static const json::Value blank = [] {
+        json::Value out = json::Value::object();
+        for (std::string_view key : kReadingKeys)
+            out.set(std::string(key), kUnknown);
+        return out;
+    }();
+    return blank;
 }
 
 BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon,
@@ -328,7 +338,7 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
 {
     const json::Value empty = json::Value::object();
     const json::Value& row = candidate.cells.is_object() ? candidate.cells : empty;
-    const auto get = [&](std::string_view key) { return json_get(row, key); };
+    const auto get = [&](std::string_view key) -> const json::Value& { return json_get(row, key); };
 
     const bool name = candidate.tier == "name_tier" || candidate.table == "proper_name" || json_truthy(get("names_tier"));
     const bool closed = is_text(get("pos"), "closed");
@@ -402,9 +412,9 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     record.set("prefix", json::Value(json::Array(prefix)));
     record.set("suffix", json::Value(json::Array(suffix)));
 
-    json::Value marked = record;
-    basis_marks(pos, name, record, built.facts, marked);
-    record = std::move(marked);
+    // Reads gender, number and declension and writes only declension and case kind of a built
+    // word, whose reading it never reads back, so the record may be marked in place.
+    basis_marks(pos, name, record, built.facts, record);
     if (pos == "noun" && !name) {
         // The engine holds no plural rule drafts yet, so a broken plural's class comes from its
         // derived template alone.

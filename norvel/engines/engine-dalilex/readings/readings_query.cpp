@@ -103,11 +103,11 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
                                    const dataset::DictionaryEngineConfig& config, std::string_view word,
                                    const dataset::ReadingsOptions& options)
 {
-    auto manifest = dataset::validate_readings_data_set(config, options);
-    if (!manifest)
-        return tl::make_unexpected(manifest.error());
-    const json::Value* manifest_hash = manifest->get("manifest_hash");
-    auto data = dataset::readings_data_set_for(dataset::resolve_readings_data_folder(config));
+    auto opened = dataset::open_readings_data_set(config, options);
+    if (!opened)
+        return tl::make_unexpected(opened.error());
+    const json::Value* manifest_hash = (*opened)->manifest.get("manifest_hash");
+    auto data = dataset::readings_data_set_for((*opened)->folder);
     if (!data)
         return tl::make_unexpected(data.error());
 
