@@ -1,0 +1,163 @@
+// The i'rab panel in the window: the caret's word with its role, case and word class, the words of
+// its sentence each in its role's colour, the panel following the caret, closing by its chevron,
+// the Arabic interface, and what it says when it has nothing to show.
+
+#include "chrome_window_fixtures.h"
+#include "display_fixtures.h"
+
+#include "engine/session.h"
+#include "test_paths.h"
+#include "ui/frame/app_state.h"
+#include "ui/panes/irab_view.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace calvera::ui {
+namespace {
+
+// Fully vowelled, so the rules decide every word: verb, subject, object.
+constexpr std::string_view kVerb = "\u0643\u064E\u062A\u064E\u0628\u064E";
+constexpr std::string_view kSubject = "\u0627\u0644\u0637\u0651\u064E\u0627\u0644\u0650\u0628\u064F";
+constexpr std::string_view kObject = "\u0627\u0644\u062F\u0651\u064E\u0631\u0652\u0633\u064E";
+
+std::string sentence() { return std::string(kVerb) + " " + std::string(kSubject) + " " + std::string(kObject); }
+
+class IrabPane : public ChromeWindow {
+protected:
+    void SetUp() override
+    {
+        set_irab_grammar_pack(std::string(CALVERA_BINARY_DIR) + "/data/arabic/orq/seed.orqpack");
+        ChromeWindow::SetUp();
+    }
+    void TearDown() override
+    {
+        ChromeWindow::TearDown();
+        set_irab_grammar_pack(std::nullopt);
+    }
+
+    // Frames until the panel shows `status`, or about ten seconds: the analysis is the worker's.
+    CapturedFrame until_status(std::string_view status)
+    {
+        const std::string id = "irab.status:" + std::string(status);
+        CapturedFrame frame = settle();
+        for (int i = 0; i < 400 && !widget(id); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            frame = settle();
+        }
+        EXPECT_TRUE(widget(id)) << "the panel never said " << status;
+        // The drawn texts are told a frame late: one more frame, and they are this one's.
+        return settle();
+    }
+
+    void show(std::string_view text)
+    {
+        run("text.insert", json::Value::object({{"text", std::string(text)}}));
+        run("view.irab", json::Value::object({{"on", true}}));
+    }
+};
+
+TEST_F(IrabPane, TheCaretsWordIsReportedAndItsSentenceColouredByRole)
+{
+    show(sentence());
+    const CapturedFrame frame = until_status("ready");
+    keep_screenshot(frame, "irab-pane-object");
+    const auto pane = widget("pane:irab_pane");
+    ASSERT_TRUE(pane);
+    EXPECT_FLOAT_EQ(pane->rect.max.x, app->state.window_size.x) << "docked at the right in the English interface";
+    // The caret stands at the end of the last word, which still counts as on it.
+    EXPECT_TRUE(widget("irab.word:" + std::string(kObject)));
+    EXPECT_TRUE(drew("Direct object"));
+    EXPECT_TRUE(drew("Accusative"));
+    EXPECT_TRUE(drew("Noun"));
+    EXPECT_TRUE(drew("Sentence: 3 of 3 words have a role"));
+
+    struct Row {
+        std::string_view id;
+        std::array<int, 3> colour;
+    };
+    // Each row's square in its role's colour; the verb has no role colour of its own and is grey.
+    const Row rows[] = {
+        {"irab.row:0", {0xA0, 0xA0, 0xA0}},
+        {"irab.row:1", {0xD5, 0x5E, 0x00}},
+        {"irab.row:2", {0xCC, 0x79, 0xA7}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        const auto drawn = widget(row.id);
+        ASSERT_TRUE(drawn);
+        const int x = static_cast<int>(drawn->rect.min.x + 6 + 5);
+        const int y = static_cast<int>((drawn->rect.min.y + drawn->rect.max.y) / 2);
+        display_fixtures::expect_near(frame, x, y, row.colour, 6);
+    }
+    EXPECT_TRUE(widget("irab.row:2")->checked) << "the caret's word is the chosen row";
+
+    // The panel follows the caret: at the paragraph's start it reports the verb.
+    run("caret.home");
+    keep_screenshot(until_status("ready"), "irab-pane-verb");
+    EXPECT_TRUE(widget("irab.word:" + std::string(kVerb)));
+    EXPECT_TRUE(drew("Verb"));
+    EXPECT_TRUE(drew("No case-bearing role"));
+    ASSERT_TRUE(widget("irab.row:0"));
+    EXPECT_TRUE(widget("irab.row:0")->checked);
+
+    // The chevron puts the panel away and leaves the view on.
+    click("pane:irab_pane.close");
+    EXPECT_FALSE(widget("pane:irab_pane"));
+    EXPECT_FALSE(app->state.session.options.irab.panel);
+    EXPECT_TRUE(app->state.session.options.irab.on);
+}
+
+TEST_F(IrabPane, WordsTheRulesLeaveOpenSayTheyAreNotKnown)
+{
+    // Without marks the rules cannot tell the subject from the object.
+    show("\u0643\u062A\u0628 \u0627\u0644\u0637\u0627\u0644\u0628 \u0627\u0644\u062F\u0631\u0633");
+    keep_screenshot(until_status("ready"), "irab-pane-undecided");
+    EXPECT_TRUE(drew("No role decided"));
+    EXPECT_TRUE(drew("We do not know this word's i'rab yet."));
+    EXPECT_TRUE(drew("Sentence: 0 of 3 words have a role"));
+}
+
+TEST_F(IrabPane, InTheArabicInterfaceThePanelIsArabicAndDocksLeft)
+{
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    show(sentence());
+    const CapturedFrame frame = until_status("ready");
+    keep_screenshot(frame, "irab-pane-arabic");
+    const auto pane = widget("pane:irab_pane");
+    ASSERT_TRUE(pane);
+    EXPECT_FLOAT_EQ(pane->rect.min.x, 0) << "docked at the left edge";
+    EXPECT_TRUE(drew("\u0645\u0641\u0639\u0648\u0644 \u0628\u0647")) << "the role in Arabic";
+    EXPECT_TRUE(drew("\u0645\u0646\u0635\u0648\u0628")) << "the case in Arabic";
+    EXPECT_FALSE(drew("Direct object"));
+    // Mirrored: the role's square stands at the row's right end.
+    const auto row = widget("irab.row:2");
+    ASSERT_TRUE(row);
+    const int x = static_cast<int>(row->rect.max.x - 6 - 5);
+    const int y = static_cast<int>((row->rect.min.y + row->rect.max.y) / 2);
+    display_fixtures::expect_near(frame, x, y, {0xCC, 0x79, 0xA7}, 6);
+}
+
+TEST_F(IrabPane, WhatThePanelSaysWhenItHasNothingToShow)
+{
+    show("Plain English text");
+    (void)settle();
+    EXPECT_TRUE(widget("irab.status:not-arabic"));
+    EXPECT_TRUE(drew("Not Arabic"));
+
+    run("text.newParagraph");
+    run("text.insert", json::Value::object({{"text", sentence()}}));
+    set_irab_grammar_pack(std::string(CALVERA_BINARY_DIR) + "/no-such-pack.orqpack");
+    keep_screenshot(until_status("missing"), "irab-pane-missing");
+    EXPECT_TRUE(drew("Dictionary not installed"));
+
+    set_irab_grammar_pack(std::string(CALVERA_SOURCE_DIR) + "/CMakeLists.txt");
+    (void)until_status("unusable");
+    EXPECT_TRUE(drew("Dictionary wrong version"));
+}
+
+}
+}
