@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -53,6 +55,23 @@ protected:
         return settle();
     }
 
+    // The pixels of the canvas within `tolerance` of `rgb` on each channel.
+    std::size_t canvas_pixels(const CapturedFrame& frame, std::array<int, 3> rgb, int tolerance = 24) const
+    {
+        const Rect area = app->state.canvas.view_rect.value_or(Rect{});
+        std::size_t count = 0;
+        for (int y = static_cast<int>(area.min.y); y < static_cast<int>(area.max.y) && y < static_cast<int>(frame.height); ++y) {
+            for (int x = static_cast<int>(area.min.x); x < static_cast<int>(area.max.x) && x < static_cast<int>(frame.width); ++x) {
+                const std::uint8_t* p = &frame.rgba[(static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)) * 4];
+                bool near = true;
+                for (int c = 0; c < 3; ++c)
+                    near = near && std::abs(p[c] - rgb[static_cast<std::size_t>(c)]) <= tolerance;
+                count += near ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
     void show(std::string_view text)
     {
         run("text.insert", json::Value::object({{"text", std::string(text)}}));
@@ -79,9 +98,9 @@ TEST_F(IrabPane, TheCaretsWordIsReportedAndItsSentenceColouredByRole)
         std::string_view id;
         std::array<int, 3> colour;
     };
-    // Each row's square in its role's colour; the verb has no role colour of its own and is grey.
+    // Each row's square in its role's colour; the verb, without a case-bearing role, in the verbs'.
     const Row rows[] = {
-        {"irab.row:0", {0xA0, 0xA0, 0xA0}},
+        {"irab.row:0", {0x00, 0x72, 0xB2}},
         {"irab.row:1", {0xD5, 0x5E, 0x00}},
         {"irab.row:2", {0xCC, 0x79, 0xA7}},
     };
@@ -109,6 +128,50 @@ TEST_F(IrabPane, TheCaretsWordIsReportedAndItsSentenceColouredByRole)
     EXPECT_FALSE(widget("pane:irab_pane"));
     EXPECT_FALSE(app->state.session.options.irab.panel);
     EXPECT_TRUE(app->state.session.options.irab.on);
+}
+
+TEST_F(IrabPane, ThePageColoursTheWordsByTheLayer)
+{
+    constexpr std::array<int, 3> kVerbBlue{0x00, 0x72, 0xB2}, kSubjectOrange{0xD5, 0x5E, 0x00},
+        kObjectPink{0xCC, 0x79, 0xA7}, kArticleYellow{0xE6, 0x9F, 0x00};
+    run("text.insert", json::Value::object({{"text", sentence()}}));
+    const CapturedFrame plain = settle();
+    EXPECT_EQ(canvas_pixels(plain, kSubjectOrange) + canvas_pixels(plain, kArticleYellow), 0U)
+        << "nothing is coloured while the view is off";
+
+    struct Layer {
+        std::string_view name;
+        std::vector<std::array<int, 3>> present;
+        std::vector<std::array<int, 3>> absent;
+    };
+    const Layer layers[] = {
+        // Word parts: the articles in the prefix colour, the rest of each word in the stem colour.
+        {"parts", {kArticleYellow, kVerbBlue}, {kSubjectOrange, kObjectPink}},
+        // Roles: the three words in three colours, the articles with their words.
+        {"roles", {kVerbBlue, kSubjectOrange, kObjectPink}, {kArticleYellow}},
+    };
+    for (const Layer& layer : layers) {
+        SCOPED_TRACE(layer.name);
+        run("view.irab", json::Value::object({{"on", true}, {"panel", false}, {"layer", std::string(layer.name)}}));
+        const CapturedFrame frame = [&] {
+            CapturedFrame f = settle();
+            for (int i = 0; i < 400 && canvas_pixels(f, layer.present.front()) < 5; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                f = settle();
+            }
+            return settle();
+        }();
+        keep_screenshot(frame, "irab-page-" + std::string(layer.name));
+        for (const auto& colour : layer.present)
+            EXPECT_GE(canvas_pixels(frame, colour), 5U) << colour[0] << "," << colour[1] << "," << colour[2];
+        for (const auto& colour : layer.absent)
+            EXPECT_LT(canvas_pixels(frame, colour), 5U) << colour[0] << "," << colour[1] << "," << colour[2];
+    }
+    EXPECT_FALSE(widget("pane:irab_pane")) << "the page is coloured without the panel";
+
+    run("view.irab", json::Value::object({{"on", false}}));
+    const CapturedFrame off = settle();
+    EXPECT_LT(canvas_pixels(off, kSubjectOrange), 5U) << "the colours go with the view";
 }
 
 TEST_F(IrabPane, WordsTheRulesLeaveOpenSayTheyAreNotKnown)

@@ -8,6 +8,7 @@
 #include "ui/chrome/chrome_text.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/panes/irab_colouring.h"
 #include "ui/panes/irab_view.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/side_panes.h"
@@ -79,13 +80,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kParts =
     {"unknown", tr_noop("Word class not decided")},
 }};
 
-ImU32 role_colour(const std::optional<std::string>& role, bool dark)
+ImU32 role_colour(const engine::IrabWordRow& row, bool dark)
 {
-    if (!role)
+    const std::optional<std::string> code = irab_colour_code(row);
+    if (!code)
         return kNoRoleColour;
     const layout::paint::RolePalette palette =
         dark ? layout::paint::reading_colour_table_light() : layout::paint::reading_colour_table();
-    const auto found = palette.roles.find(*role);
+    const auto found = palette.roles.find(*code);
     if (found == palette.roles.end())
         return kNoRoleColour;
     return IM_COL32(found->second.r, found->second.g, found->second.b, 0xFF);
@@ -152,12 +154,10 @@ void word_report(AppState& state, const engine::IrabWordRow& row, const ThemePal
     // The word keeps its own direction whatever the interface's.
     text_line(row.text, kWordSize, palette.text, true);
     state.widgets.push_back({"irab.word:" + row.text, Rect{}, true, false});
-    swatch_line(role_colour(row.role, palette.dark), role_text(row), kNoteSize + 1, palette.text, rtl);
+    swatch_line(role_colour(row, palette.dark), role_text(row), kNoteSize + 1, palette.text, rtl);
     if (row.case_name)
         text_line(tr(irab_case_label(*row.case_name)), kNoteSize, palette.text, rtl);
     text_line(tr(irab_part_label(row.part)), kNoteSize, palette.text_muted, rtl);
-    if (row.vocalized && *row.vocalized != row.text)
-        text_line(*row.vocalized, kRowWordSize, palette.text_muted, true);
     if (!row.role) {
         text_line(tr("We do not know this word's i'rab yet."), kNoteSize, palette.text_muted, rtl);
         // The rules' reason is theirs, in English; it helps the English reader only.
@@ -190,7 +190,7 @@ void sentence_rows(AppState& state, const engine::IrabAnalysis& analysis, const 
         const float swatch_x = rtl ? rect.max.x - 6 - kSwatch : rect.min.x + 6;
         const float mid = (rect.min.y + rect.max.y) / 2;
         dl->AddRectFilled(ImVec2(swatch_x, mid - kSwatch / 2), ImVec2(swatch_x + kSwatch, mid + kSwatch / 2),
-                          role_colour(row.role, palette.dark), 2);
+                          role_colour(row, palette.dark), 2);
         const ChromeTextSize word_size = chrome_text_size(kRowWordSize, row.text, true);
         const float word_x = rtl ? swatch_x - 6 - word_size.width : swatch_x + kSwatch + 6;
         chrome_text(dl, kRowWordSize, ImVec2(word_x, mid - word_size.height / 2), palette.text, row.text, true);

@@ -12,6 +12,7 @@
 #include "ui/panes/navigation_pane.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/pane_memory.h"
+#include "ui/panes/irab_colouring.h"
 #include "ui/panes/irab_pane.h"
 #include "ui/panes/properties_pane.h"
 #include "ui/panes/review_pane.h"
@@ -197,6 +198,9 @@ bool side_pane_header(AppState& state, std::string_view id, std::string_view tit
 Rect draw_side_panes(AppState& state, Rect area)
 {
     follow_kept_open_panes(state);
+    // Analyses for the i'rab view's colours come from a worker, which wakes no frame.
+    if (irab_page_waiting())
+        state.canvas.proofing_unsettled = true;
     spell_review_frame(state);
     pump_read_aloud(state);
     const bool rtl = panes_detail::panes_mirrored(state);

@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 
 #include <cstddef>
+#include <optional>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -54,6 +55,7 @@ struct PageTile {
 struct CanvasMarkup {
     bool show = true;
     layout::paint::MarkupOptions options;
+    std::optional<layout::paint::RoleColouring> roles;  // the i'rab view's colours, while it is on
 };
 [[nodiscard]] CanvasMarkup canvas_markup(const engine::Session& session);
 
