@@ -154,6 +154,12 @@ void set_irab_grammar_pack(std::optional<std::string> path)
     irab_view_refresh();
 }
 
+std::string irab_grammar_pack()
+{
+    std::lock_guard lock(cache().mutex);
+    return pack_path(cache());
+}
+
 bool irab_view_request(std::span<const std::string> texts)
 {
     Cache& c = cache();

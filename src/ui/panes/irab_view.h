@@ -30,6 +30,10 @@ inline constexpr std::size_t kIrabRequestTexts = 128;
 // Changing it makes every later lookup miss, as a refresh does.
 void set_irab_grammar_pack(std::optional<std::string> path);
 
+// The grammar pack the view reads words with now: the one set above, else the installed one; empty
+// when the program's folder is unknown.
+[[nodiscard]] std::string irab_grammar_pack();
+
 // Makes sure each text (at most kIrabRequestTexts of them; texts without an Arabic letter or longer
 // than the analysis takes are passed over) is analysed or on its way. True while some requested
 // text still waits for its analysis, so the caller keeps frames coming.

@@ -115,6 +115,17 @@ tl::expected<std::shared_ptr<const IrabGrammar>, std::string> IrabGrammar::open(
     return std::shared_ptr<const IrabGrammar>(new IrabGrammar(std::move(data)));
 }
 
+std::vector<std::string> irab_word_lemmas(const IrabGrammar& grammar, std::string_view word)
+{
+    const IrabGrammar::Data& g = grammar.data();
+    std::vector<std::string> out;
+    for (const auto& reading : orq::roles::lattice_token(g.pack, g.valence, word, g.switches).readings) {
+        if (!reading.lemma.empty() && std::find(out.begin(), out.end(), reading.lemma) == out.end())
+            out.push_back(reading.lemma);
+    }
+    return out;
+}
+
 IrabAnalysis analyse_irab_paragraph(const IrabGrammar& grammar, std::string_view text)
 {
     const IrabGrammar::Data& g = grammar.data();

@@ -68,6 +68,10 @@ private:
 // Where the installed program keeps the grammar pack, below its resource folder.
 inline constexpr std::string_view kIrabGrammarPackPath = "proofing/orq/seed.orqpack";
 
+// The dictionary forms (lemmas, with their marks) of the readings the grammar knows for one word,
+// each once, in the grammar's order; empty for a word it does not know.
+[[nodiscard]] std::vector<std::string> irab_word_lemmas(const IrabGrammar& grammar, std::string_view word);
+
 // The analysis of a paragraph; a text without Arabic letters gives no rows. Longer texts than
 // kIrabMaxParagraphBytes are the caller's to refuse.
 [[nodiscard]] IrabAnalysis analyse_irab_paragraph(const IrabGrammar& grammar, std::string_view text);

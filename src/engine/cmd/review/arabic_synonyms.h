@@ -1,0 +1,42 @@
+#pragma once
+
+// Synonyms of Arabic words from the dictionary's synonyms database: a word is read by the grammar's
+// lexicon to its dictionary forms, each form finds its lexemes among the meanings database's
+// headwords, and each lexeme its synonym sets.
+
+#include "engine/cmd/view/irab_analysis.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+namespace calvera::engine {
+
+// The most synonyms one word is given.
+inline constexpr std::size_t kMaxArabicSynonyms = 40;
+
+// Where the installed program keeps the two databases, below its resource folder.
+inline constexpr std::string_view kArabicMeaningsFolder = "dictionaries/arabic-readings/db";
+
+class ArabicSynonyms {
+public:
+    // The folder holds "meanings.db" and "synonyms.db"; fails with the database's own text.
+    [[nodiscard]] static tl::expected<std::unique_ptr<ArabicSynonyms>, std::string>
+    open(const std::string& folder, std::shared_ptr<const IrabGrammar> grammar);
+    ~ArabicSynonyms();
+
+    // The synonyms of the word as written, the best attested first, the word itself left out;
+    // empty for a word the databases do not know. Each is fitted to stand in the word's place: it
+    // takes the word's article, and loses its marks when the word was written without any.
+    [[nodiscard]] std::vector<std::string> lookup(std::string_view word) const;
+
+private:
+    struct Impl;
+    explicit ArabicSynonyms(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+}
