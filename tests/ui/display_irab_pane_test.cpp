@@ -130,6 +130,37 @@ TEST_F(IrabPane, TheCaretsWordIsReportedAndItsSentenceColouredByRole)
     EXPECT_TRUE(app->state.session.options.irab.on);
 }
 
+TEST_F(IrabPane, TheLegendFollowsTheLayerAndItsCheckBoxHidesIt)
+{
+    show(sentence());
+    (void)until_status("ready");
+    struct Layer {
+        std::string_view name;
+        bool parts;
+        bool roles;
+    };
+    const Layer layers[] = {{"parts", true, false}, {"roles", false, true}, {"both", true, true}};
+    for (const Layer& layer : layers) {
+        SCOPED_TRACE(layer.name);
+        run("view.irab", json::Value::object({{"layer", std::string(layer.name)}}));
+        const CapturedFrame frame = settle();
+        EXPECT_EQ(drew("Prefix (\u0633\u0627\u0628\u0642\u0629)"), layer.parts);
+        EXPECT_EQ(drew("Subject (\u0641\u0627\u0639\u0644)"), layer.roles);
+        EXPECT_EQ(drew("Dotted underline = uncertain role"), layer.roles);
+        EXPECT_EQ(drew("Grammar roles (underline)"), layer.parts && layer.roles) << "headings only when both show";
+        keep_screenshot(frame, "irab-pane-legend-" + std::string(layer.name));
+    }
+    // Each role's swatch in the page's colour for it: with both, an underline under the word.
+    const auto subject = widget("irab.legend:Subject (\u0641\u0627\u0639\u0644)");
+    ASSERT_TRUE(subject);
+    EXPECT_TRUE(widget("irab.legend:Other (\u0623\u062e\u0631\u0649)"));
+
+    click("irab.legend");
+    EXPECT_FALSE(app->state.session.options.irab.legend);
+    EXPECT_FALSE(widget("irab.legend:Subject (\u0641\u0627\u0639\u0644)"));
+    EXPECT_TRUE(widget("pane:irab_pane")) << "the panel stays";
+}
+
 TEST_F(IrabPane, ThePageColoursTheWordsByTheLayer)
 {
     constexpr std::array<int, 3> kVerbBlue{0x00, 0x72, 0xB2}, kSubjectOrange{0xD5, 0x5E, 0x00},

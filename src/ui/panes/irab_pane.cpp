@@ -166,6 +166,84 @@ void word_report(AppState& state, const engine::IrabWordRow& row, const ThemePal
     }
 }
 
+void caret_report(AppState& state, const ThemePalette& palette, bool rtl);
+
+enum class IrabLegendContent : std::uint8_t { Parts, Roles, Both };
+
+struct LegendRow {
+    std::string_view label;  // English; translated when drawn
+    ImU32 colour = kNoRoleColour;
+    bool underline = false;
+    bool dotted = false;
+};
+
+// In the order the palette keeps the part colours.
+constexpr std::array<std::string_view, 6> kPartLegend = {
+    tr_noop("Prefix (سابقة)"),
+    tr_noop("Stem (جذع الكلمة)"),
+    tr_noop("Suffix (لاحقة)"),
+    tr_noop("Subject pronoun (ضمير فاعل)"),
+    tr_noop("Object pronoun (ضمير مفعول)"),
+    tr_noop("Possessive pronoun (ضمير ملكية)"),
+};
+
+constexpr std::array<std::string_view, 14> kLegendRoles = {"Fail",       "NaibFail", "MafulBihi",  "Mubtada", "Khabar",
+                                                          "IsmInna",    "KhabarInna", "IsmKana",  "KhabarKana",
+                                                          "Mudaf",      "MudafIlayh", "Majrur",   "Naat",
+                                                          "Other"};
+
+ImU32 im_colour(doc::Rgb c) { return IM_COL32(c.r, c.g, c.b, 0xFF); }
+
+void legend_row(AppState& state, const LegendRow& row, const ThemePalette& palette, bool rtl)
+{
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    constexpr float kSwatchWidth = 18, kSwatchHeight = 14, kLine = 18;
+    const float left = rtl ? at.x + width - kSwatchWidth : at.x;
+    const float top = at.y + (kLine - kSwatchHeight) / 2;
+    if (row.dotted) {
+        for (const float dx : {1.0f, 5.0f, 9.0f, 13.0f, 17.0f})
+            dl->AddCircleFilled(ImVec2(left + dx, top + 10), 1, row.colour);
+    } else if (row.underline) {
+        dl->AddLine(ImVec2(left, top + kSwatchHeight - 1.5f), ImVec2(left + kSwatchWidth, top + kSwatchHeight - 1.5f),
+                    row.colour, 3);
+    } else {
+        dl->AddRectFilled(ImVec2(left + 1, top + 1), ImVec2(left + kSwatchWidth - 1, top + kSwatchHeight - 1), row.colour, 2);
+    }
+    const std::string_view label = tr(row.label);
+    const ChromeTextSize size = chrome_text_size(kSmallSize, label, rtl);
+    const float text_x = rtl ? left - 6 - size.width : left + kSwatchWidth + 6;
+    chrome_text(dl, kSmallSize, ImVec2(text_x, at.y + (kLine - size.height) / 2), palette.text, label, rtl);
+    note_drawn_text(label);
+    state.widgets.push_back({"irab.legend:" + std::string(row.label), Rect{{at.x, at.y}, {at.x + width, at.y + kLine}}, true, false});
+    ImGui::Dummy(ImVec2(width, kLine));
+}
+
+// What the colours of the page and of the rows above mean. In the dark look the colours are the
+// palette's light ones, as the page draws them there.
+void irab_legend(AppState& state, IrabLegendContent content, const ThemePalette& palette, bool rtl)
+{
+    const layout::paint::RolePalette colours =
+        palette.dark ? layout::paint::reading_colour_table_light() : layout::paint::reading_colour_table();
+    if (content == IrabLegendContent::Both)
+        text_line(tr("Word parts"), kSmallSize, palette.text_muted, rtl);
+    if (content != IrabLegendContent::Roles) {
+        for (std::size_t i = 0; i < kPartLegend.size(); ++i)
+            legend_row(state, {kPartLegend[i], im_colour(colours.word_parts[i])}, palette, rtl);
+    }
+    if (content == IrabLegendContent::Parts)
+        return;
+    if (content == IrabLegendContent::Both)
+        text_line(tr("Grammar roles (underline)"), kSmallSize, palette.text_muted, rtl);
+    for (const std::string_view code : kLegendRoles) {
+        const auto found = colours.roles.find(code);
+        const ImU32 colour = found == colours.roles.end() ? kNoRoleColour : im_colour(found->second);
+        legend_row(state, {irab_role_legend_label(code), colour, content == IrabLegendContent::Both}, palette, rtl);
+    }
+    legend_row(state, {tr_noop("Dotted underline = uncertain role"), kNoRoleColour, true, true}, palette, rtl);
+}
+
 // The words of the caret's sentence, one row each: the role's colour, the word, its role.
 void sentence_rows(AppState& state, const engine::IrabAnalysis& analysis, const engine::IrabWordRow& current,
                    const ThemePalette& palette, bool rtl)
@@ -203,6 +281,30 @@ void sentence_rows(AppState& state, const engine::IrabAnalysis& analysis, const 
     }
 }
 
+}
+
+std::string_view irab_role_legend_label(std::string_view role)
+{
+    constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kLabels = {{
+        {"Fail", tr_noop("Subject (فاعل)")},
+        {"NaibFail", tr_noop("Deputy subject (نائب فاعل)")},
+        {"MafulBihi", tr_noop("Object (مفعول به)")},
+        {"Mubtada", tr_noop("Mubtada (مبتدأ)")},
+        {"Khabar", tr_noop("Khabar (خبر)")},
+        {"IsmInna", tr_noop("Ism inna (اسم إن)")},
+        {"KhabarInna", tr_noop("Khabar inna (خبر إن)")},
+        {"IsmKana", tr_noop("Ism kana (اسم كان)")},
+        {"KhabarKana", tr_noop("Khabar kana (خبر كان)")},
+        {"Mudaf", tr_noop("Mudaf (مضاف)")},
+        {"MudafIlayh", tr_noop("Mudaf ilayh (مضاف إليه)")},
+        {"Majrur", tr_noop("Majrur (مجرور)")},
+        {"Naat", tr_noop("Adjective (نعت)")},
+    }};
+    for (const auto& [code, label] : kLabels) {
+        if (code == role)
+            return label;
+    }
+    return tr_noop("Other (أخرى)");
 }
 
 std::optional<std::string_view> irab_role_label(std::string_view role)
@@ -259,6 +361,26 @@ void irab_pane(AppState& state)
     }
     const bool rtl = panes_detail::panes_mirrored(state);
     const ThemePalette palette = current_palette(state);
+    caret_report(state, palette, rtl);
+    const engine::IrabPrefs& prefs = state.session.options.irab;
+    if (prefs.legend) {
+        gap(8);
+        ImGui::Separator();
+        gap(4);
+        bool shown = true;
+        if (panes_detail::pane_check_box(state, "irab.legend", tr("Legend"), {}, shown, rtl) && !shown)
+            (void)dispatch_command(state, "view.irab", json::Value::object({{"legend", false}}));
+        const IrabLegendContent content = prefs.layer == engine::IrabLayer::Parts   ? IrabLegendContent::Parts
+                                          : prefs.layer == engine::IrabLayer::Roles ? IrabLegendContent::Roles
+                                                                                    : IrabLegendContent::Both;
+        irab_legend(state, content, palette, rtl);
+    }
+}
+
+namespace {
+
+void caret_report(AppState& state, const ThemePalette& palette, bool rtl)
+{
     const doc::Paragraph* paragraph = caret_paragraph(state.session);
     const std::string text = paragraph ? paragraph->text() : std::string();
     if (!base::has_arabic_letter(text)) {
@@ -286,6 +408,8 @@ void irab_pane(AppState& state)
     ImGui::Separator();
     gap(4);
     sentence_rows(state, *loaded.analysis, *word, palette, rtl);
+}
+
 }
 
 }
