@@ -9,6 +9,7 @@
 #include "test_paths.h"
 #include "ui/frame/app_state.h"
 #include "ui/panes/irab_view.h"
+#include "ui/panes/side_panes.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,22 @@ TEST_F(IrabPane, TheLegendFollowsTheLayerAndItsCheckBoxHidesIt)
     EXPECT_FALSE(app->state.session.options.irab.legend);
     EXPECT_FALSE(widget("irab.legend:Subject (\u0641\u0627\u0639\u0644)"));
     EXPECT_TRUE(widget("pane:irab_pane")) << "the panel stays";
+}
+
+TEST_F(IrabPane, TheViewComesBackAfterARestartWithItsPanelsWidth)
+{
+    show(sentence());
+    run("view.irab", json::Value::object({{"layer", "roles"}}));
+    (void)until_status("ready");
+    store_pane_width(app->state.ui, "irab_pane", 300);
+    restart();
+    run("text.insert", json::Value::object({{"text", sentence()}}));
+    (void)until_status("ready");
+    EXPECT_TRUE(app->state.session.options.irab.on);
+    EXPECT_EQ(app->state.session.options.irab.layer, engine::IrabLayer::Roles);
+    const auto pane = widget("pane:irab_pane");
+    ASSERT_TRUE(pane);
+    EXPECT_FLOAT_EQ(pane->rect.width(), 300);
 }
 
 TEST_F(IrabPane, ThePageColoursTheWordsByTheLayer)
