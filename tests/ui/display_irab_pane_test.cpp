@@ -1,6 +1,7 @@
-// The i'rab panel in the window: the caret's word with its role, case and word class, the words of
-// its sentence each in its role's colour, the panel following the caret, closing by its chevron,
-// the Arabic interface, and what it says when it has nothing to show.
+// The i'rab view in the window: the panel's report of the caret's word with its role, case and word
+// class, the words of its sentence each in its role's colour, a row moving the caret, the panel
+// following the caret and closing by its chevron, the legend, the page's colours for each layer,
+// a restart, the Arabic interface, and what the panel says when it has nothing to show.
 
 #include "chrome_window_fixtures.h"
 #include "display_fixtures.h"
@@ -123,6 +124,14 @@ TEST_F(IrabPane, TheCaretsWordIsReportedAndItsSentenceColouredByRole)
     EXPECT_TRUE(drew("No case-bearing role"));
     ASSERT_TRUE(widget("irab.row:0"));
     EXPECT_TRUE(widget("irab.row:0")->checked);
+
+    // A row of the sentence puts the caret on its word.
+    click("irab.row:1");
+    EXPECT_EQ(app->state.session.selection.focus.off, std::string(kVerb).size() + 1);
+    (void)settle();
+    EXPECT_TRUE(widget("irab.word:" + std::string(kSubject)));
+    EXPECT_TRUE(drew("Subject of a verb"));
+    EXPECT_TRUE(drew("Nominative"));
 
     // The chevron puts the panel away and leaves the view on.
     click("pane:irab_pane.close");

@@ -3,6 +3,7 @@
 #include "base/arabic_letters.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
+#include "engine/cmd/routines.h"
 #include "engine/session.h"
 #include "layout/paint/colour_passes.h"
 #include "ui/chrome/chrome_text.h"
@@ -257,6 +258,7 @@ void sentence_rows(AppState& state, const engine::IrabAnalysis& analysis, const 
     text_line(tr_fill(tr("Sentence: {n} of {total} words have a role"), args), kNoteSize, palette.text_muted, rtl);
     gap(2);
     ImDrawList* dl = ImGui::GetWindowDrawList();
+    std::optional<std::size_t> clicked;
     for (std::size_t i = 0; i < analysis.rows.size(); ++i) {
         const engine::IrabWordRow& row = analysis.rows[i];
         if (row.sentence != current.sentence)
@@ -264,7 +266,8 @@ void sentence_rows(AppState& state, const engine::IrabAnalysis& analysis, const 
         const bool selected = &row == &current;
         const std::string id = "irab.row:" + std::to_string(i);
         Rect rect;
-        panes_detail::pane_row(id.c_str(), kRowHeight, selected, palette, rect);
+        if (panes_detail::pane_row(id.c_str(), kRowHeight, selected, palette, rect))
+            clicked = row.start;
         const float swatch_x = rtl ? rect.max.x - 6 - kSwatch : rect.min.x + 6;
         const float mid = (rect.min.y + rect.max.y) / 2;
         dl->AddRectFilled(ImVec2(swatch_x, mid - kSwatch / 2), ImVec2(swatch_x + kSwatch, mid + kSwatch / 2),
@@ -278,6 +281,12 @@ void sentence_rows(AppState& state, const engine::IrabAnalysis& analysis, const 
         chrome_text(dl, kSmallSize, ImVec2(label_x, mid - label_size.height / 2), palette.text_muted, label, rtl);
         note_drawn_text(label);
         state.widgets.push_back({id, rect, true, selected});
+    }
+    // A row puts the caret on its word, so the report above turns to it.
+    if (clicked) {
+        doc::Pos at = state.session.selection.focus;
+        at.off = *clicked;
+        (void)dispatch_command(state, "caret.set", json::Value::object({{"pos", engine::pos_value(at)}}));
     }
 }
 
