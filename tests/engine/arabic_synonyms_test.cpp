@@ -11,7 +11,7 @@
 namespace calvera::engine {
 namespace {
 
-std::string databases() { return std::string(CALVERA_BINARY_DIR) + "/data/arabic/engine/db"; }
+std::string database(std::string_view name) { return std::string(CALVERA_BINARY_DIR) + "/data/arabic/engine/db/" + std::string(name); }
 
 std::shared_ptr<const IrabGrammar> grammar()
 {
@@ -22,7 +22,7 @@ std::shared_ptr<const IrabGrammar> grammar()
 
 TEST(ArabicSynonyms, AWordFindsTheSynonymsOfItsDictionaryForm)
 {
-    auto synonyms = ArabicSynonyms::open(databases(), grammar());
+    auto synonyms = ArabicSynonyms::open(database("meanings.db"), database("synonyms.db"), grammar());
     ASSERT_TRUE(synonyms) << synonyms.error();
     struct Case {
         std::string_view word;
@@ -49,10 +49,11 @@ TEST(ArabicSynonyms, AWordFindsTheSynonymsOfItsDictionaryForm)
     }
 }
 
-TEST(ArabicSynonyms, AFolderWithoutTheDatabasesFailsToOpen)
+TEST(ArabicSynonyms, AMissingDatabaseOrGrammarFailsToOpen)
 {
-    EXPECT_FALSE(ArabicSynonyms::open(std::string(CALVERA_BINARY_DIR) + "/no-such-folder", grammar()).has_value());
-    EXPECT_FALSE(ArabicSynonyms::open(databases(), nullptr).has_value());
+    EXPECT_FALSE(ArabicSynonyms::open(database("none.db"), database("synonyms.db"), grammar()).has_value());
+    EXPECT_FALSE(ArabicSynonyms::open(database("meanings.db"), database("none.db"), grammar()).has_value());
+    EXPECT_FALSE(ArabicSynonyms::open(database("meanings.db"), database("synonyms.db"), nullptr).has_value());
 }
 
 }

@@ -6,7 +6,6 @@
 #include "engines/dalilex-meanings/meanings/text_keys.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace calvera::engine {
 namespace {
@@ -51,15 +50,15 @@ struct ArabicSynonyms::Impl {
 ArabicSynonyms::ArabicSynonyms(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 ArabicSynonyms::~ArabicSynonyms() = default;
 
-tl::expected<std::unique_ptr<ArabicSynonyms>, std::string> ArabicSynonyms::open(const std::string& folder,
+tl::expected<std::unique_ptr<ArabicSynonyms>, std::string> ArabicSynonyms::open(const std::string& meanings_db,
+                                                                                const std::string& synonyms_db,
                                                                                 std::shared_ptr<const IrabGrammar> grammar)
 {
     auto impl = std::make_unique<Impl>();
-    const std::filesystem::path root(folder);
-    auto meanings = dalilex::meanings::MeaningsDb::open((root / "meanings.db").string());
+    auto meanings = dalilex::meanings::MeaningsDb::open(meanings_db);
     if (!meanings)
         return tl::make_unexpected(meanings.error().message());
-    auto synonyms = dalilex::meanings::SynonymsDb::open((root / "synonyms.db").string());
+    auto synonyms = dalilex::meanings::SynonymsDb::open(synonyms_db);
     if (!synonyms)
         return tl::make_unexpected(synonyms.error().message());
     impl->meanings = std::move(*meanings);

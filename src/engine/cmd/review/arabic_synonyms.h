@@ -18,14 +18,12 @@ namespace calvera::engine {
 // The most synonyms one word is given.
 inline constexpr std::size_t kMaxArabicSynonyms = 40;
 
-// Where the installed program keeps the two databases, below its resource folder.
-inline constexpr std::string_view kArabicMeaningsFolder = "dictionaries/arabic-readings/db";
 
 class ArabicSynonyms {
 public:
-    // The folder holds "meanings.db" and "synonyms.db"; fails with the database's own text.
+    // Fails with the database's own text.
     [[nodiscard]] static tl::expected<std::unique_ptr<ArabicSynonyms>, std::string>
-    open(const std::string& folder, std::shared_ptr<const IrabGrammar> grammar);
+    open(const std::string& meanings_db, const std::string& synonyms_db, std::shared_ptr<const IrabGrammar> grammar);
     ~ArabicSynonyms();
 
     // The synonyms of the word as written, the best attested first, the word itself left out;

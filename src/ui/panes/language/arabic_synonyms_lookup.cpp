@@ -17,6 +17,8 @@ namespace calvera::ui {
 namespace {
 
 constexpr std::size_t kJobQueue = 32;
+// Where the installed program keeps the dictionary's databases, below its resource folder.
+constexpr std::string_view kMeaningsFolder = "dictionaries/arabic-readings/db";
 // Longer texts are no word the databases could hold.
 constexpr std::size_t kMaxWordBytes = 512;
 
@@ -49,7 +51,7 @@ std::string folder_of(const Lookups& l)
     if (l.folder_override)
         return *l.folder_override;
     const std::optional<std::string> resources = base::current_resource_dir();
-    return resources ? (std::filesystem::path(*resources) / engine::kArabicMeaningsFolder).string() : std::string();
+    return resources ? (std::filesystem::path(*resources) / kMeaningsFolder).string() : std::string();
 }
 
 void worker(base::chan::Receiver<Job> jobs)
@@ -65,7 +67,9 @@ void worker(base::chan::Receiver<Job> jobs)
             open_pack = job->pack;
             synonyms.reset();
             if (auto grammar = engine::IrabGrammar::open(job->pack)) {
-                if (auto opened = engine::ArabicSynonyms::open(job->folder, std::move(*grammar)))
+                const std::filesystem::path folder(job->folder);
+                if (auto opened = engine::ArabicSynonyms::open((folder / "meanings.db").string(),
+                                                               (folder / "synonyms.db").string(), std::move(*grammar)))
                     synonyms = std::move(*opened);
                 else
                     base::log::warn("calvera_ui::synonyms", "Arabic synonyms unavailable: " + opened.error());
