@@ -6,6 +6,7 @@
 #include "chrome_window_fixtures.h"
 #include "display_fixtures.h"
 
+#include "engine/selection.h"
 #include "engine/session.h"
 #include "test_paths.h"
 #include "ui/frame/app_state.h"
@@ -229,6 +230,35 @@ TEST_F(IrabPane, ThePageColoursTheWordsByTheLayer)
     run("view.irab", json::Value::object({{"on", false}}));
     const CapturedFrame off = settle();
     EXPECT_LT(canvas_pixels(off, kSubjectOrange), 5U) << "the colours go with the view";
+}
+
+TEST_F(IrabPane, ASelectionListsItsWordsAcrossParagraphs)
+{
+    show(sentence());
+    run("text.newParagraph");
+    run("text.insert", json::Value::object({{"text", "Latin words only"}}));
+    run("text.newParagraph");
+    run("text.insert", json::Value::object({{"text", sentence()}}));
+    // From inside the first paragraph's second word to the end of the last one's first word.
+    const std::size_t subject_start = std::string(kVerb).size() + 1;
+    app->state.session.selection = engine::Selection{doc::Pos{doc::StoryRef::body(), {0}, subject_start + 2},
+                                                     doc::Pos{doc::StoryRef::body(), {2}, std::string(kVerb).size()}};
+    keep_screenshot(until_status("ready"), "irab-pane-selection");
+    // Each word the selection touches, in order; the Latin paragraph adds none.
+    const std::string words[] = {std::string(kSubject), std::string(kObject), std::string(kVerb)};
+    for (std::size_t i = 0; i < std::size(words); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(widget("irab.selected:" + std::to_string(i) + ":" + words[i]));
+    }
+    EXPECT_FALSE(widget("irab.selected:3:" + std::string(kSubject)));
+    EXPECT_TRUE(drew("Subject of a verb"));
+    EXPECT_TRUE(drew("Accusative"));
+
+    // A selection of Latin text alone has nothing to show.
+    app->state.session.selection = engine::Selection{doc::Pos{doc::StoryRef::body(), {1}, 0},
+                                                     doc::Pos{doc::StoryRef::body(), {1}, 5}};
+    (void)settle();
+    EXPECT_TRUE(widget("irab.status:not-arabic"));
 }
 
 TEST_F(IrabPane, WordsTheRulesLeaveOpenSayTheyAreNotKnown)

@@ -4,6 +4,7 @@
 #include "doc/paragraph.h"
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
+#include "engine/selection.h"
 #include "engine/session.h"
 #include "layout/paint/colour_passes.h"
 #include "ui/chrome/chrome_text.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 namespace calvera::ui {
 namespace {
@@ -30,6 +32,9 @@ using panes_detail::im;
 using panes_detail::text_line;
 
 constexpr std::string_view kPaneId = "irab_pane";
+// A selection shows at most this many words, gathered from at most this many paragraphs.
+constexpr std::size_t kIrabSelectedWords = 50;
+constexpr std::size_t kIrabSelectedParagraphs = 128;
 constexpr float kNoteSize = 12;
 constexpr float kSmallSize = 10.5f;
 constexpr float kWordSize = 22;
@@ -388,8 +393,110 @@ void irab_pane(AppState& state)
 
 namespace {
 
+struct SelectedParagraph {
+    std::string text;
+    std::size_t from = 0;  // the selected bytes of the paragraph
+    std::size_t to = 0;
+};
+
+// The selected part of each paragraph from the selection's start to its end, at most
+// kIrabSelectedParagraphs of them; none when the ends lie in different stories.
+std::vector<SelectedParagraph> selected_paragraphs(const engine::Session& session)
+{
+    std::vector<SelectedParagraph> out;
+    const auto [first, last] = engine::selection_range(session.selection);
+    if (!(first.story == last.story))
+        return out;
+    doc::BlockPath path = first.path;
+    while (out.size() < kIrabSelectedParagraphs) {
+        const doc::Paragraph* paragraph = doc::paragraph_at(session.document, first.story, path);
+        if (!paragraph)
+            break;
+        const std::string& text = paragraph->text();
+        const std::size_t from = path == first.path ? std::min<std::size_t>(first.off, text.size()) : 0;
+        const std::size_t to = path == last.path ? std::min<std::size_t>(last.off, text.size()) : text.size();
+        if (from < to && base::has_arabic_letter(std::string_view(text).substr(from, to - from)))
+            out.push_back({text, from, to});
+        if (path == last.path)
+            break;
+        const std::optional<doc::BlockPath> next = doc::next_paragraph_path(session.document, first.story, path);
+        if (!next)
+            break;
+        path = *next;
+    }
+    return out;
+}
+
+// The words of a selection, one row each: the role's colour, the word, its role and case.
+void selection_report(AppState& state, const ThemePalette& palette, bool rtl)
+{
+    const std::vector<SelectedParagraph> paragraphs = selected_paragraphs(state.session);
+    std::vector<std::string> texts;
+    for (const SelectedParagraph& p : paragraphs)
+        texts.push_back(p.text);
+    if (irab_view_request(texts))
+        state.canvas.proofing_unsettled = true;
+    std::vector<engine::IrabWordRow> rows;
+    std::optional<IrabLoadState> trouble;
+    for (const SelectedParagraph& p : paragraphs) {
+        const IrabLoaded loaded = irab_view_load(p.text);
+        if (loaded.state != IrabLoadState::Ready || !loaded.analysis) {
+            // A refusal or a missing dictionary says more than a paragraph still on its way.
+            if (!trouble || *trouble == IrabLoadState::NotReady)
+                trouble = loaded.state;
+            continue;
+        }
+        for (const engine::IrabWordRow& row : loaded.analysis->rows) {
+            if (rows.size() >= kIrabSelectedWords)
+                break;
+            if (row.start < p.to && p.from < row.end)
+                rows.push_back(row);
+        }
+    }
+    if (rows.empty()) {
+        const IrabLoadState shown = trouble.value_or(IrabLoadState::Ready);
+        const std::string_view id = paragraphs.empty() ? "not-arabic" : status_id(shown);
+        const std::string_view note = paragraphs.empty()             ? tr_noop("Not Arabic")
+                                      : shown == IrabLoadState::Ready ? tr_noop("Click a word, or select several words, to see their full i'rab.")
+                                                                      : status_text(shown);
+        state.widgets.push_back({"irab.status:" + std::string(id), Rect{}, true, false});
+        text_line(tr(note), kNoteSize, palette.text_muted, rtl);
+        return;
+    }
+    state.widgets.push_back({"irab.status:ready", Rect{}, true, false});
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const engine::IrabWordRow& row = rows[i];
+        const std::string id = "irab.selected:" + std::to_string(i);
+        Rect rect;
+        (void)panes_detail::pane_row(id.c_str(), kRowHeight, false, palette, rect);
+        const float swatch_x = rtl ? rect.max.x - 6 - kSwatch : rect.min.x + 6;
+        const float mid = (rect.min.y + rect.max.y) / 2;
+        dl->AddRectFilled(ImVec2(swatch_x, mid - kSwatch / 2), ImVec2(swatch_x + kSwatch, mid + kSwatch / 2),
+                          role_colour(row, palette.dark), 2);
+        const ChromeTextSize word_size = chrome_text_size(kRowWordSize, row.text, true);
+        const float word_x = rtl ? swatch_x - 6 - word_size.width : swatch_x + kSwatch + 6;
+        chrome_text(dl, kRowWordSize, ImVec2(word_x, mid - word_size.height / 2), palette.text, row.text, true);
+        std::string label = role_text(row);
+        note_drawn_text(label);
+        if (row.case_name) {
+            const std::string_view case_label = tr(irab_case_label(*row.case_name));
+            note_drawn_text(case_label);
+            label += " \u00B7 " + std::string(case_label);
+        }
+        const ChromeTextSize label_size = chrome_text_size(kSmallSize, label, rtl);
+        const float label_x = rtl ? rect.min.x + 6 : rect.max.x - 6 - label_size.width;
+        chrome_text(dl, kSmallSize, ImVec2(label_x, mid - label_size.height / 2), palette.text_muted, label, rtl);
+        state.widgets.push_back({id + ":" + row.text, rect, true, false});
+    }
+}
+
 void caret_report(AppState& state, const ThemePalette& palette, bool rtl)
 {
+    if (!state.session.selection.collapsed()) {
+        selection_report(state, palette, rtl);
+        return;
+    }
     const doc::Paragraph* paragraph = caret_paragraph(state.session);
     const std::string text = paragraph ? paragraph->text() : std::string();
     if (!base::has_arabic_letter(text)) {

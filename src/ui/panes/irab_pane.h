@@ -1,10 +1,11 @@
 #pragma once
 
-// The i'rab panel: the grammatical analysis of the word at the caret (its role with the role's
+// The i'rab panel: the grammatical analysis of the word at the caret, or of each selected word, (its role with the role's
 // colour, its case, its part of speech, or why the rules leave it open) and of the sentence around
 // it, word by word, and, while the view's legend is on, what the colours mean. Shown beside the page while the i'rab view and its panel are on ("view.irab");
 // put away by its chevron, which turns the panel off. Records "irab.status:<state>",
-// "irab.word:<word>" for the caret's word and "irab.row:<index>" for each word of its sentence.
+// "irab.word:<word>" for the caret's word, "irab.row:<index>" for each word of its sentence and
+// "irab.selected:<index>:<word>" for each word of a selection.
 
 #include "engine/cmd/view/irab_analysis.h"
 #include "ui/frame/app_state.h"
