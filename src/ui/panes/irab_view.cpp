@@ -64,10 +64,12 @@ std::string pack_path(const Cache& c)
 {
     if (c.pack_override)
         return *c.pack_override;
-    const std::optional<std::string> resources = base::current_resource_dir();
-    if (!resources)
-        return {};
-    return (std::filesystem::path(*resources) / engine::kIrabGrammarPackPath).string();
+    // The program's folder does not move while it runs; asking the system every frame would.
+    static const std::string installed = [] {
+        const std::optional<std::string> resources = base::current_resource_dir();
+        return resources ? (std::filesystem::path(*resources) / engine::kIrabGrammarPackPath).string() : std::string();
+    }();
+    return installed;
 }
 
 // The oldest entries go beyond the cache's size. The recency list holds a key once for every time
