@@ -49,6 +49,22 @@ TEST(ArabicSynonyms, AWordFindsTheSynonymsOfItsDictionaryForm)
     }
 }
 
+TEST(ArabicSynonyms, AWordFindsTheSensesOfItsDictionaryForm)
+{
+    auto synonyms = ArabicSynonyms::open(database("meanings.db"), database("synonyms.db"), grammar());
+    ASSERT_TRUE(synonyms) << synonyms.error();
+    // The article and the missing marks do not stand in the way.
+    const std::vector<ArabicMeaning> found = (*synonyms)->meanings("\u0627\u0644\u0628\u064A\u062A");
+    ASSERT_FALSE(found.empty());
+    for (const ArabicMeaning& meaning : found) {
+        EXPECT_FALSE(meaning.definition.empty());
+        EXPECT_FALSE(meaning.gloss.empty());
+        EXPECT_EQ(meaning.headword, "\u0628\u064E\u064A\u0652\u062A");
+    }
+    EXPECT_TRUE((*synonyms)->meanings("\u0641\u064A").empty());
+    EXPECT_TRUE((*synonyms)->meanings("house").empty());
+}
+
 TEST(ArabicSynonyms, AMissingDatabaseOrGrammarFailsToOpen)
 {
     EXPECT_FALSE(ArabicSynonyms::open(database("none.db"), database("synonyms.db"), grammar()).has_value());

@@ -11,6 +11,7 @@
 #include "test_paths.h"
 #include "ui/frame/app_state.h"
 #include "ui/panes/irab_view.h"
+#include "ui/panes/language/arabic_synonyms_lookup.h"
 #include "ui/panes/side_panes.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,25 @@ protected:
     void SetUp() override
     {
         set_irab_grammar_pack(std::string(CALVERA_BINARY_DIR) + "/data/arabic/orq/seed.orqpack");
+        set_arabic_synonyms_folder(std::string(CALVERA_BINARY_DIR) + "/data/arabic/engine/db");
         ChromeWindow::SetUp();
     }
     void TearDown() override
     {
         ChromeWindow::TearDown();
         set_irab_grammar_pack(std::nullopt);
+        set_arabic_synonyms_folder(std::nullopt);
+    }
+
+    // Frames until the widget is drawn, or about ten seconds; then one more, for the drawn texts.
+    CapturedFrame until_widget(const std::string& id)
+    {
+        for (int i = 0; i < 400 && !widget(id); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            (void)settle();
+        }
+        EXPECT_TRUE(widget(id)) << id;
+        return settle();
     }
 
     // Frames until the panel shows `status`, or about ten seconds: the analysis is the worker's.
@@ -117,6 +131,11 @@ TEST_F(IrabPane, TheCaretsWordIsReportedAndItsSentenceColouredByRole)
     }
     EXPECT_TRUE(widget("irab.row:2")->checked) << "the caret's word is the chosen row";
 
+    // The word's reviewed meaning from the meanings database: "lesson".
+    keep_screenshot(until_widget("irab.meaning:0"), "irab-pane-meanings");
+    EXPECT_TRUE(drew("Meanings"));
+    EXPECT_TRUE(drew("lesson"));
+
     // The panel follows the caret: at the paragraph's start it reports the verb.
     run("caret.home");
     keep_screenshot(until_status("ready"), "irab-pane-verb");
@@ -125,6 +144,14 @@ TEST_F(IrabPane, TheCaretsWordIsReportedAndItsSentenceColouredByRole)
     EXPECT_TRUE(drew("No case-bearing role"));
     ASSERT_TRUE(widget("irab.row:0"));
     EXPECT_TRUE(widget("irab.row:0")->checked);
+    // The meanings database holds no sense of this verb.
+    (void)until_widget("irab.row:0");
+    for (int i = 0; i < 400 && !drew("No reviewed meaning for this word yet"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        (void)settle();
+    }
+    EXPECT_TRUE(drew("No reviewed meaning for this word yet"));
+    EXPECT_FALSE(widget("irab.meaning:0"));
 
     // A row of the sentence puts the caret on its word.
     click("irab.row:1");
@@ -303,6 +330,7 @@ TEST_F(IrabPane, WhatThePanelSaysWhenItHasNothingToShow)
     set_irab_grammar_pack(std::string(CALVERA_BINARY_DIR) + "/no-such-pack.orqpack");
     keep_screenshot(until_status("missing"), "irab-pane-missing");
     EXPECT_TRUE(drew("Dictionary not installed"));
+    EXPECT_TRUE(drew("Install or update the Arabic engine in Options > Language."));
 
     set_irab_grammar_pack(std::string(CALVERA_SOURCE_DIR) + "/CMakeLists.txt");
     (void)until_status("unusable");

@@ -12,6 +12,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/panes/irab_colouring.h"
 #include "ui/panes/irab_view.h"
+#include "ui/panes/language/arabic_synonyms_lookup.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/side_panes.h"
 #include "ui/shell/control_dispatch.h"
@@ -248,6 +249,60 @@ void irab_legend(AppState& state, IrabLegendContent content, const ThemePalette&
         legend_row(state, {irab_role_legend_label(code), colour, content == IrabLegendContent::Both}, palette, rtl);
     }
     legend_row(state, {tr_noop("Dotted underline = uncertain role"), kNoRoleColour, true, true}, palette, rtl);
+}
+
+// The number of Arabic words of a text, as the analysis will count them: runs of letters between
+// white space holding an Arabic letter.
+std::size_t arabic_word_count(std::string_view text)
+{
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\n' && text[end] != '\t')
+            ++end;
+        if (end > start && base::has_arabic_letter(text.substr(start, end - start)))
+            ++count;
+        start = end + 1;
+    }
+    return count;
+}
+
+// While the paragraph is analysed: how many words, and a way to stop, which turns the view off.
+void analysing_status(AppState& state, std::string_view text, const ThemePalette& palette, bool rtl)
+{
+    const std::string count = std::to_string(arabic_word_count(text));
+    const std::array<FillArgument, 1> args = {FillArgument{"n", count}};
+    text_line(tr_fill(tr("Analysing {n} words…"), args), kNoteSize, palette.text_muted, rtl);
+    if (panes_detail::wide_button(state, "irab.cancel", tr_noop("Cancel"), true, rtl)) {
+        (void)dispatch_command(state, "view.irab", json::Value::object({{"on", false}}));
+        irab_view_refresh();
+    }
+}
+
+// The reviewed meanings of the caret's word from the dictionary's meanings database.
+void meanings_section(AppState& state, const engine::IrabWordRow& row, const ThemePalette& palette, bool rtl)
+{
+    const ArabicSynonymsAnswer answer = arabic_synonyms(row.text);
+    if (!answer.ready) {
+        state.canvas.proofing_unsettled = true;
+        return;
+    }
+    text_line(tr("Meanings"), kNoteSize + 1, palette.text, rtl);
+    if (answer.meanings.empty()) {
+        text_line(tr("No reviewed meaning for this word yet"), kNoteSize, palette.text_muted, rtl);
+        return;
+    }
+    for (std::size_t i = 0; i < answer.meanings.size(); ++i) {
+        const engine::ArabicMeaning& meaning = answer.meanings[i];
+        state.widgets.push_back({"irab.meaning:" + std::to_string(i), Rect{}, true, false});
+        // The definition is Arabic whatever the interface; the English gloss helps the English
+        // reader only, as the panel's other companions do.
+        text_line(meaning.definition, kRowWordSize, palette.text, true);
+        if (!rtl && !meaning.gloss.empty())
+            text_line(meaning.gloss, kSmallSize, palette.text_muted, false);
+        gap(2);
+    }
 }
 
 // The words of the caret's sentence, one row each: the role's colour, the word, its role.
@@ -510,8 +565,14 @@ void caret_report(AppState& state, const ThemePalette& palette, bool rtl)
         state.canvas.proofing_unsettled = true;
     const IrabLoaded loaded = irab_view_load(text);
     state.widgets.push_back({"irab.status:" + std::string(status_id(loaded.state)), Rect{}, true, false});
+    if (loaded.state == IrabLoadState::NotReady) {
+        analysing_status(state, text, palette, rtl);
+        return;
+    }
     if (loaded.state != IrabLoadState::Ready || !loaded.analysis) {
         text_line(tr(status_text(loaded.state)), kNoteSize, palette.text_muted, rtl);
+        if (loaded.state == IrabLoadState::DictionaryMissing || loaded.state == IrabLoadState::DictionaryUnusable)
+            text_line(tr("Install or update the Arabic engine in Options > Language."), kNoteSize, palette.text_muted, rtl);
         return;
     }
     const engine::IrabWordRow* word = irab_word_at(*loaded.analysis, state.session.selection.focus.off);
@@ -524,6 +585,10 @@ void caret_report(AppState& state, const ThemePalette& palette, bool rtl)
     ImGui::Separator();
     gap(4);
     sentence_rows(state, *loaded.analysis, *word, palette, rtl);
+    gap(6);
+    ImGui::Separator();
+    gap(4);
+    meanings_section(state, *word, palette, rtl);
 }
 
 }

@@ -98,3 +98,38 @@ std::vector<std::string> ArabicSynonyms::lookup(std::string_view word) const
 }
 
 }
+
+namespace calvera::engine {
+
+std::vector<ArabicMeaning> ArabicSynonyms::meanings(std::string_view word) const
+{
+    std::vector<ArabicMeaning> out;
+    auto index = m_impl->meanings->sense_index();
+    if (!index)
+        return out;
+    std::vector<std::string> lexemes;
+    for (const std::string& lemma : irab_word_lemmas(*m_impl->grammar, word)) {
+        const auto entries = (*index)->headwords.find(dalilex::meanings::arabic_nfc(lemma));
+        if (entries == (*index)->headwords.end())
+            continue;
+        for (const dalilex::meanings::HeadwordEntry& entry : entries->second) {
+            if (std::find(lexemes.begin(), lexemes.end(), entry.lexeme_id) != lexemes.end())
+                continue;
+            lexemes.push_back(entry.lexeme_id);
+            auto senses = m_impl->meanings->senses_of_lexeme(entry.lexeme_id);
+            if (!senses)
+                continue;
+            for (const dalilex::meanings::Sense& sense : *senses) {
+                if (out.size() >= kMaxArabicMeanings)
+                    return out;
+                // Only what a reviewer passed is shown as a meaning.
+                if (sense.status != "reviewed")
+                    continue;
+                out.push_back({sense.vocalized.value_or(entries->first), sense.ar_definition, sense.en_gloss});
+            }
+        }
+    }
+    return out;
+}
+
+}

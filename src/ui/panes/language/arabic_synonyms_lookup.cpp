@@ -31,7 +31,7 @@ struct Job {
 
 struct Lookups {
     std::mutex mutex;
-    std::map<std::string, std::vector<std::string>, std::less<>> answers;
+    std::map<std::string, ArabicSynonymsAnswer, std::less<>> answers;
     std::set<std::string, std::less<>> asked;
     std::optional<std::string> folder_override;
     std::uint64_t epoch = 0;  // grows when the folder changes: answers of an older one are dropped
@@ -75,7 +75,11 @@ void worker(base::chan::Receiver<Job> jobs)
                     base::log::warn("calvera_ui::synonyms", "Arabic synonyms unavailable: " + opened.error());
             }
         }
-        std::vector<std::string> words = synonyms ? synonyms->lookup(job->word) : std::vector<std::string>();
+        ArabicSynonymsAnswer answer{true, {}, {}};
+        if (synonyms) {
+            answer.words = synonyms->lookup(job->word);
+            answer.meanings = synonyms->meanings(job->word);
+        }
         std::lock_guard lock(lookups().mutex);
         Lookups& l = lookups();
         if (job->epoch != l.epoch)
@@ -85,7 +89,7 @@ void worker(base::chan::Receiver<Job> jobs)
             l.asked.clear();
         }
         l.asked.erase(job->word);
-        l.answers.insert_or_assign(std::move(job->word), std::move(words));
+        l.answers.insert_or_assign(std::move(job->word), std::move(answer));
     }
 }
 
@@ -119,20 +123,20 @@ void set_arabic_synonyms_folder(std::optional<std::string> folder)
 ArabicSynonymsAnswer arabic_synonyms(std::string_view word)
 {
     if (word.empty() || word.size() > kMaxWordBytes || !base::has_arabic_letter(word))
-        return {true, {}};
+        return {true, {}, {}};
     const std::string pack = irab_grammar_pack();
     std::lock_guard lock(lookups().mutex);
     Lookups& l = lookups();
     if (const auto found = l.answers.find(word); found != l.answers.end())
-        return {true, found->second};
+        return found->second;
     if (!l.asked.contains(word)) {
         // A full queue or no worker: nothing is asked now, and a later frame asks again.
         if (offer(l, Job{std::string(word), folder_of(l), pack, l.epoch}))
             l.asked.insert(std::string(word));
         else if (!l.jobs)
-            return {true, {}};
+            return {true, {}, {}};
     }
-    return {false, {}};
+    return {false, {}, {}};
 }
 
 }
