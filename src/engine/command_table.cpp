@@ -68,6 +68,7 @@
 #include "engine/cmd/objects/ink_tools.h"
 #include "engine/cmd/text/text_commands.h"
 #include "engine/cmd/view/reading_colours.h"
+#include "engine/cmd/view/irab_view.h"
 #include "engine/cmd/view/view.h"
 #include "engine/command_order.h"
 #include "engine/recovery/session_recovery.h"
@@ -156,6 +157,7 @@ CommandTable command_table_new()
     append(specs, manual_hyphenation_commands());
     append(specs, plain_view_commands());
     append(specs, reading_colour_commands());
+    append(specs, irab_view_commands());
     append(specs, file_commands());
     append(specs, accessibility_commands());
     append(specs, inspect_commands());

@@ -412,6 +412,8 @@ constexpr TableRow kPresentRows[] = {
     {"review.thesaurus", "Thesaurus"},
     {"view.readingState", "Reading Colours State"},
     {"view.readingSet", "Reading Colours"},
+    {"view.irab", "Show I'rab"},
+    {"view.irabState", "I'rab State"},
     {"review.tashkeelState", "Tashkeel State"},
     {"review.tashkeelPolicy", "Tashkeel Options"},
     {"review.tashkeelRemove", "Remove All Tashkeel"},

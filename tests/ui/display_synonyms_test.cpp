@@ -11,11 +11,17 @@
 #include "engine/session.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/panes/irab_view.h"
+#include "ui/panes/language/arabic_synonyms_lookup.h"
 #include "ui/shell/control_dispatch.h"
+
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace calvera::ui {
 namespace {
@@ -146,6 +152,33 @@ TEST_F(SynonymsWindow, TheThesaurusPaneListsAndReplacesAndMirrorsInArabic)
     keep_screenshot(last, "thesaurus-pane-ar.png");
     click("pane:thesaurus_pane.close");
     EXPECT_FALSE(widget("pane:thesaurus_pane"));
+}
+
+TEST_F(SynonymsWindow, AnArabicWordAlsoGetsTheSynonymsDatabasesWords)
+{
+    set_arabic_synonyms_folder(std::string(CALVERA_BINARY_DIR) + "/data/arabic/engine/db");
+    set_irab_grammar_pack(std::string(CALVERA_BINARY_DIR) + "/data/arabic/orq/seed.orqpack");
+    // The built-in thesaurus does not know this word: what is listed comes from the database.
+    const std::string text = "\u0631\u0623\u064a\u062a \u0627\u0644\u0645\u0633\u062c\u062f";  // رأيت المسجد
+    write(text);
+    place(text.size());
+    ASSERT_TRUE(dispatch_command(app->state, "review.thesaurus", json::Value::object()));
+    // The database's answer comes from a worker; the word keeps the article it was written with.
+    const std::string home = "\u0627\u0644\u062c\u0627\u0645\u0639";  // الجامع
+    last = settle();
+    for (int i = 0; i < 400 && !widget("thesaurus.entry:" + home); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        last = settle();
+    }
+    ASSERT_TRUE(widget("thesaurus.entry:" + home));
+    last = settle();
+    const auto drawn = last_drawn_texts();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "Arabic synonyms database"), drawn.end());
+    keep_screenshot(last, "thesaurus-pane-database.png");
+    click("thesaurus.entry:" + home);
+    EXPECT_EQ(document_text(), "\u0631\u0623\u064a\u062a " + home);
+    set_arabic_synonyms_folder(std::nullopt);
+    set_irab_grammar_pack(std::nullopt);
 }
 
 }

@@ -129,6 +129,8 @@ TEST(SessionPrefs, WhatTheOptionsSetComesBackInANewSession)
     ASSERT_TRUE(engine::execute(before, "readAloud.speed", json::Value::object({{"value", 1.5}})));
     ASSERT_TRUE(engine::execute(before, "readAloud.skipCitations", json::Value::object({{"value", false}})));
     ASSERT_TRUE(engine::execute(before, "readAloud.voice", json::Value::object({{"lang", "ar"}, {"voice", "ar-voice"}})));
+    ASSERT_TRUE(engine::execute(before, "view.irab",
+                                json::Value::object({{"on", true}, {"layer", "roles"}, {"legend", false}})));
     UiState ui;
     store_session_prefs(ui, before);
     // Through the file's text, as a restart reads it.
@@ -147,6 +149,9 @@ TEST(SessionPrefs, WhatTheOptionsSetComesBackInANewSession)
     EXPECT_TRUE(after.options.markAmbiguous);
     EXPECT_EQ(after.view.numeral, "hindi");
     EXPECT_FALSE(after.options.detectLanguage);
+    EXPECT_TRUE(after.options.irab.on);
+    EXPECT_EQ(after.options.irab.layer, engine::IrabLayer::Roles);
+    EXPECT_FALSE(after.options.irab.legend);
     ASSERT_TRUE(after.read_aloud);
     EXPECT_FLOAT_EQ(after.read_aloud->rate(), 1.5f);
     EXPECT_FALSE(after.read_aloud->skip_citations);

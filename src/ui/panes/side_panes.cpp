@@ -12,6 +12,8 @@
 #include "ui/panes/navigation_pane.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/pane_memory.h"
+#include "ui/panes/irab_colouring.h"
+#include "ui/panes/irab_pane.h"
 #include "ui/panes/properties_pane.h"
 #include "ui/panes/review_pane.h"
 #include "ui/panes/selection_pane.h"
@@ -50,7 +52,7 @@ struct PaneSlot {
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 14> kPanes = {{
+constexpr std::array<PaneSlot, 15> kPanes = {{
     {"smart_art_pane", 250, nullptr, smart_art_text_pane, smart_art_pane_shown},
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
     {"clipboard_pane", 250, &engine::ViewState::clipboardPane, clipboard_pane},
@@ -60,6 +62,7 @@ constexpr std::array<PaneSlot, 14> kPanes = {{
     {"alt_text_pane", 260, &engine::ViewState::altTextPane, alt_text_pane},
     {"selection_pane", 250, nullptr, selection_pane, selection_pane_open},
     {"properties_pane", 230, nullptr, properties_pane, properties_pane_open},
+    {"irab_pane", 250, nullptr, irab_pane, irab_pane_open},
     {"comments_pane", 290, &engine::ViewState::commentsPane, comments_pane},
     {"restrict_pane", 280, nullptr, restrict_pane_show, restrict_pane_open},
     {"review_pane", 270, nullptr, spell_review_pane, spell_review_pane_open},
@@ -204,6 +207,9 @@ bool side_pane_header(AppState& state, std::string_view id, std::string_view tit
 Rect draw_side_panes(AppState& state, Rect area)
 {
     follow_kept_open_panes(state);
+    // Analyses for the i'rab view's colours come from a worker, which wakes no frame.
+    if (irab_page_waiting())
+        state.canvas.proofing_unsettled = true;
     spell_review_frame(state);
     pump_read_aloud(state);
     const bool rtl = panes_detail::panes_mirrored(state);

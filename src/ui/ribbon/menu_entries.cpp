@@ -212,7 +212,8 @@ bool tashkeel_menu(AppState& state)
 bool irab_menu(AppState& state)
 {
     bool chosen = false;
-    chosen |= entry(state, tr_noop("Show I'rab"), "view.irab", json::Value::object(), false);
+    const bool shown = state.session.options.irab.on;
+    chosen |= entry(state, tr_noop("Show I'rab"), "view.irab", json::Value::object({{"on", !shown}, {"panel", true}}), shown);
     ImGui::Separator();
     for (const Layer& layer : kLayers) {
         ImGui::PushID(layer.value.data(), layer.value.data() + layer.value.size());

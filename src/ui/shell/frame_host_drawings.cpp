@@ -3,6 +3,7 @@
 #include "engine/cmd/file/export.h"
 #include "engine/cmd/view/reading_colours.h"
 #include "engine/session.h"
+#include "ui/panes/irab_colouring.h"
 
 #include <algorithm>
 #include <optional>
@@ -30,6 +31,7 @@ CanvasMarkup canvas_markup(const engine::Session& session)
     out.options.changedLinesColor = o.changedLinesColor;
     out.options.trackFormatting = o.trackFormatting;
     out.hide_ink = session.view.hideInk || session.view.draw.replaying || (out.show && !o.ink);
+    out.roles = irab_page_colours(session);
     return out;
 }
 
@@ -48,6 +50,7 @@ const PageDrawing& refresh_page_drawing(std::vector<PageDrawing>& page_drawings,
     options.proofing_marks = true;
     // Reading colours are the document's own choice and only ever drawn on screen.
     options.reading_colours = engine::reading_colours_for_view(engine::reading_colour_pref(document));
+    options.role_colours = markup.roles;
     auto found = std::find_if(page_drawings.begin(), page_drawings.end(),
                               [&](const PageDrawing& d) { return d.page == index; });
     const doc::Cow<doc::Settings>& settings = document.settings;

@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 
 #include <cstddef>
+#include <optional>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -56,6 +57,7 @@ struct CanvasMarkup {
     layout::paint::MarkupOptions options;
     // Hide Ink, markup without ink, or Ink Replay, which draws the strokes itself.
     bool hide_ink = false;
+    std::optional<layout::paint::RoleColouring> roles;  // the i'rab view's colours, while it is on
 };
 [[nodiscard]] CanvasMarkup canvas_markup(const engine::Session& session);
 

@@ -1,6 +1,7 @@
 #include "ui/state/session_prefs.h"
 
 #include "engine/cmd/review/read_aloud_reader.h"
+#include "engine/cmd/view/irab_view.h"
 #include "engine/executor.h"
 #include "json/field_table.h"
 #include "proof/hunspell/hunspell_engine.h"
@@ -45,8 +46,8 @@ constexpr std::array<std::string_view, 7> kOtherKeys = {"marks", "checkSpelling"
 
 // The other settings kept as the parameters of their own commands. Only these ids are ever run
 // from the file, so a hand-edited file cannot make the start-up run anything else.
-constexpr std::array<std::string_view, 4> kNamedCommands = {"view.numeral", "language.detectProofing",
-                                                            "readAloud.speed", "readAloud.skipCitations"};
+constexpr std::array<std::string_view, 5> kNamedCommands = {"view.numeral", "language.detectProofing",
+                                                            "readAloud.speed", "readAloud.skipCitations", "view.irab"};
 constexpr std::string_view kVoiceCommand = "readAloud.voice";
 
 bool replayed(std::string_view key)
@@ -82,6 +83,7 @@ json::Value session_prefs_json(const engine::Session& session)
     json::Value named = json::Value::object();
     named.set("view.numeral", json::Value::object({{"value", session.view.numeral}}));
     named.set("language.detectProofing", json::Value::object({{"on", o.detectLanguage}}));
+    named.set("view.irab", engine::irab_prefs_json(o.irab));
     json::Value voices = json::Value::array();
     if (session.read_aloud) {
         const engine::ReadAloudController& reader = *session.read_aloud;

@@ -15,6 +15,7 @@
 #include "ui/frame/app_state.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/panes/language/arabic_synonyms_lookup.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/pane_memory.h"
 #include "ui/panes/side_panes.h"
@@ -92,6 +93,8 @@ std::string_view source_label(std::string_view source)
 {
     if (source == "builtin")
         return tr("Built-in thesaurus");
+    if (source == "arabic")
+        return tr("Arabic synonyms database");
     return source;
 }
 
@@ -195,6 +198,16 @@ std::vector<SynonymEntry> lookup_alternatives(AppState& state, const SynonymTarg
         if (item.is_string())
             out.push_back({std::string(item.str()), "builtin", base::has_arabic_letter(item.str())});
     }
+    // Arabic words are also looked up in the dictionary's synonyms database, whose answer comes
+    // from a worker: until it is in, the window keeps looking.
+    const ArabicSynonymsAnswer arabic = arabic_synonyms(target.word);
+    if (!arabic.ready)
+        state.canvas.proofing_unsettled = true;
+    for (const std::string& word : arabic.words) {
+        const bool listed = std::any_of(out.begin(), out.end(), [&](const SynonymEntry& e) { return e.word == word; });
+        if (!listed)
+            out.push_back({word, "arabic", true});
+    }
     return out;
 }
 
@@ -257,8 +270,10 @@ void thesaurus_pane(AppState& state)
     }
     synonyms_list(state, *target, entries, palette, rtl);
     gap(4);
-    const std::string_view source = source_label("builtin");
-    text_line(source, kSmallSize, palette.text_faint, rtl);
+    for (const std::string_view kind : {std::string_view("builtin"), std::string_view("arabic")}) {
+        if (std::any_of(entries.begin(), entries.end(), [&](const SynonymEntry& e) { return e.source == kind; }))
+            text_line(source_label(kind), kSmallSize, palette.text_faint, rtl);
+    }
 }
 
 bool synonyms_menu(AppState& state, bool rtl)

@@ -1,0 +1,84 @@
+#include "engine/cmd/view/irab_view.h"
+
+#include "engine/availability.h"
+#include "engine/session.h"
+
+#include <fmt/format.h>
+
+#include <array>
+
+namespace calvera::engine {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kLayerNames = {"parts", "roles", "both"};
+
+std::optional<IrabLayer> layer_named(std::string_view name)
+{
+    for (std::size_t i = 0; i < kLayerNames.size(); ++i) {
+        if (kLayerNames[i] == name)
+            return static_cast<IrabLayer>(i);
+    }
+    return std::nullopt;
+}
+
+[[nodiscard]] Result<json::Value> irab_state(Session& session, const json::Value&)
+{
+    return irab_prefs_json(session.options.irab);
+}
+
+// Every member is checked before any is kept: a bad member leaves all four settings as they were.
+[[nodiscard]] Result<json::Value> irab_set(Session& session, const json::Value& params)
+{
+    const json::Object* members = params.as_object();
+    if (!members)
+        return tl::make_unexpected(CommandError::bad_params("I'rab settings must be an object"));
+    IrabPrefs next = session.options.irab;
+    for (const json::Member& member : *members) {
+        bool* flag = member.key == "on"       ? &next.on
+                     : member.key == "legend" ? &next.legend
+                     : member.key == "panel"  ? &next.panel
+                                              : nullptr;
+        if (flag) {
+            if (!member.value.is_bool())
+                return tl::make_unexpected(CommandError::bad_params(fmt::format("`{}` must be a bool", member.key)));
+            *flag = member.value.boolean();
+            continue;
+        }
+        if (member.key == "layer") {
+            const auto layer = member.value.is_string() ? layer_named(member.value.str()) : std::nullopt;
+            if (!layer)
+                return tl::make_unexpected(CommandError::bad_params("`layer` must be parts, roles or both"));
+            next.layer = *layer;
+            continue;
+        }
+        return tl::make_unexpected(CommandError::bad_params(fmt::format("unknown I'rab setting `{}`", member.key)));
+    }
+    session.options.irab = next;
+    return irab_prefs_json(next);
+}
+
+constexpr std::string_view kGroup = "View \u203a I'rab";
+
+constexpr std::array kIrabViewCommands = {
+    CommandSpec{"view.irab", "Show I'rab", kGroup, "",
+                R"({"on"?: bool, "layer"?: "parts" | "roles" | "both", "legend"?: bool, "panel"?: bool})",
+                always_available, irab_set, false, {}},
+    CommandSpec{"view.irabState", "I'rab State", kGroup, "", "{}", always_available, irab_state, false, {}},
+};
+
+}
+
+json::Value irab_prefs_json(const IrabPrefs& prefs)
+{
+    return json::Value::object({
+        {"layer", std::string(kLayerNames[static_cast<std::size_t>(prefs.layer)])},
+        {"legend", prefs.legend},
+        {"on", prefs.on},
+        {"panel", prefs.panel},
+    });
+}
+
+std::span<const CommandSpec> irab_view_commands() { return kIrabViewCommands; }
+
+}
