@@ -50,6 +50,13 @@ InterfaceResult answered_by(AppState& state, std::string_view id, const json::Va
     return window_answer(std::move(*answer));
 }
 
+// A handler of one command, which needs no id to tell it from others.
+template <auto Handler>
+InterfaceResult answered_with(AppState& state, std::string_view, const json::Value& params)
+{
+    return window_answer(Handler(state, params));
+}
+
 std::optional<std::uint64_t> param_count(const json::Value& params, std::string_view key)
 {
     const json::Value* v = params.is_object() ? params.get(key) : nullptr;
@@ -132,7 +139,6 @@ engine::AvailabilityReason citation_manager_available(const AppState& state)
 constexpr InterfaceHandlerFn kChrome = answered_by<chrome_command>;
 constexpr InterfaceHandlerFn kRibbon = answered_by<ribbon_command>;
 constexpr InterfaceHandlerFn kFileTab = answered_by<filetab::file_tab_command>;
-constexpr InterfaceHandlerFn kPrinting = answered_by<print_command>;
 constexpr InterfaceHandlerFn kAppearance = answered_by<appearance_command>;
 constexpr InterfaceHandlerFn kFeedback = answered_by<feedback_command>;
 constexpr InterfaceHandlerFn kCustomizations = answered_by<customization_command>;
@@ -173,10 +179,10 @@ constexpr InterfaceCommandSpec kWindowCommands[] = {
     {"ui.feedback.preview", "{...}", nullptr, kFeedback},
     {"ui.feedback.enable", "{value?: bool}", nullptr, kFeedback},
     // Printing and the desktop.
-    {"ui.print", "{printer?, copies?, ...}", nullptr, kPrinting},
-    {"ui.printers", "{}", nullptr, kPrinting},
-    {"ui.printStatus", "{}", nullptr, kPrinting},
-    {"ui.makeDefaultApp", "{}", nullptr, kPrinting},
+    {"ui.print", "{printer?, copies?, ...}", nullptr, answered_with<print_document>},
+    {"ui.printers", "{}", nullptr, answered_with<find_printers>},
+    {"ui.printStatus", "{}", nullptr, answered_with<print_status>},
+    {"ui.makeDefaultApp", "{}", nullptr, answered_with<make_default_app>},
     // The citation manager's bridge.
     {"ui.zotero.addEditCitation", "{}", citation_manager_available, citation_command},
     {"ui.zotero.addNote", "{}", citation_manager_available, citation_command},

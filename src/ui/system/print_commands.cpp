@@ -127,26 +127,27 @@ struct ScratchFolder {
 
 }
 
-std::optional<Outcome> print_command(AppState& state, std::string_view id, const json::Value& params)
+Outcome make_default_app(AppState&, const json::Value&)
 {
-    if (id == "ui.makeDefaultApp") {
-        auto registered = register_default_app();
-        if (!registered)
-            return tl::make_unexpected(registered.error());
-        return json::Value::object({{"registered", true}});
-    }
-    if (id == "ui.printers") {
-        if (!refresh_printers(state.print))
-            return tl::make_unexpected(std::string("printing is busy: wait for the current operation to finish"));
-        return status_json(state.print);
-    }
-    if (id == "ui.printStatus") {
-        (void)poll_print_state(state.print);
-        return status_json(state.print);
-    }
-    if (id == "ui.print")
-        return print(state, params);
-    return std::nullopt;
+    auto registered = register_default_app();
+    if (!registered)
+        return tl::make_unexpected(registered.error());
+    return json::Value::object({{"registered", true}});
 }
+
+Outcome find_printers(AppState& state, const json::Value&)
+{
+    if (!refresh_printers(state.print))
+        return tl::make_unexpected(std::string("printing is busy: wait for the current operation to finish"));
+    return status_json(state.print);
+}
+
+Outcome print_status(AppState& state, const json::Value&)
+{
+    (void)poll_print_state(state.print);
+    return status_json(state.print);
+}
+
+Outcome print_document(AppState& state, const json::Value& params) { return print(state, params); }
 
 }

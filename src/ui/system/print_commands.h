@@ -17,8 +17,15 @@ namespace calvera::ui {
 
 struct AppState;
 
-// None for any other id.
-[[nodiscard]] std::optional<tl::expected<json::Value, std::string>> print_command(AppState& state, std::string_view id,
-                                                                                  const json::Value& params);
+using PrintOutcome = tl::expected<json::Value, std::string>;
+
+// "ui.print": the chosen pages of the active document to the spooler; answers the job's status.
+[[nodiscard]] PrintOutcome print_document(AppState& state, const json::Value& params);
+// "ui.printers": the spooler's destinations looked for again.
+[[nodiscard]] PrintOutcome find_printers(AppState& state, const json::Value& params);
+// "ui.printStatus": how the last print went.
+[[nodiscard]] PrintOutcome print_status(AppState& state, const json::Value& params);
+// "ui.makeDefaultApp".
+[[nodiscard]] PrintOutcome make_default_app(AppState& state, const json::Value& params);
 
 }
