@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace calvera::ui {
 
@@ -153,14 +154,26 @@ struct ShownTab {
     std::string letters;
 };
 
+// The tab a widget of the frame stands for: a tab of the ribbon's row, or the title strip's File
+// button, which takes the File tab's place in the workspace layout.
+std::optional<std::string_view> keytip_tab_of(const WidgetRecord& w)
+{
+    if (w.id.starts_with("tab:"))
+        return std::string_view(w.id).substr(4);
+    if (w.id == "title.file")
+        return std::string_view("File");
+    return std::nullopt;
+}
+
 // The tabs of the strip as the last frame drew them, with letters.
 std::vector<ShownTab> shown_tabs(const AppState& state)
 {
     std::vector<ShownTab> out;
     for (const WidgetRecord& w : state.widgets) {
-        if (!w.id.starts_with("tab:"))
+        const std::optional<std::string_view> tab = keytip_tab_of(w);
+        if (!tab)
             continue;
-        const std::string_view name = std::string_view(w.id).substr(4);
+        const std::string_view name = *tab;
         if (const std::string_view letters = tab_keytip_letters(name); !letters.empty())
             out.push_back({std::string(name), std::string(letters)});
     }
@@ -407,9 +420,10 @@ void paint_keytip_badges(AppState& state)
         const std::size_t count = state.widgets.size();
         for (std::size_t i = 0; i < count; ++i) {
             const WidgetRecord w = state.widgets[i];
-            if (!w.id.starts_with("tab:"))
+            const std::optional<std::string_view> tab = keytip_tab_of(w);
+            if (!tab)
                 continue;
-            const std::string_view letters = tab_keytip_letters(std::string_view(w.id).substr(4));
+            const std::string_view letters = tab_keytip_letters(*tab);
             if (!letters.empty() && letters.starts_with(k.typed)) {
                 badge(dl, w.rect, letters, false);
                 state.widgets.push_back({"keytip:" + std::string(letters), w.rect, true, false});

@@ -453,7 +453,11 @@ engine::RibbonCustomization saved_ribbon(const AppState& state)
 
 void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float width, float top, bool rtl)
 {
-    std::vector<RibbonTabEntry> tabs{RibbonTabEntry{"File"}};
+    // In the workspace layout the title strip carries the File button over this row; the row does
+    // not repeat it there.
+    std::vector<RibbonTabEntry> tabs;
+    if (window_layout(state) != "workspace")
+        tabs.push_back(RibbonTabEntry{"File"});
     for (const engine::TabCustomization& tab : engine::ribbon_tabs(saved_ribbon(state))) {
         if (!tab.hidden)
             tabs.push_back(RibbonTabEntry{tab.name, tab.custom});
