@@ -6,6 +6,7 @@
 
 #include "chrome_window_fixtures.h"
 
+#include "ui/chrome/keytips_state.h"
 #include "ui/chrome/regions.h"
 #include "ui/chrome/title_bar.h"
 #include "ui/frame/app_state.h"
@@ -113,6 +114,21 @@ TEST_F(TitleStripInWindow, FileShowsOnceInEveryLayout)
     }
     run("ui.layout", json::Value::object({{"value", "workspace"}}));
     (void)settle();
+}
+
+// Alt shows Q on the search box beside the tabs' letters; Q opens the command search and ends the
+// key tips.
+TEST_F(TitleStripInWindow, TheSearchBoxAnswersToItsKeyTip)
+{
+    key("alt");
+    const auto search = widget("title.search"), tip = widget("keytip:Q");
+    ASSERT_TRUE(search && tip);
+    EXPECT_EQ(tip->rect, search->rect);
+    keep_screenshot(settle(), "keytips-search");
+    key("KeyQ");
+    EXPECT_EQ(app->state.keytips.phase, KeyTipPhase::Off);
+    EXPECT_TRUE(app->state.chrome.search.open);
+    EXPECT_EQ(app->state.chrome.search.query, "");
 }
 
 TEST_F(TitleStripInWindow, ClickingTheNameRenamesTheDocument)

@@ -149,6 +149,9 @@ Match match_typed(std::span<const std::string> tips, std::string_view typed)
     return m;
 }
 
+// The title strip's search box answers to Q at the tabs' level; no tab's letters are Q.
+constexpr std::string_view kSearchKeyTip = "Q";
+
 struct ShownTab {
     std::string name;
     std::string letters;
@@ -208,6 +211,11 @@ void type_letter(AppState& state, char c)
             const std::string name = tabs[*m.exact].name;
             (void)dispatch_command(state, "ui.tab", json::Value::object({{"tab", name}}));
             set_phase(state, name == "File" ? KeyTipPhase::Off : KeyTipPhase::Commands);
+        } else if (k.typed == kSearchKeyTip) {
+            // No tab takes Q: it is the search box's tip, and leaves the mode for the search.
+            set_phase(state, KeyTipPhase::Off);
+            if (auto opened = dispatch_command(state, "tools.search", json::Value::object()); !opened)
+                state.notices.push_back(opened.error());
         } else if (!m.prefix) {
             k.typed.pop_back();
         }
@@ -373,6 +381,7 @@ void keytips_input(AppState& state, std::vector<InputEvent>& events)
 {
     KeyTipsState& k = state.keytips;
     std::vector<InputEvent> kept;
+    bool typed_tip = false;
     for (InputEvent& event : events) {
         if (const auto* key = std::get_if<KeyEvent>(&event)) {
             bool tapped = false;
@@ -393,13 +402,16 @@ void keytips_input(AppState& state, std::vector<InputEvent>& events)
                     continue;
                 }
                 if (auto c = letter_of(key->key)) {
-                    if (key->pressed)
+                    if (key->pressed) {
                         type_letter(state, *c);
+                        typed_tip = true;
+                    }
                     continue;
                 }
             }
-        } else if (std::holds_alternative<TextEvent>(event) && k.phase != KeyTipPhase::Off) {
-            continue;  // the letters of a tip never reach the document
+        } else if (std::holds_alternative<TextEvent>(event) && (k.phase != KeyTipPhase::Off || typed_tip)) {
+            // The letters of a tip never reach the document, nor the search box the last one opened.
+            continue;
         } else if (const auto* button = std::get_if<PointerButtonEvent>(&event); button && button->pressed) {
             k.alt_spoiled = true;
             if (k.phase != KeyTipPhase::Off)
@@ -420,6 +432,10 @@ void paint_keytip_badges(AppState& state)
         const std::size_t count = state.widgets.size();
         for (std::size_t i = 0; i < count; ++i) {
             const WidgetRecord w = state.widgets[i];
+            if (w.id == "title.search" && kSearchKeyTip.starts_with(k.typed)) {
+                badge(dl, w.rect, kSearchKeyTip, false);
+                state.widgets.push_back({"keytip:" + std::string(kSearchKeyTip), w.rect, true, false});
+            }
             const std::optional<std::string_view> tab = keytip_tab_of(w);
             if (!tab)
                 continue;
