@@ -453,7 +453,11 @@ engine::RibbonCustomization saved_ribbon(const AppState& state)
 
 void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float width, float top, bool rtl)
 {
-    std::vector<RibbonTabEntry> tabs{RibbonTabEntry{"File"}};
+    // In the workspace layout the title strip carries the File button over this row; the row does
+    // not repeat it there.
+    std::vector<RibbonTabEntry> tabs;
+    if (window_layout(state) != "workspace")
+        tabs.push_back(RibbonTabEntry{"File"});
     for (const engine::TabCustomization& tab : engine::ribbon_tabs(saved_ribbon(state))) {
         if (!tab.hidden)
             tabs.push_back(RibbonTabEntry{tab.name, tab.custom});
@@ -464,7 +468,8 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
     state.ribbon_tab = valid_ribbon_tab(tabs, state.ribbon_tab);
     std::vector<TabPlanInput> inputs;
     for (const RibbonTabEntry& t : tabs)
-        inputs.push_back({text_width(kTabFontSize, tab_label(t)), is_contextual_tab(t)});
+        inputs.push_back({text_width(kTabFontSize, tab_label(t)), is_contextual_tab(t),
+                          t.name == "File" || t.name == state.ribbon_tab});
     // The quick access buttons share the row at its far end, and the strip must not run under them:
     // its overflow button would be covered there.
     const float reserved = top > 0 ? 0 : quick_access_extent(state);

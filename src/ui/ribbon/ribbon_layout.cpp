@@ -190,7 +190,7 @@ TabStripPlan plan_tab_strip(std::span<const TabPlanInput> tabs, float available)
     for (std::size_t i = tabs.size(); i-- > 0;) {
         if (total + kOverflowReserve <= available)
             break;
-        if (tabs[i].contextual)
+        if (tabs[i].contextual || tabs[i].pinned)
             continue;
         plan.visible[i] = false;
         plan.overflow = true;
