@@ -1,6 +1,7 @@
 #include "ui/ribbon/ribbon.h"
 
 #include "base/utf8.h"
+#include "doc/math_parse.h"
 #include "doc/text/char_class.h"
 #include "engine/cmd/file/agents.h"
 #include "engine/cmd/para/para.h"
@@ -19,6 +20,7 @@
 #include "ui/dialogs/table/insert_table.h"
 #include "ui/ribbon/colour_gallery.h"
 #include "ui/ribbon/contextual_tabs.h"
+#include "ui/ribbon/equation_gallery.h"
 #include "ui/chrome/quick_access.h"
 #include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/menu_entries.h"
@@ -740,8 +742,42 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
     return chosen;
 }
 
+EquationGalleryColours equation_colours(const Palette& pal) { return {pal.hover, pal.accent, pal.text, pal.caption}; }
+
+// The equation galleries' popups; a tile that ran its command closes its popup.
+void draw_equation_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
+{
+    place_popup_below(anchor, c.rtl);
+    // The ribbon's window takes the padding away; the galleries want their own.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
+    const bool open = ImGui::BeginPopup(menu_popup_id(item).c_str());
+    ImGui::PopStyleVar();
+    if (!open)
+        return;
+    const EquationGalleryColours colours = equation_colours(c.pal);
+    bool ran = false;
+    if (item.body == MenuBody::EquationBuiltins) {
+        ran = equation_builtin_list(c.state, colours, c.rtl);
+    } else if (item.body == MenuBody::EquationSymbols) {
+        ran = equation_symbol_palette(c.state, colours, c.rtl);
+    } else {
+        const json::Value params = params_of(item.params);
+        const json::Value* kind = params.get("kind");
+        ran = equation_structure_sections(c.state, kind && kind->is_string() ? kind->str() : std::string_view(),
+                                          colours, c.rtl);
+    }
+    if (ran)
+        ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
 void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
 {
+    if (item.body == MenuBody::EquationBuiltins || item.body == MenuBody::EquationStructures ||
+        item.body == MenuBody::EquationSymbols) {
+        draw_equation_menu(c, item, anchor);
+        return;
+    }
     if (item.command == "insert.shape") {
         place_popup_below(anchor, c.rtl);
         if (ImGui::BeginPopup(menu_popup_id(item).c_str())) {
@@ -810,6 +846,11 @@ void draw_gallery(ItemContext& c, const CatalogueItem& item, const PlacedItem& p
         draw_style_set_row(c.state, c.dl, placed.rect, c.rtl, colours, run);
         return;
     }
+    if (item.kind == CatalogueItemKind::SymbolStrip) {
+        draw_symbol_strip(c.state, c.dl, placed.rect, c.rtl, equation_colours(c.pal), menu_popup_id(item).c_str());
+        draw_menu(c, item, placed.rect);
+        return;
+    }
     const json::Value* style = c.inputs.format_state.is_object() ? c.inputs.format_state.get("style") : nullptr;
     const std::string_view current = style && style->is_string() ? *style->as_string() : std::string_view("Normal");
     draw_quick_style_gallery(c.state, c.dl, placed.rect, placed.tiles, c.rtl, colours, current, run);
@@ -850,7 +891,9 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
                                                    [&](const MenuEntry& e) { return item_enabled(c.state, e.command, e.params); })
                              : item_enabled(c.state, item.command, item.params);
     const bool checked = catalogue_checked(c.state, item);
-    const bool dropdown = item.kind == K::LargeDropdown || item.kind == K::SmallDropdown;
+    const bool dropdown = item.kind == K::LargeDropdown || item.kind == K::SmallDropdown ||
+                          item.kind == K::EquationPreview ||
+                          (item.kind == K::EquationSplit && placed.form != ItemForm::Large);
     const ImU32 ink = enabled ? c.pal.icon : c.pal.disabled, accent = enabled ? c.pal.icon_accent : c.pal.disabled;
     const ImU32 text = enabled ? c.pal.text : c.pal.disabled;
 
@@ -879,6 +922,31 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
         return;
     }
 
+    if (item.kind == K::EquationSplit && placed.form == ItemForm::Large) {
+        // The icon's part runs the command; the label's part, with its arrow, opens the menu.
+        const Rect upper{r.min, {r.max.x, r.min.y + 36}};
+        const Rect lower{{r.min.x, r.min.y + 36}, r.max};
+        const Hit main = hit_area(key, upper);
+        quick_access_context_menu(c.state, item.command);
+        const Hit arrow = hit_area(key + "/arrow", lower);
+        button_frame(c.dl, c.pal, upper, enabled ? main : Hit{}, false);
+        plain_fill(c.dl, c.pal, lower, arrow);
+        const float cx = (r.min.x + r.max.x) / 2;
+        paint_icon(c.dl, box_at({cx, r.min.y + 20}, kLargeIconBox), item.icon, ink, accent);
+        draw_label_lines(c, cx, r.min.y + 38, item.label, text, true);
+        hover_text(main, item_tooltip(item), enabled);
+        hover_text(arrow, item_tooltip(item), true);
+        if (main.clicked && enabled)
+            run_item(c.state, item.command, params_of(item.params));
+        if (arrow.clicked)
+            ImGui::OpenPopup(menu_popup_id(item).c_str());
+        draw_menu(c, item, r);
+        c.state.widgets.push_back({key, upper, enabled, false});
+        c.state.widgets.push_back({key + "/arrow", lower, true, false});
+        record_item_access(c.state, key, upper, item_access_name(item.label, item.tooltip), enabled, std::nullopt);
+        return;
+    }
+
     const Hit h = hit_area(key, r);
     // A right click offers to put the command on the quick access toolbar or take it off.
     if (!item.command.empty())
@@ -886,7 +954,15 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     button_frame(c.dl, c.pal, r, enabled ? h : Hit{}, checked);
     if (placed.form == ItemForm::Large) {
         const float cx = (r.min.x + r.max.x) / 2;
-        paint_icon(c.dl, box_at({cx, r.min.y + 20}, kLargeIconBox), item.icon, ink, accent);
+        if (item.kind == K::EquationPreview && !item.preview.empty()) {
+            // The button shows its structure as the document would set it.
+            const float half = std::max(r.width() / 2 - 3, 20.0f);
+            const Rect area{{cx - half, r.min.y + 3}, {cx + half, r.min.y + 37}};
+            equation_preview_tile(c.state, c.dl, area, "btn:" + key, doc::parse_linear_math(item.preview),
+                                  item.preview, kEquationButtonSize, text);
+        } else {
+            paint_icon(c.dl, box_at({cx, r.min.y + 20}, kLargeIconBox), item.icon, ink, accent);
+        }
         draw_label_lines(c, cx, r.min.y + 38, item.label, text, dropdown);
     } else {
         const float mid = (r.min.y + r.max.y) / 2;

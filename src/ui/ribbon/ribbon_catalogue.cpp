@@ -1,5 +1,6 @@
 #include "ui/ribbon/ribbon_catalogue.h"
 
+#include "ui/ribbon/equation_gallery.h"
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/ribbon/style_gallery.h"
 #include "ui/theme/palette.h"
@@ -166,7 +167,8 @@ constexpr CatalogueItem kText[] = {
     {K::SmallButton, "object", "", "Text from File\xe2\x80\xa6", "insert.textFromFile", "{}", 2},
 };
 constexpr CatalogueItem kSymbols[] = {
-    {K::LargeButton, "equation", "Equation", "Insert a new equation (Alt+=)", "insert.equation"},
+    {K::EquationSplit, "equation", "Equation", "Insert a new equation (Alt+=)", "insert.equation", "{}", 0, {},
+     ItemState::None, {}, {}, MenuBody::EquationBuiltins},
     {K::LargeDropdown, "symbol", "Symbol", "Symbol", "insert.symbol"},
 };
 
@@ -285,9 +287,17 @@ bool is_small(const CatalogueItem& item)
     return item.kind == K::SmallButton || item.kind == K::SmallDropdown || item.kind == K::SplitMenu;
 }
 
-bool is_large(const CatalogueItem& item) { return item.kind == K::LargeButton || item.kind == K::LargeDropdown; }
+bool is_large(const CatalogueItem& item)
+{
+    return item.kind == K::LargeButton || item.kind == K::LargeDropdown || item.kind == K::EquationPreview ||
+           item.kind == K::EquationSplit;
+}
 
-bool has_arrow(const CatalogueItem& item) { return item.kind == K::LargeDropdown || item.kind == K::SmallDropdown; }
+bool has_arrow(const CatalogueItem& item)
+{
+    return item.kind == K::LargeDropdown || item.kind == K::SmallDropdown || item.kind == K::EquationPreview ||
+           item.kind == K::EquationSplit;
+}
 
 float row_width(std::span<const RibbonItemSpec> items)
 {
@@ -340,6 +350,7 @@ ItemForm form_at(const CatalogueItem& item, RibbonGroupLevel level)
         return ItemForm::Rows;
     case K::StyleGallery:
     case K::StyleSetGallery:
+    case K::SymbolStrip:
         return ItemForm::Gallery;
     default:
         break;
@@ -416,7 +427,7 @@ float large_item_width(const CatalogueItem& item, const TextMeasure& measure)
 {
     float widest = measure(kItemLabelSize, item.label, false);
     // The arrow follows the last line of a dropdown's label.
-    if (item.kind == K::LargeDropdown)
+    if (has_arrow(item))
         widest += 13;
     return std::max(kLargeMinWidth, widest + kLargeLabelPadding);
 }
@@ -458,6 +469,9 @@ GroupContent lay_out_group(const CatalogueGroup& group, RibbonGroupLevel level, 
             } else if (head_form == ItemForm::Gallery && head.kind == K::StyleSetGallery) {
                 w = kStyleSetItemWidth;
                 h = kQuickStyleStripHeight;
+            } else if (head_form == ItemForm::Gallery && head.kind == K::SymbolStrip) {
+                w = kSymbolStripWidth;
+                h = kLargeItemHeight;
             } else if (head_form == ItemForm::Gallery) {
                 tiles = kGalleryTiles[tiles_index];
                 w = quick_style_strip_width(tiles);

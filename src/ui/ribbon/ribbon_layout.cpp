@@ -48,8 +48,7 @@ constexpr std::string_view kLanguage[] = {"Proofing language", "Tashkeel", "Nume
 constexpr std::string_view kDeveloper[] = {"Controls"};
 constexpr std::string_view kOutlining[] = {"Outline Tools", "Close"};
 constexpr std::string_view kHeaderFooter[] = {"Header & Footer", "Navigation", "Insert", "Close"};
-// FIXME: the Symbols and Structures galleries join the equation tab with their previews.
-constexpr std::string_view kEquation[] = {"Tools", "Equation Options"};
+constexpr std::string_view kEquation[] = {"Tools", "Symbols", "Structures", "Equation Options"};
 constexpr std::string_view kTableDesign[] = {"Table Style Options", "Table Styles", "Borders"};
 constexpr std::string_view kTableLayout[] = {"Table", "Draw", "Rows & Columns", "Merge", "Cell Size", "Alignment", "Data"};
 constexpr std::string_view kPictureFormat[] = {"Adjust", "Picture Styles", "Accessibility", "Arrange"};

@@ -544,7 +544,8 @@ constexpr MenuEntry kJustifyMenu[] = {
     {"Right", "equation.justify", R"({"jc":"right"})"},
 };
 constexpr CatalogueItem kEquationTools[] = {
-    {K::LargeButton, "equation", "Equation", "", "equation.gallery"},
+    {K::EquationPreview, "equation", "Equation", "", "equation.gallery", "{}", 0, {}, S::None, {}, {},
+     MenuBody::EquationBuiltins, "\xe2\x88\x91_(i=1)^n"},
     {K::SmallButton, "equation", "Unicode", "Type equations in the linear format (UnicodeMath)", "equation.inputFormat",
      R"({"format":"unicode"})", 1},
     {K::SmallButton, "formula", "LaTeX", "Type equations in LaTeX", "equation.inputFormat", R"({"format":"latex"})", 1},
@@ -564,8 +565,39 @@ constexpr CatalogueItem kEquationOptions[] = {
      kJustifyMenu},
     {K::SmallButton, "close", "Close Equation", "Leave the equation (Esc)", "equation.exit", "{}", 2},
 };
+constexpr CatalogueItem kEquationSymbols[] = {
+    {K::SymbolStrip, "symbol", "Symbols", "", "equation.insertSymbol", "{}", 0, {}, S::None, {}, {},
+     MenuBody::EquationSymbols},
+};
+// Each button shows its kind's sample structure; "sin" is followed by U+2061 before its argument.
+constexpr CatalogueItem kEquationStructures[] = {
+    {K::EquationPreview, "equation", "Fraction", "", "equation.insertStructure", R"({"kind":"fraction"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "x/y"},
+    {K::EquationPreview, "equation", "Script", "", "equation.insertStructure", R"({"kind":"script"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "e^x"},
+    {K::EquationPreview, "equation", "Radical", "", "equation.insertStructure", R"({"kind":"radical"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "\xe2\x88\x9a(n&x)"},
+    {K::EquationPreview, "equation", "Integral", "", "equation.insertStructure", R"({"kind":"integral"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "\xe2\x88\xab_(\xe2\x88\x92x)^x"},
+    {K::EquationPreview, "equation", "Large\nOperator", "", "equation.insertStructure",
+     R"({"kind":"largeOperator"})", 0, {}, S::None, {}, {}, MenuBody::EquationStructures, "\xe2\x88\x91_(i=0)^n"},
+    {K::EquationPreview, "equation", "Bracket", "", "equation.insertStructure", R"({"kind":"bracket"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "{()}"},
+    {K::EquationPreview, "equation", "Function", "", "equation.insertStructure", R"({"kind":"function"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "sin\xe2\x81\xa1\xce\xb8"},
+    {K::EquationPreview, "equation", "Accent", "", "equation.insertStructure", R"({"kind":"accent"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "a\xcc\x88"},
+    {K::EquationPreview, "equation", "Limit and\nLog", "", "equation.insertStructure", R"({"kind":"limitLog"})", 0,
+     {}, S::None, {}, {}, MenuBody::EquationStructures, "lim\xe2\x94\xac(n\xe2\x86\x92\xe2\x88\x9e)"},
+    {K::EquationPreview, "equation", "Operator", "", "equation.insertStructure", R"({"kind":"operator"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "\xe2\x89\x9c"},
+    {K::EquationPreview, "equation", "Matrix", "", "equation.insertStructure", R"({"kind":"matrix"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "[\xe2\x96\xa0(1&0@0&1)]"},
+};
 constexpr CatalogueGroup kEquation[] = {
     {"Tools", "equation", "", "{}", kEquationTools},
+    {"Symbols", "symbol", "", "{}", kEquationSymbols},
+    {"Structures", "equation", "", "{}", kEquationStructures},
     {"Equation Options", "numbering", "", "{}", kEquationOptions},
 };
 

@@ -62,6 +62,8 @@ constexpr CommandIcon kCommandIcons[] = {
     {"equation.exit", "close"},
     {"equation.gallery", "equation"},
     {"equation.inputFormat", "equation"},
+    {"equation.insertStructure", "equation"},
+    {"equation.insertSymbol", "symbol"},
     {"equation.justify", "justify"},
     {"equation.normalText", "case"},
     {"equation.number", "numbering"},
