@@ -115,6 +115,7 @@ void add_catalogue_targets(std::string_view tab, std::vector<KeyTipTarget>& out)
             case CatalogueItemKind::StyleGallery:
             case CatalogueItemKind::StyleSetGallery:
             case CatalogueItemKind::SymbolStrip:
+            case CatalogueItemKind::SizeField:  // a field takes the keyboard by Tab, not by a tip
                 continue;
             default:
                 break;

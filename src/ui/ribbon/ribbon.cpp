@@ -27,6 +27,7 @@
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/ribbon/shape_menu.h"
+#include "ui/ribbon/size_fields.h"
 #include "ui/ribbon/style_gallery.h"
 #include "ui/frame/interface_commands.h"
 #include "ui/shell/interface_command.h"
@@ -870,6 +871,59 @@ void draw_rows(ItemContext& c, CatalogueItemKind kind, const Rect& r)
         draw_item(c, second[k], b[k]);
 }
 
+// A width or height field of the Size groups: its label, then a number to drag or type. Each
+// change resizes the object at once; the changes of one drag after its first join that first
+// one's undo step, so one undo takes the whole drag back.
+void draw_size_field(ItemContext& c, const CatalogueItem& item, const Rect& r)
+{
+    const SizeFieldSpec* spec = size_field_spec(item.state_key);
+    if (!spec)
+        return;
+    const std::string key = item_key(item);
+    const std::optional<float> current = size_field_value(*spec, c.state.session);
+    const bool enabled = current && item_enabled(c.state, item.command, "{}");
+    const float mid = (r.min.y + r.max.y) / 2;
+    const std::string_view label = tr(spec->label);
+    // The numbers of a column line up at its trailing edge; each label is centred before its own.
+    const Rect field = c.rtl ? Rect{{r.min.x, r.min.y + 1}, {r.min.x + kSizeFieldWidth, r.max.y - 1}}
+                             : Rect{{r.max.x - kSizeFieldWidth, r.min.y + 1}, {r.max.x, r.max.y - 1}};
+    const float label_x = c.rtl ? (field.max.x + r.max.x) / 2 : (r.min.x + field.min.x) / 2;
+    centred_text(c.dl, kItemLabelSize, {label_x, mid}, enabled ? c.pal.text : c.pal.disabled, label);
+    float value = current.value_or(spec->min);
+    const std::string format =
+        "%.1f " + std::string(spec->translated_unit ? tr("pt") : std::string_view("pt"));
+    ImGui::SetCursorScreenPos(im(field.min));
+    ImGui::PushID(key.c_str());
+    ImGuiStorage* memory = ImGui::GetStateStorage();
+    const ImGuiID sent_id = ImGui::GetID("sent");
+    ImGui::SetNextItemWidth(field.width());
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 2);
+    ImGui::BeginDisabled(!enabled);
+    const bool changed = ImGui::DragFloat("##size", &value, 1.0f, spec->min, kSizeFieldMax, format.c_str(),
+                                          ImGuiSliderFlags_AlwaysClamp);
+    const bool dragging = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left);
+    ImGui::EndDisabled();
+    ImGui::PopStyleVar();
+    if (!dragging || ImGui::IsItemActivated())
+        memory->SetBool(sent_id, false);
+    if (changed && enabled) {
+        if (dragging && memory->GetBool(sent_id, false))
+            c.state.session.join_next = true;
+        // Run as it is, without taking the keyboard to the page: the field keeps it while typed in.
+        if (auto result = dispatch_command(c.state, item.command, size_field_params(*spec, value)); !result)
+            c.state.notices.push_back(result.error());
+        else if (dragging)
+            memory->SetBool(sent_id, true);
+    }
+    ImGui::PopID();
+    c.state.widgets.push_back({key, field, enabled, false});
+    (void)widget_access_info(c.state.widget_access, key, field, [&](WidgetAccessEntry& entry) {
+        entry.record.role = WidgetRole::TextInput;
+        entry.record.enabled = enabled;
+        entry.record.name = std::string(tr(spec->name));
+    });
+}
+
 void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const PlacedItem& placed)
 {
     using K = CatalogueItemKind;
@@ -879,6 +933,10 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     }
     if (placed.form == ItemForm::Gallery) {
         draw_gallery(c, item, placed);
+        return;
+    }
+    if (item.kind == K::SizeField) {
+        draw_size_field(c, item, placed.rect);
         return;
     }
     const Rect& r = placed.rect;

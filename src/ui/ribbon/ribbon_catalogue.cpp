@@ -2,6 +2,7 @@
 
 #include "ui/ribbon/equation_gallery.h"
 #include "ui/ribbon/ribbon_layout.h"
+#include "ui/ribbon/size_fields.h"
 #include "ui/ribbon/style_gallery.h"
 #include "ui/theme/palette.h"
 
@@ -284,7 +285,8 @@ constexpr std::uint8_t kGalleryTiles[] = {4, 3, 2};
 
 bool is_small(const CatalogueItem& item)
 {
-    return item.kind == K::SmallButton || item.kind == K::SmallDropdown || item.kind == K::SplitMenu;
+    return item.kind == K::SmallButton || item.kind == K::SmallDropdown || item.kind == K::SplitMenu ||
+           item.kind == K::SizeField;
 }
 
 bool is_large(const CatalogueItem& item)
@@ -355,6 +357,9 @@ ItemForm form_at(const CatalogueItem& item, RibbonGroupLevel level)
     default:
         break;
     }
+    // A field keeps its label and its number at every width.
+    if (item.kind == K::SizeField)
+        return ItemForm::LabelledCell;
     if (level == RibbonGroupLevel::Full)
         return is_large(item) ? ItemForm::Large : item.label.empty() ? ItemForm::IconCell : ItemForm::LabelledCell;
     if (level == RibbonGroupLevel::CompactLabels && !item.label.empty())
@@ -416,6 +421,8 @@ std::span<const MenuEntry> colour_choices(MainParams kind)
 
 std::string catalogue_item_key(const CatalogueItem& item)
 {
+    if (item.kind == K::SizeField)
+        return "size:" + std::string(item.state_key);
     // An icon-only item without a command goes by its hover text.
     std::string key(!item.command.empty() ? item.command : !item.label.empty() ? item.label : item.tooltip);
     if (item.params != "{}")
@@ -434,6 +441,8 @@ float large_item_width(const CatalogueItem& item, const TextMeasure& measure)
 
 float cell_width(const CatalogueItem& item, ItemForm form, const TextMeasure& measure)
 {
+    if (item.kind == K::SizeField)
+        return measure(kItemLabelSize, item.label, true) + kSizeFieldLabelPadding + kSizeFieldWidth;
     float w = item.kind == K::SplitMenu ? kSplitMainWidth : kCellIconSlot;
     if (form == ItemForm::LabelledCell && !item.label.empty())
         w += measure(kItemLabelSize, item.label, true) + 6;

@@ -34,6 +34,9 @@ enum class CatalogueItemKind : std::uint8_t {
     // below open the built-in equations.
     EquationSplit,
     SymbolStrip,  // the Equation tab's rows of symbols with the palette behind them
+    // A one-row number field for the selected object's width or height; its `state_key` names the
+    // field (see size_fields.h).
+    SizeField,
 };
 
 // What a dropdown opens: its menu rows, or a popup with content of its own (the reading colours,

@@ -51,10 +51,10 @@ constexpr std::string_view kHeaderFooter[] = {"Header & Footer", "Navigation", "
 constexpr std::string_view kEquation[] = {"Tools", "Symbols", "Structures", "Equation Options"};
 constexpr std::string_view kTableDesign[] = {"Table Style Options", "Table Styles", "Borders"};
 constexpr std::string_view kTableLayout[] = {"Table", "Draw", "Rows & Columns", "Merge", "Cell Size", "Alignment", "Data"};
-constexpr std::string_view kPictureFormat[] = {"Adjust", "Picture Styles", "Accessibility", "Arrange"};
-constexpr std::string_view kShapeFormat[] = {"Shape Styles", "Accessibility", "Text", "Arrange"};
-constexpr std::string_view kChartDesign[] = {"Chart Layouts", "Data", "Type"};
-constexpr std::string_view kSmartArtDesign[] = {"Create Graphic", "Layouts", "SmartArt Styles", "Reset"};
+constexpr std::string_view kPictureFormat[] = {"Adjust", "Picture Styles", "Accessibility", "Arrange", "Size"};
+constexpr std::string_view kShapeFormat[] = {"Shape Styles", "Accessibility", "Text", "Arrange", "Size"};
+constexpr std::string_view kChartDesign[] = {"Chart Layouts", "Data", "Type", "Size"};
+constexpr std::string_view kSmartArtDesign[] = {"Create Graphic", "Layouts", "SmartArt Styles", "Reset", "Size"};
 
 struct TabGroups {
     std::string_view tab;

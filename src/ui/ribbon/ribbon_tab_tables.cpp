@@ -725,11 +725,31 @@ constexpr CatalogueItem kObjectArrange[] = {
     {K::SmallButton, "align", "Align", "Align", "arrange.align", "{}", 1},
     {K::SmallDropdown, "group", "Group", "Group", "arrange.group", "{}", 1},
 };
+// The Size groups: a width and a height field for the selected object, in points.
+constexpr CatalogueItem kPictureSize[] = {
+    {K::SizeField, "", "W:", "", "picture.size", "{}", 1, {}, S::None, "picture.width"},
+    {K::SizeField, "", "H:", "", "picture.size", "{}", 1, {}, S::None, "picture.height"},
+};
+constexpr CatalogueItem kShapeSize[] = {
+    {K::SizeField, "", "W:", "", "picture.size", "{}", 1, {}, S::None, "shape.width"},
+    {K::SizeField, "", "H:", "", "picture.size", "{}", 1, {}, S::None, "shape.height"},
+};
+// The chart's fields read height first.
+constexpr CatalogueItem kChartSize[] = {
+    {K::SizeField, "", "H:", "", "picture.size", "{}", 1, {}, S::None, "chart.height"},
+    {K::SizeField, "", "W:", "", "picture.size", "{}", 1, {}, S::None, "chart.width"},
+};
+constexpr CatalogueItem kSmartArtSize[] = {
+    {K::SizeField, "", "W:", "", "picture.size", "{}", 1, {}, S::None, "smartArt.width"},
+    {K::SizeField, "", "H:", "", "picture.size", "{}", 1, {}, S::None, "smartArt.height"},
+};
+
 constexpr CatalogueGroup kPictureFormat[] = {
     {"Adjust", "picture", "", "{}", kAdjust},
     {"Picture Styles", "picture", "", "{}", kPictureStyles},
     {"Accessibility", "altText", "", "{}", kAltText},
     {"Arrange", "position", "", "{}", kObjectArrange},
+    {"Size", "size", "", "{}", kPictureSize},
 };
 
 constexpr CatalogueItem kShapeStyles[] = {
@@ -746,6 +766,7 @@ constexpr CatalogueGroup kShapeFormat[] = {
     {"Accessibility", "altText", "", "{}", kAltText},
     {"Text", "textDirection", "", "{}", kShapeText},
     {"Arrange", "position", "", "{}", kObjectArrange},
+    {"Size", "size", "", "{}", kShapeSize},
 };
 
 // ---- Chart Design and SmartArt Design ----------------------------------------------------------
@@ -792,6 +813,7 @@ constexpr CatalogueGroup kChartDesign[] = {
     {"Chart Layouts", "chart", "", "{}", kChartLayouts},
     {"Data", "table", "", "{}", kChartData},
     {"Type", "chart", "", "{}", kChartType},
+    {"Size", "size", "", "{}", kChartSize},
 };
 
 constexpr MenuEntry kSmartArtLayoutMenu[] = {
@@ -834,6 +856,7 @@ constexpr CatalogueGroup kSmartArtDesign[] = {
     {"Layouts", "smartArt", "", "{}", kSmartArtLayouts},
     {"SmartArt Styles", "colors", "", "{}", kSmartArtStyles},
     {"Reset", "undo", "", "{}", kSmartArtReset},
+    {"Size", "size", "", "{}", kSmartArtSize},
 };
 
 constexpr CatalogueTab kFurtherTabs[] = {

@@ -173,6 +173,7 @@ constexpr CommandIcon kCommandIcons[] = {
     {"picture.color", "picture"},
     {"picture.corrections", "picture"},
     {"picture.reset", "picture"},
+    {"picture.size", "size"},
     {"picture.style", "picture"},
     {"picture.transparency", "picture"},
     {"references.addText", "addText"},
