@@ -4,6 +4,8 @@
 #include "doc/math_parse.h"
 #include "doc/text/char_class.h"
 #include "engine/cmd/file/agents.h"
+#include "engine/cmd/page/page.h"
+#include "json/field_table.h"
 #include "engine/cmd/para/para.h"
 #include "engine/cmd/para/para_lists.h"
 #include "engine/cmd/view/reading_colours.h"
@@ -41,6 +43,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cfloat>
 #include <string>
@@ -1532,6 +1535,15 @@ bool state_flag(const AppState& state, std::string_view key)
         }
         return false;
     }
+    // The page setup at the caret: what the Layout tab's menus and the menu bar check.
+    if (auto orientation = suffix("orientation."))
+        return engine::section_at_caret(state.session).landscape == (*orientation == "landscape");
+    if (auto margins = suffix("margins."))
+        return engine::margins_preset_name(state.session) == std::optional<std::string_view>(*margins);
+    if (auto columns = suffix("columns."))
+        return engine::columns_state_name(state.session) == std::optional<std::string_view>(*columns);
+    if (auto direction = suffix("textDirection."))
+        return json::enum_name(engine::text_direction_at_caret(state.session)) == *direction;
     if (auto theme = suffix("theme.")) {
         const json::Value* kept = state.ui.kept.get("theme");
         const std::string_view name = kept && kept->is_string() ? kept->str() : std::string_view("light");
@@ -1548,6 +1560,35 @@ bool state_flag(const AppState& state, std::string_view key)
         return v && v->is_bool() && v->boolean();
     }
     return false;
+}
+
+std::optional<std::string> layout_choice_key(std::string_view command, const json::Value& params)
+{
+    const auto text = [&](std::string_view name) -> std::optional<std::string_view> {
+        const json::Value* v = params.is_object() ? params.get(name) : nullptr;
+        return v && v->is_string() ? std::optional<std::string_view>(v->str()) : std::nullopt;
+    };
+    if (command == "layout.margins") {
+        if (auto preset = text("preset"))
+            return "margins." + std::string(*preset);
+    } else if (command == "layout.orientation") {
+        if (auto value = text("value"))
+            return "orientation." + std::string(*value);
+    } else if (command == "layout.textDirection") {
+        if (auto value = text("value"))
+            return "textDirection." + std::string(*value);
+    } else if (command == "layout.columns") {
+        if (auto preset = text("preset"))
+            return "columns." + std::string(*preset);
+        const json::Value* count = params.is_object() ? params.get("count") : nullptr;
+        static constexpr std::string_view kCounts[] = {"one", "two", "three"};
+        if (count && count->is_number()) {
+            const double n = count->as_f64().value_or(0);
+            if (n >= 1 && n <= 3 && n == std::floor(n))
+                return "columns." + std::string(kCounts[static_cast<std::size_t>(n) - 1]);
+        }
+    }
+    return std::nullopt;
 }
 
 ParagraphState caret_paragraph_state(const engine::Session& session)

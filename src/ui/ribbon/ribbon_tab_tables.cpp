@@ -14,16 +14,16 @@ using S = ItemState;
 // ---- Layout ------------------------------------------------------------------------------------
 
 constexpr MenuEntry kTextDirectionMenu[] = {
-    {"Horizontal", "layout.textDirection", R"({"value":"horizontal"})"},
-    {"Rotate all text 90\xc2\xb0", "layout.textDirection", R"({"value":"down"})"},
-    {"Rotate all text 270\xc2\xb0", "layout.textDirection", R"({"value":"up"})"},
+    {"Horizontal", "layout.textDirection", R"({"value":"horizontal"})", {}, "textDirection.horizontal"},
+    {"Rotate all text 90\xc2\xb0", "layout.textDirection", R"({"value":"down"})", {}, "textDirection.down"},
+    {"Rotate all text 270\xc2\xb0", "layout.textDirection", R"({"value":"up"})", {}, "textDirection.up"},
 };
 constexpr MenuEntry kMarginsMenu[] = {
-    {"Normal", "layout.margins", R"({"preset":"normal"})"},
-    {"Narrow", "layout.margins", R"({"preset":"narrow"})"},
-    {"Moderate", "layout.margins", R"({"preset":"moderate"})"},
-    {"Wide", "layout.margins", R"({"preset":"wide"})"},
-    {"Mirrored", "layout.margins", R"({"preset":"mirrored"})"},
+    {"Normal", "layout.margins", R"({"preset":"normal"})", {}, "margins.normal"},
+    {"Narrow", "layout.margins", R"({"preset":"narrow"})", {}, "margins.narrow"},
+    {"Moderate", "layout.margins", R"({"preset":"moderate"})", {}, "margins.moderate"},
+    {"Wide", "layout.margins", R"({"preset":"wide"})", {}, "margins.wide"},
+    {"Mirrored", "layout.margins", R"({"preset":"mirrored"})", {}, "margins.mirrored"},
     {"Custom Margins\xe2\x80\xa6", "layout.pageSetup"},
 };
 constexpr MenuEntry kOrientationMenu[] = {
@@ -38,11 +38,11 @@ constexpr MenuEntry kSizeMenu[] = {
     {"A5", "layout.size", R"({"name":"A5"})"},
 };
 constexpr MenuEntry kColumnsMenu[] = {
-    {"One", "layout.columns", R"({"count":1})"},
-    {"Two", "layout.columns", R"({"count":2})"},
-    {"Three", "layout.columns", R"({"count":3})"},
-    {"Left", "layout.columns", R"({"count":2,"preset":"left"})"},
-    {"Right", "layout.columns", R"({"count":2,"preset":"right"})"},
+    {"One", "layout.columns", R"({"count":1})", {}, "columns.one"},
+    {"Two", "layout.columns", R"({"count":2})", {}, "columns.two"},
+    {"Three", "layout.columns", R"({"count":3})", {}, "columns.three"},
+    {"Left", "layout.columns", R"({"count":2,"preset":"left"})", {}, "columns.left"},
+    {"Right", "layout.columns", R"({"count":2,"preset":"right"})", {}, "columns.right"},
 };
 constexpr MenuEntry kBreaksMenu[] = {
     {"Page", "layout.break", R"({"kind":"page"})"},
