@@ -787,24 +787,13 @@ constexpr MenuEntry kDataLabelsMenu[] = {
     {"None", "chart.dataLabels", R"({"on":false})", {}, "!chart.dataLabels"},
     {"Show", "chart.dataLabels", R"({"on":true})", {}, "chart.dataLabels"},
 };
-constexpr MenuEntry kChartTypeMenu[] = {
-    {"Column", "chart.type", R"({"type":"column"})", {}, "chart.type.column"},
-    {"Stacked Column", "chart.type", R"({"type":"columnStacked"})", {}, "chart.type.columnStacked"},
-    {"Bar", "chart.type", R"({"type":"bar"})", {}, "chart.type.bar"},
-    {"Stacked Bar", "chart.type", R"({"type":"barStacked"})", {}, "chart.type.barStacked"},
-    {"Line", "chart.type", R"({"type":"line"})", {}, "chart.type.line"},
-    {"Area", "chart.type", R"({"type":"area"})", {}, "chart.type.area"},
-    {"Pie", "chart.type", R"({"type":"pie"})", {}, "chart.type.pie"},
-    {"Doughnut", "chart.type", R"({"type":"doughnut"})", {}, "chart.type.doughnut"},
-    {"Scatter", "chart.type", R"({"type":"scatter"})", {}, "chart.type.scatter"},
-};
 constexpr CatalogueItem kChartLayouts[] = {
     {K::LargeDropdown, "caption", "Chart\nTitle", "Chart Title", "", "{}", 0, kChartTitleMenu},
     {K::LargeDropdown, "labels", "Legend", "Legend", "", "{}", 0, kLegendMenu},
     {K::LargeDropdown, "labels", "Data\nLabels", "Data Labels", "", "{}", 0, kDataLabelsMenu},
 };
 constexpr CatalogueItem kChartType[] = {
-    {K::LargeDropdown, "chart", "Change\nChart Type", "Change Chart Type", "", "{}", 0, kChartTypeMenu},
+    {K::LargeButton, "chart", "Change\nChart Type", "Change Chart Type", "chart.type"},
 };
 constexpr CatalogueItem kChartData[] = {
     {K::LargeButton, "table", "Edit\nData", "Edit Data", "chart.editData"},

@@ -23,6 +23,7 @@ constexpr CommandIcon kCommandIcons[] = {
     {"arrange.wrapText", "wrapText"},
     {"caret.pastCitation", "pastCitation"},
     {"chart.editData", "table"},
+    {"chart.type", "chart"},
     {"design.pageBorders", "pageBorders"},
     {"design.pageColor", "pageColor"},
     {"design.paragraphSpacing", "paraSpacing"},
