@@ -97,6 +97,26 @@ TEST_F(EquationGalleries, TheEquationTabShowsItsStructuresAsPictures)
     EXPECT_TRUE(widget("eq_symbols_more"));
 }
 
+TEST_F(EquationGalleries, ANarrowWindowKeepsEveryStructureWithinReach)
+{
+    edit_new_equation();
+    control("ui.resize", json::Value::object({{"width", 760}, {"height", 900}}));
+    const CapturedFrame frame = settle_pictures();
+    keep_screenshot(frame, "equation-tab-760");
+    // Each structure button is drawn, or its group is a button that opens it.
+    const auto fraction = widget("equation.insertStructure{\"kind\":\"fraction\"}");
+    const auto group = widget("group:Structures");
+    ASSERT_TRUE(fraction || group);
+    if (!fraction) {
+        click_at(*group);
+        EXPECT_TRUE(widget("equation.insertStructure{\"kind\":\"matrix\"}")) << "the group's popup holds them";
+    }
+    for (const WidgetRecord& w : app->state.widgets) {
+        if (w.id.starts_with("equation.") || w.id.starts_with("eq_") || w.id.starts_with("group:"))
+            EXPECT_LE(w.rect.max.x, 761) << w.id << " stands inside the window";
+    }
+}
+
 TEST_F(EquationGalleries, AStructureTileInsertsOnceAndClosesItsDropdown)
 {
     edit_new_equation();

@@ -48,6 +48,7 @@ inline constexpr float kGalleryTileSpacing = 4;
 
 // The size the buttons' pictures are set at.
 inline constexpr float kEquationButtonSize = 11;
+inline constexpr float kEquationCellSize = 7;  // in the icon's place of a one-row item
 
 // The symbol palette's categories with their symbols, one button per character.
 [[nodiscard]] std::span<const engine::SymbolGroup> symbol_categories();

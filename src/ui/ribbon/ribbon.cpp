@@ -1028,7 +1028,13 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     } else {
         const float mid = (r.min.y + r.max.y) / 2;
         const float icon_x = c.rtl ? r.max.x - 12 : r.min.x + 12;
-        paint_icon(c.dl, box_at({icon_x, mid}, kIconBox), item.icon, ink, accent);
+        if (item.kind == K::EquationPreview && !item.preview.empty()) {
+            // A structure shows its picture in the icon's place, so the cells stay told apart.
+            equation_preview_tile(c.state, c.dl, box_at({icon_x, mid}, kCellIconSlot - 2), "cell:" + key,
+                                  doc::parse_linear_math(item.preview), item.preview, kEquationCellSize, text);
+        } else {
+            paint_icon(c.dl, box_at({icon_x, mid}, kIconBox), item.icon, ink, accent);
+        }
         if (placed.form == ItemForm::LabelledCell && !item.label.empty()) {
             const std::string label = shown_text(item.label, true);
             const float w = text_width(kItemLabelSize, label);
