@@ -142,6 +142,24 @@ TEST_F(EquationGalleries, AStructureTileInsertsOnceAndClosesItsDropdown)
     EXPECT_GT(app->state.session.revision, revision);
 }
 
+TEST_F(EquationGalleries, InArabicTheSectionsFillFromTheRight)
+{
+    control("engine.execute",
+            json::Value::object({{"command", "ui.language"}, {"params", json::Value::object({{"value", "ar"}})}}));
+    edit_new_equation();
+    const auto fraction = widget("equation.insertStructure{\"kind\":\"fraction\"}");
+    ASSERT_TRUE(fraction);
+    click_at(*fraction);
+    const CapturedFrame open = settle_pictures();
+    keep_screenshot(open, "equation-structures-fraction-ar");
+    const auto first = widget("eq_structure:frac.stacked");
+    const auto second = widget("eq_structure:frac.skewed");
+    const auto common = widget("eq_structure:frac.dydx");
+    ASSERT_TRUE(first && second && common);
+    EXPECT_GT(first->rect.min.x, second->rect.min.x) << "the first tile stands at the right";
+    EXPECT_NEAR(first->rect.max.x, common->rect.max.x, 1) << "rows share their right edge";
+}
+
 TEST_F(EquationGalleries, TheBuiltInListInsertsTheChosenEquation)
 {
     control("ui.focus");

@@ -252,14 +252,17 @@ bool equation_structure_sections(AppState& state, std::string_view kind, const E
             const TileSize tile = structure_tile_size(section);
             const float preview = structure_preview_size(tile.width);
             const float left = ImGui::GetCursorPosX();
+            // The row wraps where the next tile would pass the list's width; in Arabic a row
+            // fills from the right.
+            const auto per_row = static_cast<std::size_t>(std::max(
+                1.0f, std::floor((kStructureListWidth + kGalleryTileSpacing) / (tile.width + kGalleryTileSpacing))));
             for (std::size_t k = 0; k < section.templates.size(); ++k) {
                 const engine::GalleryTemplate& t = section.templates[k];
-                // The row wraps where the next tile would pass the list's width.
-                if (k > 0) {
+                const auto column = static_cast<float>(k % per_row);
+                if (k % per_row != 0)
                     ImGui::SameLine();
-                    if (ImGui::GetCursorPosX() - left + tile.width > kStructureListWidth)
-                        ImGui::NewLine();
-                }
+                const float offset = column * (tile.width + kGalleryTileSpacing);
+                ImGui::SetCursorPosX(rtl ? left + kStructureListWidth - offset - tile.width : left + offset);
                 const doc::MList nodes = structure_nodes(t);
                 if (gallery_tile(state, "eq_structure:" + std::string(t.id), tile, colours, "tpl:" + std::string(t.id),
                                  nodes, t.linear, preview, tr(t.label))) {
@@ -312,9 +315,12 @@ bool equation_symbol_palette(AppState& state, const EquationGalleryColours& colo
     const float rows = std::ceil(static_cast<float>(symbols.size()) / static_cast<float>(per_row));
     if (begin_scroll_area("eq_symbol_grid", kPaletteWidth + 16, rows * (kSymbolCell + 1) + 4)) {
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(1, 1));
+        const float left = ImGui::GetCursorPosX();
         for (std::size_t k = 0; k < symbols.size(); ++k) {
             if (k % per_row != 0)
                 ImGui::SameLine();
+            const float offset = static_cast<float>(k % per_row) * (kSymbolCell + 1);
+            ImGui::SetCursorPosX(rtl ? left + kPaletteWidth - offset - kSymbolCell : left + offset);
             ImGui::PushID(static_cast<int>(k));
             const bool clicked = ImGui::InvisibleButton("##sym", ImVec2(kSymbolCell, kSymbolCell));
             const bool hovered = ImGui::IsItemHovered();
