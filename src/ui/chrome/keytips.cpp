@@ -115,11 +115,14 @@ void add_catalogue_targets(std::string_view tab, std::vector<KeyTipTarget>& out)
                 continue;
             case CatalogueItemKind::StyleGallery:
             case CatalogueItemKind::StyleSetGallery:
+            case CatalogueItemKind::SymbolStrip:
+            case CatalogueItemKind::SizeField:  // a field takes the keyboard by Tab, not by a tip
                 continue;
             default:
                 break;
             }
-            const bool menu = item.kind == CatalogueItemKind::LargeDropdown || item.kind == CatalogueItemKind::SmallDropdown;
+            const bool menu = item.kind == CatalogueItemKind::LargeDropdown || item.kind == CatalogueItemKind::SmallDropdown ||
+                              item.kind == CatalogueItemKind::EquationPreview;
             if (item.command.empty() && !menu)
                 continue;
             const std::string label = one_line(item.label.empty() ? item.tooltip : item.label);
