@@ -4,6 +4,7 @@
 #include "documents.h"
 
 #include "base/utf8.h"
+#include "docbin/media.h"
 #include "docx/read/read_docx.h"
 #include "formats/registry.h"
 
@@ -263,7 +264,14 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
         std::optional<docx::CarriedPartsScope> carried;
         if (!convert.format && format && format->route == formats::FormatRoute::Text)
             carried.emplace(docx::CarriedParts::LeftUnread);
+        // Plain text alone writes nothing of a picture but where it stands, so a Word 97-2003
+        // document's pictures are only checked, not copied out; the other text formats embed them.
+        std::optional<docbin::PictureBytesScope> pictures;
+        if (!convert.format && format && format->route == formats::FormatRoute::Text &&
+            format->text == formats::TextFormat::PlainText)
+            pictures.emplace(docbin::PictureBytes::LeftOut);
         auto opened = engine::open_path_with_locale(input, std::nullopt, locale);
+        pictures.reset();
         carried.reset();
         if (!opened)
             return convert_failure(classify_open_failure(opened.error()), command_error_text(opened.error()));

@@ -6,11 +6,16 @@
 #include "toolkit.h"
 
 #include "doc/construct.h"
+#include "doc/math_parse.h"
+#include "engine/cmd/equations/gallery.h"
+#include "engine/executor.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
 #include "ui/ribbon/fit_planner.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/ribbon_catalogue.h"
+#include "ui/ribbon/equation_gallery.h"
+#include "ui/ribbon/equation_preview.h"
 #include "ui/ribbon/style_gallery.h"
 
 #include <benchmark/benchmark.h>
@@ -185,6 +190,51 @@ void BM_StyleGalleryNinePictures(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StyleGalleryNinePictures)->Unit(benchmark::kMillisecond);
+
+// The Equation tab's frame while its pictures are made: without a window the atlas keeps no
+// texture, so every frame makes the budget's pictures again, the most a frame can spend on them.
+void BM_EquationTabPictures1440(benchmark::State& state)
+{
+    Toolkit toolkit;
+    ui::AppState app{engine::session_new(doc::new_document())};
+    if (!engine::execute(app.session, "insert.equation", json::Value::object())) {
+        state.SkipWithError("no equation to edit");
+        return;
+    }
+    app.ribbon_tab = "Equation";
+    auto frame = [&] {
+        ImGui::NewFrame();
+        benchmark::DoNotOptimize(ui::draw_ribbon(app, 1440));
+        ImGui::Render();
+    };
+    frame();
+    const std::uint64_t before = app.style_gallery ? app.style_gallery->equation_renders : 0;
+    for (auto _ : state)
+        frame();
+    const std::uint64_t made = (app.style_gallery ? app.style_gallery->equation_renders : 0) - before;
+    state.counters["pictures/frame"] =
+        benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_EquationTabPictures1440)->Unit(benchmark::kMillisecond);
+
+// Nine of the largest pictures the galleries make, the built-in equations' 346 x 60.
+void BM_EquationNineBuiltinPictures(benchmark::State& state)
+{
+    const auto builtins = engine::equation_builtins();
+    std::vector<doc::MList> nodes;
+    for (const engine::BuiltinEquation& b : builtins)
+        nodes.push_back(doc::parse_linear_math(b.linear));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < ui::kPreviewsPerFrame; ++i) {
+            auto picture = ui::render_equation_coverage(nodes[next], ui::kBuiltinPreviewSize,
+                                                        ui::kBuiltinTile.width - 4, ui::kBuiltinTile.height - 4, true, 1);
+            benchmark::DoNotOptimize(picture);
+            next = (next + 1) % nodes.size();
+        }
+    }
+}
+BENCHMARK(BM_EquationNineBuiltinPictures)->Unit(benchmark::kMillisecond);
 
 }
 

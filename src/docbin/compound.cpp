@@ -105,7 +105,10 @@ struct CompoundFile::Impl {
         return out;
     }
 
-    std::optional<std::vector<std::uint8_t>> read_chain(std::uint32_t start, std::uint64_t size, bool to_end) const
+    // The chain's sectors, of which only as many are copied as hold the first `copy_limit` bytes;
+    // the rest are still checked, so a chain that could not be read whole is refused either way.
+    std::optional<std::vector<std::uint8_t>> read_chain(std::uint32_t start, std::uint64_t size, bool to_end,
+                                                        std::uint64_t copy_limit = kMaxStreamBytes) const
     {
         const std::uint64_t needed = (size + sector_bytes() - 1) >> sector_shift;
         if (needed > sectors)
@@ -114,12 +117,17 @@ struct CompoundFile::Impl {
         if (!list)
             return std::nullopt;
         std::vector<std::uint8_t> out;
-        out.reserve(list->size() << sector_shift);
-        for (std::uint32_t sector : *list)
-            if (!copy_sector(sector, out))
+        out.reserve(std::min<std::uint64_t>(list->size() << sector_shift, copy_limit + sector_bytes()));
+        for (std::uint32_t sector : *list) {
+            if (out.size() < copy_limit) {
+                if (!copy_sector(sector, out))
+                    return std::nullopt;
+            } else if (sector >= sectors) {
                 return std::nullopt;
+            }
+        }
         if (!to_end)
-            out.resize(static_cast<std::size_t>(size));
+            out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, out.size())));
         return out;
     }
 
@@ -287,7 +295,9 @@ Result<CompoundFile> CompoundFile::open(std::span<const std::uint8_t> bytes)
     return CompoundFile(std::move(impl));
 }
 
-CompoundFile::Stream CompoundFile::read_stream(std::string_view name) const
+CompoundFile::Stream CompoundFile::read_stream(std::string_view name) const { return read_stream_head(name, kMaxStreamBytes); }
+
+CompoundFile::Stream CompoundFile::read_stream_head(std::string_view name, std::uint64_t head_bytes) const
 {
     Stream out;
     const DirectoryEntry* entry = m_impl->top_level(name);
@@ -303,10 +313,12 @@ CompoundFile::Stream CompoundFile::read_stream(std::string_view name) const
         return out;
     }
     auto bytes = entry->size < m_impl->mini_cutoff ? m_impl->read_mini(entry->start, entry->size)
-                                                   : m_impl->read_chain(entry->start, entry->size, false);
+                                                   : m_impl->read_chain(entry->start, entry->size, false, head_bytes);
     if (!bytes)
         return out;
     out.bytes = std::move(*bytes);
+    if (out.bytes.size() > head_bytes)
+        out.bytes.resize(static_cast<std::size_t>(head_bytes));
     out.state = StreamState::Read;
     return out;
 }

@@ -34,6 +34,9 @@ public:
     };
     // A top-level stream read whole. One that exists but cannot be read counts as missing.
     [[nodiscard]] Stream read_stream(std::string_view name) const;
+    // The same with no more than the stream's first `head_bytes` copied out; the state is the one
+    // read_stream gives, so Read still means the whole stream could be read.
+    [[nodiscard]] Stream read_stream_head(std::string_view name, std::uint64_t head_bytes) const;
 
 private:
     struct Impl;

@@ -45,6 +45,16 @@ float clamp_size(float v) { return clamp_points(v, 1.0f, kMaxPagePoints); }
 
 bool cache_full(const MediaState& state) { return state.data_cache.size() + state.blip_cache.size() > kMaxCachedPictures; }
 
+thread_local PictureBytes t_picture_bytes = PictureBytes::Kept;
+
+bool keeps_bytes() { return t_picture_bytes == PictureBytes::Kept; }
+
+// A copy of the picture when the read keeps picture bytes; nothing otherwise.
+std::vector<std::uint8_t> kept_copy(ByteSpan picture)
+{
+    return keeps_bytes() ? std::vector<std::uint8_t>(picture.begin(), picture.end()) : std::vector<std::uint8_t>{};
+}
+
 struct PngSink {
     std::vector<std::uint8_t> out;
     std::uint64_t limit = 0;
@@ -133,19 +143,30 @@ std::optional<DecodedBlip> decode_dib(ByteSpan dib, std::uint64_t remaining)
         if (pixels) {
             auto png = encode_png(pixels, cw, ch, remaining);
             stbi_image_free(pixels);
-            if (png)
-                return DecodedBlip{std::move(*png), "png", false};
+            if (png) {
+                const std::uint64_t size = png->size();
+                return DecodedBlip{std::move(*png), "png", false, size};
+            }
         }
     }
-    return DecodedBlip{std::move(bmp), "bmp", true};
+    const std::uint64_t size = bmp.size();
+    return DecodedBlip{std::move(bmp), "bmp", true, size};
 }
 
-std::optional<std::vector<std::uint8_t>> inflate_limited(ByteSpan data, std::uint64_t limit)
+struct Inflated {
+    std::vector<std::uint8_t> bytes;  // empty when the read leaves picture bytes out
+    std::uint64_t size = 0;
+};
+
+// The whole stream is inflated either way: whether it inflates, and to how much, decides whether
+// the picture is there and how much of the budget it takes.
+std::optional<Inflated> inflate_limited(ByteSpan data, std::uint64_t limit)
 {
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         return std::nullopt;
-    std::vector<std::uint8_t> out;
+    const bool keep = keeps_bytes();
+    Inflated out;
     z.next_in = const_cast<Bytef*>(data.data());
     z.avail_in = static_cast<uInt>(data.size());
     std::uint8_t chunk[16384];
@@ -157,16 +178,17 @@ std::optional<std::vector<std::uint8_t>> inflate_limited(ByteSpan data, std::uin
         if (rc != Z_OK && rc != Z_STREAM_END)
             break;
         const std::size_t got = sizeof chunk - z.avail_out;
-        if (out.size() + got > limit) {
-            out.insert(out.end(), chunk, chunk + (limit - out.size()));
+        const std::uint64_t take = std::min<std::uint64_t>(got, limit - out.size);
+        if (keep)
+            out.bytes.insert(out.bytes.end(), chunk, chunk + take);
+        out.size += take;
+        if (take < got)
             break;
-        }
-        out.insert(out.end(), chunk, chunk + got);
         if (got == 0 && z.avail_in == 0)
             break;
     }
     inflateEnd(&z);
-    if (out.empty() || (rc != Z_OK && rc != Z_STREAM_END))
+    if (out.size == 0 || (rc != Z_OK && rc != Z_STREAM_END))
         return std::nullopt;
     return out;
 }
@@ -192,7 +214,7 @@ std::optional<DocPicture> read_data_officeart(MediaState& state, ByteSpan bytes,
     auto blip = read_bse_blip(fbse, delay, state.budget - state.used);
     if (!blip)
         return std::nullopt;
-    auto name = add_media(state, std::move(blip->bytes), blip->ext, blip->cant_draw);
+    auto name = add_media(state, blip->size, std::move(blip->bytes), blip->ext, blip->cant_draw);
     if (!name)
         return std::nullopt;
     DocPicture picture;
@@ -290,7 +312,7 @@ std::optional<DecodedBlip> decode_blip(const ArtRecord& blip, std::uint64_t rema
         if (blip.type == 0xF01F)
             return decode_dib(picture, remaining);
         const char* ext = blip.type == 0xF01E ? "png" : (blip.type == 0xF029 ? "tiff" : "jpeg");
-        return DecodedBlip{std::vector<std::uint8_t>(picture.begin(), picture.end()), ext, false};
+        return DecodedBlip{kept_copy(picture), ext, false, picture.size()};
     }
     case 0xF01A:
     case 0xF01B:
@@ -304,11 +326,11 @@ std::optional<DecodedBlip> decode_blip(const ArtRecord& blip, std::uint64_t rema
         const std::uint8_t compression = (*header)[32];
         const ByteSpan after = c.subspan(start + 34);
         const ByteSpan stored = after.first(std::min<std::size_t>(saved, after.size()));
-        std::vector<std::uint8_t> bytes;
+        Inflated bytes;
         if (compression != 0) {
             if (stored.empty() || stored.size() > budget)
                 return std::nullopt;
-            bytes.assign(stored.begin(), stored.end());
+            bytes = Inflated{kept_copy(stored), stored.size()};
         } else {
             auto inflated = inflate_limited(stored, size != 0 ? std::min<std::uint64_t>(budget, size) : budget);
             if (!inflated)
@@ -316,7 +338,7 @@ std::optional<DecodedBlip> decode_blip(const ArtRecord& blip, std::uint64_t rema
             bytes = std::move(*inflated);
         }
         const char* ext = blip.type == 0xF01A ? "emf" : (blip.type == 0xF01B ? "wmf" : "pict");
-        return DecodedBlip{std::move(bytes), ext, blip.type == 0xF01C};
+        return DecodedBlip{std::move(bytes.bytes), ext, blip.type == 0xF01C, bytes.size};
     }
     default:
         return std::nullopt;
@@ -374,10 +396,23 @@ std::string image_format_of(ByteSpan b)
     return "bmp";
 }
 
+PictureBytesScope::PictureBytesScope(PictureBytes bytes) : m_outer(t_picture_bytes) { t_picture_bytes = bytes; }
+
+PictureBytesScope::~PictureBytesScope() { t_picture_bytes = m_outer; }
+
+PictureBytes current_picture_bytes() { return t_picture_bytes; }
+
 std::optional<std::string> add_media(MediaState& state, std::vector<std::uint8_t> bytes, std::string_view ext,
                                      bool cant_draw)
 {
-    if (bytes.size() > state.budget - state.used)
+    const std::uint64_t size = bytes.size();
+    return add_media(state, size, std::move(bytes), ext, cant_draw);
+}
+
+std::optional<std::string> add_media(MediaState& state, std::uint64_t size, std::vector<std::uint8_t> bytes,
+                                     std::string_view ext, bool cant_draw)
+{
+    if (size > state.budget - state.used)
         return std::nullopt;
     std::string name = fmt::format("image{}.{}", state.media.size() + 1, ext);
     if (cant_draw) {
@@ -389,7 +424,10 @@ std::optional<std::string> add_media(MediaState& state, std::vector<std::uint8_t
         if (state.warnings < 0xFFFFFFFFu)
             ++state.warnings;
     }
-    state.used += bytes.size();
+    state.used += size;
+    // A picture decoded to check it (a bitmap made a PNG) still lets go of what it made.
+    if (!keeps_bytes())
+        bytes = {};
     state.media.emplace_back(name, base::make_bytes(std::move(bytes)));
     return name;
 }
@@ -445,7 +483,7 @@ std::optional<DocPicture> read_data_picture(MediaState& state, ByteSpan data, st
         const ByteSpan picture = body.subspan(*o);
         if (remaining < picture.size())
             return std::nullopt;
-        auto name = add_media(state, std::vector<std::uint8_t>(picture.begin(), picture.end()), image_format_of(picture), false);
+        auto name = add_media(state, picture.size(), kept_copy(picture), image_format_of(picture), false);
         if (!name)
             return std::nullopt;
         DocPicture out;
@@ -468,7 +506,7 @@ std::optional<std::string> media_for_blip(MediaState& state, std::uint32_t index
         return std::nullopt;
     std::optional<std::string> name;
     if (auto blip = read_bse_blip(store[index - 1], delay, state.used < state.budget ? state.budget - state.used : 0))
-        name = add_media(state, std::move(blip->bytes), blip->ext, blip->cant_draw);
+        name = add_media(state, blip->size, std::move(blip->bytes), blip->ext, blip->cant_draw);
     state.blip_cache[index] = name;
     return name;
 }

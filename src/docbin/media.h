@@ -21,6 +21,27 @@ inline constexpr std::uint32_t kMaxPictureWarnings = 10;
 inline constexpr std::uint64_t kMediaBudget = 268'435'456;
 inline constexpr std::size_t kMaxCachedPictures = 4999;
 
+// Whether a read keeps the bytes of the pictures it finds. A caller that writes nothing of them (a
+// conversion to plain text) says so for the duration of its read with a PictureBytesScope: every
+// picture is still decoded as far as it takes to know it is whole and how large it is, so the
+// document holds the same pictures under the same names and sizes and the picture budget runs out
+// at the same one, but each holds no bytes: copied out and held, the pictures of a document with
+// a few of them took much of its reading time and most of its memory.
+enum class PictureBytes : std::uint8_t { Kept, LeftOut };
+
+class PictureBytesScope {
+public:
+    explicit PictureBytesScope(PictureBytes bytes);
+    ~PictureBytesScope();
+    PictureBytesScope(const PictureBytesScope&) = delete;
+    PictureBytesScope& operator=(const PictureBytesScope&) = delete;
+
+private:
+    PictureBytes m_outer;
+};
+
+[[nodiscard]] PictureBytes current_picture_bytes();
+
 struct DocPicture {
     std::string media;
     std::string alt;
@@ -58,9 +79,10 @@ struct ShapePicture {
 [[nodiscard]] ShapePicture shape_picture(ByteSpan shape_container);
 
 struct DecodedBlip {
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes;  // empty when the read leaves picture bytes out
     std::string ext;
     bool cant_draw = false;
+    std::uint64_t size = 0;  // of the picture's bytes, held or not
 };
 [[nodiscard]] std::optional<DecodedBlip> decode_blip(const ArtRecord& blip, std::uint64_t remaining);
 [[nodiscard]] std::optional<DecodedBlip> read_bse_blip(ByteSpan fbse, ByteSpan delay, std::uint64_t remaining);
@@ -72,6 +94,9 @@ struct DecodedBlip {
 [[nodiscard]] std::optional<std::string> media_for_blip(MediaState& state, std::uint32_t index,
                                                         const std::vector<ByteSpan>& store, ByteSpan delay);
 [[nodiscard]] std::optional<std::string> add_media(MediaState& state, std::vector<std::uint8_t> bytes,
+                                                   std::string_view ext, bool cant_draw);
+// The same for a picture of `size` bytes whose bytes the read left out (`bytes` then empty).
+[[nodiscard]] std::optional<std::string> add_media(MediaState& state, std::uint64_t size, std::vector<std::uint8_t> bytes,
                                                    std::string_view ext, bool cant_draw);
 // Moves the pictures read into a document's media map, by their names.
 void move_media_into(MediaState& state, base::FlatMap<std::string, base::Bytes>& map);

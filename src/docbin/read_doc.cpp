@@ -95,7 +95,8 @@ bool is_doc_encrypted(std::span<const std::uint8_t> bytes)
     auto file = CompoundFile::open(bytes);
     if (!file)
         return false;
-    auto main = file->read_stream("WordDocument");
+    // The flag lies in the stream's first bytes: the rest is read once, by the reader.
+    auto main = file->read_stream_head("WordDocument", kClearFibBytes);
     return main.state == CompoundFile::StreamState::Read && starts_encrypted(main.bytes);
 }
 

@@ -77,6 +77,48 @@ TEST(CompoundFile, ReadsMiniAndRegularStreamsAsWritten)
     EXPECT_EQ(opened->read_stream("small").state, CompoundFile::StreamState::Missing);  // names match exactly
 }
 
+// A head read copies only the first bytes, yet says Read only where the whole stream could be read.
+TEST(CompoundFile, AHeadReadIsTheStreamsStartAndItsState)
+{
+    const ByteVec alpha = pattern(20'000, 1);
+    const ByteVec small = pattern(100, 2);
+    const ByteVec good = compound_file({{"Alpha", alpha}, {"Small", small}});
+    auto opened = CompoundFile::open(good);
+    ASSERT_TRUE(opened.has_value()) << opened.error().message();
+    struct Case {
+        std::string name;
+        std::uint64_t head;
+        const ByteVec* whole;
+    };
+    const Case cases[] = {
+        {"Alpha", 68, &alpha}, {"Alpha", 512, &alpha}, {"Alpha", 513, &alpha}, {"Alpha", 50'000, &alpha},
+        {"Small", 68, &small}, {"Small", 0, &small},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " " + std::to_string(c.head));
+        const auto read = opened->read_stream_head(c.name, c.head);
+        ASSERT_EQ(read.state, CompoundFile::StreamState::Read);
+        EXPECT_EQ(read.size, c.whole->size());
+        const std::size_t kept = std::min<std::size_t>(c.head, c.whole->size());
+        EXPECT_TRUE(read.bytes == ByteVec(c.whole->begin(), c.whole->begin() + static_cast<std::ptrdiff_t>(kept)));
+    }
+
+    // A chain that loops after its first sectors, or leaves the file, is no stream for a head read either.
+    const std::size_t sector = 512;
+    const std::size_t fat_at = (get32(good, 76) + 1) * sector;
+    const std::uint32_t first = get32(good, entry_offset(good, "Alpha") + 116);
+    const std::uint32_t second = get32(good, fat_at + 4 * first);
+    for (std::uint32_t next : {first, 0x00FFFFF0u}) {
+        SCOPED_TRACE(next);
+        ByteVec damaged = good;
+        put32(damaged, fat_at + 4 * second, next);
+        auto reopened = CompoundFile::open(damaged);
+        ASSERT_TRUE(reopened.has_value());
+        EXPECT_EQ(reopened->read_stream("Alpha").state, CompoundFile::StreamState::Missing);
+        EXPECT_EQ(reopened->read_stream_head("Alpha", 68).state, CompoundFile::StreamState::Missing);
+    }
+}
+
 TEST(CompoundFile, RefusesWhatIsNoCompoundFileWithItsText)
 {
     const ByteVec good = compound_file({{"WordDocument", pattern(5000, 1)}});

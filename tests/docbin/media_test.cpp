@@ -75,6 +75,28 @@ ByteVec fbse_with(const ByteVec& embedded)
     return record(2, 0xF007, content);
 }
 
+// A metafile BLIP record of `type`, deflated or stored, with its declared inflated size.
+ByteVec metafile(std::uint16_t type, bool deflate, std::uint32_t declared,
+                 const std::string& text = "metafile payload metafile payload")
+{
+    ByteVec payload(text.begin(), text.end());
+    ByteVec stored = payload;
+    if (deflate) {
+        stored.assign(compressBound(static_cast<uLong>(payload.size())), 0);
+        uLongf len = static_cast<uLongf>(stored.size());
+        compress(stored.data(), &len, payload.data(), static_cast<uLong>(payload.size()));
+        stored.resize(len);
+    }
+    ByteVec content(16, 0);
+    ByteVec header(34, 0);
+    set32(header, 0, declared);
+    set32(header, 28, static_cast<std::uint32_t>(stored.size()));
+    header[32] = deflate ? 0 : 0xFE;
+    content.insert(content.end(), header.begin(), header.end());
+    content.insert(content.end(), stored.begin(), stored.end());
+    return record(0, type, content);
+}
+
 TEST(Pictures, DataStreamPictures)
 {
     struct Case {
@@ -142,25 +164,6 @@ TEST(Pictures, BlipKinds)
         std::optional<std::string> ext;
         bool cant_draw;
     };
-    const auto metafile = [](std::uint16_t type, bool deflate, std::uint32_t declared) {
-        const std::string text = "metafile payload metafile payload";
-        ByteVec payload(text.begin(), text.end());
-        ByteVec stored = payload;
-        if (deflate) {
-            stored.assign(compressBound(static_cast<uLong>(payload.size())), 0);
-            uLongf len = static_cast<uLongf>(stored.size());
-            compress(stored.data(), &len, payload.data(), static_cast<uLong>(payload.size()));
-            stored.resize(len);
-        }
-        ByteVec content(16, 0);
-        ByteVec header(34, 0);
-        set32(header, 0, declared);
-        set32(header, 28, static_cast<std::uint32_t>(stored.size()));
-        header[32] = deflate ? 0 : 0xFE;
-        content.insert(content.end(), header.begin(), header.end());
-        content.insert(content.end(), stored.begin(), stored.end());
-        return record(0, type, content);
-    };
     ByteVec bad_dib = dib();
     set32(bad_dib, 0, 130);
     const Case cases[] = {
@@ -218,6 +221,69 @@ TEST(Pictures, PictureCharacterBecomesAnImage)
     EXPECT_EQ(image.media, "image1.png");
     EXPECT_EQ(image.w, 72.0f);
     EXPECT_TRUE(read->media->contains("image1.png"));
+}
+
+// Left out, the pictures are the same ones under the same names, and the budget runs out at the
+// same picture: only their bytes are not held.
+TEST(Pictures, LeftOutBytesKeepNamesAndBudget)
+{
+    ByteVec broken = metafile(0xF01A, true, 0, std::string(3000, 'x'));
+    broken.resize(broken.size() - 4);  // the deflate stream loses its end
+    // The store's entries as the drawing group gives them: each FBSE's content, its BLIP embedded.
+    const auto entry = [](const ByteVec& embedded) {
+        ByteVec content(36, 0);
+        content.insert(content.end(), embedded.begin(), embedded.end());
+        return content;
+    };
+    const std::vector<ByteVec> store = {
+        entry(blip(0xF01E, kPng)),
+        entry(metafile(0xF01A, true, 0, std::string(5000, 'e'))),
+        entry(broken),
+        entry(metafile(0xF01B, false, 0)),
+        entry(blip(0xF01F, dib())),
+        entry(metafile(0xF01B, false, 0, std::string(6000, 'f'))),  // more than the budget left
+        entry(metafile(0xF01A, true, 0, std::string(6000, 'g'))),   // inflated up to the budget left
+        entry(blip(0xF01D, kJpeg)),                                  // nothing left for it
+    };
+    std::vector<ByteSpan> spans(store.begin(), store.end());
+    const ByteVec data = picf(8, 1440, 720, 0, 0, kPng);
+
+    struct Outcome {
+        std::vector<std::optional<std::string>> names;
+        std::vector<std::uint64_t> sizes;
+        std::uint64_t used = 0;
+    };
+    const auto read_all = [&](PictureBytes bytes) {
+        PictureBytesScope scope(bytes);
+        EXPECT_EQ(current_picture_bytes(), bytes);
+        MediaState state;
+        state.budget = 9000;
+        Outcome out;
+        for (std::uint32_t i = 1; i <= spans.size(); ++i)
+            out.names.push_back(media_for_blip(state, i, spans, {}));
+        auto picture = read_data_picture(state, data, 0);
+        out.names.push_back(picture ? std::optional(picture->media) : std::nullopt);
+        for (const auto& [name, held] : state.media) {
+            EXPECT_TRUE(held) << name;  // a picture that is there is never a missing one
+            out.sizes.push_back(held ? held->size() : 0);
+        }
+        out.used = state.used;
+        return out;
+    };
+    const Outcome kept = read_all(PictureBytes::Kept);
+    const Outcome left_out = read_all(PictureBytes::LeftOut);
+    EXPECT_EQ(current_picture_bytes(), PictureBytes::Kept);
+
+    const std::vector<std::optional<std::string>> names = {"image1.png", "image2.emf",  std::nullopt,
+                                                           "image3.wmf", "image4.png",  std::nullopt,
+                                                           "image5.emf", std::nullopt, std::nullopt};
+    EXPECT_EQ(kept.names, names);
+    EXPECT_EQ(left_out.names, names);
+    EXPECT_EQ(kept.used, 9000u);
+    EXPECT_EQ(left_out.used, kept.used);
+    ASSERT_EQ(kept.sizes.size(), 5u);
+    EXPECT_EQ(kept.sizes[1], 5000u);
+    EXPECT_EQ(left_out.sizes, std::vector<std::uint64_t>(5, 0));
 }
 
 }

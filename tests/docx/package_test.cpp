@@ -387,6 +387,16 @@ TEST(IsEncryptedPackage, NeedsBothStreamsInACompoundFile)
         {"a zip", make_zip({{"a", "b"}}), false},
         {"the signature alone", std::vector<std::uint8_t>(both.begin(), both.begin() + 8), false},
         {"cut short", std::vector<std::uint8_t>(both.begin(), both.begin() + 600), false},
+        // The stream's name as text of another stream, not where a directory entry begins.
+        {"the name as content", [] {
+             auto file = test::make_compound_file({"WordDocument"});
+             const std::u16string text = u"xEncryptedPackage and EncryptionInfo";
+             for (char16_t c : text) {
+                 file.push_back(static_cast<std::uint8_t>(c & 0xFF));
+                 file.push_back(static_cast<std::uint8_t>(c >> 8));
+             }
+             return file;
+         }(), false},
         {"empty", {}, false},
     };
     for (const auto& c : cases) {

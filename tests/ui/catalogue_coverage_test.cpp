@@ -5,6 +5,7 @@
 #include "ui/dialogs/close_dialog.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/i18n/i18n.h"
+#include "ui/ribbon/equation_gallery.h"
 #include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/ribbon/ribbon_layout.h"
@@ -132,6 +133,9 @@ std::set<std::string> interface_texts()
         collect_from_source(text, texts);
     }
     collect_ribbon_texts(texts, {"Outlining"});  // reached through the ui.tab command
+    // The equation galleries show the engine's names for their sections, structures and symbols.
+    for (const std::string_view text : equation_gallery_texts())
+        texts.insert(std::string(text));
     for (const CloseColumn& column : kCloseColumns)
         texts.insert(std::string(column.title));
     return texts;

@@ -97,8 +97,9 @@ TEST_F(ArabicWindow, EveryDrawnTextIsArabicButNamesAndNumbersAndTheFrameMirrors)
     control("file.new");
     const CapturedFrame english = settle();
     keep_screenshot(english, "window-en");
-    const std::optional<WidgetRecord> english_file = widget("tab:File");
-    ASSERT_TRUE(english_file);
+    // In the workspace layout the row starts with Home: File is the title strip's button.
+    const std::optional<WidgetRecord> english_home = widget("tab:Home");
+    ASSERT_TRUE(english_home);
 
     app->state.interface_language = "ar";
     (void)settle();
@@ -130,17 +131,17 @@ TEST_F(ArabicWindow, EveryDrawnTextIsArabicButNamesAndNumbersAndTheFrameMirrors)
                             [](const json::Value& t) { return t.str() == "\xD9\x85\xD9\x84\xD9\x81"; }))
         << "the File tab reads in Arabic";
 
-    // The frame mirrors: the tab row starts at the right edge, the File tab first and Home to its
+    // The frame mirrors: the tab row starts at the right edge, the Home tab first and Insert to its
     // left; the Home tab's first group and the first document tab stand at the right too.
     const float width = static_cast<float>(arabic.width);
-    const std::optional<WidgetRecord> file = widget("tab:File");
     const std::optional<WidgetRecord> home = widget("tab:Home");
+    const std::optional<WidgetRecord> insert = widget("tab:Insert");
     const std::optional<WidgetRecord> clipboard = widget("group:Clipboard");
     const std::optional<WidgetRecord> paragraph = widget("group:Paragraph");
-    ASSERT_TRUE(file && home && clipboard && paragraph);
-    EXPECT_LT(english_file->rect.min.x, width / 4);
-    EXPECT_GT(file->rect.max.x, width - 30);
-    EXPECT_LT(home->rect.max.x, file->rect.min.x);
+    ASSERT_TRUE(home && insert && clipboard && paragraph);
+    EXPECT_LT(english_home->rect.min.x, width / 4);
+    EXPECT_GT(home->rect.max.x, width - 30);
+    EXPECT_LT(insert->rect.max.x, home->rect.min.x);
     EXPECT_GT(clipboard->rect.min.x, paragraph->rect.max.x);
     EXPECT_GT(clipboard->rect.max.x, width * 3 / 4);
     std::size_t document_tabs = 0;
@@ -162,12 +163,12 @@ TEST_F(ArabicWindow, SwitchingTheLanguageRedrawsTheNextFrameThereAndBack)
     ASSERT_EQ(app->state.interface_language, "en");
     const float width = static_cast<float>(settle().width);
     const auto is_name = [&](std::string_view t) { return app->state.display_name && t == *app->state.display_name; };
-    const auto file_tab = [&] {
-        const std::optional<WidgetRecord> file = widget("tab:File");
-        EXPECT_TRUE(file);
-        return file ? file->rect : Rect{};
+    const auto first_tab = [&] {
+        const std::optional<WidgetRecord> home = widget("tab:Home");
+        EXPECT_TRUE(home);
+        return home ? home->rect : Rect{};
     };
-    EXPECT_LT(file_tab().min.x, width / 4);
+    EXPECT_LT(first_tab().min.x, width / 4);
 
     control("ui.language", json::Value::object({{"value", "ar"}}));
     keep_screenshot(settle(), "switched-ar");
@@ -183,7 +184,7 @@ TEST_F(ArabicWindow, SwitchingTheLanguageRedrawsTheNextFrameThereAndBack)
     }
     EXPECT_GT(arabic_texts, 10u);
     EXPECT_NE(std::ranges::find(arabic, "\xD9\x85\xD9\x84\xD9\x81"), arabic.end()) << "File";
-    EXPECT_GT(file_tab().max.x, width - 30);
+    EXPECT_GT(first_tab().max.x, width - 30);
     const std::optional<WidgetRecord> clipboard = widget("group:Clipboard");
     ASSERT_TRUE(clipboard);
     EXPECT_GT(clipboard->rect.max.x, width * 3 / 4);
@@ -211,7 +212,7 @@ TEST_F(ArabicWindow, SwitchingTheLanguageRedrawsTheNextFrameThereAndBack)
     }
     EXPECT_NE(std::ranges::find(english, "File"), english.end());
     EXPECT_NE(std::ranges::find(english, "Home"), english.end());
-    EXPECT_LT(file_tab().min.x, width / 4);
+    EXPECT_LT(first_tab().min.x, width / 4);
 }
 
 // The other interface languages: the ribbon's tabs and groups and the status bar come out of each
@@ -234,7 +235,7 @@ TEST_F(ArabicWindow, TheOtherLanguagesDrawTheirRibbonAndStatusBar)
             EXPECT_NE(std::ranges::find(drawn, translated), drawn.end()) << english << " as " << translated;
         }
         EXPECT_EQ(std::ranges::find(drawn, "Clipboard"), drawn.end()) << "left in English";
-        const std::optional<WidgetRecord> file = widget("tab:File");
+        const std::optional<WidgetRecord> file = widget("title.file");
         ASSERT_TRUE(file);
         EXPECT_LT(file->rect.min.x, width / 4) << "a left-to-right language keeps File at the left";
     }

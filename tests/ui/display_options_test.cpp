@@ -154,6 +154,12 @@ TEST_F(OptionsPages, GeneralInterfaceSizeWindowLayoutAndDefaultApp)
 
     restart();
     EXPECT_EQ(interface_size(app->state.ui), std::optional<std::uint16_t>(125));
+    // The size takes effect: a point is 1.25 pixels, and the window holds that many fewer points.
+    const CapturedFrame scaled = settle();
+    ASSERT_GT(app->state.window_size.x, 0);
+    EXPECT_NEAR(static_cast<float>(scaled.width) / app->state.window_size.x, 1.25f, 0.01f);
+    EXPECT_NEAR(static_cast<float>(scaled.height) / app->state.window_size.y, 1.25f, 0.01f);
+    keep_screenshot(scaled, "interface-size-125");
     EXPECT_EQ(window_layout(app->state), "menu");
     EXPECT_TRUE(any_widget_starting(app->state, "menubar:")) << "the menu bar takes the ribbon's place";
     open_options("general");

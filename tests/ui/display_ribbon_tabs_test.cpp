@@ -155,7 +155,8 @@ TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
         for (const CatalogueGroup& group : catalogue_groups(tab)) {
             for (const CatalogueItem& item : group.items) {
                 if (item.kind == CatalogueItemKind::FontRows || item.kind == CatalogueItemKind::ParagraphRows ||
-                    item.kind == CatalogueItemKind::StyleGallery || item.kind == CatalogueItemKind::StyleSetGallery)
+                    item.kind == CatalogueItemKind::StyleGallery || item.kind == CatalogueItemKind::StyleSetGallery ||
+                    item.kind == CatalogueItemKind::SymbolStrip)
                     continue;  // the Home rows and the galleries have their own tests
                 const std::string key = catalogue_item_key(item);
                 SCOPED_TRACE(key);
@@ -212,6 +213,14 @@ TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
                                                                         << " is missing";
                         }
                     }
+                    close_menus();
+                }
+                if (item.kind == CatalogueItemKind::EquationPreview) {
+                    // Its gallery opens, tiles that insert through their commands.
+                    bool any = false;
+                    for (const WidgetRecord& r : app->state.widgets)
+                        any = any || r.id.starts_with("eq_builtin:") || r.id.starts_with("eq_structure:");
+                    EXPECT_TRUE(any) << "the gallery opened";
                     close_menus();
                 }
                 if (app->state.notices.size() == notices)

@@ -104,19 +104,19 @@ TEST_F(RibbonInProcess, ArabicInterfaceRunsTheRowsRightToLeft)
         return a && b ? a->rect.min.x - b->rect.min.x : 0.0f;
     };
     (void)settle();
-    EXPECT_LT(order("tab:File", "tab:Home"), 0);
+    EXPECT_LT(order("tab:Home", "tab:Insert"), 0);
     EXPECT_LT(order("format.bold", "format.italic"), 0);
     EXPECT_LT(order("group:Font", "group:Paragraph"), 0);
 
     app->state.interface_language = "ar";
     (void)settle();
-    EXPECT_GT(order("tab:File", "tab:Home"), 0);
+    EXPECT_GT(order("tab:Home", "tab:Insert"), 0);
     EXPECT_GT(order("format.bold", "format.italic"), 0);
     EXPECT_GT(order("group:Clipboard", "group:Font"), 0);
     EXPECT_GT(order("group:Font", "group:Paragraph"), 0);
     EXPECT_GT(order("para.alignLeft", "para.alignCenter"), 0);
     // The row starts at the right edge of the window.
-    EXPECT_NEAR(widget("tab:File")->rect.max.x, 1440 - kTabRowMarginRight, 0.5f);
+    EXPECT_NEAR(widget("tab:Home")->rect.max.x, 1440 - kTabRowMarginRight, 0.5f);
     EXPECT_NEAR(widget("group:Clipboard")->rect.max.x, 1440 - kRibbonMarginX, 0.5f);
 }
 

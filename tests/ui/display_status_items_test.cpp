@@ -53,6 +53,48 @@ TEST_F(StatusItems, InAHeaderTheBarSaysSo)
     keep_screenshot(settle(), "status-header");
 }
 
+// The language item opens its menu above it: the submenus show the document's setting, detection
+// turns off and on from the menu, which closes as it does, and "More..." leads to the Language tab.
+TEST_F(StatusItems, TheLanguageItemsMenuSetsDetectionAndLeadsToTheLanguageTab)
+{
+    const auto detecting = [&] {
+        const json::Value state = run("language.state");
+        const json::Value* detect = state.get("detect");
+        return detect && detect->is_bool() && detect->boolean();
+    };
+    ASSERT_TRUE(detecting());
+    click("status.language");
+    const auto item = widget("status.language"), scope = widget("status.language:scope");
+    ASSERT_TRUE(item && scope);
+    EXPECT_LE(scope->rect.max.y, item->rect.min.y) << "the menu opens above the bar";
+    for (const char* row : {"status.language:language", "status.language:variety", "status.language:mode",
+                            "status.language:detect", "status.language:more"})
+        EXPECT_TRUE(widget(row)) << row;
+    EXPECT_TRUE(drew("Turn off detection"));
+    EXPECT_FALSE(drew("Detect automatically")) << "the popup starts with the scope";
+    // The scope submenu shows its three rows, the document's own checked.
+    control("ui.move", json::Value::object({{"x", (scope->rect.min.x + scope->rect.max.x) / 2},
+                                            {"y", (scope->rect.min.y + scope->rect.max.y) / 2}}));
+    (void)settle();
+    const auto document_scope = widget("menu:language.scope:Document");
+    ASSERT_TRUE(document_scope);
+    EXPECT_TRUE(document_scope->checked);
+    keep_screenshot(settle(), "status-language-menu");
+
+    click("status.language:detect");
+    EXPECT_FALSE(detecting());
+    EXPECT_FALSE(widget("status.language:detect")) << "the menu closes";
+    click("status.language");
+    EXPECT_TRUE(drew("Turn on detection"));
+    click("status.language:detect");
+    EXPECT_TRUE(detecting());
+
+    click("status.language");
+    click("status.language:more");
+    EXPECT_EQ(app->state.ribbon_tab, "Language");
+    EXPECT_FALSE(widget("status.language:more"));
+}
+
 TEST_F(StatusItems, AtTheLeastWidthTheItemsStayClearOfTheViewButtons)
 {
     run("text.insert", json::Value::object({{"text", "one two three four five six"}}));

@@ -6,12 +6,14 @@
 
 #include "chrome_window_fixtures.h"
 
+#include "ui/chrome/keytips_state.h"
 #include "ui/chrome/regions.h"
 #include "ui/chrome/title_bar.h"
 #include "ui/frame/app_state.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -73,6 +75,60 @@ TEST_F(TitleStripInWindow, TheClassicStripHasNoAppButtonsAndSaysWhatItSearches)
     (void)settle();
     EXPECT_TRUE(drew("Search commands  Ctrl+K"));
     EXPECT_FALSE(app->state.chrome.title_strip.maximises) << "the workspace strip only moves the window";
+}
+
+// One way into the File tab per layout: the workspace strip's File button, or the first tab of the
+// ribbon's row in the classic layout, whose title bar has no File button. The key tip F finds it
+// either way.
+TEST_F(TitleStripInWindow, FileShowsOnceInEveryLayout)
+{
+    struct Case {
+        const char* layout;
+        const char* file_widget;
+        const char* absent_widget;
+    };
+    const Case cases[] = {
+        {"workspace", "title.file", "tab:File"},
+        {"classic", "tab:File", "title.file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        run("ui.layout", json::Value::object({{"value", c.layout}}));
+        (void)settle();
+        EXPECT_TRUE(widget(c.file_widget));
+        EXPECT_FALSE(widget(c.absent_widget));
+        EXPECT_TRUE(widget("tab:Home"));
+        const std::vector<std::string> texts = drawn();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "File"), 1);
+        if (std::string_view(c.layout) == "workspace")
+            keep_screenshot(settle(), "file-once-workspace");
+        key("alt");
+        (void)settle();
+        EXPECT_TRUE(widget("keytip:F")) << "the File key tip has a place";
+        key("KeyF");
+        (void)settle();
+        EXPECT_TRUE(app->state.backstage);
+        key("Escape");
+        (void)settle();
+        ASSERT_FALSE(app->state.backstage);
+    }
+    run("ui.layout", json::Value::object({{"value", "workspace"}}));
+    (void)settle();
+}
+
+// Alt shows Q on the search box beside the tabs' letters; Q opens the command search and ends the
+// key tips.
+TEST_F(TitleStripInWindow, TheSearchBoxAnswersToItsKeyTip)
+{
+    key("alt");
+    const auto search = widget("title.search"), tip = widget("keytip:Q");
+    ASSERT_TRUE(search && tip);
+    EXPECT_EQ(tip->rect, search->rect);
+    keep_screenshot(settle(), "keytips-search");
+    key("KeyQ");
+    EXPECT_EQ(app->state.keytips.phase, KeyTipPhase::Off);
+    EXPECT_TRUE(app->state.chrome.search.open);
+    EXPECT_EQ(app->state.chrome.search.query, "");
 }
 
 TEST_F(TitleStripInWindow, ClickingTheNameRenamesTheDocument)

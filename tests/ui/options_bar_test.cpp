@@ -78,3 +78,41 @@ TEST(OptionsBar, RecentFonts)
 
 }
 }
+
+namespace calvera::ui {
+namespace {
+
+TEST(OptionsBar, ChipsFitTheRoomLeftAndTheRestGoBehindMoreTools)
+{
+    using enum OptionsBarContext;
+    struct Case {
+        OptionsBarContext context;
+        float width;
+        bool classic_chip;
+        OptionsBarFit want;
+    };
+    const Case cases[] = {
+        {Table, 1000, false, {8, 14}},   // room 820: 8 chips and More tools (748) fit, 9 (836) do not
+        {Text, 600, false, {2, 16}},     // the typography strip takes 176: room 244
+        {Object, 1000, true, {3, 3}},    // everything fits: no More tools
+        {Document, 100, false, {0, 10}},
+        {Text, 900, false, {3, 12}},     // room 360 beside the wide strip, which shows four commands itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(options_bar_fit(c.context, c.width, c.classic_chip), c.want);
+    }
+}
+
+TEST(OptionsBar, CommandsGetTheirDefaultParameters)
+{
+    EXPECT_EQ(workspace_command_params("review.vowelize").to_compact(), R"({"mode":"minimal"})");
+    EXPECT_EQ(workspace_command_params("insert.table").to_compact(), R"({"cols":3,"rows":3})");
+    const json::Value outline = workspace_command_params("shape.outline");
+    ASSERT_TRUE(outline.get("width"));
+    EXPECT_TRUE(outline.get("width")->is_f64()) << "a width written with a point is a floating-point number";
+    EXPECT_EQ(workspace_command_params("edit.undo").to_compact(), "{}");
+}
+
+}
+}

@@ -111,6 +111,27 @@ TEST(InterfaceSettings, TheAutomaticSizeFollowsTheDisplay)
     EXPECT_EQ(options_ui::interface_size_texts(110, 1.0f).current, "110%") << "a size off the list still shows";
 }
 
+TEST(InterfaceSettings, TheChosenSizeSetsThePixelsOfAPoint)
+{
+    struct Case {
+        std::optional<std::uint16_t> percent;
+        float system;
+        float pixels;
+    };
+    const Case cases[] = {
+        {125, 1.0f, 1.25f},
+        {75, 2.0f, 0.75f},  // the chosen size stands whatever the display's own
+        {std::nullopt, 2.0f, 2.0f},
+        {std::nullopt, 0.0f, 1.0f},
+        {std::nullopt, std::numeric_limits<float>::quiet_NaN(), 1.0f},
+        {9000, 1.5f, 1.5f},  // out of bounds: the display's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent.value_or(0));
+        EXPECT_FLOAT_EQ(interface_pixels_per_point(c.percent, c.system), c.pixels);
+    }
+}
+
 TEST(SessionPrefs, WhatTheOptionsSetComesBackInANewSession)
 {
     engine::Session before = engine::session_new(doc::new_document());

@@ -32,6 +32,9 @@ TEST(RibbonTabStrip, OverflowHidesOrdinaryTabsFromTheEnd)
         {"two leave", tabs({false, false, false}), 145, {true, false, false}, true},
         {"contextual stays", tabs({false, false, true}), 146, {true, false, true}, true},
         {"everything ordinary goes", tabs({false, false, true, true}), 10, {false, false, true, true}, true},
+        // The selected tab (and File) stay like contextual ones; the tab before them goes instead.
+        {"the selected tab stays", {{40, false}, {40, false}, {40, false, true}}, 146, {true, false, true}, true},
+        {"pinned ones all stay", {{40, false, true}, {40, false}, {40, false, true}}, 10, {true, false, true}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

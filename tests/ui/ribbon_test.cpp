@@ -6,6 +6,8 @@
 #include "fonts/document_fonts.h"
 #include "fonts/font_db.h"
 #include "fonts/resolve.h"
+#include "ui/ribbon/menu_bar.h"
+#include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/widgets/font_family_cache.h"
 
@@ -107,6 +109,60 @@ TEST(RibbonCommands, EnabledStateAndParagraphState)
     EXPECT_EQ(rtl.alignment, 2);  // a start-aligned right-to-left paragraph stands at the right
     ASSERT_TRUE(engine::execute(state.session, "para.bullets", json::Value::object()));
     EXPECT_TRUE(caret_paragraph_state(state.session).bulleted);
+}
+
+// The page-setup menus check the choice that holds at the caret, in the ribbon and the menu bar
+// alike, and move their check when another is chosen.
+TEST(RibbonCommands, PageSetupChoicesAreCheckedByTheSectionAtTheCaret)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    const auto checked = [&](std::string_view command, const char* params) {
+        const json::Value p = *json::parse(params);
+        const std::optional<std::string> key = layout_choice_key(command, p);
+        EXPECT_TRUE(key) << command << params;
+        const bool ribbon = key && state_flag(state, *key);
+        EXPECT_EQ(menu_check_state(state, command, p), ribbon) << "the menu bar agrees with the ribbon";
+        return ribbon;
+    };
+    struct Step {
+        const char* command;
+        const char* params;
+    };
+    const Step steps[] = {
+        {"layout.margins", R"({"preset":"narrow"})"},
+        {"layout.orientation", R"({"value":"landscape"})"},
+        {"layout.columns", R"({"count":3})"},
+        {"layout.columns", R"({"count":2,"preset":"left"})"},
+        {"layout.textDirection", R"({"value":"down"})"},
+    };
+    // A new document: normal margins, portrait, one column, horizontal text.
+    EXPECT_TRUE(checked("layout.margins", R"({"preset":"normal"})"));
+    EXPECT_FALSE(checked("layout.margins", R"({"preset":"narrow"})"));
+    EXPECT_TRUE(checked("layout.orientation", R"({"value":"portrait"})"));
+    EXPECT_TRUE(checked("layout.columns", R"({"count":1})"));
+    EXPECT_TRUE(checked("layout.textDirection", R"({"value":"horizontal"})"));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.command) + step.params);
+        ASSERT_TRUE(engine::execute(state.session, step.command, *json::parse(step.params)));
+        EXPECT_TRUE(checked(step.command, step.params));
+    }
+    EXPECT_FALSE(checked("layout.orientation", R"({"value":"portrait"})"));
+    EXPECT_FALSE(checked("layout.columns", R"({"count":3})"));
+    EXPECT_FALSE(checked("layout.textDirection", R"({"value":"horizontal"})"));
+    EXPECT_FALSE(layout_choice_key("layout.columns", *json::parse(R"({"count":7})")));
+    EXPECT_FALSE(layout_choice_key("layout.size", *json::parse(R"({"name":"A4"})")));
+
+    // Every page-setup entry of the Layout tab carries its check.
+    for (const CatalogueGroup& group : catalogue_groups("Layout")) {
+        for (const CatalogueItem& item : group.items) {
+            for (const MenuEntry& entry : item.menu) {
+                if (auto key = layout_choice_key(entry.command, *json::parse(entry.params))) {
+                    SCOPED_TRACE(entry.label);
+                    EXPECT_EQ(entry.checked_when, *key);
+                }
+            }
+        }
+    }
 }
 
 }

@@ -463,6 +463,32 @@ struct WrittenStream {
 
 }
 
+namespace {
+
+// Whether `name` begins a directory entry anywhere it could. Entries are 128 bytes, and a sector,
+// the header's own included, is a multiple of that at every size the format allows, so a name can
+// begin only at such an offset: a Word 97-2003 document of megabytes is then told apart by some
+// thousands of comparisons instead of a search of every byte. A header declaring smaller sectors
+// is no compound file the library reads, but it is searched whole all the same.
+bool names_a_directory_entry(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> name)
+{
+    constexpr std::size_t kDirectoryEntryBytes = 128;
+    constexpr std::size_t kSectorShiftAt = 30;
+    constexpr int kSmallestEntryAlignedShift = 7;
+    if (bytes.size() > kSectorShiftAt + 1 &&
+        (bytes[kSectorShiftAt] | bytes[kSectorShiftAt + 1] << 8) >= kSmallestEntryAlignedShift) {
+        for (std::size_t at = kDirectoryEntryBytes; at <= bytes.size() && name.size() <= bytes.size() - at;
+             at += kDirectoryEntryBytes)
+            if (std::equal(name.begin(), name.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at)))
+                return true;
+        return false;
+    }
+    return std::search(bytes.begin(), bytes.end(), std::boyer_moore_horspool_searcher(name.begin(), name.end())) !=
+           bytes.end();
+}
+
+}
+
 bool is_encrypted_package(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < 8 || !std::equal(std::begin(kCompoundFileSignature), std::end(kCompoundFileSignature), bytes.begin()))
@@ -476,8 +502,7 @@ bool is_encrypted_package(std::span<const std::uint8_t> bytes)
         name[2 * i] = static_cast<std::uint8_t>(kPackageStream[i] & 0xFF);
         name[2 * i + 1] = static_cast<std::uint8_t>(kPackageStream[i] >> 8);
     }
-    if (std::search(bytes.begin(), bytes.end(), std::boyer_moore_horspool_searcher(name.begin(), name.end())) ==
-        bytes.end())
+    if (!names_a_directory_entry(bytes, name))
         return false;
     auto file = open_compound_file(bytes, true);
     if (!file)

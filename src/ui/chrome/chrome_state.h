@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ struct ChromeState {
     std::string tab_focus;
     // Where each region lay in the last frame, by ChromeRegion's value.
     std::array<Rect, 4> region_rects{};
+    // The review side panels folded to their strip, by panel id; a panel not named is open.
+    std::set<std::string> collapsed_review_panels;
 };
 
 }

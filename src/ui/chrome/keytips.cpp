@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace calvera::ui {
 
@@ -114,11 +115,14 @@ void add_catalogue_targets(std::string_view tab, std::vector<KeyTipTarget>& out)
                 continue;
             case CatalogueItemKind::StyleGallery:
             case CatalogueItemKind::StyleSetGallery:
+            case CatalogueItemKind::SymbolStrip:
+            case CatalogueItemKind::SizeField:  // a field takes the keyboard by Tab, not by a tip
                 continue;
             default:
                 break;
             }
-            const bool menu = item.kind == CatalogueItemKind::LargeDropdown || item.kind == CatalogueItemKind::SmallDropdown;
+            const bool menu = item.kind == CatalogueItemKind::LargeDropdown || item.kind == CatalogueItemKind::SmallDropdown ||
+                              item.kind == CatalogueItemKind::EquationPreview;
             if (item.command.empty() && !menu)
                 continue;
             const std::string label = one_line(item.label.empty() ? item.tooltip : item.label);
@@ -148,19 +152,34 @@ Match match_typed(std::span<const std::string> tips, std::string_view typed)
     return m;
 }
 
+// The title strip's search box answers to Q at the tabs' level; no tab's letters are Q.
+constexpr std::string_view kSearchKeyTip = "Q";
+
 struct ShownTab {
     std::string name;
     std::string letters;
 };
+
+// The tab a widget of the frame stands for: a tab of the ribbon's row, or the title strip's File
+// button, which takes the File tab's place in the workspace layout.
+std::optional<std::string_view> keytip_tab_of(const WidgetRecord& w)
+{
+    if (w.id.starts_with("tab:"))
+        return std::string_view(w.id).substr(4);
+    if (w.id == "title.file")
+        return std::string_view("File");
+    return std::nullopt;
+}
 
 // The tabs of the strip as the last frame drew them, with letters.
 std::vector<ShownTab> shown_tabs(const AppState& state)
 {
     std::vector<ShownTab> out;
     for (const WidgetRecord& w : state.widgets) {
-        if (!w.id.starts_with("tab:"))
+        const std::optional<std::string_view> tab = keytip_tab_of(w);
+        if (!tab)
             continue;
-        const std::string_view name = std::string_view(w.id).substr(4);
+        const std::string_view name = *tab;
         if (const std::string_view letters = tab_keytip_letters(name); !letters.empty())
             out.push_back({std::string(name), std::string(letters)});
     }
@@ -195,6 +214,11 @@ void type_letter(AppState& state, char c)
             const std::string name = tabs[*m.exact].name;
             (void)dispatch_command(state, "ui.tab", json::Value::object({{"tab", name}}));
             set_phase(state, name == "File" ? KeyTipPhase::Off : KeyTipPhase::Commands);
+        } else if (k.typed == kSearchKeyTip) {
+            // No tab takes Q: it is the search box's tip, and leaves the mode for the search.
+            set_phase(state, KeyTipPhase::Off);
+            if (auto opened = dispatch_command(state, "tools.search", json::Value::object()); !opened)
+                state.notices.push_back(opened.error());
         } else if (!m.prefix) {
             k.typed.pop_back();
         }
@@ -360,6 +384,7 @@ void keytips_input(AppState& state, std::vector<InputEvent>& events)
 {
     KeyTipsState& k = state.keytips;
     std::vector<InputEvent> kept;
+    bool typed_tip = false;
     for (InputEvent& event : events) {
         if (const auto* key = std::get_if<KeyEvent>(&event)) {
             bool tapped = false;
@@ -380,13 +405,16 @@ void keytips_input(AppState& state, std::vector<InputEvent>& events)
                     continue;
                 }
                 if (auto c = letter_of(key->key)) {
-                    if (key->pressed)
+                    if (key->pressed) {
                         type_letter(state, *c);
+                        typed_tip = true;
+                    }
                     continue;
                 }
             }
-        } else if (std::holds_alternative<TextEvent>(event) && k.phase != KeyTipPhase::Off) {
-            continue;  // the letters of a tip never reach the document
+        } else if (std::holds_alternative<TextEvent>(event) && (k.phase != KeyTipPhase::Off || typed_tip)) {
+            // The letters of a tip never reach the document, nor the search box the last one opened.
+            continue;
         } else if (const auto* button = std::get_if<PointerButtonEvent>(&event); button && button->pressed) {
             k.alt_spoiled = true;
             if (k.phase != KeyTipPhase::Off)
@@ -407,9 +435,14 @@ void paint_keytip_badges(AppState& state)
         const std::size_t count = state.widgets.size();
         for (std::size_t i = 0; i < count; ++i) {
             const WidgetRecord w = state.widgets[i];
-            if (!w.id.starts_with("tab:"))
+            if (w.id == "title.search" && kSearchKeyTip.starts_with(k.typed)) {
+                badge(dl, w.rect, kSearchKeyTip, false);
+                state.widgets.push_back({"keytip:" + std::string(kSearchKeyTip), w.rect, true, false});
+            }
+            const std::optional<std::string_view> tab = keytip_tab_of(w);
+            if (!tab)
                 continue;
-            const std::string_view letters = tab_keytip_letters(std::string_view(w.id).substr(4));
+            const std::string_view letters = tab_keytip_letters(*tab);
             if (!letters.empty() && letters.starts_with(k.typed)) {
                 badge(dl, w.rect, letters, false);
                 state.widgets.push_back({"keytip:" + std::string(letters), w.rect, true, false});

@@ -132,6 +132,60 @@ std::vector<std::string_view> options_bar_commands(OptionsBarContext context, fl
     return out;
 }
 
+OptionsBarFit options_bar_fit(OptionsBarContext context, float bar_width, bool classic_chip)
+{
+    constexpr float kChip = 88, kMore = 44, kEndButtons = 76;
+    constexpr float kBadge = 104, kBadgeAndClassicChip = 262;
+    OptionsBarFit fit;
+    fit.total = options_bar_commands(context, bar_width).size();
+    const float typography = typography_strip_width(typography_mode(context, bar_width));
+    const float room = std::max(bar_width - (classic_chip ? kBadgeAndClassicChip : kBadge) - typography - kEndButtons, 0.0f);
+    // Commands keep their priority in list order: the largest leading run that fits, with the
+    // "More tools" button when some are left over.
+    for (std::size_t n = fit.total + 1; n-- > 0;) {
+        if (kChip * static_cast<float>(n) + (n < fit.total ? kMore : 0) <= room) {
+            fit.visible = n;
+            break;
+        }
+    }
+    return fit;
+}
+
+json::Value workspace_command_params(std::string_view id)
+{
+    struct Default {
+        std::string_view id;
+        std::string_view params;
+    };
+    static constexpr Default kDefaults[] = {
+        {"shape.fill", R"({"color": "D8890E"})"},
+        {"insert.table", R"({"rows": 3, "cols": 3})"},
+        {"insert.shape", R"({"kind": "rect"})"},
+        {"format.color", R"({"color": "auto"})"},
+        {"arrange.wrap", R"({"wrap": "square"})"},
+        {"table.shading", R"({"color": "F2F2F2"})"},
+        {"table.autofit", R"({"mode": "contents"})"},
+        {"arrange.align", R"({"align": "center"})"},
+        {"picture.style", R"({"style": "simpleFrame"})"},
+        {"shape.outline", R"({"color": "333333", "width": 1.0})"},
+        {"shape.effects", R"({"shadow": true})"},
+        {"arrange.rotate", R"({"angle": 90.0})"},
+        {"picture.border", R"({"color": "444444", "width": 1.0})"},
+        {"object.altText", R"({"text": ""})"},
+        {"picture.altText", R"({"text": ""})"},
+        {"review.vowelize", R"({"mode": "minimal"})"},
+        {"format.highlight", R"({"color": "yellow"})"},
+        {"arrange.position", R"({"x": 72.0, "y": 72.0})"},
+    };
+    for (const Default& d : kDefaults) {
+        if (d.id == id) {
+            if (auto parsed = json::parse(d.params))
+                return std::move(*parsed);
+        }
+    }
+    return json::Value::object();
+}
+
 std::string typography_size_text(double size)
 {
     if (!std::isfinite(size))

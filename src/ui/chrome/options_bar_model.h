@@ -31,6 +31,21 @@ enum class TypographyMode : std::uint8_t { None, Narrow, Medium, Wide };
 // with the Font dialog, since the strip shows nothing.
 [[nodiscard]] std::vector<std::string_view> options_bar_commands(OptionsBarContext context, float bar_width);
 
+// How many of the context's commands get a chip in a bar `bar_width` wide; the rest go behind
+// "More tools". Each chip takes 88 points and the "More tools" button 44; the badge (104), the
+// classic chip when it is needed (158 more), the typography strip and the end buttons (76) come
+// first.
+struct OptionsBarFit {
+    std::size_t visible = 0;  // the leading commands that get a chip
+    std::size_t total = 0;    // the commands of the context at that width
+    friend bool operator==(const OptionsBarFit&, const OptionsBarFit&) = default;
+};
+[[nodiscard]] OptionsBarFit options_bar_fit(OptionsBarContext context, float bar_width, bool classic_chip);
+
+// What a command run from the bar or its "More tools" popup receives: a default for the commands
+// that need one ({"rows": 3, "cols": 3} for a table), {} for the others.
+[[nodiscard]] json::Value workspace_command_params(std::string_view id);
+
 // The font sizes the size box offers.
 inline constexpr float kTypographySizes[] = {8, 9, 10, 10.5f, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 

@@ -1,5 +1,6 @@
 #include "ui/chrome/status_bar.h"
 
+#include "base/utf8.h"
 #include "doc/construct.h"
 #include "doc/styles/style_sheet.h"
 #include "doc/story.h"
@@ -10,7 +11,10 @@
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/ribbon/menu_bar_choices.h"
+#include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -131,6 +135,86 @@ void paint_view_glyph(ImDrawList* dl, const Rect& r, std::string_view command, I
         dl->AddCircle(ImVec2(cx, cy), 6.5f, colour, 16);
         dl->AddLine(ImVec2(cx - 6.5f, cy), ImVec2(cx + 6.5f, cy), colour);
         dl->AddLine(ImVec2(cx, cy - 6.5f), ImVec2(cx, cy + 6.5f), colour);
+    }
+}
+
+constexpr std::string_view kLanguageMenuPopup = "nv_status_language_menu";
+constexpr float kLanguageMenuWidth = 210;
+
+std::string text_member(const json::Value& object, std::string_view key)
+{
+    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    return v && v->is_string() ? std::string(v->str()) : std::string();
+}
+
+// A row of the menu, recorded as "status.language:<key>" for the frame's widget records.
+void record_row(AppState& state, std::string_view key)
+{
+    state.widgets.push_back({"status.language:" + std::string(key), last_item_rect(), true, false});
+}
+
+// The popup of the language item: the scope, the language, the pinned variety and the writing
+// mode as submenus, detection on or off, and the Language tab for the rest. The setting is the
+// document's, read through the command that parses it, so the menu shows what the commands change.
+void language_status_menu(AppState& state, bool rtl)
+{
+    TabResult reply = dispatch_command(state, "language.state", json::Value::object());
+    const json::Value setting = reply && reply->is_object() ? std::move(*reply) : json::Value::object();
+    const std::string scope = text_member(setting, "scope"), pin = text_member(setting, "pin");
+    const std::string mode = text_member(setting, "mode");
+    const json::Value* detect_value = setting.get("detect");
+    const bool detect = !detect_value || !detect_value->is_bool() || detect_value->boolean();
+    const std::string caret = caret_language(state.session);
+    const auto label = [&](std::string_view english, std::string_view id) {
+        note_drawn_text(tr(english));
+        return widget_label(tr(english), rtl) + "##" + std::string(id);
+    };
+
+    if (ImGui::BeginMenu(label("Scope", "scope").c_str())) {
+        language_scope_menu(state, scope);
+        ImGui::EndMenu();
+    }
+    record_row(state, "scope");
+    if (ImGui::BeginMenu(label("Language", "language").c_str())) {
+        for (const MenuEntry& entry : language_menu_entries()) {
+            auto params = json::parse(entry.params);
+            const json::Value chosen = params ? std::move(*params) : json::Value::object();
+            const std::string lang = text_member(chosen, "lang");
+            const bool checked = !lang.empty() && base::equals_ignore_ascii_case(lang, caret);
+            if (ImGui::MenuItem(widget_label(tr(entry.label), rtl).c_str(), nullptr, checked)) {
+                if (auto set = dispatch_command(state, entry.command, chosen); !set)
+                    show_notice(state, set.error());
+                ImGui::CloseCurrentPopup();
+            }
+        }
+        ImGui::EndMenu();
+    }
+    record_row(state, "language");
+    if (ImGui::BeginMenu(label("Variety (pin only)", "variety").c_str())) {
+        const std::string tag = pin.empty() ? caret : pin;
+        language_pin_menu(state, tag.empty() ? std::nullopt : std::optional<std::string_view>(tag), std::nullopt, pin);
+        ImGui::EndMenu();
+    }
+    record_row(state, "variety");
+    if (ImGui::BeginMenu(label("Writing mode (pin only)", "mode").c_str())) {
+        language_mode_menu(state, mode);
+        ImGui::EndMenu();
+    }
+    record_row(state, "mode");
+    const bool detect_clicked =
+        ImGui::MenuItem(label(detect ? "Turn off detection" : "Turn on detection", "detect").c_str());
+    record_row(state, "detect");
+    ImGui::Separator();
+    const bool more_clicked = ImGui::MenuItem(label("More...", "more").c_str());
+    record_row(state, "more");
+    if (detect_clicked) {
+        if (auto turned = dispatch_command(state, "language.detect", json::Value::object({{"on", !detect}})); !turned)
+            show_notice(state, turned.error());
+        ImGui::CloseCurrentPopup();
+    }
+    if (more_clicked) {
+        (void)dispatch_command(state, "ui.tab", json::Value::object({{"tab", "Language"}}));
+        ImGui::CloseCurrentPopup();
     }
 }
 
@@ -286,6 +370,7 @@ void draw_status_bar(AppState& state, float width, float height)
             view_boxes[i] = take_far(kViewButton);
         const float near_limit = rtl ? far + kItemGap : far - kItemGap;
 
+        std::optional<Rect> language_item;
         for (const Item& item : near_items) {
             const float room = rtl ? near - near_limit : near_limit - near;
             if (item.width > room)
@@ -300,6 +385,8 @@ void draw_status_bar(AppState& state, float width, float height)
             chrome_text(dl, kFontSize, ImVec2(r.min.x + kItemPadding, (r.min.y + r.max.y - item.height) / 2), colours.text,
                         item.text, rtl);
             state.widgets.push_back({item.id, r, true, false});
+            if (item.id == "status.language")
+                language_item = r;
             if (!clicked)
                 continue;
             if (item.id == "status.page" && !plain)
@@ -307,11 +394,25 @@ void draw_status_bar(AppState& state, float width, float height)
             else if (item.id == "status.words")
                 command = {"review.wordCount", json::Value::object()};
             else if (item.id == "status.language")
-                command = {"review.language", json::Value::object()};
+                ImGui::OpenPopup(kLanguageMenuPopup.data());
             else if (item.id == "status.proofing")
                 command = {"review.proofing", json::Value::object()};
             else if (item.id == "status.overtype")
                 command = {"text.overtype", json::Value::object({{"value", false}})};
+        }
+
+        // The language menu opens above its item, which stands at the window's bottom edge.
+        if (language_item) {
+            ImGui::SetNextWindowPos(ImVec2(rtl ? language_item->max.x : language_item->min.x, language_item->min.y),
+                                    ImGuiCond_Appearing, ImVec2(rtl ? 1.0f : 0.0f, 1.0f));
+            ImGui::SetNextWindowSize(ImVec2(kLanguageMenuWidth, 0));
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
+            const bool open = ImGui::BeginPopup(kLanguageMenuPopup.data());
+            ImGui::PopStyleVar();
+            if (open) {
+                language_status_menu(state, rtl);
+                ImGui::EndPopup();
+            }
         }
 
         for (std::size_t i = 0; i < kViews.size(); ++i) {

@@ -49,6 +49,7 @@
 #include "ui/panes/agents_pane.h"
 #include "ui/panes/translate_panel.h"
 #include "ui/frame/app_state.h"
+#include "ui/ribbon/chart_type_picker.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
 #include "ui/theme/appearance.h"
@@ -93,6 +94,7 @@ constexpr DialogSpec kRegistry[] = {
     {"autoCorrect", tr_noop("AutoCorrect"), autocorrect_dialog_body, 480},
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
+    {"changeChartType", tr_noop("Change Chart Type"), chart_type_dialog_body, 380},
     {"chartData", tr_noop("Chart Data"), chart_data_dialog_body},
     {"checkErrors", tr_noop("Check for Errors"), check_errors_dialog_body, 380},
     {"control", tr_noop("Content Control Properties"), control_properties_dialog_body, 420},
@@ -112,6 +114,7 @@ constexpr DialogSpec kRegistry[] = {
     {"icons", tr_noop("Insert Icons"), icons_dialog_body, 560},
     // The title and width follow the nested form (insert_dialog_title); these are the Columns'.
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},
+    {"insertChart", tr_noop("Insert Chart"), chart_type_dialog_body, 380},
     {"insertMergeField", tr_noop("Insert Merge Field"), insert_merge_field_dialog_body, 360},
     {"insertSmartArt", tr_noop("Choose a SmartArt Graphic"), smartart_dialog_body},
     {"insertTable", tr_noop("Insert Table"), insert_table_dialog_body, 340},

@@ -40,6 +40,7 @@
 #include "ui/dialogs/table/insert_table.h"
 #include "ui/dialogs/table/table_properties_dialog.h"
 #include "ui/dialogs/table/table_style_dialog.h"
+#include "ui/ribbon/chart_type_picker.h"
 #include "ui/dialogs/view/zoom_watermark_dialogs.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
 #include "ui/dialogs/ocr/text_from_image.h"
@@ -82,7 +83,7 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels", "link", "controlProperties", "templates", "organizer",
                                        // Only a workbook of several sheets opens it, with the load to repeat.
                                        "selectTable", "translate",
-                                       "manualHyphenation", "wordCount", "phonetic", "tableSort", "chartData", "insertSmartArt", "icons", "enclose",
+                                       "manualHyphenation", "wordCount", "phonetic", "tableSort", "chartData", "insertChart", "changeChartType", "insertSmartArt", "icons", "enclose",
                                        "proofingDictionaries"};
 
 }
@@ -137,6 +138,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return sort_dialog_open(state);
     if (name == "insertSmartArt")
         return smartart_dialog_open();
+    if (name == "insertChart" || name == "changeChartType")
+        return chart_type_dialog_open(state, name == "changeChartType");
     if (name == "chartData")
         return chart_data_dialog_open(state);
     if (name == "watermark")

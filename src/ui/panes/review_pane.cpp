@@ -9,6 +9,7 @@
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "ui/chrome/chrome_text.h"
+#include "ui/chrome/review_snippet.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/drawn_texts.h"
@@ -168,9 +169,8 @@ std::optional<ReviewAction> showing_body(AppState& state, const SpellReview& rev
     text_line(language_name(item.lang), kHeadingSize, palette.text_muted, rtl);
     gap(4);
     if (excerpt) {
-        std::string shown = (excerpt->dropped_before ? "\u2026 " : "") + excerpt->before + excerpt->word + excerpt->after +
-                            (excerpt->dropped_after ? " \u2026" : "");
-        text_line(shown, kExcerptSize, palette.text, base::has_arabic_letter(shown) || rtl);
+        // The flagged word stands out of its sentence, wrapped and ordered for either direction.
+        (void)review_snippet_label(*excerpt, kExcerptSize, rtl, palette.accent, palette.text);
         gap(6);
     }
     text_line(item.ambiguous ? tr("Choose the reading you mean. Nothing is changed until you apply.")

@@ -680,6 +680,8 @@ bool menu_check_state(const AppState& state, std::string_view command, const jso
         return paragraph.numbered;
     if (command == "para.multilevel")
         return paragraph.multilevel;
+    if (auto key = layout_choice_key(command, params))
+        return state_flag(state, *key);
     return false;
 }
 

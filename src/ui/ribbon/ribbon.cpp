@@ -1,8 +1,11 @@
 #include "ui/ribbon/ribbon.h"
 
 #include "base/utf8.h"
+#include "doc/math_parse.h"
 #include "doc/text/char_class.h"
 #include "engine/cmd/file/agents.h"
+#include "engine/cmd/page/page.h"
+#include "json/field_table.h"
 #include "engine/cmd/para/para.h"
 #include "engine/cmd/para/para_lists.h"
 #include "engine/cmd/view/reading_colours.h"
@@ -19,12 +22,14 @@
 #include "ui/dialogs/table/insert_table.h"
 #include "ui/ribbon/colour_gallery.h"
 #include "ui/ribbon/contextual_tabs.h"
+#include "ui/ribbon/equation_gallery.h"
 #include "ui/chrome/quick_access.h"
 #include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/menu_entries.h"
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/ribbon/shape_menu.h"
+#include "ui/ribbon/size_fields.h"
 #include "ui/ribbon/style_gallery.h"
 #include "ui/frame/interface_commands.h"
 #include "ui/shell/interface_command.h"
@@ -38,6 +43,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cfloat>
 #include <string>
@@ -453,7 +459,11 @@ engine::RibbonCustomization saved_ribbon(const AppState& state)
 
 void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float width, float top, bool rtl)
 {
-    std::vector<RibbonTabEntry> tabs{RibbonTabEntry{"File"}};
+    // In the workspace layout the title strip carries the File button over this row; the row does
+    // not repeat it there.
+    std::vector<RibbonTabEntry> tabs;
+    if (window_layout(state) != "workspace")
+        tabs.push_back(RibbonTabEntry{"File"});
     for (const engine::TabCustomization& tab : engine::ribbon_tabs(saved_ribbon(state))) {
         if (!tab.hidden)
             tabs.push_back(RibbonTabEntry{tab.name, tab.custom});
@@ -464,7 +474,8 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
     state.ribbon_tab = valid_ribbon_tab(tabs, state.ribbon_tab);
     std::vector<TabPlanInput> inputs;
     for (const RibbonTabEntry& t : tabs)
-        inputs.push_back({text_width(kTabFontSize, tab_label(t)), is_contextual_tab(t)});
+        inputs.push_back({text_width(kTabFontSize, tab_label(t)), is_contextual_tab(t),
+                          t.name == "File" || t.name == state.ribbon_tab});
     // The quick access buttons share the row at its far end, and the strip must not run under them:
     // its overflow button would be covered there.
     const float reserved = top > 0 ? 0 : quick_access_extent(state);
@@ -740,8 +751,42 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
     return chosen;
 }
 
+EquationGalleryColours equation_colours(const Palette& pal) { return {pal.hover, pal.accent, pal.text, pal.caption}; }
+
+// The equation galleries' popups; a tile that ran its command closes its popup.
+void draw_equation_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
+{
+    place_popup_below(anchor, c.rtl);
+    // The ribbon's window takes the padding away; the galleries want their own.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
+    const bool open = ImGui::BeginPopup(menu_popup_id(item).c_str());
+    ImGui::PopStyleVar();
+    if (!open)
+        return;
+    const EquationGalleryColours colours = equation_colours(c.pal);
+    bool ran = false;
+    if (item.body == MenuBody::EquationBuiltins) {
+        ran = equation_builtin_list(c.state, colours, c.rtl);
+    } else if (item.body == MenuBody::EquationSymbols) {
+        ran = equation_symbol_palette(c.state, colours, c.rtl);
+    } else {
+        const json::Value params = params_of(item.params);
+        const json::Value* kind = params.get("kind");
+        ran = equation_structure_sections(c.state, kind && kind->is_string() ? kind->str() : std::string_view(),
+                                          colours, c.rtl);
+    }
+    if (ran)
+        ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
 void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
 {
+    if (item.body == MenuBody::EquationBuiltins || item.body == MenuBody::EquationStructures ||
+        item.body == MenuBody::EquationSymbols) {
+        draw_equation_menu(c, item, anchor);
+        return;
+    }
     if (item.command == "insert.shape") {
         place_popup_below(anchor, c.rtl);
         if (ImGui::BeginPopup(menu_popup_id(item).c_str())) {
@@ -810,6 +855,11 @@ void draw_gallery(ItemContext& c, const CatalogueItem& item, const PlacedItem& p
         draw_style_set_row(c.state, c.dl, placed.rect, c.rtl, colours, run);
         return;
     }
+    if (item.kind == CatalogueItemKind::SymbolStrip) {
+        draw_symbol_strip(c.state, c.dl, placed.rect, c.rtl, equation_colours(c.pal), menu_popup_id(item).c_str());
+        draw_menu(c, item, placed.rect);
+        return;
+    }
     const json::Value* style = c.inputs.format_state.is_object() ? c.inputs.format_state.get("style") : nullptr;
     const std::string_view current = style && style->is_string() ? *style->as_string() : std::string_view("Normal");
     draw_quick_style_gallery(c.state, c.dl, placed.rect, placed.tiles, c.rtl, colours, current, run);
@@ -829,6 +879,59 @@ void draw_rows(ItemContext& c, CatalogueItemKind kind, const Rect& r)
         draw_item(c, second[k], b[k]);
 }
 
+// A width or height field of the Size groups: its label, then a number to drag or type. Each
+// change resizes the object at once; the changes of one drag after its first join that first
+// one's undo step, so one undo takes the whole drag back.
+void draw_size_field(ItemContext& c, const CatalogueItem& item, const Rect& r)
+{
+    const SizeFieldSpec* spec = size_field_spec(item.state_key);
+    if (!spec)
+        return;
+    const std::string key = item_key(item);
+    const std::optional<float> current = size_field_value(*spec, c.state.session);
+    const bool enabled = current && item_enabled(c.state, item.command, "{}");
+    const float mid = (r.min.y + r.max.y) / 2;
+    const std::string_view label = tr(spec->label);
+    // The numbers of a column line up at its trailing edge; each label is centred before its own.
+    const Rect field = c.rtl ? Rect{{r.min.x, r.min.y + 1}, {r.min.x + kSizeFieldWidth, r.max.y - 1}}
+                             : Rect{{r.max.x - kSizeFieldWidth, r.min.y + 1}, {r.max.x, r.max.y - 1}};
+    const float label_x = c.rtl ? (field.max.x + r.max.x) / 2 : (r.min.x + field.min.x) / 2;
+    centred_text(c.dl, kItemLabelSize, {label_x, mid}, enabled ? c.pal.text : c.pal.disabled, label);
+    float value = current.value_or(spec->min);
+    const std::string format =
+        "%.1f " + std::string(spec->translated_unit ? tr("pt") : std::string_view("pt"));
+    ImGui::SetCursorScreenPos(im(field.min));
+    ImGui::PushID(key.c_str());
+    ImGuiStorage* memory = ImGui::GetStateStorage();
+    const ImGuiID sent_id = ImGui::GetID("sent");
+    ImGui::SetNextItemWidth(field.width());
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 2);
+    ImGui::BeginDisabled(!enabled);
+    const bool changed = ImGui::DragFloat("##size", &value, 1.0f, spec->min, kSizeFieldMax, format.c_str(),
+                                          ImGuiSliderFlags_AlwaysClamp);
+    const bool dragging = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left);
+    ImGui::EndDisabled();
+    ImGui::PopStyleVar();
+    if (!dragging || ImGui::IsItemActivated())
+        memory->SetBool(sent_id, false);
+    if (changed && enabled) {
+        if (dragging && memory->GetBool(sent_id, false))
+            c.state.session.join_next = true;
+        // Run as it is, without taking the keyboard to the page: the field keeps it while typed in.
+        if (auto result = dispatch_command(c.state, item.command, size_field_params(*spec, value)); !result)
+            c.state.notices.push_back(result.error());
+        else if (dragging)
+            memory->SetBool(sent_id, true);
+    }
+    ImGui::PopID();
+    c.state.widgets.push_back({key, field, enabled, false});
+    (void)widget_access_info(c.state.widget_access, key, field, [&](WidgetAccessEntry& entry) {
+        entry.record.role = WidgetRole::TextInput;
+        entry.record.enabled = enabled;
+        entry.record.name = std::string(tr(spec->name));
+    });
+}
+
 void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const PlacedItem& placed)
 {
     using K = CatalogueItemKind;
@@ -838,6 +941,10 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     }
     if (placed.form == ItemForm::Gallery) {
         draw_gallery(c, item, placed);
+        return;
+    }
+    if (item.kind == K::SizeField) {
+        draw_size_field(c, item, placed.rect);
         return;
     }
     const Rect& r = placed.rect;
@@ -850,7 +957,9 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
                                                    [&](const MenuEntry& e) { return item_enabled(c.state, e.command, e.params); })
                              : item_enabled(c.state, item.command, item.params);
     const bool checked = catalogue_checked(c.state, item);
-    const bool dropdown = item.kind == K::LargeDropdown || item.kind == K::SmallDropdown;
+    const bool dropdown = item.kind == K::LargeDropdown || item.kind == K::SmallDropdown ||
+                          item.kind == K::EquationPreview ||
+                          (item.kind == K::EquationSplit && placed.form != ItemForm::Large);
     const ImU32 ink = enabled ? c.pal.icon : c.pal.disabled, accent = enabled ? c.pal.icon_accent : c.pal.disabled;
     const ImU32 text = enabled ? c.pal.text : c.pal.disabled;
 
@@ -879,6 +988,31 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
         return;
     }
 
+    if (item.kind == K::EquationSplit && placed.form == ItemForm::Large) {
+        // The icon's part runs the command; the label's part, with its arrow, opens the menu.
+        const Rect upper{r.min, {r.max.x, r.min.y + 36}};
+        const Rect lower{{r.min.x, r.min.y + 36}, r.max};
+        const Hit main = hit_area(key, upper);
+        quick_access_context_menu(c.state, item.command);
+        const Hit arrow = hit_area(key + "/arrow", lower);
+        button_frame(c.dl, c.pal, upper, enabled ? main : Hit{}, false);
+        plain_fill(c.dl, c.pal, lower, arrow);
+        const float cx = (r.min.x + r.max.x) / 2;
+        paint_icon(c.dl, box_at({cx, r.min.y + 20}, kLargeIconBox), item.icon, ink, accent);
+        draw_label_lines(c, cx, r.min.y + 38, item.label, text, true);
+        hover_text(main, item_tooltip(item), enabled);
+        hover_text(arrow, item_tooltip(item), true);
+        if (main.clicked && enabled)
+            run_item(c.state, item.command, params_of(item.params));
+        if (arrow.clicked)
+            ImGui::OpenPopup(menu_popup_id(item).c_str());
+        draw_menu(c, item, r);
+        c.state.widgets.push_back({key, upper, enabled, false});
+        c.state.widgets.push_back({key + "/arrow", lower, true, false});
+        record_item_access(c.state, key, upper, item_access_name(item.label, item.tooltip), enabled, std::nullopt);
+        return;
+    }
+
     const Hit h = hit_area(key, r);
     // A right click offers to put the command on the quick access toolbar or take it off.
     if (!item.command.empty())
@@ -886,12 +1020,26 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     button_frame(c.dl, c.pal, r, enabled ? h : Hit{}, checked);
     if (placed.form == ItemForm::Large) {
         const float cx = (r.min.x + r.max.x) / 2;
-        paint_icon(c.dl, box_at({cx, r.min.y + 20}, kLargeIconBox), item.icon, ink, accent);
+        if (item.kind == K::EquationPreview && !item.preview.empty()) {
+            // The button shows its structure as the document would set it.
+            const float half = std::max(r.width() / 2 - 3, 20.0f);
+            const Rect area{{cx - half, r.min.y + 3}, {cx + half, r.min.y + 37}};
+            equation_preview_tile(c.state, c.dl, area, "btn:" + key, doc::parse_linear_math(item.preview),
+                                  item.preview, kEquationButtonSize, text);
+        } else {
+            paint_icon(c.dl, box_at({cx, r.min.y + 20}, kLargeIconBox), item.icon, ink, accent);
+        }
         draw_label_lines(c, cx, r.min.y + 38, item.label, text, dropdown);
     } else {
         const float mid = (r.min.y + r.max.y) / 2;
         const float icon_x = c.rtl ? r.max.x - 12 : r.min.x + 12;
-        paint_icon(c.dl, box_at({icon_x, mid}, kIconBox), item.icon, ink, accent);
+        if (item.kind == K::EquationPreview && !item.preview.empty()) {
+            // A structure shows its picture in the icon's place, so the cells stay told apart.
+            equation_preview_tile(c.state, c.dl, box_at({icon_x, mid}, kCellIconSlot - 2), "cell:" + key,
+                                  doc::parse_linear_math(item.preview), item.preview, kEquationCellSize, text);
+        } else {
+            paint_icon(c.dl, box_at({icon_x, mid}, kIconBox), item.icon, ink, accent);
+        }
         if (placed.form == ItemForm::LabelledCell && !item.label.empty()) {
             const std::string label = shown_text(item.label, true);
             const float w = text_width(kItemLabelSize, label);
@@ -1398,6 +1546,15 @@ bool state_flag(const AppState& state, std::string_view key)
         }
         return false;
     }
+    // The page setup at the caret: what the Layout tab's menus and the menu bar check.
+    if (auto orientation = suffix("orientation."))
+        return engine::section_at_caret(state.session).landscape == (*orientation == "landscape");
+    if (auto margins = suffix("margins."))
+        return engine::margins_preset_name(state.session) == std::optional<std::string_view>(*margins);
+    if (auto columns = suffix("columns."))
+        return engine::columns_state_name(state.session) == std::optional<std::string_view>(*columns);
+    if (auto direction = suffix("textDirection."))
+        return json::enum_name(engine::text_direction_at_caret(state.session)) == *direction;
     if (auto theme = suffix("theme.")) {
         const json::Value* kept = state.ui.kept.get("theme");
         const std::string_view name = kept && kept->is_string() ? kept->str() : std::string_view("light");
@@ -1414,6 +1571,35 @@ bool state_flag(const AppState& state, std::string_view key)
         return v && v->is_bool() && v->boolean();
     }
     return false;
+}
+
+std::optional<std::string> layout_choice_key(std::string_view command, const json::Value& params)
+{
+    const auto text = [&](std::string_view name) -> std::optional<std::string_view> {
+        const json::Value* v = params.is_object() ? params.get(name) : nullptr;
+        return v && v->is_string() ? std::optional<std::string_view>(v->str()) : std::nullopt;
+    };
+    if (command == "layout.margins") {
+        if (auto preset = text("preset"))
+            return "margins." + std::string(*preset);
+    } else if (command == "layout.orientation") {
+        if (auto value = text("value"))
+            return "orientation." + std::string(*value);
+    } else if (command == "layout.textDirection") {
+        if (auto value = text("value"))
+            return "textDirection." + std::string(*value);
+    } else if (command == "layout.columns") {
+        if (auto preset = text("preset"))
+            return "columns." + std::string(*preset);
+        const json::Value* count = params.is_object() ? params.get("count") : nullptr;
+        static constexpr std::string_view kCounts[] = {"one", "two", "three"};
+        if (count && count->is_number()) {
+            const double n = count->as_f64().value_or(0);
+            if (n >= 1 && n <= 3 && n == std::floor(n))
+                return "columns." + std::string(kCounts[static_cast<std::size_t>(n) - 1]);
+        }
+    }
+    return std::nullopt;
 }
 
 ParagraphState caret_paragraph_state(const engine::Session& session)

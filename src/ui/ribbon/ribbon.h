@@ -8,6 +8,7 @@
 #include "ui/frame/document_tabs.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace calvera::ui {
@@ -29,8 +30,14 @@ namespace calvera::ui {
 // flags), "mode.<print|web|draft|outline|plain>" (the view, outside reading mode), "fit.<mode>",
 // "numeral.<mode>", "outline.level<1-9|All>", "outline.showFormatting", "outline.firstLineOnly",
 // "document.trackRevisions", "para.rtl", "para.ltr", "theme.<name>", "lang.<tag>" (the selection's
-// language), "format.<key>" (a flag of the format state); "!" before a key negates it.
+// language), "format.<key>" (a flag of the format state), "orientation.<portrait|landscape>",
+// "margins.<preset>", "columns.<one|two|three|left|right>" and "textDirection.<horizontal|down|up>"
+// (the page setup at the caret); "!" before a key negates it.
 [[nodiscard]] bool state_flag(const AppState& state, std::string_view key);
+// The state key that checks a page-setup choice: "margins." and the preset, "orientation." and
+// the value, "columns." and "one", "two", "three", "left" or "right", "textDirection." and the
+// value; none for another command or parameters that name no such choice.
+[[nodiscard]] std::optional<std::string> layout_choice_key(std::string_view command, const json::Value& params);
 
 // The caret's paragraph as the Paragraph group shows it.
 [[nodiscard]] ParagraphState caret_paragraph_state(const engine::Session& session);

@@ -1,6 +1,8 @@
 #include "ui/ribbon/ribbon_catalogue.h"
 
+#include "ui/ribbon/equation_gallery.h"
 #include "ui/ribbon/ribbon_layout.h"
+#include "ui/ribbon/size_fields.h"
 #include "ui/ribbon/style_gallery.h"
 #include "ui/theme/palette.h"
 
@@ -166,7 +168,8 @@ constexpr CatalogueItem kText[] = {
     {K::SmallButton, "object", "", "Text from File\xe2\x80\xa6", "insert.textFromFile", "{}", 2},
 };
 constexpr CatalogueItem kSymbols[] = {
-    {K::LargeButton, "equation", "Equation", "Insert a new equation (Alt+=)", "insert.equation"},
+    {K::EquationSplit, "equation", "Equation", "Insert a new equation (Alt+=)", "insert.equation", "{}", 0, {},
+     ItemState::None, {}, {}, MenuBody::EquationBuiltins},
     {K::LargeDropdown, "symbol", "Symbol", "Symbol", "insert.symbol"},
 };
 
@@ -282,12 +285,21 @@ constexpr std::uint8_t kGalleryTiles[] = {4, 3, 2};
 
 bool is_small(const CatalogueItem& item)
 {
-    return item.kind == K::SmallButton || item.kind == K::SmallDropdown || item.kind == K::SplitMenu;
+    return item.kind == K::SmallButton || item.kind == K::SmallDropdown || item.kind == K::SplitMenu ||
+           item.kind == K::SizeField;
 }
 
-bool is_large(const CatalogueItem& item) { return item.kind == K::LargeButton || item.kind == K::LargeDropdown; }
+bool is_large(const CatalogueItem& item)
+{
+    return item.kind == K::LargeButton || item.kind == K::LargeDropdown || item.kind == K::EquationPreview ||
+           item.kind == K::EquationSplit;
+}
 
-bool has_arrow(const CatalogueItem& item) { return item.kind == K::LargeDropdown || item.kind == K::SmallDropdown; }
+bool has_arrow(const CatalogueItem& item)
+{
+    return item.kind == K::LargeDropdown || item.kind == K::SmallDropdown || item.kind == K::EquationPreview ||
+           item.kind == K::EquationSplit;
+}
 
 float row_width(std::span<const RibbonItemSpec> items)
 {
@@ -340,10 +352,14 @@ ItemForm form_at(const CatalogueItem& item, RibbonGroupLevel level)
         return ItemForm::Rows;
     case K::StyleGallery:
     case K::StyleSetGallery:
+    case K::SymbolStrip:
         return ItemForm::Gallery;
     default:
         break;
     }
+    // A field keeps its label and its number at every width.
+    if (item.kind == K::SizeField)
+        return ItemForm::LabelledCell;
     if (level == RibbonGroupLevel::Full)
         return is_large(item) ? ItemForm::Large : item.label.empty() ? ItemForm::IconCell : ItemForm::LabelledCell;
     if (level == RibbonGroupLevel::CompactLabels && !item.label.empty())
@@ -405,6 +421,8 @@ std::span<const MenuEntry> colour_choices(MainParams kind)
 
 std::string catalogue_item_key(const CatalogueItem& item)
 {
+    if (item.kind == K::SizeField)
+        return "size:" + std::string(item.state_key);
     // An icon-only item without a command goes by its hover text.
     std::string key(!item.command.empty() ? item.command : !item.label.empty() ? item.label : item.tooltip);
     if (item.params != "{}")
@@ -416,13 +434,15 @@ float large_item_width(const CatalogueItem& item, const TextMeasure& measure)
 {
     float widest = measure(kItemLabelSize, item.label, false);
     // The arrow follows the last line of a dropdown's label.
-    if (item.kind == K::LargeDropdown)
+    if (has_arrow(item))
         widest += 13;
     return std::max(kLargeMinWidth, widest + kLargeLabelPadding);
 }
 
 float cell_width(const CatalogueItem& item, ItemForm form, const TextMeasure& measure)
 {
+    if (item.kind == K::SizeField)
+        return measure(kItemLabelSize, item.label, true) + kSizeFieldLabelPadding + kSizeFieldWidth;
     float w = item.kind == K::SplitMenu ? kSplitMainWidth : kCellIconSlot;
     if (form == ItemForm::LabelledCell && !item.label.empty())
         w += measure(kItemLabelSize, item.label, true) + 6;
@@ -458,6 +478,9 @@ GroupContent lay_out_group(const CatalogueGroup& group, RibbonGroupLevel level, 
             } else if (head_form == ItemForm::Gallery && head.kind == K::StyleSetGallery) {
                 w = kStyleSetItemWidth;
                 h = kQuickStyleStripHeight;
+            } else if (head_form == ItemForm::Gallery && head.kind == K::SymbolStrip) {
+                w = kSymbolStripWidth;
+                h = kLargeItemHeight;
             } else if (head_form == ItemForm::Gallery) {
                 tiles = kGalleryTiles[tiles_index];
                 w = quick_style_strip_width(tiles);

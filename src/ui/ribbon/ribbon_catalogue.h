@@ -28,12 +28,30 @@ enum class CatalogueItemKind : std::uint8_t {
     ParagraphRows,  // the Paragraph group's two rows of controls
     StyleGallery,   // the quick-style tiles
     StyleSetGallery,  // the style-set tiles of the Design tab
+    // A large dropdown whose picture is its equation (`preview`) typeset as the document would.
+    EquationPreview,
+    // The Insert tab's Equation button: the upper part runs its command, the label and arrow
+    // below open the built-in equations.
+    EquationSplit,
+    SymbolStrip,  // the Equation tab's rows of symbols with the palette behind them
+    // A one-row number field for the selected object's width or height; its `state_key` names the
+    // field (see size_fields.h).
+    SizeField,
 };
 
 // What a dropdown opens: its menu rows, or a popup with content of its own (the reading colours,
 // the tashkeel menu).
 // Such a popup keeps the rows as `menu` too: they name the commands it runs.
-enum class MenuBody : std::uint8_t { Entries, ReadingColours, Tashkeel };
+// The equation bodies: the built-in equations, the structures of the kind the item's parameters
+// name ({"kind": ...}), and the symbol palette.
+enum class MenuBody : std::uint8_t {
+    Entries,
+    ReadingColours,
+    Tashkeel,
+    EquationBuiltins,
+    EquationStructures,
+    EquationSymbols,
+};
 
 // Where an item's checked look comes from. `Flag` reads the item's state key (see `state_flag`).
 enum class ItemState : std::uint8_t { None, FormatPainter, DrawMode, InkToShape, Flag };
@@ -63,6 +81,7 @@ struct CatalogueItem {
     std::string_view state_key = {};  // the draw mode that checks a DrawMode item
     std::string_view shortcut = {};   // stands for "{key}" in the hover text
     MenuBody body = MenuBody::Entries;
+    std::string_view preview = {};  // the linear text an EquationPreview item shows
 };
 
 struct CatalogueGroup {

@@ -48,14 +48,13 @@ constexpr std::string_view kLanguage[] = {"Proofing language", "Tashkeel", "Nume
 constexpr std::string_view kDeveloper[] = {"Controls"};
 constexpr std::string_view kOutlining[] = {"Outline Tools", "Close"};
 constexpr std::string_view kHeaderFooter[] = {"Header & Footer", "Navigation", "Insert", "Close"};
-// FIXME: the Symbols and Structures galleries join the equation tab with their previews.
-constexpr std::string_view kEquation[] = {"Tools", "Equation Options"};
+constexpr std::string_view kEquation[] = {"Tools", "Symbols", "Structures", "Equation Options"};
 constexpr std::string_view kTableDesign[] = {"Table Style Options", "Table Styles", "Borders"};
 constexpr std::string_view kTableLayout[] = {"Table", "Draw", "Rows & Columns", "Merge", "Cell Size", "Alignment", "Data"};
-constexpr std::string_view kPictureFormat[] = {"Adjust", "Picture Styles", "Accessibility", "Arrange"};
-constexpr std::string_view kShapeFormat[] = {"Shape Styles", "Accessibility", "Text", "Arrange"};
-constexpr std::string_view kChartDesign[] = {"Chart Layouts", "Data", "Type"};
-constexpr std::string_view kSmartArtDesign[] = {"Create Graphic", "Layouts", "SmartArt Styles", "Reset"};
+constexpr std::string_view kPictureFormat[] = {"Adjust", "Picture Styles", "Accessibility", "Arrange", "Size"};
+constexpr std::string_view kShapeFormat[] = {"Shape Styles", "Accessibility", "Text", "Arrange", "Size"};
+constexpr std::string_view kChartDesign[] = {"Chart Layouts", "Data", "Type", "Size"};
+constexpr std::string_view kSmartArtDesign[] = {"Create Graphic", "Layouts", "SmartArt Styles", "Reset", "Size"};
 
 struct TabGroups {
     std::string_view tab;
@@ -190,7 +189,7 @@ TabStripPlan plan_tab_strip(std::span<const TabPlanInput> tabs, float available)
     for (std::size_t i = tabs.size(); i-- > 0;) {
         if (total + kOverflowReserve <= available)
             break;
-        if (tabs[i].contextual)
+        if (tabs[i].contextual || tabs[i].pinned)
             continue;
         plan.visible[i] = false;
         plan.overflow = true;

@@ -74,6 +74,9 @@ struct RibbonTabEntry {
 struct TabPlanInput {
     float label_width = 0;
     bool contextual = false;
+    // Kept on the strip however narrow it is, as contextual tabs are: the File tab, and the selected
+    // tab, so the strip always shows which one is current.
+    bool pinned = false;
 };
 
 struct TabStripPlan {

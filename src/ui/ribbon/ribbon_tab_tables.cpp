@@ -14,16 +14,16 @@ using S = ItemState;
 // ---- Layout ------------------------------------------------------------------------------------
 
 constexpr MenuEntry kTextDirectionMenu[] = {
-    {"Horizontal", "layout.textDirection", R"({"value":"horizontal"})"},
-    {"Rotate all text 90\xc2\xb0", "layout.textDirection", R"({"value":"down"})"},
-    {"Rotate all text 270\xc2\xb0", "layout.textDirection", R"({"value":"up"})"},
+    {"Horizontal", "layout.textDirection", R"({"value":"horizontal"})", {}, "textDirection.horizontal"},
+    {"Rotate all text 90\xc2\xb0", "layout.textDirection", R"({"value":"down"})", {}, "textDirection.down"},
+    {"Rotate all text 270\xc2\xb0", "layout.textDirection", R"({"value":"up"})", {}, "textDirection.up"},
 };
 constexpr MenuEntry kMarginsMenu[] = {
-    {"Normal", "layout.margins", R"({"preset":"normal"})"},
-    {"Narrow", "layout.margins", R"({"preset":"narrow"})"},
-    {"Moderate", "layout.margins", R"({"preset":"moderate"})"},
-    {"Wide", "layout.margins", R"({"preset":"wide"})"},
-    {"Mirrored", "layout.margins", R"({"preset":"mirrored"})"},
+    {"Normal", "layout.margins", R"({"preset":"normal"})", {}, "margins.normal"},
+    {"Narrow", "layout.margins", R"({"preset":"narrow"})", {}, "margins.narrow"},
+    {"Moderate", "layout.margins", R"({"preset":"moderate"})", {}, "margins.moderate"},
+    {"Wide", "layout.margins", R"({"preset":"wide"})", {}, "margins.wide"},
+    {"Mirrored", "layout.margins", R"({"preset":"mirrored"})", {}, "margins.mirrored"},
     {"Custom Margins\xe2\x80\xa6", "layout.pageSetup"},
 };
 constexpr MenuEntry kOrientationMenu[] = {
@@ -38,11 +38,11 @@ constexpr MenuEntry kSizeMenu[] = {
     {"A5", "layout.size", R"({"name":"A5"})"},
 };
 constexpr MenuEntry kColumnsMenu[] = {
-    {"One", "layout.columns", R"({"count":1})"},
-    {"Two", "layout.columns", R"({"count":2})"},
-    {"Three", "layout.columns", R"({"count":3})"},
-    {"Left", "layout.columns", R"({"count":2,"preset":"left"})"},
-    {"Right", "layout.columns", R"({"count":2,"preset":"right"})"},
+    {"One", "layout.columns", R"({"count":1})", {}, "columns.one"},
+    {"Two", "layout.columns", R"({"count":2})", {}, "columns.two"},
+    {"Three", "layout.columns", R"({"count":3})", {}, "columns.three"},
+    {"Left", "layout.columns", R"({"count":2,"preset":"left"})", {}, "columns.left"},
+    {"Right", "layout.columns", R"({"count":2,"preset":"right"})", {}, "columns.right"},
 };
 constexpr MenuEntry kBreaksMenu[] = {
     {"Page", "layout.break", R"({"kind":"page"})"},
@@ -544,7 +544,8 @@ constexpr MenuEntry kJustifyMenu[] = {
     {"Right", "equation.justify", R"({"jc":"right"})"},
 };
 constexpr CatalogueItem kEquationTools[] = {
-    {K::LargeButton, "equation", "Equation", "", "equation.gallery"},
+    {K::EquationPreview, "equation", "Equation", "", "equation.gallery", "{}", 0, {}, S::None, {}, {},
+     MenuBody::EquationBuiltins, "\xe2\x88\x91_(i=1)^n"},
     {K::SmallButton, "equation", "Unicode", "Type equations in the linear format (UnicodeMath)", "equation.inputFormat",
      R"({"format":"unicode"})", 1},
     {K::SmallButton, "formula", "LaTeX", "Type equations in LaTeX", "equation.inputFormat", R"({"format":"latex"})", 1},
@@ -564,8 +565,39 @@ constexpr CatalogueItem kEquationOptions[] = {
      kJustifyMenu},
     {K::SmallButton, "close", "Close Equation", "Leave the equation (Esc)", "equation.exit", "{}", 2},
 };
+constexpr CatalogueItem kEquationSymbols[] = {
+    {K::SymbolStrip, "symbol", "Symbols", "", "equation.insertSymbol", "{}", 0, {}, S::None, {}, {},
+     MenuBody::EquationSymbols},
+};
+// Each button shows its kind's sample structure; "sin" is followed by U+2061 before its argument.
+constexpr CatalogueItem kEquationStructures[] = {
+    {K::EquationPreview, "equation", "Fraction", "", "equation.insertStructure", R"({"kind":"fraction"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "x/y"},
+    {K::EquationPreview, "equation", "Script", "", "equation.insertStructure", R"({"kind":"script"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "e^x"},
+    {K::EquationPreview, "equation", "Radical", "", "equation.insertStructure", R"({"kind":"radical"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "\xe2\x88\x9a(n&x)"},
+    {K::EquationPreview, "equation", "Integral", "", "equation.insertStructure", R"({"kind":"integral"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "\xe2\x88\xab_(\xe2\x88\x92x)^x"},
+    {K::EquationPreview, "equation", "Large\nOperator", "", "equation.insertStructure",
+     R"({"kind":"largeOperator"})", 0, {}, S::None, {}, {}, MenuBody::EquationStructures, "\xe2\x88\x91_(i=0)^n"},
+    {K::EquationPreview, "equation", "Bracket", "", "equation.insertStructure", R"({"kind":"bracket"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "{()}"},
+    {K::EquationPreview, "equation", "Function", "", "equation.insertStructure", R"({"kind":"function"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "sin\xe2\x81\xa1\xce\xb8"},
+    {K::EquationPreview, "equation", "Accent", "", "equation.insertStructure", R"({"kind":"accent"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "a\xcc\x88"},
+    {K::EquationPreview, "equation", "Limit and\nLog", "", "equation.insertStructure", R"({"kind":"limitLog"})", 0,
+     {}, S::None, {}, {}, MenuBody::EquationStructures, "lim\xe2\x94\xac(n\xe2\x86\x92\xe2\x88\x9e)"},
+    {K::EquationPreview, "equation", "Operator", "", "equation.insertStructure", R"({"kind":"operator"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "\xe2\x89\x9c"},
+    {K::EquationPreview, "equation", "Matrix", "", "equation.insertStructure", R"({"kind":"matrix"})", 0, {},
+     S::None, {}, {}, MenuBody::EquationStructures, "[\xe2\x96\xa0(1&0@0&1)]"},
+};
 constexpr CatalogueGroup kEquation[] = {
     {"Tools", "equation", "", "{}", kEquationTools},
+    {"Symbols", "symbol", "", "{}", kEquationSymbols},
+    {"Structures", "equation", "", "{}", kEquationStructures},
     {"Equation Options", "numbering", "", "{}", kEquationOptions},
 };
 
@@ -693,11 +725,31 @@ constexpr CatalogueItem kObjectArrange[] = {
     {K::SmallButton, "align", "Align", "Align", "arrange.align", "{}", 1},
     {K::SmallDropdown, "group", "Group", "Group", "arrange.group", "{}", 1},
 };
+// The Size groups: a width and a height field for the selected object, in points.
+constexpr CatalogueItem kPictureSize[] = {
+    {K::SizeField, "", "W:", "", "picture.size", "{}", 1, {}, S::None, "picture.width"},
+    {K::SizeField, "", "H:", "", "picture.size", "{}", 1, {}, S::None, "picture.height"},
+};
+constexpr CatalogueItem kShapeSize[] = {
+    {K::SizeField, "", "W:", "", "picture.size", "{}", 1, {}, S::None, "shape.width"},
+    {K::SizeField, "", "H:", "", "picture.size", "{}", 1, {}, S::None, "shape.height"},
+};
+// The chart's fields read height first.
+constexpr CatalogueItem kChartSize[] = {
+    {K::SizeField, "", "H:", "", "picture.size", "{}", 1, {}, S::None, "chart.height"},
+    {K::SizeField, "", "W:", "", "picture.size", "{}", 1, {}, S::None, "chart.width"},
+};
+constexpr CatalogueItem kSmartArtSize[] = {
+    {K::SizeField, "", "W:", "", "picture.size", "{}", 1, {}, S::None, "smartArt.width"},
+    {K::SizeField, "", "H:", "", "picture.size", "{}", 1, {}, S::None, "smartArt.height"},
+};
+
 constexpr CatalogueGroup kPictureFormat[] = {
     {"Adjust", "picture", "", "{}", kAdjust},
     {"Picture Styles", "picture", "", "{}", kPictureStyles},
     {"Accessibility", "altText", "", "{}", kAltText},
     {"Arrange", "position", "", "{}", kObjectArrange},
+    {"Size", "size", "", "{}", kPictureSize},
 };
 
 constexpr CatalogueItem kShapeStyles[] = {
@@ -714,6 +766,7 @@ constexpr CatalogueGroup kShapeFormat[] = {
     {"Accessibility", "altText", "", "{}", kAltText},
     {"Text", "textDirection", "", "{}", kShapeText},
     {"Arrange", "position", "", "{}", kObjectArrange},
+    {"Size", "size", "", "{}", kShapeSize},
 };
 
 // ---- Chart Design and SmartArt Design ----------------------------------------------------------
@@ -734,24 +787,13 @@ constexpr MenuEntry kDataLabelsMenu[] = {
     {"None", "chart.dataLabels", R"({"on":false})", {}, "!chart.dataLabels"},
     {"Show", "chart.dataLabels", R"({"on":true})", {}, "chart.dataLabels"},
 };
-constexpr MenuEntry kChartTypeMenu[] = {
-    {"Column", "chart.type", R"({"type":"column"})", {}, "chart.type.column"},
-    {"Stacked Column", "chart.type", R"({"type":"columnStacked"})", {}, "chart.type.columnStacked"},
-    {"Bar", "chart.type", R"({"type":"bar"})", {}, "chart.type.bar"},
-    {"Stacked Bar", "chart.type", R"({"type":"barStacked"})", {}, "chart.type.barStacked"},
-    {"Line", "chart.type", R"({"type":"line"})", {}, "chart.type.line"},
-    {"Area", "chart.type", R"({"type":"area"})", {}, "chart.type.area"},
-    {"Pie", "chart.type", R"({"type":"pie"})", {}, "chart.type.pie"},
-    {"Doughnut", "chart.type", R"({"type":"doughnut"})", {}, "chart.type.doughnut"},
-    {"Scatter", "chart.type", R"({"type":"scatter"})", {}, "chart.type.scatter"},
-};
 constexpr CatalogueItem kChartLayouts[] = {
     {K::LargeDropdown, "caption", "Chart\nTitle", "Chart Title", "", "{}", 0, kChartTitleMenu},
     {K::LargeDropdown, "labels", "Legend", "Legend", "", "{}", 0, kLegendMenu},
     {K::LargeDropdown, "labels", "Data\nLabels", "Data Labels", "", "{}", 0, kDataLabelsMenu},
 };
 constexpr CatalogueItem kChartType[] = {
-    {K::LargeDropdown, "chart", "Change\nChart Type", "Change Chart Type", "", "{}", 0, kChartTypeMenu},
+    {K::LargeButton, "chart", "Change\nChart Type", "Change Chart Type", "chart.type"},
 };
 constexpr CatalogueItem kChartData[] = {
     {K::LargeButton, "table", "Edit\nData", "Edit Data", "chart.editData"},
@@ -760,6 +802,7 @@ constexpr CatalogueGroup kChartDesign[] = {
     {"Chart Layouts", "chart", "", "{}", kChartLayouts},
     {"Data", "table", "", "{}", kChartData},
     {"Type", "chart", "", "{}", kChartType},
+    {"Size", "size", "", "{}", kChartSize},
 };
 
 constexpr MenuEntry kSmartArtLayoutMenu[] = {
@@ -802,6 +845,7 @@ constexpr CatalogueGroup kSmartArtDesign[] = {
     {"Layouts", "smartArt", "", "{}", kSmartArtLayouts},
     {"SmartArt Styles", "colors", "", "{}", kSmartArtStyles},
     {"Reset", "undo", "", "{}", kSmartArtReset},
+    {"Size", "size", "", "{}", kSmartArtSize},
 };
 
 constexpr CatalogueTab kFurtherTabs[] = {

@@ -13,6 +13,7 @@
 #include "doc/styles/style_sheet.h"
 #include "json/value.h"
 #include "render/pixmap.h"
+#include "ui/ribbon/equation_preview.h"
 #include "ui/shell/window_fit.h"
 
 #include <cstdint>
@@ -121,12 +122,20 @@ private:
     Release m_release;
 };
 
-// What the gallery keeps between frames, made on first use inside the application state.
+// What the galleries keep between frames, made on first use inside the application state. The
+// style pictures and the equation pictures share one budget a frame.
 struct StyleGalleryMemory {
-    explicit StyleGalleryMemory(StyleTextureCache::Release release) : textures(std::move(release)) {}
+    explicit StyleGalleryMemory(StyleTextureCache::Release release, AtlasTextures atlas = {})
+        : textures(std::move(release)), equations(std::move(atlas))
+    {
+    }
 
     PreviewBudget budget;
     StyleTextureCache textures;
+    EquationAtlas equations;
+    std::uint64_t equation_renders = 0;  // equation pictures made so far
+    std::size_t symbol_category = 0;     // the symbol palette's category
+    std::size_t symbol_first_row = 0;    // the first row the Symbols group's strip shows
     std::uint64_t fingerprint_revision = 0;  // 0: none computed yet
     std::uint64_t fingerprint = 0;
     const void* fingerprint_sheet = nullptr;
@@ -134,6 +143,9 @@ struct StyleGalleryMemory {
     std::uint64_t renders = 0;  // pictures made so far
     bool wants_frame = false;   // a tile went without its picture: draw another frame soon
 };
+
+// The state's gallery memory, made with the window's texture functions on first use.
+[[nodiscard]] StyleGalleryMemory& preview_memory(AppState& state);
 
 // The fingerprint of the session's style sheet, computed again only when the revision moved or
 // another sheet stands in its place.

@@ -124,10 +124,42 @@ void centred_label(ImDrawList* dl, Point2 centre, std::uint32_t colour, std::str
                 text.data() + text.size());
 }
 
+// A transparent page of the equation atlas; 0 without a context.
+std::uint32_t create_atlas_page(std::size_t)
+{
+    if (!SDL_GL_GetCurrentContext())
+        return 0;
+    const render::Pixmap clear{std::vector<std::uint8_t>(std::size_t{kAtlasSide} * kAtlasSide * 4, 0), kAtlasSide,
+                               kAtlasSide};
+    return upload_texture(clear);
+}
+
+void write_atlas_picture(std::uint32_t texture, std::uint32_t x, std::uint32_t y, const render::Pixmap& pixmap)
+{
+    if (texture == 0 || !SDL_GL_GetCurrentContext())
+        return;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(pixmap.width),
+                    static_cast<GLsizei>(pixmap.height), GL_RGBA, GL_UNSIGNED_BYTE, pixmap.data.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
+void clear_atlas_page(std::uint32_t texture)
+{
+    const render::Pixmap clear{std::vector<std::uint8_t>(std::size_t{kAtlasSide} * kAtlasSide * 4, 0), kAtlasSide,
+                               kAtlasSide};
+    write_atlas_picture(texture, 0, 0, clear);
+}
+
 StyleGalleryMemory& memory_of(AppState& state)
 {
-    if (!state.style_gallery)
-        state.style_gallery = std::make_shared<StyleGalleryMemory>(release_texture);
+    if (!state.style_gallery) {
+        state.style_gallery = std::make_shared<StyleGalleryMemory>(
+            release_texture, AtlasTextures{create_atlas_page, write_atlas_picture, clear_atlas_page, release_texture});
+    }
     return *state.style_gallery;
 }
 
@@ -199,6 +231,8 @@ std::string_view preview_title()
 }
 
 }
+
+StyleGalleryMemory& preview_memory(AppState& state) { return memory_of(state); }
 
 void draw_style_set_row(AppState& state, ImDrawList* dl, const Rect& item, bool rtl, const StyleGalleryColours& colours,
                         const std::function<void(std::string_view, const json::Value&)>& run)

@@ -251,12 +251,15 @@ void FrameHost::Impl::collect(const SDL_Event& e)
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             pending.push_back(WindowFocusEvent{e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED});
         break;
+    // The window system's coordinates become interface points.
     case SDL_MOUSEMOTION:
-        pending.push_back(PointerMoved{{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}});
+        pending.push_back(PointerMoved{{static_cast<float>(e.motion.x) * points_per_unit,
+                                        static_cast<float>(e.motion.y) * points_per_unit}});
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        pending.push_back(PointerButtonEvent{{static_cast<float>(e.button.x), static_cast<float>(e.button.y)},
+        pending.push_back(PointerButtonEvent{{static_cast<float>(e.button.x) * points_per_unit,
+                                              static_cast<float>(e.button.y) * points_per_unit},
                                              button_of(e.button.button), e.type == SDL_MOUSEBUTTONDOWN,
                                              modifiers_of(static_cast<Uint16>(SDL_GetModState()))});
         break;
@@ -312,7 +315,8 @@ ViewportInfo FrameHost::Impl::viewport() const
         view.outer = Rect{{static_cast<float>(x - left), static_cast<float>(y - top)},
                           {static_cast<float>(x + w + right), static_cast<float>(y + h + bottom)}};
     }
-    view.screen = Point2{static_cast<float>(w), static_cast<float>(h)};
+    // What the interface lays out: the window in interface points.
+    view.screen = Point2{static_cast<float>(w) * points_per_unit, static_cast<float>(h) * points_per_unit};
     SDL_DisplayMode mode;
     const int display = SDL_GetWindowDisplayIndex(window);
     if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0)
@@ -388,7 +392,7 @@ constexpr float kStripDoubleClickSlop = 4;
 SDL_HitTestResult FrameHost::Impl::title_strip_hit_test(SDL_Window*, const SDL_Point* area, void* data)
 {
     auto* self = static_cast<Impl*>(data);
-    const Point2 at{static_cast<float>(area->x), static_cast<float>(area->y)};
+    const Point2 at{static_cast<float>(area->x) * self->points_per_unit, static_cast<float>(area->y) * self->points_per_unit};
     if (!title_strip_moves_window(self->title_hits, at))
         return SDL_HITTEST_NORMAL;
     // A press the window system takes to move the window never reaches the toolkit, so the second

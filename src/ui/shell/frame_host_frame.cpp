@@ -32,6 +32,7 @@
 #include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/shell.h"
+#include "ui/state/interface_settings.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/icon_raster.h"
 #include "ui/theme/theme_style.h"
@@ -232,8 +233,13 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     int w = 0, h = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window, &w, &h);
     SDL_GL_GetDrawableSize(window, &dw, &dh);
-    io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
-    const float ppp = w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
+    // The interface size sets the pixels a point takes; the toolkit then lays the window out in
+    // that many fewer or more points, and the pointer's window coordinates are mapped to them.
+    const float system_ppp = w > 0 && dw > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
+    const float ppp = interface_pixels_per_point(interface_size(app.state.ui), system_ppp);
+    points_per_unit = system_ppp / ppp;
+    const float pw = static_cast<float>(w) * points_per_unit, ph = static_cast<float>(h) * points_per_unit;
+    io.DisplaySize = ImVec2(pw, ph);
     io.DisplayFramebufferScale = ImVec2(ppp, ppp);
     io.DeltaTime = std::max(std::chrono::duration<float>(now - last_frame).count(), 1e-4f);
     last_frame = now;
@@ -304,7 +310,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     // The File tab takes the whole window while it is open.
     const filetab::FileTabFrame file_tab =
         app.splash.finished || app.splash.fade_start
-            ? filetab::draw_file_tab(app.state, static_cast<float>(w), static_cast<float>(h), fed, app.splash.finished,
+            ? filetab::draw_file_tab(app.state, pw, ph, fed, app.splash.finished,
                                      input.now_ms)
             : filetab::FileTabFrame{};
     if (file_tab.busy && !result.requests.repaint_after)
@@ -322,28 +328,28 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         // The title strip takes the top of the window, the ribbon (or the menu bar in the menu
         // layout) the band under it; the canvas has the rest.
         const float strip_height = kTitleStripHeight;
-        const float menu_bar_height = draw_menu_bar(app.state, static_cast<float>(w), strip_height);
+        const float menu_bar_height = draw_menu_bar(app.state, pw, strip_height);
         const float ribbon_height =
-            menu_bar_height > 0 ? menu_bar_height : draw_ribbon(app.state, static_cast<float>(w), strip_height);
+            menu_bar_height > 0 ? menu_bar_height : draw_ribbon(app.state, pw, strip_height);
         const float chrome_bottom = strip_height + ribbon_height;
         const DocumentsPlace documents =
-            draw_documents_bar(app.state, chrome_bottom, static_cast<float>(w),
-                               std::max(chrome_bottom, static_cast<float>(h) - kStatusBarHeight),
+            draw_documents_bar(app.state, chrome_bottom, pw,
+                               std::max(chrome_bottom, ph - kStatusBarHeight),
                                static_cast<std::int64_t>(input.now_ms));
         const float top = chrome_bottom + documents.strip_height;
         // After the ribbon, which starts the frame's widget records afresh.
-        draw_title_strip(app.state, static_cast<float>(w));
+        draw_title_strip(app.state, pw);
         paint_keytip_badges(app.state);
-        draw_status_bar(app.state, static_cast<float>(w), static_cast<float>(h));
+        draw_status_bar(app.state, pw, ph);
         draw_tab_focus(app.state);
         // The documents rail takes its side, the side panes their strips of what is left; the canvas
         // has the rest.
         const float left = documents.rail_at_right ? 0 : documents.rail_width;
-        const float right = static_cast<float>(w) - (documents.rail_at_right ? documents.rail_width : 0);
+        const float right = pw - (documents.rail_at_right ? documents.rail_width : 0);
         const Rect area = draw_side_panes(
-            app.state, Rect{{left, top}, {std::max(left, right), std::max(top, static_cast<float>(h) - kStatusBarHeight)}});
+            app.state, Rect{{left, top}, {std::max(left, right), std::max(top, ph - kStatusBarHeight)}});
         {
-            const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+            const float fw = pw, fh = ph;
             // By ChromeRegion's value: the document, the status bar, the title strip, the ribbon.
             app.state.chrome.region_rects = {area, Rect{{0, std::max(0.0f, fh - kStatusBarHeight)}, {fw, fh}},
                                              Rect{{0, 0}, {fw, strip_height}}, Rect{{0, strip_height}, {fw, chrome_bottom}}};
@@ -380,7 +386,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         paint_composition(app.state);
         follow_caret_for_input_method(app.state);
         if (app.splash.finished) {
-            draw_chrome_overlays(app.state, static_cast<float>(w), static_cast<float>(h));
+            draw_chrome_overlays(app.state, pw, ph);
             draw_close_dialogs(app.state, input.now_ms);
             draw_password_prompt(app.state);
             if (draw_startup_open_errors(app.state))
@@ -402,7 +408,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         }
     }
     SplashFrameInput splash_input;
-    splash_input.content = Rect{{0, 0}, {static_cast<float>(w), static_cast<float>(h)}};
+    splash_input.content = Rect{{0, 0}, {pw, ph}};
     splash_input.pixels_per_point = ppp;
     splash_input.key_pressed = key_pressed;
     splash_input.now = now;
@@ -489,8 +495,10 @@ void FrameHost::Impl::follow_caret_for_input_method(const AppState& state)
     if (text_input_rect == caret)
         return;
     text_input_rect = caret;
-    SDL_Rect rect{static_cast<int>(std::lround(caret.min.x)), static_cast<int>(std::lround(caret.min.y)), 1,
-                  std::max(1, static_cast<int>(std::lround(caret.height())))};
+    // The window system places the input method's box in its own coordinates.
+    const float k = points_per_unit > 0 ? points_per_unit : 1;
+    SDL_Rect rect{static_cast<int>(std::lround(caret.min.x / k)), static_cast<int>(std::lround(caret.min.y / k)), 1,
+                  std::max(1, static_cast<int>(std::lround(caret.height() / k)))};
     SDL_SetTextInputRect(&rect);
 }
 

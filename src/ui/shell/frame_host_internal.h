@@ -128,6 +128,9 @@ struct FrameHost::Impl {
     // The title strip as the last frame drew it, for the window system's hit test, which runs
     // while events are read; and the last press on its empty part, for a double click there.
     TitleStripHits title_hits;
+    // Interface points per unit of the window system's coordinates: 1 until the interface size
+    // makes the points larger or smaller than the display's own.
+    float points_per_unit = 1;
     struct StripPress {
         Uint32 ticks = 0;
         Point2 at;

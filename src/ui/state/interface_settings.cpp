@@ -173,6 +173,13 @@ std::uint16_t automatic_interface_percent(float pixels_per_point)
     return static_cast<std::uint16_t>(std::clamp(percent, 0.0, 65535.0));
 }
 
+float interface_pixels_per_point(std::optional<std::uint16_t> percent, float system_pixels_per_point)
+{
+    if (percent && *percent >= kInterfaceSizeLow && *percent <= kInterfaceSizeHigh)
+        return static_cast<float>(*percent) / 100.0f;
+    return std::isfinite(system_pixels_per_point) && system_pixels_per_point > 0 ? system_pixels_per_point : 1.0f;
+}
+
 std::uint32_t recent_count(const UiState& ui)
 {
     const json::Value* value = ui.kept.get(kRecentCountKey);

@@ -64,6 +64,9 @@ bool set_interface_size(UiState& ui, std::optional<std::uint16_t> percent);
 // The display's pixels per point as a whole percentage, halves away from zero, held to 0..65535;
 // 100 for a value that is not a positive finite number.
 [[nodiscard]] std::uint16_t automatic_interface_percent(float pixels_per_point);
+// The drawable pixels an interface point takes: the chosen size (125 % is 1.25), or the display's
+// own `system_pixels_per_point` for "auto" (1 when that is no positive finite number).
+[[nodiscard]] float interface_pixels_per_point(std::optional<std::uint16_t> percent, float system_pixels_per_point);
 
 // How many recent documents the File tab lists: 0..50, 12 by default; a larger stored number
 // counts as 50.
