@@ -24,4 +24,22 @@ std::string unicode_lower(std::string_view text)
     return out;
 }
 
+std::string search_fold_case(std::string_view text, std::string_view language)
+{
+    if (language != "tr")
+        return unicode_lower(text);
+    std::string turkish;
+    turkish.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == 'I')
+            turkish += "\u0131";
+        else if (text.compare(i, 2, "\u0130") == 0) {
+            turkish += 'i';
+            ++i;
+        } else
+            turkish += text[i];
+    }
+    return unicode_lower(turkish);
+}
+
 }

@@ -9,4 +9,8 @@ namespace calvera::base {
 // language ("I" gives "i" for a Turkish user too). Text ICU cannot map comes back unchanged.
 [[nodiscard]] std::string unicode_lower(std::string_view text);
 
+// For matching what a user typed in the interface language `language`: lower case, with Turkish
+// ("tr") pairing dotted İ with i and plain I with dotless ı.
+[[nodiscard]] std::string search_fold_case(std::string_view text, std::string_view language);
+
 }

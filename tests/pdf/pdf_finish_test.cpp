@@ -21,6 +21,31 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin()
 // inside streams would cut the stream short.
 constexpr std::string_view kContent = "q 0 0 1 rg 10 10 50 50 re f Q % endobj (\n";
 
+// The objects (numbered 1 to the highest, catalogue 10, information 9) written as the 2D library
+// writes a file: in the order given, one classic cross-reference table and the trailer.
+std::string file_of(const std::vector<std::pair<int, std::string>>& objects, std::string_view trailer_extra = "")
+{
+    std::string out = "%PDF-1.5\n%\xb5\xed\xae\xfb\n";
+    int highest = 0;
+    for (const auto& object : objects)
+        highest = std::max(highest, object.first);
+    std::vector<std::size_t> offsets(std::size_t(highest) + 1, 0);
+    for (const auto& [number, body] : objects) {
+        offsets[std::size_t(number)] = out.size();
+        out += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size()) + "\n0000000000 65535 f \n";
+    for (std::size_t n = 1; n < offsets.size(); ++n) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offsets[n]);
+        out += entry;
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size()) + "\n   /Root 10 0 R\n   /Info 9 0 R\n" +
+           std::string(trailer_extra) + ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
 // A file in the shape the 2D library writes: objects out of number order, a length given as an
 // object of its own, one classic cross-reference table and the trailer.
 std::string writer_shaped_pdf(std::string_view trailer_extra = "")
@@ -37,22 +62,7 @@ std::string writer_shaped_pdf(std::string_view trailer_extra = "")
         {9, "<< /Producer (cairo 1.16.0 (https://cairographics.org))\n   /Title (Survey \\(draft\\)) >>"},
         {10, "<< /Type /Catalog\n   /Pages 1 0 R\n   /StructTreeRoot 7 0 R\n>>"},
     };
-    std::string out = "%PDF-1.5\n%\xb5\xed\xae\xfb\n";
-    std::vector<std::size_t> offsets(objects.size() + 1, 0);
-    for (const auto& [number, body] : objects) {
-        offsets[std::size_t(number)] = out.size();
-        out += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size()) + "\n0000000000 65535 f \n";
-    for (std::size_t n = 1; n < offsets.size(); ++n) {
-        char entry[21];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offsets[n]);
-        out += entry;
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size()) + "\n   /Root 10 0 R\n   /Info 9 0 R\n" +
-           std::string(trailer_extra) + ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return out;
+    return file_of(objects, trailer_extra);
 }
 
 PdfFinish finish_of_survey()
@@ -237,22 +247,7 @@ std::string broken_paragraph_pdf()
         {5, "null"},
         {11, "null"},
     };
-    std::string out = "%PDF-1.5\n%\xb5\xed\xae\xfb\n";
-    std::vector<std::size_t> offsets(18, 0);
-    for (const auto& [number, body] : objects) {
-        offsets[std::size_t(number)] = out.size();
-        out += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size()) + "\n0000000000 65535 f \n";
-    for (std::size_t n = 1; n < offsets.size(); ++n) {
-        char entry[21];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offsets[n]);
-        out += entry;
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size()) + "\n   /Root 10 0 R\n   /Info 9 0 R\n>>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return out;
+    return file_of(objects);
 }
 
 // A paragraph broken over a page is one element in the finished file, whichever pass finishes it:

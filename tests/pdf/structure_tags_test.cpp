@@ -59,6 +59,26 @@ std::string tree_of(const std::string& name, bool& tagged)
     return pdf::tools::run_tool({"pdfinfo", "-struct", path}).out;
 }
 
+// The tagged export of a laid-out document by `writers` writers, as a file of its own for the tools
+// to read; empty when the export fails.
+std::string tagged_export(const doc::Document& document, const layout::DocLayout& laid_out, std::uint8_t writers,
+                          const std::string& name)
+{
+    pdf::PdfOptions options;
+    options.tagged = true;
+    options.writers = writers;
+    auto out = pdf::write_pdf(document, laid_out, options);
+    EXPECT_TRUE(out);
+    if (!out)
+        return {};
+    const auto path = (stdfs::path(testing::TempDir()) /
+                       ("structure_tags_" + name + "_" + std::to_string(writers) + "_" + std::to_string(::getpid()) + ".pdf"))
+                          .string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
+    return path;
+}
+
 TEST(StructureTags, CellsInRowsInTables)
 {
     bool tagged = false;
@@ -113,16 +133,8 @@ TEST(StructureTags, AParagraphOverSeveralPagesIsOneElement)
     ASSERT_GE(laid_out.pages.size(), 3U);
     for (const std::uint8_t writers : {std::uint8_t(1), std::uint8_t(3)}) {
         SCOPED_TRACE(int(writers));
-        pdf::PdfOptions options;
-        options.tagged = true;
-        options.writers = writers;
-        auto out = pdf::write_pdf(document, laid_out, options);
-        ASSERT_TRUE(out);
-        const auto path = (stdfs::path(testing::TempDir()) /
-                           ("structure_tags_broken_" + std::to_string(writers) + "_" + std::to_string(::getpid()) + ".pdf"))
-                              .string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
+        const std::string path = tagged_export(document, laid_out, writers, "broken");
+        ASSERT_FALSE(path.empty());
         EXPECT_EQ(pdf::tools::run_tool({"qpdf", "--check", path}).status, 0);
         EXPECT_EQ(pdf::tools::run_tool({"pdfinfo", "-struct", path}).out, "P (block)\nP (block)\nP (block)\n");
         const std::string text = pdf::tools::run_tool({"pdfinfo", "-struct-text", path}).out;
@@ -154,16 +166,8 @@ TEST(StructureTags, ATableAndAListOverSeveralPagesAreOneElementEach)
     ASSERT_GE(laid_out.pages.size(), 4U);
     for (const std::uint8_t writers : {std::uint8_t(1), std::uint8_t(3)}) {
         SCOPED_TRACE(int(writers));
-        pdf::PdfOptions options;
-        options.tagged = true;
-        options.writers = writers;
-        auto out = pdf::write_pdf(document, laid_out, options);
-        ASSERT_TRUE(out);
-        const auto path = (stdfs::path(testing::TempDir()) /
-                           ("structure_tags_table_" + std::to_string(writers) + "_" + std::to_string(::getpid()) + ".pdf"))
-                              .string();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
+        const std::string path = tagged_export(document, laid_out, writers, "table");
+        ASSERT_FALSE(path.empty());
         EXPECT_EQ(pdf::tools::run_tool({"qpdf", "--check", path}).status, 0);
         const std::string tree = pdf::tools::run_tool({"pdfinfo", "-struct", path}).out;
         std::string top;

@@ -58,25 +58,6 @@ constexpr std::array<std::string_view, 3> kSuggested = {"review.spelling", "revi
 constexpr std::string_view kZeroWidthSpace = "\u200B";
 constexpr float kQueryWidth = 380, kRowHeight = 24, kFontSize = 13, kHeadingSize = 12.5f;
 
-std::string lower_for(std::string_view text, std::string_view language)
-{
-    if (language != "tr")
-        return base::unicode_lower(text);
-    // Turkish pairs dotted İ with i and plain I with dotless ı.
-    std::string turkish;
-    turkish.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == 'I')
-            turkish += "\u0131";
-        else if (text.compare(i, 2, "\u0130") == 0) {
-            turkish += 'i';
-            ++i;
-        } else
-            turkish += text[i];
-    }
-    return base::unicode_lower(turkish);
-}
-
 std::vector<std::string> query_words(std::string_view query, std::string_view language)
 {
     std::vector<std::string> words;
@@ -89,7 +70,7 @@ std::vector<std::string> query_words(std::string_view query, std::string_view la
         while (end < query.size() && !blank(query[end]))
             ++end;
         if (end > at)
-            words.push_back(lower_for(query.substr(at, end - at), language));
+            words.push_back(base::search_fold_case(query.substr(at, end - at), language));
         at = end;
     }
     return words;
@@ -186,7 +167,7 @@ std::string command_search_text(const engine::CommandSpec& spec, std::string_vie
     const std::string_view shown = translate_to_string(spec.label);
     if (shown != spec.label)
         text.append(" ").append(shown);
-    return lower_for(text, language);
+    return base::search_fold_case(text, language);
 }
 
 std::vector<const engine::CommandSpec*> command_search_results(std::span<const engine::CommandSpec> specs,

@@ -374,25 +374,6 @@ std::string_view component_column_title(std::size_t column)
     return column < kTitles.size() ? kTitles[column] : std::string_view();
 }
 
-std::string search_fold_case(std::string_view text, std::string_view language)
-{
-    if (language != "tr")
-        return base::unicode_lower(text);
-    // Turkish pairs dotted İ with i and plain I with dotless ı.
-    std::string turkish;
-    turkish.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == 'I')
-            turkish += "\u0131";
-        else if (text.compare(i, 2, "\u0130") == 0) {
-            turkish += 'i';
-            ++i;
-        } else
-            turkish += text[i];
-    }
-    return base::unicode_lower(turkish);
-}
-
 std::string to_arabic_indic_digits(std::string_view text)
 {
     std::string out;
@@ -582,8 +563,8 @@ int compare_components(const Component& a, const Component& b, std::size_t colum
         c = three_way(a.release_date, b.release_date);
     } else {
         const std::string_view language = ui_language().code;
-        c = three_way(search_fold_case(component_cell_text(a, column), language),
-                      search_fold_case(component_cell_text(b, column), language));
+        c = three_way(base::search_fold_case(component_cell_text(a, column), language),
+                      base::search_fold_case(component_cell_text(b, column), language));
     }
     return c != 0 ? c : three_way(a.name, b.name);
 }
@@ -592,7 +573,7 @@ std::vector<const Component*> component_rows(const ComponentCatalog& catalog, co
                                              bool filter)
 {
     const std::string_view language = ui_language().code;
-    const std::string query = search_fold_case(base::trim_whitespace(view.query), language);
+    const std::string query = base::search_fold_case(base::trim_whitespace(view.query), language);
     const std::vector<Component>& source =
         catalog.display_components.empty() ? catalog.components : catalog.display_components;
     std::vector<const Component*> rows;
@@ -602,7 +583,7 @@ std::vector<const Component*> component_rows(const ComponentCatalog& catalog, co
         if (filter && !query.empty()) {
             bool found = false;
             for (std::size_t column = 0; column < kComponentColumns && !found; ++column)
-                found = search_fold_case(component_cell_text(row, column), language).find(query) != std::string::npos;
+                found = base::search_fold_case(component_cell_text(row, column), language).find(query) != std::string::npos;
             if (!found)
                 continue;
         }

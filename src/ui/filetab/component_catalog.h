@@ -115,8 +115,6 @@ struct ComponentsViewState {
 // lists it, else the key alone.
 [[nodiscard]] std::vector<std::string> licence_window_files(const ComponentCatalog& catalog, std::string_view key);
 
-// Folds for matching: lower case, with Turkish dotted and dotless i in "tr".
-[[nodiscard]] std::string search_fold_case(std::string_view text, std::string_view language);
 // 0-9 as Arabic-Indic digits.
 [[nodiscard]] std::string to_arabic_indic_digits(std::string_view text);
 

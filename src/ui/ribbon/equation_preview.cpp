@@ -21,25 +21,6 @@ namespace calvera::ui {
 
 namespace {
 
-// Tall enough for any one equation; only the box around its middle is rasterised.
-constexpr float kPreviewPageHeight = 2000;
-constexpr std::uint32_t kMaxPreviewSide = 16000;
-
-std::string shortest(float value)
-{
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
-std::uint32_t pixel_side(float points, float density)
-{
-    const double pixels = std::ceil(static_cast<double>(points) * density);
-    if (!(pixels >= 1))
-        return 1;
-    return pixels > kMaxPreviewSide ? kMaxPreviewSide : static_cast<std::uint32_t>(pixels);
-}
-
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b)
 {
     return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
@@ -62,13 +43,13 @@ std::string equation_preview_key(std::string_view id, float size, float width, f
     std::string key = "math:";
     key += id;
     key += ':';
-    key += shortest(size);
+    key += preview_key_number(size);
     key += ':';
-    key += shortest(width);
+    key += preview_key_number(width);
     key += 'x';
-    key += shortest(height);
+    key += preview_key_number(height);
     key += ':';
-    key += shortest(pixels_per_point);
+    key += preview_key_number(pixels_per_point);
     return key;
 }
 
@@ -125,7 +106,7 @@ std::optional<render::Pixmap> render_equation_coverage(const doc::MList& nodes, 
     options.draw.equation_placeholders = true;
     options.threads = 1;
     render::Pixmap pixmap =
-        render::render_page(preview, page, pixel_side(width, density), pixel_side(height, density), transform, options);
+        render::render_page(preview, page, preview_pixel_side(width, density), preview_pixel_side(height, density), transform, options);
     if (pixmap.data.size() != std::size_t{pixmap.width} * pixmap.height * 4)
         return std::nullopt;
     unpremultiply_pixels(pixmap);

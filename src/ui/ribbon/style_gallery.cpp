@@ -25,25 +25,23 @@ namespace {
 constexpr float kTileRenderWidth = 220;
 constexpr float kTileRenderHeight = 30;
 constexpr float kTileRenderMargin = 1;
-// The preview page is tall enough for any one paragraph; only its top is rasterised.
-constexpr float kPreviewPageHeight = 2000;
 constexpr std::uint32_t kMaxPreviewSide = 16000;
 
-std::string shortest(float value)
+}
+
+std::string preview_key_number(float value)
 {
     char buffer[32];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-std::uint32_t pixel_side(float points, float density)
+std::uint32_t preview_pixel_side(float points, float density)
 {
     const double pixels = std::ceil(static_cast<double>(points) * density);
     if (!(pixels >= 1))
         return 1;
     return pixels > kMaxPreviewSide ? kMaxPreviewSide : static_cast<std::uint32_t>(pixels);
-}
-
 }
 
 std::vector<StyleGalleryEntry> quick_style_entries(const doc::StyleSheet& sheet)
@@ -85,7 +83,7 @@ std::string quick_style_key(std::string_view id, std::uint64_t fingerprint, floa
     key += ':';
     key += std::to_string(fingerprint);
     key += ':';
-    key += shortest(pixels_per_point);
+    key += preview_key_number(pixels_per_point);
     key += ':';
     key += language;
     key += dark_page ? ":true" : ":false";
@@ -131,8 +129,8 @@ std::optional<render::Pixmap> render_doc_preview(const doc::Document& templ, doc
     if (laid_out.pages.empty())
         return std::nullopt;
     const float density = std::isfinite(pixels_per_point) && pixels_per_point > 0 ? pixels_per_point : 1.0f;
-    const std::uint32_t w = pixel_side(width + 2 * margin, density);
-    const std::uint32_t h = pixel_side(height + margin, density);
+    const std::uint32_t w = preview_pixel_side(width + 2 * margin, density);
+    const std::uint32_t h = preview_pixel_side(height + margin, density);
     const render::PageTransform transform{density, 0, 0, density, 0, 0};
     render::RenderOptions options;
     options.dark_page = dark_page;
@@ -208,7 +206,7 @@ std::string style_set_key(std::string_view name, float pixels_per_point, std::st
     std::string key = "set:";
     key += name;
     key += ':';
-    key += shortest(pixels_per_point);
+    key += preview_key_number(pixels_per_point);
     key += ':';
     key += language;
     return key;

@@ -31,6 +31,14 @@ namespace calvera::ui {
 
 struct AppState;
 
+// A preview page is tall enough for any one paragraph or equation; only part of it is rasterised.
+inline constexpr float kPreviewPageHeight = 2000;
+
+// The pixels `points` take at `density` pixels a point in a preview: at least 1, at most 16000.
+[[nodiscard]] std::uint32_t preview_pixel_side(float points, float density);
+// A number's shortest text, for the previews' cache keys.
+[[nodiscard]] std::string preview_key_number(float value);
+
 // ---- Entries -------------------------------------------------------------------------------------
 
 struct StyleGalleryEntry {
