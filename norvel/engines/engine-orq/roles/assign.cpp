@@ -530,8 +530,12 @@ private:
         m_out.verdicts[i] = ChunkVerdict::certain(Role::Mubtada, std::nullopt, Basis{Basis::Kind::Position, {}});
         // A nominal right after the subject whose definiteness its marks settle: the predicate when
         // indefinite, an adjective or the predicate when definite.
-        if (!g.predicate_taken && plain_nominal(g.end) && definiteness(m_tokens, g.end) != 2) {
-            const FrameRecord subject = frame(i, i, g.end, FrameKind::NominalPhrase);
+        const FrameRecord subject = frame(i, i, g.end, FrameKind::NominalPhrase);
+        std::size_t last_term = i;
+        for (const FrameSlot& s : subject.slots)
+            if (s.verdict.role == Role::MudafIlayh)
+                last_term = s.token;
+        if (!g.predicate_taken && plain_nominal(g.end) && definiteness(m_tokens, last_term) == 1 && definiteness(m_tokens, g.end) != 2) {
             const std::size_t k = g.end;
             const std::size_t end = group(k, false).end;
             const FrameRecord next = frame(k, k, end, FrameKind::NominalPhrase);
