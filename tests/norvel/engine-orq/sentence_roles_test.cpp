@@ -127,6 +127,32 @@ TEST(SentenceRoles, NominalSentences)
     });
 }
 
+// Subject and predicate read off the phrases the sentence opens with: a demonstrative and the
+// noun after it, a predicate fronted before an indefinite subject, a construct as subject.
+TEST(SentenceRoles, NominalClauses)
+{
+    check({
+        {"الْوَلَدُ صَغِيرٌ", {"Mubtada.nom", "Khabar.nom"}},
+        {"الْبِنْتُ جَمِيلَةٌ", {"Mubtada.nom", "Khabar.nom"}},
+        {"الْمَسْجِدُ قَرِيبٌ", {"Mubtada.nom", "Khabar.nom"}},
+        {"بَابُ الْمَدْرَسَةِ كَبِيرٌ", {"Mubtada.nom", "MudafIlayh.gen", "Khabar.nom"}},
+        {"هَذِهِ مَدْرَسَةٌ", {"Mubtada.nom", "Khabar.nom"}},
+        {"هَذَا الْكِتَابُ جَدِيدٌ", {"Mubtada.nom", "Other", "Khabar.nom"}},
+        {"هَذَا الْكِتَابُ مُفِيدٌ", {"Mubtada.nom", "Other", "Khabar.nom"}},
+        {"هَذِهِ الْمَدِينَةُ كَبِيرَةٌ", {"Mubtada.nom", "Other", "Khabar.nom"}},
+        {"هَذَا الطَّالِبُ مُجْتَهِدٌ", {"Mubtada.nom", "Other", "Khabar.nom"}},
+        {"ذَلِكَ الرَّجُلُ مُعَلِّمٌ", {"Mubtada.nom", "Other", "Khabar.nom"}},
+        {"هَذِهِ الْمَدِينَةُ الْكَبِيرَةُ جَمِيلَةٌ", {"Mubtada.nom", "Other", "Naat", "Khabar.nom"}},
+        {"هَذَا الْكِتَابُ فِي الْبَيْتِ", {"A10", "A10", "Other", "Majrur.gen"}},
+        {"هَذَا الْكِتَابُ", {"A10", "A10"}},
+        {"هَذَا كِتَابُ الطَّالِبِ", {"A10", "A10", "MudafIlayh.gen"}},
+        {"فِي الدَّارِ رَجُلٌ", {"Other", "Majrur.gen", "Mubtada.nom"}},
+        {"فِي الْفَصْلِ طَالِبٌ", {"Other", "Majrur.gen", "Mubtada.nom"}},
+        {"فِي الدَّارِ الرَّجُلُ", {"Other", "Majrur.gen", "A7"}},
+        {"فِي الْبَيْتِ زَيْدٌ", {"Other", "Majrur.gen", "A7"}},
+    });
+}
+
 TEST(SentenceRoles, Idafa)
 {
     check({
@@ -204,7 +230,6 @@ TEST(SentenceRoles, AbstainsWhereTheMarksProveNothing)
         {"أَرْسَلَتْ فَاطِمَةُ رِسَالَةً", {"Other", "Fail.nom", "A20"}},
         {"كتبت فاطمة الدرس", {"Other", "A16", "A16"}},
         {"الطَّالِبُ الْمُجْتَهِدُ نَاجِحٌ", {"Mubtada.nom", "A7", "A8"}},
-        {"هَذَا الْكِتَابُ جَدِيدٌ", {"Mubtada.nom", "A10", "A8"}},
         {"طَالِبٌ مُجْتَهِدٌ", {"A13", "A7"}},
         {"كَانَ الْجَوُّ", {"Other", "A8"}},
         {"كَتَبَ الطَّالِبُ وَالْمُعَلِّمُ الدَّرْسَ", {"Other", "Fail.nom", "A11", "A11"}},

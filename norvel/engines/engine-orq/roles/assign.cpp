@@ -1,5 +1,7 @@
 #include "engines/engine-orq/roles/assign.h"
 
+#include "engines/engine-orq/roles/nominal.h"
+#include "engines/engine-orq/roles/predicates.h"
 #include "engines/engine-orq/text/token.h"
 
 #include <algorithm>
@@ -203,13 +205,13 @@ public:
                     // A fronted predicate: the indefinite nominal after it is the delayed mubtada.
                     if (start == 0 && plain_nominal(i) && !m_stopped) {
                         const std::size_t head = i;
+                        const FrameRecord pp = frame(start + 1, start, head, FrameKind::PrepPhrase);
                         const Group g = group(head, false);
-                        if (g.def == Def::Indefinite)
-                            m_out.verdicts[head] = ChunkVerdict::certain(Role::Mubtada, std::nullopt, Basis{Basis::Kind::Position, {}});
-                        else
-                            m_out.verdicts[head] = ChunkVerdict::abstention(AbstainCode::A13);
+                        const FrameRecord subject = frame(head, head, g.end, FrameKind::NominalPhrase);
+                        ClauseRecord record{std::nullopt, start, g.end, 5};
+                        nominal_clause_roles(record, m_tokens, pp, std::span(&subject, 1), m_out.verdicts, start, g.end);
                         i = g.end;
-                        clause(std::nullopt, start, i, 1);
+                        m_out.clauses.push_back(record);
                     }
                     continue;
                 }
@@ -465,28 +467,83 @@ private:
         return kg.end;
     }
 
+    // The frame of the phrase [start, end) headed by `head`, with the verdicts its words were given.
+    FrameRecord frame(std::size_t start, std::size_t head, std::size_t end, FrameKind kind) const
+    {
+        FrameRecord f;
+        f.start = start;
+        f.head = head;
+        f.end = end;
+        f.kind = kind;
+        for (std::size_t x = std::min(start, head) + 1; x < end && x < m_out.verdicts.size(); ++x)
+            if (x != start)
+                f.slots.push_back(FrameSlot{x, m_out.verdicts[x]});
+        return f;
+    }
+
+    // A demonstrative alone before a nominal: هَذَا كِتَابٌ, هَذَا الْكِتَابُ جَدِيدٌ, or an apposition
+    // that nothing after it settles.
+    std::size_t demonstrative_clause(std::size_t i)
+    {
+        const std::size_t n = m_tok.size();
+        const FrameRecord head = frame(i, i, i + 1, FrameKind::NominalPhrase);
+        std::vector<FrameRecord> after;
+        std::size_t k = i + 1;
+        while (after.size() < 3 && plain_nominal(k)) {
+            const std::size_t end = group(k, false).end;
+            after.push_back(frame(k, k, end, FrameKind::NominalPhrase));
+            k = end;
+        }
+        // Whatever else follows is one frame more: the demonstrative's noun then has no single predicate.
+        std::size_t counted = after.size();
+        if (after.size() < 3 && k < n)
+            ++counted;
+        std::vector<FrameRecord> view = after;
+        while (view.size() < counted)
+            view.push_back(FrameRecord{{}, k, k, k + 1, true, FrameKind::ParticleToken});
+        ClauseRecord record{std::nullopt, i, k, 5};
+        nominal_clause_roles(record, m_tokens, head, view, m_out.verdicts, i, n);
+        std::size_t end = after.front().end;
+        if (record.clause_kind == 1 && after.size() >= 2 && m_out.verdicts[after[1].start].role == Role::Khabar) {
+            end = after[1].end;
+        } else if (after.size() >= 2) {
+            // A second nominal after an unsettled apposition: two predicate candidates.
+            m_out.verdicts[after[1].start] = ChunkVerdict::abstention(AbstainCode::A8);
+            end = after[1].end;
+        }
+        record.end = end;
+        m_out.clauses.push_back(record);
+        return end;
+    }
+
     std::size_t nominal_clause(std::size_t i)
     {
         const Tok& t = m_tok[i];
         Group g = group(i, true);
-        if (t.demonstrative && plain_nominal(g.end) && m_tok[g.end].has_article) {
-            m_out.verdicts[i] = ChunkVerdict::certain(Role::Mubtada, std::nullopt, Basis{Basis::Kind::Position, {}});
-            m_out.verdicts[g.end] = ChunkVerdict::abstention(AbstainCode::A10);
-            Group rest = group(g.end, false);
-            std::size_t k = rest.end;
-            if (plain_nominal(k)) {
-                m_out.verdicts[k] = ChunkVerdict::abstention(AbstainCode::A8);
-                k = group(k, false).end;
-            }
-            clause(std::nullopt, i, k, 1);
-            return k;
-        }
+        if (t.demonstrative && g.end == i + 1 && plain_nominal(g.end))
+            return demonstrative_clause(i);
         if (g.def != Def::Definite) {
             m_out.verdicts[i] = ChunkVerdict::abstention(AbstainCode::A13);
             clause(std::nullopt, i, g.end, 4);
             return g.end;
         }
         m_out.verdicts[i] = ChunkVerdict::certain(Role::Mubtada, std::nullopt, Basis{Basis::Kind::Position, {}});
+        // A nominal right after the subject whose definiteness its marks settle: the predicate when
+        // indefinite, an adjective or the predicate when definite.
+        const FrameRecord subject = frame(i, i, g.end, FrameKind::NominalPhrase);
+        std::size_t last_term = i;
+        for (const FrameSlot& s : subject.slots)
+            if (s.verdict.role == Role::MudafIlayh)
+                last_term = s.token;
+        if (!g.predicate_taken && plain_nominal(g.end) && definiteness(m_tokens, last_term) == 1 && definiteness(m_tokens, g.end) != 2) {
+            const std::size_t k = g.end;
+            const std::size_t end = group(k, false).end;
+            const FrameRecord next = frame(k, k, end, FrameKind::NominalPhrase);
+            ClauseRecord record{std::nullopt, i, end, 5};
+            nominal_clause_roles(record, m_tokens, subject, std::span(&next, 1), m_out.verdicts, i, end);
+            m_out.clauses.push_back(record);
+            return end;
+        }
         const std::size_t end = predicate(i, g, std::nullopt, Role::Khabar, GovernorKind::Jarr, nullptr);
         clause(std::nullopt, i, end, 1);
         return end;
