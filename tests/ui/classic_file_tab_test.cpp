@@ -125,7 +125,7 @@ TEST(ClassicFileTab, EscapeStaysWithRecentWork)
         set_file_tab_page(state, page);
         EXPECT_TRUE(classic_escape_goes_back(state)) << page;
     }
-    // Recent work takes Escape for its own selection.
+    // Recent work stays open on Escape, as in the full-window layout.
     set_file_tab_page(state, "recover");
     EXPECT_FALSE(classic_escape_goes_back(state));
 }

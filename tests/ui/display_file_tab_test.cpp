@@ -1394,10 +1394,17 @@ TEST_F(FileTabDesktop, TheClassicLayoutShowsItsColumnGreetingAndShare)
     show_page("about");
     page = until_drawn("\xD9\x85\xD8\xB2\xD9\x8A\xD8\xAF \xD9\x85\xD9\x86 \xD8\xA7\xD9\x84\xD9\x82\xD9\x88\xD8\xA7\xD9\x84\xD8\xA8 \xE2\x86\x90");
     EXPECT_NEAR(widget(page, "filetab.classic.home")->x, 0, 0.5f);
+    // The starting points run from the right.
+    EXPECT_GT(widget(page, "filetab.classic.card.blank")->x, widget(page, "filetab.classic.card.resume")->x);
+    EXPECT_TRUE(has_text(page, "\xD8\xB1\xD8\xB3\xD8\xA7\xD9\x84\xD8\xA9")) << "the letter as a template, not as a paper size";
     std::this_thread::sleep_for(milliseconds(150));
     keep_screenshot("classic-greeting-ar");
     show_page("home");
-    until_widget("filetab.new.blank");
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto blank = widget(r, "filetab.new.blank"), report = widget(r, "filetab.new.report");
+        return blank && report && blank->x > report->x;
+    });
+    EXPECT_GT(widget(page, "filetab.new.blank")->x, widget(page, "filetab.new.report")->x);
     std::this_thread::sleep_for(milliseconds(150));
     keep_screenshot("classic-home-ar");
     run("ui.language", json::Value::object({{"value", "en"}}));

@@ -127,7 +127,8 @@ void greeting_page(PageArea& area)
     std::optional<std::string_view> chosen;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kCardGap, 0));
     // Right to left the first card stands at the right.
-    const float row_width = static_cast<float>(kStartingPoints.size()) * 150 + kCardGap * 3;
+    const float row_width = static_cast<float>(kStartingPoints.size()) * kTemplateCardWidth +
+                            kCardGap * static_cast<float>(kStartingPoints.size() - 1);
     const float start_x = ImGui::GetCursorPosX();
     for (std::size_t i = 0; i < kStartingPoints.size(); ++i) {
         const std::size_t at = area.rtl ? kStartingPoints.size() - 1 - i : i;

@@ -67,8 +67,8 @@ enum class ClassicBack { Click, Escape };
 // document (and stays in the File tab, the error shown, when that fails); Escape elsewhere only
 // closes the File tab.
 void classic_back(AppState& state, ClassicBack how);
-// Whether Escape in this frame goes Back: not while a file dialog is asked for, nor on Recent
-// work, whose list takes Escape for its selection.
+// Whether Escape in this frame goes Back: not while a file dialog is asked for, whose answer
+// would come to a closed File tab, nor on Recent work, which stays open on Escape in both layouts.
 [[nodiscard]] bool classic_escape_goes_back(const AppState& state);
 
 // Draws the classic File tab into `area` for one frame; true while a worker the page waits for is

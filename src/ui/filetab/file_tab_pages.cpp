@@ -284,13 +284,19 @@ void new_page(PageArea& area)
 {
     page_heading(area, "New");
     std::optional<std::string_view> chosen;
-    for (std::size_t i = 0; i < std::size(kTemplates); ++i) {
+    constexpr float kGap = 16;
+    const std::size_t count = std::size(kTemplates);
+    // Right to left the first card stands at the right.
+    const float row_width = static_cast<float>(count) * kTemplateCardWidth + kGap * static_cast<float>(count - 1);
+    if (area.rtl)
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, area.width - row_width));
+    for (std::size_t i = 0; i < count; ++i) {
+        const Template& t = kTemplates[area.rtl ? count - 1 - i : i];
         if (i)
-            ImGui::SameLine(0, 16);
-        const std::string_view caption =
-            tr_context(interface_catalogue(), "template", kTemplates[i].caption).value_or(kTemplates[i].caption);
-        if (template_card(area, "filetab.new." + std::string(kTemplates[i].name), kTemplates[i].name, caption))
-            chosen = kTemplates[i].name;
+            ImGui::SameLine(0, kGap);
+        const std::string_view caption = tr_context(interface_catalogue(), "template", t.caption).value_or(t.caption);
+        if (template_card(area, "filetab.new." + std::string(t.name), t.name, caption))
+            chosen = t.name;
     }
     template_gallery(area);
     if (chosen) {
@@ -659,9 +665,8 @@ void previous_versions_section(PageArea& area)
 
 bool template_card(PageArea& area, const std::string& id, std::string_view template_name, std::string_view caption)
 {
-    constexpr float kCardWidth = 150, kCardHeight = 190;
     ImGui::BeginGroup();
-    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(kCardWidth, kCardHeight));
+    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(kTemplateCardWidth, kTemplateCardHeight));
     const bool hovered = ImGui::IsItemHovered();
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     ImDrawList* dl = ImGui::GetWindowDrawList();

@@ -22,8 +22,9 @@ std::optional<bool> shared_page(PageArea& area, std::string_view page);
 void recent_documents_section(PageArea& area);
 // "Restore a previous version" and "Recover a lost file", both leading to the History page.
 void previous_versions_section(PageArea& area);
-// A 150 x 190 px card with a sketch of the page `template_name` starts and its caption; true when
-// clicked.
+// A card with a sketch of the page `template_name` starts and its caption; true when clicked.
+inline constexpr float kTemplateCardWidth = 150;
+inline constexpr float kTemplateCardHeight = 190;
 bool template_card(PageArea& area, const std::string& id, std::string_view template_name, std::string_view caption);
 // The Print page, drawn without a scroll area so the preview fills the body.
 bool print_page(PageArea& area);
