@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -1313,6 +1314,108 @@ TEST_F(FileTabDesktop, EveryPageIsKeptAsAScreenshot)
     request("ui.key", json::Value::object({{"key", "Escape"}}));
     poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
     EXPECT_FALSE(file_tab_open());
+}
+
+
+TEST_F(FileTabDesktop, TheClassicLayoutShowsItsColumnGreetingAndShare)
+{
+    run("ui.layout", json::Value::object({{"value", "classic"}}));
+    // Over the start document a page that needs a document goes back to Home.
+    show_page("print");
+    json::Value page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.classic.exit").has_value();
+    });
+    EXPECT_EQ(*file_tab().get("page"), json::Value("home"));
+    EXPECT_FALSE(widget(page, "filetab.nav.home")) << "the full-window column is drawn too";
+    const auto home = widget(page, "filetab.classic.home");
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(home->checked);
+    EXPECT_NEAR(home->x, 0, 0.5f);
+    EXPECT_NEAR(home->w, 200, 0.5f);
+    EXPECT_NEAR(home->h, 38, 0.5f);
+    // Thirteen rows one under the other, the document pages dimmed.
+    float y = home->y;
+    for (std::string_view id : {"home", "new", "open", "info", "recover", "save", "saveAs", "saveTemplate", "print",
+                                "export", "close", "options", "exit"}) {
+        SCOPED_TRACE(std::string(id));
+        const auto row = widget(page, "filetab.classic." + std::string(id));
+        ASSERT_TRUE(row);
+        EXPECT_NEAR(row->y, y, 0.5f);
+        y += 38;
+        const bool usable = id == "home" || id == "new" || id == "open" || id == "recover" || id == "options" || id == "exit";
+        EXPECT_EQ(row->enabled, usable);
+    }
+    // Home shows the templates, as New does.
+    until_drawn("Choose a template or start with a blank document.");
+    keep_screenshot("classic-home");
+    click(*widget(page, "filetab.classic.print"));
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(*file_tab().get("page"), json::Value("home"));
+
+    // With a document open, an id without a page of its own shows the greeting page, with the
+    // greeting of the UTC hour.
+    run("file.new", json::Value::object({{"template", "blank"}}));
+    show_page("about");
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    const std::string greeting = utc.tm_hour < 12 ? "Good morning" : utc.tm_hour < 18 ? "Good afternoon" : "Good evening";
+    page = until_drawn("More templates \xE2\x86\x92");
+    EXPECT_TRUE(has_text(page, greeting) || utc.tm_min == 59) << greeting;
+    EXPECT_TRUE(has_text(page, "Studio handbook (sample)"));
+    EXPECT_EQ(*file_tab().get("page"), json::Value("about"));
+    std::this_thread::sleep_for(milliseconds(150));
+    keep_screenshot("classic-greeting");
+    ASSERT_TRUE(click_widget("filetab.classic.moreTemplates"));
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return *t.get("page") == json::Value("new"); });
+
+    // A starting point makes its document and leaves the File tab.
+    show_page("about");
+    const std::size_t before = open_documents();
+    ASSERT_TRUE(click_widget("filetab.classic.card.letter"));
+    poll_until([&] { return json::Value(static_cast<std::uint64_t>(open_documents())); },
+               [&](const json::Value& n) { return n.as_u64() == before + 1; });
+    EXPECT_FALSE(file_tab_open());
+    EXPECT_NE(run("document.text").get("text")->str(), "");
+
+    // With a document open every entry works; Share leads to Export.
+    show_page("share");
+    page = until_drawn("Online sharing is not available. Export a copy to share it yourself.");
+    EXPECT_TRUE(widget(page, "filetab.classic.print")->enabled);
+    EXPECT_FALSE(widget(page, "filetab.classic.home")->checked);
+    keep_screenshot("classic-share");
+    ASSERT_TRUE(click_widget("filetab.classic.share.export"));
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return *t.get("page") == json::Value("export"); });
+    ASSERT_TRUE(click_widget("filetab.classic.info"));
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return *t.get("page") == json::Value("info"); });
+
+    // The column stays at the left in the Arabic interface.
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    show_page("about");
+    page = until_drawn("\xD9\x85\xD8\xB2\xD9\x8A\xD8\xAF \xD9\x85\xD9\x86 \xD8\xA7\xD9\x84\xD9\x82\xD9\x88\xD8\xA7\xD9\x84\xD8\xA8 \xE2\x86\x90");
+    EXPECT_NEAR(widget(page, "filetab.classic.home")->x, 0, 0.5f);
+    // The starting points run from the right.
+    EXPECT_GT(widget(page, "filetab.classic.card.blank")->x, widget(page, "filetab.classic.card.resume")->x);
+    EXPECT_TRUE(has_text(page, "\xD8\xB1\xD8\xB3\xD8\xA7\xD9\x84\xD8\xA9")) << "the letter as a template, not as a paper size";
+    std::this_thread::sleep_for(milliseconds(150));
+    keep_screenshot("classic-greeting-ar");
+    show_page("home");
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto blank = widget(r, "filetab.new.blank"), report = widget(r, "filetab.new.report");
+        return blank && report && blank->x > report->x;
+    });
+    EXPECT_GT(widget(page, "filetab.new.blank")->x, widget(page, "filetab.new.report")->x);
+    std::this_thread::sleep_for(milliseconds(150));
+    keep_screenshot("classic-home-ar");
+    run("ui.language", json::Value::object({{"value", "en"}}));
+
+    // Escape on a page other than Options only closes the File tab.
+    show_page("open");
+    until_widget("filetab.classic.exit");
+    const std::size_t documents = open_documents();
+    request("ui.key", json::Value::object({{"key", "Escape"}}));
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return *t.get("open") == json::Value(false); });
+    EXPECT_EQ(open_documents(), documents);
 }
 
 }

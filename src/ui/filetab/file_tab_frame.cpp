@@ -5,12 +5,14 @@
 #include "ui/chrome/status_bar.h"
 #include "ui/chrome/title_bar.h"
 #include "ui/dialogs/close_dialog.h"
+#include "ui/filetab/classic_file_tab.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/filetab/file_tab_pages.h"
 #include "ui/filetab/file_tab_widgets.h"
 #include "ui/frame/open_prompt.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/icon_painter.h"
@@ -197,7 +199,11 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
     const ThemePalette pal = current_palette(state);
     const float top = std::min(height, kTabRowHeight);
     const float bottom = std::max(top, height - kStatusBarHeight);
-    check_file_tab_page(state);
+    const bool classic = window_layout(state) == "classic";
+    if (classic)
+        check_classic_page(state);
+    else
+        check_file_tab_page(state);
     const bool narrow = width < kNarrowWindow;
     const float nav_width = narrow ? kNavNarrow : kNavWide;
     const Rect nav = rtl ? Rect{{width - nav_width, top}, {width, bottom}} : Rect{{0, top}, {nav_width, bottom}};
@@ -211,15 +217,26 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
                             const auto* key = std::get_if<KeyEvent>(&e);
                             return key && key->pressed && key->key.name == "Escape";
                         });
-    if (!modal && file_tab_page(state) != "recover" && escape) {
-        leave_file_tab(state);
-        if (!state.backstage)
-            return {};
-    }
-    draw_nav_pane(state, pal, nav, rtl);
     bool busy = false;
-    if (state.backstage)
-        busy = draw_body(state, pal, body, rtl, narrow);
+    if (classic) {
+        // A dialog over the File tab takes the Escape meant for it: leaving the File tab as well
+        // would undo two things for one key.
+        if (!modal && escape && classic_escape_goes_back(state)) {
+            classic_back(state, ClassicBack::Escape);
+            if (!state.backstage)
+                return {};
+        }
+        busy = draw_classic_file_tab(state, pal, Rect{{0, top}, {width, bottom}}, rtl);
+    } else {
+        if (!modal && file_tab_page(state) != "recover" && escape) {
+            leave_file_tab(state);
+            if (!state.backstage)
+                return {};
+        }
+        draw_nav_pane(state, pal, nav, rtl);
+        if (state.backstage)
+            busy = draw_body(state, pal, body, rtl, narrow);
+    }
     draw_status_bar(state, width, height);
     draw_quick_access(state, width, kTabRowHeight);
     draw_title(state, width, kTabRowHeight);

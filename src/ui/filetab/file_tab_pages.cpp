@@ -261,18 +261,7 @@ void home_page(PageArea& area)
     // back an earlier revision or the last saved revisions of a file that is gone.
     if (!document_open(state)) {
         page_space(16);
-        section_heading(area, "Previous versions", 12.5f);
-        std::optional<bool> orphans;
-        if (page_button(area, "filetab.home.previousVersion", tr("Restore a previous version")))
-            orphans = false;
-        same_line(area);
-        if (page_button(area, "filetab.home.lostFile", tr("Recover a lost file")))
-            orphans = true;
-        if (orphans) {
-            state.history_only_orphans = *orphans;
-            state.history_inventory.reset();
-            set_file_tab_page(state, "history");
-        }
+        previous_versions_section(area);
     }
     if (chosen)
         open_home_entry(state, *chosen);
@@ -295,32 +284,19 @@ void new_page(PageArea& area)
 {
     page_heading(area, "New");
     std::optional<std::string_view> chosen;
-    constexpr float kCardWidth = 150, kCardHeight = 190;
-    for (std::size_t i = 0; i < std::size(kTemplates); ++i) {
+    constexpr float kGap = 16;
+    const std::size_t count = std::size(kTemplates);
+    // Right to left the first card stands at the right.
+    const float row_width = static_cast<float>(count) * kTemplateCardWidth + kGap * static_cast<float>(count - 1);
+    if (area.rtl)
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, area.width - row_width));
+    for (std::size_t i = 0; i < count; ++i) {
+        const Template& t = kTemplates[area.rtl ? count - 1 - i : i];
         if (i)
-            ImGui::SameLine(0, 16);
-        const std::string id = "filetab.new." + std::string(kTemplates[i].name);
-        ImGui::BeginGroup();
-        const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(kCardWidth, kCardHeight));
-        const bool hovered = ImGui::IsItemHovered();
-        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-        ImDrawList* dl = ImGui::GetWindowDrawList();
-        dl->AddRectFilled(a, ImVec2(b.x, b.y - 30), IM_COL32(255, 255, 255, 255), 3);
-        dl->AddRect(a, ImVec2(b.x, b.y - 30), hovered ? area.palette.accent : area.palette.border, 3, 0, hovered ? 2 : 1);
-        // A sketch of the page: lines of text, fewer for the blank page.
-        const int lines = kTemplates[i].name == "blank" ? 0 : 9;
-        for (int l = 0; l < lines; ++l) {
-            const float y = a.y + 22 + static_cast<float>(l) * 13;
-            const float right = b.x - 18 - (l % 3 == 2 ? 40 : 0);
-            dl->AddRectFilled(ImVec2(a.x + 18, y), ImVec2(right, y + 4), l == 0 ? area.palette.accent : IM_COL32(200, 200, 200, 255), 1);
-        }
-        const std::string_view caption = tr(kTemplates[i].caption);
-        note_drawn_text(caption);
-        shaped_text(pt(11), Point2{a.x + 4, b.y - 24}, area.palette.text, caption, area.rtl);
-        ImGui::EndGroup();
-        area.state.widgets.push_back({id, Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
-        if (clicked)
-            chosen = kTemplates[i].name;
+            ImGui::SameLine(0, kGap);
+        const std::string_view caption = tr_context(interface_catalogue(), "template", t.caption).value_or(t.caption);
+        if (template_card(area, "filetab.new." + std::string(t.name), t.name, caption))
+            chosen = t.name;
     }
     template_gallery(area);
     if (chosen) {
@@ -668,6 +644,76 @@ bool print_page(PageArea& area)
     }
     ImGui::EndChild();
     return preview.busy();
+}
+
+void previous_versions_section(PageArea& area)
+{
+    AppState& state = area.state;
+    section_heading(area, "Previous versions", 12.5f);
+    std::optional<bool> orphans;
+    if (page_button(area, "filetab.home.previousVersion", tr("Restore a previous version")))
+        orphans = false;
+    same_line(area);
+    if (page_button(area, "filetab.home.lostFile", tr("Recover a lost file")))
+        orphans = true;
+    if (orphans) {
+        state.history_only_orphans = *orphans;
+        state.history_inventory.reset();
+        set_file_tab_page(state, "history");
+    }
+}
+
+bool template_card(PageArea& area, const std::string& id, std::string_view template_name, std::string_view caption)
+{
+    ImGui::BeginGroup();
+    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(kTemplateCardWidth, kTemplateCardHeight));
+    const bool hovered = ImGui::IsItemHovered();
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(a, ImVec2(b.x, b.y - 30), IM_COL32(255, 255, 255, 255), 3);
+    dl->AddRect(a, ImVec2(b.x, b.y - 30), hovered ? area.palette.accent : area.palette.border, 3, 0, hovered ? 2 : 1);
+    // A sketch of the page: lines of text, none for the blank page.
+    const int lines = template_name == "blank" ? 0 : 9;
+    for (int l = 0; l < lines; ++l) {
+        const float y = a.y + 22 + static_cast<float>(l) * 13;
+        const float right = b.x - 18 - (l % 3 == 2 ? 40 : 0);
+        dl->AddRectFilled(ImVec2(a.x + 18, y), ImVec2(right, y + 4), l == 0 ? area.palette.accent : IM_COL32(200, 200, 200, 255), 1);
+    }
+    note_drawn_text(caption);
+    dl->PushClipRect(ImVec2(a.x, b.y - 30), b, true);
+    shaped_text(pt(11), Point2{area.rtl ? b.x - 4 - shaped_text_size(pt(11), caption, true).width : a.x + 4, b.y - 24},
+                area.palette.text, caption, area.rtl);
+    dl->PopClipRect();
+    ImGui::EndGroup();
+    area.state.widgets.push_back({id, Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
+    return clicked;
+}
+
+void recent_documents_section(PageArea& area) { recent_section(area); }
+
+std::optional<bool> shared_page(PageArea& area, std::string_view page)
+{
+    if (page == "new")
+        new_page(area);
+    else if (page == "open")
+        open_page(area);
+    else if (page == "info")
+        info_page(area);
+    else if (page == "saveAs")
+        save_as_page(area);
+    else if (page == "export")
+        return export_page(area);
+    else if (page == "options")
+        options_page(area);
+    else if (page == "saveTemplate")
+        save_template_panel(area);
+    else if (page == "recover")
+        return recent_work_page(area);
+    else if (page == "history")
+        history_page(area);
+    else
+        return std::nullopt;
+    return false;
 }
 
 bool file_page_body(PageArea& area, const std::string& page)

@@ -5,6 +5,7 @@
 
 #include "ui/filetab/file_tab_widgets.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,17 @@ namespace calvera::ui::filetab {
 // The page router: the body for `page` (Home for any id no page claims). True while a worker the
 // page waits for is still busy.
 bool file_page_body(PageArea& area, const std::string& page);
+// The pages both layouts of the File tab show alike: New, Open, Info, Save As, Export, Options,
+// Save As Template and Recent work. None for any other id; otherwise whether a worker is busy.
+std::optional<bool> shared_page(PageArea& area, std::string_view page);
+// The recent documents under the heading "Recent"; a click opens one and leaves the File tab.
+void recent_documents_section(PageArea& area);
+// "Restore a previous version" and "Recover a lost file", both leading to the History page.
+void previous_versions_section(PageArea& area);
+// A card with a sketch of the page `template_name` starts and its caption; true when clicked.
+inline constexpr float kTemplateCardWidth = 150;
+inline constexpr float kTemplateCardHeight = 190;
+bool template_card(PageArea& area, const std::string& id, std::string_view template_name, std::string_view caption);
 // The Print page, drawn without a scroll area so the preview fills the body.
 bool print_page(PageArea& area);
 
