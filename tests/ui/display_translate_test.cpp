@@ -304,6 +304,15 @@ TEST_F(TranslatePanelAiWindow, AnAllowedProfileTranslatesTheSelectionAndARefusal
     EXPECT_EQ(form("result"), "");
     EXPECT_FALSE(widget("dialog:translate.replace")->enabled);
     keep_screenshot(settle(), "translate-ai-error");
+    ASSERT_TRUE(widget("dialog:translate.run")->enabled);
+    // English into English is no translation, by either engine.
+    click("dialog:translate.target");
+    click("dialog:translate.target=en");
+    EXPECT_EQ(form("target"), "en");
+    EXPECT_FALSE(widget("dialog:translate.run")->enabled);
+    click("dialog:translate.engine.offline");
+    (void)settle();
+    EXPECT_FALSE(widget("dialog:translate.run")->enabled);
     click("dialog:translate.close");
     EXPECT_EQ(first_paragraph(), "Good morning.");
 }
