@@ -1,9 +1,14 @@
 // The Translate panel on a virtual display, over packs the test assembles in a data folder of its
 // own: the route of the selected text's pair is shown with its state, a translation replaces the
 // selection as one undo step, the engine's refusal shows as its text, and Cancel stops at once.
+// Through an AI profile, against a stand-in provider on a loopback port: nothing is sent before the
+// user allows the profile, the answer replaces the selection, and a provider's refusal shows.
 
 #include "chrome_window_fixtures.h"
 
+#include "ai-config/errors.h"
+#include "ai-config/storage.h"
+#include "base/env.h"
 #include "doc/paragraph.h"
 #include "engine/executor.h"
 #include "translate/translate_worker.h"
@@ -12,6 +17,7 @@
 #include "ui/state/interface_settings.h"
 
 #include "norvel/translate/pack_fixture.h"
+#include "support/ai_provider.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +25,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace calvera::ui {
@@ -179,6 +186,135 @@ TEST_F(TranslatePanelWindow, ArabicTextGoesIntoEnglishAndTheArabicPanelMirrors)
     click("dialog:translate.insert");
     EXPECT_FALSE(panel_open());
     EXPECT_EQ(first_paragraph(), "\u0635\u0628\u0627\u062D \u0627\u0644\u062E\u064A\u0631");
+}
+
+// Saved AI settings that route this program's translation to a local profile; its requests reach
+// the stand-in through the real client and its checks, only the address being the stand-in's.
+class TranslatePanelAiWindow : public TranslatePanelWindow {
+protected:
+    static constexpr std::string_view kReplyPath = "/v1/chat/completions";
+
+    void SetUp() override
+    {
+        saved_home = base::env::get("XDG_CONFIG_HOME");
+        ASSERT_TRUE(base::env::set("XDG_CONFIG_HOME", settings.path()));
+        ai::AiProfile p;
+        p.id = "ai-1";
+        p.revision = 1;
+        p.name = "Desk translator";
+        p.provider = "ollama";
+        p.protocol = ai::Protocol::ollama;
+        p.model = "stand-in-model";
+        p.baseUrl = "http://127.0.0.1:11434/v1";
+        p.destination = ai::Destination::local;
+        ASSERT_TRUE(ai::edit_ai_config((std::filesystem::path(settings.path()) / "Norvel" / "AI").string(),
+                                       [&](ai::AiConfig& c) {
+                                           c.profiles = {p};
+                                           c.nextId = 2;
+                                           ai::TaskRoute route;
+                                           route.choices = {ai::RouteChoice{"ai-1", base::OptStr()}};
+                                           ai::AppRoutes routes;
+                                           routes.tasks.insert_or_assign(std::string(kTranslateTask), route);
+                                           c.apps.insert_or_assign("calvera", routes);
+                                           return ai::ConfigResult<void>();
+                                       }));
+        TranslatePanelWindow::SetUp();
+        if (!app)
+            return;
+        translate_panel(app->state).ai_send = [url = server.base_url() + std::string(kReplyPath)](
+                                                  ai::TranslationRequest request, const std::atomic<bool>& cancel) {
+            auto prepared = ai::prepare_translation_request(std::move(request), cancel);
+            if (!prepared)
+                return tl::expected<std::string, ai::AiRequestError>(tl::make_unexpected(prepared.error()));
+            prepared->endpoint.url = url;
+            return ai::send_prepared_translation(std::move(*prepared), cancel);
+        };
+    }
+    void TearDown() override
+    {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (translate_ai_worker_busy() && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        TranslatePanelWindow::TearDown();
+        if (saved_home)
+            (void)base::env::set("XDG_CONFIG_HOME", *saved_home);
+        else
+            (void)base::env::unset("XDG_CONFIG_HOME");
+    }
+    bool form_flag(std::string_view key) const
+    {
+        const json::Value* v = panel_open() ? app->state.dialog->form.get(key) : nullptr;
+        return v && v->as_bool() == true;
+    }
+
+    testing_support::TempFolder settings;
+    std::optional<std::string> saved_home;
+    testing_support::AiProviderStandIn server;
+};
+
+TEST_F(TranslatePanelAiWindow, AnAllowedProfileTranslatesTheSelectionAndARefusalShowsItsText)
+{
+    const std::string answer = "\u0635\u0628\u0627\u062D \u0627\u0644\u062E\u064A\u0631.";
+    server.answer(std::string(kReplyPath),
+                  testing_support::ScriptedReply{
+                      200, R"({"choices":[{"message":{"content":")" + answer + R"("},"finish_reason":"stop"}]})"});
+    write("Good morning.");
+    run("review.translate");
+    wait_idle();
+    click("dialog:translate.engine.ai");
+    (void)settle();
+    EXPECT_EQ(form("engine"), "ai");
+    EXPECT_EQ(form("profile"), "Desk translator \u00b7 stand-in-model");
+    ASSERT_TRUE(widget("dialog:translate.allow"));
+    EXPECT_FALSE(widget("dialog:translate.run")->enabled) << "not before the user allows the profile";
+    EXPECT_TRUE(drew("The selected text is sent to Ollama.")) << "where the text goes is said";
+    keep_screenshot(settle(), "translate-ai-consent");
+
+    click("dialog:translate.allow");
+    (void)settle();
+    EXPECT_TRUE(form_flag("allowed"));
+    ASSERT_TRUE(widget("dialog:translate.run")->enabled);
+    const std::size_t undo_before = app->state.session.undo_stack.size();
+    click("dialog:translate.run");
+    wait_idle();
+    EXPECT_EQ(form("result"), answer) << form("status");
+    ASSERT_EQ(server.requests().size(), 1U);
+    EXPECT_NE(server.requests()[0].body.find("Good morning."), std::string::npos);
+    keep_screenshot(settle(), "translate-ai-result");
+    click("dialog:translate.replace");
+    EXPECT_FALSE(panel_open());
+    EXPECT_EQ(first_paragraph(), answer);
+    EXPECT_EQ(app->state.session.undo_stack.size(), undo_before + 1) << "one undo step";
+    run("edit.undo");
+    EXPECT_EQ(first_paragraph(), "Good morning.");
+
+    // Opening again asks again; the provider then refuses the key.
+    server.answer(std::string(kReplyPath), testing_support::ScriptedReply{401, R"({"error":{"message":"bad key"}})"});
+    run("select.all");
+    run("review.translate");
+    wait_idle();
+    click("dialog:translate.engine.ai");
+    (void)settle();
+    EXPECT_FALSE(form_flag("allowed")) << "the permission lasts one opening of the panel";
+    click("dialog:translate.allow");
+    click("dialog:translate.run");
+    wait_idle();
+    EXPECT_EQ(form("status"), ai::message(ai::AiRequestError::AccessRejected, ai::RequestContext::Translation));
+    EXPECT_TRUE(widget("dialog:translate.status"));
+    EXPECT_EQ(form("result"), "");
+    EXPECT_FALSE(widget("dialog:translate.replace")->enabled);
+    keep_screenshot(settle(), "translate-ai-error");
+    ASSERT_TRUE(widget("dialog:translate.run")->enabled);
+    // English into English is no translation, by either engine.
+    click("dialog:translate.target");
+    click("dialog:translate.target=en");
+    EXPECT_EQ(form("target"), "en");
+    EXPECT_FALSE(widget("dialog:translate.run")->enabled);
+    click("dialog:translate.engine.offline");
+    (void)settle();
+    EXPECT_FALSE(widget("dialog:translate.run")->enabled);
+    click("dialog:translate.close");
+    EXPECT_EQ(first_paragraph(), "Good morning.");
 }
 
 }

@@ -1,6 +1,11 @@
 #include "ui/panes/translate_panel.h"
 
+#include "ai-config/agents_panel.h"
+#include "ai-config/errors.h"
+#include "ai-config/providers.h"
+#include "ai-config/storage.h"
 #include "base/env.h"
+#include "base/thread.h"
 #include "base/utf8.h"
 #include "engine/cmd/edit/ocr_text.h"
 #include "engine/executor.h"
@@ -32,6 +37,85 @@ constexpr std::string_view kTranslating = tr_noop("Translating…");
 constexpr std::string_view kCancelled = tr_noop("Translation cancelled.");
 constexpr std::string_view kSelectText = tr_noop("Select text then reopen Translate.");
 constexpr std::string_view kNoRoute = tr_noop("No model pack translates this pair of languages.");
+
+// Set while an AI translation worker exists, from its start until its body ends: a cancelled one
+// may still wait for its provider, and a new request is not sent beside it.
+std::atomic<bool> g_ai_worker_busy{false};
+
+struct AiWorkerRelease {
+    ~AiWorkerRelease() { g_ai_worker_busy.store(false); }
+};
+
+const ai::ResolvedAiRoute* chosen_profile(const TranslatePanel& panel)
+{
+    return panel.profile_index < panel.ai_profiles.size() ? &panel.ai_profiles[panel.profile_index] : nullptr;
+}
+
+bool profile_allowed(const TranslatePanel& panel)
+{
+    const ai::ResolvedAiRoute* chosen = chosen_profile(panel);
+    return chosen && panel.allowed_profile && ai::ai_record_eq(*panel.allowed_profile, *chosen);
+}
+
+std::string profile_label(const ai::ResolvedAiRoute& route)
+{
+    return route.profile.name + " \u00b7 " + route.profile.model;
+}
+
+std::string provider_name(const ai::ResolvedAiRoute& route)
+{
+    const ai::ProviderKind* kind = ai::provider_kind_from_name(route.profile.provider);
+    return kind ? std::string(kind->display_name) : route.profile.provider;
+}
+
+// The whole passage in one request, so that the provider sees its sentences together; the
+// request's own checks (size, consent, one AI translation at a time) come first.
+void ai_worker_main(ai::AiTranslationJob job, std::string text, translate::CancelShared cancel,
+                    translate::EventSender events, ai::TranslationSender send)
+{
+    AiWorkerRelease release;
+    auto translated = ai::translate_sentence_ai(job, text, *cancel, send);
+    if (cancel->load())
+        return;
+    if (translated) {
+        (void)events.send(translate::ProgressEvent{1});
+        (void)events.send(translate::OutputEvent{std::move(*translated)});
+    } else {
+        (void)events.send(translate::StatusEvent{job.last_error.value_or(std::string(
+            ai::message(ai::AiRequestError::Unavailable, ai::RequestContext::Translation)))});
+    }
+    (void)events.send(translate::DoneEvent{});
+}
+
+void start_ai_job(TranslatePanel& panel, const ai::ResolvedAiRoute& chosen)
+{
+    translate::TranslatePanelJobs& jobs = panel.jobs;
+    if (jobs.job)
+        return;
+    jobs.status = std::string(kTranslating);
+    jobs.progress = 0;
+    bool idle = false;
+    if (!g_ai_worker_busy.compare_exchange_strong(idle, true)) {
+        jobs.status = std::string(translate::kAnotherTaskStopping);
+        return;
+    }
+    ai::AiTranslationJob job{chosen, panel.allowed_profile, panel.source_lang, panel.target_lang, std::nullopt,
+                             std::chrono::steady_clock::now()};
+    auto channel = base::chan::bounded<translate::TranslateEvent>(translate::kTranslateEventCapacity);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    ai::TranslationSender send = panel.ai_send ? panel.ai_send : ai::TranslationSender(ai::run_translation_request);
+    const bool started = base::spawn_thread(
+        "norvel-translate", [job = std::move(job), text = panel.source_text, cancel, sender = std::move(channel.sender),
+                             send = std::move(send)]() mutable {
+            ai_worker_main(std::move(job), std::move(text), std::move(cancel), std::move(sender), std::move(send));
+        });
+    if (!started) {
+        g_ai_worker_busy.store(false);
+        jobs.status = std::string(translate::kCouldNotStart);
+        return;
+    }
+    jobs.job = translate::TranslateJob{std::move(channel.receiver), std::move(cancel), true};
+}
 
 bool selection_holds(const AppState& state, const TranslatePanel& panel)
 {
@@ -113,6 +197,94 @@ bool route_installed(const TranslatePanel& panel)
                        [&](const translate::ModelPack* pack) { return panel.jobs.installed_packs.contains(pack->id); });
 }
 
+// "Engine": the offline packs or an AI profile; the one in use is drawn as chosen.
+void engine_row(AppState& state, TranslatePanel& panel, bool running)
+{
+    const bool rtl = dialog_rtl();
+    form_label(tr_noop("Engine"));
+    const float row = 2 * kPaneButtonMinWidth + ImGui::GetStyle().ItemSpacing.x;
+    start_mirrored_row(row);
+    bool offline_clicked = false, ai_clicked = false;
+    const auto offline_button = [&] {
+        offline_clicked = pane_button(state, tr_noop("Offline"), "translate.engine.offline", !running, !panel.use_ai);
+        state.widgets.back().checked = !panel.use_ai;
+    };
+    const auto ai_button = [&] {
+        ai_clicked = pane_button(state, tr_noop("AI"), "translate.engine.ai", !running, panel.use_ai);
+        state.widgets.back().checked = panel.use_ai;
+    };
+    if (rtl) {
+        ai_button();
+        ImGui::SameLine();
+        offline_button();
+    } else {
+        offline_button();
+        ImGui::SameLine();
+        ai_button();
+    }
+    if (offline_clicked || ai_clicked) {
+        panel.use_ai = ai_clicked;
+        panel.jobs.result_text.clear();
+    }
+}
+
+// The AI profile to translate with, where the text goes, and the user's permission to send it.
+void ai_profile_rows(AppState& state, TranslatePanel& panel, bool running)
+{
+    const bool rtl = dialog_rtl();
+    form_label(tr_noop("AI profile"));
+    if (panel.ai_profiles.empty()) {
+        form_message_label(state, wrapped(tr(kNoTranslateProfile), kTranslateWidth, rtl));
+        record_dialog_control(state, "translate.noProfile");
+    } else {
+        const ai::ResolvedAiRoute* chosen = chosen_profile(panel);
+        const std::string face = chosen ? profile_label(*chosen) : std::string();
+        start_mirrored_row(kTranslateWidth);
+        ImGui::SetNextItemWidth(kTranslateWidth);
+        if (running)
+            ImGui::BeginDisabled();
+        if (ImGui::BeginCombo("##translate.profile", widget_label(face, rtl).c_str())) {
+            for (std::size_t i = 0; i < panel.ai_profiles.size(); ++i) {
+                const std::string label = profile_label(panel.ai_profiles[i]);
+                if (ImGui::Selectable((widget_label(label, rtl) + "##profile" + std::to_string(i)).c_str(),
+                                      i == panel.profile_index))
+                    choose_translate_profile(panel, i);
+                record_dialog_control(state, "translate.profile=" + std::to_string(i));
+            }
+            ImGui::EndCombo();
+        }
+        if (running)
+            ImGui::EndDisabled();
+        record_dialog_control(state, "translate.profile");
+        if ((chosen = chosen_profile(panel))) {
+            const std::string provider = provider_name(*chosen);
+            const FillArgument args[] = {{"provider", provider}};
+            const std::string filled = tr_fill(tr("The selected text is sent to {provider}."), args);
+            note_drawn_text(filled);
+            const std::string sent = wrapped(filled, kTranslateWidth, rtl);
+            start_mirrored_row(std::min(ImGui::CalcTextSize(sent.c_str()).x, kTranslateWidth));
+            form_text(sent);
+            bool allowed = profile_allowed(panel);
+            if (running)
+                ImGui::BeginDisabled();
+            if (form_checkbox(state, "translate.allow", tr_noop("Allow this provider for this translation session"),
+                              allowed) &&
+                !running)
+                allow_translate_profile(panel, allowed);
+            if (running)
+                ImGui::EndDisabled();
+        }
+    }
+    const std::string refresh(tr(tr_noop("Refresh AI profiles")));
+    start_mirrored_row(
+        std::max(kPaneButtonMinWidth, ImGui::CalcTextSize(refresh.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x));
+    if (pane_button(state, tr_noop("Refresh AI profiles"), "translate.refresh", !running, false)) {
+        panel.ai_profiles = load_translate_profiles();
+        panel.profile_index = 0;
+        panel.allowed_profile.reset();
+    }
+}
+
 }
 
 TranslatePanel& translate_panel(AppState& state)
@@ -123,6 +295,47 @@ TranslatePanel& translate_panel(AppState& state)
 }
 
 bool translate_panel_running(const AppState& state) { return state.translate && state.translate->jobs.job.has_value(); }
+
+std::vector<ai::ResolvedAiRoute> load_translate_profiles()
+{
+    std::vector<ai::ResolvedAiRoute> out;
+    auto root = ai::ai_config_root();
+    if (!root)
+        return out;
+    auto config = ai::load_ai_config(*root);
+    if (!config)
+        return out;
+    const ai::AppRoutes* app = config->apps.get(std::string(ai::kOwnApp));
+    const ai::TaskRoute* route = app ? app->tasks.get(std::string(kTranslateTask)) : nullptr;
+    if (!route)
+        return out;
+    // The route's data policy and each profile's own checks decide; a choice that fails them is
+    // not offered rather than offered and refused.
+    for (const ai::RouteChoice& choice : route->choices)
+        if (auto resolved = ai::resolve_ai_route(*config, ai::kOwnApp, kTranslateTask, choice))
+            out.push_back(std::move(*resolved));
+    return out;
+}
+
+void choose_translate_profile(TranslatePanel& panel, std::size_t index)
+{
+    if (index == panel.profile_index)
+        return;
+    panel.profile_index = index;
+    panel.allowed_profile.reset();
+    panel.jobs.result_text.clear();
+}
+
+void allow_translate_profile(TranslatePanel& panel, bool allow)
+{
+    const ai::ResolvedAiRoute* chosen = chosen_profile(panel);
+    if (allow && chosen)
+        panel.allowed_profile = *chosen;
+    else
+        panel.allowed_profile.reset();
+}
+
+bool translate_ai_worker_busy() { return g_ai_worker_busy.load(); }
 
 tl::expected<json::Value, std::string> open_translate_panel(AppState& state)
 {
@@ -136,6 +349,8 @@ tl::expected<json::Value, std::string> open_translate_panel(AppState& state)
     TranslatePanel fresh;
     fresh.services = std::move(panel.services);
     fresh.models_dir_override = std::move(panel.models_dir_override);
+    fresh.ai_send = std::move(panel.ai_send);
+    fresh.ai_profiles = load_translate_profiles();
     fresh.models_dir = fresh.models_dir_override.value_or(default_models_dir());
     // The pair follows the script of the selection: Arabic goes into English, anything else into Arabic.
     fresh.source_lang = ocr::is_mostly_arabic(text) ? "ar" : "en";
@@ -178,6 +393,16 @@ void start_translation(AppState& state)
         return;
     }
     panel.jobs.result_text.clear();
+    if (panel.use_ai) {
+        const ai::ResolvedAiRoute* chosen = chosen_profile(panel);
+        if (!chosen)
+            panel.jobs.status = std::string(kNoTranslateProfile);
+        else if (!profile_allowed(panel))
+            panel.jobs.status = std::string(ai::message(ai::AiRequestError::NotAllowed, ai::RequestContext::Translation));
+        else
+            start_ai_job(panel, *chosen);
+        return;
+    }
     translate::start_panel_job(
         panel.jobs, translate::TranslateOffline{panel.models_dir, panel.source_lang, panel.target_lang, panel.source_text},
         kTranslating, panel.services);
@@ -243,17 +468,23 @@ bool translate_panel_body(AppState& state, Dialog& dialog)
     (void)language_choice(state, "translate.source", panel.source_lang, codes);
     form_label(tr_noop("To:"));
     (void)language_choice(state, "translate.target", panel.target_lang, codes);
+    const bool running = panel.jobs.job.has_value();
+    engine_row(state, panel, running);
     const std::string route = translate_route_label(panel);
-    if (route.empty()) {
-        form_message_label(state, wrapped(tr(kNoRoute), kTranslateWidth, rtl));
+    if (panel.use_ai) {
+        ai_profile_rows(state, panel, running);
     } else {
-        form_label(tr_noop("Model packs:"));
-        const std::string shown = route + "  \u00b7  " +
-                                  std::string(tr(route_installed(panel) ? tr_noop("Installed") : tr_noop("Not downloaded")));
-        start_mirrored_row(ImGui::CalcTextSize(shown.c_str()).x);
-        form_text(shown);
+        if (route.empty()) {
+            form_message_label(state, wrapped(tr(kNoRoute), kTranslateWidth, rtl));
+        } else {
+            form_label(tr_noop("Model packs:"));
+            const std::string shown = route + "  \u00b7  " +
+                                      std::string(tr(route_installed(panel) ? tr_noop("Installed") : tr_noop("Not downloaded")));
+            start_mirrored_row(ImGui::CalcTextSize(shown.c_str()).x);
+            form_text(shown);
+        }
+        record_dialog_control(state, "translate.route");
     }
-    record_dialog_control(state, "translate.route");
 
     section_heading(tr_noop("Selected text"));
     text_box(state, "translate.source.text", panel.source_text, kTranslateWidth);
@@ -276,8 +507,8 @@ bool translate_panel_body(AppState& state, Dialog& dialog)
     }
 
     ImGui::Dummy(ImVec2(0, 8));
-    const bool running = panel.jobs.job.has_value();
-    const bool can_translate = !running && holds && !route.empty();
+    const bool pair_ok = panel.source_lang != panel.target_lang;
+    const bool can_translate = !running && holds && pair_ok && (panel.use_ai ? profile_allowed(panel) : !route.empty());
     const bool can_insert = !running && holds && !panel.jobs.result_text.empty();
     bool translate = false, cancel = false, replace = false, insert = false, close = false;
     const float row = 5 * kPaneButtonMinWidth + 4 * ImGui::GetStyle().ItemSpacing.x;
@@ -294,7 +525,11 @@ bool translate_panel_body(AppState& state, Dialog& dialog)
             ImGui::SameLine();
         buttons[rtl ? buttons.size() - 1 - i : i]();
     }
+    const ai::ResolvedAiRoute* chosen = chosen_profile(panel);
     dialog.form = json::Value::object({{"running", running},
+                                       {"engine", panel.use_ai ? "ai" : "offline"},
+                                       {"profile", chosen ? profile_label(*chosen) : std::string()},
+                                       {"allowed", profile_allowed(panel)},
                                        {"source", panel.source_lang},
                                        {"target", panel.target_lang},
                                        {"route", route},

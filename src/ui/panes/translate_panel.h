@@ -1,10 +1,13 @@
 #pragma once
 
 // The Translate panel: the selected text is translated offline along the route of model packs the
-// catalogue gives for the chosen pair of languages, on a worker of its own; the answer is shown
-// for review, and Replace or Insert puts it into the document as one step of the undo history,
-// but only while the document and the selection are as they were when the panel opened.
+// catalogue gives for the chosen pair of languages, or by one of the AI profiles the shared AI
+// settings route to translation, on a worker of its own; the answer is shown for review, and
+// Replace or Insert puts it into the document as one step of the undo history, but only while the
+// document and the selection are as they were when the panel opened. No text goes to an AI
+// provider until the user has allowed that profile and model for this opening of the panel.
 
+#include "ai-config/translation.h"
 #include "engine/selection.h"
 #include "translate/translate_worker.h"
 #include "ui/dialogs/dialog.h"
@@ -15,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvera::ui {
 
@@ -35,11 +39,22 @@ struct TranslatePanel {
     std::string target_lang = "ar";
     std::string models_dir;
     bool check_pending = false;
+    bool use_ai = false;
+    // The AI profiles the settings route to translation, in the route's order.
+    std::vector<ai::ResolvedAiRoute> ai_profiles;
+    std::size_t profile_index = 0;
+    // The profile the user allowed to receive the selected text; dropped when the choice changes.
+    std::optional<ai::ResolvedAiRoute> allowed_profile;
     // The catalogue, engine and models folder the worker uses; a host (a test) may stand its own
     // in. Kept when the panel opens again.
     translate::TranslateServices services;
     std::optional<std::string> models_dir_override;
+    // The AI request itself: the provider client, unless a host stands another sender in.
+    ai::TranslationSender ai_send;
 };
+
+inline constexpr std::string_view kTranslateTask = "translate";
+inline constexpr std::string_view kNoTranslateProfile = "Configure and enable a translation profile in AI settings.";
 
 [[nodiscard]] TranslatePanel& translate_panel(AppState& state);
 [[nodiscard]] bool translate_panel_running(const AppState& state);
@@ -48,6 +63,15 @@ struct TranslatePanel {
 [[nodiscard]] tl::expected<json::Value, std::string> open_translate_panel(AppState& state);
 // The pack ids of the route for the panel's languages, "" when there is none.
 [[nodiscard]] std::string translate_route_label(const TranslatePanel& panel);
+// The AI profiles the saved settings route to this program's translation task, each resolved to
+// its provider and model; none when the settings cannot be read.
+[[nodiscard]] std::vector<ai::ResolvedAiRoute> load_translate_profiles();
+// Chooses the AI profile at `index`; another choice drops the permission and the result.
+void choose_translate_profile(TranslatePanel& panel, std::size_t index);
+// Ticking allows the chosen profile to receive the selected text until the panel opens again.
+void allow_translate_profile(TranslatePanel& panel, bool allow);
+// Whether an AI translation worker still runs anywhere in the process (also a cancelled one).
+[[nodiscard]] bool translate_ai_worker_busy();
 void start_translation(AppState& state);
 void cancel_translation(AppState& state);
 // Replace (or, with `insert`, add after the selection) through "edit.translateText", one undo step.
