@@ -3,6 +3,7 @@
 #include "doc/construct.h"
 #include "engine/executor.h"
 #include "engine/session.h"
+#include "../support/env_value.h"
 #include "../support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,13 @@ TEST(IrabSentenceKey, IgnoresMarksTatweelControlsAndSpacing)
     EXPECT_NE(sentence_key_of("كتب الطالب"), sentence_key_of("كتب  الطالب الدرس"));
     // Known value: the digest of the text left, "a b".
     EXPECT_EQ(sentence_key_of(" a\t\u064e b "), "c8687a08aa5d6ed2044328fa6a697ab8e96dc34291e8c2034ae8c38e6fcc6d65");
+}
+
+TEST(IrabLearningFile, LiesBesideTheTashkeelLearningFile)
+{
+    testing_support::EnvValue local("LOCALAPPDATA", std::nullopt);
+    testing_support::EnvValue data("XDG_DATA_HOME", "/data/rania");
+    EXPECT_EQ(irab_learning_path(), "/data/rania/Norvel/NorvelCalvera/irab-learning.json");
 }
 
 TEST(IrabRegistration, RefusesBadPairsAndKeepsTheEarlierRegistration)
