@@ -32,6 +32,7 @@
 namespace calvera::engine {
 
 struct CommandTable;
+struct IrabRegistry;
 class ProofingHost;
 class ReadAloudController;
 struct RecoveryClient;
@@ -161,6 +162,9 @@ struct Session {
     // The desktop's saved revisions on disk (also its save observer); none in the command-line
     // program, whose sessions keep `versions` in memory instead.
     std::shared_ptr<SavedRevisionStore> revision_store;
+    // The learnt i'rab picks and the analysis the i'rab panel registered; made by its first use.
+    // Copies of the session share it, as they share the learning file it mirrors.
+    std::shared_ptr<IrabRegistry> irab;
     std::vector<MemoryVersion> versions;  // oldest first, at most kMaxMemoryVersions
     // The AutoSave switch of a session without the desktop's store, which keeps the user's own.
     bool autosave = true;

@@ -1,6 +1,7 @@
 #include "engine/cmd/view/irab_view.h"
 
 #include "engine/availability.h"
+#include "engine/cmd/view/irab_learning.h"
 #include "engine/session.h"
 
 #include <fmt/format.h>
@@ -65,6 +66,11 @@ constexpr std::array kIrabViewCommands = {
                 R"({"on"?: bool, "layer"?: "parts" | "roles" | "both", "legend"?: bool, "panel"?: bool})",
                 always_available, irab_set, false, {}},
     CommandSpec{"view.irabState", "I'rab State", kGroup, "", "{}", always_available, irab_state, false, {}},
+    CommandSpec{"irab.pick", "Choose I'rab Roles", kGroup, "", R"({"sentence_key":string,"pair_id":string,"candidate":0|1})",
+                always_available, irab_pick, false, {}},
+    CommandSpec{"irab.forget", "Forget I'rab Learning", kGroup, "",
+                R"({"scope":"sentence"|"all","sentence_key"?:string,"confirmed"?:true})", always_available, irab_forget, false, {}},
+    CommandSpec{"irab.undoPick", "Undo I'rab Choice", kGroup, "", "{}", always_available, irab_undo_pick, false, {}},
 };
 
 }

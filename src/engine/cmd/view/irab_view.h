@@ -16,7 +16,7 @@ namespace calvera::engine {
 // {"layer": "parts" | "roles" | "both", "legend": bool, "on": bool, "panel": bool}.
 [[nodiscard]] json::Value irab_prefs_json(const IrabPrefs& prefs);
 
-// "view.irab" and "view.irabState".
+// "view.irab", "view.irabState", "irab.pick", "irab.forget" and "irab.undoPick".
 [[nodiscard]] std::span<const CommandSpec> irab_view_commands();
 
 }
