@@ -275,7 +275,8 @@ std::optional<std::string> enclitic_pronoun(std::string_view value)
     const std::string_view role = value.substr(underscore + 1);
     if (role != "dobj" && role != "poss" && role != "pron")
         return std::nullopt;
-    static const std::map<std::string_view, std::string_view> kPronouns{
+    // Never destroyed: the window's workers may still read it while the program ends.
+    static const std::map<std::string_view, std::string_view>& kPronouns = *new std::map<std::string_view, std::string_view>{
         {"1p", "نا"}, {"2ms", "ك"}, {"2fs", "ك"}, {"2mp", "كم"}, {"2fp", "كن"}, {"2d", "كما"},
         {"3ms", "ه"}, {"3fs", "ها"}, {"3mp", "هم"}, {"3fp", "هن"}, {"3d", "هما"}};
     if (code == "1s")

@@ -22,40 +22,42 @@ std::string list_text(std::string_view klass, std::string_view subclass, std::st
     return out;
 }
 
+// The lists' texts are never destroyed: the window's workers open the grammar on threads that
+// may still be reading them while the program ends.
 const std::string& inna_list()
 {
-    static const std::string t = list_text("حرف", "إنّ وأخواتها (حروف ناسخة تنصب الاسم وترفع الخبر)", "adjudicated",
-                                           {{"إِنَّ", "إن"}, {"أَنَّ", "أن"}, {"كَأَنَّ", "كأن"}, {"لٰكِنَّ", "لكن"}, {"لَيْتَ", "ليت"}, {"لَعَلَّ", "لعل"}});
+    static const std::string& t = *new std::string(list_text("حرف", "إنّ وأخواتها (حروف ناسخة تنصب الاسم وترفع الخبر)", "adjudicated",
+                                           {{"إِنَّ", "إن"}, {"أَنَّ", "أن"}, {"كَأَنَّ", "كأن"}, {"لٰكِنَّ", "لكن"}, {"لَيْتَ", "ليت"}, {"لَعَلَّ", "لعل"}}));
     return t;
 }
 
 const std::string& kana_list()
 {
-    static const std::string t = [] {
+    static const std::string& t = *new std::string([] {
         std::string s = list_text("فعل", "كان وأخواتها (أفعال ناسخة ناقصة ترفع الاسم وتنصب الخبر)", "adjudicated",
                                   {{"كَانَ", "كان"}, {"صَارَ", "صار"}, {"أَصْبَحَ", "أصبح"}, {"أَضْحَى", "أضحى"}, {"أَمْسَى", "أمسى"},
                                    {"بَاتَ", "بات"}, {"ظَلَّ", "ظل"}, {"مَا زَالَ", "ما زال"}, {"مَا بَرِحَ", "ما برح"}, {"مَا فَتِئَ", "ما فتئ"},
                                    {"مَا انْفَكَّ", "ما انفك"}, {"مَا دَامَ", "ما دام"}});
         s += list_text("فعل", "نفي (فعل ناسخ جامد)", "adjudicated", {{"لَيْسَ", "ليس"}}).substr(kHeader.size());
         return s;
-    }();
+    }());
     return t;
 }
 
 const std::string& sub_list()
 {
-    static const std::string t = [] {
+    static const std::string& t = *new std::string([] {
         std::string s = list_text("حرف", "ناصب بنفسه", "draft", {{"أَنْ", "أن"}, {"لَنْ", "لن"}, {"كَيْ", "كي"}, {"إِذَنْ", "إذن"}});
         s += list_text("حرف", "بأن مضمرة", "draft", {{"لِ", "ل"}, {"لِ", "ل"}, {"حَتَّى", "حتى"}, {"فَ", "ف"}, {"وَ", "و"}, {"أَوْ", "أو"}})
                  .substr(kHeader.size());
         return s;
-    }();
+    }());
     return t;
 }
 
 const std::string& jus_list()
 {
-    static const std::string t = [] {
+    static const std::string& t = *new std::string([] {
         std::string s = list_text("حرف", "جازم لفعل واحد", "draft", {{"لَمْ", "لم"}, {"لَمَّا", "لما"}, {"لِ", "ل"}, {"لَا", "لا"}});
         s += list_text("حرف", "جازم لفعلين", "draft", {{"إِنْ", "إن"}}).substr(kHeader.size());
         s += list_text("اسم", "جازم لفعلين", "draft",
@@ -63,36 +65,36 @@ const std::string& jus_list()
                         {"أَنَّى", "أنى"}, {"حَيْثُمَا", "حيثما"}, {"كَيْفَمَا", "كيفما"}, {"أَيُّ", "أي"}})
                  .substr(kHeader.size());
         return s;
-    }();
+    }());
     return t;
 }
 
 const std::string& prep_list()
 {
-    static const std::string t = list_text("حرف", "حرف جر", "draft",
+    static const std::string& t = *new std::string(list_text("حرف", "حرف جر", "draft",
                                            {{"مِنْ", "من"}, {"إِلَى", "إلى"}, {"عَنْ", "عن"}, {"عَلَى", "على"}, {"فِي", "في"}, {"بِ", "ب"},
                                             {"لِ", "ل"}, {"كَ", "ك"}, {"حَتَّى", "حتى"}, {"رُبَّ", "رب"}, {"مُذْ", "مذ"}, {"مُنْذُ", "منذ"},
                                             {"وَ", "و"}, {"تَ", "ت"}, {"خَلَا", "خلا"}, {"عَدَا", "عدا"}, {"حَاشَا", "حاشا"}, {"كَيْ", "كي"},
-                                            {"لَعَلَّ", "لعل"}, {"مَتَى", "متى"}});
+                                            {"لَعَلَّ", "لعل"}, {"مَتَى", "متى"}}));
     return t;
 }
 
 const std::string& kana_tamma_list()
 {
-    static const std::string t = list_text("فعل", "كان وأخواتها، استعمالها تامة (بمعنى الحدوث أو الوجود لا الربط)", "adjudicated",
+    static const std::string& t = *new std::string(list_text("فعل", "كان وأخواتها، استعمالها تامة (بمعنى الحدوث أو الوجود لا الربط)", "adjudicated",
                                            {{"كَانَ", "كان"}, {"أَصْبَحَ", "أصبح"}, {"أَضْحَى", "أضحى"}, {"أَمْسَى", "أمسى"}, {"بَاتَ", "بات"},
-                                            {"ظَلَّ", "ظل"}, {"صَارَ", "صار"}});
+                                            {"ظَلَّ", "ظل"}, {"صَارَ", "صار"}}));
     return t;
 }
 
 const std::string& five_nouns_list()
 {
-    static const std::string t = [] {
+    static const std::string& t = *new std::string([] {
         std::string s = list_text("اسم", "الأسماء الخمسة (الستة)", "adjudicated",
                                   {{"أَبٌ", "أب"}, {"أَخٌ", "أخ"}, {"حَمٌ", "حم"}, {"فُو", "فو"}, {"ذُو", "ذو"}});
         s += list_text("اسم", "الأسماء الخمسة (الستة)", "disputed", {{"هَنٌ", "هن"}}).substr(kHeader.size());
         return s;
-    }();
+    }());
     return t;
 }
 

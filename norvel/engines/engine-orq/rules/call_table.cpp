@@ -21,7 +21,8 @@ struct Signature {
 
 const std::map<std::string_view, Signature>& condition_table()
 {
-    static const std::map<std::string_view, Signature> table = [] {
+    // Never destroyed: the window's workers may still read it while the program ends.
+    static const std::map<std::string_view, Signature>& table = *new std::map<std::string_view, Signature>([] {
         std::map<std::string_view, Signature> t;
         auto fixed = [&](std::initializer_list<std::string_view> names, std::vector<ArgKind> kinds) {
             for (auto n : names)
@@ -57,13 +58,14 @@ const std::map<std::string_view, Signature>& condition_table()
         for (auto n : {"all", "any", "not", "agrees", "verb-form"})
             t[n] = Signature{Shape::Special, {}};
         return t;
-    }();
+    }());
     return table;
 }
 
 const std::map<std::string_view, std::vector<ArgKind>>& action_table()
 {
-    static const std::map<std::string_view, std::vector<ArgKind>> table{
+    // Never destroyed: the window's workers may still read it while the program ends.
+    static const std::map<std::string_view, std::vector<ArgKind>>& table = *new std::map<std::string_view, std::vector<ArgKind>>{
         {"flag", {K::String}},
         {"stop", {}},
         {"delete", {K::Cell}},
