@@ -430,6 +430,10 @@ TEST_F(MailingsDialogsInWindow, OrganizerCopiesAndRenamesAStyleAndReturnsToTempl
     const fs::path house = settings / "house.docx";
     ASSERT_TRUE(engine::execute(app->state.session, "styles.create", json::Value::object({{"name", "Aardvark Note"}})));
     ASSERT_TRUE(engine::execute(app->state.session, "file.saveAs", json::Value::object({{"path", house.string()}})));
+    // The session goes on under another name, so that AutoSave cannot write the style's removal
+    // into the file the Organizer reads.
+    ASSERT_TRUE(engine::execute(app->state.session, "file.saveAs",
+                                json::Value::object({{"path", (settings / "working.docx").string()}})));
     ASSERT_TRUE(engine::execute(app->state.session, "styles.delete", json::Value::object({{"style", "Aardvark Note"}})));
     const auto style_id = [&](std::string_view name) {
         const auto answer = engine::execute(app->state.session, "styles.organizer", json::Value::object());
