@@ -4,7 +4,9 @@
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
+#include <unicode/normalizer2.h>
 #include <unicode/stringpiece.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 
@@ -41,5 +43,29 @@ std::string search_fold_case(std::string_view text, std::string_view language)
     }
     return unicode_lower(turkish);
 }
+
+namespace {
+
+std::string normalised(std::string_view text, bool composed)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n =
+        composed ? icu::Normalizer2::getNFCInstance(status) : icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    const icu::UnicodeString in =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    const icu::UnicodeString out = n->normalize(in, status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    std::string result;
+    out.toUTF8String(result);
+    return result;
+}
+
+}
+
+std::string unicode_nfc(std::string_view text) { return normalised(text, true); }
+std::string unicode_nfd(std::string_view text) { return normalised(text, false); }
 
 }

@@ -13,4 +13,9 @@ namespace calvera::base {
 // ("tr") pairing dotted İ with i and plain I with dotless ı.
 [[nodiscard]] std::string search_fold_case(std::string_view text, std::string_view language);
 
+// The text in Unicode normal form C (composed) or D (decomposed); unchanged when it cannot be
+// normalised.
+[[nodiscard]] std::string unicode_nfc(std::string_view text);
+[[nodiscard]] std::string unicode_nfd(std::string_view text);
+
 }

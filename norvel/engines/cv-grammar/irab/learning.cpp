@@ -1,12 +1,10 @@
 #include "engines/cv-grammar/irab/learning.h"
 
+#include "base/case_map.h"
 #include "base/files.h"
 #include "base/sha256.h"
 #include "engines/cv-grammar/irab/validation.h"
 #include "json/text_reader.h"
-
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <atomic>
@@ -29,21 +27,6 @@ constexpr std::size_t kMaxLemmaTextBytes = 4096;
 std::string digest(std::string_view text)
 {
     return base::sha256_hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
-
-std::string nfc(std::string_view text)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    const icu::UnicodeString in = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-    const icu::UnicodeString out = n->normalize(in, status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    std::string result;
-    out.toUTF8String(result);
-    return result;
 }
 
 void append_json_string(std::string& out, std::string_view text)
@@ -393,9 +376,9 @@ std::optional<std::string> irab_lemma_key(const std::array<std::string, 3>& text
         if (text.size() > kMaxLemmaTextBytes)
             return std::nullopt;
     }
-    const std::string verb = nfc(texts[0]);
-    std::string low = nfc(texts[1]);
-    std::string high = nfc(texts[2]);
+    const std::string verb = base::unicode_nfc(texts[0]);
+    std::string low = base::unicode_nfc(texts[1]);
+    std::string high = base::unicode_nfc(texts[2]);
     if (verb.empty() || low.empty() || high.empty() || low == high)
         return std::nullopt;
     // std::string compares as unsigned bytes, a proper prefix first.
@@ -415,7 +398,7 @@ std::optional<std::string> irab_subject_hash(const std::array<std::string, 3>& t
 {
     if (slot > 1)
         return std::nullopt;
-    return digest(nfc(texts[slot + 1]));
+    return digest(base::unicode_nfc(texts[slot + 1]));
 }
 
 tl::expected<void, std::string> learn_irab_choice(IrabLearningStore& store, const IrabOpenPair& pair, std::size_t assignment)

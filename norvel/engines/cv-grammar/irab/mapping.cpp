@@ -3,11 +3,9 @@
 #include "engines/engine-dalilex/adapter/dictionary_adapter.h"
 #include "engines/engine-dalilex/readings/readings_query.h"
 
+#include "base/case_map.h"
 #include "base/sha256.h"
 #include "base/utf8.h"
-
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
 
 namespace calvera::cvgrammar::irab {
 
@@ -67,21 +65,6 @@ bool dropped_from_key(char32_t c)
     return (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x061C || c == 0x0640 || c == 0x0670 || (c >= 0x08CA && c <= 0x08FF)
         || (c >= 0x06D6 && c <= 0x06DC) || (c >= 0x06DF && c <= 0x06E4) || c == 0x06E7 || c == 0x06E8 || (c >= 0x06EA && c <= 0x06ED)
         || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || c == 0x2060 || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
-}
-
-std::string nfc(std::string_view text)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    const icu::UnicodeString in = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-    const icu::UnicodeString out = n->normalize(in, status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    std::string result;
-    out.toUTF8String(result);
-    return result;
 }
 
 }
@@ -198,7 +181,7 @@ tl::expected<MappedReadings, IrabMappingError> map_dictionary_answer(const adapt
 
 std::string irab_sentence_key(std::string_view sentence)
 {
-    const std::string text = nfc(sentence);
+    const std::string text = base::unicode_nfc(sentence);
     std::string out;
     bool space_due = false;
     for (std::size_t i = 0; i < text.size();) {

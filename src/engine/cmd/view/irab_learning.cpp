@@ -1,14 +1,12 @@
 #include "engine/cmd/view/irab_learning.h"
 
+#include "base/case_map.h"
 #include "base/sha256.h"
 #include "base/try.h"
 #include "base/utf8.h"
 #include "doc/story.h"
 #include "engine/session.h"
 #include "proof/arabic/tashkeel_learning.h"
-
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
 
 #include <set>
 
@@ -21,21 +19,6 @@ namespace {
 std::string digest(std::string_view text)
 {
     return base::sha256_hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
-
-std::string nfd(std::string_view text)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* n = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    const icu::UnicodeString in = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
-    const icu::UnicodeString out = n->normalize(in, status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    std::string result;
-    out.toUTF8String(result);
-    return result;
 }
 
 bool dropped_from_key(char32_t c)
@@ -90,7 +73,7 @@ IrabRegistry& irab_registry(Session& session)
 
 std::string sentence_key_of(std::string_view text)
 {
-    const std::string decomposed = nfd(text);
+    const std::string decomposed = base::unicode_nfd(text);
     std::string out;
     bool space_due = false;
     for (std::size_t i = 0; i < decomposed.size();) {
