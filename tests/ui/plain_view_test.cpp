@@ -5,6 +5,7 @@
 #include "ui/canvas/plain_view.h"
 
 #include "canvas_fixtures.h"
+#include "doc/construct.h"
 #include "layout/para/para_layout.h"
 
 #include <gtest/gtest.h>
@@ -180,10 +181,13 @@ TEST(PlainView, TheStatusTextsCountWordsAndPlaceTheCaretByLineAndColumn)
     const doc::Pos after_cafe{doc::StoryRef::body(), {2}, 6};
     state.session.selection = engine::Selection{after_cafe, after_cafe};
     EXPECT_EQ(plain_caret_position_text(state), "Ln " + std::to_string(wrapped + 1) + ", Col 5");
-    // Two long paragraphs of 4 × 15 words, then "café noir" and the Arabic word.
-    EXPECT_EQ(plain_word_count_text(state).substr(0, 10), "123 words ");
+    // Two long paragraphs of 4 × 72 characters, then "café noir" (10, the accent its own) and the
+    // Arabic word with its vowel marks (6); the paragraph marks do not count.
+    const std::uint64_t words = doc::story_word_count(state.session.document, doc::StoryRef::body());
+    EXPECT_EQ(words, 123u);
+    EXPECT_EQ(plain_word_count_text(state, words), "123 words \xC2\xB7 592 characters");
     ASSERT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "x"}})));
-    EXPECT_EQ(plain_word_count_text(state).substr(0, 10), "123 words ") << "a letter inside a word";
+    EXPECT_EQ(plain_word_count_text(state, words), "123 words \xC2\xB7 593 characters") << "counted anew after a change";
     EXPECT_EQ(plain_caret_position_text(state), "Ln " + std::to_string(wrapped + 1) + ", Col 6")
         << "the caret moved on with the typing";
 }

@@ -2,7 +2,6 @@
 
 #include "base/utf8.h"
 #include "doc/props/resolve.h"
-#include "doc/construct.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
 #include "doc/text/segmentation.h"
@@ -188,13 +187,12 @@ caret_line_and_column(const doc::Document& document, const layout::DocLayout& la
     return std::nullopt;
 }
 
-std::string plain_word_count_text(AppState& state)
+std::string plain_word_count_text(AppState& state, std::uint64_t body_words)
 {
     engine::Session& session = state.session;
     PlainViewMemory::Counts& counts = state.canvas.plain.counts;
     if (counts.session != &session || counts.generation != session.generation || counts.revision != session.revision) {
-        counts = {&session, session.generation, session.revision,
-                  doc::story_word_count(session.document, doc::StoryRef::body()), 0};
+        counts = {&session, session.generation, session.revision, 0};
         // Characters with spaces, as the status bar counts them: every character but the paragraph marks.
         const std::string text =
             doc::story_plain_text(session.document, doc::StoryRef::body(), doc::PlainTextMode::Visible);
@@ -204,7 +202,7 @@ std::string plain_word_count_text(AppState& state)
             counts.characters += d.scalar != '\n' ? 1 : 0;
         }
     }
-    const std::string words = std::to_string(counts.words), characters = std::to_string(counts.characters);
+    const std::string words = std::to_string(body_words), characters = std::to_string(counts.characters);
     const std::array<FillArgument, 2> args{FillArgument{"words", words}, FillArgument{"chars", characters}};
     return tr_fill(tr("{words} words \xC2\xB7 {chars} characters"), args);
 }

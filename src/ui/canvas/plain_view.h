@@ -35,11 +35,11 @@ struct PlainViewMemory {
     std::uint64_t relayouts = 0;
     // The text at the top of the view before the column changed, brought back to the top after.
     std::optional<doc::Pos> top_text;
-    // The status texts' counts, made anew only when the document, its layout or the caret changed.
+    // The status texts' figures, made anew only when the document, its layout or the caret changed.
     struct Counts {
         const void* session = nullptr;
         std::uint64_t generation = 0, revision = 0;
-        std::uint64_t words = 0, characters = 0;
+        std::uint64_t characters = 0;
     } counts;
     struct CaretLine {
         const void* layout = nullptr;
@@ -71,8 +71,9 @@ bool plain_view_wrap(AppState& state, float viewport_width, float viewport_heigh
 void plain_view_keep_top(AppState& state);
 
 // Plain view has no pages to count: the status bar says "{words} words · {chars} characters" of
-// the body, and "Ln {line}, Col {col}" for the caret.
-[[nodiscard]] std::string plain_word_count_text(AppState& state);
+// the body (`words` is the body's word count, which the status bar keeps for every view), and
+// "Ln {line}, Col {col}" for the caret.
+[[nodiscard]] std::string plain_word_count_text(AppState& state, std::uint64_t words);
 [[nodiscard]] std::string plain_caret_position_text(AppState& state);
 
 // The caret's line among the body's laid-out lines and its column among the line's grapheme

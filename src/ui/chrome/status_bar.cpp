@@ -301,7 +301,7 @@ void draw_status_bar(AppState& state, float width, float height)
     const std::uint64_t selected =
         session.selection.collapsed() ? 0 : doc::count_words(engine::selected_text(session));
     if (plain && selected == 0) {
-        near_items.push_back(text_item("status.words", plain_word_count_text(state), rtl));
+        near_items.push_back(text_item("status.words", plain_word_count_text(state, body_word_count(session)), rtl));
     } else if (selected > 0) {
         const std::string selected_words = std::to_string(selected);
         const std::array<FillArgument, 2> selected_args{FillArgument{"selected", selected_words},
