@@ -52,13 +52,6 @@ std::uint8_t straight_channel(std::uint8_t channel, std::uint8_t alpha)
     return static_cast<std::uint8_t>(std::clamp(channel * 255 / alpha + 0.5, 0.0, 255.0));
 }
 
-float page_scale(const AppState& state, std::size_t page)
-{
-    if (page >= state.page_screen_rects.size() || page >= state.canvas.pages.size())
-        return 0;
-    return page_screen_scale(state.page_screen_rects, state.canvas.pages, page, state.canvas.scale);
-}
-
 }
 
 std::size_t InkReplay::started() const
@@ -299,7 +292,7 @@ void paint_ink_replay(AppState& state, void* draw_list)
     for (const ReplayStroke& stroke : replay->strokes) {
         if (stroke.start > replay->clock || stroke.page >= pages)
             continue;
-        const float s = page_scale(state, stroke.page);
+        const float s = ink_page_scale(state, stroke.page);
         if (s <= 0)
             continue;
         const InkColour& c = stroke.colour;

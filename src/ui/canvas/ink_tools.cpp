@@ -50,25 +50,17 @@ const char* kind_name(InkKind kind)
     return "pen";
 }
 
-// Page `page`'s scale; 0 when the page is not laid out or not placed.
-float scale_of(const AppState& state, std::size_t page)
-{
-    const std::vector<Rect>& rects = state.page_screen_rects;
-    if (page >= rects.size() || page >= state.canvas.pages.size())
-        return 0;
-    return page_screen_scale(rects, state.canvas.pages, page, state.canvas.scale);
-}
 
 Point2 to_page(const AppState& state, std::size_t page, Point2 screen)
 {
-    const float s = scale_of(state, page);
+    const float s = ink_page_scale(state, page);
     const Rect& r = state.page_screen_rects[page];
     return {(screen.x - r.min.x) / s, (screen.y - r.min.y) / s};
 }
 
 Point2 to_screen(const AppState& state, std::size_t page, Point2 point)
 {
-    const float s = scale_of(state, page);
+    const float s = ink_page_scale(state, page);
     const Rect& r = state.page_screen_rects[page];
     return {point.x * s + r.min.x, point.y * s + r.min.y};
 }
@@ -77,7 +69,7 @@ Point2 to_screen(const AppState& state, std::size_t page, Point2 point)
 std::optional<std::size_t> page_near(const AppState& state, Point2 screen)
 {
     const auto page = nearest_rect_index(state.page_screen_rects, screen.x, screen.y);
-    if (!page || scale_of(state, *page) <= 0)
+    if (!page || ink_page_scale(state, *page) <= 0)
         return std::nullopt;
     return page;
 }
@@ -134,7 +126,7 @@ bool pen_event(AppState& state, const Rect& area, const InputEvent& event, InkKi
         return false;
     }
     if (const auto* move = std::get_if<PointerMoved>(&event); move && ink.live) {
-        const float s = scale_of(state, ink.live->page);
+        const float s = ink_page_scale(state, ink.live->page);
         if (s > 0)
             sample(ink.live->points, to_page(state, ink.live->page, move->pos), s, kInkPenStep);
         return true;
@@ -186,12 +178,12 @@ bool lasso_event(AppState& state, const Rect& area, const InputEvent& event)
     }
     if (const auto* move = std::get_if<PointerMoved>(&event)) {
         if (auto* moving = std::get_if<InkLassoMove>(&ink.lasso)) {
-            if (scale_of(state, moving->page) > 0)
+            if (ink_page_scale(state, moving->page) > 0)
                 moving->current = to_page(state, moving->page, move->pos);
             return true;
         }
         if (auto* loop = std::get_if<InkLassoLoop>(&ink.lasso)) {
-            const float s = scale_of(state, loop->page);
+            const float s = ink_page_scale(state, loop->page);
             if (s > 0)
                 sample(loop->points, to_page(state, loop->page, move->pos), s, kInkLassoStep);
             return true;
@@ -279,6 +271,14 @@ void dashed_path(ImDrawList* dl, const std::vector<ImVec2>& points, ImU32 colour
 
 }
 
+float ink_page_scale(const AppState& state, std::size_t page)
+{
+    const std::vector<Rect>& rects = state.page_screen_rects;
+    if (page >= rects.size() || page >= state.canvas.pages.size())
+        return 0;
+    return page_screen_scale(rects, state.canvas.pages, page, state.canvas.scale);
+}
+
 InkColour ink_display_colour(bool dark, doc::Rgb rgb, std::uint8_t alpha)
 {
     const doc::Rgb shown = shown_rgb(dark, rgb);
@@ -363,7 +363,7 @@ void paint_ink_overlay(AppState& state, void* draw_list)
         dashed_path(dl, points, accent);
     }
     if (const auto bounds = engine::lasso_selection_bounds(state.session);
-        bounds && bounds->first < pages && scale_of(state, bounds->first) > 0) {
+        bounds && bounds->first < pages && ink_page_scale(state, bounds->first) > 0) {
         Point2 shift{0, 0};
         if (const auto* moving = std::get_if<InkLassoMove>(&ink.lasso))
             shift = {moving->current.x - moving->start.x, moving->current.y - moving->start.y};
@@ -375,7 +375,7 @@ void paint_ink_overlay(AppState& state, void* draw_list)
         dashed_path(dl, {ImVec2(l, t), ImVec2(r, t), ImVec2(r, b), ImVec2(l, b), ImVec2(l, t)}, accent);
     }
     if (ink.live && ink.live->page < pages) {
-        const float s = scale_of(state, ink.live->page);
+        const float s = ink_page_scale(state, ink.live->page);
         if (s <= 0)
             return;
         const engine::InkPen& pen = ink.live->kind == InkKind::Pen      ? tools.pen

@@ -65,6 +65,9 @@ struct InkColour {
 // never below 51 a channel, so that black ink stays readable; premultiplied.
 [[nodiscard]] InkColour ink_display_colour(bool dark, doc::Rgb rgb, std::uint8_t alpha);
 
+// Page `page`'s scale on the screen; 0 when the page is not laid out or not placed.
+[[nodiscard]] float ink_page_scale(const AppState& state, std::size_t page);
+
 // Offered each pointer event before the canvas's own handling: true when the current drawing
 // tool took it (every tool but select).
 bool ink_pointer_event(AppState& state, const Rect& area, const InputEvent& event);
