@@ -21,6 +21,9 @@
 #ifndef CALVERA_CATT_DECODER_SHA256
 #define CALVERA_CATT_DECODER_SHA256 ""
 #endif
+#ifndef CALVERA_CATT_PUBLISHER
+#define CALVERA_CATT_PUBLISHER ""
+#endif
 
 namespace calvera::cvgrammar::tashkeel {
 
@@ -54,7 +57,7 @@ std::string tashkeel_model_error_text(const TashkeelModelError& e)
     return "InvalidOutput";
 }
 
-ModelPins built_in_model_pins() { return {CALVERA_CATT_ENCODER_SHA256, CALVERA_CATT_DECODER_SHA256}; }
+ModelPins built_in_model_pins() { return {CALVERA_CATT_ENCODER_SHA256, CALVERA_CATT_DECODER_SHA256, CALVERA_CATT_PUBLISHER}; }
 
 ModelResult<std::string> catt_model_folder(const std::optional<std::string>& resource_dir, const ModelPins& pins)
 {

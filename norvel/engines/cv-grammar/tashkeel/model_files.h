@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,12 +35,23 @@ inline constexpr std::uint64_t kMaxModelFileBytes = 536870912;
 struct ModelPins {
     std::string encoder_sha256;
     std::string decoder_sha256;
+    std::string publisher;  // who published the pinned model, for the label of its suggestions
 };
 [[nodiscard]] ModelPins built_in_model_pins();
+
+// The networks prepared for one sequence length; kept by the runner (the inference engine's types
+// stay out of this header).
+struct TashkeelPlans;
 
 struct TashkeelModel {
     std::vector<std::uint8_t> encoder;
     std::vector<std::uint8_t> decoder;
+    // Empty after loading; the runner fills it and refills it when the token count changes. Shared
+    // by copies of the model, which must then not run at the same time.
+    std::shared_ptr<TashkeelPlans> plans;
+    // How often plans were prepared: preparing is the costly step, and the chunking of callers is
+    // judged by it.
+    std::uint32_t plans_prepared = 0;
 };
 
 // RESOURCES/dictionaries/arabic-tashkeel/catt/<encoder digest>; none when the program's folder is unknown.
