@@ -29,6 +29,23 @@ void quiet_engine()
     std::call_once(once, [] { cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT); });
 }
 
+}
+
+void prepare_inference_engine()
+{
+    quiet_engine();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        try {
+            cv::dnn::LayerParams params;
+            (void)cv::dnn::LayerFactory::createLayerInstance("Identity", params);
+        } catch (const cv::Exception&) {
+        }
+    });
+}
+
+namespace {
+
 cv::dnn::Net load_network(const std::vector<std::uint8_t>& bytes)
 {
     // The importer reads the buffer it is given; an empty one is refused before it.

@@ -12,6 +12,10 @@
 // of its highest score.
 namespace calvera::cvgrammar::tashkeel {
 
+// Sets up the inference engine's own registries on the calling thread, so that they are made before
+// whatever the caller registers to run at exit (and so outlive it).
+void prepare_inference_engine();
+
 // One class per token. Plans are prepared for the token count and kept in the model while the next
 // call has the same count.
 [[nodiscard]] ModelResult<std::vector<std::uint8_t>> run_tashkeel_model(TashkeelModel& model, const std::vector<std::int64_t>& tokens);

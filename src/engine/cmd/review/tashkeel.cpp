@@ -188,13 +188,26 @@ namespace {
 
 constexpr std::string_view kGroup = "Review \u203a Tashkeel";
 
+constexpr std::string_view kSuggestParams = R"({"mode"?: "ambiguous" | "partial" | "full", "poll"?: n, "cancel"?: n, "caseEndings"?: bool})";
+
 constexpr std::array kCommands = {
+    CommandSpec{"review.tashkeelAuto", "Auto Apply Tashkeel", kGroup, "",
+                R"({"mode": "minimal" | "partial" | "full", "caseEndings"?: bool, "poll"?: n, "cancel"?: n})", always_available,
+                tashkeel_auto, true, {}},
     CommandSpec{"review.tashkeelState", "Tashkeel State", kGroup, "", "{}", always_available, tashkeel_state, false,
                 {}},
     CommandSpec{"review.tashkeelPolicy", "Tashkeel Options", kGroup, "",
                 R"({"keepShadda"?: bool, "caseEndings"?: bool})", always_available, tashkeel_set_policy, true, {}},
     CommandSpec{"review.tashkeelRemove", "Remove All Tashkeel", kGroup, "", R"({"keepShadda"?: bool})",
                 always_available, tashkeel_remove_marks, true, {}},
+    CommandSpec{"review.tashkeelSuggest", "Suggest Tashkeel Marks (List)", kGroup, "", kSuggestParams, always_available,
+                tashkeel_suggest, false, {}},
+    // Run from its shortcut, a refusal is said where the writer looks.
+    CommandSpec{"review.tashkeelOpen", "Suggest Tashkeel Marks", kGroup, "Mod+Alt+K", kSuggestParams, always_available,
+                tashkeel_suggest, false, CommandTraits{.reports_refusal = true}},
+    CommandSpec{"review.tashkeelApply", "Apply Tashkeel Choices", kGroup, "",
+                R"({"decisions": [{"story", "para": n, "start": n, "end": n, "word": string, "form": string, "action": "accepted" | "rejected" | "corrected"}]})",
+                always_available, tashkeel_apply_choices, true, {}},
     CommandSpec{"review.tashkeelForget", "Reset What Calvera Learned", kGroup, "", "{}", always_available,
                 tashkeel_forget, false, {}},
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-// The tashkeel (vowel mark) commands of Review › Tashkeel that work without the diacritization
-// model: the state of the feature, the document's policy, removing marks and forgetting what the
-// review taught. The policy lives in the document; what the user taught lives in one learning
+// The tashkeel (vowel mark) commands of Review › Tashkeel: the state of the feature, the
+// document's policy, removing marks, the review of suggested forms and writing the chosen ones, and
+// forgetting what the review taught. The policy lives in the document; what the user taught lives in one learning
 // store shared by every session of the process.
 
 #include "doc/document.h"
@@ -86,6 +86,12 @@ void unload_tashkeel_learning_store();
 [[nodiscard]] Result<json::Value> tashkeel_set_policy(Session& session, const json::Value& params);
 [[nodiscard]] Result<json::Value> tashkeel_remove_marks(Session& session, const json::Value& params);
 [[nodiscard]] Result<json::Value> tashkeel_forget(Session& session, const json::Value& params);
+// "review.tashkeelSuggest" and "review.tashkeelOpen": the review's rows, the document unchanged.
+[[nodiscard]] Result<json::Value> tashkeel_suggest(Session& session, const json::Value& params);
+// "review.tashkeelApply": the user's decisions on those rows written and learnt.
+[[nodiscard]] Result<json::Value> tashkeel_apply_choices(Session& session, const json::Value& params);
+// "review.tashkeelAuto": a review's first forms written in one step.
+[[nodiscard]] Result<json::Value> tashkeel_auto(Session& session, const json::Value& params);
 
 [[nodiscard]] std::span<const CommandSpec> tashkeel_commands();
 

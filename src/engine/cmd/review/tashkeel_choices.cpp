@@ -1,0 +1,376 @@
+// The tashkeel commands that go through a review: listing suggested forms, writing the forms the
+// user chose (and teaching the learning store), and adding marks automatically from the rows of a
+// review.
+
+#include "doc/story.h"
+#include "engine/cmd/review/catt_review.h"
+#include "engine/cmd/review/tashkeel.h"
+#include "engine/cmd/routines.h"
+#include "engine/selection.h"
+#include "engine/session.h"
+#include "proof/arabic/tashkeel_learning.h"
+#include "proof/arabic/tashkeel_text.h"
+
+#include <algorithm>
+#include <set>
+
+namespace calvera::engine {
+
+namespace {
+
+constexpr std::size_t kMaxDecisions = 1000;
+constexpr std::size_t kMaxAppliedRows = 500;
+
+tl::unexpected<CommandError> bad(std::string text) { return tl::make_unexpected(CommandError::bad_params(std::move(text))); }
+tl::unexpected<CommandError> failed(std::string text) { return tl::make_unexpected(CommandError::failed(std::move(text))); }
+
+bool same_story(const doc::StoryRef& a, const doc::StoryRef& b) { return a.kind == b.kind && (a.is_body() || a.id == b.id); }
+
+std::optional<std::uint64_t> whole_number(const json::Value* value)
+{
+    if (!value)
+        return std::nullopt;
+    if (const auto u = value->as_u64())
+        return *u;
+    if (const auto f = value->as_f64(); f && *f >= 0 && *f < 1.8e19 && *f == static_cast<double>(static_cast<std::uint64_t>(*f)))
+        return static_cast<std::uint64_t>(*f);
+    return std::nullopt;
+}
+
+std::string_view text_member(const json::Value& object, std::string_view key)
+{
+    const json::Value* value = object.get(key);
+    return value && value->is_string() ? value->str() : std::string_view();
+}
+
+bool has_diacritic(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const char32_t c = base::utf8::decode(text, at).scalar;
+        if ((c >= 0x064B && c <= 0x065F) || c == 0x0670)
+            return true;
+        at = base::utf8::next_boundary(text, at);
+    }
+    return false;
+}
+
+// A word named by paragraph index and byte range, checked against the story's text as it stands.
+struct WordPlace {
+    doc::BlockPath path;
+};
+
+std::optional<WordPlace> word_in_place(const Session& session, doc::StoryRef story, const std::vector<doc::BlockPath>& paths,
+                                       std::uint64_t para, std::uint64_t start, std::uint64_t end, std::string_view word)
+{
+    if (para >= paths.size())
+        return std::nullopt;
+    const doc::Paragraph* paragraph = doc::paragraph_at(session.document, story, paths[para]);
+    if (!paragraph)
+        return std::nullopt;
+    const std::string& text = paragraph->text();
+    if (start > end || end > text.size() || !base::utf8::is_char_boundary(text, start) || !base::utf8::is_char_boundary(text, end))
+        return std::nullopt;
+    if (std::string_view(text).substr(start, end - start) != word)
+        return std::nullopt;
+    for (const proof::TextRange& kept : proof::tashkeel_word_spans(text))
+        if (kept.start < end && start < kept.end)
+            return std::nullopt;
+    return WordPlace{paths[para]};
+}
+
+std::string words(std::size_t n) { return std::to_string(n) + " word" + (n == 1 ? "" : "s"); }
+
+}
+
+Result<json::Value> tashkeel_apply_choices(Session& session, const json::Value& params)
+{
+    const json::Value* decisions = params.is_object() ? params.get("decisions") : nullptr;
+    if (!decisions || !decisions->is_array())
+        return bad("`decisions` must be an array");
+    if (decisions->as_array()->size() > kMaxDecisions)
+        return bad("too many decisions");
+
+    struct Decision {
+        std::uint64_t para, start, end;
+        std::string word, form;
+        proof::TashkeelAction action;
+    };
+    std::vector<Decision> read;
+    std::optional<doc::StoryRef> story;
+    for (const json::Value& d : *decisions->as_array()) {
+        if (!d.is_object())
+            return bad("bad `story`");
+        const json::Value* story_value = d.get("story");
+        const std::optional<doc::StoryRef> this_story = story_value ? story_from_json(*story_value) : std::nullopt;
+        if (!this_story)
+            return bad("bad `story`");
+        if (!story)
+            story = this_story;
+        else if (!same_story(*story, *this_story))
+            return bad("the choices span more than one part of the document");
+        const auto para = whole_number(d.get("para"));
+        if (!para)
+            return bad("bad `para`");
+        const auto start = whole_number(d.get("start"));
+        if (!start)
+            return bad("bad `start`");
+        const auto end = whole_number(d.get("end"));
+        if (!end)
+            return bad("bad `end`");
+        const json::Value* word = d.get("word");
+        if (!word || !word->is_string())
+            return bad("bad `word`");
+        const std::string_view action = text_member(d, "action");
+        proof::TashkeelAction kind{};
+        if (action == "accepted")
+            kind = proof::TashkeelAction::Accepted;
+        else if (action == "rejected")
+            kind = proof::TashkeelAction::Rejected;
+        else if (action == "corrected")
+            kind = proof::TashkeelAction::Corrected;
+        else
+            return bad("bad `action`");
+        read.push_back({*para, *start, *end, std::string(word->str()), std::string(text_member(d, "form")), kind});
+    }
+
+    std::size_t accepted = 0, rejected = 0, corrected = 0, stale = 0, learned = 0;
+    struct Keyed {
+        std::uint64_t para, start;
+        TashkeelEdit edit;
+    };
+    std::vector<Keyed> edits;
+    std::vector<std::pair<std::size_t, proof::TashkeelAction>> lessons;  // decision index, kind
+    std::optional<doc::Pos> caret;
+    const std::vector<doc::BlockPath> paths = story ? doc::story_paragraph_paths(session.document, *story) : std::vector<doc::BlockPath>{};
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const Decision& d = read[i];
+        if (d.action == proof::TashkeelAction::Rejected) {
+            if (proof::compare_letter_skeletons(d.word, d.form)) {
+                lessons.emplace_back(i, d.action);
+                ++rejected;
+            }
+            continue;
+        }
+        const auto place = word_in_place(session, *story, paths, d.para, d.start, d.end, d.word);
+        // The same word sent twice would be written twice over one range: the second counts as stale.
+        const bool overlapping = std::any_of(edits.begin(), edits.end(), [&](const Keyed& k) {
+            return k.para == d.para && k.start < d.end && d.start < k.edit.end.off;
+        });
+        if (!place || overlapping || !proof::compare_letter_skeletons(d.word, d.form)) {
+            ++stale;
+            continue;
+        }
+        const doc::Pos from{*story, place->path, d.start};
+        edits.push_back({d.para, d.start, TashkeelEdit{from, doc::Pos{*story, place->path, d.end}, d.form}});
+        if (!caret)
+            caret = from;
+        lessons.emplace_back(i, d.action);
+        ++(d.action == proof::TashkeelAction::Accepted ? accepted : corrected);
+    }
+    if (!edits.empty()) {
+        std::stable_sort(edits.begin(), edits.end(), [](const Keyed& a, const Keyed& b) {
+            return std::tie(a.para, a.start) < std::tie(b.para, b.start);
+        });
+        std::vector<TashkeelEdit> ordered;
+        ordered.reserve(edits.size());
+        for (Keyed& k : edits)
+            ordered.push_back(std::move(k.edit));
+        if (auto applied = apply_tashkeel_edits(session, *story, ordered, *caret); !applied)
+            return tl::make_unexpected(applied.error());
+    }
+    for (const auto& [index, kind] : lessons) {
+        TashkeelLearningStore& store = tashkeel_learning_store();
+        const std::scoped_lock lock(store.mutex);
+        if (proof::save_tashkeel_learning(loaded_tashkeel_learning(store), read[index].word, read[index].form, kind))
+            ++learned;
+    }
+    const std::size_t changed = edits.size();
+    if (changed == 0 && stale == 0)
+        session.status_message = "Nothing was changed.";
+    else if (stale == 0)
+        session.status_message = "Added tashkeel to " + words(changed) + ". Check each one.";
+    else
+        session.status_message = "Added tashkeel to " + words(changed) + "; " + std::to_string(stale) + " changed in the meantime and " +
+                                 (stale == 1 ? "was" : "were") + " skipped.";
+    return json::Value::object({{"changed", changed},
+                                {"accepted", accepted},
+                                {"rejected", rejected},
+                                {"corrected", corrected},
+                                {"stale", stale},
+                                {"learned", learned}});
+}
+
+namespace {
+
+Result<json::Value> suggest(Session& session, const json::Value& params, bool caller_changes_document)
+{
+    const json::Value* mode = params.is_object() ? params.get("mode") : nullptr;
+    const std::string_view name = !mode || mode->is_null() ? std::string_view("ambiguous") : mode->is_string() ? mode->str() : std::string_view();
+    if (name != "ambiguous" && name != "partial" && name != "full")
+        return bad("`mode` must be ambiguous, partial or full");
+    if (name == "full")
+        return catt_review_command(session, params, caller_changes_document);
+    // The lexicon's own suggestions need the word lists of the language data, which this program
+    // does not build yet; the network's review serves every word.
+    return tl::make_unexpected(CommandError::not_available("Suggestions from the language data are not available yet. Use full tashkeel."));
+}
+
+}
+
+Result<json::Value> tashkeel_suggest(Session& session, const json::Value& params) { return suggest(session, params, false); }
+
+namespace {
+
+// The rows of a review written into the document; the number written.
+Result<std::size_t> apply_tashkeel_rows(Session& session, const json::Value& answer)
+{
+    const json::Value* rows = answer.is_object() ? answer.get("rows") : nullptr;
+    if (!rows || !rows->is_array())
+        return failed("Missing tashkeel result rows");
+    const bool full = text_member(answer, "mode") == "full";
+    std::optional<doc::StoryRef> story;
+    std::vector<doc::BlockPath> paths;
+    struct Keyed {
+        std::uint64_t para, start;
+        TashkeelEdit edit;
+    };
+    std::vector<Keyed> edits;
+    std::size_t seen = 0;
+    for (const json::Value& row : *rows->as_array()) {
+        if (seen++ >= kMaxAppliedRows)
+            break;
+        if (!row.is_object())
+            continue;
+        const json::Value* word_value = row.get("word");
+        const json::Value* forms = row.get("forms");
+        if (!word_value || !word_value->is_string() || !forms || !forms->is_array() || forms->as_array()->empty())
+            continue;
+        const json::Value& first = forms->as_array()->front();
+        const json::Value* form_value = first.is_object() ? first.get("form") : nullptr;
+        if (!form_value || !form_value->is_string())
+            continue;
+        const std::string_view word = word_value->str();
+        const std::string_view form = form_value->str();
+        if (form == word || (!full && has_diacritic(word)) || !proof::compare_letter_skeletons(word, form))
+            continue;
+        const json::Value* story_value = row.get("story");
+        const std::optional<doc::StoryRef> this_story = story_value ? story_from_json(*story_value) : std::nullopt;
+        if (!this_story)
+            return failed("Invalid tashkeel story");
+        if (!story) {
+            story = this_story;
+            paths = doc::story_paragraph_paths(session.document, *story);
+        } else if (!same_story(*story, *this_story)) {
+            return failed("Tashkeel rows span multiple stories");
+        }
+        const auto para = whole_number(row.get("para"));
+        const auto start = whole_number(row.get("start"));
+        const auto end = whole_number(row.get("end"));
+        if (!para || !start || !end || *start >= *end || *end - *start != word.size())
+            continue;
+        const auto place = word_in_place(session, *story, paths, *para, *start, *end, word);
+        if (!place)
+            continue;
+        edits.push_back({*para, *start, TashkeelEdit{doc::Pos{*story, place->path, *start}, doc::Pos{*story, place->path, *end}, std::string(form)}});
+    }
+    std::stable_sort(edits.begin(), edits.end(), [](const Keyed& a, const Keyed& b) { return std::tie(a.para, a.start) < std::tie(b.para, b.start); });
+    std::vector<TashkeelEdit> kept;
+    std::optional<std::uint64_t> last_para;
+    std::uint64_t last_end = 0;
+    for (Keyed& k : edits) {
+        if (last_para && *last_para == k.para && k.start < last_end)
+            continue;
+        last_para = k.para;
+        last_end = k.edit.end.off;
+        kept.push_back(std::move(k.edit));
+    }
+    if (!kept.empty()) {
+        const doc::Pos caret = session.selection.focus;
+        if (auto applied = apply_tashkeel_edits(session, *story, kept, caret); !applied)
+            return tl::make_unexpected(applied.error());
+    }
+    return kept.size();
+}
+
+json::Value provenance_of(const json::Value& answer)
+{
+    std::set<std::string> texts;
+    if (const json::Value* rows = answer.get("rows"); rows && rows->is_array())
+        for (const json::Value& row : *rows->as_array())
+            if (const json::Value* p = row.is_object() ? row.get("provenance") : nullptr; p && p->is_string())
+                texts.insert(std::string(p->str()));
+    if (!texts.empty()) {
+        std::string joined;
+        for (const std::string& t : texts)
+            joined += (joined.empty() ? "" : "; ") + t;
+        return joined;
+    }
+    if (const std::string_view version = text_member(answer, "version"); !version.empty() && version != "lex-none")
+        return std::string(version);
+    return nullptr;
+}
+
+}
+
+Result<json::Value> tashkeel_auto(Session& session, const json::Value& params)
+{
+    const json::Value* mode_value = params.is_object() ? params.get("mode") : nullptr;
+    const std::string mode = mode_value && mode_value->is_string() ? std::string(mode_value->str()) : "minimal";
+    if (mode != "minimal" && mode != "partial" && mode != "full")
+        return bad("`mode` must be minimal, partial or full");
+    const bool job_call = params.is_object() && (params.get("poll") || params.get("cancel"));
+    if (mode != "full" && job_call)
+        return bad("only full mode has worker jobs");
+    const json::Value* endings = params.is_object() ? params.get("caseEndings") : nullptr;
+    if (endings && !endings->is_bool())
+        return bad("`caseEndings` must be a boolean");
+
+    const Selection saved = session.selection;
+    if (session.selection.collapsed() && !job_call) {
+        auto target = tashkeel_target_range(session);
+        if (!target)
+            return tl::make_unexpected(target.error());
+        const doc::BlockPath& last = target->paths.back();
+        const doc::Paragraph* paragraph = doc::paragraph_at(session.document, target->story, last);
+        session.selection = Selection{doc::Pos{target->story, target->paths.front(), 0},
+                                      doc::Pos{target->story, last, paragraph ? paragraph->text().size() : 0}};
+    }
+    if (mode == "minimal") {
+        const bool nothing = session.selection.collapsed();
+        session.selection = saved;
+        if (nothing)
+            return json::Value::object({{"mode", "minimal"}, {"changed", 0}, {"changedWords", 0}, {"provenance", nullptr}});
+        // The minimal vowelizer is not part of this program yet.
+        return tl::make_unexpected(CommandError::not_available("Minimal tashkeel is not available yet. Use full tashkeel."));
+    }
+    if (mode == "partial") {
+        session.selection = saved;
+        return tl::make_unexpected(CommandError::not_available("Partial tashkeel is not available yet. Use full tashkeel."));
+    }
+    json::Value call = params.is_object() ? params : json::Value::object();
+    call.set("mode", "full");
+    call.set("caseEndings", endings ? endings->boolean() : document_tashkeel_policy(session.document).case_endings);
+    auto answer = suggest(session, call, true);
+    session.selection = saved;
+    if (!answer)
+        return tl::make_unexpected(answer.error());
+    if ((answer->get("pending") && answer->get("pending")->is_bool() && answer->get("pending")->boolean()) || answer->get("cancelled")) {
+        json::Value out = *answer;
+        out.set("mode", mode);
+        return out;
+    }
+    auto applied = apply_tashkeel_rows(session, *answer);
+    if (!applied)
+        return tl::make_unexpected(applied.error());
+    session.status_message = "Added tashkeel to " + words(*applied) + ". Check each one.";
+    const json::Value* fixes = answer->get("spellingFixes");
+    const json::Value* truncated = answer->get("truncated");
+    return json::Value::object({{"mode", mode},
+                                {"changed", *applied},
+                                {"changedWords", *applied},
+                                {"provenance", provenance_of(*answer)},
+                                {"spellingFixes", fixes ? *fixes : json::Value(json::Array{})},
+                                {"truncated", truncated && truncated->is_bool() && truncated->boolean()}});
+}
+
+}
