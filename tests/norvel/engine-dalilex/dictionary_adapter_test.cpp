@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -56,6 +57,21 @@ protected:
     }
     fs::path m_root;
 };
+
+TEST_F(Delivery, TheFirstFolderHoldingThePinnedDataIsOpened)
+{
+    std::string upper = seed_data_hash();
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string missing = (m_root / "nowhere" / "db").string();
+    // The pinned digest in capitals names the same data; a folder that is not there is passed over.
+    auto opened = first_pinned_dictionary({missing, db()}, upper);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->data_hash, seed_data_hash());
+    // Data of another digest is passed over too, and with nothing else the answer is none.
+    EXPECT_FALSE(first_pinned_dictionary({db(), missing}, std::string(64, '0')).has_value());
+    EXPECT_FALSE(first_pinned_dictionary({}, seed_data_hash()).has_value());
+}
 
 TEST_F(Delivery, OpensTheSeedAndAnswersAsTheReadingsQuery)
 {

@@ -1,5 +1,7 @@
 #include "engines/cv-grammar/lexicon/slot.h"
 
+#include "base/path_candidates.h"
+
 #include "engines/cv-grammar/lexicon/queries.h"
 
 #include "base/thread.h"
@@ -87,20 +89,15 @@ void wait_while_loading()
 std::optional<std::string> find_lexicon_pack_file(const std::optional<std::string>& resource_dir, const std::optional<std::string>& packs_folder)
 {
     namespace fs = std::filesystem;
-    std::vector<fs::path> candidates;
+    std::vector<std::string> candidates;
     if (resource_dir && !resource_dir->empty())
-        candidates.push_back(fs::path(*resource_dir) / "proofing" / "lex" / kLexiconPackFileName);
+        candidates.push_back((fs::path(*resource_dir) / "proofing" / "lex" / kLexiconPackFileName).string());
     if (packs_folder && !packs_folder->empty()) {
         const fs::path parent = fs::path(*packs_folder).lexically_normal().parent_path();
         if (!parent.empty() && fs::path(*packs_folder).has_parent_path())
-            candidates.push_back(parent / "lex" / kLexiconPackFileName);
+            candidates.push_back((parent / "lex" / kLexiconPackFileName).string());
     }
-    for (const auto& c : candidates) {
-        std::error_code ec;
-        if (fs::is_regular_file(c, ec))
-            return c.string();
-    }
-    return std::nullopt;
+    return base::first_regular_file(std::move(candidates));
 }
 
 void set_lexicon_slot_hooks(LexiconSlotHooks hooks)

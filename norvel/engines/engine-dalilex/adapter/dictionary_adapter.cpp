@@ -286,6 +286,16 @@ AdapterResult<DictionaryEngine> open_dalilex_engine(const std::string& db_folder
     return out;
 }
 
+std::optional<DictionaryEngine> first_pinned_dictionary(std::vector<std::string> folders, std::string_view pinned_data_hash)
+{
+    for (const std::string& folder : folders) {
+        auto opened = open_dalilex_engine(folder, pinned_data_hash);
+        if (opened)
+            return std::move(*opened);
+    }
+    return std::nullopt;
+}
+
 AdapterResult<std::vector<DictionaryReading>> readings_from_answer(const json::Value& answer)
 {
     auto list = readings_list(answer);

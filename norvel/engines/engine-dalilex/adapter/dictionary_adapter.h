@@ -109,6 +109,9 @@ struct DictionaryEngine {
 // `db_folder` is the "db" folder of a delivery (its parent holds "data"); `expected_data_hash` the
 // readings data's fingerprint the caller was built for (letter case does not matter).
 [[nodiscard]] AdapterResult<DictionaryEngine> open_dalilex_engine(const std::string& db_folder, std::string_view expected_data_hash);
+// The dictionary opened on the first of `folders` whose data is exactly the pinned data set; folders
+// that are missing, unreadable or hold other data are passed over without a word.
+[[nodiscard]] std::optional<DictionaryEngine> first_pinned_dictionary(std::vector<std::string> folders, std::string_view pinned_data_hash);
 // The digest a delivery's noun database must have.
 [[nodiscard]] std::string_view approved_noun_database_sha256();
 
