@@ -340,6 +340,10 @@ TEST(AnalyseChunking, InnaAndKanaClauses)
         {"كَانَ بَابُ الْبَيْتِ كَبِيرًا", {"Other", "IsmKana<-0", "MudafIlayh<-1", "KhabarKana<-0"}, {3}},
         // Kana that may stand complete, with nothing after its noun.
         {"كَانَ الْجَوُّ", {"Other", "A8"}, {3}},
+        // The ism is the pronoun on the particle: the first phrase is the khabar.
+        {"إِنَّهُ كَرِيمٌ", {"Other", "KhabarInna<-0"}, {2}},
+        // A verb right after kana: no ism can be read off the frames.
+        {"كَانَ يَكْتُبُ الدَّرْسَ", {"Other", "A8", "A8"}, {3}},
     });
 }
 
