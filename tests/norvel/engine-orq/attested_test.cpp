@@ -383,5 +383,53 @@ TEST(CachedTokenReadings, PackPredicatesAboutAnUnprovedSplitAbstain)
     off["fc-units"] = "off";
     EXPECT_NE(ask(off, "pos(w0,verb)").reason, kFiniteSplitPolicy);
 }
+
+TEST(ReadingSelection, TanwinAndTier)
+{
+    struct Case {
+        const char* word;
+        bool tanwin;
+    };
+    const Case tanwins[] = {
+        {"كِتَابٌ", true},
+        {"كِتَابًا", true},   // tanwin on the letter before the support alif
+        {"فَتًى", true},      // and before a final alif maqsura
+        {"كِتَابَا", false},  // a fatha there is no tanwin
+        {"كِتَابُ", false},
+        {"", false},
+    };
+    for (const auto& c : tanwins) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(has_final_tanwin(c.word), c.tanwin);
+    }
+
+    auto entry = [](const char* pos, LexicalClass klass) {
+        PackEntry e;
+        e.pos = pos;
+        e.lexical_class = klass;
+        return e;
+    };
+    const std::vector<PackEntry> mixed{entry("verb", LexicalClass::Open), entry("noun", LexicalClass::Open),
+                                       entry("particle", LexicalClass::ClosedOther)};
+    auto kept = [&](std::vector<PackEntry> readings, const char* word, const SwitchMap& switches) {
+        select_tanwin_and_tier(readings, word, switches);
+        std::vector<std::string> out;
+        for (const auto& r : readings)
+            out.push_back(*r.pos);
+        return out;
+    };
+    const auto on = default_rule_switches();
+    auto no_tier = on;
+    no_tier["select-tier"] = "off";
+    auto no_tanwin = on;
+    no_tanwin["select-tanwin"] = "off";
+    EXPECT_EQ(kept(mixed, "كَتَبٌ", on), (std::vector<std::string>{"particle"}));
+    EXPECT_EQ(kept(mixed, "كَتَبٌ", no_tier), (std::vector<std::string>{"noun", "particle"}));
+    EXPECT_EQ(kept(mixed, "كَتَبَ", no_tier), (std::vector<std::string>{"verb", "noun", "particle"}));
+    const std::vector<PackEntry> open{entry("verb", LexicalClass::Open), entry("noun", LexicalClass::Open)};
+    EXPECT_EQ(kept(open, "كَتَبٌ", no_tanwin), (std::vector<std::string>{"verb", "noun"}));
+    // Only verbs: the tanwin rule never empties the list.
+    EXPECT_EQ(kept({entry("verb", LexicalClass::Open)}, "كَتَبٌ", on), (std::vector<std::string>{"verb"}));
+}
 }
 }

@@ -506,6 +506,33 @@ bool only_sukun(const std::vector<char32_t>& marks) { return std::all_of(marks.b
 
 }
 
+bool has_final_tanwin(std::string_view word)
+{
+    const auto cells = text::mark_clusters(word);
+    if (cells.empty())
+        return false;
+    auto tanwin = [](const text::MarkCluster& c) {
+        return std::any_of(c.marks.begin(), c.marks.end(), [](char32_t m) { return m >= 0x064B && m <= 0x064D; });
+    };
+    const auto& last = cells.back();
+    if (cells.size() >= 2 && (last.letter == 0x064A || last.letter == 0x0627) && last.marks.empty())
+        return tanwin(cells[cells.size() - 2]);
+    return tanwin(last);
+}
+
+void select_tanwin_and_tier(std::vector<PackEntry>& readings, std::string_view word, const SwitchMap& switches)
+{
+    auto is_verb = [](const PackEntry& e) { return e.pos && *e.pos == "verb"; };
+    if (switch_on(switches, "select-tanwin") && has_final_tanwin(word) && !std::all_of(readings.begin(), readings.end(), is_verb))
+        std::erase_if(readings, is_verb);
+    if (switch_on(switches, "select-tier") && !readings.empty()) {
+        const auto best = std::min_element(readings.begin(), readings.end(), [](const PackEntry& a, const PackEntry& b) {
+                              return a.lexical_class < b.lexical_class;
+                          })->lexical_class;
+        std::erase_if(readings, [&](const PackEntry& e) { return e.lexical_class != best; });
+    }
+}
+
 std::vector<PackEntry> token_readings(const OrqPack& pack, std::string_view word, const SwitchMap& switches)
 {
     std::vector<PackEntry> out;
@@ -514,6 +541,7 @@ std::vector<PackEntry> token_readings(const OrqPack& pack, std::string_view word
     for (auto& r : attested_readings(pack, word, switches))
         if (std::find(out.begin(), out.end(), r) == out.end())
             out.push_back(std::move(r));
+    select_tanwin_and_tier(out, word, switches);
     return out;
 }
 
