@@ -126,6 +126,10 @@ TEST(ClauseFrames, ReadsEachStretchOfAClause)
         {"كتب الطالب الدرس", "Blocked[0,0,1]{0:GardenPath(\"كتب\")} Nominal[1,1,2]{} Nominal[2,2,3]{}"},
         {"كَتَبَ الطَّالِبُ وَ الْمُعَلِّمُ", "Verb[0,0,1]{0:Other} Nominal[1,1,2]{} Coordinator[2,2,3]{2:Other} Nominal[3,3,4]{}"},
         {"قَدْ كَتَبَ", "Particle[0,0,1]{0:Other} Verb[1,1,2]{1:Other}"},
+        // لا negates a verb; before a noun it may be the negation of the genus or a coordinator.
+        {"لَا يَكْتُبُ", "Particle[0,0,1]{0:Other} Verb[1,1,2]{1:Other}"},
+        {"لَا رَجُلَ", "Blocked[0,0,1]{0:AmbiguousGovernor} Nominal[1,1,2]{}"},
+        {"حَتَّى الْبَيْتِ", "Blocked[0,0,1]{0:AmbiguousGovernor} Nominal[1,1,2]{}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
