@@ -319,5 +319,117 @@ TEST(AttestedReadings, VerbStemsAndWhatTheirAffixesAttest)
     EXPECT_TRUE(attested_readings(sound, "يَكْتُبُ", off).empty());
 }
 
+
+TEST(CachedTokenReadings, ProcliticSplitProvedOnlyByTheLexicon)
+{
+    // يَكْتُبُ is known only as a stem with affixes around it, so cutting a wa off وَيَكْتُبُ is not proved.
+    const OrqPack sound = verb_stem_pack("كتب", true);
+    const auto switches = default_rule_switches();
+    const TokenReadings split = cached_token_readings(sound, "وَيَكْتُبُ", switches);
+    EXPECT_TRUE(split.readings.empty());
+    EXPECT_EQ(split.abstention, std::optional<std::string>(std::string(kFiniteSplitPolicy)));
+    // The word itself is read by its assembly and never split.
+    const TokenReadings whole = cached_token_readings(sound, "يَكْتُبُ", switches);
+    EXPECT_FALSE(whole.readings.empty());
+    EXPECT_FALSE(whole.abstention);
+    // Without the proclitic switch an unknown word gives nothing and no policy.
+    auto no_split = switches;
+    no_split["art-proclitic"] = "off";
+    const TokenReadings plain = cached_token_readings(sound, "وَيَكْتُبُ", no_split);
+    EXPECT_TRUE(plain.readings.empty());
+    EXPECT_FALSE(plain.abstention);
+    // A stem the lexicon lists is a proved split: its readings are the word's.
+    const TokenReadings known = cached_token_readings(seed_pack(), "وَقَلَمٌ", switches);
+    EXPECT_FALSE(known.readings.empty());
+    EXPECT_FALSE(known.abstention);
+    for (const auto& r : known.readings)
+        EXPECT_EQ(r.lemma, std::optional<std::string>("قَلَم"));
+}
+
+TEST(CachedTokenReadings, MemoKeepsTheAnswersOfOneSwitchMap)
+{
+    const OrqPack sound = verb_stem_pack("كتب", true);
+    const auto switches = default_rule_switches();
+    const TokenReadings first = cached_token_readings(sound, "وَيَكْتُبُ", switches);
+    EXPECT_TRUE(sound.reading_cache.words.contains("وَيَكْتُبُ"));
+    EXPECT_EQ(cached_token_readings(sound, "وَيَكْتُبُ", switches), first);
+    auto other = switches;
+    other["select-tier"] = "off";
+    (void)cached_token_readings(sound, "يَكْتُبُ", other);
+    // Another switch map empties the memo before its answer is stored.
+    EXPECT_FALSE(sound.reading_cache.words.contains("وَيَكْتُبُ"));
+    EXPECT_TRUE(sound.reading_cache.words.contains("يَكْتُبُ"));
+    EXPECT_EQ(sound.reading_cache.switches, std::optional<SwitchMap>(other));
+}
+
+TEST(CachedTokenReadings, PackPredicatesAboutAnUnprovedSplitAbstain)
+{
+    const OrqPack sound = verb_stem_pack("كتب", true);
+    roles::RoleAnalysis analysis;
+    analysis.tokens.emplace_back();
+    analysis.tokens.back().text = "وَيَكْتُبُ";
+    auto ask = [&](const SwitchMap& switches, std::string_view text) {
+        auto parsed = rules::parse_rule_expression(text);
+        EXPECT_TRUE(parsed.has_value()) << text;
+        return rules::PackHost(rules::SentenceContext{analysis, switches, 0, &sound}).call(*parsed);
+    };
+    const auto switches = default_rule_switches();
+    const auto o = ask(switches, "pos(w0,verb)");
+    EXPECT_EQ(o.truth, text::Truth::Unknown);
+    EXPECT_EQ(o.reason, kFiniteSplitPolicy);
+    // The screen looks only at calls that name a word.
+    EXPECT_NE(ask(switches, "pos(verb)").reason, kFiniteSplitPolicy);
+    auto off = switches;
+    off["fc-units"] = "off";
+    EXPECT_NE(ask(off, "pos(w0,verb)").reason, kFiniteSplitPolicy);
+}
+
+TEST(ReadingSelection, TanwinAndTier)
+{
+    struct Case {
+        const char* word;
+        bool tanwin;
+    };
+    const Case tanwins[] = {
+        {"كِتَابٌ", true},
+        {"كِتَابًا", true},   // tanwin on the letter before the support alif
+        {"فَتًى", true},      // and before a final alif maqsura
+        {"كِتَابَا", false},  // a fatha there is no tanwin
+        {"كِتَابُ", false},
+        {"", false},
+    };
+    for (const auto& c : tanwins) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(has_final_tanwin(c.word), c.tanwin);
+    }
+
+    auto entry = [](const char* pos, LexicalClass klass) {
+        PackEntry e;
+        e.pos = pos;
+        e.lexical_class = klass;
+        return e;
+    };
+    const std::vector<PackEntry> mixed{entry("verb", LexicalClass::Open), entry("noun", LexicalClass::Open),
+                                       entry("particle", LexicalClass::ClosedOther)};
+    auto kept = [&](std::vector<PackEntry> readings, const char* word, const SwitchMap& switches) {
+        select_tanwin_and_tier(readings, word, switches);
+        std::vector<std::string> out;
+        for (const auto& r : readings)
+            out.push_back(*r.pos);
+        return out;
+    };
+    const auto on = default_rule_switches();
+    auto no_tier = on;
+    no_tier["select-tier"] = "off";
+    auto no_tanwin = on;
+    no_tanwin["select-tanwin"] = "off";
+    EXPECT_EQ(kept(mixed, "كَتَبٌ", on), (std::vector<std::string>{"particle"}));
+    EXPECT_EQ(kept(mixed, "كَتَبٌ", no_tier), (std::vector<std::string>{"noun", "particle"}));
+    EXPECT_EQ(kept(mixed, "كَتَبَ", no_tier), (std::vector<std::string>{"verb", "noun", "particle"}));
+    const std::vector<PackEntry> open{entry("verb", LexicalClass::Open), entry("noun", LexicalClass::Open)};
+    EXPECT_EQ(kept(open, "كَتَبٌ", no_tanwin), (std::vector<std::string>{"verb", "noun"}));
+    // Only verbs: the tanwin rule never empties the list.
+    EXPECT_EQ(kept({entry("verb", LexicalClass::Open)}, "كَتَبٌ", on), (std::vector<std::string>{"verb"}));
+}
 }
 }

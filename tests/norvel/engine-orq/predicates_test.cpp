@@ -169,6 +169,8 @@ TEST(GovernorClass, TheClosedListsWithTheirGuards)
     };
     const Case cases[] = {
         {"جَلَسَ الْوَلَدُ فِي الْحَدِيقَةِ", 2, "jarr_particles", false},
+        // مِنْ takes a fatha before the article; the list's sukun form still matches.
+        {"خَرَجَ الْوَلَدُ مِنَ الْبَيْتِ", 2, "jarr_particles", false},
         {"جلس الولد في الحديقة", 2, std::nullopt, false},  // bare في needs a hint the lattice view never gives
         {"إِنَّ الْعِلْمَ نُورٌ", 0, "inna_sisters", false},
         {"إِنَّهُ كَرِيمٌ", 0, "inna_sisters", true},

@@ -44,6 +44,10 @@ TEST(ClosedLists, LoadedFromTheCompiledLists)
     EXPECT_FALSE(class_contains_skeleton(lists, "kana", "ما زال"));
     EXPECT_TRUE(class_contains(lists, "inna", "إِنَّ"));
     EXPECT_TRUE(class_contains(lists, "prep-simple", "فِي"));
+    // A final short vowel may stand for the entry's sukun (مِنَ الْبَيْتِ, لَمِ الطَّالِبُ).
+    EXPECT_TRUE(class_contains(lists, "prep-simple", "مِنَ"));
+    EXPECT_TRUE(class_contains(lists, "jus", "لَمِ"));
+    EXPECT_FALSE(class_contains(lists, "prep-simple", "مُنَ"));
     EXPECT_FALSE(class_contains(lists, "five_nouns", "أب"));
     EXPECT_TRUE(is_five_noun(lists, "أَبٌ"));
     EXPECT_TRUE(is_five_noun(lists, "ذو"));

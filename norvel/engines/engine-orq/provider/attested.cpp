@@ -1,10 +1,13 @@
 #include "engines/engine-orq/provider/attested.h"
 
+#include "engines/engine-orq/text/proclitics.h"
 #include "engines/engine-orq/text/token.h"
 
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <array>
+#include <mutex>
 
 namespace calvera::orq::provider {
 
@@ -503,6 +506,33 @@ bool only_sukun(const std::vector<char32_t>& marks) { return std::all_of(marks.b
 
 }
 
+bool has_final_tanwin(std::string_view word)
+{
+    const auto cells = text::mark_clusters(word);
+    if (cells.empty())
+        return false;
+    auto tanwin = [](const text::MarkCluster& c) {
+        return std::any_of(c.marks.begin(), c.marks.end(), [](char32_t m) { return m >= 0x064B && m <= 0x064D; });
+    };
+    const auto& last = cells.back();
+    if (cells.size() >= 2 && (last.letter == 0x064A || last.letter == 0x0627) && last.marks.empty())
+        return tanwin(cells[cells.size() - 2]);
+    return tanwin(last);
+}
+
+void select_tanwin_and_tier(std::vector<PackEntry>& readings, std::string_view word, const SwitchMap& switches)
+{
+    auto is_verb = [](const PackEntry& e) { return e.pos && *e.pos == "verb"; };
+    if (switch_on(switches, "select-tanwin") && has_final_tanwin(word) && !std::all_of(readings.begin(), readings.end(), is_verb))
+        std::erase_if(readings, is_verb);
+    if (switch_on(switches, "select-tier") && !readings.empty()) {
+        const auto best = std::min_element(readings.begin(), readings.end(), [](const PackEntry& a, const PackEntry& b) {
+                              return a.lexical_class < b.lexical_class;
+                          })->lexical_class;
+        std::erase_if(readings, [&](const PackEntry& e) { return e.lexical_class != best; });
+    }
+}
+
 std::vector<PackEntry> token_readings(const OrqPack& pack, std::string_view word, const SwitchMap& switches)
 {
     std::vector<PackEntry> out;
@@ -511,6 +541,7 @@ std::vector<PackEntry> token_readings(const OrqPack& pack, std::string_view word
     for (auto& r : attested_readings(pack, word, switches))
         if (std::find(out.begin(), out.end(), r) == out.end())
             out.push_back(std::move(r));
+    select_tanwin_and_tier(out, word, switches);
     return out;
 }
 
@@ -597,6 +628,80 @@ bool attested_construct_dual(const OrqPack& pack, std::string_view word, const S
     if (std::any_of(before.begin(), before.end(), [](char32_t m) { return m >= 0x064B && m <= 0x064D; }))
         return false;
     return declinable_nominal_stem(pack, std::vector<text::MarkCluster>(c.begin(), c.end() - 1), switches, false);
+}
+
+}
+
+namespace calvera::orq::provider {
+
+namespace {
+
+bool nominal_pos(const PackEntry& e)
+{
+    static constexpr std::array<std::string_view, 7> kNominal{"noun", "numeral", "pronoun", "relative", "adjective", "proper-noun", "demonstrative"};
+    return e.pos && std::find(kNominal.begin(), kNominal.end(), *e.pos) != kNominal.end();
+}
+
+TokenReadings split_fallback(const OrqPack& pack, std::string_view token, const SwitchMap& switches)
+{
+    TokenReadings out;
+    std::optional<std::string> reason;
+    // The stems are looked up without assembly: a reading built from affixes around an unknown stem
+    // would explain almost any letters after a proclitic.
+    const SwitchMap plain = switches_with_off(switches, "attested-finite,attested-nominal");
+    for (const auto& split : text::split_proclitics(token)) {
+        std::vector<PackEntry> found = token_readings(pack, split.stem, plain);
+        if (split.nominal_only)
+            std::erase_if(found, [](const PackEntry& e) { return !nominal_pos(e); });
+        if (found.empty()) {
+            if (!attested_readings(pack, split.stem, switches).empty())
+                reason = std::string(kFiniteSplitPolicy);
+            continue;
+        }
+        for (auto& e : found)
+            if (std::find(out.readings.begin(), out.readings.end(), e) == out.readings.end())
+                out.readings.push_back(std::move(e));
+    }
+    if (reason) {
+        out.readings.clear();
+        out.abstention = std::move(reason);
+    }
+    return out;
+}
+
+}
+
+TokenReadings cached_token_readings(const OrqPack& pack, std::string_view token, const SwitchMap& switches)
+{
+    const std::string key(token);
+    {
+        std::lock_guard lock(*pack.reading_cache_lock);
+        const ReadingMemo& memo = pack.reading_cache;
+        if (memo.switches && *memo.switches == switches)
+            if (auto it = memo.words.find(key); it != memo.words.end())
+                return it->second;
+    }
+    TokenReadings answer;
+    answer.readings = token_readings(pack, token, switches);
+    if (answer.readings.empty() && switch_on(switches, "art-proclitic"))
+        answer = split_fallback(pack, token, switches);
+    {
+        std::lock_guard lock(*pack.reading_cache_lock);
+        ReadingMemo& memo = pack.reading_cache;
+        if (!memo.switches || *memo.switches != switches) {
+            memo = ReadingMemo{};
+            memo.switches = switches;
+        }
+        if (!memo.words.contains(key) && answer.readings.size() <= kMaxMemoReadings && key.size() <= kMaxMemoKeyBytes) {
+            if (memo.words.size() > kMaxMemoWords || answer.readings.size() > kMaxMemoReadings - std::min(memo.readings, kMaxMemoReadings)) {
+                memo.words.clear();
+                memo.readings = 0;
+            }
+            memo.readings += answer.readings.size();
+            memo.words.emplace(key, answer);
+        }
+    }
+    return answer;
 }
 
 }

@@ -75,6 +75,19 @@ namespace calvera::orq::provider {
 // The word's readings from the lexicon and from assembly: the compatible entries, then the
 // attested readings the entries do not already hold.
 [[nodiscard]] std::vector<PackEntry> token_readings(const OrqPack& pack, std::string_view word, const SwitchMap& switches);
+
+// The last letter carries tanwin, or the letter before a bare final alif or ya does.
+[[nodiscard]] bool has_final_tanwin(std::string_view word);
+// The provider's first narrowing: a word with final tanwin is no verb, and the best lexical-class tier
+// present wins (closed classes before open ones before proper nouns). Never empties the list.
+void select_tanwin_and_tier(std::vector<PackEntry>& readings, std::string_view word, const SwitchMap& switches);
+
+inline constexpr std::string_view kFiniteSplitPolicy = "A38 finite-split-policy: assembled readings cannot prove an implicit selector split";
+inline constexpr std::size_t kMaxMemoKeyBytes = 1024;
+// The token's readings, memoised in the pack under the switch map they were found with. A word the
+// pack does not know is split into proclitics and a stem; where a stem is explained only by readings
+// assembled from affixes, the split is not proved and the answer is the A38 abstention.
+[[nodiscard]] TokenReadings cached_token_readings(const OrqPack& pack, std::string_view token, const SwitchMap& switches);
 [[nodiscard]] bool declinable_nominal_stem(const OrqPack& pack, const std::vector<text::MarkCluster>& cells, const SwitchMap& switches,
                                            bool after_article);
 [[nodiscard]] bool spelling_owned_by_lexeme(const OrqPack& pack, const std::string& skeleton, std::int64_t lexeme_id);

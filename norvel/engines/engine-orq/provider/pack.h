@@ -88,9 +88,17 @@ struct AttestedProvider {
     std::map<std::string, std::vector<EncliticRecord>> enclitics;
 };
 
+// The readings of one typed word, or the policy text under which the provider refuses to give any.
+struct TokenReadings {
+    std::vector<PackEntry> readings;
+    std::optional<std::string> abstention;
+    bool tier_settled = true;
+    bool operator==(const TokenReadings&) const = default;
+};
+
 struct ReadingMemo {
     std::optional<SwitchMap> switches;
-    std::map<std::string, std::vector<PackEntry>> words;
+    std::map<std::string, TokenReadings> words;
     std::size_t readings = 0;
 };
 
@@ -104,7 +112,7 @@ struct OrqPack {
     AttestedProvider affix_tables;
     // Behind a pointer so that the pack stays movable; locked for one lookup or one store only.
     std::unique_ptr<std::mutex> reading_cache_lock = std::make_unique<std::mutex>();
-    ReadingMemo reading_cache;
+    mutable ReadingMemo reading_cache;
     // The attested provider's memos: the unfiltered assembled readings and the attached pronouns of
     // each typed word. Each lock is held for one lookup or one store, never during an assembly.
     std::unique_ptr<std::mutex> attested_lock = std::make_unique<std::mutex>();

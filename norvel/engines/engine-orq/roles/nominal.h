@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/engine-orq/roles/frames.h"
 #include "engines/engine-orq/roles/records.h"
 
 #include <cstdint>
@@ -12,36 +13,6 @@
 // definite word after a definite subject may be an adjective or the predicate, a noun after a
 // demonstrative may be an apposition, and there it abstains.
 namespace calvera::orq::roles {
-
-// What one stretch of a clause was read as.
-enum class FrameKind : std::uint8_t {
-    InnaHead = 1,
-    KanaHead = 2,
-    NominalPhrase = 5,
-    PrepPhrase = 6,
-    AdverbPhrase = 7,
-    VerbToken = 8,
-    CoordinatorToken = 10,
-    OpenerToken = 11,
-    ParticleToken = 12,
-    BlockedToken = 13,
-};
-
-struct FrameSlot {
-    std::size_t token = 0;
-    ChunkVerdict verdict;
-};
-
-// A frame covers [start, end); a prepositional frame's start is the preposition's object and its
-// head the preposition. The head of a nominal phrase has no slot: the clause gives it its role.
-struct FrameRecord {
-    std::vector<FrameSlot> slots;
-    std::size_t start = 0;
-    std::size_t head = 0;
-    std::size_t end = 0;
-    bool nominal_head = true;
-    FrameKind kind = FrameKind::NominalPhrase;
-};
 
 // The second of exactly two frames, when it is a nominal phrase headed by an indefinite common
 // noun: the predicate of a demonstrative subject whose apposition came before it.

@@ -624,6 +624,25 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
     const auto& tokens = m_ctx.analysis.tokens;
     const auto n = static_cast<std::ptrdiff_t>(tokens.size());
 
+    // A word the lexicon does not know, split off a proclitic only by readings assembled from affixes:
+    // no call about it or about the words it is compared with can be proved.
+    if (m_ctx.pack && provider::switch_on(m_ctx.switches, "fc-units")
+        && std::any_of(c.args.begin(), c.args.end(), [](const RuleArg& a) { return word_offset(a).has_value(); })) {
+        std::vector<std::ptrdiff_t> words{static_cast<std::ptrdiff_t>(m_ctx.focus)};
+        for (const RuleArg& a : c.args)
+            if (const auto off = word_offset(a))
+                words.push_back(static_cast<std::ptrdiff_t>(m_ctx.focus) + *off);
+        for (const std::ptrdiff_t w : words) {
+            if (w < 0 || w >= n)
+                continue;
+            const auto r = provider::cached_token_readings(*m_ctx.pack, token(m_ctx, w).text, m_ctx.switches);
+            if (r.abstention && r.abstention->starts_with("A38 ")) {
+                early = true;
+                return PredicateOutcome::unknown(*r.abstention);
+            }
+        }
+    }
+
     // Finite-reading certification: readings assembled from affixes attest only what their affixes
     // carry, so a feature, slot or mood an affix does not attest cannot be certified.
     static constexpr std::array<std::string_view, 14> certified{"pos", "feat", "lemma", "class", "verb-form", "final-nun", "singular-slot",

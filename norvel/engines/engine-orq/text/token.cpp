@@ -212,21 +212,6 @@ std::optional<char32_t> typed_tanwin(std::string_view text)
     return look(cells.back());
 }
 
-std::vector<std::string> lookup_forms(std::string_view word)
-{
-    std::vector<std::string> forms;
-    const std::string normal = normalize_token(word);
-    if (normal.empty())
-        return forms;
-    forms.push_back(normal);
-    auto s = scalars(normal);
-    if (!s.empty() && (s.back() == kFatha || s.back() == kDamma || s.back() == kKasra || s.back() == kSukun)) {
-        s.pop_back();
-        forms.push_back(from_scalars(s));
-    }
-    return forms;
-}
-
 bool is_arabic_word(std::string_view text)
 {
     bool letter = false;

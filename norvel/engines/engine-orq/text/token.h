@@ -54,9 +54,6 @@ struct MarkCluster {
 [[nodiscard]] std::vector<MarkCluster> mark_clusters(std::string_view text);
 
 [[nodiscard]] std::optional<char32_t> typed_tanwin(std::string_view text);
-// The lookup forms of a word: its normal form, and when it ends in a short vowel or sukun also the
-// form without that final mark.
-[[nodiscard]] std::vector<std::string> lookup_forms(std::string_view word);
 [[nodiscard]] bool is_arabic_word(std::string_view text);
 [[nodiscard]] std::vector<char32_t> scalars(std::string_view text);
 [[nodiscard]] std::string cell_letters(const std::vector<LetterCell>& cells);
