@@ -4,10 +4,12 @@
   atspi_reader.py tree             the program's objects as one JSON document
   atspi_reader.py press NAME       activates the push button of that name; prints whether it took
   atspi_reader.py events SECONDS   prints "ready", then each focus change and caret move as a JSON
-                                   line, for that long
+                                   line, until a file named "stop" appears in the folder it runs
+                                   in, or for that long at most
 """
 
 import json
+import os
 import sys
 
 import pyatspi
@@ -126,7 +128,15 @@ def events(seconds):
         print("ready", flush=True)
         return False
 
+    # The test says when it has seen enough: a loaded machine may take long over the steps.
+    def stop_asked():
+        if os.path.exists("stop"):
+            pyatspi.Registry.stop()
+            return False
+        return True
+
     GLib.timeout_add(300, ready)
+    GLib.timeout_add(100, stop_asked)
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
     pyatspi.Registry.start()
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
@@ -263,7 +264,7 @@ TEST_F(SystemAccess, FollowsTheCaretAndTheFocus)
     // The reader listens while the caret moves and the keyboard goes to the font box and back.
     // In a folder of its own: the tree reader writes its answers where the test runs it.
     fs::create_directories(scratch / "events");
-    testing::Child events({kPython, kReader, "events", "12"}, env(), (scratch / "events").string());
+    testing::Child events({kPython, kReader, "events", "120"}, env(), (scratch / "events").string());
     ASSERT_TRUE(events.started());
     const fs::path out = scratch / "events" / "child.out";
     const json::Value ready = poll_until(
@@ -313,6 +314,11 @@ TEST_F(SystemAccess, FollowsTheCaretAndTheFocus)
         },
         [](const json::Value& v) { return v.as_bool() == true; });
     ASSERT_EQ(back.as_bool(), true);
+    // The reader hears the focus come back a moment later; then it is told to stop listening.
+    (void)poll_until(
+        [&] { return json::Value(testing::read_whole(out.string()).find("\"document frame\"") != std::string::npos); },
+        [](const json::Value& v) { return v.as_bool() == true; });
+    std::ofstream(scratch / "events" / "stop") << "stop";
     const std::optional<testing::ProcessResult> heard = events.wait(std::chrono::seconds(30));
     ASSERT_TRUE(heard.has_value());
     std::vector<json::Value> lines;
@@ -381,7 +387,7 @@ TEST_F(SystemAccess, ReadsTablesLinksDialogsAndTheMenuBar)
 
     // The reader listens while a dialog opens.
     fs::create_directories(scratch / "events");
-    testing::Child events({kPython, kReader, "events", "10"}, env(), (scratch / "events").string());
+    testing::Child events({kPython, kReader, "events", "120"}, env(), (scratch / "events").string());
     ASSERT_TRUE(events.started());
     const fs::path out = scratch / "events" / "child.out";
     const json::Value ready = poll_until(
@@ -408,6 +414,10 @@ TEST_F(SystemAccess, ReadsTablesLinksDialogsAndTheMenuBar)
         boxes.insert(name_of(*box));
     }
     EXPECT_TRUE(boxes.contains("Strikethrough")) << boxes.size();
+    (void)poll_until(
+        [&] { return json::Value(testing::read_whole(out.string()).find("\"role\": \"dialog\"") != std::string::npos); },
+        [](const json::Value& v) { return v.as_bool() == true; });
+    std::ofstream(scratch / "events" / "stop") << "stop";
     const std::optional<testing::ProcessResult> heard = events.wait(std::chrono::seconds(30));
     ASSERT_TRUE(heard.has_value());
     EXPECT_NE(heard->out.find("\"type\": \"object:state-changed:focused\", \"detail1\": 1, \"role\": \"dialog\", "
