@@ -9,6 +9,20 @@
 
 namespace calvera::ui::filetab {
 
+namespace {
+
+// Whether the text holds Hebrew, Arabic or another right-to-left script (U+0580 to U+07FF): only
+// such a line is laid out right to left, in either interface; a path keeps its own order.
+bool holds_rtl_letters(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0xD6 && byte <= 0xDF;
+    });
+}
+
+}
+
 HoverCard recent_row_card(const RecentRow& row, float window_width,
                           const std::function<std::string(std::string_view)>& translate)
 {
@@ -45,10 +59,11 @@ void show_hover_card(PageArea& area, const HoverCard& card)
     float y = start.y;
     for (const CardLine& line : card.lines) {
         note_drawn_text(line.text);
-        const TextSize size = shaped_text_size(pt(line.points), line.text, area.rtl);
+        const bool rtl = holds_rtl_letters(line.text);
+        const TextSize size = shaped_text_size(pt(line.points), line.text, rtl);
         const float x = area.rtl ? start.x + width - size.width : start.x;
         shaped_text(pt(line.points), Point2{x, y}, line.strong ? area.palette.text : area.palette.text_muted, line.text,
-                    area.rtl);
+                    rtl);
         y += std::max(size.height, pt(line.points)) + 3;
     }
     ImGui::Dummy(ImVec2(width, y - start.y));

@@ -749,6 +749,11 @@ bool recent_work_page(PageArea& area)
     command_row(f);
     page_space(pt(4));
     view_options_row(f);
+    {
+        // Right to left the row's items are placed by hand: the next line starts below them.
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::SetCursorScreenPos(ImVec2(at.x, std::max(at.y, area.last.max.y + ImGui::GetStyle().ItemSpacing.y)));
+    }
     page_label(area, tr("Delete removes list entries only; Ctrl+Z restores them. Drag documents to a folder to save copies."),
                11, area.palette.text_muted);
     if (view.status && !view.status->empty())
