@@ -748,11 +748,17 @@ bool recent_work_page(PageArea& area)
     page_space(pt(6));
     command_row(f);
     page_space(pt(4));
+    const std::size_t row_widgets = state.widgets.size();
     view_options_row(f);
     {
-        // Right to left the row's items are placed by hand: the next line starts below them.
-        const ImVec2 at = ImGui::GetCursorScreenPos();
-        ImGui::SetCursorScreenPos(ImVec2(at.x, std::max(at.y, area.last.max.y + ImGui::GetStyle().ItemSpacing.y)));
+        // Right to left the row's items are placed by hand: the next line starts below all of them.
+        float bottom = ImGui::GetCursorScreenPos().y;
+        for (std::size_t i = row_widgets; i < state.widgets.size(); ++i) {
+            // The open sort menu is a window of its own, not part of the row.
+            if (state.widgets[i].id.rfind("filetab.work.sort.", 0) != 0)
+                bottom = std::max(bottom, state.widgets[i].rect.max.y + ImGui::GetStyle().ItemSpacing.y);
+        }
+        ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, bottom));
     }
     page_label(area, tr("Delete removes list entries only; Ctrl+Z restores them. Drag documents to a folder to save copies."),
                11, area.palette.text_muted);
