@@ -595,6 +595,64 @@ TEST_F(FileTabDesktop, RecentWorkRowMenuActsOnTheClickedRow)
                         "filetab.work.menu.delete"));
 }
 
+TEST_F(FileTabDesktop, RecentWorkOpensRowsAsABatchAndShowsARowCard)
+{
+    save_recent_documents({"letter", "report", "resume"});
+    // After a restart none of them is open: the batch has to load each one.
+    restart();
+    if (HasFatalFailure())
+        return;
+    show_page("recover");
+    const auto row = until_widget("filetab.work.row.1");
+    ASSERT_TRUE(row);
+    // The pointer resting on a row shows its card: name, kind, folder and the drag hint.
+    request("ui.move", json::Value::object({{"x", row->cx()}, {"y", row->cy()}}));
+    json::Value page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.hoverCard").has_value() && has_text(r, "Drag to another folder to save a copy.");
+    });
+    ASSERT_TRUE(widget(page, "filetab.hoverCard"));
+    EXPECT_TRUE(has_text(page, "report.docx"));
+    EXPECT_TRUE(has_text(page, home.string()));
+    EXPECT_GE(widget(page, "filetab.hoverCard")->w, 420 * 4 / 3.0f);
+    std::this_thread::sleep_for(milliseconds(100));
+    keep_screenshot("recent-work-card");
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "filetab.hoverCard").has_value() && has_text(r, "\xD9\x85\xD9\x84\xD9\x81\x20\xD9\x85\xD8\xAD\xD9\x81\xD9\x88\xD8\xB8");
+    });
+    std::this_thread::sleep_for(milliseconds(100));
+    keep_screenshot("recent-work-card-ar");
+    run("ui.language", json::Value::object({{"value", "en"}}));
+    request("ui.move", json::Value::object({{"x", 4}, {"y", 890}}));
+
+    // Open all: the rows load on their workers, the first row's tab is shown at the end.
+    const json::Value started = run("ui.recent", json::Value::object({{"action", "openAll"}}));
+    ASSERT_TRUE(started.get("progress") && started.get("progress")->is_object()) << started.to_compact();
+    EXPECT_EQ(*started.get("progress")->get("total"), json::Value(std::uint64_t{3}));
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
+    EXPECT_FALSE(file_tab_open());
+    const json::Value docs = run("ui.documents");
+    std::vector<std::string> names;
+    for (const json::Value& d : *docs.get("documents")->as_array()) {
+        if (d.get("path") && d.get("path")->is_string())
+            names.push_back(fs::path(std::string(d.get("path")->str())).filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"letter.docx", "report.docx", "resume.docx"})) << docs.to_compact();
+    // The newest opening is the first row, and its tab is the one shown.
+    const json::Value* active = docs.get("active");
+    ASSERT_TRUE(active) << docs.to_compact();
+    bool shown = false;
+    for (const json::Value& d : *docs.get("documents")->as_array()) {
+        if (d.get("id") && *d.get("id") == *active && d.get("path"))
+            shown = fs::path(std::string(d.get("path")->str())).filename() == "resume.docx";
+    }
+    EXPECT_TRUE(shown) << docs.to_compact();
+    const json::Value after = run("ui.recent");
+    EXPECT_EQ(after.get("preferences")->get("lastGroup")->as_array()->size(), 3u);
+    EXPECT_EQ(after.get("message")->str(), "Completed: 3. Unavailable: 0.");
+}
+
 TEST_F(FileTabDesktop, HomeListsRecoveryCopiesAndMakesABlankArabicDocument)
 {
     // Two unsaved documents kept for later, then a crash: the next start finds their copies.

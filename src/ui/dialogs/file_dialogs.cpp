@@ -9,6 +9,7 @@
 #include "engine/file_access.h"
 #include "formats/registry.h"
 #include "ui/frame/app_state.h"
+#include "ui/filetab/recent_batch.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/state/interface_settings.h"
@@ -299,6 +300,9 @@ DialogReply handle_file_dialog_answer(AppState& state, const FileDialogPurpose& 
                           },
                           [&](const TextFromImagePurpose&) { return text_from_image_file_chosen(state, path); },
                           [&](const FeedbackExportPurpose&) { return feedback_export_chosen(state, path); },
+                          [&](const RecentCopyPurpose& p) {
+                              return filetab::recent_copy_chosen(state, p.key, p.sequence, path);
+                          },
                       },
                       purpose);
 }

@@ -85,10 +85,16 @@ struct RecoverySavePurpose {
 struct TextFromImagePurpose {};
 // Where the previewed feedback batch is written.
 struct FeedbackExportPurpose {};
+// Where the copy of one Recent work row goes, for the save batch of sequence `sequence`.
+struct RecentCopyPurpose {
+    std::string key;
+    std::uint64_t sequence = 0;
+};
 using FileDialogPurpose =
     std::variant<OpenDocumentPurpose, InsertPicturePurpose, SaveAsPurpose, CloseSaveLocationPurpose, ExportPurpose,
                  PrintPdfPurpose, RecipientListPurpose, AddFontPurpose, TemplateFilePurpose, DictionaryFilePurpose,
-                 CompareFilePurpose, RecoverySavePurpose, TextFromImagePurpose, FeedbackExportPurpose>;
+                 CompareFilePurpose, RecoverySavePurpose, TextFromImagePurpose, FeedbackExportPurpose,
+                 RecentCopyPurpose>;
 
 struct PendingFileDialog {
     base::chan::Receiver<FileDialogReply> receiver;

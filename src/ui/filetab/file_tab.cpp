@@ -5,6 +5,7 @@
 #include "doc/story.h"
 #include "engine/recovery/client.h"
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/filetab/recent_batch.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
@@ -39,17 +40,6 @@ constexpr FileTabNavItem kBottomGroup[] = {
 };
 
 const json::Value* member(const json::Value& v, std::string_view key) { return v.is_object() ? v.get(key) : nullptr; }
-
-// The selected keys in key order, as the status of the list reports them.
-json::Value selected_json(const RecentSelection& selection)
-{
-    std::vector<std::string> keys = selection.selected;
-    std::sort(keys.begin(), keys.end());
-    json::Value out = json::Value::array();
-    for (const std::string& key : keys)
-        out.push(json::Value(key));
-    return out;
-}
 
 bool reply_saved(const TabResult& reply)
 {
@@ -492,21 +482,10 @@ std::optional<TabResult> file_tab_command(AppState& state, std::string_view id, 
         return TabResult(json::Value::object({{"open", state.backstage}, {"page", file_tab_page(state)}}));
     }
     if (id == "ui.recent") {
-        json::Value entries = json::Value::array();
-        for (const RecentFile* record : visible_recent_files(recent_work(state))) {
-            entries.push(json::Value::object(
-                {{"key", "file:" + record->path},
-                 {"name", recent_display_name(record->path)},
-                 {"path", base::utf8::decode_lossy(record->path)},
-                 {"openedAt", record->openedAt ? json::Value(*record->openedAt) : json::Value()}}));
-        }
-        return TabResult(json::Value::object(
-            {{"entries", std::move(entries)},
-             {"fileTab", json::Value::object({{"open", state.backstage}, {"page", file_tab_page(state)}})},
-             {"preferences", recent_prefs_to_json(recent_work(state))},
-             {"selected", selected_json(file_tab_state(state).selection)},
-             {"focus", file_tab_state(state).selection.focus ? json::Value(*file_tab_state(state).selection.focus)
-                                                             : json::Value()}}));
+        auto answer = recent_work_command(state, params);
+        if (!answer)
+            return TabResult(tl::make_unexpected(answer.error()));
+        return TabResult(std::move(*answer));
     }
     return std::nullopt;
 }

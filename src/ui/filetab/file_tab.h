@@ -65,6 +65,7 @@ bool refresh_inventory(RecentInventory& inventory, const std::vector<std::string
 [[nodiscard]] FileFacts read_file_facts(const std::string& path);
 
 struct GalleryState;
+struct RecentBatch;
 
 // What the File tab keeps across frames beside the page id, which the settings keep.
 struct FileTabState {
@@ -119,6 +120,13 @@ struct FileTabState {
     Modifiers pointer_mods;             // held at this frame's pointer presses
     std::vector<KeyEvent> key_presses;  // this frame's, for the pages' own keys
     bool recent_menu_requested = false;  // a secondary click on a Recent work row, this frame
+    // The running batch of the Recent work page and the last sequence number a batch or a cancel
+    // took; a save batch's loaded document while the file dialog asks where its copy goes.
+    std::shared_ptr<RecentBatch> batch;
+    std::uint64_t batch_sequence = 0;
+    std::shared_ptr<engine::Session> pending_copy;
+    std::string pending_copy_key;
+    std::uint64_t pending_copy_sequence = 0;
 };
 
 [[nodiscard]] FileTabState& file_tab_state(AppState& state);

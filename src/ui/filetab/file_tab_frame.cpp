@@ -8,6 +8,7 @@
 #include "ui/filetab/classic_file_tab.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/filetab/file_tab_pages.h"
+#include "ui/filetab/recent_batch.h"
 #include "ui/filetab/file_tab_widgets.h"
 #include "ui/frame/open_prompt.h"
 #include "ui/i18n/drawn_texts.h"
@@ -183,8 +184,10 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
                            bool dialogs_ready, double now_ms)
 {
     note_opened_documents(state, seconds_now());
+    // A Recent work batch goes on while the File tab is closed, one or two rows a frame.
+    const bool batch_running = recent_work_step(state);
     if (!state.backstage)
-        return {};
+        return {false, batch_running};
     state.widgets.clear();
     // The toolkit learns Ctrl and Shift from key events only; a list's click reads them here.
     file_tab_state(state).pointer_mods = {};
@@ -247,7 +250,7 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
         dialog_host_show(state);
         state.dialog_input.clear();
     }
-    return {true, busy};
+    return {true, busy || batch_running};
 }
 
 }

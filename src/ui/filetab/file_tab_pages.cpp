@@ -280,7 +280,7 @@ void home_page(PageArea& area)
     }
 }
 
-void new_page(PageArea& area)
+bool new_page(PageArea& area)
 {
     page_heading(area, "New");
     std::optional<std::string_view> chosen;
@@ -298,13 +298,14 @@ void new_page(PageArea& area)
         if (template_card(area, "filetab.new." + std::string(t.name), t.name, caption))
             chosen = t.name;
     }
-    template_gallery(area);
+    const bool busy = template_gallery(area);
     if (chosen) {
         auto made = dispatch_command(area.state, "file.new", json::Value::object({{"template", *chosen}}));
         report_error(area.state, made);
         if (made)
             area.state.backstage = false;
     }
+    return busy;
 }
 
 void info_page(PageArea& area)
@@ -694,7 +695,7 @@ void recent_documents_section(PageArea& area) { recent_section(area); }
 std::optional<bool> shared_page(PageArea& area, std::string_view page)
 {
     if (page == "new")
-        new_page(area);
+        return new_page(area);
     else if (page == "open")
         open_page(area);
     else if (page == "info")
@@ -719,7 +720,7 @@ std::optional<bool> shared_page(PageArea& area, std::string_view page)
 bool file_page_body(PageArea& area, const std::string& page)
 {
     if (page == "new")
-        new_page(area);
+        return new_page(area);
     else if (page == "open")
         open_page(area);
     else if (page == "import") {

@@ -4,6 +4,8 @@
 #include "base/utf8.h"
 #include "templates/categories.h"
 #include "templates/search.h"
+#include "ui/filetab/gallery_downloads.h"
+#include "ui/filetab/hover_cards.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/i18n/drawn_texts.h"
@@ -288,9 +290,9 @@ void search_field(PageArea& area, GalleryState& gallery)
     note_drawn_text(hint);
     if (ImGui::InputTextWithHint("##nv-gallery-search", std::string(hint).c_str(), buffer.data(), buffer.size()))
         gallery.search = buffer.data();
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", std::string(tr_for_direction("Search templates")).c_str());
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    if (ImGui::IsItemHovered() && !ImGui::IsItemActive())
+        show_hover_card(area, gallery_hover_card(std::string(tr_for_direction("Search templates"))));
     area.state.widgets.push_back({"filetab.gallery.search", Rect{{a.x, a.y}, {b.x, b.y}}, true, ImGui::IsItemActive()});
 }
 
@@ -308,10 +310,12 @@ GalleryState& gallery_state(AppState& state)
 
 void reload_gallery(GalleryState& gallery)
 {
-    const std::string packs = engine::template_packs_folder();
     GalleryState fresh;
-    fresh.catalog = templates::template_catalog_load(packs, templates::template_prefs_folder());
-    fresh.context = gallery_context(fresh.catalog, load_template_groups(packs));
+    fresh.packs_folder = gallery.packs_folder.empty() ? engine::template_packs_folder() : gallery.packs_folder;
+    fresh.prefs_folder = gallery.prefs_folder.empty() ? templates::template_prefs_folder() : gallery.prefs_folder;
+    fresh.source = gallery.source;
+    fresh.catalog = templates::template_catalog_load(fresh.packs_folder, fresh.prefs_folder);
+    fresh.context = gallery_context(fresh.catalog, load_template_groups(fresh.packs_folder));
     gallery = std::move(fresh);
 }
 
@@ -357,9 +361,11 @@ std::vector<const templates::TemplateEntry*> templates_for_node(const GallerySta
     return out;
 }
 
-void template_gallery(PageArea& area)
+bool template_gallery(PageArea& area)
 {
     GalleryState& gallery = gallery_state(area.state);
+    (void)poll_gallery_downloads(gallery);
+    bool busy = false;
     page_space(14);
     page_label(area, tr("Choose a template or start with a blank document."), 11, area.palette.text_muted);
     page_space(4);
@@ -387,7 +393,10 @@ void template_gallery(PageArea& area)
         bottom = std::max(bottom, ImGui::GetItemRectMax().y);
     };
     column(tree_x, tree_w, [&](PageArea& col) { tree_column(col, gallery, rows); });
-    column(cards_x, cards_w, [&](PageArea& col) { cards_column(col, gallery, shown, cards_w); });
+    column(cards_x, cards_w, [&](PageArea& col) {
+        busy = category_download_strip(col, gallery, strip_inputs(gallery, gallery.node));
+        cards_column(col, gallery, shown, cards_w);
+    });
     column(details_x, details_w, [&](PageArea& col) { details_column(col, gallery); });
     ImGui::SetCursorScreenPos(ImVec2(origin.x, bottom + 8));
     save_template_section(area, gallery);
@@ -395,6 +404,10 @@ void template_gallery(PageArea& area)
         page_label(area, *gallery.status, 11, area.palette.text);
     else if (!gallery.catalog.status_message.empty())
         page_label(area, tr(gallery.catalog.status_message), 11, area.palette.text_muted);
+    const bool downloading = std::any_of(gallery.downloads.begin(), gallery.downloads.end(), [](const auto& entry) {
+        return entry.second->view().status == templates::PackJobStatus::Running;
+    });
+    return busy || downloading;
 }
 
 }

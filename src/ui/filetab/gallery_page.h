@@ -6,10 +6,13 @@
 // drawn after the File tab opened; favourites are saved with the gallery's preferences at once.
 
 #include "templates/catalog.h"
+#include "templates/pack_worker.h"
 #include "ui/filetab/file_tab_widgets.h"
 #include "ui/filetab/gallery_tree.h"
 #include "ui/filetab/save_template.h"
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,11 +30,18 @@ struct GalleryState {
     std::string search;      // the search field's text; empty shows the node's templates
     TemplateForm form;       // Save As Template
     bool form_open = false;  // the gallery's Save As Template section
+    // Where the catalogue is read from: the program's packs and the user's templates folder.
+    std::string packs_folder;
+    std::string prefs_folder;
+    // The category downloads by code, until the catalogue is read again, and where packs come from.
+    std::map<std::string, std::shared_ptr<templates::PackJob>, std::less<>> downloads;
+    std::shared_ptr<templates::PackFetcher> source;
 };
 
 // The File tab's gallery, read from disk on first use.
 [[nodiscard]] GalleryState& gallery_state(AppState& state);
-// Reads the catalogue again; the selection, the form and the message start afresh.
+// Reads the catalogue again from the gallery's folders (the program's when none are set); the
+// selection, the form, the message and the finished downloads start afresh.
 void reload_gallery(GalleryState& gallery);
 
 // The context the tree reads, from a catalogue.
@@ -42,6 +52,7 @@ void reload_gallery(GalleryState& gallery);
 [[nodiscard]] std::vector<const templates::TemplateEntry*> templates_for_node(const GalleryState& gallery,
                                                                               const GalleryNode& node);
 
-void template_gallery(PageArea& area);
+// True while a category download runs, so the page is drawn again soon.
+bool template_gallery(PageArea& area);
 
 }

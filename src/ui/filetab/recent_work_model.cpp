@@ -126,6 +126,8 @@ std::vector<RecentRow> recent_rows(const RecentWorkPrefs& prefs, const RowSource
         if (facts) {
             row.created_at = facts->created;
             row.modified_at = facts->modified;
+            if (facts->available)
+                row.bytes = facts->bytes;
             if (facts->created)
                 row.created = local_time_text(*facts->created);
             if (facts->modified)

@@ -38,6 +38,7 @@ struct RecentRow {
     std::optional<std::string> lastOpened;
     std::optional<std::string> recoveryTime;
     std::optional<std::uint64_t> pages;
+    std::optional<std::uint64_t> bytes;  // of a saved file, once the inventory read it
     bool recoveryCopy = false;
     bool available = false;
     // The times the rows are ordered by.
@@ -60,6 +61,8 @@ struct RecentListView {
     ViewMode view = ViewMode::Thumbnails;
     bool descending = true;
     bool busy = false;
+    bool cancellable = false;  // an open batch runs
+    bool open_last = false;    // there are documents to reopen as the last group
     bool undo_available = false;
     bool removed_entries = false;
     [[nodiscard]] bool is_selected(std::string_view key) const;
@@ -139,8 +142,19 @@ struct RecentMove {
     std::int64_t by = 0;
     bool shift = false;
 };
+// Empties the selection.
+struct RecentClear {};
+// Ends the running open batch.
+struct RecentCancel {};
+// Opens the documents opened together last time.
+struct RecentOpenLast {};
+// Saves a copy of each selected document where the user says.
+struct RecentSave {};
+// Shows every removed row again.
+struct RecentRestoreRemoved {};
 using RecentAction = std::variant<RecentSelect, RecentOpen, RecentOpenAll, RecentDelete, RecentUndo, RecentRefresh,
-                                  RecentSetView, RecentSetSort, RecentSetDescending, RecentSelectAll, RecentMove>;
+                                  RecentSetView, RecentSetSort, RecentSetDescending, RecentSelectAll, RecentMove,
+                                  RecentClear, RecentCancel, RecentOpenLast, RecentSave, RecentRestoreRemoved>;
 
 // Moves the focus as `move` says and selects as a click with shift would. Without a focus, a move
 // down starts at the first row and a move up at the last.

@@ -3,6 +3,8 @@
 #include "ui/dialogs/file_dialogs.h"
 #include "engine/recovery/client.h"
 #include "ui/filetab/file_tab.h"
+#include "ui/filetab/hover_cards.h"
+#include "ui/filetab/recent_batch.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -155,6 +157,10 @@ void row_interaction(const Frame& f, const RecentRow& row)
             f.actions.push_back(RecentSelect{row.key, false, false});
         f.tab.recent_menu_requested = true;
     }
+    // The row's card while the pointer rests on it, not while a button is held or a menu is open.
+    if (ImGui::IsItemHovered() && !ImGui::IsAnyMouseDown() && !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId))
+        show_hover_card(f.area, recent_row_card(row, ImGui::GetIO().DisplaySize.x / pt(1),
+                                                [](std::string_view english) { return std::string(tr(english)); }));
 }
 
 // The menu a secondary click on a row opens, over the selection (the clicked row joins it first).
@@ -187,8 +193,10 @@ void row_menu(const Frame& f)
     if (!ImGui::BeginPopup(std::string(kRowMenu).c_str()))
         return;
     const bool any = !f.view.selected.empty();
-    if (row_menu_item(f, "open", tr_noop("Open"), any))
+    if (row_menu_item(f, "open", tr_noop("Open"), any && !f.view.busy))
         f.actions.push_back(RecentOpen{});
+    if (row_menu_item(f, "saveAs", tr_noop("Save As\xE2\x80\xA6"), any && !f.view.busy))
+        f.actions.push_back(RecentSave{});
     if (row_menu_item(f, "delete", tr_noop("Remove from Recent work"), any))
         f.actions.push_back(RecentDelete{});
     if (row_menu_item(f, "copyPath", tr_noop("Copy path"), any)) {
@@ -409,8 +417,16 @@ void inspector_pane(const Frame& f, PageArea& pane)
 bool command_button(const Frame& f, const std::string& id, std::string_view label, bool enabled,
                     std::string_view tooltip, bool first)
 {
-    if (!first)
-        same_line(f.area, 6);
+    if (!first) {
+        // The row wraps: a button that would cross the page's far edge starts the next line.
+        const std::string_view caption = tr(label);
+        const float needed = shaped_text_size(pt(11), caption, f.area.rtl).width + pt(26);
+        const float left = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMin().x;
+        const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+        const float room = f.area.rtl ? f.area.last.min.x - 6 - left : right - f.area.last.max.x - 6;
+        if (room >= needed)
+            same_line(f.area, 6);
+    }
     const bool clicked = page_button(f.area, id, tr(label), 11, false, enabled);
     if (!tooltip.empty() && ImGui::IsItemHovered())
         ImGui::SetTooltip("%s", std::string(tr(tooltip)).c_str());
@@ -425,6 +441,15 @@ void command_row(const Frame& f)
         f.actions.push_back(RecentOpen{});
     if (command_button(f, "filetab.work.openAll", tr_noop("Open all"), enabled && !f.view.rows.empty(), {}, false))
         f.actions.push_back(RecentOpenAll{});
+    if (command_button(f, "filetab.work.openLast", tr_noop("Last opened file(s)"), enabled && f.view.open_last,
+                       tr_noop("Reopen the last group of files in tabs."), false))
+        f.actions.push_back(RecentOpenLast{});
+    if (command_button(f, "filetab.work.save", tr_noop("Save"), enabled && any,
+                       tr_noop("Save selected recovery copies or documents (Ctrl+S)."), false))
+        f.actions.push_back(RecentSave{});
+    if (command_button(f, "filetab.work.saveAs", tr_noop("Save As\xE2\x80\xA6"), enabled && any,
+                       tr_noop("Choose a destination for selected copies (Ctrl+Shift+S)."), false))
+        f.actions.push_back(RecentSave{});
     if (command_button(f, "filetab.work.delete", tr_noop("Delete"), enabled && any,
                        tr_noop("Remove from Recent work. Original files and recovery copies are kept. Undo restores the list entries."),
                        false))
@@ -434,6 +459,20 @@ void command_row(const Frame& f)
         f.actions.push_back(RecentUndo{});
     if (command_button(f, "filetab.work.refresh", tr_noop("Refresh"), enabled, tr_noop("Refresh Recent work (F5)."), false))
         f.actions.push_back(RecentRefresh{});
+    if (f.view.removed_entries &&
+        command_button(f, "filetab.work.restoreRemoved", tr_noop("Restore removed"), enabled,
+                       tr_noop("Show every entry previously removed from Recent work."), false))
+        f.actions.push_back(RecentRestoreRemoved{});
+    if (f.view.cancellable && command_button(f, "filetab.work.cancel", tr_noop("Cancel"), true, {}, false))
+        f.actions.push_back(RecentCancel{});
+    if (f.view.busy) {
+        same_line(f.area, 10);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float x = f.area.rtl && f.area.rtl_row ? f.area.rtl_row->x - pt(10) : at.x + pt(10);
+        ImGui::Dummy(ImVec2(pt(20), pt(20)));
+        spinner(ImGui::GetWindowDrawList(), ImVec2(x, at.y + pt(11)), f.area.palette.accent);
+        f.area.rtl_row.reset();
+    }
 }
 
 void view_options_row(const Frame& f)
@@ -479,79 +518,97 @@ void view_options_row(const Frame& f)
     }
 }
 
-void open_rows(AppState& state, const std::vector<std::string>& keys, const std::vector<RecentRow>& rows)
+// The rows of `keys`, in the list's order.
+std::vector<RecentRow> rows_of(const std::vector<std::string>& keys, const std::vector<RecentRow>& rows)
 {
-    if (keys.empty()) {
-        file_tab_state(state).recent_status = std::string(tr("Select a document first."));
-        return;
+    std::vector<RecentRow> chosen;
+    for (const RecentRow& row : rows) {
+        if (std::find(keys.begin(), keys.end(), row.key) != keys.end())
+            chosen.push_back(row);
     }
-    bool opened = false;
-    std::vector<std::string> group;
-    for (const std::string& key : keys) {
-        const auto row = std::find_if(rows.begin(), rows.end(), [&](const RecentRow& r) { return r.key == key; });
-        if (row == rows.end())
-            continue;
-        // A recovery copy is restored into a tab of its own; it is no file to reopen later.
-        auto done = row->recoveryCopy ? dispatch_command(state, "file.recover", json::Value::object({{"restore", row->path}}))
-                                      : dispatch_command(state, "file.open", json::Value::object({{"path", row->path}}));
-        if (!done) {
-            show_notice(state, done.error());
-            continue;
-        }
-        opened = true;
-        if (!row->recoveryCopy)
-            group.push_back(row->path);
-    }
-    if (!group.empty())
-        recent_work(state).lastGroup = group;
-    if (opened) {
-        store_recent_work(state);
-        state.backstage = false;
-    }
+    return chosen;
 }
 
-void perform(AppState& state, const std::vector<RecentAction>& actions, const std::vector<RecentRow>& rows)
+// The documents opened together last time that are still listed; else the newest listed file.
+std::vector<RecentRow> last_group_rows(const RecentWorkPrefs& prefs, const std::vector<RecentRow>& rows)
+{
+    std::vector<RecentRow> chosen;
+    for (const std::string& key : prefs.lastGroup) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const RecentRow& r) { return r.key == key; });
+        if (row != rows.end())
+            chosen.push_back(*row);
+    }
+    if (chosen.empty()) {
+        for (const RecentFile* file : visible_recent_files(prefs)) {
+            const std::string key = "file:" + file->path;
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](const RecentRow& r) { return r.key == key; });
+            if (row != rows.end()) {
+                chosen.push_back(*row);
+                break;
+            }
+        }
+    }
+    return chosen;
+}
+
+}
+
+tl::expected<void, std::string> recent_work_perform(AppState& state, const RecentAction& action,
+                                                    const std::vector<RecentRow>& rows)
 {
     FileTabState& tab = file_tab_state(state);
     RecentWorkPrefs& prefs = recent_work(state);
-    for (const RecentAction& action : actions) {
-        if (const auto* select = std::get_if<RecentSelect>(&action)) {
-            recent_select(tab.selection, rows, select->key, select->ctrl, select->shift);
-        } else if (std::holds_alternative<RecentOpen>(action)) {
-            open_rows(state, selected_in_order(tab.selection, rows), rows);
-        } else if (std::holds_alternative<RecentOpenAll>(action)) {
-            std::vector<std::string> keys;
-            for (const RecentRow& row : rows)
-                keys.push_back(row.key);
-            open_rows(state, keys, rows);
-        } else if (std::holds_alternative<RecentDelete>(action)) {
-            remove_selected(prefs, tab.selection, rows);
-            tab.recent_status = std::string(tr(kRemoved));
-            store_recent_work(state);
-        } else if (std::holds_alternative<RecentUndo>(action)) {
-            if (undo_removal(prefs))
-                tab.recent_status.reset();
-            store_recent_work(state);
-        } else if (std::holds_alternative<RecentRefresh>(action)) {
-            tab.inventory.paths.clear();
-            tab.previews.clear();
+    tl::expected<void, std::string> done;
+    if (const auto* select = std::get_if<RecentSelect>(&action)) {
+        recent_select(tab.selection, rows, select->key, select->ctrl, select->shift);
+    } else if (std::holds_alternative<RecentOpen>(action)) {
+        done = recent_work_batch(state, BatchMode::Open, rows_of(selected_in_order(tab.selection, rows), rows));
+    } else if (std::holds_alternative<RecentOpenAll>(action)) {
+        done = recent_work_batch(state, BatchMode::Open, rows);
+    } else if (std::holds_alternative<RecentOpenLast>(action)) {
+        done = recent_work_batch(state, BatchMode::Open, last_group_rows(prefs, rows));
+    } else if (std::holds_alternative<RecentSave>(action)) {
+        done = recent_work_batch(state, BatchMode::Save, rows_of(selected_in_order(tab.selection, rows), rows));
+    } else if (std::holds_alternative<RecentCancel>(action)) {
+        (void)recent_work_cancel(state);
+    } else if (std::holds_alternative<RecentDelete>(action)) {
+        remove_selected(prefs, tab.selection, rows);
+        tab.recent_status = std::string(tr(kRemoved));
+        store_recent_work(state);
+    } else if (std::holds_alternative<RecentUndo>(action)) {
+        if (undo_removal(prefs))
             tab.recent_status.reset();
-        } else if (const auto* mode = std::get_if<RecentSetView>(&action)) {
-            prefs.view = mode->mode;
-            store_recent_work(state);
-        } else if (const auto* sort = std::get_if<RecentSetSort>(&action)) {
-            prefs.sort = sort->key;
-            store_recent_work(state);
-        } else if (std::holds_alternative<RecentSelectAll>(action)) {
-            recent_select_all(tab.selection, rows);
-        } else if (const auto* move = std::get_if<RecentMove>(&action)) {
-            recent_move(tab.selection, rows, *move);
-        } else if (const auto* down = std::get_if<RecentSetDescending>(&action)) {
-            prefs.descending = down->value;
-            store_recent_work(state);
-        }
+        store_recent_work(state);
+    } else if (std::holds_alternative<RecentRestoreRemoved>(action)) {
+        prefs.hidden.clear();
+        prefs.undoBatches.clear();
+        store_recent_work(state);
+    } else if (std::holds_alternative<RecentRefresh>(action)) {
+        tab.inventory.paths.clear();
+        tab.previews.clear();
+        tab.recent_status.reset();
+        // The recovery worker looks for recovery copies afresh; what it says arrives later.
+        (void)dispatch_command(state, "file.recover", json::Value::object({{"refresh", true}}));
+    } else if (const auto* mode = std::get_if<RecentSetView>(&action)) {
+        prefs.view = mode->mode;
+        store_recent_work(state);
+    } else if (const auto* sort = std::get_if<RecentSetSort>(&action)) {
+        prefs.sort = sort->key;
+        store_recent_work(state);
+    } else if (std::holds_alternative<RecentSelectAll>(action)) {
+        recent_select_all(tab.selection, rows);
+    } else if (std::holds_alternative<RecentClear>(action)) {
+        tab.selection = {};
+    } else if (const auto* move = std::get_if<RecentMove>(&action)) {
+        recent_move(tab.selection, rows, *move);
+    } else if (const auto* down = std::get_if<RecentSetDescending>(&action)) {
+        prefs.descending = down->value;
+        store_recent_work(state);
     }
+    return done;
 }
+
+namespace {
 
 // The page's keys while no text field has the keyboard: Enter or Ctrl+O opens the selection,
 // Delete removes it from the list and Ctrl+Z brings the last removal back, Ctrl+A selects every
@@ -560,8 +617,17 @@ void perform(AppState& state, const std::vector<RecentAction>& actions, const st
 void list_keys(const Frame& f)
 {
     const ImGuiIO& io = ImGui::GetIO();
-    if (io.WantTextInput || f.view.busy)
+    if (io.WantTextInput)
         return;
+    if (f.view.busy) {
+        // While a batch runs only Escape works, and only on a batch that can be cancelled.
+        const bool escape = std::any_of(f.tab.key_presses.begin(), f.tab.key_presses.end(), [](const KeyEvent& key) {
+            return key.key.name == "Escape" && !key.repeat;
+        });
+        if (escape && f.view.cancellable)
+            f.actions.push_back(RecentCancel{});
+        return;
+    }
     const bool any = !f.view.selected.empty();
     // A page of rows, as many as the list shows at once in the window.
     const auto page_rows = static_cast<std::int64_t>(std::max(1.0f, io.DisplaySize.y / pt(40) - 4));
@@ -571,6 +637,11 @@ void list_keys(const Frame& f)
         if (m.alt)
             continue;
         if (m.ctrl || m.command) {
+            // Ctrl+S and Ctrl+Shift+S save copies of the selection where the user says.
+            if (name == "KeyS" && any && !key.repeat) {
+                f.actions.push_back(RecentSave{});
+                continue;
+            }
             if (m.shift)
                 continue;
             if (name == "KeyO" && any)
@@ -606,6 +677,28 @@ void list_keys(const Frame& f)
 
 }
 
+std::vector<RecentRow> recent_work_rows(AppState& state)
+{
+    FileTabState& tab = file_tab_state(state);
+    const RecentWorkPrefs& prefs = recent_work(state);
+    RowSources sources;
+    sources.facts = [&](std::string_view path) { return inventory_facts(tab.inventory, path); };
+    sources.pages = [&](std::string_view key) -> std::optional<std::uint64_t> {
+        const RecentPreview* entry = tab.previews.find(key);
+        return entry ? entry->pages : std::nullopt;
+    };
+    sources.translate = [](std::string_view english) { return std::string(tr(english)); };
+    if (const engine::RecoveryClient* recovery = state.session.recovery.get()) {
+        for (const jsonform::RecoveryInfo& copy : recovery->documents) {
+            const std::optional<std::int64_t> ms = parse_iso_timestamp(copy.savedAt);
+            sources.recovery.push_back({copy.id, copy.name, ms ? std::optional<std::int64_t>(*ms / 1000) : std::nullopt});
+        }
+    }
+    std::vector<RecentRow> rows = recent_rows(prefs, sources);
+    sort_recent_rows(rows, prefs.sort, prefs.descending);
+    return rows;
+}
+
 bool recent_work_page(PageArea& area)
 {
     AppState& state = area.state;
@@ -634,22 +727,8 @@ bool recent_work_page(PageArea& area)
         tab.previews.retired.clear();
     }
 
-    RowSources sources;
-    sources.facts = [&](std::string_view path) { return inventory_facts(tab.inventory, path); };
-    sources.pages = [&](std::string_view key) -> std::optional<std::uint64_t> {
-        const RecentPreview* entry = tab.previews.find(key);
-        return entry ? entry->pages : std::nullopt;
-    };
-    sources.translate = [](std::string_view english) { return std::string(tr(english)); };
-    if (const engine::RecoveryClient* recovery = state.session.recovery.get()) {
-        for (const jsonform::RecoveryInfo& copy : recovery->documents) {
-            const std::optional<std::int64_t> ms = parse_iso_timestamp(copy.savedAt);
-            sources.recovery.push_back({copy.id, copy.name, ms ? std::optional<std::int64_t>(*ms / 1000) : std::nullopt});
-        }
-    }
     RecentListView view;
-    view.rows = recent_rows(prefs, sources);
-    sort_recent_rows(view.rows, prefs.sort, prefs.descending);
+    view.rows = recent_work_rows(state);
     prune_selection(tab.selection, view.rows);
     view.focused = tab.selection.focus;
     view.selected = tab.selection.selected;
@@ -657,6 +736,9 @@ bool recent_work_page(PageArea& area)
     view.sort = prefs.sort;
     view.view = prefs.view;
     view.descending = prefs.descending;
+    view.busy = recent_work_busy(state);
+    view.cancellable = running_batch(state) && running_batch(state)->mode == BatchMode::Open;
+    view.open_last = !last_group_rows(prefs, view.rows).empty();
     view.undo_available = !prefs.undoBatches.empty();
     view.removed_entries = !prefs.hidden.empty();
 
@@ -666,7 +748,18 @@ bool recent_work_page(PageArea& area)
     page_space(pt(6));
     command_row(f);
     page_space(pt(4));
+    const std::size_t row_widgets = state.widgets.size();
     view_options_row(f);
+    {
+        // Right to left the row's items are placed by hand: the next line starts below all of them.
+        float bottom = ImGui::GetCursorScreenPos().y;
+        for (std::size_t i = row_widgets; i < state.widgets.size(); ++i) {
+            // The open sort menu is a window of its own, not part of the row.
+            if (state.widgets[i].id.rfind("filetab.work.sort.", 0) != 0)
+                bottom = std::max(bottom, state.widgets[i].rect.max.y + ImGui::GetStyle().ItemSpacing.y);
+        }
+        ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, bottom));
+    }
     page_label(area, tr("Delete removes list entries only; Ctrl+Z restores them. Drag documents to a folder to save copies."),
                11, area.palette.text_muted);
     if (view.status && !view.status->empty())
@@ -737,7 +830,10 @@ bool recent_work_page(PageArea& area)
             return std::nullopt;
         return RecentPreviews::Source{std::string(key.substr(5)), *stamp};
     });
-    perform(state, actions, view.rows);
+    for (const RecentAction& action : actions) {
+        if (auto done = recent_work_perform(state, action, view.rows); !done)
+            tab.recent_status = done.error();
+    }
     return busy || waiting || tab.previews.busy();
 }
 

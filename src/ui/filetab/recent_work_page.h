@@ -5,10 +5,22 @@
 // the files and the previews that have arrived; the clicks become acts performed after the frame.
 
 #include "ui/filetab/file_tab_widgets.h"
+#include "ui/filetab/recent_work_model.h"
+
+#include <tl/expected.hpp>
+
+#include <string>
+#include <vector>
 
 namespace calvera::ui::filetab {
 
 // True while a worker the page waits for (the inventory, a preview) is busy.
 bool recent_work_page(PageArea& area);
+
+// The rows the page shows, in its order, from what the inventory and the recovery worker said last.
+[[nodiscard]] std::vector<RecentRow> recent_work_rows(AppState& state);
+// Performs one act over `rows`; the error is translated, ready to show.
+tl::expected<void, std::string> recent_work_perform(AppState& state, const RecentAction& action,
+                                                    const std::vector<RecentRow>& rows);
 
 }

@@ -153,7 +153,11 @@ constexpr InterfaceCommandSpec kWindowCommands[] = {
     {"ui.collapseRibbon", "{}", nullptr, kRibbon},
     {"ui.layout", "{value?: workspace | classic | menu}", nullptr, kRibbon},
     {"ui.backstage", "{value?, page?}", nullptr, kFileTab},
-    {"ui.recent", "{}", nullptr, kFileTab},
+    {"ui.recent",
+     "{action?: status | select {key, ctrl?, shift?} | selectAll | clear | view {value} | sort {value} | "
+     "descending {value} | cancel | open | openAll | openLast | save | saveAs | delete | undo | restoreRemoved | "
+     "refresh}",
+     nullptr, kFileTab},
     // Settings of the interface.
     {"ui.language", "{value?}", nullptr, answered_by<language_command>},
     {"ui.theme", "{value?: light | dark | system}", nullptr, kChrome},
