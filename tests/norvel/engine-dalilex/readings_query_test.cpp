@@ -319,7 +319,7 @@ TEST(ReadingsQuery, AnswerOfADerivedNoun)
           {"case_kind", R"("declinable")"},
           {"extras", R"({"arabize":{"person_id":11,"present_id":1,"tense_id":104,"type_id":1},)"
                      R"("basis":{"case_kind":"pattern","declension":"pattern","diptote":"pattern","gender":"cell_label",)"
-                     R"("number":"form","plural_kind":"form","state":"form"},"surface_cases":[]})"}}},
+                     R"("number":"form","plural_kind":"form","state":"form"},"lexeme_cases":{"def":"unknown"},"surface_cases":[]})"}}},
         {"مدارس", "cell:1:1:104:3",
          {{"number", R"("plural")"}, {"plural_kind", R"("broken")"}, {"declension", R"("diptote")"}, {"diptote", R"("yes")"},
           {"gender", R"("unknown")"}, {"states_excluded", R"(["def"])"}}},
@@ -359,6 +359,13 @@ TEST(ReadingsQuery, VocalisedNounsWithTheirCaseEndings)
         {"الْمَدْرَسَةُ", "cell:1:1:104:11", "def", "مَدْرَسَةُ"},     {"بِالْمَدْرَسَةِ", "cell:1:1:104:11", "def", "مَدْرَسَةِ"},
         {"لِلْمَدْرَسَةِ", "cell:1:1:104:11", "def", "مَدْرَسَةِ"},    {"مَكْتَبٍ", "cell:1:1:104:1", "indef", "مَكْتَبٍ"},
         {"الطَّالِبُ", "cell:1:1:101:1", "def", "طَالِبُ"},           {"وَالْمَدْرَسَة", "cell:1:1:104:11", "def", "مَدْرَسَة"},
+        // A vowel without tanween or article: a noun in construct (مَدْرَسَةُ الْبَنَاتِ), whose state the
+        // next word tells.
+        {"مَدْرَسَةُ", "cell:1:1:104:11", "unknown", "مَدْرَسَةُ"},   {"كَاتِبَ", "cell:1:1:101:1", "unknown", "كَاتِبَ"},
+        {"بِمَدْرَسَةِ", "cell:1:1:104:11", "unknown", "مَدْرَسَةِ"},
+        // The accusative tanween written on its alef.
+        {"كَاتِبًا", "cell:1:1:101:1", "indef", "كَاتِبًا"},          {"مَكْتَبًا", "cell:1:1:104:1", "indef", "مَكْتَبًا"},
+        {"وَمَكْتَبًا", "cell:1:1:104:1", "indef", "مَكْتَبًا"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -377,13 +384,66 @@ TEST(ReadingsQuery, VocalisedNounsWithTheirCaseEndings)
     for (const json::Value& r : *school.get("readings")->as_array())
         EXPECT_NE(text(r, "pattern_id"), "cell:1:1:106:11");
     // A verb's last letter carries its own vowel or none; a tanween never fits it. A bare vowel
-    // ending without the article is left to the verb.
+    // ending a verb also spells is left to the verb.
     const json::Value tanween = query("كَتَبٌ");
     for (const json::Value& r : *tanween.get("readings")->as_array())
         EXPECT_NE(text(r, "pos"), "verb");
     const json::Value wrote = query("كَتَبَ");
     for (const json::Value& r : *wrote.get("readings")->as_array())
-        EXPECT_EQ(text(r, "pos"), "verb");
+        EXPECT_EQ(text(r, "pos"), "verb") << text(r, "vocalized") << " " << text(r, "pattern_id");
+}
+
+// The cells of a noun reading: the states its lexeme shows in the answer, the forms of each (none
+// attested in the seed), the cases a preposition leaves and whether the word shows its case; other
+// readings keep what their record gave them.
+TEST(ReadingsQuery, CaseFormsOfNounReadings)
+{
+    struct Case {
+        const char* word;
+        const char* pattern_id;
+        std::vector<std::pair<const char*, const char*>> fields;  // compact JSON
+        const char* lexeme_cases;                                  // compact JSON of the extras' member
+    };
+    const Case cases[] = {
+        {"المدرسة", "cell:1:1:104:11",
+         {{"states_excluded", R"(["indef","idafa"])"}, {"case_forms", R"({"def":"unknown"})"}, {"case_kind", R"("declinable")"}},
+         R"({"def":"unknown"})"},
+        // After a preposition only the genitive is a case of the word.
+        {"بالمدرسة", "cell:1:1:104:11",
+         {{"states_excluded", R"(["indef","idafa"])"}, {"case_forms", R"({"def":{"acc":"n/a","gen":"unknown","nom":"n/a"}})"}},
+         R"({"def":{"acc":"n/a","gen":"unknown","nom":"n/a"}})"},
+        {"مَدْرَسَةٌ", "cell:1:1:104:11",
+         {{"state", R"("indef")"}, {"states_excluded", R"(["def","idafa"])"}, {"case_forms", R"({"indef":"unknown"})"}},
+         R"({"indef":"unknown"})"},
+        // A noun whose state the word leaves open has no forms by state.
+        {"مدارس", "cell:1:1:104:3", {{"case_forms", R"("unknown")"}, {"states_excluded", R"(["def"])"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const json::Value answer = query(c.word);
+        const json::Value* found = nullptr;
+        for (const json::Value& r : *answer.get("readings")->as_array())
+            if (!found && text(r, "pattern_id") == c.pattern_id)
+                found = &r;
+        ASSERT_NE(found, nullptr) << answer.to_pretty();
+        for (const auto& [key, value] : c.fields)
+            EXPECT_EQ(found->get(key)->to_compact(), value) << key;
+        const json::Value* kept = found->get("extras")->get("lexeme_cases");
+        EXPECT_EQ(kept ? kept->to_compact() : std::string("(absent)"), c.lexeme_cases ? c.lexeme_cases : "(absent)");
+    }
+
+    const json::Value verb = query("يكتبون");
+    for (const json::Value& r : *verb.get("readings")->as_array()) {
+        EXPECT_EQ(text(r, "case_forms"), "n/a");
+        EXPECT_EQ(text(r, "states_excluded"), "n/a");
+    }
+    const json::Value name = query("محمد");
+    for (const json::Value& r : *name.get("readings")->as_array()) {
+        if (text(r, "pos") != "name")
+            continue;
+        EXPECT_EQ(text(r, "case_forms"), "unknown");
+        EXPECT_EQ(text(r, "states_excluded"), "unknown");
+    }
 }
 
 // The seed's meanings are filed under the lexeme ids of the readings answer, so a derived noun's
@@ -713,7 +773,7 @@ TEST(ReadingRecord, FieldsFromTheRow)
         c.tier = std::move(tier);
         c.table = std::move(table);
         c.cells = std::move(cells);
-        return readings::build_reading_record(**data, lexicon, templates, c, false).record;
+        return readings::build_reading_record(**data, lexicon, templates, c, false).record.to_json();
     };
     // A row that is no object still gives all 37 keys.
     const json::Value bare = build(json::Value("x"), "candidate");

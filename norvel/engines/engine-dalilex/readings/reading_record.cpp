@@ -9,6 +9,7 @@
 #include "base/sha256.h"
 #include "base/utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -21,13 +22,6 @@ namespace {
 using dataset::json_get;
 using dataset::json_text;
 using dataset::json_truthy;
-
-constexpr std::array<std::string_view, 37> kReadingKeys{
-    "reading_id", "lexeme_id", "vocalized",  "lemma",       "root",      "stem",         "pos",        "pos_fine",
-    "pattern_id", "gender",    "number",     "state",       "case_kind", "case_forms",   "states_excluded",
-    "declension", "diptote",   "plural_kind", "verb_form",  "weak_class", "tense",       "person",     "mood",
-    "prefix",     "suffix",    "evidence_tier", "rank_tier", "rank",     "candidate",    "via_variant", "source",
-    "sources",    "origin_id", "row_status", "row_statuses", "extras",   "pieces"};
 
 const json::Value kUnknown("unknown");
 const json::Value kNotApplicable("n/a");
@@ -111,7 +105,7 @@ json::Value state_of(const json::Value& row)
 }
 
 // Declension, plural kind and diptote of a noun from its row and its pattern's tanween.
-void noun_rules(const dataset::LexiconIndex& lexicon, const json::Value& row, json::Value& record)
+void noun_rules(const dataset::LexiconIndex& lexicon, const json::Value& row, ReadingCells& record)
 {
     const std::string bare_suffix = text::strip_diacritics(dataset::json_text_if_truthy(json_get(row, "suffix")));
     const std::string bare_vocalized = text::strip_diacritics(dataset::json_text_if_truthy(json_get(row, "vocalized")));
@@ -175,7 +169,7 @@ void noun_rules(const dataset::LexiconIndex& lexicon, const json::Value& row, js
 }
 
 void grammatical_fields(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon, const json::Value& row,
-                        std::string_view pos, bool closed, bool name, json::Value& record)
+                        std::string_view pos, bool closed, bool name, ReadingCells& record)
 {
     if (closed) {
         for (const char* key : {"state", "case_forms", "states_excluded", "tense", "person", "mood", "verb_form", "weak_class",
@@ -248,7 +242,7 @@ void grammatical_fields(const dataset::ReadingsDataSet& data, const dataset::Lex
     }
 }
 
-void basis_marks(std::string_view pos, bool name, const json::Value& record, ReadingFacts& facts, json::Value& out)
+void basis_marks(std::string_view pos, bool name, const ReadingCells& record, ReadingFacts& facts, ReadingCells& out)
 {
     const auto settled = [&](const char* key) {
         const json::Value& v = *record.get(key);
@@ -320,19 +314,6 @@ std::string short_id(std::string_view prefix, const json::Value& key)
 
 }
 
-json::Value unknown_record()
-{
-    // Built once: every candidate of every query starts from it, and inserting 37 keys in order is
-    // most of what building it costs.
-    static const json::Value blank = [] {
-        json::Value out = json::Value::object();
-        for (std::string_view key : kReadingKeys)
-            out.set(std::string(key), kUnknown);
-        return out;
-    }();
-    return blank;
-}
-
 BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon,
                                   const dataset::TemplateTable& templates, const ReadingCandidate& candidate, bool arabize_only)
 {
@@ -357,7 +338,7 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     }
 
     BuiltReading built;
-    json::Value record = unknown_record();
+    ReadingCells record;
     record.set("vocalized", dataset::json_text_or_unknown(json_truthy(get("vocalized")) ? get("vocalized") : get("name")));
     record.set("lemma", dataset::json_text_or_unknown(get("lemma")));
     record.set("root", dataset::json_text_or_unknown(get("root")));
@@ -507,7 +488,7 @@ std::vector<json::Value> finish_readings(const dataset::ReadingsDataSet& data, s
     std::vector<json::Value> out;
     out.reserve(built.size());
     for (std::size_t i = 0; i < built.size(); ++i) {
-        json::Value& record = built[i].record;
+        ReadingCells& record = built[i].record;
         record.set("rank", json::Value(static_cast<std::uint64_t>(i)));
         if (is_text(*record.get("states_excluded"), "unknown") && is_text(*record.get("state"), "unknown")
             && built[i].facts.states_excluded) {
@@ -518,7 +499,7 @@ std::vector<json::Value> finish_readings(const dataset::ReadingsDataSet& data, s
         }
         settle_case_kind(data.enums, record, built[i].facts);
         finish_reading_cells(record);
-        out.push_back(std::move(record));
+        out.push_back(std::move(record).to_json());
     }
     return out;
 }

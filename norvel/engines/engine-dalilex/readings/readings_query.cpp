@@ -1,6 +1,7 @@
 #include "engines/engine-dalilex/readings/readings_query.h"
 
 #include "engines/engine-dalilex/dataset/data_tables.h"
+#include "engines/engine-dalilex/readings/case_forms.h"
 #include "engines/engine-dalilex/readings/raw_pieces.h"
 #include "engines/engine-dalilex/readings/reading_record.h"
 
@@ -76,6 +77,15 @@ json::Value decision(const std::vector<ranking::RankedReading>& ranked)
                                 {"decided", json::Value(labels.size() == 1)}});
 }
 
+std::vector<json::Value> cells_of(const std::vector<ranking::RankedReading>& ranked)
+{
+    std::vector<json::Value> out;
+    out.reserve(ranked.size());
+    for (const auto& r : ranked)
+        out.push_back(r.cells);
+    return out;
+}
+
 void append_distinct(json::Value& list, const json::Value& value)
 {
     json::Array* items = list.as_array();
@@ -120,8 +130,16 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
             return tl::make_unexpected(first.error());
         ranked = std::move(*first);
     }
-    // The second, noun-only ranking pass feeds the case forms of noun readings, which this engine
-    // does not build yet; the readings themselves always come from the first pass.
+    // The second ranking pass feeds the case forms of noun readings with the cells of attested forms.
+    // This ranker reads no second-pass switch, so a second pass would rank the word again to the same
+    // candidates: the first pass's cells stand for it.
+    std::vector<json::Value> second_pass;
+    if (std::any_of(ranked.begin(), ranked.end(), [](const ranking::RankedReading& r) {
+            const json::Value* pos = r.cells.is_object() ? r.cells.get("pos") : nullptr;
+            return pos && pos->is_string() && pos->str() == "noun";
+        })) {
+        second_pass = cells_of(ranked);
+    }
     const std::shared_ptr<const dataset::LexiconIndex> lexicon = dataset::lexicon_index_for(config.nouns_db, config.sources);
     const std::shared_ptr<const dataset::TemplateTable> templates = dataset::template_table(config.derived_db);
     const bool arabize_only = !config.sources.empty()
@@ -146,7 +164,7 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
         const json::Value* id = reading.record.get("reading_id");
         const std::string key = id && id->is_string() ? std::string(id->str()) : std::string();
         if (const auto kept = seen.find(key); kept != seen.end()) {
-            json::Value& earlier = built[kept->second].record;
+            ReadingCells& earlier = built[kept->second].record;
             append_distinct(earlier["sources"], *reading.record.get("source"));
             append_distinct(earlier["row_statuses"], *reading.record.get("row_status"));
             continue;
@@ -154,6 +172,12 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
         seen.emplace(key, built.size());
         built.push_back(std::move(reading));
     }
+    CellsContext cells{context, engine, **data, second_pass, w, {}};
+    // The cells step ranks the bare word without names; with names skipped here as well, the first
+    // pass already is that ranking.
+    if (options.skip_names && w == bare)
+        cells.ranked_words.emplace_back(bare, second_pass.empty() ? cells_of(ranked) : second_pass);
+    build_reading_cells(cells, built);
     std::vector<json::Value> finished = finish_readings(**data, std::move(built));
 
     std::string kind = "none";
