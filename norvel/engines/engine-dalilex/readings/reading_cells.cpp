@@ -3,6 +3,7 @@
 #include "base/assert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,17 +29,34 @@ static_assert([] {
 
 const json::Value kUnknown("unknown");
 
-}
+// The keys by length: a lookup compares only keys of the text's length, first letters first. The
+// record builders look keys up several hundred times a reading, so this is most of their cost
+// beside the values themselves.
+constexpr std::size_t kLongestKey = 15;
 
-std::optional<std::size_t> reading_key_index(std::string_view key)
-{
-    const auto found = std::lower_bound(kSortedKeys.begin(), kSortedKeys.end(), key);
-    if (found == kSortedKeys.end() || *found != key)
-        return std::nullopt;
-    return static_cast<std::size_t>(found - kSortedKeys.begin());
-}
+struct KeysByLength {
+    std::array<std::array<std::uint8_t, 8>, kLongestKey + 1> places{};
+    std::array<std::uint8_t, kLongestKey + 1> counts{};
+};
 
-namespace {
+constexpr KeysByLength kKeysByLength = [] {
+    KeysByLength out;
+    for (std::size_t i = 0; i < kSortedKeys.size(); ++i) {
+        const std::size_t n = kSortedKeys[i].size();
+        out.places[n][out.counts[n]++] = static_cast<std::uint8_t>(i);
+    }
+    return out;
+}();
+
+static_assert([] {
+    for (std::string_view key : kSortedKeys)
+        if (key.size() > kLongestKey)
+            return false;
+    for (std::uint8_t count : kKeysByLength.counts)
+        if (count > 8)
+            return false;
+    return true;
+}());
 
 std::size_t key_place(std::string_view key)
 {
@@ -49,17 +67,30 @@ std::size_t key_place(std::string_view key)
 
 }
 
+std::optional<std::size_t> reading_key_index(std::string_view key)
+{
+    if (key.empty() || key.size() > kLongestKey)
+        return std::nullopt;
+    const auto& places = kKeysByLength.places[key.size()];
+    for (std::size_t i = 0; i < kKeysByLength.counts[key.size()]; ++i) {
+        const std::string_view candidate = kSortedKeys[places[i]];
+        if (candidate[0] == key[0] && candidate == key)
+            return places[i];
+    }
+    return std::nullopt;
+}
+
 ReadingCells::ReadingCells()
 {
-    m_values.fill(kUnknown);
     m_present.set();
+    m_unknown.set();
 }
 
 ReadingCells ReadingCells::from_json(const json::Value& object)
 {
     ReadingCells out;
-    out.m_values.fill(json::Value());
     out.m_present.reset();
+    out.m_unknown.reset();
     if (const json::Object* members = object.as_object()) {
         for (const json::Member& m : *members) {
             if (const std::optional<std::size_t> place = reading_key_index(m.key)) {
@@ -71,16 +102,27 @@ ReadingCells ReadingCells::from_json(const json::Value& object)
     return out;
 }
 
+json::Value& ReadingCells::written(std::size_t place)
+{
+    if (m_unknown.test(place)) {
+        m_values[place] = kUnknown;
+        m_unknown.reset(place);
+    }
+    return m_values[place];
+}
+
 const json::Value* ReadingCells::get(std::string_view key) const
 {
     const std::optional<std::size_t> place = reading_key_index(key);
-    return place && m_present.test(*place) ? &m_values[*place] : nullptr;
+    if (!place || !m_present.test(*place))
+        return nullptr;
+    return m_unknown.test(*place) ? &kUnknown : &m_values[*place];
 }
 
 json::Value* ReadingCells::get(std::string_view key)
 {
     const std::optional<std::size_t> place = reading_key_index(key);
-    return place && m_present.test(*place) ? &m_values[*place] : nullptr;
+    return place && m_present.test(*place) ? &written(*place) : nullptr;
 }
 
 void ReadingCells::set(std::string_view key, json::Value value)
@@ -88,6 +130,7 @@ void ReadingCells::set(std::string_view key, json::Value value)
     const std::size_t place = key_place(key);
     m_values[place] = std::move(value);
     m_present.set(place);
+    m_unknown.reset(place);
 }
 
 json::Value& ReadingCells::operator[](std::string_view key)
@@ -96,8 +139,9 @@ json::Value& ReadingCells::operator[](std::string_view key)
     if (!m_present.test(place)) {
         m_values[place] = json::Value();
         m_present.set(place);
+        m_unknown.reset(place);
     }
-    return m_values[place];
+    return written(place);
 }
 
 bool ReadingCells::erase(std::string_view key)
@@ -106,6 +150,7 @@ bool ReadingCells::erase(std::string_view key)
     if (!place || !m_present.test(*place))
         return false;
     m_present.reset(*place);
+    m_unknown.reset(*place);
     m_values[*place] = json::Value();
     return true;
 }
@@ -122,8 +167,9 @@ json::Value ReadingCells::to_json() &&
     members.reserve(kKeys);
     for (std::size_t i = 0; i < kKeys; ++i)
         if (m_present.test(i))
-            members.push_back({std::string(kSortedKeys[i]), std::move(m_values[i])});
+            members.push_back({std::string(kSortedKeys[i]), m_unknown.test(i) ? kUnknown : std::move(m_values[i])});
     m_present.reset();
+    m_unknown.reset();
     return json::Value(json::Object::from_unsorted(std::move(members)));
 }
 

@@ -35,8 +35,14 @@ public:
     [[nodiscard]] json::Value to_json() &&;
 
 private:
+    // The value of a present key, "unknown" written into its place first where it still stands for it.
+    json::Value& written(std::size_t place);
+
     std::array<json::Value, kKeys> m_values;
     std::bitset<kKeys> m_present;
+    // Present keys still holding the "unknown" every record starts from, which is not stored until
+    // the value is handed out for writing.
+    std::bitset<kKeys> m_unknown;
 };
 
 // The place of a reading key in the record, or none for any other text.
