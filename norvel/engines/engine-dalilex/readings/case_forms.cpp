@@ -527,11 +527,13 @@ void build_reading_cells(CellsContext& context, std::vector<BuiltReading>& readi
     for (const BuiltReading& r : readings) {
         if (!is_text(r.record.get("pos"), "noun") || !is_cell_state(r.record.get("state")))
             continue;
-        group_states[case_group_key(r.record, r.row)].insert(std::string(r.record.get("state")->str()));
+        group_states[case_group_key(r.record, *r.row)].insert(std::string(r.record.get("state")->str()));
     }
 
     std::unordered_map<std::string, std::vector<json::Value>> inflected;
-    const auto ranked_cells = [&](const std::string& word) -> const std::vector<json::Value>& {
+    const auto ranked_cells = [&](const std::string& word) -> std::span<const json::Value> {
+        if (context.first_pass_word && *context.first_pass_word == word)
+            return context.second_pass_cells;
         for (const auto& [w, cells] : context.ranked_words)
             if (w == word)
                 return cells;
@@ -558,7 +560,7 @@ void build_reading_cells(CellsContext& context, std::vector<BuiltReading>& readi
                 record.set(key, json::Value("unknown"));
             continue;
         }
-        const json::Value& row = reading.row;
+        const json::Value& row = *reading.row;
         const std::string own_state(record.get("state")->str());
         std::vector<std::string_view> present;
         const auto listed = group_states.find(case_group_key(record, row));
@@ -610,9 +612,10 @@ void build_reading_cells(CellsContext& context, std::vector<BuiltReading>& readi
                 value = attested_case_forms(context.second_pass_cells, row, state, allowed);
             if (is_text(&value, "unknown") && state == own_state) {
                 const std::string w = marks_only_suffix ? text::strip_diacritics(stem_without_ending(vocalized, "")) : bare_form;
-                std::vector<json::Value> cells = ranked_cells(w);
+                const std::span<const json::Value> own = ranked_cells(w);
+                std::vector<json::Value> cells(own.begin(), own.end());
                 if (state == "indef" && b.empty() && has_case(allowed, "acc")) {
-                    const std::vector<json::Value>& with_alef = ranked_cells(w + "ا");
+                    const std::span<const json::Value> with_alef = ranked_cells(w + "ا");
                     cells.insert(cells.end(), with_alef.begin(), with_alef.end());
                 }
                 value = attested_case_forms(cells, row, state, allowed);

@@ -72,7 +72,9 @@ struct CellsContext {
     // The cells of the query's second ranking pass.
     std::span<const json::Value> second_pass_cells;
     std::string_view word;  // the query word, normalised
-    // The ranker's cells of words already ranked in this query, by word; the cells step adds to it.
+    // A word whose ranking without names the second-pass cells already are.
+    std::optional<std::string> first_pass_word;
+    // The ranker's cells of the words the cells step ranked, by word.
     std::vector<std::pair<std::string, std::vector<json::Value>>> ranked_words;
 };
 

@@ -317,7 +317,7 @@ std::string short_id(std::string_view prefix, const json::Value& key)
 BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon,
                                   const dataset::TemplateTable& templates, const ReadingCandidate& candidate, bool arabize_only)
 {
-    const json::Value empty = json::Value::object();
+    static const json::Value empty = json::Value::object();
     const json::Value& row = candidate.cells.is_object() ? candidate.cells : empty;
     const auto get = [&](std::string_view key) -> const json::Value& { return json_get(row, key); };
 
@@ -478,7 +478,7 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     record.set("lexeme_id", json::Value(lexeme_id));
     record.set("reading_id", json::Value(short_id("rd_", reading_key)));
 
-    built.row = row;
+    built.row = &row;
     built.record = std::move(record);
     return built;
 }

@@ -31,7 +31,8 @@ struct ReadingCandidate {
 
 struct BuiltReading {
     ReadingFacts facts;
-    json::Value row;
+    // The candidate's cells, which outlive the readings built from them.
+    const json::Value* row = nullptr;
     ReadingCells record;
 };
 // `templates` are the derived-forms database's, for the facts of nouns derived from verbs;
