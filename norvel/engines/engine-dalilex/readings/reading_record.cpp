@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string_view>
 
@@ -303,10 +304,17 @@ json::Value evidence_tier(const json::Value& value, std::string_view tier)
     return json::Value(0);
 }
 
-std::string short_id(std::string_view prefix, const json::Value& key)
+// The short digest of the array of the given values: its canonical text is written member by member,
+// which gives the text of the array without copying the values into one.
+std::string short_id(std::string_view prefix, std::initializer_list<const json::Value*> key)
 {
-    std::string text;
-    dataset::write_canonical_json_marks_normalised(key, text);
+    std::string text = "[";
+    for (const json::Value* v : key) {
+        if (text.size() > 1)
+            text += ',';
+        dataset::write_canonical_json_marks_normalised(*v, text);
+    }
+    text += ']';
     base::Sha256 digest;
     digest.update(text.data(), text.size());
     return std::string(prefix) + digest.finish_hex().substr(0, 16);
@@ -469,14 +477,15 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
         extras.set("arabize", cell_key);
     record.set("extras", std::move(extras));
 
-    const auto field = [&](const char* key) { return *record.get(key); };
-    const json::Value lexeme_key(json::Array{field("pos"), field("lemma"), field("root"), field("pattern_id"), field("source")});
-    const std::string lexeme_id = short_id("lx_", lexeme_key);
-    const json::Value reading_key(json::Array{json::Value(lexeme_id), field("vocalized"), field("prefix"), field("suffix"),
-                                              field("state"), field("number"), field("gender"), field("tense"), field("person"),
-                                              field("mood")});
-    record.set("lexeme_id", json::Value(lexeme_id));
-    record.set("reading_id", json::Value(short_id("rd_", reading_key)));
+    const ReadingCells& fields = record;
+    const auto field = [&](const char* key) { return fields.get(key); };
+    const std::string lexeme_id = short_id("lx_", {field("pos"), field("lemma"), field("root"), field("pattern_id"), field("source")});
+    json::Value lexeme(lexeme_id);
+    const std::string reading_id =
+        short_id("rd_", {&lexeme, field("vocalized"), field("prefix"), field("suffix"), field("state"), field("number"),
+                         field("gender"), field("tense"), field("person"), field("mood")});
+    record.set("lexeme_id", std::move(lexeme));
+    record.set("reading_id", json::Value(reading_id));
 
     built.row = &row;
     built.record = std::move(record);
