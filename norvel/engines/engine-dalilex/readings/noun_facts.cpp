@@ -290,7 +290,7 @@ void lexeme_road(const NounFactsInputs& in, const json::Value& row, ReadingCells
     const bool pattern_flag = !rule_pattern && pattern_class != in.lexicon.pattern_tanween.end()
                               && (pattern_class->second == "indeclinable" || pattern_class->second == "triptote"
                                   || pattern_class->second == "diptote");
-    const json::Value row_diptote = json_get(row, "diptote");
+    const json::Value& row_diptote = json_get(row, "diptote");
     const std::optional<std::string> diptote_basis =
         pattern_flag ? std::optional<std::string>("pattern")
         : (row_diptote.type() == json::Value::Type::Bool && row_diptote.boolean()) ? std::optional<std::string>("stored")
@@ -422,7 +422,7 @@ void confirm_triptote(const NounFactsInputs& in, const json::Value& row, Reading
     const std::optional<std::string> ending = dataset::ending_class_code(dataset::json_text_if_truthy(json_get(row, "ending_class")));
     if (ending && *ending != "triptote")
         return;
-    const json::Value types = json_get(row, "noun_types");
+    const json::Value& types = json_get(row, "noun_types");
     const json::Array* type_list = types.as_array();
     if (type_list && std::any_of(type_list->begin(), type_list->end(), [](const json::Value& t) { return json_text(t).starts_with("DECL.DIPTOTE."); }))
         return;

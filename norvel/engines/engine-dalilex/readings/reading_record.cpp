@@ -79,7 +79,7 @@ json::Value gender_of(const json::Value& row)
 
 json::Value number_of(const json::Value& row)
 {
-    const json::Value n = json_get(row, "number");
+    const json::Value& n = json_get(row, "number");
     if (is_unset_text(n))
         return kUnknown;
     const std::string s = json_text(n);
@@ -92,7 +92,7 @@ json::Value number_of(const json::Value& row)
 
 json::Value state_of(const json::Value& row)
 {
-    const json::Value v = json_get(row, "state");
+    const json::Value& v = json_get(row, "state");
     if (!json_truthy(v))
         return kUnknown;
     const std::string s = json_text(v);
@@ -125,7 +125,7 @@ void noun_rules(const dataset::LexiconIndex& lexicon, const json::Value& row, Re
         record.set("plural_kind", is_text(number, "plural") ? kUnknown : kNotApplicable);
         return;
     }
-    const json::Value d = json_get(row, "diptote");
+    const json::Value& d = json_get(row, "diptote");
     const json::Value flag(d.type() == json::Value::Type::Bool ? (d.boolean() ? "yes" : "no") : "unknown");
     if (is_text(number, "plural")) {
         std::string w = bare_vocalized;
@@ -229,11 +229,11 @@ void grammatical_fields(const dataset::ReadingsDataSet& data, const dataset::Lex
         for (const char* key : {"tense", "person", "mood"})
             record.set(key, kNotApplicable);
     }
-    if (const json::Value present = json_get(row, "present_id"); !present.is_null())
+    if (const json::Value& present = json_get(row, "present_id"); !present.is_null())
         record.set("verb_form", json::Value(dataset::id_label(data, "present_id", present)));
     else if (name)
         record.set("verb_form", kNotApplicable);
-    if (const json::Value type = json_get(row, "type_id"); !type.is_null())
+    if (const json::Value& type = json_get(row, "type_id"); !type.is_null())
         record.set("weak_class", json::Value(dataset::id_label(data, "type_id", type)));
     else if (name)
         record.set("weak_class", kNotApplicable);
@@ -368,7 +368,7 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
 
     json::Value cell_key = json::Value::object();
     for (const char* key : {"type_id", "present_id", "tense_id", "person_id"})
-        if (const json::Value v = get(key); !v.is_null())
+        if (const json::Value& v = get(key); !v.is_null())
             cell_key.set(key, v);
 
     grammatical_fields(data, lexicon, row, pos, closed, name, record);
@@ -446,7 +446,7 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     json::Value extras = json::Value::object();
     for (const char* key : {"base_lemma", "nisba_rule", "nisba_kind", "abstract_base", "abstract_base_rule", "vowel_source",
                             "vowel_lemma", "plural"}) {
-        const json::Value v = get(key);
+        const json::Value& v = get(key);
         if (!v.is_null() && !(v.is_string() && v.str().empty()) && !(v.as_array() && v.as_array()->empty()))
             extras.set(key, v);
     }
