@@ -1,3 +1,4 @@
+#include "engines/engine-dalilex/readings/case_forms.h"
 #include "engines/engine-dalilex/readings/raw_pieces.h"
 #include "engines/engine-dalilex/readings/reading_record.h"
 #include "engines/engine-dalilex/readings/readings_query.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace {
@@ -443,6 +445,42 @@ TEST(ReadingsQuery, CaseFormsOfNounReadings)
             continue;
         EXPECT_EQ(text(r, "case_forms"), "unknown");
         EXPECT_EQ(text(r, "states_excluded"), "unknown");
+    }
+}
+
+// The noun grammar of the nouns database declines a lemma for the cells step: each form with its
+// case and its ending located.
+TEST(ReadingsQuery, NounInflectionOfTheNounsDatabase)
+{
+    // The seed's lexicon nouns are its "core" rows, which only an engine taking that source holds.
+    engine::EngineOptions options;
+    options.main_db_path = kSeedDb + "verbs.db";
+    options.sources = {"arabize", "core"};
+    options.nouns_db_path = kSeedDb + "nouns.db";
+    auto nouns = engine::load_dictionary_engine(options);
+    ASSERT_TRUE(nouns) << nouns.error().message();
+
+    auto forms = readings::inflect_noun(**nouns, {"كِتَاب", "singular", "indef", ""});
+    ASSERT_TRUE(forms) << forms.error().message();
+    std::map<std::string, std::string> by_case;
+    for (const json::Value& f : *forms) {
+        EXPECT_EQ(text(f, "number"), "singular");
+        EXPECT_EQ(text(f, "pattern_id"), "FIAAL");
+        EXPECT_EQ(text(f, "ending_kind"), "mark");
+        by_case[text(f, "case")] = dalilex::text::normalize_arabic_marks(text(f, "vocalized"));
+    }
+    // The grammar writes the accusative tanween on its alef, as much printed Arabic does.
+    EXPECT_EQ(by_case, (std::map<std::string, std::string>{{"acc", dalilex::text::normalize_arabic_marks("كِتَاباً")},
+                                                            {"gen", dalilex::text::normalize_arabic_marks("كِتَابٍ")},
+                                                            {"nom", dalilex::text::normalize_arabic_marks("كِتَابٌ")}}));
+    auto unknown = readings::inflect_noun(**nouns, {"كِتَاب", "singular", "construct", ""});
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().message(), "bad input: unknown noun state: construct");
+    // Another lemma of the same letters, and an engine without the source, decline nothing.
+    for (const auto* e : {nouns->get(), seed().engine.get()}) {
+        auto absent = readings::inflect_noun(*e, {e == nouns->get() ? "كُتَّاب" : "كِتَاب", "singular", "indef", ""});
+        ASSERT_TRUE(absent);
+        EXPECT_TRUE(absent->empty());
     }
 }
 

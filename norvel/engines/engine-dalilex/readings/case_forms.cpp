@@ -503,7 +503,7 @@ Result<std::vector<json::Value>> inflect_noun(const engine::DictionaryEngine& en
     std::vector<WordAnalysis> forms;
     for (std::size_t at : entries->second) {
         const Row& entry = data->entries[at];
-        if (text::normalize_arabic_marks(json_field_str(entry, "lemma")) != lemma)
+        if (text::normalize_arabic_marks(nouns::noun_vocalized_singular(entry)) != lemma)
             continue;
         for (const nouns::CaseForm& c : nouns::noun_case_forms(*data, entry, request.state, request.bare_suffix)) {
             if (!request.number.empty() && c.number != request.number)
