@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -71,6 +73,38 @@ const Fixture& fixture()
     return f;
 }
 
+// The engine and its ranking context, opened once for every run that queries words and checked
+// before any run uses them; none (the run skipped with the reason) when either cannot be opened.
+// Each run starts with the engine's caches empty, as on a fresh opening.
+struct Opened {
+    std::unique_ptr<DictionaryEngine> engine;
+    RankingContext context;
+    dataset::DictionaryEngineConfig config;
+};
+
+const Opened* open_seed(benchmark::State& state)
+{
+    static const Result<Opened> opened = []() -> Result<Opened> {
+        auto engine = load_dictionary_engine(options());
+        if (!engine)
+            return tl::make_unexpected(engine.error());
+        auto context = open_ranking_context(**engine);
+        if (!context)
+            return tl::make_unexpected(context.error());
+        dataset::DictionaryEngineConfig config = readings::engine_config(**engine);
+        return Opened{std::move(*engine), std::move(*context), std::move(config)};
+    }();
+    if (!opened) {
+        state.SkipWithError(("cannot open the engine: " + opened.error().message()).c_str());
+        return nullptr;
+    }
+    for (const auto* cache : {&opened->engine->analysis_cache, &opened->engine->reading_cache}) {
+        std::lock_guard lock(cache->lock);
+        cache->entries.clear();
+    }
+    return &*opened;
+}
+
 void BM_LoadEngine(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -88,12 +122,10 @@ BENCHMARK(BM_LoadEngine)->Unit(benchmark::kMillisecond)->Iterations(50);
 template <bool kCold, bool kRanked, std::size_t kDistinct = 0>
 void BM_Words(benchmark::State& state)
 {
-    auto engine = load_dictionary_engine(options());
-    auto context = open_ranking_context(**engine);
-    if (!engine || !context) {
-        state.SkipWithError("cannot open the engine");
+    const Opened* opened = open_seed(state);
+    if (!opened)
         return;
-    }
+    DictionaryEngine& engine = *opened->engine;
     const auto& words = fixture().words;
     std::size_t i = 0;
     for (auto _ : state) {
@@ -101,15 +133,15 @@ void BM_Words(benchmark::State& state)
         const std::string& word = words[i++ % n];
         if constexpr (kCold) {
             state.PauseTiming();
-            std::lock_guard lock((*engine)->analysis_cache.lock);
-            (*engine)->analysis_cache.entries.clear();
+            std::lock_guard lock(engine.analysis_cache.lock);
+            engine.analysis_cache.entries.clear();
             state.ResumeTiming();
         }
         if constexpr (kRanked) {
-            auto ranked = rank_word_readings(*context, **engine, word, false);
+            auto ranked = rank_word_readings(opened->context, engine, word, false);
             benchmark::DoNotOptimize(ranked);
         } else {
-            auto readings = template_readings(**engine, word);
+            auto readings = template_readings(engine, word);
             benchmark::DoNotOptimize(readings);
         }
     }
@@ -145,13 +177,10 @@ BENCHMARK(BM_OpenAdapter)->Unit(benchmark::kMillisecond)->Iterations(20);
 template <bool kCold, std::size_t kDistinct = 0>
 void BM_ReadingsQuery(benchmark::State& state)
 {
-    auto engine = load_dictionary_engine(options());
-    auto context = open_ranking_context(**engine);
-    if (!engine || !context) {
-        state.SkipWithError("cannot open the engine");
+    const Opened* opened = open_seed(state);
+    if (!opened)
         return;
-    }
-    const dataset::DictionaryEngineConfig config = readings::engine_config(**engine);
+    DictionaryEngine& engine = *opened->engine;
     const auto& words = fixture().words;
     std::size_t i = 0;
     const std::size_t n = kDistinct ? std::min(kDistinct, words.size()) : words.size();
@@ -159,11 +188,11 @@ void BM_ReadingsQuery(benchmark::State& state)
         const std::string& word = words[i++ % n];
         if constexpr (kCold) {
             state.PauseTiming();
-            std::lock_guard lock((*engine)->analysis_cache.lock);
-            (*engine)->analysis_cache.entries.clear();
+            std::lock_guard lock(engine.analysis_cache.lock);
+            engine.analysis_cache.entries.clear();
             state.ResumeTiming();
         }
-        auto answer = readings::query_readings(*context, **engine, config, word, {.skip_names = true});
+        auto answer = readings::query_readings(opened->context, engine, opened->config, word, {.skip_names = true});
         if (!answer)
             state.SkipWithError(answer.error().message().c_str());
         benchmark::DoNotOptimize(answer);
@@ -175,13 +204,10 @@ void BM_ReadingsQuery(benchmark::State& state)
 template <bool kCold, std::size_t kDistinct = 0>
 void BM_ReadingsQueryPerWord(benchmark::State& state)
 {
-    auto engine = load_dictionary_engine(options());
-    auto context = open_ranking_context(**engine);
-    if (!engine || !context) {
-        state.SkipWithError("cannot open the engine");
+    const Opened* opened = open_seed(state);
+    if (!opened)
         return;
-    }
-    const dataset::DictionaryEngineConfig config = readings::engine_config(**engine);
+    DictionaryEngine& engine = *opened->engine;
     const auto& words = fixture().words;
     std::vector<double> times;
     for (auto _ : state) {
@@ -191,11 +217,11 @@ void BM_ReadingsQueryPerWord(benchmark::State& state)
         for (std::size_t i = 0; i < 10000; ++i) {
             const std::string& word = words[i % n];
             if constexpr (kCold) {
-                std::lock_guard lock((*engine)->analysis_cache.lock);
-                (*engine)->analysis_cache.entries.clear();
+                std::lock_guard lock(engine.analysis_cache.lock);
+                engine.analysis_cache.entries.clear();
             }
             const auto start = std::chrono::steady_clock::now();
-            auto answer = readings::query_readings(*context, **engine, config, word, {.skip_names = true});
+            auto answer = readings::query_readings(opened->context, engine, opened->config, word, {.skip_names = true});
             const auto end = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(answer);
             times.push_back(std::chrono::duration<double, std::micro>(end - start).count());

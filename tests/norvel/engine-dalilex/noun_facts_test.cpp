@@ -14,15 +14,15 @@ using namespace calvera;
 using namespace calvera::dalilex;
 using readings::ReadingFacts;
 
-json::Value unknowns()
+readings::ReadingCells unknowns()
 {
     json::Value r = json::Value::object();
     for (const char* key : {"declension", "diptote", "plural_kind", "gender", "number", "state"})
         r.set(key, json::Value("unknown"));
-    return r;
+    return readings::ReadingCells::from_json(r);
 }
 
-std::string field(const json::Value& record, const char* key)
+std::string field(const readings::ReadingCells& record, const char* key)
 {
     const json::Value* v = record.get(key);
     return v ? v->to_compact() : "(absent)";
@@ -31,7 +31,7 @@ std::string field(const json::Value& record, const char* key)
 TEST(ReadingFacts, WeakSourcesOnlyProposeAndStrongOnesSettle)
 {
     ReadingFacts facts;
-    json::Value record = unknowns();
+    readings::ReadingCells record = unknowns();
     record.set("gender", json::Value("f"));
 
     // A usual value never overrides a known one, and only proposes for an unknown one.
@@ -55,7 +55,7 @@ TEST(ReadingFacts, WeakSourcesOnlyProposeAndStrongOnesSettle)
 TEST(ReadingFacts, SettlingTurnsUnbackedValuesIntoCandidates)
 {
     ReadingFacts facts;
-    json::Value record = unknowns();
+    readings::ReadingCells record = unknowns();
     record.set("declension", json::Value("maqsur"));
     record.set("gender", json::Value("m"));
     record.set("number", json::Value("singular"));
@@ -143,7 +143,7 @@ TEST(NounFacts, DerivedCellsTakeTheirFactsFromAffixesAndTemplates)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        json::Value record = unknowns();
+        readings::ReadingCells record = unknowns();
         record.set("pos", json::Value("noun"));
         record.set("pos_fine", json::Value("participle_active"));
         record.set("prefix", c.prefix);
@@ -242,7 +242,7 @@ TEST(CaseStep, CaseKindFollowsOnlyASettledDeclension)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        json::Value record = parse(c.record);
+        readings::ReadingCells record = readings::ReadingCells::from_json(parse(c.record));
         ReadingFacts facts;
         facts.basis = c.basis;
         facts.candidates = c.candidates;
@@ -258,10 +258,12 @@ TEST(CaseStep, SurfaceCasesOnlyForNominalReadings)
                             R"("states_excluded":["indef"],"extras":{}})");
     auto verb = json::parse(R"({"pos":"verb","case_forms":"n/a","states_excluded":"n/a","extras":{"surface_cases":["nom"]}})");
     ASSERT_TRUE(noun && verb);
-    readings::finish_reading_cells(*noun);
-    readings::finish_reading_cells(*verb);
-    EXPECT_EQ(field(*noun, "extras"), R"({"surface_cases":["gen"]})");
-    EXPECT_EQ(field(*verb, "extras"), "{}");
+    readings::ReadingCells noun_cells = readings::ReadingCells::from_json(*noun);
+    readings::ReadingCells verb_cells = readings::ReadingCells::from_json(*verb);
+    readings::finish_reading_cells(noun_cells);
+    readings::finish_reading_cells(verb_cells);
+    EXPECT_EQ(field(noun_cells, "extras"), R"({"surface_cases":["gen"]})");
+    EXPECT_EQ(field(verb_cells, "extras"), "{}");
 }
 
 }

@@ -1,3 +1,4 @@
+#include "engines/engine-dalilex/readings/case_forms.h"
 #include "engines/engine-dalilex/readings/raw_pieces.h"
 #include "engines/engine-dalilex/readings/reading_record.h"
 #include "engines/engine-dalilex/readings/readings_query.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace {
@@ -319,7 +321,7 @@ TEST(ReadingsQuery, AnswerOfADerivedNoun)
           {"case_kind", R"("declinable")"},
           {"extras", R"({"arabize":{"person_id":11,"present_id":1,"tense_id":104,"type_id":1},)"
                      R"("basis":{"case_kind":"pattern","declension":"pattern","diptote":"pattern","gender":"cell_label",)"
-                     R"("number":"form","plural_kind":"form","state":"form"},"surface_cases":[]})"}}},
+                     R"("number":"form","plural_kind":"form","state":"form"},"lexeme_cases":{"def":"unknown"},"surface_cases":[]})"}}},
         {"مدارس", "cell:1:1:104:3",
          {{"number", R"("plural")"}, {"plural_kind", R"("broken")"}, {"declension", R"("diptote")"}, {"diptote", R"("yes")"},
           {"gender", R"("unknown")"}, {"states_excluded", R"(["def"])"}}},
@@ -359,6 +361,13 @@ TEST(ReadingsQuery, VocalisedNounsWithTheirCaseEndings)
         {"الْمَدْرَسَةُ", "cell:1:1:104:11", "def", "مَدْرَسَةُ"},     {"بِالْمَدْرَسَةِ", "cell:1:1:104:11", "def", "مَدْرَسَةِ"},
         {"لِلْمَدْرَسَةِ", "cell:1:1:104:11", "def", "مَدْرَسَةِ"},    {"مَكْتَبٍ", "cell:1:1:104:1", "indef", "مَكْتَبٍ"},
         {"الطَّالِبُ", "cell:1:1:101:1", "def", "طَالِبُ"},           {"وَالْمَدْرَسَة", "cell:1:1:104:11", "def", "مَدْرَسَة"},
+        // A vowel without tanween or article: a noun in construct (مَدْرَسَةُ الْبَنَاتِ), whose state the
+        // next word tells.
+        {"مَدْرَسَةُ", "cell:1:1:104:11", "unknown", "مَدْرَسَةُ"},   {"كَاتِبَ", "cell:1:1:101:1", "unknown", "كَاتِبَ"},
+        {"بِمَدْرَسَةِ", "cell:1:1:104:11", "unknown", "مَدْرَسَةِ"},
+        // The accusative tanween written on its alef.
+        {"كَاتِبًا", "cell:1:1:101:1", "indef", "كَاتِبًا"},          {"مَكْتَبًا", "cell:1:1:104:1", "indef", "مَكْتَبًا"},
+        {"وَمَكْتَبًا", "cell:1:1:104:1", "indef", "مَكْتَبًا"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -377,13 +386,102 @@ TEST(ReadingsQuery, VocalisedNounsWithTheirCaseEndings)
     for (const json::Value& r : *school.get("readings")->as_array())
         EXPECT_NE(text(r, "pattern_id"), "cell:1:1:106:11");
     // A verb's last letter carries its own vowel or none; a tanween never fits it. A bare vowel
-    // ending without the article is left to the verb.
+    // ending a verb also spells is left to the verb.
     const json::Value tanween = query("كَتَبٌ");
     for (const json::Value& r : *tanween.get("readings")->as_array())
         EXPECT_NE(text(r, "pos"), "verb");
     const json::Value wrote = query("كَتَبَ");
     for (const json::Value& r : *wrote.get("readings")->as_array())
-        EXPECT_EQ(text(r, "pos"), "verb");
+        EXPECT_EQ(text(r, "pos"), "verb") << text(r, "vocalized") << " " << text(r, "pattern_id");
+}
+
+// The cells of a noun reading: the states its lexeme shows in the answer, the forms of each (none
+// attested in the seed), the cases a preposition leaves and whether the word shows its case; other
+// readings keep what their record gave them.
+TEST(ReadingsQuery, CaseFormsOfNounReadings)
+{
+    struct Case {
+        const char* word;
+        const char* pattern_id;
+        std::vector<std::pair<const char*, const char*>> fields;  // compact JSON
+        const char* lexeme_cases;                                  // compact JSON of the extras' member
+    };
+    const Case cases[] = {
+        {"المدرسة", "cell:1:1:104:11",
+         {{"states_excluded", R"(["indef","idafa"])"}, {"case_forms", R"({"def":"unknown"})"}, {"case_kind", R"("declinable")"}},
+         R"({"def":"unknown"})"},
+        // After a preposition only the genitive is a case of the word.
+        {"بالمدرسة", "cell:1:1:104:11",
+         {{"states_excluded", R"(["indef","idafa"])"}, {"case_forms", R"({"def":{"acc":"n/a","gen":"unknown","nom":"n/a"}})"}},
+         R"({"def":{"acc":"n/a","gen":"unknown","nom":"n/a"}})"},
+        {"مَدْرَسَةٌ", "cell:1:1:104:11",
+         {{"state", R"("indef")"}, {"states_excluded", R"(["def","idafa"])"}, {"case_forms", R"({"indef":"unknown"})"}},
+         R"({"indef":"unknown"})"},
+        // A noun whose state the word leaves open has no forms by state.
+        {"مدارس", "cell:1:1:104:3", {{"case_forms", R"("unknown")"}, {"states_excluded", R"(["def"])"}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const json::Value answer = query(c.word);
+        const json::Value* found = nullptr;
+        for (const json::Value& r : *answer.get("readings")->as_array())
+            if (!found && text(r, "pattern_id") == c.pattern_id)
+                found = &r;
+        ASSERT_NE(found, nullptr) << answer.to_pretty();
+        for (const auto& [key, value] : c.fields)
+            EXPECT_EQ(found->get(key)->to_compact(), value) << key;
+        const json::Value* kept = found->get("extras")->get("lexeme_cases");
+        EXPECT_EQ(kept ? kept->to_compact() : std::string("(absent)"), c.lexeme_cases ? c.lexeme_cases : "(absent)");
+    }
+
+    const json::Value verb = query("يكتبون");
+    for (const json::Value& r : *verb.get("readings")->as_array()) {
+        EXPECT_EQ(text(r, "case_forms"), "n/a");
+        EXPECT_EQ(text(r, "states_excluded"), "n/a");
+    }
+    const json::Value name = query("محمد");
+    for (const json::Value& r : *name.get("readings")->as_array()) {
+        if (text(r, "pos") != "name")
+            continue;
+        EXPECT_EQ(text(r, "case_forms"), "unknown");
+        EXPECT_EQ(text(r, "states_excluded"), "unknown");
+    }
+}
+
+// The noun grammar of the nouns database declines a lemma for the cells step: each form with its
+// case and its ending located.
+TEST(ReadingsQuery, NounInflectionOfTheNounsDatabase)
+{
+    // The seed's lexicon nouns are its "core" rows, which only an engine taking that source holds.
+    engine::EngineOptions options;
+    options.main_db_path = kSeedDb + "verbs.db";
+    options.sources = {"arabize", "core"};
+    options.nouns_db_path = kSeedDb + "nouns.db";
+    auto nouns = engine::load_dictionary_engine(options);
+    ASSERT_TRUE(nouns) << nouns.error().message();
+
+    auto forms = readings::inflect_noun(**nouns, {"كِتَاب", "singular", "indef", ""});
+    ASSERT_TRUE(forms) << forms.error().message();
+    std::map<std::string, std::string> by_case;
+    for (const json::Value& f : *forms) {
+        EXPECT_EQ(text(f, "number"), "singular");
+        EXPECT_EQ(text(f, "pattern_id"), "FIAAL");
+        EXPECT_EQ(text(f, "ending_kind"), "mark");
+        by_case[text(f, "case")] = dalilex::text::normalize_arabic_marks(text(f, "vocalized"));
+    }
+    // The grammar writes the accusative tanween on its alef, as much printed Arabic does.
+    EXPECT_EQ(by_case, (std::map<std::string, std::string>{{"acc", dalilex::text::normalize_arabic_marks("كِتَاباً")},
+                                                            {"gen", dalilex::text::normalize_arabic_marks("كِتَابٍ")},
+                                                            {"nom", dalilex::text::normalize_arabic_marks("كِتَابٌ")}}));
+    auto unknown = readings::inflect_noun(**nouns, {"كِتَاب", "singular", "construct", ""});
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().message(), "bad input: unknown noun state: construct");
+    // Another lemma of the same letters, and an engine without the source, decline nothing.
+    for (const auto* e : {nouns->get(), seed().engine.get()}) {
+        auto absent = readings::inflect_noun(*e, {e == nouns->get() ? "كُتَّاب" : "كِتَاب", "singular", "indef", ""});
+        ASSERT_TRUE(absent);
+        EXPECT_TRUE(absent->empty());
+    }
 }
 
 // The seed's meanings are filed under the lexeme ids of the readings answer, so a derived noun's
@@ -713,7 +811,7 @@ TEST(ReadingRecord, FieldsFromTheRow)
         c.tier = std::move(tier);
         c.table = std::move(table);
         c.cells = std::move(cells);
-        return readings::build_reading_record(**data, lexicon, templates, c, false).record;
+        return readings::build_reading_record(**data, lexicon, templates, c, false).record.to_json();
     };
     // A row that is no object still gives all 37 keys.
     const json::Value bare = build(json::Value("x"), "candidate");

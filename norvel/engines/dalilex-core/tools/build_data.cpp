@@ -195,7 +195,7 @@ int main(int argc, char** argv)
                                                    "number", "gender", "host", "affix_ref"}},
             {"zarf", {"id", "form_vowelized", "form_bare", "allomorphs", "takes_annexation", "kind"}},
             {"built_words", {"id", "word_kind", "condition", "form_vowelized", "members_ref", "members_closed_ref"}},
-            {"affix_slots", {"id", "side", "host", "slot_order", "form_vowelized", "form_bare", "allomorphs"}},
+            {"affix_slots", {"id", "side", "host", "slot_order", "form_vowelized", "form_bare", "allomorphs", "kind"}},
             {"sound_changes", {"id", "note"}},
             {"affix_compat", {"id", "reason", "allowed"}}};
         for (const auto& t : closed_tables)

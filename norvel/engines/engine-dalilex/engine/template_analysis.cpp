@@ -144,12 +144,6 @@ bool same_json_form(const EngineReading& a, const EngineReading& b)
 
 bool is_case_mark(char32_t c) { return c >= text::kFathatan && c <= text::kKasra; }
 
-bool has_tanween(std::string_view marks)
-{
-    const std::u32string chars = to_chars(marks);
-    return std::any_of(chars.begin(), chars.end(), [](char32_t c) { return c >= text::kFathatan && c <= text::kKasratan; });
-}
-
 // A noun written with its case ending (مَدْرَسَةٌ, الْمَدْرَسَةِ) carries on its last letter a vowel
 // or a tanween that no template writes: the templates spell the word up to its ending. The ending
 // marks of the last letter, and the word without them; none when the last letter carries none.
@@ -185,6 +179,12 @@ bool open_for_ending(std::string_view vocalized)
             return false;
     }
     return true;
+}
+
+bool has_tanween(std::string_view marks)
+{
+    const std::u32string chars = to_chars(marks);
+    return std::any_of(chars.begin(), chars.end(), [](char32_t c) { return c >= text::kFathatan && c <= text::kKasratan; });
 }
 
 bool is_sun_letter(char32_t c) { return std::u32string_view(U"تثدذرزسشصضطظلن").find(c) != std::u32string_view::npos; }
@@ -302,6 +302,8 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
     }
 
     std::vector<EngineReading> result;
+    // Nouns read with a construct ending, kept back until the verbs are known.
+    std::vector<EngineReading> construct;
     const std::string bare = text::strip_diacritics(word);
     if (!bare.empty()) {
         const std::u32string b = to_chars(bare);
@@ -475,16 +477,22 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                             const std::string query = p.empty() ? std::string(word) : without_clitic_marks(word, p.size(), article);
                             bool fits = text::vocalized_forms_agree(query, r.vocalized);
                             // A noun without a suffix may show its case ending; the reading then
-                            // carries it, so its state and case follow from the form. A vowel
-                            // without tanween counts only after the article: on a bare word it is
-                            // also the vowel a verb ends in, and the construct state it would mean
-                            // is told by the next word, which the analysis does not see.
+                            // carries it, so its state and case follow from the form.
                             if (!fits && S.empty() && open_for_ending(r.vocalized)) {
                                 if (const auto ending = case_ending_of(query);
-                                    ending && (article || has_tanween(ending->marks))
-                                    && text::vocalized_forms_agree(ending->word_without, r.vocalized)) {
+                                    ending && text::vocalized_forms_agree(ending->word_without, r.vocalized)) {
                                     r.vocalized = text::normalize_arabic_marks(r.vocalized + ending->marks);
                                     fits = true;
+                                    // A vowel without tanween or article is the ending of a noun in
+                                    // construct (or of a diptote), whose state the next word tells;
+                                    // it is also the vowel a verb ends in, and a word a verb spells
+                                    // so is left to the verb.
+                                    if (!article && !has_tanween(ending->marks)) {
+                                        if (std::none_of(construct.begin(), construct.end(),
+                                                         [&](const EngineReading& kept) { return same_json_form(kept, r); }))
+                                            construct.push_back(std::move(r));
+                                        continue;
+                                    }
                                 }
                             }
                             if (!fits)
@@ -497,6 +505,12 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                 }
             }
         }
+    }
+
+    if (std::none_of(result.begin(), result.end(), [](const EngineReading& r) { return r.pos == "verb"; })) {
+        for (EngineReading& r : construct)
+            if (std::none_of(result.begin(), result.end(), [&](const EngineReading& kept) { return same_json_form(kept, r); }))
+                result.push_back(std::move(r));
     }
 
     std::lock_guard lock(engine.analysis_cache.lock);

@@ -33,16 +33,17 @@ bool is_strong(std::string_view basis)
     return basis == "form" || basis == "stored" || basis == "pattern" || basis == "cell_label";
 }
 
-std::string reading_text_field(const json::Value& record, std::string_view key)
+std::string reading_text_field(const ReadingCells& record, std::string_view key)
 {
     const json::Value* v = record.get(key);
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 
-json::Array reading_list_field(const json::Value& record, std::string_view key)
+const json::Array& reading_list_field(const ReadingCells& record, std::string_view key)
 {
+    static const json::Array kNone;
     const json::Value* v = record.get(key);
-    return v && v->as_array() ? *v->as_array() : json::Array{};
+    return v && v->as_array() ? *v->as_array() : kNone;
 }
 
 std::string piece_text(const json::Value& piece)
@@ -127,10 +128,10 @@ std::string variant_word(std::string_view note)
     return text::strip_diacritics(text::from_chars(word));
 }
 
-void cell_road(const NounFactsInputs& in, const json::Value& row, json::Value& record, ReadingFacts& facts)
+void cell_road(const NounFactsInputs& in, const json::Value& row, ReadingCells& record, ReadingFacts& facts)
 {
-    const json::Array prefix = reading_list_field(record, "prefix");
-    const json::Array suffix = reading_list_field(record, "suffix");
+    const json::Array& prefix = reading_list_field(record, "prefix");
+    const json::Array& suffix = reading_list_field(record, "suffix");
     const std::string prefix_text = bare_joined(prefix);
     std::string marked_suffix;
     for (const json::Value& p : suffix)
@@ -272,7 +273,7 @@ std::optional<std::int64_t> rule_code(std::string_view pattern)
     return dataset::parse_whole_number(code);
 }
 
-void lexeme_road(const NounFactsInputs& in, const json::Value& row, json::Value& record, ReadingFacts& facts)
+void lexeme_road(const NounFactsInputs& in, const json::Value& row, ReadingCells& record, ReadingFacts& facts)
 {
     const std::string pt = dataset::json_text_if_truthy(json_get(row, "pattern_id"));
     const std::string pt2 = json_text(json_get(row, "pattern_id"));
@@ -289,7 +290,7 @@ void lexeme_road(const NounFactsInputs& in, const json::Value& row, json::Value&
     const bool pattern_flag = !rule_pattern && pattern_class != in.lexicon.pattern_tanween.end()
                               && (pattern_class->second == "indeclinable" || pattern_class->second == "triptote"
                                   || pattern_class->second == "diptote");
-    const json::Value row_diptote = json_get(row, "diptote");
+    const json::Value& row_diptote = json_get(row, "diptote");
     const std::optional<std::string> diptote_basis =
         pattern_flag ? std::optional<std::string>("pattern")
         : (row_diptote.type() == json::Value::Type::Bool && row_diptote.boolean()) ? std::optional<std::string>("stored")
@@ -399,7 +400,7 @@ std::string upper_ascii(std::string text)
     return text;
 }
 
-void confirm_triptote(const NounFactsInputs& in, const json::Value& row, json::Value& record, ReadingFacts& facts)
+void confirm_triptote(const NounFactsInputs& in, const json::Value& row, ReadingCells& record, ReadingFacts& facts)
 {
     if (facts.basis.contains("declension"))
         return;
@@ -421,7 +422,7 @@ void confirm_triptote(const NounFactsInputs& in, const json::Value& row, json::V
     const std::optional<std::string> ending = dataset::ending_class_code(dataset::json_text_if_truthy(json_get(row, "ending_class")));
     if (ending && *ending != "triptote")
         return;
-    const json::Value types = json_get(row, "noun_types");
+    const json::Value& types = json_get(row, "noun_types");
     const json::Array* type_list = types.as_array();
     if (type_list && std::any_of(type_list->begin(), type_list->end(), [](const json::Value& t) { return json_text(t).starts_with("DECL.DIPTOTE."); }))
         return;
@@ -455,7 +456,7 @@ std::string expected_case_kind(std::string_view declension)
     return declension == "maqsur" ? "positional" : declension == "indeclinable" ? "indeclinable" : "declinable";
 }
 
-std::map<std::string, std::string> settled_fact_bases(const json::Value& record, const std::map<std::string, std::string>& basis)
+std::map<std::string, std::string> settled_fact_bases(const ReadingCells& record, const std::map<std::string, std::string>& basis)
 {
     std::map<std::string, std::string> out;
     for (const auto& [field, b] : basis) {
@@ -466,7 +467,7 @@ std::map<std::string, std::string> settled_fact_bases(const json::Value& record,
     return out;
 }
 
-json::Value tentative_fact_values(const json::Value& record, const ReadingFacts& facts, const std::map<std::string, std::string>& settled)
+json::Value tentative_fact_values(const ReadingCells& record, const ReadingFacts& facts, const std::map<std::string, std::string>& settled)
 {
     json::Value out = json::Value::object();
     for (const char* field : kGrammaticalFields) {
@@ -511,7 +512,7 @@ json::Value visible_cases(const json::Value& forms, const json::Value& excluded)
 
 }
 
-void settle_case_kind(const json::Value& enums, json::Value& record, const ReadingFacts& facts)
+void settle_case_kind(const json::Value& enums, ReadingCells& record, const ReadingFacts& facts)
 {
     const std::string d = reading_text_field(record, "declension");
     const json::Value* declension = record.get("declension");
@@ -579,7 +580,7 @@ void settle_case_kind(const json::Value& enums, json::Value& record, const Readi
         extras->set("tentative", std::move(published));
 }
 
-void finish_reading_cells(json::Value& record)
+void finish_reading_cells(ReadingCells& record)
 {
     const bool nominal = is_text(record.get("pos"), "noun") || is_text(record.get("pos"), "name");
     const json::Value excluded = record.get("states_excluded") ? *record.get("states_excluded") : json::Value();
@@ -604,7 +605,7 @@ void finish_reading_cells(json::Value& record)
     }
 }
 
-void set_fact(ReadingFacts& facts, json::Value& record, std::string_view field, json::Value value, std::string_view basis)
+void set_fact(ReadingFacts& facts, ReadingCells& record, std::string_view field, json::Value value, std::string_view basis)
 {
     const std::string key(field);
     if (is_strong(basis)) {
@@ -617,7 +618,7 @@ void set_fact(ReadingFacts& facts, json::Value& record, std::string_view field, 
         facts.candidates[key] = {std::move(value), std::string(basis)};
 }
 
-void settle_facts(json::Value& record, ReadingFacts& facts)
+void settle_facts(ReadingCells& record, ReadingFacts& facts)
 {
     const json::Value* state = record.get("state");
     if ((!state || !(is_text(state, "n/a") || is_text(state, "unknown"))) && !facts.basis.contains("state"))
@@ -717,7 +718,7 @@ std::optional<std::pair<json::Value, std::string>> template_row_gender(std::opti
 
 bool ends_with_tanween_alif(std::string_view text) { return text.ends_with("\u064B\u0627") || text.ends_with("\u0627\u064B"); }
 
-void build_noun_facts(const NounFactsInputs& inputs, const json::Value& row, json::Value& record, ReadingFacts& facts)
+void build_noun_facts(const NounFactsInputs& inputs, const json::Value& row, ReadingCells& record, ReadingFacts& facts)
 {
     if (is_cell_row(row))
         cell_road(inputs, row, record, facts);

@@ -3,6 +3,7 @@
 #include "engines/engine-dalilex/dataset/data_tables.h"
 #include "engines/engine-dalilex/dataset/noun_shape.h"
 #include "engines/engine-dalilex/dataset/template_table.h"
+#include "engines/engine-dalilex/readings/reading_cells.h"
 
 #include "json/value.h"
 
@@ -35,10 +36,10 @@ struct ReadingFacts {
 // A strong basis ("stored", "form", "pattern", "cell_label") writes the value into the record and
 // clears any candidate; a weak one ("ending", "default") only proposes a candidate for a field that
 // is still "unknown" and has no basis.
-void set_fact(ReadingFacts& facts, json::Value& record, std::string_view field, json::Value value, std::string_view basis);
+void set_fact(ReadingFacts& facts, ReadingCells& record, std::string_view field, json::Value value, std::string_view basis);
 // Turns every declension, diptote, plural kind, gender and number that nothing settled into
 // "unknown" with the old value as a candidate.
-void settle_facts(json::Value& record, ReadingFacts& facts);
+void settle_facts(ReadingCells& record, ReadingFacts& facts);
 
 struct NounFactsInputs {
     const dataset::TemplateTable& templates;
@@ -51,14 +52,14 @@ struct NounFactsInputs {
 // The facts of a reading whose part of speech is "noun" and which is not a name: from the derived
 // templates of its cell for a noun derived from a verb, else from its lexeme row; then the triptote
 // confirmation from the shape of the stem.
-void build_noun_facts(const NounFactsInputs& inputs, const json::Value& row, json::Value& record, ReadingFacts& facts);
+void build_noun_facts(const NounFactsInputs& inputs, const json::Value& row, ReadingCells& record, ReadingFacts& facts);
 
 // The case step of a finished reading: the case kind a settled declension implies, case fields of an
 // unsettled declension taken back as tentative, and the settled bases and tentative values published
 // in the reading's extras. `enums` is the data set's enumerations document.
-void settle_case_kind(const json::Value& enums, json::Value& record, const ReadingFacts& facts);
+void settle_case_kind(const json::Value& enums, ReadingCells& record, const ReadingFacts& facts);
 // The cases visible on the surface of a nominal reading, under its extras; other readings lose them.
-void finish_reading_cells(json::Value& record);
+void finish_reading_cells(ReadingCells& record);
 
 // (declension, diptote) that one derived template gives.
 [[nodiscard]] std::pair<std::string, std::string> template_row_declension(const dataset::TemplateRow& row);

@@ -9,8 +9,10 @@
 #include "base/sha256.h"
 #include "base/utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string_view>
 
@@ -21,13 +23,6 @@ namespace {
 using dataset::json_get;
 using dataset::json_text;
 using dataset::json_truthy;
-
-constexpr std::array<std::string_view, 37> kReadingKeys{
-    "reading_id", "lexeme_id", "vocalized",  "lemma",       "root",      "stem",         "pos",        "pos_fine",
-    "pattern_id", "gender",    "number",     "state",       "case_kind", "case_forms",   "states_excluded",
-    "declension", "diptote",   "plural_kind", "verb_form",  "weak_class", "tense",       "person",     "mood",
-    "prefix",     "suffix",    "evidence_tier", "rank_tier", "rank",     "candidate",    "via_variant", "source",
-    "sources",    "origin_id", "row_status", "row_statuses", "extras",   "pieces"};
 
 const json::Value kUnknown("unknown");
 const json::Value kNotApplicable("n/a");
@@ -84,7 +79,7 @@ json::Value gender_of(const json::Value& row)
 
 json::Value number_of(const json::Value& row)
 {
-    const json::Value n = json_get(row, "number");
+    const json::Value& n = json_get(row, "number");
     if (is_unset_text(n))
         return kUnknown;
     const std::string s = json_text(n);
@@ -97,7 +92,7 @@ json::Value number_of(const json::Value& row)
 
 json::Value state_of(const json::Value& row)
 {
-    const json::Value v = json_get(row, "state");
+    const json::Value& v = json_get(row, "state");
     if (!json_truthy(v))
         return kUnknown;
     const std::string s = json_text(v);
@@ -111,7 +106,7 @@ json::Value state_of(const json::Value& row)
 }
 
 // Declension, plural kind and diptote of a noun from its row and its pattern's tanween.
-void noun_rules(const dataset::LexiconIndex& lexicon, const json::Value& row, json::Value& record)
+void noun_rules(const dataset::LexiconIndex& lexicon, const json::Value& row, ReadingCells& record)
 {
     const std::string bare_suffix = text::strip_diacritics(dataset::json_text_if_truthy(json_get(row, "suffix")));
     const std::string bare_vocalized = text::strip_diacritics(dataset::json_text_if_truthy(json_get(row, "vocalized")));
@@ -130,7 +125,7 @@ void noun_rules(const dataset::LexiconIndex& lexicon, const json::Value& row, js
         record.set("plural_kind", is_text(number, "plural") ? kUnknown : kNotApplicable);
         return;
     }
-    const json::Value d = json_get(row, "diptote");
+    const json::Value& d = json_get(row, "diptote");
     const json::Value flag(d.type() == json::Value::Type::Bool ? (d.boolean() ? "yes" : "no") : "unknown");
     if (is_text(number, "plural")) {
         std::string w = bare_vocalized;
@@ -175,7 +170,7 @@ void noun_rules(const dataset::LexiconIndex& lexicon, const json::Value& row, js
 }
 
 void grammatical_fields(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon, const json::Value& row,
-                        std::string_view pos, bool closed, bool name, json::Value& record)
+                        std::string_view pos, bool closed, bool name, ReadingCells& record)
 {
     if (closed) {
         for (const char* key : {"state", "case_forms", "states_excluded", "tense", "person", "mood", "verb_form", "weak_class",
@@ -234,11 +229,11 @@ void grammatical_fields(const dataset::ReadingsDataSet& data, const dataset::Lex
         for (const char* key : {"tense", "person", "mood"})
             record.set(key, kNotApplicable);
     }
-    if (const json::Value present = json_get(row, "present_id"); !present.is_null())
+    if (const json::Value& present = json_get(row, "present_id"); !present.is_null())
         record.set("verb_form", json::Value(dataset::id_label(data, "present_id", present)));
     else if (name)
         record.set("verb_form", kNotApplicable);
-    if (const json::Value type = json_get(row, "type_id"); !type.is_null())
+    if (const json::Value& type = json_get(row, "type_id"); !type.is_null())
         record.set("weak_class", json::Value(dataset::id_label(data, "type_id", type)));
     else if (name)
         record.set("weak_class", kNotApplicable);
@@ -248,7 +243,7 @@ void grammatical_fields(const dataset::ReadingsDataSet& data, const dataset::Lex
     }
 }
 
-void basis_marks(std::string_view pos, bool name, const json::Value& record, ReadingFacts& facts, json::Value& out)
+void basis_marks(std::string_view pos, bool name, const ReadingCells& record, ReadingFacts& facts, ReadingCells& out)
 {
     const auto settled = [&](const char* key) {
         const json::Value& v = *record.get(key);
@@ -309,10 +304,17 @@ json::Value evidence_tier(const json::Value& value, std::string_view tier)
     return json::Value(0);
 }
 
-std::string short_id(std::string_view prefix, const json::Value& key)
+// The short digest of the array of the given values: its canonical text is written member by member,
+// which gives the text of the array without copying the values into one.
+std::string short_id(std::string_view prefix, std::initializer_list<const json::Value*> key)
 {
-    std::string text;
-    dataset::write_canonical_json_marks_normalised(key, text);
+    std::string text = "[";
+    for (const json::Value* v : key) {
+        if (text.size() > 1)
+            text += ',';
+        dataset::write_canonical_json_marks_normalised(*v, text);
+    }
+    text += ']';
     base::Sha256 digest;
     digest.update(text.data(), text.size());
     return std::string(prefix) + digest.finish_hex().substr(0, 16);
@@ -320,23 +322,10 @@ std::string short_id(std::string_view prefix, const json::Value& key)
 
 }
 
-json::Value unknown_record()
-{
-    // Built once: every candidate of every query starts from it, and inserting 37 keys in order is
-    // most of what building it costs.
-    static const json::Value blank = [] {
-        json::Value out = json::Value::object();
-        for (std::string_view key : kReadingKeys)
-            out.set(std::string(key), kUnknown);
-        return out;
-    }();
-    return blank;
-}
-
 BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon,
                                   const dataset::TemplateTable& templates, const ReadingCandidate& candidate, bool arabize_only)
 {
-    const json::Value empty = json::Value::object();
+    static const json::Value empty = json::Value::object();
     const json::Value& row = candidate.cells.is_object() ? candidate.cells : empty;
     const auto get = [&](std::string_view key) -> const json::Value& { return json_get(row, key); };
 
@@ -357,7 +346,7 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     }
 
     BuiltReading built;
-    json::Value record = unknown_record();
+    ReadingCells record;
     record.set("vocalized", dataset::json_text_or_unknown(json_truthy(get("vocalized")) ? get("vocalized") : get("name")));
     record.set("lemma", dataset::json_text_or_unknown(get("lemma")));
     record.set("root", dataset::json_text_or_unknown(get("root")));
@@ -379,7 +368,7 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
 
     json::Value cell_key = json::Value::object();
     for (const char* key : {"type_id", "present_id", "tense_id", "person_id"})
-        if (const json::Value v = get(key); !v.is_null())
+        if (const json::Value& v = get(key); !v.is_null())
             cell_key.set(key, v);
 
     grammatical_fields(data, lexicon, row, pos, closed, name, record);
@@ -457,7 +446,7 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     json::Value extras = json::Value::object();
     for (const char* key : {"base_lemma", "nisba_rule", "nisba_kind", "abstract_base", "abstract_base_rule", "vowel_source",
                             "vowel_lemma", "plural"}) {
-        const json::Value v = get(key);
+        const json::Value& v = get(key);
         if (!v.is_null() && !(v.is_string() && v.str().empty()) && !(v.as_array() && v.as_array()->empty()))
             extras.set(key, v);
     }
@@ -488,16 +477,17 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
         extras.set("arabize", cell_key);
     record.set("extras", std::move(extras));
 
-    const auto field = [&](const char* key) { return *record.get(key); };
-    const json::Value lexeme_key(json::Array{field("pos"), field("lemma"), field("root"), field("pattern_id"), field("source")});
-    const std::string lexeme_id = short_id("lx_", lexeme_key);
-    const json::Value reading_key(json::Array{json::Value(lexeme_id), field("vocalized"), field("prefix"), field("suffix"),
-                                              field("state"), field("number"), field("gender"), field("tense"), field("person"),
-                                              field("mood")});
-    record.set("lexeme_id", json::Value(lexeme_id));
-    record.set("reading_id", json::Value(short_id("rd_", reading_key)));
+    const ReadingCells& fields = record;
+    const auto field = [&](const char* key) { return fields.get(key); };
+    const std::string lexeme_id = short_id("lx_", {field("pos"), field("lemma"), field("root"), field("pattern_id"), field("source")});
+    json::Value lexeme(lexeme_id);
+    const std::string reading_id =
+        short_id("rd_", {&lexeme, field("vocalized"), field("prefix"), field("suffix"), field("state"), field("number"),
+                         field("gender"), field("tense"), field("person"), field("mood")});
+    record.set("lexeme_id", std::move(lexeme));
+    record.set("reading_id", json::Value(reading_id));
 
-    built.row = row;
+    built.row = &row;
     built.record = std::move(record);
     return built;
 }
@@ -507,7 +497,7 @@ std::vector<json::Value> finish_readings(const dataset::ReadingsDataSet& data, s
     std::vector<json::Value> out;
     out.reserve(built.size());
     for (std::size_t i = 0; i < built.size(); ++i) {
-        json::Value& record = built[i].record;
+        ReadingCells& record = built[i].record;
         record.set("rank", json::Value(static_cast<std::uint64_t>(i)));
         if (is_text(*record.get("states_excluded"), "unknown") && is_text(*record.get("state"), "unknown")
             && built[i].facts.states_excluded) {
@@ -518,7 +508,7 @@ std::vector<json::Value> finish_readings(const dataset::ReadingsDataSet& data, s
         }
         settle_case_kind(data.enums, record, built[i].facts);
         finish_reading_cells(record);
-        out.push_back(std::move(record));
+        out.push_back(std::move(record).to_json());
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include "engines/engine-dalilex/dataset/data_tables.h"
 #include "engines/engine-dalilex/dataset/template_table.h"
 #include "engines/engine-dalilex/readings/noun_facts.h"
+#include "engines/engine-dalilex/readings/reading_cells.h"
 
 #include "json/value.h"
 
@@ -30,12 +31,10 @@ struct ReadingCandidate {
 
 struct BuiltReading {
     ReadingFacts facts;
-    json::Value row;
-    json::Value record;
+    // The candidate's cells, which outlive the readings built from them.
+    const json::Value* row = nullptr;
+    ReadingCells record;
 };
-
-// The 37 keys, each holding "unknown".
-[[nodiscard]] json::Value unknown_record();
 // `templates` are the derived-forms database's, for the facts of nouns derived from verbs;
 // `arabize_only` is whether every source of the query is "arabize".
 [[nodiscard]] BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon,

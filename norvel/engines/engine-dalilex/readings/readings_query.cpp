@@ -1,6 +1,7 @@
 #include "engines/engine-dalilex/readings/readings_query.h"
 
 #include "engines/engine-dalilex/dataset/data_tables.h"
+#include "engines/engine-dalilex/readings/case_forms.h"
 #include "engines/engine-dalilex/readings/raw_pieces.h"
 #include "engines/engine-dalilex/readings/reading_record.h"
 
@@ -37,7 +38,7 @@ std::string candidate_table(const ranking::RankedReading& r)
     return r.pos;
 }
 
-ReadingCandidate to_candidate(const ranking::RankedReading& r)
+ReadingCandidate to_candidate(ranking::RankedReading&& r)
 {
     ReadingCandidate c;
     c.tier_number = ranking::tier_rank(r.tier);
@@ -47,7 +48,7 @@ ReadingCandidate to_candidate(const ranking::RankedReading& r)
     c.variant_rule = r.via_variant;
     c.variant = r.variant_form;
     c.pos_fine = r.pos_fine;
-    c.cells = r.cells;
+    c.cells = std::move(r.cells);
     return c;
 }
 
@@ -120,8 +121,13 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
             return tl::make_unexpected(first.error());
         ranked = std::move(*first);
     }
-    // The second, noun-only ranking pass feeds the case forms of noun readings, which this engine
-    // does not build yet; the readings themselves always come from the first pass.
+    // The second ranking pass feeds the case forms of noun readings with the cells of attested forms.
+    // This ranker reads no second-pass switch, so a second pass would rank the word again to the same
+    // candidates: the first pass's cells stand for it.
+    const bool noun_candidate = std::any_of(ranked.begin(), ranked.end(), [](const ranking::RankedReading& r) {
+        const json::Value* pos = r.cells.is_object() ? r.cells.get("pos") : nullptr;
+        return pos && pos->is_string() && pos->str() == "noun";
+    });
     const std::shared_ptr<const dataset::LexiconIndex> lexicon = dataset::lexicon_index_for(config.nouns_db, config.sources);
     const std::shared_ptr<const dataset::TemplateTable> templates = dataset::template_table(config.derived_db);
     const bool arabize_only = !config.sources.empty()
@@ -129,10 +135,18 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
 
     std::vector<std::size_t> order(ranked.size());
     std::iota(order.begin(), order.end(), 0);
+    // The decision reads the ranked readings' cells, which then move into the candidates.
+    json::Value decided = decision(ranked);
     std::vector<ReadingCandidate> candidates;
     candidates.reserve(ranked.size());
-    for (const auto& r : ranked)
-        candidates.push_back(to_candidate(r));
+    for (auto& r : ranked)
+        candidates.push_back(to_candidate(std::move(r)));
+    std::vector<json::Value> second_pass;
+    if (noun_candidate) {
+        second_pass.reserve(candidates.size());
+        for (const ReadingCandidate& c : candidates)
+            second_pass.push_back(c.cells);
+    }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (candidates[a].tier_number != candidates[b].tier_number)
             return candidates[a].tier_number < candidates[b].tier_number;
@@ -146,7 +160,7 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
         const json::Value* id = reading.record.get("reading_id");
         const std::string key = id && id->is_string() ? std::string(id->str()) : std::string();
         if (const auto kept = seen.find(key); kept != seen.end()) {
-            json::Value& earlier = built[kept->second].record;
+            ReadingCells& earlier = built[kept->second].record;
             append_distinct(earlier["sources"], *reading.record.get("source"));
             append_distinct(earlier["row_statuses"], *reading.record.get("row_status"));
             continue;
@@ -154,6 +168,12 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
         seen.emplace(key, built.size());
         built.push_back(std::move(reading));
     }
+    CellsContext cells{context, engine, **data, second_pass, w, {}, {}};
+    // The cells step ranks the bare word without names; with names skipped here as well, the first
+    // pass already is that ranking (a word without a noun candidate has no noun readings to rank for).
+    if (options.skip_names && w == bare)
+        cells.first_pass_word = bare;
+    build_reading_cells(cells, built);
     std::vector<json::Value> finished = finish_readings(**data, std::move(built));
 
     std::string kind = "none";
@@ -178,7 +198,7 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
     answer.set("bare", json::Value(bare));
     answer.set("result_kind", json::Value(kind));
     answer.set("trusted_pair", json::Value(lexicon->origins.has_value()));
-    answer.set("decision", decision(ranked));
+    answer.set("decision", std::move(decided));
     answer.set("readings", json::Value(json::Array(std::move(finished))));
     return answer;
 }
