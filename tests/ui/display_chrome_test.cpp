@@ -192,12 +192,12 @@ TEST_F(ChromeDesktop, TheTitleNamesTheDocumentAndSaysWhenItHasUnsavedChanges)
     const json::Value edited = until_drawn(" \u2014 Edited");
     EXPECT_TRUE(has_text(edited, " \u2014 Edited"));
     EXPECT_TRUE(has_text(edited, "Document1"));
-    // In the title strip above the ribbon's tabs, centred on the window.
+    // In the title strip above the options bar, centred on the window.
     const auto title = widget(edited, "title");
-    const auto help = widget(edited, "tab:Help");
+    const auto bar = widget(edited, "nv_ws_opt_badge");
     const auto strip = widget(edited, "title.drag");
-    ASSERT_TRUE(title && help && strip);
-    EXPECT_LE(title->y + title->h, help->y);
+    ASSERT_TRUE(title && bar && strip);
+    EXPECT_LE(title->y + title->h, bar->y);
     EXPECT_NEAR(title->cx(), strip->cx(), 1);
     keep_screenshot("title-edited");
 }

@@ -28,12 +28,12 @@ TEST_F(CommandSearchBox, TheTitleStripsBoxOpensIt)
     const auto box = widget("title.search");
     ASSERT_TRUE(box);
     EXPECT_TRUE(drew("Search commands  Ctrl+K"));
-    // In the strip above the tabs, past the title, which the quick access buttons come before.
-    const auto help = widget("tab:Help");
+    // In the strip above the options bar, past the title, which the quick access buttons come before.
+    const auto bar = widget("nv_ws_opt_badge");
     const auto save = widget("qat:file.save");
     const auto title = widget("title");
-    ASSERT_TRUE(help && save && title);
-    EXPECT_LE(box->rect.max.y, help->rect.min.y);
+    ASSERT_TRUE(bar && save && title);
+    EXPECT_LE(box->rect.max.y, bar->rect.min.y);
     EXPECT_LT(save->rect.max.x, title->rect.min.x);
     EXPECT_LT(title->rect.max.x, box->rect.min.x);
     keep_screenshot(settle(), "title-row-search");

@@ -71,6 +71,10 @@ void RibbonInProcess::SetUp()
         std::this_thread::sleep_for(milliseconds(10));
     }
     ASSERT_TRUE(app->splash.finished);
+    // The ribbon is the classic layout's; the workspace layout has its options bar and tool rail
+    // in its place.
+    ASSERT_TRUE(dispatch_command(app->state, "ui.layout", json::Value::object({{"value", "classic"}})));
+    (void)host->run_frame_and_capture(*app);
 }
 
 void RibbonInProcess::TearDown()

@@ -97,7 +97,7 @@ TEST_F(ArabicWindow, EveryDrawnTextIsArabicButNamesAndNumbersAndTheFrameMirrors)
     control("file.new");
     const CapturedFrame english = settle();
     keep_screenshot(english, "window-en");
-    // In the workspace layout the row starts with Home: File is the title strip's button.
+    // The classic layout's row starts with its File tab, Home after it.
     const std::optional<WidgetRecord> english_home = widget("tab:Home");
     ASSERT_TRUE(english_home);
 
@@ -131,16 +131,18 @@ TEST_F(ArabicWindow, EveryDrawnTextIsArabicButNamesAndNumbersAndTheFrameMirrors)
                             [](const json::Value& t) { return t.str() == "\xD9\x85\xD9\x84\xD9\x81"; }))
         << "the File tab reads in Arabic";
 
-    // The frame mirrors: the tab row starts at the right edge, the Home tab first and Insert to its
-    // left; the Home tab's first group and the first document tab stand at the right too.
+    // The frame mirrors: the tab row starts at the right edge, the File tab first, then Home and
+    // Insert to its left; the Home tab's first group and the first document tab stand at the right too.
     const float width = static_cast<float>(arabic.width);
+    const std::optional<WidgetRecord> file_tab = widget("tab:File");
     const std::optional<WidgetRecord> home = widget("tab:Home");
     const std::optional<WidgetRecord> insert = widget("tab:Insert");
     const std::optional<WidgetRecord> clipboard = widget("group:Clipboard");
     const std::optional<WidgetRecord> paragraph = widget("group:Paragraph");
-    ASSERT_TRUE(home && insert && clipboard && paragraph);
+    ASSERT_TRUE(file_tab && home && insert && clipboard && paragraph);
     EXPECT_LT(english_home->rect.min.x, width / 4);
-    EXPECT_GT(home->rect.max.x, width - 30);
+    EXPECT_GT(file_tab->rect.max.x, width - 30);
+    EXPECT_LT(home->rect.max.x, file_tab->rect.min.x);
     EXPECT_LT(insert->rect.max.x, home->rect.min.x);
     EXPECT_GT(clipboard->rect.min.x, paragraph->rect.max.x);
     EXPECT_GT(clipboard->rect.max.x, width * 3 / 4);
@@ -163,10 +165,11 @@ TEST_F(ArabicWindow, SwitchingTheLanguageRedrawsTheNextFrameThereAndBack)
     ASSERT_EQ(app->state.interface_language, "en");
     const float width = static_cast<float>(settle().width);
     const auto is_name = [&](std::string_view t) { return app->state.display_name && t == *app->state.display_name; };
+    // The classic layout's row starts with its File tab.
     const auto first_tab = [&] {
-        const std::optional<WidgetRecord> home = widget("tab:Home");
-        EXPECT_TRUE(home);
-        return home ? home->rect : Rect{};
+        const std::optional<WidgetRecord> file = widget("tab:File");
+        EXPECT_TRUE(file);
+        return file ? file->rect : Rect{};
     };
     EXPECT_LT(first_tab().min.x, width / 4);
 
@@ -235,7 +238,7 @@ TEST_F(ArabicWindow, TheOtherLanguagesDrawTheirRibbonAndStatusBar)
             EXPECT_NE(std::ranges::find(drawn, translated), drawn.end()) << english << " as " << translated;
         }
         EXPECT_EQ(std::ranges::find(drawn, "Clipboard"), drawn.end()) << "left in English";
-        const std::optional<WidgetRecord> file = widget("title.file");
+        const std::optional<WidgetRecord> file = widget("tab:File");
         ASSERT_TRUE(file);
         EXPECT_LT(file->rect.min.x, width / 4) << "a left-to-right language keeps File at the left";
     }

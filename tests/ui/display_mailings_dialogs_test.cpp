@@ -26,6 +26,13 @@ namespace fs = std::filesystem;
 
 class MailingsDialogsInWindow : public ChromeWindow {
 protected:
+    // The ribbon's buttons open these dialogs: the classic layout has the ribbon.
+    void SetUp() override
+    {
+        ChromeWindow::SetUp();
+        if (app)
+            run("ui.layout", json::Value::object({{"value", "classic"}}));
+    }
     std::string open_dialog() const { return app->state.dialog ? app->state.dialog->kind : std::string("(none)"); }
     std::string form_member(std::string_view key) const
     {

@@ -411,7 +411,7 @@ TEST_F(MenuBar, TheTashkeelAndIrabMenusRunTheirCommands)
     close_menus();
 
     // The ribbon's Tashkeel dropdown opens the same menu.
-    ASSERT_TRUE(dispatch_command(app->state, "ui.layout", json::Value::object({{"value", "workspace"}})));
+    ASSERT_TRUE(dispatch_command(app->state, "ui.layout", json::Value::object({{"value", "classic"}})));
     control("ui.tab", json::Value::object({{"tab", "Home"}}));
     (void)settle();
     click("Tashkeel");

@@ -101,6 +101,8 @@ TEST_F(ObjectPanes, CheckAccessibilityOpensThePaneAndItsFixActs)
     run("caret.docStart");
     (void)settle();
     // The ribbon's "Check Accessibility" runs the checker and shows the pane.
+    run("ui.layout", json::Value::object({{"value", "classic"}}));
+    (void)settle();
     click("tab:Review");
     click("file.accessibility");
     ASSERT_TRUE(session().view.accessibilityPane);

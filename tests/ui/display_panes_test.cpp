@@ -400,6 +400,9 @@ TEST_F(Panes, TheStylesPaneButtonsRunTheirCommands)
     run("select.all");
     engine::Session expected = app->state.session;
     must(expected, "format.clear");
+    // The ribbon's button, in the layout that has the ribbon.
+    run("ui.layout", json::Value::object({{"value", "classic"}}));
+    (void)settle();
     click("format.clear");
     EXPECT_EQ(app->state.session.document.body[0]->paragraph()->props(), expected.document.body[0]->paragraph()->props());
     EXPECT_NE(app->state.session.document.body[0]->paragraph()->props().style.view(), "Heading1");

@@ -152,6 +152,8 @@ TEST_F(QuickAccessToolbar, AButtonsOwnMenuTakesItOffTheToolbar)
 
 TEST_F(QuickAccessToolbar, ARibbonButtonsMenuPutsItsCommandOnTheToolbar)
 {
+    run("ui.layout", json::Value::object({{"value", "classic"}}));
+    (void)settle();
     const auto italic = widget("format.italic");
     ASSERT_TRUE(italic);
     control("ui.click", json::Value::object({{"x", (italic->rect.min.x + italic->rect.max.x) / 2},

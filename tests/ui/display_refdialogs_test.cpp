@@ -23,6 +23,13 @@ namespace fs = std::filesystem;
 
 class RefDialogsInWindow : public ChromeWindow {
 protected:
+    // The ribbon's buttons open these dialogs: the classic layout has the ribbon.
+    void SetUp() override
+    {
+        ChromeWindow::SetUp();
+        if (app)
+            run("ui.layout", json::Value::object({{"value", "classic"}}));
+    }
     std::string open_dialog() const { return app->state.dialog ? dialog_name_of() : std::string("(none)"); }
     std::string dialog_name_of() const
     {

@@ -162,6 +162,8 @@ TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
                 SCOPED_TRACE(key);
                 ++walked;
                 app->state.session = prepared;
+                // A window the last item opened goes: one that dims the window would take this click.
+                app->state.dialog.reset();
                 app->state.ribbon_tab = std::string(tab);
                 (void)settle();
                 std::optional<WidgetRecord> w = widget(key);

@@ -115,8 +115,9 @@ TEST_F(RibbonInProcess, ArabicInterfaceRunsTheRowsRightToLeft)
     EXPECT_GT(order("group:Clipboard", "group:Font"), 0);
     EXPECT_GT(order("group:Font", "group:Paragraph"), 0);
     EXPECT_GT(order("para.alignLeft", "para.alignCenter"), 0);
-    // The row starts at the right edge of the window.
-    EXPECT_NEAR(widget("tab:Home")->rect.max.x, 1440 - kTabRowMarginRight, 0.5f);
+    // The row starts at the right edge of the window, with the classic layout's File tab.
+    ASSERT_TRUE(widget("tab:File"));
+    EXPECT_NEAR(widget("tab:File")->rect.max.x, 1440 - kTabRowMarginRight, 0.5f);
     EXPECT_NEAR(widget("group:Clipboard")->rect.max.x, 1440 - kRibbonMarginX, 0.5f);
 }
 

@@ -189,6 +189,44 @@ TEST_F(TextFromImageWindow, ARenderedPageIsRecognisedAndInsertedAtTheCaretAsOneS
     EXPECT_EQ(body_texts(), std::vector<std::string>{"Notes"});
 }
 
+// The review stands over the window dimmed black; a click on the dimmed part dismisses it as
+// Cancel does, inserting nothing.
+TEST_F(TextFromImageWindow, AClickOnTheDimmedWindowDismissesTheReview)
+{
+    control("ui.focus");
+    type("Notes");
+    const CapturedFrame before = settle();
+    // Both sides of the window, well away from the dialog in the middle.
+    const int x = 12, far_x = static_cast<int>(before.width) - 40, y = static_cast<int>(before.height) / 2;
+    const auto channel = [&](const CapturedFrame& f, int c, int at_x = 12) {
+        return static_cast<int>(f.rgba[(static_cast<std::size_t>(y) * f.width + static_cast<std::size_t>(at_x)) * 4 +
+                                       static_cast<std::size_t>(c)]);
+    };
+    ASSERT_TRUE(dispatch_command(app->state, "ui.textFromImage", json::Value::object()));
+    (void)settle();
+    ASSERT_TRUE(window_open());
+    wait_for_answer();
+    const CapturedFrame dimmed = settle();
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(channel(dimmed, c), channel(before, c) * 155 / 255, 3) << "channel " << c << " is not dimmed";
+        EXPECT_NEAR(channel(dimmed, c, far_x), channel(before, c, far_x) * 155 / 255, 3) << "the far side is not dimmed";
+    }
+    keep_screenshot("text-from-image-backdrop");
+    ASSERT_TRUE(widget("dialog:ocr.insert"));
+    EXPECT_GT(widget("dialog:ocr.insert")->rect.min.x, static_cast<float>(x)) << "the click would land on the window";
+    // The window stands in the middle, as every dialog does.
+    EXPECT_GT(widget("dialog:ocr.insert")->rect.min.x, static_cast<float>(before.width) / 4);
+
+    control("ui.click", json::Value::object({{"x", x}, {"y", y}}));
+    (void)settle();
+    EXPECT_FALSE(window_open());
+    EXPECT_FALSE(text_from_image_running(app->state));
+    EXPECT_EQ(body_texts(), std::vector<std::string>{"Notes"});
+    const CapturedFrame after = settle();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(channel(after, c), channel(before, c), 3) << "the window stays dimmed";
+}
+
 TEST_F(TextFromImageWindow, TheArabicWindowMirrorsAndCancelChangesNothing)
 {
     control("ui.focus");

@@ -1,4 +1,4 @@
-// The title strip on a virtual display: it tops the window with the ribbon under it, carries the
+// The title strip on a virtual display: it tops the window with the options bar under it, carries the
 // quick access buttons at its start and the account, the language switch and the search box at its
 // far end (mirrored in Arabic) around the centred name, renames the document from the name, opens
 // the File tab from its File button; Tab walks the controls of the region F6 gave the keyboard,
@@ -6,10 +6,13 @@
 
 #include "chrome_window_fixtures.h"
 
+#include "base/utf8.h"
+#include "ui/chrome/keytips.h"
 #include "ui/chrome/keytips_state.h"
 #include "ui/chrome/regions.h"
 #include "ui/chrome/title_bar.h"
 #include "ui/frame/app_state.h"
+#include "ui/shell/control_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +36,13 @@ TEST_F(TitleStripInWindow, TopsTheWindowWithItsGroupsAtBothEndsMirroredInArabic)
             (void)settle();
         }
         const auto strip = widget("title.drag");
-        const auto home = widget("tab:Home");
+        const auto bar = widget("nv_ws_opt_badge");
         const auto app_menu = widget("title.appMenu"), file = widget("title.file"), save = widget("qat:file.save");
         const auto title = widget("title"), search = widget("title.search"), account = widget("title.account");
-        ASSERT_TRUE(strip && home && app_menu && file && save && title && search && account);
+        ASSERT_TRUE(strip && bar && app_menu && file && save && title && search && account);
         EXPECT_EQ(strip->rect.min.y, 0);
         EXPECT_EQ(strip->rect.height(), kTitleStripHeight);
-        EXPECT_GE(home->rect.min.y, strip->rect.max.y) << "the ribbon starts under the strip";
+        EXPECT_GE(bar->rect.min.y, strip->rect.max.y) << "the options bar starts under the strip";
         EXPECT_NEAR(centre_x(*title), centre_x(*strip), 1) << "the name stays centred";
         // From the start edge: the app name, File, the quick access buttons; from the far edge the
         // account, then the search box; the name between them.
@@ -86,10 +89,11 @@ TEST_F(TitleStripInWindow, FileShowsOnceInEveryLayout)
         const char* layout;
         const char* file_widget;
         const char* absent_widget;
+        const char* band_widget;  // what stands under the strip
     };
     const Case cases[] = {
-        {"workspace", "title.file", "tab:File"},
-        {"classic", "tab:File", "title.file"},
+        {"workspace", "title.file", "tab:File", "nv_ws_opt_badge"},
+        {"classic", "tab:File", "title.file", "tab:Home"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
@@ -97,7 +101,7 @@ TEST_F(TitleStripInWindow, FileShowsOnceInEveryLayout)
         (void)settle();
         EXPECT_TRUE(widget(c.file_widget));
         EXPECT_FALSE(widget(c.absent_widget));
-        EXPECT_TRUE(widget("tab:Home"));
+        EXPECT_TRUE(widget(c.band_widget));
         const std::vector<std::string> texts = drawn();
         EXPECT_EQ(std::count(texts.begin(), texts.end(), "File"), 1);
         if (std::string_view(c.layout) == "workspace")
@@ -131,6 +135,56 @@ TEST_F(TitleStripInWindow, TheSearchBoxAnswersToItsKeyTip)
     EXPECT_EQ(app->state.chrome.search.query, "");
 }
 
+// A letter that no shown tip begins with ends the key tips at either level, and reaches neither
+// the page nor anything else.
+TEST_F(TitleStripInWindow, ALetterNoTipBeginsWithEndsTheKeyTips)
+{
+    const auto free_letter = [](const std::vector<std::string>& tips) {
+        for (char c = 'A'; c <= 'Z'; ++c) {
+            if (std::none_of(tips.begin(), tips.end(), [&](const std::string& t) { return !t.empty() && t[0] == c; }))
+                return std::string(1, c);
+        }
+        return std::string();
+    };
+    struct Case {
+        const char* layout;
+        const char* tab;  // the tab whose tips show first; none for the tabs' level
+    };
+    for (const Case c : {Case{"workspace", nullptr}, Case{"classic", "Insert"}}) {
+        SCOPED_TRACE(c.layout);
+        run("ui.layout", json::Value::object({{"value", c.layout}}));
+        control("ui.focus");
+        (void)settle();
+        const std::uint64_t revision = app->state.session.revision;
+        key("alt");
+        ASSERT_EQ(app->state.keytips.phase, KeyTipPhase::Tabs);
+        std::vector<std::string> tips;
+        if (c.tab) {
+            key("Key" + std::string(tab_keytip_letters(c.tab)));
+            ASSERT_EQ(app->state.keytips.phase, KeyTipPhase::Commands);
+            tips = keytips_letters(*app->state.session.commands, keytip_targets(c.tab));
+        } else {
+            for (const WidgetRecord& w : app->state.widgets)
+                if (w.id.starts_with("keytip:"))
+                    tips.push_back(w.id.substr(7));
+        }
+        const std::string letter = free_letter(tips);
+        ASSERT_FALSE(letter.empty());
+        // As the window system sends a typed letter: its press, its text, its release.
+        const std::optional<Key> typed = resolve_key_name("Key" + letter);
+        ASSERT_TRUE(typed);
+        app->state.control_input_queue.push_back(KeyEvent{*typed, true, false, {}});
+        app->state.control_input_queue.push_back(TextEvent{base::to_ascii_lower(letter)});
+        app->state.control_input_queue.push_back(KeyEvent{*typed, false, false, {}});
+        (void)settle();
+        EXPECT_EQ(app->state.keytips.phase, KeyTipPhase::Off);
+        EXPECT_EQ(app->state.session.revision, revision) << "the letter reached the page";
+        EXPECT_FALSE(app->state.chrome.search.open);
+        EXPECT_FALSE(app->state.dialog);
+    }
+    run("ui.layout", json::Value::object({{"value", "workspace"}}));
+}
+
 TEST_F(TitleStripInWindow, ClickingTheNameRenamesTheDocument)
 {
     ASSERT_TRUE(drew(" \u2014 Not saved"));
@@ -156,6 +210,12 @@ TEST_F(TitleStripInWindow, TheStripsButtonsOpenTheFileTabAndSwitchTheLanguage)
 {
     click("title.file");
     EXPECT_TRUE(app->state.backstage);
+    // The File tab keeps the strip above it, and the window moves by it there too.
+    ASSERT_TRUE(widget("title.file"));
+    EXPECT_EQ(widget("title.drag")->rect.height(), kTitleStripHeight);
+    EXPECT_TRUE(title_strip_moves_window(app->state.chrome.title_strip,
+                                         Point2{(widget("title")->rect.max.x + widget("title.search")->rect.min.x) / 2, 19}));
+    keep_screenshot(settle(), "title-strip-file-tab");
     key("Escape");
     ASSERT_FALSE(app->state.backstage);
     click("title.language");
@@ -198,9 +258,24 @@ TEST_F(TitleStripInWindow, TabWalksTheControlsOfTheRegionWithTheKeyboard)
     EXPECT_EQ(app->state.interface_language, "ar");
     run("ui.language", json::Value::object({{"value", "en"}}));
 
+    // The workspace's options bar stands where the ribbon would; Enter works its buttons.
     key("F6");
     ASSERT_EQ(app->state.chrome.region, ChromeRegion::Ribbon);
     EXPECT_TRUE(app->state.chrome.tab_focus.empty()) << "a new region starts afresh";
+    for (int i = 0; i < 20 && app->state.chrome.tab_focus != "nv_ws_opt_dock_toggle"; ++i)
+        key("Tab");
+    ASSERT_EQ(app->state.chrome.tab_focus, "nv_ws_opt_dock_toggle");
+    EXPECT_NE(app->state.chrome.tab_focus, "nv_ws_opt_badge");
+    key("Enter");
+    EXPECT_TRUE(widget("nv_ws_opt_dock_toggle")->checked) << "the bar went to the bottom";
+    // In the classic layout the same region is the ribbon, whose tabs come first.
+    run("ui.layout", json::Value::object({{"value", "classic"}}));
+    (void)settle();
+    key("Escape");
+    key("F6");
+    key("F6");
+    key("F6");
+    ASSERT_EQ(app->state.chrome.region, ChromeRegion::Ribbon);
     for (int i = 0; i < 10 && app->state.chrome.tab_focus != "tab:Insert"; ++i)
         key("Tab");
     ASSERT_EQ(app->state.chrome.tab_focus, "tab:Insert");

@@ -130,6 +130,9 @@ protected:
     // input reaches the workspace once it is gone.
     void wait_for_the_workspace() { std::this_thread::sleep_for(milliseconds(1500)); }
 
+    // The ribbon is the classic layout's; the workspace layout has its options bar and tool rail.
+    void use_the_ribbon() { run("ui.layout", json::Value::object({{"value", "classic"}})); }
+
     // The window's top-left corner on the screen.
     std::pair<int, int> window_origin()
     {
@@ -176,6 +179,7 @@ TEST_F(WindowByHand, ASizeChosenFromTheListGoesToTheSelectionAndTheListShowsAtOn
     run("text.insert", json::Value::object({{"text", "Hello world"}}));
     run("caret.docStart");
     run("caret.docEnd", json::Value::object({{"extend", true}}));
+    use_the_ribbon();
     wait_for_the_workspace();
     const auto size_box = widget("format.size");
     ASSERT_TRUE(size_box);
@@ -469,6 +473,7 @@ TEST_F(WindowByHand, ThePageHasItsFrameOnTheCanvas)
 // The group captions as drawn on the screen: their darkest ink stands 4.5:1 against the ribbon.
 TEST_F(WindowByHand, TheRibbonCaptionsReadOnScreen)
 {
+    use_the_ribbon();
     wait_for_the_workspace();
     (void)inspect();
     std::this_thread::sleep_for(milliseconds(200));
@@ -504,6 +509,7 @@ protected:
 
 TEST_F(WindowInArabic, TheInterfaceFollowsTheLocale)
 {
+    use_the_ribbon();
     wait_for_the_workspace();
     const auto home_tab = widget("tab:Home");
     const auto insert_tab = widget("tab:Insert");

@@ -167,6 +167,8 @@ TEST_F(SystemAccess, ReadsTheDocumentTheFocusAndTheHomeTabsButtons)
 {
     Instance program(xvfb.display(), scratch / "home", {{"DBUS_SESSION_BUS_ADDRESS", address}});
     ASSERT_EQ(program.start(), "");
+    // The Home tab's buttons are the ribbon's, which the classic layout has.
+    ASSERT_TRUE(ok(program.call("ui.layout", json::Value::object({{"value", "classic"}}))));
     ASSERT_TRUE(ok(program.command("text.insert", json::Value::object({{"text", "Reading aloud"}}))));
     ASSERT_TRUE(ok(program.command("styles.apply", json::Value::object({{"style", "Heading 1"}}))));
     ASSERT_TRUE(ok(program.command("text.newParagraph")));
@@ -281,6 +283,8 @@ TEST_F(SystemAccess, FollowsTheCaretAndTheFocus)
                     return found.size() == 1;
                 }).is_null();
     };
+    // The font box is the ribbon's, which the classic layout has.
+    ASSERT_TRUE(ok(program.call("ui.layout", json::Value::object({{"value", "classic"}}))));
     ASSERT_TRUE(ok(program.command("caret.docStart")));
     ASSERT_TRUE(caret_at(0));
     ASSERT_TRUE(ok(program.command("caret.wordRight")));

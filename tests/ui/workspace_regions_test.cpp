@@ -2,6 +2,8 @@
 
 #include "ui/chrome/workspace_regions.h"
 
+#include "ui/chrome/workspace_chrome.h"
+
 #include <gtest/gtest.h>
 
 namespace calvera::ui {
@@ -70,6 +72,36 @@ TEST(WorkspaceRegions, OptionsAtTheBottomPutTheDocumentUnderTheTitle)
     const WorkspaceRegions moved = workspace_regions_translate(got, Point2{10, 20});
     EXPECT_EQ(moved.document, r(62, 58, 1010, 744));
     EXPECT_EQ(moved.whole, r(10, 20, 1010, 820));
+}
+
+// The bar and the rail run from the rail's side: from the right when the rail stands at the right
+// edge, whatever the language; a narrow window, whose rail is a bar, follows the language.
+TEST(WorkspaceRegions, TheChromeRunsFromTheRailsSide)
+{
+    struct Case {
+        float width;
+        bool rtl_regions;
+        bool arabic;
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {1000, false, false, false},
+        {1000, true, true, true},
+        {1000, true, false, true},   // the rail decides, not the language
+        {1000, false, true, false},
+        {700, false, true, true},    // narrow: the language decides
+        {700, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << (c.rtl_regions ? " rtl" : " ltr") << (c.arabic ? " ar" : " en"));
+        const WorkspaceRegions regions =
+            workspace_regions_translate(workspace_regions(c.width, 800, {.right_to_left = c.rtl_regions}), Point2{40, 30});
+        EXPECT_EQ(workspace_mirrored(regions, c.arabic), c.mirrored);
+    }
+    // Where the rail is a bar across the window, a panel against the left edge decides.
+    WorkspaceRegions full = workspace_regions(60, 800, {});
+    full.properties = r(0, 84, 30, 770);
+    EXPECT_TRUE(workspace_mirrored(full, false));
 }
 
 }

@@ -220,7 +220,8 @@ void type_letter(AppState& state, char c)
             if (auto opened = dispatch_command(state, "tools.search", json::Value::object()); !opened)
                 state.notices.push_back(opened.error());
         } else if (!m.prefix) {
-            k.typed.pop_back();
+            // A letter no tip begins with ends the key tips; it still never reaches the page.
+            set_phase(state, KeyTipPhase::Off);
         }
         return;
     }
@@ -244,7 +245,7 @@ void type_letter(AppState& state, char c)
                 state.canvas_focus_request = true;
         }
     } else if (!m.prefix) {
-        k.typed.pop_back();
+        set_phase(state, KeyTipPhase::Off);
     }
 }
 

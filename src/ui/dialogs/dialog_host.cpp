@@ -57,6 +57,7 @@
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <string>
@@ -224,6 +225,29 @@ void dialog_host_show(AppState& state)
         shown_title = tr_noop("Modify Table Style");
     const std::string title = widget_label(tr(shown_title), rtl) + "###" + window;
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    // Text from Image reviews its text over a dimmed window; a click on the dimmed part dismisses it.
+    // Drawn before the dialog's own position and size are set, which are for the dialog alone.
+    ImGuiWindow* backdrop = nullptr;
+    bool backdrop_clicked = false;
+    if (open->kind == kTextFromImageDialog) {
+        ImGui::SetNextWindowPos(viewport->Pos);
+        ImGui::SetNextWindowSize(viewport->Size);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+        if (ImGui::Begin("calvera-ocr-review-backdrop", nullptr,
+                         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                             ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                             ImGuiWindowFlags_NoNav)) {
+            ImGui::GetWindowDrawList()->AddRectFilled(
+                viewport->Pos, ImVec2(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y),
+                IM_COL32(0, 0, 0, 100));
+            ImGui::SetCursorScreenPos(viewport->Pos);
+            backdrop_clicked = ImGui::InvisibleButton("backdrop", viewport->Size);
+        }
+        backdrop = ImGui::GetCurrentWindow();
+        ImGui::End();
+        ImGui::PopStyleVar(2);
+    }
     if (dialog_anchored(g_placement, window)) {
         const ImVec2 centre(viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + viewport->Size.y / 2 - 40);
         ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
@@ -243,6 +267,9 @@ void dialog_host_show(AppState& state)
     // The dialog is modal: keys typed while it shows are its own, not the document's.
     state.canvas.has_focus = false;
     if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
+        // The dimmed window lies over everything but the dialog.
+        if (backdrop)
+            ImGui::BringWindowToDisplayBehind(backdrop, ImGui::GetCurrentWindow());
         const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         // Screen readers announce the dialog by its title as it takes the keyboard, and read its
         // controls as its own.
@@ -255,6 +282,10 @@ void dialog_host_show(AppState& state)
         dialog_shown(g_placement, window);
     }
     ImGui::End();
+    if (backdrop_clicked && !close) {
+        cancel_text_from_image(state);
+        close = true;
+    }
     if (!keep_open || close) {
         // Typing goes back to the document; a dialog the body stored meanwhile shows next.
         state.canvas_focus_request = true;

@@ -200,9 +200,10 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
     }
     const bool rtl = state.interface_language == "ar";
     const ThemePalette pal = current_palette(state);
-    const float top = std::min(height, kTabRowHeight);
-    const float bottom = std::max(top, height - kStatusBarHeight);
     const bool classic = window_layout(state) == "classic";
+    // The full-window File tab keeps the workspace's title strip above it.
+    const float top = std::min(height, classic ? kTabRowHeight : kTitleStripHeight);
+    const float bottom = std::max(top, height - kStatusBarHeight);
     if (classic)
         check_classic_page(state);
     else
@@ -241,8 +242,12 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
             busy = draw_body(state, pal, body, rtl, narrow);
     }
     draw_status_bar(state, width, height);
-    draw_quick_access(state, width, kTabRowHeight);
-    draw_title(state, width, kTabRowHeight);
+    if (classic) {
+        draw_quick_access(state, width, kTabRowHeight);
+        draw_title(state, width, kTabRowHeight);
+    } else {
+        (void)draw_title_strip(state, width);
+    }
     if (dialogs_ready) {
         draw_close_dialogs(state, now_ms);
         draw_password_prompt(state);

@@ -24,8 +24,10 @@
 #include "ui/chrome/quick_access.h"
 #include "ui/chrome/status_bar.h"
 #include "ui/chrome/title_bar.h"
+#include "ui/chrome/workspace_chrome.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/frame/document_tabs.h"
 #include "ui/frame/open_prompt.h"
 #include "ui/system/startup_open_errors.h"
 #include "ui/filetab/file_tab.h"
@@ -307,7 +309,9 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         fed.insert(fed.begin(), std::make_move_iterator(backlog.begin()), std::make_move_iterator(backlog.end()));
         backlog.clear();
     }
-    // The File tab takes the whole window while it is open.
+    // The File tab takes the whole window while it is open; its strip, when it has one, moves the
+    // window as the workspace's does.
+    app.state.chrome.title_strip = {};
     const filetab::FileTabFrame file_tab =
         app.splash.finished || app.splash.fade_start
             ? filetab::draw_file_tab(app.state, pw, ph, fed, app.splash.finished,
@@ -315,8 +319,6 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             : filetab::FileTabFrame{};
     if (file_tab.busy && !result.requests.repaint_after)
         result.requests.repaint_after = std::chrono::milliseconds(80);
-    // Drawn again below when the workspace shows; the File tab has no strip to move the window by.
-    app.state.chrome.title_strip = {};
     if (!file_tab.drawn && (app.splash.finished || app.splash.fade_start)) {
         // The menu bar and the key tips take their keys before the canvas sees them; in the menu
         // layout the bar has Alt.
@@ -326,33 +328,52 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         chrome_region_keys(app.state, fed);
         command_search_shortcut(app.state, fed);
         // The title strip takes the top of the window, the ribbon (or the menu bar in the menu
-        // layout) the band under it; the canvas has the rest.
+        // layout) the band under it; the canvas has the rest. The workspace layout has no ribbon:
+        // its options bar and tool rail take their regions of what is left.
         const float strip_height = kTitleStripHeight;
-        const float menu_bar_height = draw_menu_bar(app.state, pw, strip_height);
-        const float ribbon_height =
-            menu_bar_height > 0 ? menu_bar_height : draw_ribbon(app.state, pw, strip_height);
-        const float chrome_bottom = strip_height + ribbon_height;
+        const bool workspace = window_layout(app.state) == "workspace";
+        // Focus mode leaves the workspace the strip and the page; while a long operation holds the
+        // document the bars stay, so that nothing seems to have stopped.
+        const bool focus = workspace && app.state.session.view.focusMode && !operation_gate(app.state);
+        float chrome_bottom = strip_height;
+        if (workspace) {
+            // The ribbon would have started the frame's widget records afresh.
+            app.state.widgets.clear();
+        } else {
+            const float menu_bar_height = draw_menu_bar(app.state, pw, strip_height);
+            chrome_bottom += menu_bar_height > 0 ? menu_bar_height : draw_ribbon(app.state, pw, strip_height);
+        }
+        const float page_bottom = std::max(chrome_bottom, focus ? ph : ph - kStatusBarHeight);
         const DocumentsPlace documents =
-            draw_documents_bar(app.state, chrome_bottom, pw,
-                               std::max(chrome_bottom, ph - kStatusBarHeight),
-                               static_cast<std::int64_t>(input.now_ms));
+            draw_documents_bar(app.state, chrome_bottom, pw, page_bottom, static_cast<std::int64_t>(input.now_ms));
         const float top = chrome_bottom + documents.strip_height;
+        // The documents rail takes its side; the workspace's bands and the side panes their strips
+        // of what is left; the canvas has the rest.
+        const float left = documents.rail_at_right ? 0 : documents.rail_width;
+        const float right = std::max(left, pw - (documents.rail_at_right ? documents.rail_width : 0));
+        Rect pages{{left, top}, {right, std::max(top, page_bottom)}};
+        Rect band{{0, strip_height}, {pw, chrome_bottom}};
+        if (workspace && !focus) {
+            const WorkspaceRegions regions = workspace_frame_regions(app.state, pages);
+            draw_workspace_options_bar(app.state, regions);
+            draw_workspace_rail(app.state, regions);
+            pages = regions.document;
+            band = regions.options;
+        }
         // After the ribbon, which starts the frame's widget records afresh.
         draw_title_strip(app.state, pw);
         paint_keytip_badges(app.state);
-        draw_status_bar(app.state, pw, ph);
+        if (!focus)
+            draw_status_bar(app.state, pw, ph);
         draw_tab_focus(app.state);
-        // The documents rail takes its side, the side panes their strips of what is left; the canvas
-        // has the rest.
-        const float left = documents.rail_at_right ? 0 : documents.rail_width;
-        const float right = pw - (documents.rail_at_right ? documents.rail_width : 0);
-        const Rect area = draw_side_panes(
-            app.state, Rect{{left, top}, {std::max(left, right), std::max(top, ph - kStatusBarHeight)}});
+        const Rect area = draw_side_panes(app.state, pages);
         {
             const float fw = pw, fh = ph;
-            // By ChromeRegion's value: the document, the status bar, the title strip, the ribbon.
-            app.state.chrome.region_rects = {area, Rect{{0, std::max(0.0f, fh - kStatusBarHeight)}, {fw, fh}},
-                                             Rect{{0, 0}, {fw, strip_height}}, Rect{{0, strip_height}, {fw, chrome_bottom}}};
+            // By ChromeRegion's value: the document, the status bar, the title strip, the ribbon
+            // (the options bar in the workspace layout).
+            const Rect status = focus ? Rect{{0, fh}, {fw, fh}} : Rect{{0, std::max(0.0f, fh - kStatusBarHeight)}, {fw, fh}};
+            app.state.chrome.region_rects = {area, status,
+                                             Rect{{0, 0}, {fw, strip_height}}, band};
         }
         app.state.canvas.widget_has_keyboard = ImGui::GetIO().WantTextInput;
         // A press or a wheel turn that a popup, a list or a dialog over the pages takes is not the

@@ -329,6 +329,8 @@ std::optional<OcrReply> text_from_image_command(AppState& state, std::string_vie
     return start_text_from_image(state);
 }
 
+void cancel_text_from_image(AppState& state) { finish(ocr_flow(state)); }
+
 bool text_from_image_dialog_body(AppState& state, Dialog& dialog)
 {
     OcrFlow& flow = ocr_flow(state);

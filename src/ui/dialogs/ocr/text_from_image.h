@@ -102,5 +102,7 @@ void poll_text_from_image(AppState& state);
 [[nodiscard]] std::optional<OcrReply> text_from_image_command(AppState& state, std::string_view id);
 
 bool text_from_image_dialog_body(AppState& state, Dialog& dialog);
+// The review is dismissed as Cancel does: nothing is inserted, nothing runs or is waited for.
+void cancel_text_from_image(AppState& state);
 
 }
