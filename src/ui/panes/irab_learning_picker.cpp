@@ -246,6 +246,9 @@ bool irab_learning_menu(AppState& state)
     const bool rtl = panes_detail::panes_mirrored(state);
     const ThemePalette palette = current_palette(state);
     ImGui::PushID("irab-learning");
+    // The submenu is a menu of the ribbon's, recorded as such.
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    state.widgets.push_back({"menu:irab-learning", Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}}, true, false});
     const doc::Pos& focus = state.session.selection.focus;
     const doc::Paragraph* paragraph = doc::paragraph_at(state.session.document, focus.story, focus.path);
     const std::string text = paragraph ? paragraph->text() : std::string();
@@ -257,7 +260,6 @@ bool irab_learning_menu(AppState& state)
             state.canvas.proofing_unsettled = true;
         const IrabLoaded loaded = irab_view_load(text);
         if (loaded.state == IrabLoadState::Ready && loaded.analysis) {
-            ImGui::Dummy(ImVec2(280, 0));
             shown = irab_learning_host(state, *loaded.analysis, text, focus.off, rtl);
         }
     }

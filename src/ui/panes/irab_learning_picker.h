@@ -73,7 +73,7 @@ bool irab_learning_host(AppState& state, const engine::IrabAnalysis& raw, std::s
     const engine::Session& session, const std::shared_ptr<const engine::IrabAnalysis>& raw, std::string_view text);
 
 // The View tab's "I'rab learning" submenu: the picker for the caret's sentence, or a note that it
-// has nothing to ask. True once an action ran.
+// has nothing to ask; recorded as "menu:irab-learning". True once an action ran.
 bool irab_learning_menu(AppState& state);
 
 }

@@ -823,6 +823,9 @@ void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
     }
     if (item.body == MenuBody::IrabLearning) {
         place_popup_below(anchor, c.rtl);
+        // Its texts wrap to the popup's width, so the width is fixed before the first frame
+        // measures them; otherwise that frame is one word wide and pushed off the anchor.
+        ImGui::SetNextWindowSizeConstraints(ImVec2(320, 0), ImVec2(320, FLT_MAX));
         if (ImGui::BeginPopup(menu_popup_id(item).c_str())) {
             (void)irab_learning_menu(c.state);
             ImGui::EndPopup();
