@@ -15,18 +15,18 @@ namespace irab = cvgrammar::irab;
 
 // A row as the analysis gives it: "verb", a decided word ("noun:Fail") or a noun the rules leave
 // open with a code ("noun?A4").
-IrabWordRow row(std::string_view spec, std::size_t sentence = 0)
+IrabWordRow row(std::string_view shape, std::size_t sentence = 0)
 {
     IrabWordRow out;
     out.sentence = sentence;
-    const std::size_t open = spec.find('?');
-    const std::size_t role = spec.find(':');
-    out.part = std::string(spec.substr(0, std::min(open, role)));
+    const std::size_t open = shape.find('?');
+    const std::size_t role = shape.find(':');
+    out.part = std::string(shape.substr(0, std::min(open, role)));
     if (open != std::string_view::npos) {
-        out.abstain = std::string(spec.substr(open + 1));
+        out.abstain = std::string(shape.substr(open + 1));
         out.reason = out.abstain + " no cue";
     } else if (role != std::string_view::npos) {
-        out.role = std::string(spec.substr(role + 1));
+        out.role = std::string(shape.substr(role + 1));
     }
     out.text = "w" + std::to_string(sentence) + out.part;
     return out;
