@@ -11,6 +11,7 @@
 #include "engine/session.h"
 #include "support/env_value.h"
 #include "test_paths.h"
+#include "ui/chrome/keytips.h"
 #include "ui/frame/app_state.h"
 #include "ui/panes/irab_view.h"
 #include "ui/panes/language/arabic_synonyms_lookup.h"
@@ -520,6 +521,24 @@ TEST_F(IrabLearningPane, TheViewTabsGroupSwitchesTheViewItsLayerAndOptions)
     EXPECT_TRUE(app->state.session.options.irab.on) << "closing the panel leaves the view on";
     click(panel);
     (void)settle();
+
+    // A switch's key tip flips it both ways, as a click does.
+    const std::vector<KeyTipTarget> targets = keytip_targets("View");
+    const std::vector<std::string> tips = keytips_letters(*app->state.session.commands, targets);
+    std::string tip;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].widget == legend)
+            tip = tips[i];
+    }
+    ASSERT_FALSE(tip.empty());
+    for (int round = 0; round < 2; ++round) {
+        const bool before = app->state.session.options.irab.legend;
+        control("ui.key", json::Value::object({{"key", "alt"}}));
+        for (const char c : std::string(tab_keytip_letters("View")) + tip)
+            control("ui.key", json::Value::object({{"key", "Key" + std::string(1, c)}}));
+        (void)settle();
+        EXPECT_NE(app->state.session.options.irab.legend, before) << "round " << round;
+    }
 
     // Off and on again: off, the switch sends the view's "on" alone.
     click(toggle);
