@@ -10,6 +10,8 @@
 #include "ui/panes/irab_pane.h"
 #include "ui/panes/irab_view.h"
 #include "ui/panes/language/arabic_synonyms_lookup.h"
+#include "ui/panes/pane_drawing.h"
+#include "ui/theme/appearance.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -22,17 +24,14 @@ namespace calvera::ui {
 namespace {
 
 constexpr float kPopupMinWidth = 320;
+constexpr float kMenuTextSize = 13;
 constexpr std::string_view kEngineProvenance = "Engines grammar rules (engine-orq) 0.1.0";
 
+// A line through the interface's text layer, which shapes Arabic; the toolkit's own text cannot.
 void label(AppState& state, std::string_view text, bool rtl, bool muted = false)
 {
-    (void)state;
-    note_drawn_text(text);
-    if (muted)
-        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetColorU32(ImGuiCol_TextDisabled));
-    ImGui::TextUnformatted(widget_label(text, rtl).c_str());
-    if (muted)
-        ImGui::PopStyleColor();
+    const ThemePalette palette = current_palette(state);
+    panes_detail::text_line(text, kMenuTextSize, muted ? palette.text_muted : palette.text, rtl);
 }
 
 // "Role: Subject of a verb" and its like: a translated name, a colon and the value.
@@ -153,6 +152,7 @@ void irab_context_menus(AppState& state, bool rtl)
         ImGui::EndMenu();
     }
     if (begin_submenu(state, tr_noop("Beta analysis"), rtl)) {
+        ImGui::Dummy(ImVec2(kPopupMinWidth, 0));
         label(state, tr("Roles are shown only where the engine is certain."), rtl, true);
         label(state, "Grammar Rules via Engines 0.1.0", false, true);
         if (pending) {
