@@ -11,6 +11,7 @@
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
+#include "ui/panes/irab_word_popup.h"
 #include "ui/panes/language/synonyms.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -318,6 +319,7 @@ void draw_canvas_context_menu(AppState& state, std::span<const InputEvent> event
         run_synonyms_menu_choice(state);
         return;
     }
+    irab_context_menus(state, rtl);
     const std::vector<ContextMenuEntry> entries = context_menu_entries(state.session);
     if (auto chosen = draw_entries(state, entries, rtl)) {
         ImGui::CloseCurrentPopup();

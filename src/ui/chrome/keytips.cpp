@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "engine/command_spec.h"
 #include "ui/frame/app_state.h"
+#include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/shell/control_dispatch.h"
@@ -126,7 +127,8 @@ void add_catalogue_targets(std::string_view tab, std::vector<KeyTipTarget>& out)
             if (item.command.empty() && !menu)
                 continue;
             const std::string label = one_line(item.label.empty() ? item.tooltip : item.label);
-            out.push_back({std::string(item.command), std::string(item.params), label, catalogue_item_key(item), menu});
+            out.push_back({std::string(item.command), std::string(item.params), label, catalogue_item_key(item), menu,
+                           std::string(item.flips), std::string(item.state_key)});
         }
     }
 }
@@ -238,7 +240,13 @@ void type_letter(AppState& state, char c)
             k.open_menu_frames = 0;
         } else {
             auto params = json::parse(target.params);
-            const json::Value p = params && params->is_object() ? std::move(*params) : json::Value::object();
+            json::Value p = params && params->is_object() ? std::move(*params) : json::Value::object();
+            if (!target.flips.empty()) {
+                const bool on = state_flag(state, target.state_key);
+                if (on)
+                    p = json::Value::object();
+                p.set(target.flips, !on);
+            }
             if (auto result = dispatch_command(state, target.command, p); !result)
                 state.notices.push_back(result.error());
             if (!target.command.starts_with("ui."))

@@ -25,6 +25,10 @@ struct KeyTipTarget {
     std::string label;    // English
     std::string widget;   // the id of the ribbon widget it stands for
     bool menu = false;    // opens the widget's menu instead of running
+    // A switch's member and the state key it shows: the tip sends the member as the opposite of
+    // the state, as a click does.
+    std::string flips;
+    std::string state_key;
 };
 
 // "H" for Home, "JT" for Table Design; empty for a tab without letters (a user's tab).

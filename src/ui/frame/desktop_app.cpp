@@ -11,6 +11,7 @@
 #include "fonts/user_fonts.h"
 #include "engine/cmd/file/file.h"
 #include "engine/cmd/file/options_params.h"
+#include "engine/cmd/view/irab_learning.h"
 #include "ui/state/session_prefs.h"
 #include "engine/environment_locale.h"
 #include "engine/executor.h"
@@ -163,6 +164,14 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
         (void)proof::load_user_dictionary(*dictionary);
     }
     app->state.session.proofing_host = engine::personal_dictionary_host(std::move(dictionary));
+    // The user's i'rab picks, kept on this computer beside what the tashkeel review learnt; a file
+    // that does not read is moved aside and the picks start afresh.
+    if (context.settings_folder) {
+        if (auto attached = engine::attach_irab_learning_file(engine::irab_registry(app->state.session),
+                                                              engine::irab_learning_path());
+            !attached)
+            base::log::warn(kLogTarget, "i'rab learning: " + attached.error());
+    }
     // The preferences the Options pages set, once the dictionaries they may name are in place.
     for (const std::string& key : apply_session_prefs(app->state.ui, app->state.session))
         base::log::warn(kLogTarget, "preferences: the stored `" + key + "` was not taken");

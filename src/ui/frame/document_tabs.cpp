@@ -172,6 +172,9 @@ void carry_session_settings(const engine::Session& from, engine::Session& to)
     to.recovery_host = from.recovery_host;
     to.save_observer = from.save_observer;
     to.revision_store = from.revision_store;
+    // One learning store for the computer: every document asks it and saves through it.
+    if (from.irab)
+        to.irab = from.irab;
     if (display_differs)
         engine::reset_layout_caches(to);
 }

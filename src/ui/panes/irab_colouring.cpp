@@ -4,6 +4,8 @@
 #include "base/utf8.h"
 #include "engine/session.h"
 #include "layout/paint/colour_passes.h"
+#include "engine/cmd/view/irab_learning.h"
+#include "ui/panes/irab_learning_picker.h"
 #include "ui/panes/irab_view.h"
 
 #include <vector>
@@ -20,6 +22,8 @@ constexpr std::size_t kStemColour = 1;
 struct Made {
     std::vector<const void*> blocks;
     std::uint64_t changes = 0;
+    std::uint64_t learning = 0;  // the generation of the user's i'rab picks
+    const void* store = nullptr;
     engine::IrabPrefs prefs;
     bool waiting = false;
     std::optional<layout::paint::RoleColouring> colours;
@@ -102,7 +106,10 @@ std::optional<layout::paint::RoleColouring> irab_page_colours(const engine::Sess
         blocks.push_back(block.identity());
     // While an analysis is due the paragraphs are asked for again each frame, which is what lets
     // the view hand them to its worker once they have stood still.
-    if (!last.waiting && last.blocks == blocks && last.changes == irab_view_changes() && last.prefs == prefs)
+    const void* store = session.irab.get();
+    const std::uint64_t learning = session.irab ? session.irab->store.generation : 0;
+    if (!last.waiting && last.blocks == blocks && last.changes == irab_view_changes() && last.prefs == prefs &&
+        last.store == store && last.learning == learning)
         return last.colours;
 
     struct Wanted {
@@ -131,11 +138,12 @@ std::optional<layout::paint::RoleColouring> irab_page_colours(const engine::Sess
         layout::paint::ParagraphRoles roles;
         roles.story = doc::StoryRef::body();
         roles.path = doc::BlockPath{paragraph.index};
-        for (const engine::IrabWordRow& row : loaded.analysis->rows)
+        const std::shared_ptr<const engine::IrabAnalysis> settled = irab_settled_analysis(session, loaded.analysis, paragraph.text);
+        for (const engine::IrabWordRow& row : settled->rows)
             add_spans(row, palette, roles.spans);
         colouring.paragraphs.push_back(std::move(roles));
     }
-    last = Made{std::move(blocks), changes, prefs, waiting, std::move(colouring)};
+    last = Made{std::move(blocks), changes, learning, store, prefs, waiting, std::move(colouring)};
     return last.colours;
 }
 

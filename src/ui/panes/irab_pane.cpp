@@ -11,6 +11,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/panes/irab_colouring.h"
+#include "ui/panes/irab_learning_picker.h"
 #include "ui/panes/irab_view.h"
 #include "ui/panes/language/arabic_synonyms_lookup.h"
 #include "ui/panes/pane_drawing.h"
@@ -501,7 +502,8 @@ void selection_report(AppState& state, const ThemePalette& palette, bool rtl)
                 trouble = loaded.state;
             continue;
         }
-        for (const engine::IrabWordRow& row : loaded.analysis->rows) {
+        const std::shared_ptr<const engine::IrabAnalysis> settled = irab_settled_analysis(state.session, loaded.analysis, p.text);
+        for (const engine::IrabWordRow& row : settled->rows) {
             if (rows.size() >= kIrabSelectedWords)
                 break;
             if (row.start < p.to && p.from < row.end)
@@ -575,7 +577,9 @@ void caret_report(AppState& state, const ThemePalette& palette, bool rtl)
             text_line(tr("Install or update the Arabic engine in Options > Language."), kNoteSize, palette.text_muted, rtl);
         return;
     }
-    const engine::IrabWordRow* word = irab_word_at(*loaded.analysis, state.session.selection.focus.off);
+    // The user's own picks for this paragraph stand in for the rules' open answers.
+    const std::shared_ptr<const engine::IrabAnalysis> settled = irab_settled_analysis(state.session, loaded.analysis, text);
+    const engine::IrabWordRow* word = irab_word_at(*settled, state.session.selection.focus.off);
     if (!word) {
         text_line(tr("Click a word, or select several words, to see their full i'rab."), kNoteSize, palette.text_muted, rtl);
         return;
@@ -584,8 +588,11 @@ void caret_report(AppState& state, const ThemePalette& palette, bool rtl)
     gap(6);
     ImGui::Separator();
     gap(4);
-    sentence_rows(state, *loaded.analysis, *word, palette, rtl);
+    sentence_rows(state, *settled, *word, palette, rtl);
     gap(6);
+    // Where the rules leave the subject and the object open, the user is asked.
+    if (irab_learning_host(state, *loaded.analysis, text, state.session.selection.focus.off, rtl))
+        gap(6);
     ImGui::Separator();
     gap(4);
     meanings_section(state, *word, palette, rtl);

@@ -20,6 +20,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/table/insert_table.h"
+#include "ui/panes/irab_learning_picker.h"
 #include "ui/ribbon/colour_gallery.h"
 #include "ui/ribbon/contextual_tabs.h"
 #include "ui/ribbon/equation_gallery.h"
@@ -234,6 +235,19 @@ thread_local std::uint64_t t_ribbon_command_count = 0;
 void run_item(AppState& state, std::string_view id, const json::Value& params)
 {
     run_ribbon_command(state, id, params);
+}
+
+json::Value params_of(std::string_view text);
+
+// A switch sends its member as the opposite of what it shows, with the rest of its parameters
+// only when it turns on; an option of the i'rab view hands the keyboard back to the page.
+void run_switch(AppState& state, const CatalogueItem& item, bool checked)
+{
+    json::Value params = checked ? json::Value::object() : params_of(item.params);
+    params.set(std::string(item.flips), !checked);
+    run_item(state, item.command, params);
+    if (item.flips != "on")
+        state.canvas_focus_request = true;
 }
 
 json::Value main_part_params(const AppState& state, MainParams kind)
@@ -807,6 +821,17 @@ void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
         }
         return;
     }
+    if (item.body == MenuBody::IrabLearning) {
+        place_popup_below(anchor, c.rtl);
+        // Its texts wrap to the popup's width, so the width is fixed before the first frame
+        // measures them; otherwise that frame is one word wide and pushed off the anchor.
+        ImGui::SetNextWindowSizeConstraints(ImVec2(320, 0), ImVec2(320, FLT_MAX));
+        if (ImGui::BeginPopup(menu_popup_id(item).c_str())) {
+            (void)irab_learning_menu(c.state);
+            ImGui::EndPopup();
+        }
+        return;
+    }
     if (item.body == MenuBody::Tashkeel) {
         place_popup_below(anchor, c.rtl);
         if (ImGui::BeginPopup(menu_popup_id(item).c_str())) {
@@ -951,7 +976,7 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     const std::string key = item_key(item);
     // An item without a command acts through its menu alone, so one without a menu has nothing to do.
     // The tashkeel menu always holds its options, whatever the engine can run now.
-    const bool enabled = item.body == MenuBody::Tashkeel ? true
+    const bool enabled = item.body == MenuBody::Tashkeel || item.body == MenuBody::IrabLearning ? true
                          : item.command.empty()
                              ? std::ranges::any_of(menu_entries(item),
                                                    [&](const MenuEntry& e) { return item_enabled(c.state, e.command, e.params); })
@@ -1062,6 +1087,8 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     if ((h.clicked && enabled) || by_tip) {
         if (dropdown)
             ImGui::OpenPopup(menu_popup_id(item).c_str());
+        else if (!item.flips.empty())
+            run_switch(c.state, item, checked);
         else
             run_item(c.state, item.command, params_of(item.params));
     }
@@ -1517,6 +1544,15 @@ bool state_flag(const AppState& state, std::string_view key)
                 return view.mode == value;
         }
         return false;
+    }
+    if (auto irab = suffix("irab.")) {
+        const engine::IrabPrefs& prefs = state.session.options.irab;
+        static constexpr std::string_view kLayers[] = {"layer.parts", "layer.roles", "layer.both"};
+        for (std::size_t i = 0; i < std::size(kLayers); ++i) {
+            if (*irab == kLayers[i])
+                return prefs.layer == static_cast<engine::IrabLayer>(i);
+        }
+        return *irab == "on" ? prefs.on : *irab == "legend" ? prefs.legend : *irab == "panel" && prefs.panel;
     }
     if (auto fit = suffix("fit."))
         return view.fit == *fit;

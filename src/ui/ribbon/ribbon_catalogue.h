@@ -51,6 +51,7 @@ enum class MenuBody : std::uint8_t {
     EquationBuiltins,
     EquationStructures,
     EquationSymbols,
+    IrabLearning,  // the i'rab learning picker for the caret's sentence
 };
 
 // Where an item's checked look comes from. `Flag` reads the item's state key (see `state_flag`).
@@ -82,6 +83,9 @@ struct CatalogueItem {
     std::string_view shortcut = {};   // stands for "{key}" in the hover text
     MenuBody body = MenuBody::Entries;
     std::string_view preview = {};  // the linear text an EquationPreview item shows
+    // A switch: the click sends this member of `params` as the opposite of the checked state, and
+    // the other members only when it turns the switch on.
+    std::string_view flips = {};
 };
 
 struct CatalogueGroup {

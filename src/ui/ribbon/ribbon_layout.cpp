@@ -37,8 +37,7 @@ constexpr std::string_view kMailings[] = {"Create", "Start Mail Merge", "Write &
                                           "Finish"};
 constexpr std::string_view kReview[] = {"Proofing", "Speech",   "Accessibility", "Language", "Comments",
                                         "Tracking", "Changes",  "Compare",       "Protect",  "Ink"};
-// FIXME: the I'rab group joins View with the I'rab menu it shows.
-constexpr std::string_view kView[] = {"Views", "Immersive", "Page Movement", "Show", "Zoom", "Reading", "Templates"};
+constexpr std::string_view kView[] = {"Views", "Immersive", "Page Movement", "Show", "Zoom", "Reading", "I'rab", "Templates"};
 constexpr std::string_view kHelp[] = {"Agents"};
 constexpr std::string_view kZotero[] = {"Citations", "Bibliography", "Document"};
 // FIXME: a Translate group joins Language (and Review's Language group its button) once the

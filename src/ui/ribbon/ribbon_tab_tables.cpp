@@ -373,7 +373,25 @@ constexpr CatalogueItem kTemplates[] = {
     {K::LargeButton, "documentTemplate", "Templates", "", "tools.templates"},
 };
 
-// FIXME: the I'rab menu comes with its engine commands.
+// The i'rab view's switch, the layer it colours by and its options; the learning submenu asks
+// about the caret's sentence.
+constexpr CatalogueItem kIrab[] = {
+    {K::LargeButton, "tashkeel", "Show\nI'rab", "", "view.irab", R"({"on":true,"panel":true})", 0, {}, S::Flag, "irab.on",
+     {}, MenuBody::Entries, {}, "on"},
+    {K::SmallButton, "textDirection", "Word parts", "Word parts", "view.irab", R"({"layer":"parts"})", 1, {}, S::Flag,
+     "irab.layer.parts"},
+    {K::SmallButton, "textDirection", "Grammar roles", "Grammar roles", "view.irab", R"({"layer":"roles"})", 1, {}, S::Flag,
+     "irab.layer.roles"},
+    {K::SmallButton, "textDirection", "Both (parts + role underline)", "Both (parts + role underline)", "view.irab",
+     R"({"layer":"both"})", 1, {}, S::Flag, "irab.layer.both"},
+    {K::SmallButton, "check", "Legend", "Legend", "view.irab", R"({"legend":true})", 2, {}, S::Flag, "irab.legend", {},
+     MenuBody::Entries, {}, "legend"},
+    {K::SmallButton, "properties", "Properties panel", "Properties panel", "view.irab", R"({"panel":true})", 2, {}, S::Flag,
+     "irab.panel", {}, MenuBody::Entries, {}, "panel"},
+    {K::SmallDropdown, "tashkeel", "I'rab learning", "I'rab learning", "", "{}", 2, {}, S::None, {}, {},
+     MenuBody::IrabLearning},
+};
+
 constexpr CatalogueGroup kView[] = {
     {"Views", "printLayout", "", "{}", kViews},
     {"Immersive", "focus", "", "{}", kImmersive},
@@ -381,6 +399,7 @@ constexpr CatalogueGroup kView[] = {
     {"Show", "ruler", "", "{}", kShow},
     {"Zoom", "zoom", "", "{}", kZoom},
     {"Reading", "darkMode", "", "{}", kReading},
+    {"I'rab", "tashkeel", "", "{}", kIrab},
     {"Templates", "documentTemplate", "", "{}", kTemplates},
 };
 

@@ -270,6 +270,7 @@ constexpr CommandIcon kCommandIcons[] = {
     {"view.gridlines", "gridlines"},
     {"view.hideWhiteSpace", "whiteSpace"},
     {"view.immersive", "immersive"},
+    {"view.irab", "tashkeel"},
     {"view.marks", "pilcrow"},
     {"view.multiplePages", "multiplePages"},
     {"view.navigationPane", "navPane"},

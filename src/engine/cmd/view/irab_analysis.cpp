@@ -174,10 +174,10 @@ IrabAnalysis analyse_irab_paragraph(const IrabGrammar& grammar, std::string_view
                     row.role = std::string(orq::roles::role_name(*role));
                     if (const auto c = orq::roles::token_case(roles, i))
                         row.case_name = base::to_ascii_lower(orq::roles::case_name(*c));
-                } else if (verdict.reason) {
-                    row.reason = verdict.reason->display();
-                } else if (roles.reason) {
-                    row.reason = roles.reason->display();
+                } else if (const auto& reason = verdict.reason ? verdict.reason : roles.reason) {
+                    row.reason = reason->display();
+                    if (const auto code = reason->code_of())
+                        row.abstain = std::string(orq::roles::abstain_name(*code));
                 }
             }
             ++record.words;

@@ -29,6 +29,7 @@ struct IrabWordRow {
     std::optional<std::string> case_name;  // "nominative", "accusative" or "genitive"
     std::optional<std::string> vocalized;  // the form with its marks when one reading remains
     std::string reason;     // why no role was given, in the rules' own words; empty with a role
+    std::string abstain;    // the rules' code for that reason ("A4"), when they have one
     std::size_t readings = 0;
     std::size_t sentence = 0;  // index into IrabAnalysis::sentences
 
@@ -47,6 +48,8 @@ struct IrabSentence {
 struct IrabAnalysis {
     std::vector<IrabWordRow> rows;
     std::vector<IrabSentence> sentences;
+
+    friend bool operator==(const IrabAnalysis&, const IrabAnalysis&) = default;
 };
 
 // The grammar's data: the lexicon of word forms with their verbs' valence, and the closed lists of
