@@ -777,7 +777,8 @@ constexpr CatalogueItem kObjectArrange[] = {
 constexpr CatalogueItem kPictureSize[] = {
     {K::SizeField, "", "W:", "", "picture.size", "{}", 1, {}, S::None, "picture.width"},
     {K::SizeField, "", "H:", "", "picture.size", "{}", 1, {}, S::None, "picture.height"},
-    {K::SmallButton, "crop", "Crop", "Crop", "ui.crop", "{}", 2, {}, S::Flag, "picture.cropMode"},
+    // The icon set has no crop drawing; the Size group's own icon stands in.
+    {K::SmallButton, "size", "Crop", "Crop", "ui.crop", "{}", 2, {}, S::Flag, "picture.cropMode"},
     {K::CropField, "", "L", "", "picture.crop", "{}", 2, {}, S::None, "crop.left"},
     {K::CropField, "", "T", "", "picture.crop", "{}", 2, {}, S::None, "crop.top"},
     {K::CropField, "", "R", "", "picture.crop", "{}", 2, {}, S::None, "crop.right"},
