@@ -6,9 +6,11 @@
 
 #include "engine/executor.h"
 #include "test_paths.h"
+#include "ui/i18n/drawn_texts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace calvera::ui {
@@ -147,6 +149,13 @@ TEST_F(EquationGalleries, InArabicTheSectionsFillFromTheRight)
     control("engine.execute",
             json::Value::object({{"command", "ui.language"}, {"params", json::Value::object({{"value", "ar"}})}}));
     edit_new_equation();
+    // The structure buttons read in their mathematical sense: the accent is a mark over a letter,
+    // not the interface's accent colour, and a function is a mapping, not a job.
+    const std::vector<std::string> labels = last_drawn_texts();
+    for (const char* word : {"\u0639\u0644\u0627\u0645\u0629 \u062a\u0645\u064a\u064a\u0632", "\u062f\u0627\u0644\u0629"})
+        EXPECT_NE(std::ranges::find(labels, std::string(word)), labels.end()) << word;
+    const std::string colour_sense = "\u0644\u0648\u0646 \u0627\u0644\u062a\u0645\u064a\u064a\u0632";
+    EXPECT_EQ(std::ranges::find(labels, colour_sense), labels.end()) << "the colour sense is not shown";
     const auto fraction = widget("equation.insertStructure{\"kind\":\"fraction\"}");
     ASSERT_TRUE(fraction);
     click_at(*fraction);

@@ -31,20 +31,6 @@ using namespace display_fixtures;
 // The commands the ribbon names that the program does not have yet. Their items are drawn greyed
 // with "Not available in this version"; any other missing command fails the walk.
 constexpr std::string_view kNotYetBuilt[] = {
-    // Objects: arranging, pictures, shapes and canvases.
-    "arrange.position", "arrange.wrapText", "arrange.align", "arrange.group", "arrange.rotate",
-    "picture.corrections", "picture.color", "picture.transparency", "picture.reset", "picture.style",
-    "picture.border", "shape.fill", "shape.outline", "shape.effects", "shape.textDirection", "shape.alignText",
-    "insert.picture", "insert.shape", "insert.textBox", "insert.icon", "insert.smartArt", "insert.chart",
-    "insert.canvas",
-    // Review, language and view commands.
-    "review.thesaurus", "review.hideInk", "review.language", "language.detectProofing",
-    "language.looseSearch",
-    // Tables.
-    "table.draw", "table.eraser",
-    // Draw tab.
-    "draw.select", "draw.lasso", "draw.eraser", "draw.pen", "draw.pencil", "draw.highlighter",
-    "draw.inkToShape", "draw.replay",
     // Interface commands with nothing behind them yet: the picture chooser.
     "ui.changePicture",
 };

@@ -49,12 +49,12 @@ TEST(InterfaceCatalogue, TakesGoodLinesAndRefusesEachFaultWithItsLine)
                              "\tLast\tLetzte";
     const ParsedCatalogue parsed = parse_catalogue(text);
     const std::vector<std::string> expected = {
-        "line 4: unknown context \" #\"; use one of [\"preview\", \"template\"] or leave the first column empty",
+        "line 4: unknown context \" #\"; use one of [\"preview\", \"template\", \"math\"] or leave the first column empty",
         "line 7: expected `context<TAB>source<TAB>translation`",
         "line 8: trailing backslash; use \\\\ for a literal backslash",
         "line 9: unknown escape \\r; use \\n, \\t or \\\\",
         "line 10: source and translation must be nonempty",
-        "line 11: unknown context \"draft\"; use one of [\"preview\", \"template\"] or leave the first column empty",
+        "line 11: unknown context \"draft\"; use one of [\"preview\", \"template\", \"math\"] or leave the first column empty",
         "line 12: placeholders differ from the English source",
         "line 14: trailing ellipsis differs from the English source",
         "line 15: duplicate key \"\" / \"Paragraph\"",

@@ -118,6 +118,9 @@ void add_catalogue_targets(std::string_view tab, std::vector<KeyTipTarget>& out)
             case CatalogueItemKind::StyleSetGallery:
             case CatalogueItemKind::SymbolStrip:
             case CatalogueItemKind::SizeField:  // a field takes the keyboard by Tab, not by a tip
+            case CatalogueItemKind::CropField:
+            case CatalogueItemKind::AltTextField:
+            case CatalogueItemKind::RotationField:
                 continue;
             default:
                 break;

@@ -21,7 +21,7 @@ namespace utf8 = base::utf8;
 
 constexpr std::string_view kLogTarget = "NorvelCalvera::i18n";
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
-constexpr std::array<std::string_view, 2> kContexts = {"preview", "template"};
+constexpr std::array<std::string_view, 3> kContexts = {"preview", "template", "math"};
 
 // The catalogues are the translators' data; a language without one shows every text in English.
 // The table is filled before main runs (the catalogue texts' addresses come from the assembler unit),
@@ -208,7 +208,7 @@ std::optional<std::string> catalogue_line_fault(Catalogue& catalogue, std::strin
         return std::string("source and translation must be nonempty");
     if (!context.empty() && std::find(kContexts.begin(), kContexts.end(), context) == kContexts.end())
         return "unknown context " + quoted(context) +
-               "; use one of [\"preview\", \"template\"] or leave the first column empty";
+               "; use one of [\"preview\", \"template\", \"math\"] or leave the first column empty";
     if (!same_placeholders(source, translation))
         return std::string("placeholders differ from the English source");
     if (source.ends_with(kEllipsis) != translation.ends_with(kEllipsis))
@@ -360,6 +360,13 @@ std::optional<std::string_view> tr_context(const Catalogue& catalogue, std::stri
     if (const auto found = catalogue.plain.find(english); found != catalogue.plain.end())
         return found->second;
     return std::nullopt;
+}
+
+std::string_view tr_in_context(std::string_view context, std::string_view english)
+{
+    if (t_language == &kLanguages[0])
+        return english;
+    return tr_context(catalogue_of(*t_language), context, english).value_or(english);
 }
 
 std::string tr_fill(std::string_view text, std::span<const FillArgument> arguments)

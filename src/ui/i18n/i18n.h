@@ -22,7 +22,8 @@ namespace calvera::ui {
 struct Catalogue {
     // English source to translation, for entries without a context.
     std::unordered_map<std::string, std::string, base::StringHash, std::equal_to<>> plain;
-    // The key is the context, a tab, then the English source: "preview" and "template" entries.
+    // The key is the context, a tab, then the English source: "preview", "template" and "math"
+    // entries (the last for a word whose mathematical sense reads otherwise, as an equation accent).
     std::unordered_map<std::string, std::string, base::StringHash, std::equal_to<>> context;
 };
 
@@ -86,6 +87,10 @@ void set_ui_language(const InterfaceLanguage& language);
 // The entry under the context, else the plain entry, else none.
 [[nodiscard]] std::optional<std::string_view> tr_context(const Catalogue& catalogue, std::string_view context,
                                                          std::string_view english);
+
+// The current interface language's entry under the context, else its plain entry, else the
+// English text: the Equation tab asks for "math" so that a word reads in its mathematical sense.
+[[nodiscard]] std::string_view tr_in_context(std::string_view context, std::string_view english);
 
 using FillArgument = std::pair<std::string_view, std::string_view>;
 // Each "{name}" with an argument of that name becomes its value (the first such argument); other

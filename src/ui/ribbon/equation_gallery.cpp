@@ -57,6 +57,39 @@ void centred_text(ImDrawList* dl, float size, Point2 centre, std::uint32_t colou
 
 Rect shrunk(const Rect& r, float by) { return Rect{{r.min.x + by, r.min.y + by}, {r.max.x - by, r.max.y - by}}; }
 
+// A label in the interface's semibold face, from the trailing edge in right-to-left: the toolkit's
+// font where it draws the text, else the text layer's line struck twice a pixel apart (the layer
+// has the regular faces alone).
+void semibold_label(std::string_view text, bool rtl, float size)
+{
+    ImFont* font = icon_faces().semibold;
+    TextLayer* layer = current_text_layer();
+    if (!font || (needs_text_layer(text) && !layer)) {
+        bidi_label(text, rtl, size);
+        return;
+    }
+    note_drawn_text(text);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float avail = ImGui::GetContentRegionAvail().x;
+    const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+    float width = 0, height = 0;
+    if (!needs_text_layer(text)) {
+        const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
+        width = extent.x;
+        height = extent.y;
+        const float x = rtl ? at.x + std::max(0.0f, avail - width) : at.x;
+        ImGui::GetWindowDrawList()->AddText(font, size, ImVec2(x, at.y), colour, text.data(), text.data() + text.size());
+    } else {
+        const ShapedLine line = layer->shape(text, size, rtl);
+        width = static_cast<float>(line.width) + 1;
+        height = static_cast<float>(line.height);
+        const float x = rtl ? at.x + std::max(0.0f, avail - width) : at.x;
+        layer->draw(Point2{x, at.y}, line, size, colour);
+        layer->draw(Point2{x + 1, at.y}, line, size, colour);
+    }
+    ImGui::Dummy(ImVec2(rtl ? std::max(avail, width) : width, height));
+}
+
 // One clickable tile: its fill, its outline while hovered, the picture inside, its hover text.
 bool gallery_tile(AppState& state, const std::string& widget, TileSize size, const EquationGalleryColours& colours,
                   std::string_view cache_id, const doc::MList& nodes, std::string_view linear, float preview_size,
@@ -215,7 +248,7 @@ bool equation_builtin_list(AppState& state, const EquationGalleryColours& colour
         ImGui::Dummy(ImVec2(kBuiltinListWidth, 0));
         heading(tr("Built-In"), colours, rtl);
         for (const engine::BuiltinEquation& b : builtins) {
-            bidi_label(tr(b.label), rtl, kBuiltinLabelSize);
+            semibold_label(tr(b.label), rtl, kBuiltinLabelSize);
             const doc::MList nodes = doc::parse_linear_math(b.linear);
             if (gallery_tile(state, "eq_builtin:" + std::string(b.id), kBuiltinTile, colours,
                              "builtin:" + std::string(b.id), nodes, b.linear, kBuiltinPreviewSize, {})) {
@@ -248,7 +281,7 @@ bool equation_structure_sections(AppState& state, std::string_view kind, const E
         ImGui::Dummy(ImVec2(kStructureListWidth, 0));
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kGalleryTileSpacing, kGalleryTileSpacing));
         for (const engine::GallerySection& section : group->sections) {
-            heading(tr(section.name), colours, rtl);
+            heading(tr_in_context("math", section.name), colours, rtl);
             const TileSize tile = structure_tile_size(section);
             const float preview = structure_preview_size(tile.width);
             const float left = ImGui::GetCursorPosX();
@@ -265,7 +298,7 @@ bool equation_structure_sections(AppState& state, std::string_view kind, const E
                 ImGui::SetCursorPosX(rtl ? left + kStructureListWidth - offset - tile.width : left + offset);
                 const doc::MList nodes = structure_nodes(t);
                 if (gallery_tile(state, "eq_structure:" + std::string(t.id), tile, colours, "tpl:" + std::string(t.id),
-                                 nodes, t.linear, preview, tr(t.label))) {
+                                 nodes, t.linear, preview, tr_in_context("math", t.label))) {
                     run_ribbon_command(state, "equation.insertStructure",
                                        json::Value::object({{"id", std::string(t.id)}}));
                     ran = true;

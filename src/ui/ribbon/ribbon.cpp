@@ -47,7 +47,10 @@
 #include <cmath>
 #include <array>
 #include <cfloat>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace calvera::ui {
 
@@ -92,11 +95,16 @@ constexpr float kScrollStep = 160;
 
 ImVec2 im(Point2 p) { return ImVec2(p.x, p.y); }
 
+// The weights the ribbon's labels come in: the selected tab's label is semibold.
+enum class Weight : std::uint8_t { Regular, Semibold };
+
 // The face rasterised at `size` when the atlas has one, so that small text stays crisp.
-ImFont* face_for(float size)
+ImFont* face_for(float size, Weight weight = Weight::Regular)
 {
-    ImFont* caption = icon_faces().caption;
-    return caption && size == kGroupCaptionSize ? caption : ImGui::GetFont();
+    const IconFaces& faces = icon_faces();
+    if (weight == Weight::Semibold)
+        return faces.semibold ? faces.semibold : faces.caption ? faces.caption : ImGui::GetFont();
+    return faces.caption && size == kGroupCaptionSize ? faces.caption : ImGui::GetFont();
 }
 
 // Translated labels in scripts the toolkit's font lacks (Arabic above all) are shaped and ordered
@@ -107,23 +115,31 @@ TextLayer* layer_for(std::string_view text)
     return layer && needs_text_layer(text) ? layer : nullptr;
 }
 
-float text_width(float size, std::string_view text)
+// The text layer has the regular faces alone: its semibold text is the line struck twice, a pixel
+// apart, which makes it a pixel wider.
+float text_width(float size, std::string_view text, Weight weight = Weight::Regular)
 {
     if (TextLayer* layer = layer_for(text))
-        return static_cast<float>(layer->shape(text, size, doc::first_strong_char_class(text)).width);
-    return face_for(size)->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+        return static_cast<float>(layer->shape(text, size, doc::first_strong_char_class(text)).width) +
+               (weight == Weight::Semibold ? 1.0f : 0.0f);
+    return face_for(size, weight)->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
 }
 
-void centred_text(ImDrawList* dl, float size, Point2 centre, ImU32 colour, std::string_view text)
+void centred_text(ImDrawList* dl, float size, Point2 centre, ImU32 colour, std::string_view text,
+                  Weight weight = Weight::Regular)
 {
     note_drawn_text(text);
     if (TextLayer* layer = layer_for(text)) {
         const ShapedLine line = layer->shape(text, size, doc::first_strong_char_class(text));
-        layer->draw(Point2{centre.x - static_cast<float>(line.width) / 2, centre.y - static_cast<float>(line.height) / 2},
-                    line, size, colour);
+        const bool heavy = weight == Weight::Semibold;
+        const Point2 at{centre.x - (static_cast<float>(line.width) + (heavy ? 1.0f : 0.0f)) / 2,
+                        centre.y - static_cast<float>(line.height) / 2};
+        layer->draw(at, line, size, colour);
+        if (heavy)
+            layer->draw(Point2{at.x + 1, at.y}, line, size, colour);
         return;
     }
-    ImFont* font = face_for(size);
+    ImFont* font = face_for(size, weight);
     const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
     dl->AddText(font, size, ImVec2(centre.x - extent.x / 2, centre.y - extent.y / 2), colour, text.data(),
                 text.data() + text.size());
@@ -487,8 +503,12 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
     // A contextual tab that goes with its selection takes the selected tab back to Home.
     state.ribbon_tab = valid_ribbon_tab(tabs, state.ribbon_tab);
     std::vector<TabPlanInput> inputs;
+    // The selected tab's label is semibold, the others regular.
+    const auto weight_of = [&](const RibbonTabEntry& t) {
+        return t.name == state.ribbon_tab && !state.backstage ? Weight::Semibold : Weight::Regular;
+    };
     for (const RibbonTabEntry& t : tabs)
-        inputs.push_back({text_width(kTabFontSize, tab_label(t)), is_contextual_tab(t),
+        inputs.push_back({text_width(kTabFontSize, tab_label(t), weight_of(t)), is_contextual_tab(t),
                           t.name == "File" || t.name == state.ribbon_tab});
     // The quick access buttons share the row at its far end, and the strip must not run under them:
     // its overflow button would be covered there.
@@ -510,7 +530,7 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
             dl->AddRectFilled(ImVec2(r.min.x, r.min.y + 4), ImVec2(r.max.x, r.max.y - 4), pal.hover, kButtonRadius);
         const bool strong = selected || inputs[i].contextual;
         centred_text(dl, kTabFontSize, {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2},
-                     strong ? pal.selected_text : pal.text, tab_label(tab));
+                     strong ? pal.selected_text : pal.text, tab_label(tab), weight_of(tab));
         if (selected) {
             const float bar = r.width() - 16;
             const float cx = (r.min.x + r.max.x) / 2;
@@ -573,10 +593,33 @@ constexpr float kMoreRowWidth = 220;
 constexpr float kMoreRowHeight = 26;
 constexpr float kSeparatorShare = kGroupSpaceBeforeSeparator + kGroupSpaceAfterSeparator + kGroupSpacing;
 
+// The catalogue context the labels of the tab being drawn are looked up in first: the Equation
+// tab's words take their mathematical sense ("Accent" is a mark over a letter there, not a colour).
+thread_local std::string_view t_label_context;
+
+class LabelContext {
+public:
+    explicit LabelContext(std::string_view tab) : m_saved(t_label_context)
+    {
+        t_label_context = tab == "Equation" ? std::string_view("math") : std::string_view();
+    }
+    ~LabelContext() { t_label_context = m_saved; }
+    LabelContext(const LabelContext&) = delete;
+    LabelContext& operator=(const LabelContext&) = delete;
+
+private:
+    std::string_view m_saved;
+};
+
+std::string_view tr_label(std::string_view key)
+{
+    return t_label_context.empty() ? tr(key) : tr_in_context(t_label_context, key);
+}
+
 // A translated English text as shown: the widest line, or its lines joined by spaces.
 std::string shown_text(std::string_view key, bool one_line)
 {
-    std::string text(tr(key));
+    std::string text(tr_label(key));
     if (one_line)
         std::ranges::replace(text, '\n', ' ');
     return text;
@@ -904,27 +947,41 @@ void draw_rows(ItemContext& c, CatalogueItemKind kind, const Rect& r)
         draw_item(c, second[k], b[k]);
 }
 
-// A width or height field of the Size groups: its label, then a number to drag or type. Each
-// change resizes the object at once; the changes of one drag after its first join that first
-// one's undo step, so one undo takes the whole drag back.
-void draw_size_field(ItemContext& c, const CatalogueItem& item, const Rect& r)
+// A field's label, centred in the room its cell keeps before the field, and where the field goes:
+// the fields of a column line up at its trailing edge.
+Rect field_part(ItemContext& c, const Rect& r, float width, std::string_view label, bool enabled)
 {
-    const SizeFieldSpec* spec = size_field_spec(item.state_key);
-    if (!spec)
-        return;
-    const std::string key = item_key(item);
-    const std::optional<float> current = size_field_value(*spec, c.state.session);
-    const bool enabled = current && item_enabled(c.state, item.command, "{}");
     const float mid = (r.min.y + r.max.y) / 2;
-    const std::string_view label = tr(spec->label);
-    // The numbers of a column line up at its trailing edge; each label is centred before its own.
-    const Rect field = c.rtl ? Rect{{r.min.x, r.min.y + 1}, {r.min.x + kSizeFieldWidth, r.max.y - 1}}
-                             : Rect{{r.max.x - kSizeFieldWidth, r.min.y + 1}, {r.max.x, r.max.y - 1}};
+    const Rect field = c.rtl ? Rect{{r.min.x, r.min.y + 1}, {r.min.x + width, r.max.y - 1}}
+                             : Rect{{r.max.x - width, r.min.y + 1}, {r.max.x, r.max.y - 1}};
     const float label_x = c.rtl ? (field.max.x + r.max.x) / 2 : (r.min.x + field.min.x) / 2;
     centred_text(c.dl, kItemLabelSize, {label_x, mid}, enabled ? c.pal.text : c.pal.disabled, label);
-    float value = current.value_or(spec->min);
-    const std::string format =
-        "%.1f " + std::string(spec->translated_unit ? tr("pt") : std::string_view("pt"));
+    return field;
+}
+
+void record_field(ItemContext& c, const std::string& key, const Rect& field, bool enabled, std::string_view name)
+{
+    c.state.widgets.push_back({key, field, enabled, false});
+    (void)widget_access_info(c.state.widget_access, key, field, [&](WidgetAccessEntry& entry) {
+        entry.record.role = WidgetRole::TextInput;
+        entry.record.enabled = enabled;
+        entry.record.name = std::string(name);
+    });
+}
+
+struct DragSettings {
+    float speed = 1;
+    float min = 0;
+    float max = 0;
+    std::string format;
+};
+
+// A number to drag or type. Each change runs its command at once; the changes of one drag after
+// its first join that first one's undo step, so one undo takes the whole drag back.
+void drag_field(ItemContext& c, const std::string& key, const Rect& field, float value, bool enabled,
+                const DragSettings& settings, std::string_view command,
+                const std::function<json::Value(float)>& params_for)
+{
     ImGui::SetCursorScreenPos(im(field.min));
     ImGui::PushID(key.c_str());
     ImGuiStorage* memory = ImGui::GetStateStorage();
@@ -932,8 +989,8 @@ void draw_size_field(ItemContext& c, const CatalogueItem& item, const Rect& r)
     ImGui::SetNextItemWidth(field.width());
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 2);
     ImGui::BeginDisabled(!enabled);
-    const bool changed = ImGui::DragFloat("##size", &value, 1.0f, spec->min, kSizeFieldMax, format.c_str(),
-                                          ImGuiSliderFlags_AlwaysClamp);
+    const bool changed = ImGui::DragFloat("##field", &value, settings.speed, settings.min, settings.max,
+                                          settings.format.c_str(), ImGuiSliderFlags_AlwaysClamp);
     const bool dragging = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left);
     ImGui::EndDisabled();
     ImGui::PopStyleVar();
@@ -943,18 +1000,127 @@ void draw_size_field(ItemContext& c, const CatalogueItem& item, const Rect& r)
         if (dragging && memory->GetBool(sent_id, false))
             c.state.session.join_next = true;
         // Run as it is, without taking the keyboard to the page: the field keeps it while typed in.
-        if (auto result = dispatch_command(c.state, item.command, size_field_params(*spec, value)); !result)
+        if (auto result = dispatch_command(c.state, command, params_for(value)); !result)
             c.state.notices.push_back(result.error());
         else if (dragging)
             memory->SetBool(sent_id, true);
     }
     ImGui::PopID();
-    c.state.widgets.push_back({key, field, enabled, false});
-    (void)widget_access_info(c.state.widget_access, key, field, [&](WidgetAccessEntry& entry) {
-        entry.record.role = WidgetRole::TextInput;
-        entry.record.enabled = enabled;
-        entry.record.name = std::string(tr(spec->name));
-    });
+}
+
+// A width or height field of the Size groups: its label, then the object's side in points.
+void draw_size_field(ItemContext& c, const CatalogueItem& item, const Rect& r)
+{
+    const SizeFieldSpec* spec = size_field_spec(item.state_key);
+    if (!spec)
+        return;
+    const std::string key = item_key(item);
+    const std::optional<float> current = size_field_value(*spec, c.state.session);
+    const bool enabled = current && item_enabled(c.state, item.command, "{}");
+    const Rect field = field_part(c, r, kSizeFieldWidth, tr(spec->label), enabled);
+    const DragSettings settings{1.0f, spec->min, kSizeFieldMax,
+                                "%.1f " + std::string(spec->translated_unit ? tr("pt") : std::string_view("pt"))};
+    drag_field(c, key, field, current.value_or(spec->min), enabled, settings, item.command,
+               [spec](float v) { return size_field_params(*spec, v); });
+    record_field(c, key, field, enabled, tr(spec->name));
+}
+
+// One edge of the picture's crop, as a percentage of the picture cut away there.
+void draw_crop_field(ItemContext& c, const CatalogueItem& item, const Rect& r)
+{
+    const std::optional<std::size_t> edge = crop_edge(item.state_key);
+    if (!edge)
+        return;
+    static constexpr std::string_view kNames[] = {tr_noop("Left:"), tr_noop("Top:"), tr_noop("Right:"),
+                                                  tr_noop("Bottom:")};
+    const std::string key = item_key(item);
+    const std::optional<std::array<float, 4>> crop = selected_picture_crop(c.state.session);
+    const bool enabled = crop && item_enabled(c.state, item.command, "{}");
+    const Rect field = field_part(c, r, kCropFieldWidth, shown_text(item.label, true), enabled);
+    const std::array<float, 4> now = crop.value_or(std::array<float, 4>{});
+    const float shown = std::isfinite(now[*edge]) ? std::clamp(now[*edge] * 100, 0.0f, kCropFieldMax) : 0;
+    drag_field(c, key, field, shown, enabled, DragSettings{kCropFieldSpeed, 0, kCropFieldMax, "%.1f%%"}, item.command,
+               [now, edge](float v) { return crop_field_params(now, *edge, v); });
+    record_field(c, key, field, enabled, tr(kNames[*edge]));
+}
+
+// The shape's rotation, clockwise, in degrees.
+void draw_rotation_field(ItemContext& c, const CatalogueItem& item, const Rect& r)
+{
+    const std::string key = item_key(item);
+    const std::optional<float> current = selected_object_rotation(c.state.session);
+    const bool enabled = current && item_enabled(c.state, item.command, "{}");
+    const Rect field = field_part(c, r, kRotationFieldWidth, shown_text(item.label, true), enabled);
+    drag_field(c, key, field, current.value_or(0), enabled, DragSettings{1.0f, 0, 360, "%.1f\xc2\xb0"}, item.command,
+               [](float v) { return rotation_field_params(v); });
+    record_field(c, key, field, enabled, tr("Rotation"));
+}
+
+// What is typed into the alternative text field while it has the keyboard, and the picture it was
+// typed for. Only one such field shows at a time.
+struct AltTextDraft {
+    ImGuiID field = 0;
+    std::string picture;
+    std::string text;
+};
+
+AltTextDraft& alt_text_draft()
+{
+    static AltTextDraft draft;
+    return draft;
+}
+
+int grow_draft(ImGuiInputTextCallbackData* data)
+{
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        auto* text = static_cast<std::string*>(data->UserData);
+        text->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = text->data();
+    }
+    return 0;
+}
+
+// The picture's alternative text. The typed text is applied once the field lets the keyboard go,
+// and only to the picture it was typed for: a draft whose picture is no longer the selected one is
+// dropped, never given to the picture selected now.
+void draw_alt_text_field(ItemContext& c, const CatalogueItem& item, const Rect& r)
+{
+    const std::string key = item_key(item);
+    const std::optional<SelectedPictureText> picture = selected_picture_text(c.state.session);
+    const bool enabled = picture && item_enabled(c.state, item.command, R"({"text":""})");
+    const Rect field = field_part(c, r, kAltTextFieldWidth, shown_text(item.label, true), enabled);
+    ImGui::SetCursorScreenPos(im(field.min));
+    // The field's identity names the picture, so another picture's field never takes this draft.
+    ImGui::PushID(key.c_str());
+    ImGui::PushID(("picture_alt" + (picture ? picture->key : std::string())).c_str());
+    const ImGuiID field_id = ImGui::GetID("##alt");
+    AltTextDraft& draft = alt_text_draft();
+    if (draft.field != field_id || !picture || draft.picture != picture->key)
+        draft = AltTextDraft{field_id, picture ? picture->key : std::string(), picture ? picture->alt : std::string()};
+    std::string& text = draft.text;
+    ImGui::SetNextItemWidth(field.width());
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 2);
+    ImGui::BeginDisabled(!enabled);
+    (void)ImGui::InputTextWithHint("##alt", widget_label(tr("Alt text"), c.rtl).c_str(), text.data(),
+                                   text.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow_draft, &text);
+    const bool active = ImGui::IsItemActive();
+    const bool let_go = ImGui::IsItemDeactivated();
+    ImGui::EndDisabled();
+    ImGui::PopStyleVar();
+    ImGui::PopID();
+    ImGui::PopID();
+    if (let_go) {
+        const AltTextDraft done = std::exchange(draft, AltTextDraft{});
+        const std::optional<SelectedPictureText> now = selected_picture_text(c.state.session);
+        if (enabled && now && now->key == done.picture && done.text != now->alt) {
+            if (auto result = dispatch_command(c.state, item.command, json::Value::object({{"text", done.text}})); !result)
+                c.state.notices.push_back(result.error());
+        }
+    } else if (!active && picture) {
+        // Without the keyboard the field follows the document.
+        draft.text = picture->alt;
+    }
+    record_field(c, key, field, enabled, tr("Alt Text"));
 }
 
 void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const PlacedItem& placed)
@@ -968,9 +1134,21 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
         draw_gallery(c, item, placed);
         return;
     }
-    if (item.kind == K::SizeField) {
+    switch (item.kind) {
+    case K::SizeField:
         draw_size_field(c, item, placed.rect);
         return;
+    case K::CropField:
+        draw_crop_field(c, item, placed.rect);
+        return;
+    case K::RotationField:
+        draw_rotation_field(c, item, placed.rect);
+        return;
+    case K::AltTextField:
+        draw_alt_text_field(c, item, placed.rect);
+        return;
+    default:
+        break;
     }
     const Rect& r = placed.rect;
     const std::string key = item_key(item);
@@ -1062,13 +1240,14 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
             // A structure shows its picture in the icon's place, so the cells stay told apart.
             equation_preview_tile(c.state, c.dl, box_at({icon_x, mid}, kCellIconSlot - 2), "cell:" + key,
                                   doc::parse_linear_math(item.preview), item.preview, kEquationCellSize, text);
-        } else {
+        } else if (!item.icon.empty()) {
             paint_icon(c.dl, box_at({icon_x, mid}, kIconBox), item.icon, ink, accent);
         }
         if (placed.form == ItemForm::LabelledCell && !item.label.empty()) {
             const std::string label = shown_text(item.label, true);
             const float w = text_width(kItemLabelSize, label);
-            const float lx = c.rtl ? r.max.x - kCellIconSlot - w / 2 : r.min.x + kCellIconSlot + w / 2;
+            const float slot = item.icon.empty() ? kTextCellPadding : kCellIconSlot;
+            const float lx = c.rtl ? r.max.x - slot - w / 2 : r.min.x + slot + w / 2;
             centred_text(c.dl, kItemLabelSize, {lx, mid}, text, label);
         }
         if (dropdown) {
@@ -1262,6 +1441,7 @@ void draw_more_button(ItemContext& c, std::span<const CatalogueGroup* const> ove
 void draw_catalogue_body(AppState& state, ImDrawList* dl, const Palette& pal, const Rect& area, bool rtl,
                          std::string_view tab, std::span<const CatalogueGroup> groups)
 {
+    const LabelContext labels(tab);
     const RibbonInputs inputs = ribbon_inputs(state);
     std::vector<GroupWidths> widths;
     std::vector<std::string> keys;
@@ -1495,6 +1675,8 @@ bool state_flag(const AppState& state, std::string_view key)
         return !state_flag(state, key.substr(1));
     if (const std::optional<bool> object = object_state_flag(state.session, key))
         return *object;
+    if (key == "picture.cropMode")
+        return crop_target(state).has_value();
     const engine::ViewState& view = state.session.view;
     const auto suffix = [&](std::string_view prefix) -> std::optional<std::string_view> {
         if (!key.starts_with(prefix))

@@ -286,7 +286,29 @@ constexpr std::uint8_t kGalleryTiles[] = {4, 3, 2};
 bool is_small(const CatalogueItem& item)
 {
     return item.kind == K::SmallButton || item.kind == K::SmallDropdown || item.kind == K::SplitMenu ||
-           item.kind == K::SizeField;
+           item.kind == K::SizeField || item.kind == K::CropField || item.kind == K::AltTextField ||
+           item.kind == K::RotationField;
+}
+
+bool is_field(const CatalogueItem& item)
+{
+    return item.kind == K::SizeField || item.kind == K::CropField || item.kind == K::AltTextField ||
+           item.kind == K::RotationField;
+}
+
+// The part of a field after its label.
+float field_width(K kind)
+{
+    switch (kind) {
+    case K::CropField:
+        return kCropFieldWidth;
+    case K::AltTextField:
+        return kAltTextFieldWidth;
+    case K::RotationField:
+        return kRotationFieldWidth;
+    default:
+        return kSizeFieldWidth;
+    }
 }
 
 bool is_large(const CatalogueItem& item)
@@ -358,7 +380,7 @@ ItemForm form_at(const CatalogueItem& item, RibbonGroupLevel level)
         break;
     }
     // A field keeps its label and its number at every width.
-    if (item.kind == K::SizeField)
+    if (is_field(item))
         return ItemForm::LabelledCell;
     if (level == RibbonGroupLevel::Full)
         return is_large(item) ? ItemForm::Large : item.label.empty() ? ItemForm::IconCell : ItemForm::LabelledCell;
@@ -421,7 +443,7 @@ std::span<const MenuEntry> colour_choices(MainParams kind)
 
 std::string catalogue_item_key(const CatalogueItem& item)
 {
-    if (item.kind == K::SizeField)
+    if (is_field(item))
         return "size:" + std::string(item.state_key);
     // An icon-only item without a command goes by its hover text.
     std::string key(!item.command.empty() ? item.command : !item.label.empty() ? item.label : item.tooltip);
@@ -441,9 +463,10 @@ float large_item_width(const CatalogueItem& item, const TextMeasure& measure)
 
 float cell_width(const CatalogueItem& item, ItemForm form, const TextMeasure& measure)
 {
-    if (item.kind == K::SizeField)
-        return measure(kItemLabelSize, item.label, true) + kSizeFieldLabelPadding + kSizeFieldWidth;
-    float w = item.kind == K::SplitMenu ? kSplitMainWidth : kCellIconSlot;
+    if (is_field(item))
+        return measure(kItemLabelSize, item.label, true) + kSizeFieldLabelPadding + field_width(item.kind);
+    // A cell without an icon (the crop's Reset) is its label with a little room on each side.
+    float w = item.kind == K::SplitMenu ? kSplitMainWidth : item.icon.empty() ? kTextCellPadding : kCellIconSlot;
     if (form == ItemForm::LabelledCell && !item.label.empty())
         w += measure(kItemLabelSize, item.label, true) + 6;
     if (has_arrow(item) || item.kind == K::SplitMenu)
@@ -466,6 +489,35 @@ GroupContent lay_out_group(const CatalogueGroup& group, RibbonGroupLevel level, 
         cursor += w;
         return rtl ? std::pair{lead_x - start - w, lead_x - start} : std::pair{lead_x + start, lead_x + start + w};
     };
+    if (group.arrangement == GroupArrangement::Rows) {
+        // Each row from the leading edge, its items 1 px apart; the group is as wide as its widest row.
+        std::uint8_t rows = 0;
+        for (const CatalogueItem& item : group.items)
+            rows = std::max(rows, item.column);
+        float widest = 0;
+        for (std::uint8_t row = 1; row <= rows; ++row) {
+            const float y = top + static_cast<float>(row - 1) * (kGroupRowHeight + kGroupRowGap);
+            float x = 0;
+            bool first_in_row = true;
+            for (std::size_t i = 0; i < group.items.size(); ++i) {
+                const CatalogueItem& item = group.items[i];
+                if (item.column != row)
+                    continue;
+                if (!first_in_row)
+                    x += kItemSpacing;
+                first_in_row = false;
+                const ItemForm form = is_field(item) || !item.label.empty() ? ItemForm::LabelledCell : ItemForm::IconCell;
+                const float w = cell_width(item, form, measure);
+                const Rect r = rtl ? Rect{{lead_x - x - w, y}, {lead_x - x, y + kGroupRowHeight}}
+                                   : Rect{{lead_x + x, y}, {lead_x + x + w, y + kGroupRowHeight}};
+                out.items.push_back({i, form, r});
+                x += w;
+            }
+            widest = std::max(widest, x);
+        }
+        out.width = widest;
+        return out;
+    }
     for (const Slot& slot : slots_of(group, level)) {
         const CatalogueItem& head = group.items[slot.items.front()];
         const ItemForm head_form = form_at(head, level);
@@ -552,8 +604,9 @@ std::vector<std::string_view> catalogue_texts()
                     if (!text.empty())
                         out.push_back(text);
                 }
+                // Numbers ("15%") read alike in every language.
                 for (const MenuEntry& entry : item.menu) {
-                    if (!entry.label.empty())
+                    if (!entry.label.empty() && !is_number_label(entry.label))
                         out.push_back(entry.label);
                 }
             }

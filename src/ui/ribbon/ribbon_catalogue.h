@@ -37,7 +37,18 @@ enum class CatalogueItemKind : std::uint8_t {
     // A one-row number field for the selected object's width or height; its `state_key` names the
     // field (see size_fields.h).
     SizeField,
+    // A number field for one edge of the selected picture's crop, in percent; its `state_key`
+    // names the edge ("crop.left" and so on).
+    CropField,
+    // The selected picture's alternative text, a line to type in.
+    AltTextField,
+    // The selected shape's rotation in degrees.
+    RotationField,
 };
+
+// How a group's items stand: small items in columns of up to three (the usual way), or in rows,
+// where each item's `column` is the number of its row and the items of a row stand side by side.
+enum class GroupArrangement : std::uint8_t { Columns, Rows };
 
 // What a dropdown opens: its menu rows, or a popup with content of its own (the reading colours,
 // the tashkeel menu).
@@ -94,6 +105,7 @@ struct CatalogueGroup {
     std::string_view launcher;  // the launcher's command, or empty for none
     std::string_view launcher_params = "{}";
     std::span<const CatalogueItem> items;
+    GroupArrangement arrangement = GroupArrangement::Columns;
 };
 
 struct CatalogueTab {
@@ -136,6 +148,11 @@ inline constexpr float kLargeMinWidth = 44;
 inline constexpr float kLargeLabelPadding = 12;
 inline constexpr float kGroupPadding = 6;  // inside the frame, on each side of the items
 inline constexpr float kCollapsedButtonMinWidth = 52;
+// The rows of a group arranged in rows: three fit the height of a large item.
+inline constexpr float kGroupRowHeight = 20;
+inline constexpr float kGroupRowGap = 2;
+// A cell without an icon keeps this much room before its label.
+inline constexpr float kTextCellPadding = 6;
 
 // How one item is drawn at a group level.
 enum class ItemForm : std::uint8_t { Large, LabelledCell, IconCell, Rows, Gallery };

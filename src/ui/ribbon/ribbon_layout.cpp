@@ -51,7 +51,8 @@ constexpr std::string_view kEquation[] = {"Tools", "Symbols", "Structures", "Equ
 constexpr std::string_view kTableDesign[] = {"Table Style Options", "Table Styles", "Borders"};
 constexpr std::string_view kTableLayout[] = {"Table", "Draw", "Rows & Columns", "Merge", "Cell Size", "Alignment", "Data"};
 constexpr std::string_view kPictureFormat[] = {"Adjust", "Picture Styles", "Accessibility", "Arrange", "Size"};
-constexpr std::string_view kShapeFormat[] = {"Shape Styles", "Accessibility", "Text", "Arrange", "Size"};
+constexpr std::string_view kShapeFormat[] = {"Shape Styles", "Accessibility", "Drawing Canvas", "Text", "Arrange",
+                                             "Size"};
 constexpr std::string_view kChartDesign[] = {"Chart Layouts", "Data", "Type", "Size"};
 constexpr std::string_view kSmartArtDesign[] = {"Create Graphic", "Layouts", "SmartArt Styles", "Reset", "Size"};
 

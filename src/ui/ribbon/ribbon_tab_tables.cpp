@@ -723,16 +723,62 @@ constexpr CatalogueGroup kTableLayout[] = {
 
 // ---- Picture Format and Shape Format -----------------------------------------------------------
 
+// The picture's dropdowns. The minus signs are U+2212.
+constexpr MenuEntry kCorrectionsMenu[] = {
+    {"Brighter +20%", "picture.corrections", R"({"brightness":20.0,"contrast":0.0})"},
+    {"Darker \xe2\x88\x92" "20%", "picture.corrections", R"({"brightness":-20.0,"contrast":0.0})"},
+    {"More Contrast +20%", "picture.corrections", R"({"brightness":0.0,"contrast":20.0})"},
+    {"Less Contrast \xe2\x88\x92" "20%", "picture.corrections", R"({"brightness":0.0,"contrast":-20.0})"},
+    {"Sharpen", "picture.corrections", R"({"sharpen":40.0})"},
+    {"Soften", "picture.corrections", R"({"sharpen":-40.0})"},
+};
+constexpr MenuEntry kPictureColorMenu[] = {
+    {"Full Saturation 100%", "picture.color", R"({"mode":"saturation","saturation":100.0})"},
+    {"Muted 50%", "picture.color", R"({"mode":"saturation","saturation":50.0})"},
+    {"Gray 0%", "picture.color", R"({"mode":"saturation","saturation":0.0})"},
+    {"Vivid 200%", "picture.color", R"({"mode":"saturation","saturation":200.0})"},
+    {"Grayscale", "picture.color", R"({"mode":"grayscale"})"},
+    {"Sepia", "picture.color", R"({"mode":"sepia"})"},
+    {"Washout", "picture.color", R"({"mode":"washout"})"},
+};
+// A colour cell makes the menu the colour gallery, whose choice is sent as "color".
+constexpr MenuEntry kIconColorMenu[] = {
+    {"", "picture.iconColor", R"({"color":"000000"})", "000000"},
+};
+constexpr MenuEntry kTransparencyMenu[] = {
+    {"0%", "picture.transparency", R"({"percent":0.0})"},   {"15%", "picture.transparency", R"({"percent":15.0})"},
+    {"30%", "picture.transparency", R"({"percent":30.0})"}, {"50%", "picture.transparency", R"({"percent":50.0})"},
+    {"65%", "picture.transparency", R"({"percent":65.0})"}, {"80%", "picture.transparency", R"({"percent":80.0})"},
+    {"95%", "picture.transparency", R"({"percent":95.0})"},
+};
+constexpr MenuEntry kPictureStyleMenu[] = {
+    {"Simple Frame", "picture.style", R"({"style":"simpleFrame"})"},
+    {"Thick Frame", "picture.style", R"({"style":"thickFrame"})"},
+    {"Rounded", "picture.style", R"({"style":"rounded"})"},
+    {"Soft Edge", "picture.style", R"({"style":"softEdge"})"},
+    {"Shadow", "picture.style", R"({"style":"shadow"})"},
+};
+// Widths in pixels, as the command takes them.
+constexpr MenuEntry kPictureBorderMenu[] = {
+    {"Thin", "picture.border", R"({"width":2})"},
+    {"Medium", "picture.border", R"({"width":4})"},
+    {"Thick", "picture.border", R"({"width":8})"},
+};
+
 constexpr CatalogueItem kAdjust[] = {
-    {K::LargeDropdown, "picture", "Corrections", "Brightness, contrast and sharpness", "picture.corrections"},
-    {K::LargeDropdown, "picture", "Color", "Saturation and recolor", "picture.color"},
-    {K::LargeDropdown, "picture", "Transparency", "Picture transparency", "picture.transparency"},
+    {K::LargeDropdown, "picture", "Corrections", "Brightness, contrast and sharpness", "picture.corrections", "{}", 0,
+     kCorrectionsMenu},
+    {K::LargeDropdown, "picture", "Color", "Saturation and recolor", "picture.color", "{}", 0, kPictureColorMenu},
+    {K::LargeDropdown, "icons", "Icon Color", "Recolor a one-color picture, such as an icon", "picture.iconColor",
+     "{}", 0, kIconColorMenu},
+    {K::LargeDropdown, "picture", "Transparency", "Picture transparency", "picture.transparency", "{}", 0,
+     kTransparencyMenu},
     {K::SmallButton, "picture", "Change", "Change Picture", "ui.changePicture", "{}", 1},
     {K::SmallButton, "picture", "Reset", "Reset Picture", "picture.reset", "{}", 1},
 };
 constexpr CatalogueItem kPictureStyles[] = {
-    {K::LargeDropdown, "picture", "Styles", "Frames and effects", "picture.style"},
-    {K::LargeDropdown, "picture", "Border", "Picture border", "picture.border"},
+    {K::LargeDropdown, "picture", "Styles", "Frames and effects", "picture.style", "{}", 0, kPictureStyleMenu},
+    {K::LargeDropdown, "picture", "Border", "Picture border", "picture.border", "{}", 0, kPictureBorderMenu},
 };
 constexpr CatalogueItem kAltText[] = {
     {K::LargeButton, "altText", "Alt\nText", "", "view.altTextPane", "{}", 0, {}, S::Flag, "view.altTextPane"},
@@ -744,14 +790,26 @@ constexpr CatalogueItem kObjectArrange[] = {
     {K::SmallButton, "align", "Align", "Align", "arrange.align", "{}", 1},
     {K::SmallDropdown, "group", "Group", "Group", "arrange.group", "{}", 1},
 };
-// The Size groups: a width and a height field for the selected object, in points.
+// The Size groups: a width and a height field for the selected object, in points. The picture's
+// and the shape's stand in rows (the `column` is the row): the size, then the picture's crop and
+// its alternative text, or the shape's rotation.
 constexpr CatalogueItem kPictureSize[] = {
     {K::SizeField, "", "W:", "", "picture.size", "{}", 1, {}, S::None, "picture.width"},
     {K::SizeField, "", "H:", "", "picture.size", "{}", 1, {}, S::None, "picture.height"},
+    // The icon set has no crop drawing; the Size group's own icon stands in.
+    {K::SmallButton, "size", "Crop", "Crop", "ui.crop", "{}", 2, {}, S::Flag, "picture.cropMode"},
+    {K::CropField, "", "L", "", "picture.crop", "{}", 2, {}, S::None, "crop.left"},
+    {K::CropField, "", "T", "", "picture.crop", "{}", 2, {}, S::None, "crop.top"},
+    {K::CropField, "", "R", "", "picture.crop", "{}", 2, {}, S::None, "crop.right"},
+    {K::CropField, "", "B", "", "picture.crop", "{}", 2, {}, S::None, "crop.bottom"},
+    // Every edge goes back to 0, also those never cropped.
+    {K::SmallButton, "", "Reset", "Reset Crop", "picture.crop", R"({"left":0,"top":0,"right":0,"bottom":0})", 2},
+    {K::AltTextField, "", "Alt:", "", "picture.altText", "{}", 3, {}, S::None, "picture.altText"},
 };
 constexpr CatalogueItem kShapeSize[] = {
     {K::SizeField, "", "W:", "", "picture.size", "{}", 1, {}, S::None, "shape.width"},
     {K::SizeField, "", "H:", "", "picture.size", "{}", 1, {}, S::None, "shape.height"},
+    {K::RotationField, "", "Rotation:", "", "arrange.rotation", "{}", 2, {}, S::None, "shape.rotation"},
 };
 // The chart's fields read height first.
 constexpr CatalogueItem kChartSize[] = {
@@ -768,7 +826,7 @@ constexpr CatalogueGroup kPictureFormat[] = {
     {"Picture Styles", "picture", "", "{}", kPictureStyles},
     {"Accessibility", "altText", "", "{}", kAltText},
     {"Arrange", "position", "", "{}", kObjectArrange},
-    {"Size", "size", "", "{}", kPictureSize},
+    {"Size", "size", "", "{}", kPictureSize, GroupArrangement::Rows},
 };
 
 constexpr CatalogueItem kShapeStyles[] = {
@@ -780,12 +838,26 @@ constexpr CatalogueItem kShapeText[] = {
     {K::SmallDropdown, "textDirection", "Text Direction", "Text Direction", "shape.textDirection", "{}", 1},
     {K::SmallDropdown, "alignText", "Align Text", "Align Text", "shape.alignText", "{}", 1},
 };
+// The canvas's sizes; the scales follow Fit and Expand in the one menu.
+constexpr MenuEntry kDrawingCanvasMenu[] = {
+    {"Fit", "canvas.fit"},
+    {"Expand", "canvas.expand"},
+    {"50%", "canvas.scale", R"({"factor":0.5})"},
+    {"75%", "canvas.scale", R"({"factor":0.75})"},
+    {"125%", "canvas.scale", R"({"factor":1.25})"},
+    {"150%", "canvas.scale", R"({"factor":1.5})"},
+    {"200%", "canvas.scale", R"({"factor":2.0})"},
+};
+constexpr CatalogueItem kDrawingCanvas[] = {
+    {K::LargeDropdown, "canvas", "Drawing\nCanvas", "Drawing Canvas", "", "{}", 0, kDrawingCanvasMenu},
+};
 constexpr CatalogueGroup kShapeFormat[] = {
     {"Shape Styles", "shading", "", "{}", kShapeStyles},
     {"Accessibility", "altText", "", "{}", kAltText},
+    {"Drawing Canvas", "canvas", "", "{}", kDrawingCanvas},
     {"Text", "textDirection", "", "{}", kShapeText},
     {"Arrange", "position", "", "{}", kObjectArrange},
-    {"Size", "size", "", "{}", kShapeSize},
+    {"Size", "size", "", "{}", kShapeSize, GroupArrangement::Rows},
 };
 
 // ---- Chart Design and SmartArt Design ----------------------------------------------------------

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <variant>
 
 namespace calvera::ui {
 
@@ -56,6 +59,85 @@ std::optional<float> size_field_value(const SizeFieldSpec& spec, const engine::S
         return std::nullopt;
     const float side = spec.key == "width" ? size->first : size->second;
     return std::isfinite(side) ? std::clamp(side, spec.min, kSizeFieldMax) : spec.min;
+}
+
+namespace {
+
+constexpr std::string_view kCropEdges[] = {"left", "top", "right", "bottom"};
+
+const doc::InlineObject::Image* image_of(const std::optional<engine::ObjectRef>& selected)
+{
+    return selected ? std::get_if<doc::InlineObject::Image>(&selected->object.value) : nullptr;
+}
+
+json::Value number_or_null(float value)
+{
+    return std::isfinite(value) ? json::Value(static_cast<double>(value)) : json::Value();
+}
+
+}
+
+std::optional<std::size_t> crop_edge(std::string_view state_key)
+{
+    if (!state_key.starts_with("crop."))
+        return std::nullopt;
+    const auto it = std::ranges::find(kCropEdges, state_key.substr(5));
+    return it == std::end(kCropEdges) ? std::nullopt
+                                      : std::optional<std::size_t>(static_cast<std::size_t>(it - std::begin(kCropEdges)));
+}
+
+std::optional<std::array<float, 4>> selected_picture_crop(const engine::Session& session)
+{
+    const auto selected = engine::first_selected_object(session);
+    const auto* image = image_of(selected);
+    if (!image)
+        return std::nullopt;
+    return image->crop;
+}
+
+json::Value crop_field_params(const std::array<float, 4>& crop, std::size_t edge, float percent)
+{
+    json::Value params = json::Value::object();
+    for (std::size_t i = 0; i < std::size(kCropEdges); ++i) {
+        if (i != edge) {
+            params.set(std::string(kCropEdges[i]), number_or_null(crop[i]));
+            continue;
+        }
+        params.set(std::string(kCropEdges[i]),
+                   std::isfinite(percent) ? json::Value(static_cast<double>(std::clamp(percent / 100, 0.0f, 0.45f)))
+                                          : json::Value());
+    }
+    return params;
+}
+
+std::optional<SelectedPictureText> selected_picture_text(const engine::Session& session)
+{
+    const auto selected = engine::first_selected_object(session);
+    const auto* image = image_of(selected);
+    if (!image)
+        return std::nullopt;
+    // Where the picture stands and what it shows: another picture differs in one or the other.
+    std::string key = selected->pos.story.is_body() ? "body" : "part" + std::to_string(selected->pos.story.id);
+    for (const std::uint32_t step : selected->pos.path)
+        key += "/" + std::to_string(step);
+    key += "@" + std::to_string(selected->pos.off) + ":" + image->media;
+    return SelectedPictureText{std::move(key), image->alt};
+}
+
+std::optional<float> selected_object_rotation(const engine::Session& session)
+{
+    const auto selected = engine::first_selected_object(session);
+    if (!selected)
+        return std::nullopt;
+    const doc::Float* placement = engine::placement_of(selected->object);
+    if (!placement)
+        return std::nullopt;
+    return std::isfinite(placement->rot) ? placement->rot : 0.0f;
+}
+
+json::Value rotation_field_params(float degrees)
+{
+    return json::Value::object({{"degrees", number_or_null(degrees)}});
 }
 
 }

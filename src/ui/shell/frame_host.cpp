@@ -181,8 +181,10 @@ void FrameHost::Impl::load_fonts()
     // Captions are small: the semibold cut keeps their strokes a whole pixel wide, so they show
     // their colour rather than a paler blend of it with the ribbon.
     for (const fonts::BuiltinFont& face : fonts::builtin_fonts()) {
-        if (face.file == "SourceSans3-Semibold.ttf")
+        if (face.file == "SourceSans3-Semibold.ttf") {
             faces.caption = add(face.data, kGroupCaptionSize);
+            faces.semibold = add(face.data, kSemiboldFaceSize);
+        }
     }
     set_icon_faces(faces);
     text = TextLayer::create();

@@ -24,6 +24,9 @@ struct IconFaces {
     // The interface face rasterised at the ribbon's caption size: small text drawn from the
     // larger default face comes out thin and pale.
     ImFont* caption = nullptr;
+    // The semibold cut rasterised at the tab strip's size: the selected tab's label and the
+    // headings of the ribbon's galleries.
+    ImFont* semibold = nullptr;
 };
 void set_icon_faces(IconFaces faces);
 [[nodiscard]] const IconFaces& icon_faces();

@@ -36,5 +36,7 @@ struct UiPalette {
 
 // Captions of the ribbon's groups are drawn this size (pixels).
 inline constexpr float kGroupCaptionSize = 11;
+// The size the interface's semibold face is rasterised at: the tab strip's labels.
+inline constexpr float kSemiboldFaceSize = 12.5f;
 
 }
