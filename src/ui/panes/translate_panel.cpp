@@ -164,13 +164,20 @@ bool route_installed(const TranslatePanel& panel)
     });
 }
 
+// The width `pane_button` gives the translated text, measured as it is drawn.
+float button_width(std::string_view english)
+{
+    const std::string shown = widget_label(tr(english), dialog_rtl());
+    return std::max(kPaneButtonMinWidth,
+                    ImGui::CalcTextSize(shown.c_str(), nullptr, true).x + 2 * ImGui::GetStyle().FramePadding.x);
+}
+
 // "Engine": the offline packs or an AI profile; the one in use is drawn as chosen.
 void engine_row(AppState& state, TranslatePanel& panel, bool running)
 {
     const bool rtl = dialog_rtl();
     form_label(tr_noop("Engine"));
-    const float row = 2 * kPaneButtonMinWidth + ImGui::GetStyle().ItemSpacing.x;
-    start_mirrored_row(row);
+    start_mirrored_row(button_width(tr_noop("Offline")) + button_width(tr_noop("AI")) + ImGui::GetStyle().ItemSpacing.x);
     bool offline_clicked = false, ai_clicked = false;
     const auto offline_button = [&] {
         offline_clicked = pane_button(state, tr_noop("Offline"), "translate.engine.offline", !running, !panel.use_ai);
@@ -242,9 +249,7 @@ void ai_profile_rows(AppState& state, TranslatePanel& panel, bool running)
                 ImGui::EndDisabled();
         }
     }
-    const std::string refresh(tr(tr_noop("Refresh AI profiles")));
-    start_mirrored_row(
-        std::max(kPaneButtonMinWidth, ImGui::CalcTextSize(refresh.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x));
+    start_mirrored_row(button_width(tr_noop("Refresh AI profiles")));
     if (pane_button(state, tr_noop("Refresh AI profiles"), "translate.refresh", !running, false)) {
         panel.ai_profiles = load_translate_profiles();
         panel.profile_index = 0;
@@ -472,11 +477,6 @@ void button_row(std::span<const std::function<void()>> buttons, float width)
     }
 }
 
-float buttons_width(std::size_t count)
-{
-    return static_cast<float>(count) * kPaneButtonMinWidth + static_cast<float>(count - 1) * ImGui::GetStyle().ItemSpacing.x;
-}
-
 // The route of the pair: whether there is one, whether it goes through English, and the packs
 // still to be downloaded.
 void offline_route_rows(AppState& state, const TranslatePanel& panel)
@@ -576,7 +576,7 @@ void models_section(AppState& state, TranslatePanel& panel, bool running)
         [&] { download = pane_button(state, tr_noop("Download"), "translate.download", can_download, false); },
         [&] { remove = pane_button(state, tr_noop("Remove"), "translate.remove", can_remove, false); },
     };
-    button_row(buttons, buttons_width(2));
+    button_row(buttons, button_width(tr_noop("Download")) + button_width(tr_noop("Remove")) + ImGui::GetStyle().ItemSpacing.x);
     if (download)
         download_translate_model(state);
     if (remove)
@@ -622,14 +622,12 @@ bool translate_panel_body(AppState& state, Dialog& dialog)
     ImGui::Dummy(ImVec2(0, 4));
     const bool can_translate = holds && translate_possible(panel);
     bool translate = false, cancel = false;
-    const std::string run_label(tr(tr_noop("Translate selection")));
     const std::array<std::function<void()>, 2> run_row = {
         [&] { translate = pane_button(state, tr_noop("Translate selection"), "translate.run", can_translate, true); },
         [&] { cancel = pane_button(state, tr_noop("Cancel"), "translate.cancel", running, false); },
     };
-    button_row(run_row, std::max(kPaneButtonMinWidth, ImGui::CalcTextSize(run_label.c_str()).x +
-                                                          2 * ImGui::GetStyle().FramePadding.x) +
-                            kPaneButtonMinWidth + ImGui::GetStyle().ItemSpacing.x);
+    button_row(run_row, button_width(tr_noop("Translate selection")) + button_width(tr_noop("Cancel")) +
+                            ImGui::GetStyle().ItemSpacing.x);
     if (running) {
         start_mirrored_row(kTranslateWidth);
         ImGui::ProgressBar(std::clamp(panel.jobs.progress, 0.0f, 1.0f), ImVec2(kTranslateWidth, 0), "");
@@ -656,15 +654,13 @@ bool translate_panel_body(AppState& state, Dialog& dialog)
     form_label(tr_noop("Machine output, not native-reviewed. Check the result before inserting."));
     const bool can_insert = !running && holds && !base::trim_whitespace(panel.jobs.result_text).empty();
     bool insert = false, replace = false, copy = false;
-    const std::string replace_label(tr(tr_noop("Replace selection")));
     const std::array<std::function<void()>, 3> result_row = {
         [&] { insert = pane_button(state, tr_noop("Insert"), "translate.insert", can_insert, false); },
         [&] { replace = pane_button(state, tr_noop("Replace selection"), "translate.replace", can_insert, false); },
         [&] { copy = pane_button(state, tr_noop("Copy"), "translate.copy", can_insert, false); },
     };
-    button_row(result_row, buttons_width(3) - kPaneButtonMinWidth +
-                               std::max(kPaneButtonMinWidth, ImGui::CalcTextSize(replace_label.c_str()).x +
-                                                                 2 * ImGui::GetStyle().FramePadding.x));
+    button_row(result_row, button_width(tr_noop("Insert")) + button_width(tr_noop("Replace selection")) +
+                               button_width(tr_noop("Copy")) + 2 * ImGui::GetStyle().ItemSpacing.x);
     if (copy)
         (void)set_clipboard_text(panel.jobs.result_text);
 
@@ -680,7 +676,7 @@ bool translate_panel_body(AppState& state, Dialog& dialog)
     const std::array<std::function<void()>, 1> close_row = {
         [&] { close = pane_button(state, tr_noop("Close"), "translate.close", true, false); },
     };
-    button_row(close_row, kPaneButtonMinWidth);
+    button_row(close_row, button_width(tr_noop("Close")));
 
     running = panel.jobs.job.has_value();
     const ai::ResolvedAiRoute* chosen = chosen_profile(panel);
