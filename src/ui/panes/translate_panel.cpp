@@ -665,8 +665,17 @@ bool translate_panel_body(AppState& state, Dialog& dialog)
         (void)set_clipboard_text(panel.jobs.result_text);
 
     ImGui::Separator();
-    const std::string models = widget_label(tr(tr_noop("Translation models")), rtl) + "###translation-models";
-    const bool models_open = ImGui::CollapsingHeader(models.c_str());
+    const std::string models = widget_label(tr(tr_noop("Translation models")), rtl);
+    // In Arabic the title stands at the right edge, where the panel's lines start.
+    const bool models_open = ImGui::CollapsingHeader(rtl ? "###translation-models" : (models + "###translation-models").c_str());
+    if (rtl) {
+        const std::size_t cut = std::min(models.find("##"), models.size());
+        const float width = ImGui::CalcTextSize(models.c_str(), models.c_str() + cut).x;
+        ImGui::GetWindowDrawList()->AddText(
+            ImVec2(ImGui::GetItemRectMax().x - width - ImGui::GetStyle().FramePadding.x,
+                   ImGui::GetItemRectMin().y + ImGui::GetStyle().FramePadding.y),
+            ImGui::GetColorU32(ImGuiCol_Text), models.c_str(), models.c_str() + cut);
+    }
     record_dialog_control(state, "translate.models", tr(tr_noop("Translation models")));
     if (models_open)
         models_section(state, panel, running);
