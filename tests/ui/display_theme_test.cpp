@@ -53,10 +53,12 @@ TEST_F(ThemeDesktop, AppearanceCommandsRecolourTheWindowAndTheAboutDialogOpensAn
     EXPECT_NE(refused.to_compact().find("unknown colour theme dark"), std::string::npos) << refused.to_compact();
     // The pair is kept with the settings the window writes at exit.
     const json::Value kept = poll_until([&] { return settings(); }, [](const json::Value& ui) {
-        return ui.get("colorTheme") && ui.get("colorTheme")->is_string() && ui.get("colorTheme")->str() == "paper";
+        const json::Value* pair = ui.get("nvTheme");
+        const json::Value* theme = pair ? pair->get("theme") : nullptr;
+        return theme && theme->is_string() && theme->str() == "paper";
     });
-    ASSERT_TRUE(kept.get("accent"));
-    EXPECT_EQ(kept.get("accent")->str(), "blue");
+    ASSERT_TRUE(kept.get("nvTheme"));
+    EXPECT_EQ(kept.get("nvTheme")->to_compact(), R"({"accent":"blue","theme":"paper"})");
 
     const json::Value opened = run("ui.dialog", json::Value::object({{"name", "about"}}));
     ASSERT_TRUE(opened.get("result")) << opened.to_compact();

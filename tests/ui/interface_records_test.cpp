@@ -2,10 +2,13 @@
 // words, and how the settings file takes a stored record member by member.
 
 #include "json/value.h"
+#include "ui/state/ai_profile_records.h"
 #include "ui/state/interface_records.h"
 #include "ui/state/ui_state.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace calvera::ui {
 namespace {
@@ -92,6 +95,128 @@ TEST(InterfaceRecords, TheSettingsFileTakesStoredRecordsMemberByMember)
     EXPECT_EQ(typography_prefs(*reread).recentFonts.size(), 2u);
     EXPECT_EQ(read_aloud_languages(*reread).at("fr").rate, 0.75f);
     EXPECT_EQ(*reread, changed);
+}
+
+// The revision labels and the theme pair: strict style names and a byte of digits, lenient theme
+// words, and the forms an earlier build of this program kept them in.
+TEST(InterfaceRecords, RevisionOptionsAndThemePreferences)
+{
+    struct RevisionCase {
+        const char* stored;
+        std::optional<RevisionOptions> want;  // none: the record fails
+    };
+    const RevisionCase revisions[] = {
+        {"{}", RevisionOptions{}},
+        {R"({"style": "vDot", "minDigits": 0})", RevisionOptions{RevisionStyle::VDot, 0}},
+        {R"({"style": {"version": null}, "minDigits": 255})", RevisionOptions{RevisionStyle::Version, 255}},
+        {R"(["version", 3])", RevisionOptions{RevisionStyle::Version, 3}},
+        {R"({"style": "Version"})", std::nullopt},
+        {R"({"minDigits": 300})", std::nullopt},
+        {R"({"minDigits": -1})", std::nullopt},
+        {R"({"minDigits": 2.5})", std::nullopt},
+        {"true", std::nullopt},
+    };
+    for (const RevisionCase& c : revisions) {
+        SCOPED_TRACE(c.stored);
+        const auto got = revision_options_from_json(parse(c.stored));
+        ASSERT_EQ(got.has_value(), c.want.has_value());
+        if (got) {
+            EXPECT_EQ(*got, *c.want);
+        }
+    }
+    const auto wrong = revision_options_from_json(parse(R"({"style": "Version"})"));
+    ASSERT_FALSE(wrong);
+    EXPECT_NE(wrong.error().message().find("`rev`, `vDot`, `version`"), std::string::npos) << wrong.error().message();
+    EXPECT_NE(revision_options_from_json(parse("7")).error().message().find("RevisionOptions"), std::string::npos);
+    EXPECT_EQ(to_json(RevisionOptions{}).to_compact(), R"({"minDigits":2,"style":"rev"})");
+
+    const std::pair<const char*, ThemePrefs> themes[] = {
+        {"{}", ThemePrefs{}},
+        {R"({"accent": "CORAL "})", ThemePrefs{ColorTheme::Spectrum, Accent::Coral}},
+        {R"({"accent": "violet", "theme": " Paper"})", ThemePrefs{ColorTheme::Paper, Accent::Amber}},
+        {R"({"theme": "dark"})", ThemePrefs{}},
+        {R"(["paper", "mint"])", ThemePrefs{ColorTheme::Paper, Accent::Mint}},
+    };
+    for (const auto& [text, expected] : themes)
+        EXPECT_EQ(*theme_prefs_from_json(parse(text)), expected) << text;
+    EXPECT_FALSE(theme_prefs_from_json(parse(R"({"accent": 5})"))) << "a word must be a string";
+
+    // In the settings file a bad member costs only itself, and an earlier build's forms still read
+    // while the records are absent.
+    const UiState stored = ui_state_from_json(parse(R"({
+        "nvRevision": {"style": "Version", "minDigits": 0},
+        "nvTheme": {"theme": "paper", "accent": 3}
+    })"));
+    EXPECT_EQ(revision_options(stored), (RevisionOptions{RevisionStyle::Rev, 0}));
+    EXPECT_EQ(theme_prefs(stored), (ThemePrefs{ColorTheme::Paper, Accent::Amber}));
+    const UiState earlier = ui_state_from_json(parse(R"({
+        "nvRevision": {"prefix": "V.", "digits": 4},
+        "colorTheme": "paper", "accent": "lime"
+    })"));
+    EXPECT_EQ(revision_options(earlier), (RevisionOptions{RevisionStyle::VDot, 4}));
+    EXPECT_EQ(theme_prefs(earlier), (ThemePrefs{ColorTheme::Paper, Accent::Lime}));
+    UiState changed = earlier;
+    set_theme_prefs(changed, ThemePrefs{ColorTheme::Spectrum, Accent::Cyan});
+    set_revision_options(changed, RevisionOptions{RevisionStyle::Version, 3});
+    const auto reread = load_ui_state(ui_state_text(changed));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(theme_prefs(*reread), (ThemePrefs{ColorTheme::Spectrum, Accent::Cyan})) << "the record wins over the old keys";
+    EXPECT_EQ(revision_options(*reread), (RevisionOptions{RevisionStyle::Version, 3}));
+}
+
+// The AI profile kept with the interface and a provider's model catalogue: defaults that make a
+// bare profile a local one, the exact provider names, and the settings file dropping a list with
+// one bad profile whole.
+TEST(InterfaceRecords, AiProfilesAndModelCatalogues)
+{
+    const Profile bare = *profile_from_json(parse(R"({"name": "Desk"})"));
+    EXPECT_EQ(bare.name, "Desk");
+    EXPECT_EQ(bare.provider, ProfileProvider::Ollama);
+    EXPECT_EQ(bare.baseUrl, "http://127.0.0.1:11434/v1");
+    EXPECT_EQ(bare.credentialEnv, "");
+    EXPECT_EQ(bare.destination, ProfileDestination::Local);
+    EXPECT_FALSE(bare.allowCloud);
+    EXPECT_EQ(profile_from_json(parse(R"({"provider": {"gemini": null}, "destination": "cloud"})"))->provider,
+              ProfileProvider::Gemini);
+    for (const char* refused : {R"({"provider": "openai"})", R"({"destination": "Cloud"})", R"({"allowCloud": 1})",
+                                R"({"model": null})", R"("Desk")"}) {
+        SCOPED_TRACE(refused);
+        const auto got = profile_from_json(parse(refused));
+        EXPECT_FALSE(got);
+    }
+    const auto wrong_type = profile_from_json(parse("3"));
+    ASSERT_FALSE(wrong_type);
+    EXPECT_NE(wrong_type.error().message().find("struct Profile"), std::string::npos) << wrong_type.error().message();
+    const auto openai = profile_from_json(parse(R"({"provider": "openai"})"));
+    EXPECT_NE(openai.error().message().find("`openAiCompatible`, `ollama`, `anthropic`, `gemini`"), std::string::npos)
+        << openai.error().message();
+
+    const auto model = catalog_model_from_json(parse(R"({"id": "m1", "contextTokens": null})"));
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->contextTokens, std::nullopt);
+    EXPECT_EQ(catalog_model_from_json(parse(R"({"id": "m1"})"))->contextTokens, std::nullopt);
+    EXPECT_EQ(catalog_model_from_json(parse(R"({"contextTokens": 8192})"))->contextTokens, 8192u);
+    EXPECT_FALSE(catalog_model_from_json(parse(R"({"contextTokens": -1})")));
+    EXPECT_FALSE(catalog_model_from_json(parse(R"({"inputModalities": ["text", 2]})")));
+    const auto empty = catalog_from_json(parse(R"({"providerId": "p1", "fetchedAt": -5})"));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->models.empty());
+    EXPECT_FALSE(empty->complete);
+    EXPECT_EQ(empty->fetchedAt, -5);
+    EXPECT_NE(catalog_from_json(parse("true")).error().message().find("struct Catalog"), std::string::npos);
+
+    const UiState kept = ui_state_from_json(parse(R"({"nvAiProfiles": {
+        "profiles": [{"id": "p1", "name": "Desk"}], "defaultProfile": "p1", "nextId": 2}})"));
+    const auto read = ai_profiles_from_json(*kept.kept.get(kAiProfilesKey));
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->profiles.size(), 1u);
+    EXPECT_EQ(read->defaultProfile, base::OptStr("p1"));
+    const UiState dropped = ui_state_from_json(parse(R"({"nvAiProfiles": {
+        "profiles": [{"id": "p1"}, {"id": "p2", "provider": "openai"}], "nextId": 3}})"));
+    const auto left = ai_profiles_from_json(*dropped.kept.get(kAiProfilesKey));
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(left->profiles.empty()) << "one bad profile drops the stored list whole";
+    EXPECT_EQ(left->nextId, 3u);
 }
 
 }

@@ -135,9 +135,10 @@ TEST(AppearanceCommand, ChangesAnswersAndRefuses)
     EXPECT_EQ(current_palette(state), theme_palette(true, Accent::Cyan, false));
     state.ui.kept.set("theme", json::Value("dark"));
     EXPECT_EQ(current_palette(state), theme_palette(true, Accent::Cyan, true));
-    // The pair is kept with the settings, under names an older build leaves alone.
-    EXPECT_EQ(state.ui.kept.get("accent")->str(), "cyan");
-    EXPECT_EQ(state.ui.kept.get("colorTheme")->str(), "paper");
+    // The pair is kept with the settings as one record beside the light or dark scheme.
+    ASSERT_TRUE(state.ui.kept.get("nvTheme"));
+    EXPECT_EQ(state.ui.kept.get("nvTheme")->to_compact(), R"({"accent":"cyan","theme":"paper"})");
+    EXPECT_EQ(state.ui.kept.get("theme")->str(), "dark");
 }
 
 TEST(ThemeStyle, ToolkitColoursComeFromThePalette)

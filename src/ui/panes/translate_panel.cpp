@@ -16,15 +16,20 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/panes/ai/pane_controls.h"
+#include "ui/system/clipboard.h"
+#include "ui/theme/appearance.h"
+#include "ui/widgets/pane_text.h"
 #include "ui/widgets/ui_text.h"
 
+#include <SDL.h>
+#include <fmt/format.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
-#include <set>
+#include <span>
 #include <vector>
 
 namespace calvera::ui {
@@ -36,7 +41,9 @@ constexpr std::string_view kChecking = tr_noop("Checking model packs…");
 constexpr std::string_view kTranslating = tr_noop("Translating…");
 constexpr std::string_view kCancelled = tr_noop("Translation cancelled.");
 constexpr std::string_view kSelectText = tr_noop("Select text then reopen Translate.");
-constexpr std::string_view kNoRoute = tr_noop("No model pack translates this pair of languages.");
+constexpr std::string_view kNotAvailable = tr_noop("Not available yet");
+constexpr std::string_view kDownloading = tr_noop("Downloading model…");
+constexpr std::string_view kRemoving = tr_noop("Removing model…");
 
 // Set while an AI translation worker exists, from its start until its body ends: a cancelled one
 // may still wait for its provider, and a new request is not sent beside it.
@@ -57,16 +64,13 @@ bool profile_allowed(const TranslatePanel& panel)
     return chosen && panel.allowed_profile && ai::ai_record_eq(*panel.allowed_profile, *chosen);
 }
 
-std::string profile_label(const ai::ResolvedAiRoute& route)
-{
-    return route.profile.name + " \u00b7 " + route.profile.model;
-}
-
 std::string provider_name(const ai::ResolvedAiRoute& route)
 {
     const ai::ProviderKind* kind = ai::provider_kind_from_name(route.profile.provider);
     return kind ? std::string(kind->display_name) : route.profile.provider;
 }
+
+std::string profile_label(const ai::ResolvedAiRoute& route) { return provider_name(route) + " \u00b7 " + route.profile.model; }
 
 // The whole passage in one request, so that the provider sees its sentences together; the
 // request's own checks (size, consent, one AI translation at a time) come first.
@@ -139,62 +143,33 @@ std::string default_models_dir()
     return (base / "Norvel" / "NorvelCalvera").string();
 }
 
-// Every language a pack of the catalogue reads or writes, with English and Arabic always there.
-std::vector<std::string> panel_languages(const TranslatePanel& panel)
+const translate::Catalog* panel_catalog(const TranslatePanel& panel)
 {
-    std::set<std::string> codes = {"ar", "en"};
-    if (panel.services.catalog && *panel.services.catalog) {
-        for (const translate::ModelPack& pack : **panel.services.catalog) {
-            codes.insert(pack.source);
-            codes.insert(pack.target);
-        }
-    }
-    return {codes.begin(), codes.end()};
+    return panel.services.catalog && *panel.services.catalog ? &**panel.services.catalog : nullptr;
 }
 
-std::string language_name(std::string_view code)
+std::vector<const translate::ModelPack*> panel_route(const TranslatePanel& panel)
 {
-    if (code == "ar")
-        return std::string(tr(tr_noop("Arabic")));
-    if (code == "en")
-        return std::string(tr(tr_noop("English")));
-    return std::string(code);
-}
-
-// A drop-down of language codes; true when the user picked another one.
-bool language_choice(AppState& state, std::string_view id, std::string& code, const std::vector<std::string>& codes)
-{
-    const bool rtl = dialog_rtl();
-    start_mirrored_row(200);
-    ImGui::SetNextItemWidth(200);
-    bool changed = false;
-    const std::string face = language_name(code);
-    note_drawn_text(face);
-    if (ImGui::BeginCombo(("##" + std::string(id)).c_str(), widget_label(face, rtl).c_str())) {
-        for (std::size_t i = 0; i < codes.size(); ++i) {
-            const std::string name = language_name(codes[i]);
-            note_drawn_text(name);
-            if (ImGui::Selectable((widget_label(name, rtl) + "##" + codes[i]).c_str(), codes[i] == code)) {
-                changed = codes[i] != code;
-                code = codes[i];
-            }
-            record_dialog_control(state, std::string(id) + "=" + codes[i]);
-        }
-        ImGui::EndCombo();
-    }
-    record_dialog_control(state, id);
-    return changed;
+    if (!panel_catalog(panel))
+        return {};
+    auto route = translate::translation_route(panel.source_lang, panel.target_lang, *panel.services.catalog);
+    return route ? *route : std::vector<const translate::ModelPack*>{};
 }
 
 bool route_installed(const TranslatePanel& panel)
 {
-    if (!panel.services.catalog || !*panel.services.catalog)
-        return false;
-    auto route = translate::translation_route(panel.source_lang, panel.target_lang, *panel.services.catalog);
-    if (!route || route->empty())
-        return false;
-    return std::all_of(route->begin(), route->end(),
-                       [&](const translate::ModelPack* pack) { return panel.jobs.installed_packs.contains(pack->id); });
+    const auto route = panel_route(panel);
+    return !route.empty() && std::all_of(route.begin(), route.end(), [&](const translate::ModelPack* pack) {
+        return panel.jobs.installed_packs.contains(pack->id);
+    });
+}
+
+// The width `pane_button` gives the translated text, measured as it is drawn.
+float button_width(std::string_view english)
+{
+    const std::string shown = widget_label(tr(english), dialog_rtl());
+    return std::max(kPaneButtonMinWidth,
+                    ImGui::CalcTextSize(shown.c_str(), nullptr, true).x + 2 * ImGui::GetStyle().FramePadding.x);
 }
 
 // "Engine": the offline packs or an AI profile; the one in use is drawn as chosen.
@@ -202,8 +177,7 @@ void engine_row(AppState& state, TranslatePanel& panel, bool running)
 {
     const bool rtl = dialog_rtl();
     form_label(tr_noop("Engine"));
-    const float row = 2 * kPaneButtonMinWidth + ImGui::GetStyle().ItemSpacing.x;
-    start_mirrored_row(row);
+    start_mirrored_row(button_width(tr_noop("Offline")) + button_width(tr_noop("AI")) + ImGui::GetStyle().ItemSpacing.x);
     bool offline_clicked = false, ai_clicked = false;
     const auto offline_button = [&] {
         offline_clicked = pane_button(state, tr_noop("Offline"), "translate.engine.offline", !running, !panel.use_ai);
@@ -275,9 +249,7 @@ void ai_profile_rows(AppState& state, TranslatePanel& panel, bool running)
                 ImGui::EndDisabled();
         }
     }
-    const std::string refresh(tr(tr_noop("Refresh AI profiles")));
-    start_mirrored_row(
-        std::max(kPaneButtonMinWidth, ImGui::CalcTextSize(refresh.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x));
+    start_mirrored_row(button_width(tr_noop("Refresh AI profiles")));
     if (pane_button(state, tr_noop("Refresh AI profiles"), "translate.refresh", !running, false)) {
         panel.ai_profiles = load_translate_profiles();
         panel.profile_index = 0;
@@ -355,6 +327,7 @@ tl::expected<json::Value, std::string> open_translate_panel(AppState& state)
     // The pair follows the script of the selection: Arabic goes into English, anything else into Arabic.
     fresh.source_lang = ocr::is_mostly_arabic(text) ? "ar" : "en";
     fresh.target_lang = fresh.source_lang == "ar" ? "en" : "ar";
+    fresh.model_id = translate_model_for_pair(fresh);
     fresh.source_text = std::move(text);
     fresh.generation = state.session.generation;
     fresh.revision = state.session.revision;
@@ -376,6 +349,53 @@ std::string translate_route_label(const TranslatePanel& panel)
             out += (out.empty() ? "" : " \u2192 ") + pack->id;
     }
     return out;
+}
+
+std::string translate_model_for_pair(const TranslatePanel& panel)
+{
+    const auto route = panel_route(panel);
+    return route.empty() ? panel.source_lang + "-" + panel.target_lang : route.front()->id;
+}
+
+void translate_pair_changed(TranslatePanel& panel)
+{
+    panel.jobs.result_text.clear();
+    panel.allow_download = false;
+    panel.model_id = translate_model_for_pair(panel);
+}
+
+bool translate_possible(const TranslatePanel& panel)
+{
+    if (panel.jobs.job || base::trim_whitespace(panel.source_text).empty() || panel.source_lang == panel.target_lang)
+        return false;
+    return panel.use_ai ? profile_allowed(panel) : route_installed(panel);
+}
+
+std::string translate_pack_line(const translate::ModelPack& pack, bool arabic)
+{
+    return std::string(tr_for_direction(translation_language_name(pack.source))) + (arabic ? " \u2190 " : " \u2192 ") +
+           std::string(tr_for_direction(translation_language_name(pack.target)));
+}
+
+std::string translate_download_size(std::uint64_t bytes)
+{
+    const std::string size = fmt::format("{:.2f}", static_cast<double>(bytes) / 1048576.0);
+    const std::array<FillArgument, 1> args = {FillArgument{"size", size}};
+    return tr_fill(tr(tr_noop("Download size: {size} MiB")), args);
+}
+
+void download_translate_model(AppState& state)
+{
+    TranslatePanel& panel = translate_panel(state);
+    translate::start_panel_job(panel.jobs, translate::DownloadPack{panel.models_dir, panel.model_id}, kDownloading,
+                               panel.services);
+}
+
+void remove_translate_model(AppState& state)
+{
+    TranslatePanel& panel = translate_panel(state);
+    translate::start_panel_job(panel.jobs, translate::RemovePack{panel.models_dir, panel.model_id}, kRemoving,
+                               panel.services);
 }
 
 void start_translation(AppState& state)
@@ -443,6 +463,128 @@ std::optional<tl::expected<json::Value, std::string>> translate_command(AppState
     return open_translate_panel(state);
 }
 
+namespace {
+
+// A row of buttons from the leading edge: the first is the rightmost in Arabic.
+void button_row(std::span<const std::function<void()>> buttons, float width)
+{
+    start_mirrored_row(width);
+    const bool rtl = dialog_rtl();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (i > 0)
+            ImGui::SameLine();
+        buttons[rtl ? buttons.size() - 1 - i : i]();
+    }
+}
+
+// The route of the pair: whether there is one, whether it goes through English, and the packs
+// still to be downloaded.
+void offline_route_rows(AppState& state, const TranslatePanel& panel)
+{
+    const bool rtl = dialog_rtl();
+    const auto route = panel_route(panel);
+    if (route.empty()) {
+        form_label(kNotAvailable);
+    } else {
+        if (route.size() == 2)
+            form_label(tr_noop("via English"));
+        const bool missing = std::any_of(route.begin(), route.end(), [&](const translate::ModelPack* pack) {
+            return !panel.jobs.installed_packs.contains(pack->id);
+        });
+        if (missing) {
+            form_label(tr_noop("Download the required models below."));
+            for (const translate::ModelPack* pack : route) {
+                const std::string line = translate_pack_line(*pack, rtl);
+                note_drawn_text(line);
+                form_text(line);
+                record_dialog_control(state, "translate.route." + pack->id, line, WidgetRole::Label);
+            }
+        }
+    }
+    record_dialog_control(state, "translate.route", {}, WidgetRole::Label);
+}
+
+// The chosen pack of the models section: where it stands, its licence, and Download and Remove.
+void models_section(AppState& state, TranslatePanel& panel, bool running)
+{
+    const bool rtl = dialog_rtl();
+    form_label(tr_noop("Models are downloaded separately and are not included in the installer."));
+    const translate::Catalog* catalog = panel_catalog(panel);
+    if (!catalog) {
+        form_message_label(state, tr(tr_noop("The translation model catalog is invalid.")));
+        record_dialog_control(state, "translate.models.invalid", {}, WidgetRole::Label);
+        return;
+    }
+    const translate::ModelPack* chosen = translate::find_pack(*catalog, panel.model_id);
+    const auto name_of = [&](const translate::ModelPack& pack) {
+        return std::string(tr(translation_language_name(pack.source))) + " \u2192 " +
+               std::string(tr(translation_language_name(pack.target)));
+    };
+    const std::string face = chosen ? name_of(*chosen) : panel.model_id;
+    note_drawn_text(face);
+    start_mirrored_row(kTranslateWidth);
+    ImGui::SetNextItemWidth(kTranslateWidth);
+    ImGui::BeginDisabled(running);
+    if (ImGui::BeginCombo("##translation-pack", widget_label(face, rtl).c_str())) {
+        for (const translate::ModelPack& pack : *catalog) {
+            std::string entry = name_of(pack);
+            if (!pack.enabled)
+                entry += " \u2014 " + std::string(tr(kNotAvailable));
+            note_drawn_text(entry);
+            if (ImGui::Selectable((widget_label(entry, rtl) + "##pack." + pack.id).c_str(), pack.id == panel.model_id) &&
+                pack.id != panel.model_id) {
+                panel.model_id = pack.id;
+                panel.allow_download = false;
+            }
+            record_dialog_control(state, "translate.pack=" + pack.id);
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::EndDisabled();
+    record_dialog_control(state, "translate.pack");
+    if (!(chosen = translate::find_pack(*catalog, panel.model_id)))
+        return;
+    const std::string size = translate_download_size(chosen->download_bytes);
+    note_drawn_text(size);
+    form_text(size);
+    const std::string licence = std::string(tr(tr_noop("Model licence"))) + " \u00b7 " + chosen->license;
+    const std::string link = widget_label(licence, rtl) + "###translate.licence";
+    start_mirrored_row(ImGui::CalcTextSize(link.c_str(), nullptr, true).x);
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(current_palette(state).accent_strong));
+    // The address is the catalogue's own, built into the program.
+    if (ImGui::Selectable(link.c_str(), false, 0, ImVec2(ImGui::CalcTextSize(link.c_str(), nullptr, true).x, 0)))
+        (void)SDL_OpenURL(chosen->license_url.c_str());
+    ImGui::PopStyleColor();
+    record_dialog_control(state, "translate.licence", licence);
+    if (!chosen->enabled)
+        form_label(kNotAvailable);
+    const bool present = panel.jobs.present_packs.contains(chosen->id);
+    if (panel.jobs.installed_packs.contains(chosen->id))
+        form_label(tr_noop("Installed"));
+    else if (present)
+        form_message_label(state, tr(tr_noop("Model verification failed. Remove this pack before downloading again.")));
+    record_dialog_control(state, "translate.pack.state", {}, WidgetRole::Label);
+    ImGui::BeginDisabled(running || !chosen->enabled);
+    (void)form_checkbox(state, "translate.allowDownload", tr_noop("Allow this model download from Mozilla"),
+                        panel.allow_download);
+    ImGui::EndDisabled();
+    state.widgets.back().enabled = !running && chosen->enabled;
+    bool download = false, remove = false;
+    const bool can_download = !running && !present && chosen->enabled && panel.allow_download;
+    const bool can_remove = !running && present;
+    const std::array<std::function<void()>, 2> buttons = {
+        [&] { download = pane_button(state, tr_noop("Download"), "translate.download", can_download, false); },
+        [&] { remove = pane_button(state, tr_noop("Remove"), "translate.remove", can_remove, false); },
+    };
+    button_row(buttons, button_width(tr_noop("Download")) + button_width(tr_noop("Remove")) + ImGui::GetStyle().ItemSpacing.x);
+    if (download)
+        download_translate_model(state);
+    if (remove)
+        remove_translate_model(state);
+}
+
+}
+
 bool translate_panel_body(AppState& state, Dialog& dialog)
 {
     TranslatePanel& panel = translate_panel(state);
@@ -461,70 +603,91 @@ bool translate_panel_body(AppState& state, Dialog& dialog)
         panel.check_pending = !panel.jobs.job;
     }
     const bool rtl = dialog_rtl();
-    const std::vector<std::string> codes = panel_languages(panel);
+    bool running = panel.jobs.job.has_value();
 
-    section_heading(tr_noop("Languages"));
-    form_label(tr_noop("From:"));
-    (void)language_choice(state, "translate.source", panel.source_lang, codes);
-    form_label(tr_noop("To:"));
-    (void)language_choice(state, "translate.target", panel.target_lang, codes);
-    const bool running = panel.jobs.job.has_value();
+    const bool source_changed =
+        language_picker_row(state, "translate.source", tr_noop("Source language"), panel.source_lang, running);
+    const bool target_changed =
+        language_picker_row(state, "translate.target", tr_noop("Target language"), panel.target_lang, running);
+    if (source_changed || target_changed)
+        translate_pair_changed(panel);
     engine_row(state, panel, running);
-    const std::string route = translate_route_label(panel);
-    if (panel.use_ai) {
+    if (base::trim_whitespace(panel.source_text).empty())
+        form_label(kSelectText);
+    if (panel.use_ai)
         ai_profile_rows(state, panel, running);
-    } else {
-        if (route.empty()) {
-            form_message_label(state, wrapped(tr(kNoRoute), kTranslateWidth, rtl));
-        } else {
-            form_label(tr_noop("Model packs:"));
-            const std::string shown = route + "  \u00b7  " +
-                                      std::string(tr(route_installed(panel) ? tr_noop("Installed") : tr_noop("Not downloaded")));
-            start_mirrored_row(ImGui::CalcTextSize(shown.c_str()).x);
-            form_text(shown);
-        }
-        record_dialog_control(state, "translate.route");
-    }
+    else
+        offline_route_rows(state, panel);
 
-    section_heading(tr_noop("Selected text"));
-    text_box(state, "translate.source.text", panel.source_text, kTranslateWidth);
+    ImGui::Dummy(ImVec2(0, 4));
+    const bool can_translate = holds && translate_possible(panel);
+    bool translate = false, cancel = false;
+    const std::array<std::function<void()>, 2> run_row = {
+        [&] { translate = pane_button(state, tr_noop("Translate selection"), "translate.run", can_translate, true); },
+        [&] { cancel = pane_button(state, tr_noop("Cancel"), "translate.cancel", running, false); },
+    };
+    button_row(run_row, button_width(tr_noop("Translate selection")) + button_width(tr_noop("Cancel")) +
+                            ImGui::GetStyle().ItemSpacing.x);
+    if (running) {
+        start_mirrored_row(kTranslateWidth);
+        ImGui::ProgressBar(std::clamp(panel.jobs.progress, 0.0f, 1.0f), ImVec2(kTranslateWidth, 0), "");
+        record_dialog_control(state, "translate.progress", {}, WidgetRole::Other);
+    }
     if (!panel.jobs.status.empty()) {
         // Progress and the end of the work read as plain lines; anything else went wrong.
         const std::string shown = wrapped(tr(panel.jobs.status), kTranslateWidth, rtl);
         const bool plain = panel.jobs.status == kReady || panel.jobs.status == kChecking ||
-                           panel.jobs.status == kTranslating || panel.jobs.status == kCancelled;
+                           panel.jobs.status == kTranslating || panel.jobs.status == kCancelled ||
+                           panel.jobs.status == kDownloading || panel.jobs.status == kRemoving;
         if (plain) {
             start_mirrored_row(std::min(ImGui::CalcTextSize(shown.c_str()).x, kTranslateWidth));
             form_text(shown);
         } else {
             form_message_label(state, shown);
         }
-        record_dialog_control(state, "translate.status");
-    }
-    if (!panel.jobs.result_text.empty()) {
-        section_heading(tr_noop("Translation"));
-        text_box(state, "translate.result", panel.jobs.result_text, kTranslateWidth);
+        record_dialog_control(state, "translate.status", {}, WidgetRole::Label);
     }
 
-    ImGui::Dummy(ImVec2(0, 8));
-    const bool pair_ok = panel.source_lang != panel.target_lang;
-    const bool can_translate = !running && holds && pair_ok && (panel.use_ai ? profile_allowed(panel) : !route.empty());
-    const bool can_insert = !running && holds && !panel.jobs.result_text.empty();
-    bool translate = false, cancel = false, replace = false, insert = false, close = false;
-    const float row = 5 * kPaneButtonMinWidth + 4 * ImGui::GetStyle().ItemSpacing.x;
-    start_mirrored_row(row);
-    const auto buttons = std::to_array<std::function<void()>>({
-        [&] { translate = pane_button(state, tr_noop("Translate"), "translate.run", can_translate, true); },
-        [&] { cancel = pane_button(state, tr_noop("Cancel"), "translate.cancel", running, false); },
-        [&] { replace = pane_button(state, tr_noop("Replace"), "translate.replace", can_insert, false); },
+    ImGui::Separator();
+    form_label(tr_noop("Result preview"));
+    text_box(state, "translate.result", panel.jobs.result_text, kTranslateWidth);
+    form_label(tr_noop("Machine output, not native-reviewed. Check the result before inserting."));
+    const bool can_insert = !running && holds && !base::trim_whitespace(panel.jobs.result_text).empty();
+    bool insert = false, replace = false, copy = false;
+    const std::array<std::function<void()>, 3> result_row = {
         [&] { insert = pane_button(state, tr_noop("Insert"), "translate.insert", can_insert, false); },
-        [&] { close = pane_button(state, tr_noop("Close"), "translate.close", true, false); },
-    });
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        if (i > 0)
-            ImGui::SameLine();
-        buttons[rtl ? buttons.size() - 1 - i : i]();
+        [&] { replace = pane_button(state, tr_noop("Replace selection"), "translate.replace", can_insert, false); },
+        [&] { copy = pane_button(state, tr_noop("Copy"), "translate.copy", can_insert, false); },
+    };
+    button_row(result_row, button_width(tr_noop("Insert")) + button_width(tr_noop("Replace selection")) +
+                               button_width(tr_noop("Copy")) + 2 * ImGui::GetStyle().ItemSpacing.x);
+    if (copy)
+        (void)set_clipboard_text(panel.jobs.result_text);
+
+    ImGui::Separator();
+    const std::string models = widget_label(tr(tr_noop("Translation models")), rtl);
+    // In Arabic the title stands at the right edge, where the panel's lines start.
+    const bool models_open = ImGui::CollapsingHeader(rtl ? "###translation-models" : (models + "###translation-models").c_str());
+    if (rtl) {
+        const std::size_t cut = std::min(models.find("##"), models.size());
+        const float width = ImGui::CalcTextSize(models.c_str(), models.c_str() + cut).x;
+        ImGui::GetWindowDrawList()->AddText(
+            ImVec2(ImGui::GetItemRectMax().x - width - ImGui::GetStyle().FramePadding.x,
+                   ImGui::GetItemRectMin().y + ImGui::GetStyle().FramePadding.y),
+            ImGui::GetColorU32(ImGuiCol_Text), models.c_str(), models.c_str() + cut);
     }
+    record_dialog_control(state, "translate.models", tr(tr_noop("Translation models")));
+    if (models_open)
+        models_section(state, panel, running);
+
+    ImGui::Dummy(ImVec2(0, 8));
+    bool close = false;
+    const std::array<std::function<void()>, 1> close_row = {
+        [&] { close = pane_button(state, tr_noop("Close"), "translate.close", true, false); },
+    };
+    button_row(close_row, button_width(tr_noop("Close")));
+
+    running = panel.jobs.job.has_value();
     const ai::ResolvedAiRoute* chosen = chosen_profile(panel);
     dialog.form = json::Value::object({{"running", running},
                                        {"engine", panel.use_ai ? "ai" : "offline"},
@@ -532,7 +695,9 @@ bool translate_panel_body(AppState& state, Dialog& dialog)
                                        {"allowed", profile_allowed(panel)},
                                        {"source", panel.source_lang},
                                        {"target", panel.target_lang},
-                                       {"route", route},
+                                       {"route", translate_route_label(panel)},
+                                       {"model", panel.model_id},
+                                       {"allowDownload", panel.allow_download},
                                        {"result", panel.jobs.result_text},
                                        {"status", panel.jobs.status}});
     if (translate)

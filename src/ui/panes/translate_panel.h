@@ -37,6 +37,10 @@ struct TranslatePanel {
     std::string source_text;
     std::string source_lang = "en";
     std::string target_lang = "ar";
+    // The pack the models section shows: the route's first pack, else the pair joined by "-".
+    std::string model_id = "en-ar";
+    // The user's permission to download `model_id`; dropped when the pair or the model changes.
+    bool allow_download = false;
     std::string models_dir;
     bool check_pending = false;
     bool use_ai = false;
@@ -63,6 +67,22 @@ inline constexpr std::string_view kNoTranslateProfile = "Configure and enable a 
 [[nodiscard]] tl::expected<json::Value, std::string> open_translate_panel(AppState& state);
 // The pack ids of the route for the panel's languages, "" when there is none.
 [[nodiscard]] std::string translate_route_label(const TranslatePanel& panel);
+// The pack the models section starts on for the panel's pair: the first of its route, else the
+// two codes joined by "-".
+[[nodiscard]] std::string translate_model_for_pair(const TranslatePanel& panel);
+// After the user picked another language: the result, the download permission and the model go.
+void translate_pair_changed(TranslatePanel& panel);
+// Whether "Translate selection" may run, apart from the selection guard: text to translate, two
+// different languages, and the route installed or the chosen AI profile allowed.
+[[nodiscard]] bool translate_possible(const TranslatePanel& panel);
+// A pack as the panel names it: its languages' names joined by an arrow ("←" in Arabic, where
+// the line reads from the right).
+[[nodiscard]] std::string translate_pack_line(const translate::ModelPack& pack, bool arabic);
+// "Download size: {size} MiB", two decimals.
+[[nodiscard]] std::string translate_download_size(std::uint64_t bytes);
+// Start downloading or removing the models section's pack on the worker.
+void download_translate_model(AppState& state);
+void remove_translate_model(AppState& state);
 // The AI profiles the saved settings route to this program's translation task, each resolved to
 // its provider and model; none when the settings cannot be read.
 [[nodiscard]] std::vector<ai::ResolvedAiRoute> load_translate_profiles();

@@ -1,6 +1,7 @@
 #include "ui/state/interface_records.h"
 
 #include "json/record_io.h"
+#include "ui/state/ai_profile_records.h"
 #include "ui/state/ui_state.h"
 
 #include <array>
@@ -64,6 +65,24 @@ json::Result<void> LenientWordCodec::write(json::Writer& w, const OptionsDock& v
     return w.string(kDockNames[static_cast<std::size_t>(v)]);
 }
 
+json::Result<void> LenientWordCodec::read(json::Reader& r, ColorTheme& out)
+{
+    out = color_theme_from_name(folded_word(TRY(r.read_string(json::Expected{"a string"})))).value_or(ColorTheme::Spectrum);
+    return {};
+}
+
+json::Result<void> LenientWordCodec::write(json::Writer& w, const ColorTheme& v) { return w.string(color_theme_name(v)); }
+
+json::Result<void> LenientWordCodec::read(json::Reader& r, Accent& out)
+{
+    out = accent_from_name(folded_word(TRY(r.read_string(json::Expected{"a string"})))).value_or(Accent::Amber);
+    return {};
+}
+
+json::Result<void> LenientWordCodec::write(json::Writer& w, const Accent& v) { return w.string(accent_name(v)); }
+
+json::Result<RevisionOptions> revision_options_from_json(const json::Value& v) { return json::read_tree<RevisionOptions>(v); }
+json::Result<ThemePrefs> theme_prefs_from_json(const json::Value& v) { return json::read_tree<ThemePrefs>(v); }
 json::Result<SavedViewPrefs> saved_view_prefs_from_json(const json::Value& v) { return json::read_tree<SavedViewPrefs>(v); }
 json::Result<DocumentTabsPrefs> document_tabs_prefs_from_json(const json::Value& v)
 {
@@ -79,6 +98,8 @@ json::Result<std::map<std::string, LanguageVoice>> read_aloud_languages_from_jso
     return json::read_tree<std::map<std::string, LanguageVoice>>(v);
 }
 
+json::Value to_json(const RevisionOptions& options) { return json::to_tree(options); }
+json::Value to_json(const ThemePrefs& prefs) { return json::to_tree(prefs); }
 json::Value to_json(const SavedViewPrefs& prefs) { return json::to_tree(prefs); }
 json::Value to_json(const DocumentTabsPrefs& prefs) { return json::to_tree(prefs); }
 json::Value to_json(const WorkspacePrefs& prefs) { return json::to_tree(prefs); }
@@ -92,6 +113,12 @@ json::Value to_json(const std::map<std::string, LanguageVoice>& voices) { return
 
 bool interface_record_reads(std::string_view key, const json::Value& value)
 {
+    if (key == kRevisionOptionsKey)
+        return revision_options_from_json(value).has_value();
+    if (key == kAiProfilesKey)
+        return ai_profiles_from_json(value).has_value();
+    if (key == kThemePrefsKey)
+        return theme_prefs_from_json(value).has_value();
     if (key == kSavedViewKey)
         return saved_view_prefs_from_json(value).has_value();
     if (key == kDocumentTabsKey)
@@ -112,6 +139,9 @@ bool interface_record_reads(std::string_view key, const json::Value& value)
 std::vector<std::pair<std::string_view, json::Value>> interface_record_defaults()
 {
     std::vector<std::pair<std::string_view, json::Value>> out;
+    out.emplace_back(kRevisionOptionsKey, to_json(RevisionOptions{}));
+    out.emplace_back(kAiProfilesKey, to_json(AiProfiles{}));
+    out.emplace_back(kThemePrefsKey, to_json(ThemePrefs{}));
     out.emplace_back(kSavedViewKey, to_json(SavedViewPrefs{}));
     out.emplace_back(kDocumentTabsKey, to_json(DocumentTabsPrefs{}));
     out.emplace_back(kWorkspaceKey, to_json(WorkspacePrefs{}));
@@ -120,6 +150,53 @@ std::vector<std::pair<std::string_view, json::Value>> interface_record_defaults(
     out.emplace_back(kAuthorIdentityKey, json::Value(nullptr));
     out.emplace_back(kReadAloudLanguagesKey, json::Value::object());
     return out;
+}
+
+RevisionOptions revision_options(const UiState& ui)
+{
+    const json::Value* stored = ui.kept.get(kRevisionOptionsKey);
+    if (!stored)
+        return {};
+    // Writing the record replaces the earlier members, so while they stand the file is the
+    // earlier build's and the record's members are only the defaults the reading merged in.
+    if (stored->is_object() && (stored->get("prefix") || stored->get("digits"))) {
+        RevisionOptions out;
+        if (const json::Value* prefix = stored->get("prefix"); prefix && prefix->is_string()) {
+            if (prefix->str() == "V.")
+                out.style = RevisionStyle::VDot;
+            else if (prefix->str() == "Version")
+                out.style = RevisionStyle::Version;
+        }
+        if (const json::Value* digits = stored->get("digits"))
+            if (const auto n = digits->as_u64(); n && *n <= 255)
+                out.minDigits = static_cast<std::uint8_t>(*n);
+        return out;
+    }
+    return revision_options_from_json(*stored).value_or(RevisionOptions{});
+}
+
+ThemePrefs theme_prefs(const UiState& ui)
+{
+    if (const json::Value* stored = ui.kept.get(kThemePrefsKey))
+        return theme_prefs_from_json(*stored).value_or(ThemePrefs{});
+    ThemePrefs out;
+    const auto word = [&](std::string_view key) {
+        const json::Value* value = ui.kept.get(key);
+        return value && value->is_string() ? folded_word(value->str()) : std::string();
+    };
+    out.theme = color_theme_from_name(word("colorTheme")).value_or(ColorTheme::Spectrum);
+    out.accent = accent_from_name(word("accent")).value_or(Accent::Amber);
+    return out;
+}
+
+void set_revision_options(UiState& ui, const RevisionOptions& options)
+{
+    ui.kept.set(std::string(kRevisionOptionsKey), to_json(options));
+}
+
+void set_theme_prefs(UiState& ui, const ThemePrefs& prefs)
+{
+    ui.kept.set(std::string(kThemePrefsKey), to_json(prefs));
 }
 
 SavedViewPrefs saved_view_prefs(const UiState& ui) { return stored_or_default(ui, kSavedViewKey, saved_view_prefs_from_json); }

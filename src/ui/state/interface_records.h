@@ -1,7 +1,7 @@
 #pragma once
 
-// The small preference records the settings file keeps beside the window: the view switches that
-// carry over between runs, how the open documents' tabs are laid out, the workspace layout, the
+// The small preference records the settings file keeps beside the window: how Save As labels
+// revisions, the product theme and accent, the view switches that carry over between runs, how the open documents' tabs are laid out, the workspace layout, the
 // recent fonts, the diacritics review, the chosen author identity and the read-aloud voice of each
 // language. Each reads an object key by key (unknown keys skipped, missing keys defaulted) or an
 // array of its values in key order; the settings file merges a stored object member by member, so
@@ -11,6 +11,7 @@
 #include "json/error.h"
 #include "json/field_table.h"
 #include "json/value.h"
+#include "ui/theme/theme_palette.h"
 
 #include <cstdint>
 #include <map>
@@ -91,6 +92,25 @@ struct LanguageVoice {
     friend bool operator==(const LanguageVoice&, const LanguageVoice&) = default;
 };
 
+enum class RevisionStyle : std::uint8_t { Rev, VDot, Version };
+
+// "nvRevision": how Save As labels the next revision of a document.
+struct RevisionOptions {
+    RevisionStyle style = RevisionStyle::Rev;
+    std::uint8_t minDigits = 2;
+    friend bool operator==(const RevisionOptions&, const RevisionOptions&) = default;
+};
+
+// "nvTheme": the product theme and its accent, apart from the light, dark or system scheme. Both
+// words are read leniently: trimmed, any case, an unknown word is the default.
+struct ThemePrefs {
+    ColorTheme theme = ColorTheme::Spectrum;
+    Accent accent = Accent::Amber;
+    friend bool operator==(const ThemePrefs&, const ThemePrefs&) = default;
+};
+
+inline constexpr std::string_view kRevisionOptionsKey = "nvRevision";
+inline constexpr std::string_view kThemePrefsKey = "nvTheme";
 inline constexpr std::string_view kSavedViewKey = "nvSavedView";
 inline constexpr std::string_view kDocumentTabsKey = "nvDocumentTabs";
 inline constexpr std::string_view kWorkspaceKey = "nvWorkspace";
@@ -99,6 +119,8 @@ inline constexpr std::string_view kTashkeelKey = "nvTashkeel";
 inline constexpr std::string_view kAuthorIdentityKey = "norvelAuthorIdentity";
 inline constexpr std::string_view kReadAloudLanguagesKey = "readAloudLanguages";
 
+[[nodiscard]] json::Result<RevisionOptions> revision_options_from_json(const json::Value& value);
+[[nodiscard]] json::Result<ThemePrefs> theme_prefs_from_json(const json::Value& value);
 [[nodiscard]] json::Result<SavedViewPrefs> saved_view_prefs_from_json(const json::Value& value);
 [[nodiscard]] json::Result<DocumentTabsPrefs> document_tabs_prefs_from_json(const json::Value& value);
 [[nodiscard]] json::Result<WorkspacePrefs> workspace_prefs_from_json(const json::Value& value);
@@ -109,6 +131,8 @@ inline constexpr std::string_view kReadAloudLanguagesKey = "readAloudLanguages";
 // An object of language code to voice.
 [[nodiscard]] json::Result<std::map<std::string, LanguageVoice>> read_aloud_languages_from_json(const json::Value& value);
 
+[[nodiscard]] json::Value to_json(const RevisionOptions& options);
+[[nodiscard]] json::Value to_json(const ThemePrefs& prefs);
 [[nodiscard]] json::Value to_json(const SavedViewPrefs& prefs);
 [[nodiscard]] json::Value to_json(const DocumentTabsPrefs& prefs);
 [[nodiscard]] json::Value to_json(const WorkspacePrefs& prefs);
@@ -125,6 +149,13 @@ inline constexpr std::string_view kReadAloudLanguagesKey = "readAloudLanguages";
 [[nodiscard]] std::vector<std::pair<std::string_view, json::Value>> interface_record_defaults();
 
 // The records as the settings hold them: the default for a missing or unreadable value.
+// The stored record; a settings file of an earlier build that kept the revision names as
+// {"prefix", "digits"}, or the theme pair as the root keys "colorTheme" and "accent", is read in
+// that form while the record itself is absent.
+[[nodiscard]] RevisionOptions revision_options(const UiState& ui);
+[[nodiscard]] ThemePrefs theme_prefs(const UiState& ui);
+void set_revision_options(UiState& ui, const RevisionOptions& options);
+void set_theme_prefs(UiState& ui, const ThemePrefs& prefs);
 [[nodiscard]] SavedViewPrefs saved_view_prefs(const UiState& ui);
 [[nodiscard]] DocumentTabsPrefs document_tabs_prefs(const UiState& ui);
 [[nodiscard]] WorkspacePrefs workspace_prefs(const UiState& ui);
@@ -146,12 +177,20 @@ struct LenientWordCodec {
     [[nodiscard]] static json::Result<void> write(json::Writer& w, const WorkspaceLayout& v);
     [[nodiscard]] static json::Result<void> read(json::Reader& r, OptionsDock& out);
     [[nodiscard]] static json::Result<void> write(json::Writer& w, const OptionsDock& v);
+    [[nodiscard]] static json::Result<void> read(json::Reader& r, ColorTheme& out);
+    [[nodiscard]] static json::Result<void> write(json::Writer& w, const ColorTheme& v);
+    [[nodiscard]] static json::Result<void> read(json::Reader& r, Accent& out);
+    [[nodiscard]] static json::Result<void> write(json::Writer& w, const Accent& v);
 };
 
 }
 
 namespace calvera::json {
 
+template <>
+struct Enum<ui::RevisionStyle> {
+    static constexpr std::array<std::string_view, 3> names = {"rev", "vDot", "version"};
+};
 template <>
 struct Enum<ui::SavedNumeral> {
     static constexpr std::array<std::string_view, 5> names = {"arabic", "hindi", "context", "system", "stored"};
@@ -163,6 +202,23 @@ struct Enum<ui::DocumentTabsMode> {
 template <>
 struct Enum<ui::TashkeelReviewMode> {
     static constexpr std::array<std::string_view, 3> names = {"ambiguous", "partial", "full"};
+};
+
+template <>
+struct Record<ui::RevisionOptions> {
+    using R = ui::RevisionOptions;
+    static constexpr std::string_view name = "RevisionOptions";
+    static constexpr auto fields = json::make_fields(field("style", &R::style, Presence::Defaulted, Omit::Never),
+                                                     field("minDigits", &R::minDigits, Presence::Defaulted, Omit::Never));
+};
+
+template <>
+struct Record<ui::ThemePrefs> {
+    using R = ui::ThemePrefs;
+    static constexpr std::string_view name = "Preferences";
+    static constexpr auto fields =
+        json::make_fields(field<ui::LenientWordCodec>("theme", &R::theme, Presence::Defaulted, Omit::Never),
+                          field<ui::LenientWordCodec>("accent", &R::accent, Presence::Defaulted, Omit::Never));
 };
 
 template <>

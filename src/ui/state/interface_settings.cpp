@@ -1,6 +1,7 @@
 #include "ui/state/interface_settings.h"
 
 #include "base/utf8.h"
+#include "ui/state/interface_records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,30 +43,19 @@ bool set_setting(UiState& ui, const ChoiceSetting& s, std::string_view value)
 
 RevisionNames revision_names(const UiState& ui)
 {
-    RevisionNames out;
-    const json::Value* stored = ui.kept.get(kRevisionKey);
-    if (!stored || !stored->is_object())
-        return out;
-    if (const json::Value* prefix = stored->get("prefix"); prefix && prefix->is_string()) {
-        for (std::string_view name : kRevisionPrefixes) {
-            if (prefix->str() == name)
-                out.prefix = std::string(name);
-        }
-    }
-    if (const json::Value* digits = stored->get("digits")) {
-        if (const auto n = digits->as_u64())
-            out.digits = static_cast<int>(std::clamp<std::uint64_t>(*n, kRevisionDigitsLow, kRevisionDigitsHigh));
-    }
-    return out;
+    const RevisionOptions options = revision_options(ui);
+    return RevisionNames{std::string(kRevisionPrefixes[static_cast<std::size_t>(options.style)]),
+                         std::clamp<int>(options.minDigits, kRevisionDigitsLow, kRevisionDigitsHigh)};
 }
 
 void set_revision_names(UiState& ui, RevisionNames names)
 {
-    if (std::find(std::begin(kRevisionPrefixes), std::end(kRevisionPrefixes), names.prefix) == std::end(kRevisionPrefixes))
-        names.prefix = std::string(kRevisionPrefixes[0]);
-    names.digits = std::clamp(names.digits, kRevisionDigitsLow, kRevisionDigitsHigh);
-    ui.kept.set(std::string(kRevisionKey),
-                json::Value::object({{"prefix", names.prefix}, {"digits", static_cast<std::uint64_t>(names.digits)}}));
+    RevisionOptions options;
+    for (std::size_t i = 0; i < std::size(kRevisionPrefixes); ++i)
+        if (names.prefix == kRevisionPrefixes[i])
+            options.style = static_cast<RevisionStyle>(i);
+    options.minDigits = static_cast<std::uint8_t>(std::clamp(names.digits, kRevisionDigitsLow, kRevisionDigitsHigh));
+    set_revision_options(ui, options);
 }
 
 namespace {

@@ -47,7 +47,8 @@ inline constexpr BoolSetting kDocumentTabsAutoHide{"documentTabsAutoHide", false
 
 // The page of File › Options last shown.
 inline constexpr std::string_view kOptionsPaneKey = "optionsPane";
-// The revision names Save As proposes: {"prefix": one of kRevisionPrefixes, "digits": 2..8}.
+// The revision names Save As proposes, kept as the "nvRevision" record: the prefix one of
+// kRevisionPrefixes (in the order of the record's styles), at least 2 and at most 8 digits.
 inline constexpr std::string_view kRevisionKey = "nvRevision";
 inline constexpr int kRevisionDigitsLow = 2, kRevisionDigitsHigh = 8;
 // The offline encoder of black-and-white PDF exports; absent when none is set.

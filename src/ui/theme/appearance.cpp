@@ -2,32 +2,16 @@
 
 #include "base/utf8.h"
 #include "ui/frame/app_state.h"
+#include "ui/state/interface_records.h"
 
 #include <string>
 
 namespace calvera::ui {
 
-namespace {
-
-constexpr std::string_view kThemeKey = "colorTheme";
-constexpr std::string_view kAccentKey = "accent";
-
-std::string_view stored_name(const UiState& ui, std::string_view key)
-{
-    const json::Value* value = ui.kept.get(key);
-    return value && value->is_string() ? value->str() : std::string_view();
-}
-
-}
-
 ThemePreference theme_preference(const UiState& ui)
 {
-    ThemePreference out;
-    if (auto theme = color_theme_from_name(stored_name(ui, kThemeKey)))
-        out.theme = *theme;
-    if (auto accent = accent_from_name(stored_name(ui, kAccentKey)))
-        out.accent = *accent;
-    return out;
+    const ThemePrefs stored = theme_prefs(ui);
+    return ThemePreference{stored.theme, stored.accent};
 }
 
 ThemePalette current_palette(const AppState& state)
@@ -52,13 +36,13 @@ std::optional<TabResult> appearance_command(AppState& state, std::string_view id
             if (!found)
                 return tl::make_unexpected("unknown accent " + std::string(value->str()));
             pair.accent = *found;
-            state.ui.kept.set(std::string(kAccentKey), json::Value(std::string(accent_name(pair.accent))));
+            set_theme_prefs(state.ui, ThemePrefs{pair.theme, pair.accent});
         } else {
             const auto found = color_theme_from_name(wanted);
             if (!found)
                 return tl::make_unexpected("unknown colour theme " + std::string(value->str()));
             pair.theme = *found;
-            state.ui.kept.set(std::string(kThemeKey), json::Value(std::string(color_theme_name(pair.theme))));
+            set_theme_prefs(state.ui, ThemePrefs{pair.theme, pair.accent});
         }
     }
     const std::string_view name = accent ? accent_name(pair.accent) : color_theme_name(pair.theme);

@@ -44,7 +44,16 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 23> kTransla
     {"vi", tr_noop("Vietnamese")},
 }};
 
+constexpr std::array<std::string_view, kTranslationLanguages.size()> kTranslationCodes = [] {
+    std::array<std::string_view, kTranslationLanguages.size()> out{};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = kTranslationLanguages[i].first;
+    return out;
+}();
+
 }
+
+std::span<const std::string_view> translation_language_codes() { return kTranslationCodes; }
 
 std::string_view translation_language_name(std::string_view code)
 {

@@ -6,6 +6,7 @@
 // languages and the read-aloud speed.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ namespace calvera::ui {
 // The English name of a translation language code ("zh-Hans" gives "Chinese (Simplified)"); an
 // unknown code (compared exactly) is its own name. Callers translate the name where they show it.
 [[nodiscard]] std::string_view translation_language_name(std::string_view code);
+// The codes of the translation languages, in the order the language pickers list them.
+[[nodiscard]] std::span<const std::string_view> translation_language_codes();
 // Two decimals and the multiplication sign: 1.25 gives "1.25×".
 [[nodiscard]] std::string speed_factor_text(double factor);
 

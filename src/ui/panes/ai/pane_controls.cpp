@@ -7,6 +7,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/theme/appearance.h"
+#include "ui/widgets/pane_text.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -83,6 +84,36 @@ void text_box(AppState& state, std::string_view id, std::string_view text, float
     ImGui::Dummy(ImVec2(width, height));
     record_dialog_control(state, id);
     note_drawn_text(text);
+}
+
+bool language_picker_row(AppState& state, std::string_view id, std::string_view caption, std::string& code,
+                         bool disabled)
+{
+    const std::string before = code;
+    const bool rtl = dialog_rtl();
+    form_label(caption);
+    constexpr float kPickerWidth = 220;
+    start_mirrored_row(kPickerWidth);
+    ImGui::SetNextItemWidth(kPickerWidth);
+    const std::string face(tr(translation_language_name(code)));
+    note_drawn_text(face);
+    ImGui::BeginDisabled(disabled);
+    // All of the languages at once, so that none hides below the list's fold.
+    if (ImGui::BeginCombo(("##" + std::string(id)).c_str(), widget_label(face, rtl).c_str(),
+                          ImGuiComboFlags_HeightLargest)) {
+        for (std::string_view entry : translation_language_codes()) {
+            const std::string name(tr(translation_language_name(entry)));
+            note_drawn_text(name);
+            if (ImGui::Selectable((widget_label(name, rtl) + "##" + std::string(entry)).c_str(), entry == code))
+                code = std::string(entry);
+            record_dialog_control(state, std::string(id) + "=" + std::string(entry));
+        }
+        ImGui::EndCombo();
+    }
+    ImGui::EndDisabled();
+    record_dialog_control(state, id, tr(caption));
+    state.widgets.back().enabled = !disabled;
+    return code != before;
 }
 
 // The label draws one shaped line per line feed and does not wrap, and a provider's message is

@@ -16,6 +16,11 @@ inline constexpr float kPaneButtonMinWidth = 84;
 bool pane_button(AppState& state, std::string_view english, std::string_view id, bool enabled, bool accent);
 // Text of either script in a framed box, each line from the edge its script reads from.
 void text_box(AppState& state, std::string_view id, std::string_view text, float width);
+// The caption, then a drop-down of the translation languages by name, bound to the language code;
+// the drop-down is recorded as `id`, each entry as `id` "=" code. True when the code differs after
+// the frame from before it, so picking the language already chosen is no change.
+bool language_picker_row(AppState& state, std::string_view id, std::string_view caption, std::string& code,
+                         bool disabled);
 // The text broken at spaces into lines no wider than `width`.
 [[nodiscard]] std::string wrapped(std::string_view text, float width, bool rtl);
 
