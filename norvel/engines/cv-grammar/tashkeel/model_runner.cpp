@@ -1,101 +1,97 @@
 #include "engines/cv-grammar/tashkeel/model_runner.h"
 
+#include "engines/cv-grammar/tashkeel/module/onnx_module.h"
+
+#include "base/resource_dir.h"
+
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <utility>
 
-#include <opencv2/core/utils/logger.hpp>
-#include <opencv2/dnn.hpp>
+#include <dlfcn.h>
+
+#ifndef CALVERA_ONNX_MODULE
+#define CALVERA_ONNX_MODULE ""
+#endif
 
 namespace calvera::cvgrammar::tashkeel {
 
-struct TashkeelPlans {
-    cv::dnn::Net encoder;
-    cv::dnn::Net decoder;
-    std::size_t planned_length = 0;
-};
-
 namespace {
 
-constexpr int kHiddenWidth = 512;
+constexpr const char* kModuleName = "libcalvera_onnx.so";
+
+// The inference module, opened once and kept for the life of the process.
+struct Module {
+    calvera_onnx_prepare_fn prepare = nullptr;
+    calvera_onnx_run_fn run = nullptr;
+    calvera_onnx_free_fn release = nullptr;
+    calvera_onnx_warm_up_fn warm_up = nullptr;
+    std::string problem;
+};
+
+const Module& inference_module()
+{
+    static const Module module = [] {
+        Module m;
+        // Installed beside the other resources; in a build, where the build made it.
+        std::vector<std::string> candidates;
+        if (const auto resources = base::current_resource_dir())
+            candidates.push_back((std::filesystem::path(*resources) / "lib" / kModuleName).string());
+        if (std::string_view(CALVERA_ONNX_MODULE).size() > 0)
+            candidates.emplace_back(CALVERA_ONNX_MODULE);
+        void* handle = nullptr;
+        for (const std::string& path : candidates) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(path, ec))
+                continue;
+            handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (handle)
+                break;
+            const char* why = ::dlerror();
+            m.problem = why ? why : "the inference module could not be opened";
+        }
+        if (!handle) {
+            if (m.problem.empty())
+                m.problem = std::string("the inference module ") + kModuleName + " is not installed";
+            return m;
+        }
+        m.prepare = reinterpret_cast<calvera_onnx_prepare_fn>(::dlsym(handle, "calvera_onnx_prepare"));
+        m.run = reinterpret_cast<calvera_onnx_run_fn>(::dlsym(handle, "calvera_onnx_run"));
+        m.release = reinterpret_cast<calvera_onnx_free_fn>(::dlsym(handle, "calvera_onnx_free"));
+        m.warm_up = reinterpret_cast<calvera_onnx_warm_up_fn>(::dlsym(handle, "calvera_onnx_warm_up"));
+        if (!m.prepare || !m.run || !m.release || !m.warm_up) {
+            m = Module{};
+            m.problem = "the inference module lacks its functions";
+        }
+        return m;
+    }();
+    return module;
+}
 
 tl::unexpected<TashkeelModelError> runtime(std::string text) { return tl::make_unexpected(TashkeelModelError{TashkeelModelError::Kind::Runtime, std::move(text)}); }
 tl::unexpected<TashkeelModelError> invalid_output() { return tl::make_unexpected(TashkeelModelError{TashkeelModelError::Kind::InvalidOutput, {}}); }
 
-// The engine writes its own diagnostics to standard error; the runner reports every failure itself.
-void quiet_engine()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT); });
-}
+constexpr std::size_t kErrorRoom = 1024;
 
 }
+
+struct TashkeelPlans {
+    calvera_onnx_plans* handle = nullptr;
+    std::size_t planned_length = 0;
+    ~TashkeelPlans()
+    {
+        if (handle)
+            inference_module().release(handle);
+    }
+};
 
 void prepare_inference_engine()
 {
-    quiet_engine();
+    const Module& module = inference_module();
     static std::once_flag once;
-    std::call_once(once, [] {
-        try {
-            cv::dnn::LayerParams params;
-            (void)cv::dnn::LayerFactory::createLayerInstance("Identity", params);
-        } catch (const cv::Exception&) {
-        }
-    });
-}
-
-namespace {
-
-cv::dnn::Net load_network(const std::vector<std::uint8_t>& bytes)
-{
-    // The importer reads the buffer it is given; an empty one is refused before it.
-    if (bytes.empty())
-        CV_Error(cv::Error::StsBadArg, "the model file is empty");
-    cv::dnn::Net net = cv::dnn::readNetFromONNX(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (net.empty())
-        CV_Error(cv::Error::StsError, "the model has no layers");
-    net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
-    net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
-    return net;
-}
-
-// The graphs' inputs are taken by their place, whatever the exporter named them: the engine keeps
-// the graph's connections by place and lets the names be replaced.
-constexpr const char* kIds = "calvera.tokens";
-constexpr const char* kMask = "calvera.mask";
-constexpr const char* kHidden = "calvera.hidden";
-
-ModelResult<std::shared_ptr<TashkeelPlans>> prepare(const TashkeelModel& model, std::size_t n)
-{
-    quiet_engine();
-    try {
-        auto plans = std::make_shared<TashkeelPlans>();
-        const int count = static_cast<int>(n);
-        plans->encoder = load_network(model.encoder);
-        plans->encoder.setInputsNames({kIds, kMask});
-        plans->encoder.setInputShape(kIds, cv::dnn::MatShape{1, count});
-        plans->encoder.setInputShape(kMask, cv::dnn::MatShape{1, 1, count, count});
-        plans->decoder = load_network(model.decoder);
-        plans->decoder.setInputsNames({kHidden});
-        plans->decoder.setInputShape(kHidden, cv::dnn::MatShape{1, count, kHiddenWidth});
-        plans->planned_length = n;
-        return plans;
-    } catch (const cv::Exception& e) {
-        return runtime(e.err.empty() ? e.what() : e.err);
-    }
-}
-
-bool has_shape(const cv::Mat& m, std::initializer_list<int> shape)
-{
-    if (m.dims != static_cast<int>(shape.size()))
-        return false;
-    int i = 0;
-    for (const int d : shape)
-        if (m.size[i++] != d)
-            return false;
-    return true;
-}
-
+    if (module.warm_up)
+        std::call_once(once, [&] { module.warm_up(); });
 }
 
 ModelResult<std::vector<std::uint8_t>> run_tashkeel_model(TashkeelModel& model, const std::vector<std::int64_t>& tokens)
@@ -103,48 +99,32 @@ ModelResult<std::vector<std::uint8_t>> run_tashkeel_model(TashkeelModel& model, 
     const std::size_t n = tokens.size();
     if (n == 0 || n > kMaxTokens)
         return tl::make_unexpected(TashkeelModelError{TashkeelModelError::Kind::InputTooLong, {}});
+    const Module& module = inference_module();
+    if (!module.prepare)
+        return runtime(module.problem);
+    char error[kErrorRoom] = {};
     if (!model.plans || model.plans->planned_length != n) {
         model.plans.reset();
-        auto plans = prepare(model, n);
-        if (!plans)
-            return tl::make_unexpected(plans.error());
-        model.plans = std::move(*plans);
+        calvera_onnx_plans* handle =
+            module.prepare(model.encoder.data(), model.encoder.size(), model.decoder.data(), model.decoder.size(), n, error, sizeof error);
+        if (!handle)
+            return runtime(error);
+        auto plans = std::make_shared<TashkeelPlans>();
+        plans->handle = handle;
+        plans->planned_length = n;
+        model.plans = std::move(plans);
         ++model.plans_prepared;
     }
-    const int count = static_cast<int>(n);
-    cv::Mat hidden;
-    cv::Mat scores;
-    try {
-        // The engine carries every tensor as 32-bit floats; token ids below 2^24 are exact in them,
-        // and the mask's true is 1.
-        const int id_shape[] = {1, count};
-        cv::Mat ids(2, id_shape, CV_32F);
-        for (int i = 0; i < count; ++i)
-            ids.at<float>(0, i) = static_cast<float>(tokens[static_cast<std::size_t>(i)]);
-        const int mask_shape[] = {1, 1, count, count};
-        const cv::Mat mask(4, mask_shape, CV_32F, cv::Scalar(1.0));
-        TashkeelPlans& plans = *model.plans;
-        plans.encoder.setInput(ids, kIds);
-        plans.encoder.setInput(mask, kMask);
-        std::vector<cv::Mat> encoded;
-        plans.encoder.forward(encoded);
-        if (encoded.size() != 1 || !has_shape(encoded[0], {1, count, kHiddenWidth}))
-            return invalid_output();
-        hidden = encoded[0];
-        plans.decoder.setInput(hidden, kHidden);
-        std::vector<cv::Mat> decoded;
-        plans.decoder.forward(decoded);
-        if (decoded.size() != 1 || !has_shape(decoded[0], {1, count, static_cast<int>(kDiacriticClasses)}))
-            return invalid_output();
-        if (decoded[0].type() != CV_32F)
-            return runtime("the classifier's output is not 32-bit floats");
-        scores = decoded[0].isContinuous() ? decoded[0] : decoded[0].clone();
-    } catch (const cv::Exception& e) {
+    std::vector<float> scores(n * kDiacriticClasses);
+    const int status = module.run(model.plans->handle, tokens.data(), n, scores.data(), kDiacriticClasses, error, sizeof error);
+    if (status == kCalveraOnnxBadOutput)
+        return invalid_output();
+    if (status != kCalveraOnnxDone) {
         // A failure while running leaves plans that may be half set up: prepare again next time.
         model.plans.reset();
-        return runtime(e.err.empty() ? e.what() : e.err);
+        return runtime(error);
     }
-    return classes_from_scores(std::span<const float>(scores.ptr<float>(), n * kDiacriticClasses), n);
+    return classes_from_scores(scores, n);
 }
 
 ModelResult<std::vector<TashkeelEdit>> diacritize_text(TashkeelModel& model, std::string_view text)
