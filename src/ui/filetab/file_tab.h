@@ -12,6 +12,7 @@
 #include "ui/filetab/recent_previews.h"
 #include "ui/filetab/recent_store.h"
 #include "ui/filetab/recent_work_model.h"
+#include "ui/system/drag_staging.h"
 
 #include <array>
 #include <cstdint>
@@ -119,6 +120,9 @@ struct FileTabState {
     Modifiers pointer_mods;             // held at this frame's pointer presses
     std::vector<KeyEvent> key_presses;  // this frame's, for the pages' own keys
     bool recent_menu_requested = false;  // a secondary click on a Recent work row, this frame
+    // Documents dragged out of the window, from Recent work or a document tab: the staged copies
+    // and the desktop's drag-out service.
+    DragOutFlow drag_out;
 };
 
 [[nodiscard]] FileTabState& file_tab_state(AppState& state);

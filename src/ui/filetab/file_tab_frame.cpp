@@ -9,6 +9,7 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/filetab/file_tab_pages.h"
 #include "ui/filetab/file_tab_widgets.h"
+#include "ui/filetab/recent_work_page.h"
 #include "ui/frame/open_prompt.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -183,8 +184,9 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
                            bool dialogs_ready, double now_ms)
 {
     note_opened_documents(state, seconds_now());
+    const bool dragging_out = recent_work_drag_frame(state);
     if (!state.backstage)
-        return {};
+        return {false, dragging_out};
     state.widgets.clear();
     // The toolkit learns Ctrl and Shift from key events only; a list's click reads them here.
     file_tab_state(state).pointer_mods = {};
@@ -224,14 +226,14 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
         if (!modal && escape && classic_escape_goes_back(state)) {
             classic_back(state, ClassicBack::Escape);
             if (!state.backstage)
-                return {};
+                return {false, dragging_out};
         }
         busy = draw_classic_file_tab(state, pal, Rect{{0, top}, {width, bottom}}, rtl);
     } else {
         if (!modal && file_tab_page(state) != "recover" && escape) {
             leave_file_tab(state);
             if (!state.backstage)
-                return {};
+                return {false, dragging_out};
         }
         draw_nav_pane(state, pal, nav, rtl);
         if (state.backstage)
@@ -247,7 +249,7 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
         dialog_host_show(state);
         state.dialog_input.clear();
     }
-    return {true, busy};
+    return {true, busy || dragging_out};
 }
 
 }
