@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -158,6 +159,18 @@ TEST_F(SystemDrag, ARecentWorkRowDraggedOutLeavesAPrivateCopyAndAdvisesSaveAs)
     EXPECT_EQ(copies[0].filename(), "report.docx");
     EXPECT_EQ(read_file(copies[0]), read_file(report));
     EXPECT_TRUE(fs::exists(report));
+
+    // In Arabic the page's tooltips are drawn with the interface fonts, as its buttons are.
+    ASSERT_TRUE(ok(program->call("ui.language", json::Value::object({{"value", "ar"}}))));
+    const json::Value arabic = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return has_text(r, "\xD8\xA7\xD9\x84\xD8\xA3\xD8\xB9\xD9\x85\xD8\xA7\xD9\x84 \xD8\xA7\xD9\x84\xD8\xA3\xD8\xAE\xD9\x8A\xD8\xB1\xD8\xA9");
+    });
+    const std::optional<Box> refresh = widget(arabic, "filetab.work.refresh");
+    ASSERT_TRUE(refresh);
+    pointer("ui.move", refresh->cx(), refresh->cy());
+    std::this_thread::sleep_for(milliseconds(900));
+    pointer("ui.move", refresh->cx() + 1, refresh->cy());
+    screenshot("drag-out-recent-work-tooltip-ar.png");
 }
 
 TEST_F(SystemDrag, ADocumentTabDraggedOutOfTheWindowGivesACopyOfItsDocument)
@@ -166,19 +179,23 @@ TEST_F(SystemDrag, ADocumentTabDraggedOutOfTheWindowGivesACopyOfItsDocument)
     // Unsaved edits go with the copy: it is the document as the tab holds it, not its file.
     ASSERT_TRUE(ok(program->command("text.insert", json::Value::object({{"text", " with an unsaved line"}}))));
     ASSERT_TRUE(ok(program->command("file.new")));
-    const json::Value tabs = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
-        const json::Value* w = r.get("widgets");
-        return w && w->to_compact().find("\"doc:") != std::string::npos &&
-               w->to_compact().find("\"doc.close:") != std::string::npos;
-    });
+    // Both documents' tabs in the strip, where the single document's chip stood.
+    const auto tab_ids = [](const json::Value& r) {
+        std::vector<std::string> ids;
+        if (const json::Value* w = r.get("widgets"); w && w->is_array()) {
+            for (const json::Value& one : *w->as_array()) {
+                if (one.get("id")->str().starts_with("doc:"))
+                    ids.emplace_back(one.get("id")->str());
+            }
+        }
+        return ids;
+    };
+    const json::Value tabs =
+        poll_until([&] { return inspect(); }, [&](const json::Value& r) { return tab_ids(r).size() == 2; });
     // The first tab is the saved document.
-    std::optional<Box> tab;
-    for (const json::Value& w : *tabs.get("widgets")->as_array()) {
-        const std::string_view id = w.get("id")->str();
-        if (id.starts_with("doc:") && !tab)
-            tab = widget(tabs, id);
-    }
-    ASSERT_TRUE(tab) << tabs.get("widgets")->to_compact().substr(0, 400);
+    ASSERT_EQ(tab_ids(tabs).size(), 2u) << tabs.to_compact().substr(0, 400);
+    const std::optional<Box> tab = widget(tabs, tab_ids(tabs).front());
+    ASSERT_TRUE(tab);
 
     pointer("ui.press", tab->cx(), tab->cy());
     pointer("ui.move", tab->cx() + 30, tab->cy());

@@ -18,7 +18,7 @@
 #include "ui/state/interface_settings.h"
 #include "ui/system/print_settings_view.h"
 #include "ui/widgets/check_box.h"
-#include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <GL/gl.h>
 #include <imgui.h>
@@ -195,7 +195,7 @@ void open_page(PageArea& area)
     if (page_button(area, "filetab.open.browseOwn", tr("Browse in Norvel Calvera\xE2\x80\xA6"), 14))
         (void)dispatch_command(area.state, "ui.fileBrowser", json::Value::object());
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", widget_label(tr(kBrowseOwnHint), area.rtl).c_str());
+        show_tooltip(tr(kBrowseOwnHint), area.rtl);
     page_space(18);
     recent_section(area);
 }

@@ -8,7 +8,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/widgets/item_rect.h"
-#include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <GL/gl.h>
 #include <imgui.h>
@@ -436,7 +436,7 @@ bool command_button(const Frame& f, const std::string& id, std::string_view labe
         same_line(f.area, 6);
     const bool clicked = page_button(f.area, id, tr(label), 11, false, enabled);
     if (!tooltip.empty() && ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", widget_label(tr(tooltip), f.area.rtl).c_str());
+        show_tooltip(tr(tooltip), f.area.rtl);
     return clicked && enabled;
 }
 
@@ -556,6 +556,8 @@ void perform(AppState& state, const std::vector<RecentAction>& actions, const st
                 tab.recent_status.reset();
             store_recent_work(state);
         } else if (std::holds_alternative<RecentRefresh>(action)) {
+            // Copies staged for an earlier drag are made afresh by the next one.
+            tab.drag_out.record.reset();
             tab.inventory.paths.clear();
             tab.previews.clear();
             tab.recent_status.reset();
