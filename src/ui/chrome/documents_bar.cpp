@@ -15,6 +15,7 @@
 #include "engine/executor.h"
 #include "ui/theme/icon_painter.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -247,7 +248,7 @@ struct TabPainter {
         const auto [clicked, hovered] = button(id, r);
         if (hovered) {
             dl->AddRectFilled(im(r.min), im(r.max), colours.hover, 4);
-            ImGui::SetTooltip("%s", widget_label(tr(tooltip), rtl).c_str());
+            show_tooltip(tr(tooltip), rtl);
         }
         paint_icon(dl, Rect{{r.min.x + 6, r.min.y + 6}, {r.max.x - 6, r.max.y - 6}}, icon, faded(colours.text),
                    faded(colours.accent));
@@ -332,7 +333,7 @@ struct TabPainter {
             details(row);
         } else if (close_hovered) {
             const FillArgument args[] = {{"name", row.name}};
-            ImGui::SetTooltip("%s", widget_label(tr_fill(tr_for_direction("Close {name}"), args), rtl).c_str());
+            show_tooltip(tr_fill(tr_for_direction("Close {name}"), args), rtl);
         }
         // A dragged tab over this one: the drop goes after it past its middle (before it in the
         // mirrored Arabic strip), and a mark shows the edge it lands at.

@@ -8,6 +8,6 @@
 namespace calvera::ui {
 
 // Shows `text` in a tooltip now; right to left when `rtl`.
-void show_tooltip(std::string_view text, bool rtl);
+void show_tooltip(std::string_view text, bool rtl = false);
 
 }
