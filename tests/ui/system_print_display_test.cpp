@@ -250,6 +250,18 @@ TEST_F(SystemPrint, ThePrintPageSendsItsPrinterPagesAndCopies)
     });
     ASSERT_FALSE(mirrored.is_null());
     EXPECT_GT(*mirrored.get("rect")->as_array()->at(0).as_f64(), 700) << mirrored.to_compact();
+    // The grayscale box stands after its label, read from the right: beside the two-sided choice
+    // that comes before it, with the label at its left.
+    const auto left_of = [](const json::Value& w) { return *w.get("rect")->as_array()->at(0).as_f64(); };
+    const auto right_of = [&](const json::Value& w) { return left_of(w) + *w.get("rect")->as_array()->at(2).as_f64(); };
+    const json::Value grayscale = widget("print.grayscale"), duplex = widget("print.duplex");
+    ASSERT_FALSE(grayscale.is_null() || duplex.is_null());
+    EXPECT_LE(right_of(grayscale), left_of(duplex));
+    EXPECT_LT(left_of(duplex) - right_of(grayscale), 24) << grayscale.to_compact() << duplex.to_compact();
+    // Print Markup's box is at the page's right edge too.
+    const json::Value markup = widget("filetab.print.markup");
+    ASSERT_FALSE(markup.is_null());
+    EXPECT_GT(left_of(markup), 700) << markup.to_compact();
     std::this_thread::sleep_for(milliseconds(300));
     EXPECT_TRUE(ok(program->call("ui.screenshot", json::Value::object({{"path", (folder / "print-page-panel-ar.png").string()}}))));
 }

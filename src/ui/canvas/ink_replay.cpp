@@ -11,6 +11,7 @@
 #include "ui/theme/appearance.h"
 #include "ui/theme/icon_painter.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -265,7 +266,7 @@ bool draw_ink_replay_bar(AppState& state)
             if (hovered) {
                 const std::string_view hover = tr(b.hover);
                 note_drawn_text(hover);
-                ImGui::SetTooltip("%s", widget_label(hover, rtl).c_str());
+                show_tooltip(hover, rtl);
             }
             state.widgets.push_back({b.id, r, true, false});
         }

@@ -8,6 +8,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -109,7 +110,7 @@ void draw_read_mode_bar(AppState& state)
                 if (hovered && !b.hover.empty()) {
                     const std::string_view hover = tr(b.hover);
                     note_drawn_text(hover);
-                    ImGui::SetTooltip("%s", widget_label(hover, rtl).c_str());
+                    show_tooltip(hover, rtl);
                 }
             }
             const ChromeTextSize extent = chrome_text_size(b.size, b.label, rtl);

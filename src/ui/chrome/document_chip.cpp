@@ -10,6 +10,7 @@
 #include "ui/theme/icon_painter.h"
 #include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -106,7 +107,7 @@ std::optional<DocumentsAction> others_popup(AppState& state, const std::vector<D
         const Rect close = last_item_rect();
         if (ImGui::IsItemHovered()) {
             dl->AddRectFilled(im(close.min), im(close.max), colours.close_hover, 4);
-            ImGui::SetTooltip("%s", widget_label(tr("Close"), rtl).c_str());
+            show_tooltip(tr("Close"), rtl);
         }
         paint_cross(dl, ImVec2((close.min.x + close.max.x) / 2, (close.min.y + close.max.y) / 2), colours.muted);
         record(state, "doc.other.close:" + id, close, true);
@@ -252,7 +253,7 @@ std::optional<DocumentsAction> draw_document_chip(AppState& state, const std::ve
     dl->PopClipRect();
     if (close_hovered) {
         dl->AddRectFilled(im(close.min), im(close.max), colours.close_hover, 4);
-        ImGui::SetTooltip("%s", widget_label(tr("Close"), rtl).c_str());
+        show_tooltip(tr("Close"), rtl);
     }
     paint_cross(dl, ImVec2(close_centre, mid), colours.muted);
     record(state, "doc.chip", slot, enabled);
@@ -273,7 +274,7 @@ std::optional<DocumentsAction> draw_document_chip(AppState& state, const std::ve
     if (ImGui::IsItemHovered()) {
         dl->AddRectFilled(im(button.min), im(button.max), colours.hover, 6);
         const std::array<FillArgument, 1> args{FillArgument{"count", count}};
-        ImGui::SetTooltip("%s", widget_label(tr_fill(tr("{count} other open documents"), args), rtl).c_str());
+        show_tooltip(tr_fill(tr("{count} other open documents"), args), rtl);
     }
     const float icon_x = from_start(button, 14, rtl);
     paint_icon(dl, Rect{{icon_x - 9, mid - 9}, {icon_x + 9, mid + 9}}, "blankPage", colours.icon, colours.accent);

@@ -11,8 +11,11 @@
 #include "ui/state/interface_settings.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/filetab/file_tab.h"
+#include "engine/executor.h"
 #include "ui/theme/icon_painter.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -126,6 +129,44 @@ std::vector<DocumentsRow> documents_rows(const AppState& state)
 
 bool documents_bar_enabled(const AppState& state) { return !state.close.review && !operation_gate(state); }
 
+namespace {
+
+// The session of an open tab, the active one included; null for an unknown id.
+engine::Session* tab_session(AppState& state, std::uint64_t id)
+{
+    if (id == state.workspace.active_tab)
+        return &state.session;
+    for (DocumentTab& tab : state.workspace.background_tabs) {
+        if (tab.id == id)
+            return &tab.state.session;
+    }
+    return nullptr;
+}
+
+// The document as it stands, unsaved edits included, is exported into a staging folder and that
+// copy goes out; the tab keeps its file, its identity and its unsaved state.
+void drag_tab_out(AppState& state, std::uint64_t id)
+{
+    DragOutFlow& flow = filetab::file_tab_state(state).drag_out;
+    flow.gesture_taken = true;
+    engine::Session* session = tab_session(state, id);
+    if (!session)
+        return;
+    const OpenTab open = find_open_tab(state, id);
+    const std::string name =
+        untitled_document_name(*session, open.display_name ? *open.display_name : std::optional<std::string>());
+    const auto write_copy = [&](const std::string& path) -> tl::expected<void, std::string> {
+        auto written = engine::execute(*session, "file.exportCopy", json::Value::object({{"path", path}}));
+        if (!written)
+            return tl::make_unexpected(written.error().message());
+        return {};
+    };
+    if (const std::optional<std::string> said = drag_document_out(flow, name, revision_names(state.ui), write_copy))
+        show_notice(state, *said);
+}
+
+}
+
 void perform_documents_action(AppState& state, const DocumentsAction& action)
 {
     tl::expected<void, std::string> outcome;
@@ -139,6 +180,8 @@ void perform_documents_action(AppState& state, const DocumentsAction& action)
     } else if (const auto* move = std::get_if<MoveTab>(&action)) {
         if (auto reply = move_document_tab(state, move->id, move->to); !reply)
             outcome = tl::make_unexpected(reply.error());
+    } else if (const auto* out = std::get_if<DragTabOut>(&action)) {
+        drag_tab_out(state, out->id);
     } else if (const auto* choice = std::get_if<TabMenuChoice>(&action)) {
         if (!choice->entry.enabled)
             return;
@@ -205,7 +248,7 @@ struct TabPainter {
         const auto [clicked, hovered] = button(id, r);
         if (hovered) {
             dl->AddRectFilled(im(r.min), im(r.max), colours.hover, 4);
-            ImGui::SetTooltip("%s", widget_label(tr(tooltip), rtl).c_str());
+            show_tooltip(tr(tooltip), rtl);
         }
         paint_icon(dl, Rect{{r.min.x + 6, r.min.y + 6}, {r.max.x - 6, r.max.y - 6}}, icon, faded(colours.text),
                    faded(colours.accent));
@@ -290,7 +333,7 @@ struct TabPainter {
             details(row);
         } else if (close_hovered) {
             const FillArgument args[] = {{"name", row.name}};
-            ImGui::SetTooltip("%s", widget_label(tr_fill(tr_for_direction("Close {name}"), args), rtl).c_str());
+            show_tooltip(tr_fill(tr_for_direction("Close {name}"), args), rtl);
         }
         // A dragged tab over this one: the drop goes after it past its middle (before it in the
         // mirrored Arabic strip), and a mark shows the edge it lands at.
@@ -544,6 +587,15 @@ DocumentsPlace draw_documents_bar(AppState& state, float top, float width, float
         place.rail_at_right = rtl;
     }
     ImGui::PopStyleVar(2);
+    // A tab dragged past the window's edge leaves the window as a file, once for the gesture; the
+    // toolkit still reports the drag for a frame after the button came up, which is no drag out.
+    if (!action && painter.dragged_index && ImGui::IsMouseDown(ImGuiMouseButton_Left) &&
+        !filetab::file_tab_state(state).drag_out.gesture_taken) {
+        const ImVec2 mouse = ImGui::GetIO().MousePos;
+        const ImVec2 size = ImGui::GetIO().DisplaySize;
+        if (mouse.x < 0 || mouse.y < 0 || mouse.x >= size.x || mouse.y >= size.y)
+            action = DragTabOut{rows[*painter.dragged_index].id};
+    }
     if (action)
         perform_documents_action(state, *action);
     return place;

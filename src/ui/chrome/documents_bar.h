@@ -2,7 +2,8 @@
 
 // The open documents as a bar of tabs across the top of the workspace, under the ribbon: a click
 // activates a document, its "×" closes it through the close flow (which asks about unsaved work),
-// a right click offers to close it, all, the others or those after it, a drag moves it, and the
+// a right click offers to close it, all, the others or those after it, a drag moves it (out of the
+// window, it gives the desktop a copy of the document), and the
 // leading "New document" button makes a new one. Hovering a tab tells its file and its age. The
 // bar reports one action a frame; the host carries it out. Everything mirrors in Arabic.
 
@@ -39,7 +40,11 @@ struct MoveTab {
     std::uint64_t id = 0;
     std::uint64_t to = 0;
 };
-using DocumentsAction = std::variant<SelectTab, CloseTab, NewTab, TabMenuChoice, MoveTab>;
+// A tab dragged out of the window: a private copy of its document goes to the desktop's drag.
+struct DragTabOut {
+    std::uint64_t id = 0;
+};
+using DocumentsAction = std::variant<SelectTab, CloseTab, NewTab, TabMenuChoice, MoveTab, DragTabOut>;
 
 struct DocumentsRow {
     std::uint64_t id = 0;

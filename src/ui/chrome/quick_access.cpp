@@ -11,6 +11,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/icon_painter.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -336,7 +337,7 @@ void draw_quick_access_at(AppState& state, float left, float row_top, float row_
             if (hovered && enabled)
                 dl->AddRectFilled(im(r.min), im(r.max), hover, 4);
             if (hovered && !tip.empty())
-                ImGui::SetTooltip("%s", widget_label(tip, rtl).c_str());
+                show_tooltip(tip, rtl);
             state.widgets.push_back({id, r, enabled, false});
             return clicked && enabled;
         };

@@ -3,6 +3,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/widgets/bidi_text.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -45,7 +46,7 @@ bool review_panel_header(ChromeState& chrome, std::string_view panel_id, std::st
     const WidgetResponse chevron =
         bidi_button(review_panel_chevron(collapsed, rtl), false, BidiButtonKind::Standard, kChevronSize, kChevronSize);
     if (chevron.hovered)
-        ImGui::SetTooltip("%s", widget_label(tr(collapsed ? "Expand" : "Collapse"), rtl).c_str());
+        show_tooltip(tr(collapsed ? "Expand" : "Collapse"), rtl);
     if (!collapsed) {
         ImGui::SameLine(0, kSpacing);
         // The title takes the rest of the row, read from its start edge.

@@ -16,6 +16,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -380,7 +381,7 @@ void draw_status_bar(AppState& state, float width, float height)
             if (hovered)
                 dl->AddRectFilled(im(r.min), im(r.max), colours.hover, 3);
             if (hovered && item.id == "status.overtype")
-                ImGui::SetTooltip("%s", widget_label(tr("Click to switch back to inserting"), rtl).c_str());
+                show_tooltip(tr("Click to switch back to inserting"), rtl);
             note_drawn_text(item.text);
             chrome_text(dl, kFontSize, ImVec2(r.min.x + kItemPadding, (r.min.y + r.max.y - item.height) / 2), colours.text,
                         item.text, rtl);

@@ -17,6 +17,7 @@
 #include "ui/theme/icon_painter.h"
 #include "ui/widgets/band_window.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -315,7 +316,7 @@ bool strip_hit(StripFrame& f, std::string_view id, const Rect& r, std::string_vi
     if (ImGui::IsItemHovered()) {
         f.dl->AddRectFilled(im(r.min), im(r.max), f.colours.hover, 6);
         if (!tip.empty())
-            ImGui::SetTooltip("%s", widget_label(tip, f.rtl).c_str());
+            show_tooltip(tip, f.rtl);
     }
     f.state.widgets.push_back({std::string(id), r, true, false});
     f.state.chrome.title_strip.controls.push_back(r);
@@ -376,7 +377,7 @@ void search_box(StripFrame& f, const Rect& box, bool workspace)
         f.dl->PopClipRect();
     }
     if (hovered)
-        ImGui::SetTooltip("%s", widget_label(search_tooltip(f.state), rtl).c_str());
+        show_tooltip(search_tooltip(f.state), rtl);
     f.state.widgets.push_back({"title.search", box, true, false});
     f.state.chrome.title_strip.controls.push_back(box);
     if (clicked)
@@ -392,7 +393,7 @@ void account_avatar(StripFrame& f, const Rect& r)
     ImGui::SetCursorScreenPos(im(r.min));
     const bool clicked = ImGui::InvisibleButton("title_account", ImVec2(r.width(), r.height()));
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", widget_label(tip, f.rtl).c_str());
+        show_tooltip(tip, f.rtl);
     const ImVec2 centre((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
     f.dl->AddCircleFilled(centre, r.height() / 2 - 1, f.colours.avatar, 48);
     const std::string letters = account_initials(session.initials, session.author);
@@ -491,7 +492,7 @@ void document_name(StripFrame& f, float width, float top, float free_start, floa
     const bool clicked = ImGui::InvisibleButton("title_name", ImVec2(target.width(), target.height()));
     if (ImGui::IsItemHovered()) {
         f.dl->AddRectFilled(im(target.min), im(target.max), f.colours.hover, 6);
-        ImGui::SetTooltip("%s", widget_label(tr("Rename Document"), f.rtl).c_str());
+        show_tooltip(tr("Rename Document"), f.rtl);
     }
     chrome_text(f.dl, kTitleSize, ImVec2(cx - extent.width / 2, cy - extent.height / 2), f.colours.text, title, title_rtl);
     f.state.widgets.push_back({"title", target, true, f.state.session.modified});

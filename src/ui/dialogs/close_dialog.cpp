@@ -5,6 +5,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -162,7 +163,7 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
         if (ImGui::SmallButton("\xE2\x80\xA6"))
             pending = CloseDialogAction{CloseDialogActionKind::BrowseSaveAs, index};
         if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s", widget_label(tr("Browse Save As location")).c_str());
+            show_tooltip(tr("Browse Save As location"));
         (void)access_fixed_widget(state.widget_access, FixedAccessName::BrowseSaveAsLocation, "close.browse" + suffix,
                                   last_item_rect(), usable);
         record_item(state, "close.browse" + suffix, usable);
@@ -224,13 +225,13 @@ void draw_header_box(AppState& state, std::vector<CloseRow>& rows, std::size_t c
         if (discarded == DiscardedRows::Some)
             ImGui::PopItemFlag();
         if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s", widget_label(tr("Don't Save discards changes; the original file is not deleted."), arabic).c_str());
+            show_tooltip(tr("Don't Save discards changes; the original file is not deleted."), arabic);
     } else {
         bool all = close_rows_all_chose(rows, kColumnChoices[column]);
         if (ImGui::Checkbox("##all", &all))
             close_rows_choose(rows, kColumnChoices[column]);
         if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s", widget_label(label, arabic).c_str());
+            show_tooltip(label, arabic);
     }
     record_item(state, "close.all:" + std::to_string(column), true);
     ImGui::PopID();
@@ -324,7 +325,7 @@ void draw_review(AppState& state)
             if (ImGui::Button((widget_label(tr(b.label), arabic) + "###" + b.widget).c_str()))
                 state.close.pending_action = CloseDialogAction{b.kind, 0};
             if (b.hover && ImGui::IsItemHovered())
-                ImGui::SetTooltip("%s", widget_label(tr(b.hover), arabic).c_str());
+                show_tooltip(tr(b.hover), arabic);
             record_item(state, b.widget, !review.busy);
             ImGui::SameLine();
         }

@@ -8,6 +8,7 @@
 #include "ui/shell/shell.h"
 #include "ui/system/clipboard.h"
 #include "ui/widgets/item_rect.h"
+#include "ui/widgets/tooltip.h"
 
 #include <SDL.h>
 #include <imgui.h>
@@ -96,7 +97,7 @@ float wrapped_text(float x0, float top, float width, std::string_view text, floa
 void hover_text(const Rect& r, std::string_view text)
 {
     if (!text.empty() && ImGui::IsMouseHoveringRect(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y)))
-        ImGui::SetTooltip("%s", std::string(text).c_str());
+        show_tooltip(text, ui_language().code == "ar");
 }
 
 std::string reason(const Component& row, std::string_view member)

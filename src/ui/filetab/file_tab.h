@@ -12,6 +12,7 @@
 #include "ui/filetab/recent_previews.h"
 #include "ui/filetab/recent_store.h"
 #include "ui/filetab/recent_work_model.h"
+#include "ui/system/drag_staging.h"
 
 #include <array>
 #include <cstdint>
@@ -127,6 +128,9 @@ struct FileTabState {
     std::shared_ptr<engine::Session> pending_copy;
     std::string pending_copy_key;
     std::uint64_t pending_copy_sequence = 0;
+    // Documents dragged out of the window, from Recent work or a document tab: the staged copies
+    // and the desktop's drag-out service.
+    DragOutFlow drag_out;
 };
 
 [[nodiscard]] FileTabState& file_tab_state(AppState& state);

@@ -10,6 +10,7 @@
 #include "ui/filetab/file_tab_pages.h"
 #include "ui/filetab/recent_batch.h"
 #include "ui/filetab/file_tab_widgets.h"
+#include "ui/filetab/recent_work_page.h"
 #include "ui/frame/open_prompt.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -184,10 +185,12 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
                            bool dialogs_ready, double now_ms)
 {
     note_opened_documents(state, seconds_now());
-    // A Recent work batch goes on while the File tab is closed, one or two rows a frame.
+    // A Recent work batch goes on while the File tab is closed, one or two rows a frame, and so
+    // does a drag out of the window.
     const bool batch_running = recent_work_step(state);
+    const bool dragging_out = recent_work_drag_frame(state);
     if (!state.backstage)
-        return {false, batch_running};
+        return {false, batch_running || dragging_out};
     state.widgets.clear();
     // The toolkit learns Ctrl and Shift from key events only; a list's click reads them here.
     file_tab_state(state).pointer_mods = {};
@@ -228,14 +231,14 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
         if (!modal && escape && classic_escape_goes_back(state)) {
             classic_back(state, ClassicBack::Escape);
             if (!state.backstage)
-                return {};
+                return {false, dragging_out};
         }
         busy = draw_classic_file_tab(state, pal, Rect{{0, top}, {width, bottom}}, rtl);
     } else {
         if (!modal && file_tab_page(state) != "recover" && escape) {
             leave_file_tab(state);
             if (!state.backstage)
-                return {};
+                return {false, dragging_out};
         }
         draw_nav_pane(state, pal, nav, rtl);
         if (state.backstage)
@@ -255,7 +258,7 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
         dialog_host_show(state);
         state.dialog_input.clear();
     }
-    return {true, busy || batch_running};
+    return {true, busy || batch_running || dragging_out};
 }
 
 }

@@ -17,6 +17,8 @@
 #include "ui/shell/shell.h"
 #include "ui/state/interface_settings.h"
 #include "ui/system/print_settings_view.h"
+#include "ui/widgets/check_box.h"
+#include "ui/widgets/tooltip.h"
 
 #include <GL/gl.h>
 #include <imgui.h>
@@ -193,7 +195,7 @@ void open_page(PageArea& area)
     if (page_button(area, "filetab.open.browseOwn", tr("Browse in Norvel Calvera\xE2\x80\xA6"), 14))
         (void)dispatch_command(area.state, "ui.fileBrowser", json::Value::object());
     if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", std::string(tr(kBrowseOwnHint)).c_str());
+        show_tooltip(tr(kBrowseOwnHint), area.rtl);
     page_space(18);
     recent_section(area);
 }
@@ -538,7 +540,7 @@ bool print_page(PageArea& area)
     PrintPreview& preview = file_tab_state(state).preview;
     page_heading(area, "Print");
     bool markup = state.session.options.printMarkup;
-    if (ImGui::Checkbox(std::string(tr("Print Markup")).c_str(), &markup))
+    if (check_box("markup", tr("Print Markup"), markup, area.rtl, CheckBoxPlace::LineEnd))
         (void)dispatch_command(state, "file.printMarkup", json::Value::object({{"value", markup}}));
     {
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();

@@ -10,6 +10,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/widgets/item_rect.h"
+#include "ui/widgets/tooltip.h"
 
 #include <GL/gl.h>
 #include <imgui.h>
@@ -17,6 +18,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <set>
+#include <utility>
 
 namespace calvera::ui::filetab {
 
@@ -147,11 +151,18 @@ void row_interaction(const Frame& f, const RecentRow& row)
 {
     const bool ctrl = f.mods.ctrl || ImGui::GetIO().KeyCtrl;
     const bool shift = f.mods.shift || ImGui::GetIO().KeyShift;
+    // A plain press on a row of a larger selection may start dragging the whole selection, so it
+    // selects the row alone only when the button comes up without a drag.
+    const bool keeps_selection = f.view.is_selected(row.key) && f.view.selected.size() > 1;
+    const float threshold = ImGui::GetIO().MouseDragThreshold;
     if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
         f.actions.push_back(RecentSelect{row.key, false, false});
         f.actions.push_back(RecentOpen{});
-    } else if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
+    } else if (ImGui::IsItemClicked(ImGuiMouseButton_Left) && !(keeps_selection && !ctrl && !shift)) {
         f.actions.push_back(RecentSelect{row.key, ctrl, shift});
+    } else if (ImGui::IsItemDeactivated() && keeps_selection && !ctrl && !shift &&
+               ImGui::GetIO().MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] < threshold * threshold) {
+        f.actions.push_back(RecentSelect{row.key, false, false});
     } else if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) {
         if (!f.view.is_selected(row.key))
             f.actions.push_back(RecentSelect{row.key, false, false});
@@ -161,6 +172,18 @@ void row_interaction(const Frame& f, const RecentRow& row)
     if (ImGui::IsItemHovered() && !ImGui::IsAnyMouseDown() && !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId))
         show_hover_card(f.area, recent_row_card(row, ImGui::GetIO().DisplaySize.x / pt(1),
                                                 [](std::string_view english) { return std::string(tr(english)); }));
+    // A drag that starts on a row takes the selection out of the window when the row is in it, and
+    // the row alone otherwise.
+    DragOutFlow& drag = f.tab.drag_out;
+    if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !drag.gesture_taken && !f.view.busy) {
+        drag.gesture_taken = true;
+        if (f.view.is_selected(row.key)) {
+            drag.pending_keys = f.view.selected;
+        } else {
+            f.actions.push_back(RecentSelect{row.key, false, false});
+            drag.pending_keys = std::vector<std::string>{row.key};
+        }
+    }
 }
 
 // The menu a secondary click on a row opens, over the selection (the clicked row joins it first).
@@ -429,7 +452,7 @@ bool command_button(const Frame& f, const std::string& id, std::string_view labe
     }
     const bool clicked = page_button(f.area, id, tr(label), 11, false, enabled);
     if (!tooltip.empty() && ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", std::string(tr(tooltip)).c_str());
+        show_tooltip(tr(tooltip), f.area.rtl);
     return clicked && enabled;
 }
 
@@ -584,6 +607,8 @@ tl::expected<void, std::string> recent_work_perform(AppState& state, const Recen
         prefs.undoBatches.clear();
         store_recent_work(state);
     } else if (std::holds_alternative<RecentRefresh>(action)) {
+        // Copies staged for an earlier drag are made afresh by the next one.
+        tab.drag_out.record.reset();
         tab.inventory.paths.clear();
         tab.previews.clear();
         tab.recent_status.reset();
@@ -675,6 +700,60 @@ void list_keys(const Frame& f)
     }
 }
 
+// The toolkit's primary button, as the drag gestures see it.
+bool pointer_held() { return ImGui::GetCurrentContext() && ImGui::IsMouseDown(ImGuiMouseButton_Left); }
+
+// Whether a key is still a row the list shows, for staged copies checked before they go out.
+DragRowPresent rows_present(AppState& state)
+{
+    std::set<std::string> keys;
+    for (const RecentFile* file : visible_recent_files(recent_work(state)))
+        keys.insert("file:" + file->path);
+    return [keys = std::move(keys)](std::string_view key) { return keys.contains(std::string(key)); };
+}
+
+void show_drag_messages(AppState& state, DragMessages& messages)
+{
+    if (messages.recent)
+        file_tab_state(state).recent_status = std::move(messages.recent);
+    if (messages.notice)
+        show_notice(state, std::move(*messages.notice));
+}
+
+// The rows a drag started on this frame, in the list's order, go to the drag-out.
+void drag_pending_rows(AppState& state, const std::vector<RecentRow>& rows,
+                       const std::function<std::optional<FileFacts>(std::string_view path)>& facts_of)
+{
+    FileTabState& tab = file_tab_state(state);
+    const std::optional<std::vector<std::string>> keys = std::exchange(tab.drag_out.pending_keys, std::nullopt);
+    if (!keys)
+        return;
+    std::vector<DragRow> dragged;
+    for (const RecentRow& row : rows) {
+        if (std::find(keys->begin(), keys->end(), row.key) == keys->end())
+            continue;
+        DragRow out{row.key, row.path, row.name, {}, std::nullopt, row.recoveryCopy};
+        if (const std::optional<FileFacts> facts = row.recoveryCopy ? std::nullopt : facts_of(row.path)) {
+            out.stamp = facts->stamp;
+            out.bytes = facts->bytes;
+        }
+        dragged.push_back(std::move(out));
+    }
+    DragMessages messages;
+    drag_rows_out(tab.drag_out, dragged, operation_gate(state).has_value(), pointer_held(), rows_present(state),
+                  messages);
+    show_drag_messages(state, messages);
+}
+
+}
+
+bool recent_work_drag_frame(AppState& state)
+{
+    DragMessages messages;
+    const bool busy =
+        drag_out_frame(file_tab_state(state).drag_out, revision_names(state.ui), pointer_held(), rows_present(state), messages);
+    show_drag_messages(state, messages);
+    return busy;
 }
 
 std::vector<RecentRow> recent_work_rows(AppState& state)
@@ -741,6 +820,7 @@ bool recent_work_page(PageArea& area)
     view.open_last = !last_group_rows(prefs, view.rows).empty();
     view.undo_available = !prefs.undoBatches.empty();
     view.removed_entries = !prefs.hidden.empty();
+    view.busy = drag_out_busy(tab.drag_out);
 
     std::vector<RecentAction> actions;
     Frame f{area, tab, view, actions, tab.pointer_mods};
@@ -834,6 +914,7 @@ bool recent_work_page(PageArea& area)
         if (auto done = recent_work_perform(state, action, view.rows); !done)
             tab.recent_status = done.error();
     }
+    drag_pending_rows(state, view.rows, sources.facts);
     return busy || waiting || tab.previews.busy();
 }
 

@@ -22,5 +22,8 @@ bool recent_work_page(PageArea& area);
 // Performs one act over `rows`; the error is translated, ready to show.
 tl::expected<void, std::string> recent_work_perform(AppState& state, const RecentAction& action,
                                                     const std::vector<RecentRow>& rows);
+// Every frame, whether or not the page shows: the copies of a drag out of the window are made one
+// at a time and handed to the desktop, and the outcome is shown. True while one is under way.
+bool recent_work_drag_frame(AppState& state);
 
 }

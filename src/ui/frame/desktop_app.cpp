@@ -25,6 +25,7 @@
 #include "ui/frame/version_history.h"
 #include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/dialogs/proofing/dictionary_downloads.h"
+#include "ui/filetab/file_tab.h"
 #include "ui/filetab/options_ai.h"
 #include "ui/panes/agents_pane.h"
 #include "ui/panes/language/read_aloud_pane.h"
@@ -36,6 +37,7 @@
 #include "base/env.h"
 
 #include <fmt/format.h>
+#include <imgui.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -129,6 +131,11 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     for (const auto& extension : app->state.extensions)
         extension->attach(context.waker);
     app->settings_folder = context.settings_folder;
+    // The staging copies of documents dragged out of the window live in the settings folder.
+    app->drag_out.emplace(create_drag_out_bridge());
+    DragOutFlow& drag_out = filetab::file_tab_state(app->state).drag_out;
+    drag_out.service = app->drag_out->requester;
+    drag_out.profile_folder = context.settings_folder;
     if (context.settings_folder) {
         if (auto saved = read_ui_state_file(*context.settings_folder))
             app->state.ui = std::move(*saved);
@@ -259,6 +266,10 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     AppState& state = app.state;
     if (app.file_dialogs)
         pump_file_dialogs(*app.file_dialogs);
+    // The toolkit's pointer state as the last frame left it: the drag that asked is still held.
+    const bool repaint_for_drag =
+        app.drag_out && serve_drag_out_requests(*app.drag_out, ImGui::GetCurrentContext() &&
+                                                                   ImGui::IsMouseDown(ImGuiMouseButton_Left));
     handle_control_requests(state, frame.now_ms);
     bool extension_busy = false;
     for (const auto& extension : state.extensions) {
@@ -316,7 +327,7 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     out.capture_serials = advance_screenshots(state, frame.now_ms, frame.captured, repaint_soon);
     if (repaint_soon || !out.capture_serials.empty())
         out.repaint_after = std::chrono::milliseconds(16);
-    if (!state.control_input_queue.empty())
+    if (!state.control_input_queue.empty() || repaint_for_drag)
         out.repaint_after = Clock::duration::zero();
     // Spelling answers come from child processes and wake no frame, so while some are due the
     // window looks again shortly; the canvas lays the marks out anew once they are in. One more

@@ -10,6 +10,7 @@
 #include "ui/shell/splash.h"
 #include "ui/shell/startup.h"
 #include "ui/shell/window_fit.h"
+#include "ui/system/drag_out.h"
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,9 @@ struct DesktopApp {
     std::optional<StartupGate> gate;
     SplashScreen splash;
     std::unique_ptr<FileDialogPump> file_dialogs;
+    // The receiving end of the drag-out requests, served once a frame; the interface holds the
+    // requesting end.
+    std::optional<DragOutBridge> drag_out;
 };
 
 // Everything create_app needs besides the command line.

@@ -9,6 +9,7 @@
 #include "ui/panes/side_panes.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -145,7 +146,7 @@ void clipboard_pane(AppState& state)
         const bool hovered = ImGui::IsItemHovered();
         if (hovered) {
             dl->AddRectFilled(im(card.min), im(card.max), palette.hover_fill, kCardRounding);
-            ImGui::SetTooltip("%s", widget_label(tr("Paste"), rtl).c_str());
+            show_tooltip(tr("Paste"), rtl);
         }
         dl->AddRect(im(card.min), im(card.max), palette.border, kCardRounding);
         float y = card.min.y + kCardMargin;

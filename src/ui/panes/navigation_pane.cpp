@@ -16,6 +16,7 @@
 #include "ui/panes/side_panes.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -397,7 +398,7 @@ void headings_tab(AppState& state, const ThemePalette& palette, bool mirrored)
             ImGui::IsMouseDragging(ImGuiMouseButton_Left, kRowHeight / 4))
             memory.nav_drag = i;
         if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s", widget_label(heading.text, heading_is_rtl(heading.text)).c_str());
+            show_tooltip(heading.text, heading_is_rtl(heading.text));
         // A heading in a right-to-left script stands at the right edge, whatever the interface.
         const bool rtl = heading_is_rtl(heading.text);
         const float indent = std::round(heading.level * kNavHeadingIndent * 32) / 32;

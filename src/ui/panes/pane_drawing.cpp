@@ -5,6 +5,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/theme/appearance.h"
+#include "ui/widgets/tooltip.h"
 
 #include <string>
 #include <vector>
@@ -104,7 +105,7 @@ bool pane_check_box(AppState& state, const std::string& id, std::string_view lab
         value = !value;
     if (!hover.empty() && ImGui::IsItemHovered()) {
         note_drawn_text(hover);
-        ImGui::SetTooltip("%s", widget_label(hover, rtl).c_str());
+        show_tooltip(hover, rtl);
     }
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float box_x = rtl ? left + width - kBox : left;

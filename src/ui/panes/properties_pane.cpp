@@ -15,6 +15,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/command_icons.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -267,7 +268,7 @@ void properties_pane(AppState& state)
             const bool hovered = ImGui::IsItemHovered();
             if (hovered) {
                 note_drawn_text(label);
-                ImGui::SetTooltip("%s", widget_label(label, rtl).c_str());
+                show_tooltip(label, rtl);
             }
             const ImU32 fill = !enabled               ? palette.faint_bg
                                : ImGui::IsItemActive() ? palette.accent_tint

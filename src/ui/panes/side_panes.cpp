@@ -25,6 +25,7 @@
 #include "ui/dialogs/protect/restrict_pane.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/icon_raster.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -184,7 +185,7 @@ bool side_pane_header(AppState& state, std::string_view id, std::string_view tit
     clicked = take_access_press(state.widget_access, widget) || clicked;
     if (ImGui::IsItemHovered()) {
         dl->AddRectFilled(im(close.min), im(close.max), palette.hover_fill, 3);
-        ImGui::SetTooltip("%s", widget_label(tr(look.hover), rtl).c_str());
+        show_tooltip(tr(look.hover), rtl);
     }
     const Rect glyph{{close.min.x + 4, close.min.y + 4}, {close.max.x - 4, close.max.y - 4}};
     if (look.look == PaneCloseLook::Chevron) {

@@ -9,6 +9,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/icon_raster.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -137,7 +138,7 @@ bool inspector_row(AppState& state, const InspectorRow& row, const ThemePalette&
     if (ImGui::IsItemHovered()) {
         if (!row.disabled)
             dl->AddRectFilled(im(button.min), im(button.max), palette.hover_fill, 3);
-        ImGui::SetTooltip("%s", widget_label(hover, rtl).c_str());
+        show_tooltip(hover, rtl);
     }
     const std::uint32_t tint = row.disabled ? palette.text_faint : palette.text;
     const Rect glyph{{button.min.x + 3, button.min.y + 2}, {button.max.x - 3, button.max.y - 2}};
@@ -205,7 +206,7 @@ void style_inspector_buttons(AppState& state, const ThemePalette& palette, bool 
         const bool hovered = ImGui::IsItemHovered();
         if (hovered && !b.hover.empty()) {
             note_drawn_text(tr(b.hover));
-            ImGui::SetTooltip("%s", widget_label(tr(b.hover), rtl).c_str());
+            show_tooltip(tr(b.hover), rtl);
         }
         dl->AddRectFilled(im(rect.min), im(rect.max), hovered ? palette.hover_fill : palette.raised_fill, 4);
         dl->AddRect(im(rect.min), im(rect.max), palette.border, 4);

@@ -3,6 +3,7 @@
 #include "ui/access/widget_access.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
+#include "ui/widgets/check_box.h"
 #include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"
 
@@ -190,7 +191,7 @@ void show_print_settings(AppState& app, PrintPanelState& print, std::string_view
          }},
         {ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + text_width(grayscale_face), [&] {
              bool grayscale = print.grayscale;
-             if (ImGui::Checkbox(grayscale_face.c_str(), &grayscale))
+             if (check_box("grayscale", labels.grayscale_label, grayscale, rtl))
                  print.grayscale = grayscale;
              if (record(app, "grayscale", WidgetRole::CheckBox, labels.grayscale_label, !submitting, print.grayscale,
                         true))

@@ -9,6 +9,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -99,7 +100,7 @@ public:
         if (!enabled)
             ImGui::PopStyleVar();
         if (!tooltip.empty() && ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s", widget_label(tr(tooltip), m_rtl).c_str());
+            show_tooltip(tr(tooltip), m_rtl);
         record(key, enabled, value);
         if (!toggled)
             return std::nullopt;
@@ -117,7 +118,7 @@ public:
         if (!enabled)
             ImGui::PopStyleVar();
         if (!tooltip.empty() && ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s", widget_label(tr(tooltip), m_rtl).c_str());
+            show_tooltip(tr(tooltip), m_rtl);
         record(key, enabled, false);
         return clicked;
     }

@@ -11,6 +11,7 @@
 #include "ui/theme/appearance.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -96,7 +97,7 @@ bool action_button(AppState& state, std::string_view english, std::string_view i
     if (!enabled)
         ImGui::EndDisabled();
     if (!enabled && !disabled_hint.empty() && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-        ImGui::SetTooltip("%s", widget_label(tr(disabled_hint), dialog_rtl()).c_str());
+        show_tooltip(tr(disabled_hint), dialog_rtl());
     record(state, id, enabled);
     return clicked && enabled;
 }

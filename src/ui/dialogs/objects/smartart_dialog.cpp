@@ -9,6 +9,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -184,7 +185,7 @@ bool smartart_dialog_body(AppState& state, Dialog& dialog)
             draw_thumbnail(ImGui::GetWindowDrawList(), i, ImVec2(lo.x + 8, lo.y + 8), ImVec2(hi.x - 8, hi.y - 8), palette.accent);
             record_form_control(state, id, true, i == layout);
             if (ImGui::IsItemHovered())
-                ImGui::SetTooltip("%s", widget_label(tr(kLayouts[i].name), rtl).c_str());
+                show_tooltip(tr(kLayouts[i].name), rtl);
         }
         ImGui::EndChild();
     };

@@ -21,6 +21,7 @@
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/font_family_cache.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -560,7 +561,7 @@ bool manage_styles_dialog_body(AppState& state, Dialog& dialog)
         clicked[i] = dialog_button(kButtons[i], 100);
         ImGui::EndDisabled();
         if (i == 2 && !enabled[i] && entry && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-            ImGui::SetTooltip("%s", widget_label(tr("Built-in styles can't be deleted."), rtl).c_str());
+            show_tooltip(tr("Built-in styles can't be deleted."), rtl);
         record_dialog_control(state, kIds[i]);
         state.widgets.back().enabled = enabled[i];
     }

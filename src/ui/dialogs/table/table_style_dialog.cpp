@@ -18,6 +18,7 @@
 #include "ui/theme/appearance.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -454,7 +455,7 @@ bool alignment_cell(AppState& state, const AlignCell& cell, std::size_t row, std
     const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(22, 22));
     const bool hovered = ImGui::IsItemHovered();
     if (hovered)
-        ImGui::SetTooltip("%s", widget_label(tr(cell.hover), dialog_rtl()).c_str());
+        show_tooltip(tr(cell.hover), dialog_rtl());
     record_dialog_control(state, id);
     state.widgets.back().checked = selected;
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -862,7 +863,7 @@ bool table_style_dialog_body(AppState& state, Dialog& dialog)
             ImGui::SameLine();
             (void)form_text_field(state, "ts.size", r.size, 36);
             if (ImGui::IsItemHovered())
-                ImGui::SetTooltip("%s", widget_label(tr("Size:"), rtl).c_str());
+                show_tooltip(tr("Size:"), rtl);
             const std::array<std::tuple<std::string_view, std::string_view, bool*>, 3> toggles
                 = { { { "B", tr_noop("Bold"), &r.bold }, { "I", tr_noop("Italic"), &r.italic },
                     { "U", tr_noop("Underline"), &r.underline } } };
@@ -878,7 +879,7 @@ bool table_style_dialog_body(AppState& state, Dialog& dialog)
                 if (was)
                     ImGui::PopStyleColor();
                 if (ImGui::IsItemHovered())
-                    ImGui::SetTooltip("%s", widget_label(tr(hover), rtl).c_str());
+                    show_tooltip(tr(hover), rtl);
                 record_dialog_control(state, id);
                 state.widgets.back().checked = *value;
             }

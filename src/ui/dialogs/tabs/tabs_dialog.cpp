@@ -12,6 +12,7 @@
 #include "ui/theme/appearance.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -351,7 +352,7 @@ bool tabs_dialog_body(AppState& state, Dialog& dialog)
             if (ImGui::SmallButton("x"))
                 remove = i;
             if (ImGui::IsItemHovered())
-                ImGui::SetTooltip("%s", widget_label(tr("Clear"), rtl).c_str());
+                show_tooltip(tr("Clear"), rtl);
             record_dialog_control(state, "tabs.remove." + std::to_string(i));
         };
         if (rtl) {

@@ -17,6 +17,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -183,7 +184,7 @@ void transport_row(AppState& state, const SpeechSnapshot& speech, const ThemePal
         const std::string_view label = tr(button.label);
         note_drawn_text(label);
         if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s", widget_label(label, rtl).c_str());
+            show_tooltip(label, rtl);
         paint_transport(dl, button.kind, playing, rect, palette.text, rtl);
         state.widgets.push_back({id, rect, true, button.kind == Transport::PlayPause && playing});
     }

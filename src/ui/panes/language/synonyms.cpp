@@ -22,6 +22,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/tooltip.h"
 
 #include <imgui.h>
 
@@ -140,7 +141,7 @@ void synonyms_list(AppState& state, const SynonymTarget& target, const std::vect
         const std::string_view source = source_label(entry.source);
         note_drawn_text(source);
         if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s", widget_label(source, rtl).c_str());
+            show_tooltip(source, rtl);
         const ChromeTextSize size = chrome_text_size(kWordSize, entry.word, entry.right_to_left);
         const float x = rtl ? row.max.x - 6 - size.width : row.min.x + 6;
         dl->PushClipRect(panes_detail::im(row.min), panes_detail::im(row.max), true);
