@@ -3,9 +3,9 @@
 
   atspi_reader.py tree             the program's objects as one JSON document
   atspi_reader.py press NAME       activates the push button of that name; prints whether it took
-  atspi_reader.py events SECONDS   prints "ready", then each focus change and caret move as a JSON
-                                   line, until a file named "stop" appears in the folder it runs
-                                   in, or for that long at most
+  atspi_reader.py events SECONDS [STOP]
+                                   prints "ready", then each focus change and caret move as a JSON
+                                   line, until the file STOP appears, or for that long at most
 """
 
 import json
@@ -108,7 +108,7 @@ def press(name):
     print(json.dumps({"found": button is not None, "pressed": pressed}))
 
 
-def events(seconds):
+def events(seconds, stop_file=None):
     def report(event):
         source = event.source
         line = {"type": event.type, "detail1": event.detail1}
@@ -130,7 +130,7 @@ def events(seconds):
 
     # The test says when it has seen enough: a loaded machine may take long over the steps.
     def stop_asked():
-        if os.path.exists("stop"):
+        if stop_file and os.path.exists(stop_file):
             pyatspi.Registry.stop()
             return False
         return True
@@ -147,7 +147,7 @@ def main():
     elif len(sys.argv) >= 3 and sys.argv[1] == "press":
         press(sys.argv[2])
     elif len(sys.argv) >= 3 and sys.argv[1] == "events":
-        events(float(sys.argv[2]))
+        events(float(sys.argv[2]), sys.argv[3] if len(sys.argv) >= 4 else None)
     else:
         print(__doc__, file=sys.stderr)
         return 2

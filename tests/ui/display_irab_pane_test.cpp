@@ -490,6 +490,8 @@ TEST_F(IrabLearningPane, APickDecidesTheSentenceIsUndoneKeptAcrossARestartAndFor
 TEST_F(IrabLearningPane, TheViewTabsGroupSwitchesTheViewItsLayerAndOptions)
 {
     run("text.insert", json::Value::object({{"text", open_sentence()}}));
+    // The ribbon stands in the classic layout; the workspace has its options bar there.
+    control("ui.layout", json::Value::object({{"value", "classic"}}));
     run("ui.tab", json::Value::object({{"tab", "View"}}));
     (void)settle();
     const std::string toggle = R"(view.irab{"on":true,"panel":true})";

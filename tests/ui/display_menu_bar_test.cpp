@@ -374,9 +374,9 @@ TEST_F(MenuBar, TheTashkeelAndIrabMenusRunTheirCommands)
     ASSERT_TRUE(widget(keep)) << "the tashkeel menu is drawn in the Tools menu";
     EXPECT_FALSE(widget(keep)->checked);
     ASSERT_TRUE(widget(entry("review.tashkeelAuto", "Add tashkeel: full")));
-    EXPECT_FALSE(widget(entry("review.tashkeelAuto", "Add tashkeel: full"))->enabled);
+    EXPECT_TRUE(widget(entry("review.tashkeelAuto", "Add tashkeel: full"))->enabled);
     keep_screenshot(settle(), "menu-bar-tashkeel");
-    // Hovered, an entry says what it does; a greyed one says why it cannot.
+    // Hovered, an entry says what it does.
     const auto hover = [&](const std::string& id) {
         const auto w = widget(id);
         ASSERT_TRUE(w) << id;
@@ -392,7 +392,10 @@ TEST_F(MenuBar, TheTashkeelAndIrabMenusRunTheirCommands)
     hover(entry("review.tashkeelRemove", "Remove all tashkeel"));
     EXPECT_TRUE(drew("Use Remove all tashkeel.")) << "the hover text of the entry";
     hover(entry("review.tashkeelAuto", "Add tashkeel: full"));
-    EXPECT_TRUE(drew("Use Add tashkeel: full.\nNot available in this version")) << "the reason of a greyed entry";
+    const std::vector<std::string> texts = last_drawn_texts();
+    EXPECT_TRUE(std::ranges::any_of(texts, [](const std::string& t) {
+        return t.starts_with("Adds marks on every word. Beta: review the result.\nUse Add tashkeel: full.");
+    })) << "the hover text of the full tashkeel entry, its own line first";
     click(keep);
     EXPECT_TRUE(policy("keepShadda"));
     EXPECT_FALSE(widget(keep)) << "the menus closed";

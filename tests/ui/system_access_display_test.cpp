@@ -266,7 +266,8 @@ TEST_F(SystemAccess, FollowsTheCaretAndTheFocus)
     // The reader listens while the caret moves and the keyboard goes to the font box and back.
     // In a folder of its own: the tree reader writes its answers where the test runs it.
     fs::create_directories(scratch / "events");
-    testing::Child events({kPython, kReader, "events", "120"}, env(), (scratch / "events").string());
+    testing::Child events({kPython, kReader, "events", "120", (scratch / "events" / "stop").string()}, env(),
+                          (scratch / "events").string());
     ASSERT_TRUE(events.started());
     const fs::path out = scratch / "events" / "child.out";
     const json::Value ready = poll_until(
@@ -391,7 +392,8 @@ TEST_F(SystemAccess, ReadsTablesLinksDialogsAndTheMenuBar)
 
     // The reader listens while a dialog opens.
     fs::create_directories(scratch / "events");
-    testing::Child events({kPython, kReader, "events", "120"}, env(), (scratch / "events").string());
+    testing::Child events({kPython, kReader, "events", "120", (scratch / "events" / "stop").string()}, env(),
+                          (scratch / "events").string());
     ASSERT_TRUE(events.started());
     const fs::path out = scratch / "events" / "child.out";
     const json::Value ready = poll_until(

@@ -267,7 +267,7 @@ std::optional<tl::expected<engine::Session, std::string>> take_front_load(AppSta
 }
 
 // Installs a loaded session as a tab behind the others.
-tl::expected<std::uint64_t, std::string> install(AppState& state, engine::Session loaded, const RecentRow& row)
+[[nodiscard]] tl::expected<std::uint64_t, std::string> install(AppState& state, engine::Session loaded, const RecentRow& row)
 {
     if (operation_gate(state) || state.close.review)
         return tl::make_unexpected(translated(kWait));

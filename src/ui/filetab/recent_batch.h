@@ -83,7 +83,7 @@ struct BatchGate {
                                                 const std::function<std::string(std::string_view)>& translate);
 
 // Starts a batch over `rows`, in their order; the error text is translated.
-tl::expected<void, std::string> recent_work_batch(AppState& state, BatchMode mode, std::vector<RecentRow> rows);
+[[nodiscard]] tl::expected<void, std::string> recent_work_batch(AppState& state, BatchMode mode, std::vector<RecentRow> rows);
 // The outcome of the front row: the tab it is shown in, or a failure.
 void recent_work_item_done(AppState& state, std::optional<std::uint64_t> tab);
 void recent_work_batch_finish(AppState& state);
@@ -97,7 +97,7 @@ bool recent_work_step(AppState& state);
 
 // The file dialog's answer for the copy of row `key` of save batch `sequence`: writes the copy as a
 // Word document, or ends the batch when the user cancelled.
-tl::expected<json::Value, std::string> recent_copy_chosen(AppState& state, const std::string& key,
+[[nodiscard]] tl::expected<json::Value, std::string> recent_copy_chosen(AppState& state, const std::string& key,
                                                           std::uint64_t sequence, const std::optional<std::string>& path);
 
 // "ui.recent": performs the parsed act over the rows the page shows and answers with the status.

@@ -914,7 +914,7 @@ bool recent_work_page(PageArea& area)
         if (auto done = recent_work_perform(state, action, view.rows); !done)
             tab.recent_status = done.error();
     }
-    drag_pending_rows(state, view.rows, sources.facts);
+    drag_pending_rows(state, view.rows, [&](std::string_view path) { return inventory_facts(tab.inventory, path); });
     return busy || waiting || tab.previews.busy();
 }
 

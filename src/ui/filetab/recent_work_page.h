@@ -20,7 +20,7 @@ bool recent_work_page(PageArea& area);
 // The rows the page shows, in its order, from what the inventory and the recovery worker said last.
 [[nodiscard]] std::vector<RecentRow> recent_work_rows(AppState& state);
 // Performs one act over `rows`; the error is translated, ready to show.
-tl::expected<void, std::string> recent_work_perform(AppState& state, const RecentAction& action,
+[[nodiscard]] tl::expected<void, std::string> recent_work_perform(AppState& state, const RecentAction& action,
                                                     const std::vector<RecentRow>& rows);
 // Every frame, whether or not the page shows: the copies of a drag out of the window are made one
 // at a time and handed to the desktop, and the outcome is shown. True while one is under way.

@@ -112,7 +112,7 @@ std::optional<fs::path> resolved_path(const fs::path& path)
 
 // A stale folder is emptied file by file, each file checked to lie in it right then; a file that
 // cannot be resolved ends the emptying of this folder quietly, as a later drag will look again.
-tl::expected<void, std::string> empty_stale_folder(const fs::path& folder, const std::vector<std::string>& files,
+[[nodiscard]] tl::expected<void, std::string> empty_stale_folder(const fs::path& folder, const std::vector<std::string>& files,
                                                    std::uint64_t& total)
 {
     for (const std::string& name : files) {
@@ -158,7 +158,7 @@ std::string stem_of(std::string_view name)
 }
 
 // The destination of a copy named `name` in `folder`: the name itself, or a numbered free one.
-tl::expected<std::string, std::string> staging_destination(const std::string& folder, const std::string& name,
+[[nodiscard]] tl::expected<std::string, std::string> staging_destination(const std::string& folder, const std::string& name,
                                                            const RevisionNames& names)
 {
     if (!file_name_is_valid(name))

@@ -468,7 +468,7 @@ std::optional<std::uint64_t> job_number(const json::Value& value)
 
 JobKey key_of(const Session& session) { return {reinterpret_cast<std::uintptr_t>(&session), session.generation}; }
 
-Result<json::Value> start_review(Session& session, const json::Value& params, std::uint64_t revision_after)
+[[nodiscard]] Result<json::Value> start_review(Session& session, const json::Value& params, std::uint64_t revision_after)
 {
     auto target = tashkeel_target_range(session);
     if (!target)
@@ -540,7 +540,7 @@ Result<json::Value> start_review(Session& session, const json::Value& params, st
     return json::Value::object({{"job", number}, {"pending", true}, {"waiting", waiting->load()}});
 }
 
-Result<json::Value> poll_review(Session& session, const json::Value& poll, std::uint64_t revision_after)
+[[nodiscard]] Result<json::Value> poll_review(Session& session, const json::Value& poll, std::uint64_t revision_after)
 {
     const auto number = job_number(poll);
     if (!number)

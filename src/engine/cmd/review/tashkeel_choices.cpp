@@ -202,7 +202,7 @@ Result<json::Value> tashkeel_apply_choices(Session& session, const json::Value& 
 
 namespace {
 
-Result<json::Value> suggest(Session& session, const json::Value& params, bool caller_changes_document)
+[[nodiscard]] Result<json::Value> suggest(Session& session, const json::Value& params, bool caller_changes_document)
 {
     const json::Value* mode = params.is_object() ? params.get("mode") : nullptr;
     const std::string_view name = !mode || mode->is_null() ? std::string_view("ambiguous") : mode->is_string() ? mode->str() : std::string_view();
@@ -222,7 +222,7 @@ Result<json::Value> tashkeel_suggest(Session& session, const json::Value& params
 namespace {
 
 // The rows of a review written into the document; the number written.
-Result<std::size_t> apply_tashkeel_rows(Session& session, const json::Value& answer)
+[[nodiscard]] Result<std::size_t> apply_tashkeel_rows(Session& session, const json::Value& answer)
 {
     const json::Value* rows = answer.is_object() ? answer.get("rows") : nullptr;
     if (!rows || !rows->is_array())
