@@ -174,7 +174,7 @@ TEST(InterfaceRecords, AiProfilesAndModelCatalogues)
     EXPECT_EQ(bare.provider, ProfileProvider::Ollama);
     EXPECT_EQ(bare.baseUrl, "http://127.0.0.1:11434/v1");
     EXPECT_EQ(bare.credentialEnv, "");
-    EXPECT_EQ(bare.destination, ProfileDestination::Local);
+    EXPECT_EQ(bare.destination, ai::Destination::local);
     EXPECT_FALSE(bare.allowCloud);
     EXPECT_EQ(profile_from_json(parse(R"({"provider": {"gemini": null}, "destination": "cloud"})"))->provider,
               ProfileProvider::Gemini);

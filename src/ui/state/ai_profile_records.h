@@ -19,10 +19,9 @@
 namespace calvera::ui {
 
 enum class ProfileProvider : std::uint8_t { OpenAiCompatible, Ollama, Anthropic, Gemini };
-enum class ProfileDestination : std::uint8_t { Local, Cloud };
 
 // The local server's address a profile takes when it names none.
-inline constexpr std::string_view kProfileDefaultBaseUrl = "http://127.0.0.1:11434/v1";
+inline constexpr std::string_view kProfileDefaultBaseUrl = ai::kOllamaBaseUrl;
 
 struct Profile {
     std::string id;
@@ -31,7 +30,7 @@ struct Profile {
     std::string model;
     std::string baseUrl = std::string(kProfileDefaultBaseUrl);
     std::string credentialEnv;  // empty: no key is needed
-    ProfileDestination destination = ProfileDestination::Local;
+    ai::Destination destination = ai::Destination::local;
     bool allowCloud = false;
     friend bool operator==(const Profile&, const Profile&) = default;
 };
@@ -59,10 +58,6 @@ namespace calvera::json {
 template <>
 struct Enum<ui::ProfileProvider> {
     static constexpr std::array<std::string_view, 4> names = {"openAiCompatible", "ollama", "anthropic", "gemini"};
-};
-template <>
-struct Enum<ui::ProfileDestination> {
-    static constexpr std::array<std::string_view, 2> names = {"local", "cloud"};
 };
 
 template <>
