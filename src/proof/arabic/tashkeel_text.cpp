@@ -46,7 +46,6 @@ bool in_arabic_block(char32_t c)
 
 bool is_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0; }
 
-bool is_vowel_mark(char32_t c) { return (c >= 0x064B && c <= 0x0652) || c == kSuperscriptAlef; }
 bool is_extended_mark(char32_t c) { return c >= 0x0653 && c <= 0x065F; }
 bool is_quranic_mark(char32_t c) { return c >= 0x06D6 && c <= 0x06ED; }
 
@@ -78,16 +77,6 @@ bool passes_form_characters(std::string_view text)
 }
 
 bool is_alef_family(char32_t c) { return c == 0x0622 || c == 0x0623 || c == 0x0625 || c == 0x0627 || c == 0x0671; }
-
-std::string without_vowel_marks(std::string_view text)
-{
-    std::string out;
-    for (const Char& c : chars_of(text)) {
-        if (!is_vowel_mark(c.scalar))
-            out.append(text.substr(c.start, c.end - c.start));
-    }
-    return out;
-}
 
 bool whitespace_only(const std::vector<Char>& chars, std::size_t from_byte, std::size_t to_byte)
 {
@@ -140,6 +129,18 @@ bool overlaps_any(const TextRange& range, const std::vector<TextRange>& spans)
     return false;
 }
 
+}
+
+bool is_vowel_mark(char32_t c) { return (c >= 0x064B && c <= 0x0652) || c == kSuperscriptAlef; }
+
+std::string without_vowel_marks(std::string_view text)
+{
+    std::string out;
+    for (const Char& c : chars_of(text)) {
+        if (!is_vowel_mark(c.scalar))
+            out.append(text.substr(c.start, c.end - c.start));
+    }
+    return out;
 }
 
 std::string letter_skeleton(std::string_view text)

@@ -26,6 +26,10 @@ struct TextRange {
 // divine name spelt out and Arabic-Indic digits written as ASCII digits.
 [[nodiscard]] std::string letter_skeleton(std::string_view text);
 
+// Fathatan to sukun and the superscript alef: the marks a vocalisation adds, changes or takes away.
+[[nodiscard]] bool is_vowel_mark(char32_t c);
+[[nodiscard]] std::string without_vowel_marks(std::string_view text);
+
 // The Arabic words of the text, in order.
 [[nodiscard]] std::vector<TextRange> split_tashkeel_words(std::string_view text);
 // The ranges vowel-mark features must leave as they are; neighbouring protected words separated

@@ -49,21 +49,8 @@ CattModelSource model_source()
     return {base::current_resource_dir(), tk::built_in_model_pins()};
 }
 
-// The marks a pass takes off before the model reads the text (fathatan to sukun, superscript alef).
-bool is_vowel_mark(char32_t c) { return (c >= 0x064B && c <= 0x0652) || c == 0x0670; }
-
-std::string without_vowel_marks(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t next = utf8::next_boundary(text, at);
-        if (!is_vowel_mark(utf8::decode(text, at).scalar))
-            out.append(text.substr(at, next - at));
-        at = next;
-    }
-    return out;
-}
+using proof::is_vowel_mark;
+using proof::without_vowel_marks;
 
 // The two misspellings the pass reports apart and corrects before the model reads them; each is
 // six bytes before and after, so no offset moves.
@@ -457,15 +444,6 @@ struct RunningWorker {
     RunningWorker& operator=(const RunningWorker&) = delete;
 };
 
-std::optional<std::uint64_t> job_number(const json::Value& value)
-{
-    if (const auto u = value.as_u64())
-        return *u;
-    if (const auto f = value.as_f64(); f && *f >= 0 && *f == static_cast<double>(static_cast<std::uint64_t>(*f)) && *f < 1.8e19)
-        return static_cast<std::uint64_t>(*f);
-    return std::nullopt;
-}
-
 JobKey key_of(const Session& session) { return {reinterpret_cast<std::uintptr_t>(&session), session.generation}; }
 
 [[nodiscard]] Result<json::Value> start_review(Session& session, const json::Value& params, std::uint64_t revision_after)
@@ -542,7 +520,7 @@ JobKey key_of(const Session& session) { return {reinterpret_cast<std::uintptr_t>
 
 [[nodiscard]] Result<json::Value> poll_review(Session& session, const json::Value& poll, std::uint64_t revision_after)
 {
-    const auto number = job_number(poll);
+    const auto number = whole_number_param(&poll);
     if (!number)
         return tl::make_unexpected(CommandError::bad_params("`poll` must be a job number"));
     Registry& r = registry();
@@ -591,7 +569,7 @@ Result<json::Value> catt_review_command(Session& session, const json::Value& par
     // started or asked after the job.
     const std::uint64_t revision_after = session.revision + (caller_changes_document ? 1 : 0);
     if (const json::Value* cancel = params.is_object() ? params.get("cancel") : nullptr) {
-        const auto number = job_number(*cancel);
+        const auto number = whole_number_param(cancel);
         if (!number)
             return tl::make_unexpected(CommandError::bad_params("`cancel` must be a job number"));
         return cancel_review(*number);

@@ -42,11 +42,6 @@ LexiconPackState slot_lexicon_pack()
 
 std::atomic<LexiconPackStateFn> g_lexicon_pack_state{slot_lexicon_pack};
 
-bool same_story(const doc::StoryRef& a, const doc::StoryRef& b)
-{
-    return a.kind == b.kind && (a.is_body() || a.id == b.id);
-}
-
 }
 
 TashkeelPolicy document_tashkeel_policy(const doc::Document& document)
@@ -68,7 +63,7 @@ json::Value tashkeel_policy_json(bool keep_shadda, bool case_endings)
 Result<TashkeelTarget> tashkeel_target_range(const Session& session)
 {
     const auto [start, end] = selection_range(session.selection);
-    if (!same_story(start.story, end.story))
+    if (start.story != end.story)
         return tl::make_unexpected(
             CommandError::bad_params("the selection spans more than one part of the document"));
     TashkeelTarget target;
@@ -92,6 +87,17 @@ Result<TashkeelTarget> tashkeel_target_range(const Session& session)
         target.last = last_index;
     }
     return target;
+}
+
+std::optional<std::uint64_t> whole_number_param(const json::Value* value)
+{
+    if (!value)
+        return std::nullopt;
+    if (const auto u = value->as_u64())
+        return *u;
+    if (const auto f = value->as_f64(); f && *f >= 0 && *f < 1.8e19 && *f == static_cast<double>(static_cast<std::uint64_t>(*f)))
+        return static_cast<std::uint64_t>(*f);
+    return std::nullopt;
 }
 
 std::optional<std::string> lexicon_provenance(std::string_view identity)

@@ -46,6 +46,10 @@ struct TashkeelTarget {
 // The selection's paragraphs, or the caret's whole story.
 [[nodiscard]] Result<TashkeelTarget> tashkeel_target_range(const Session& session);
 
+// A parameter that must be a non-negative whole number (written with a zero fraction too); none
+// when it is missing or anything else.
+[[nodiscard]] std::optional<std::uint64_t> whole_number_param(const json::Value* value);
+
 // "norvel-lex 0.1.0 " and the identity's first 12 characters; none for an empty identity.
 [[nodiscard]] std::optional<std::string> lexicon_provenance(std::string_view identity);
 

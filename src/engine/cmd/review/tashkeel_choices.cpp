@@ -24,19 +24,6 @@ constexpr std::size_t kMaxAppliedRows = 500;
 tl::unexpected<CommandError> bad(std::string text) { return tl::make_unexpected(CommandError::bad_params(std::move(text))); }
 tl::unexpected<CommandError> failed(std::string text) { return tl::make_unexpected(CommandError::failed(std::move(text))); }
 
-bool same_story(const doc::StoryRef& a, const doc::StoryRef& b) { return a.kind == b.kind && (a.is_body() || a.id == b.id); }
-
-std::optional<std::uint64_t> whole_number(const json::Value* value)
-{
-    if (!value)
-        return std::nullopt;
-    if (const auto u = value->as_u64())
-        return *u;
-    if (const auto f = value->as_f64(); f && *f >= 0 && *f < 1.8e19 && *f == static_cast<double>(static_cast<std::uint64_t>(*f)))
-        return static_cast<std::uint64_t>(*f);
-    return std::nullopt;
-}
-
 std::string_view text_member(const json::Value& object, std::string_view key)
 {
     const json::Value* value = object.get(key);
@@ -54,12 +41,9 @@ bool has_diacritic(std::string_view text)
     return false;
 }
 
-// A word named by paragraph index and byte range, checked against the story's text as it stands.
-struct WordPlace {
-    doc::BlockPath path;
-};
-
-std::optional<WordPlace> word_in_place(const Session& session, doc::StoryRef story, const std::vector<doc::BlockPath>& paths,
+// The paragraph of a word named by paragraph index and byte range, when the story's text still has
+// it there and it is not a word the tashkeel rules keep unchanged.
+std::optional<doc::BlockPath> word_in_place(const Session& session, doc::StoryRef story, const std::vector<doc::BlockPath>& paths,
                                        std::uint64_t para, std::uint64_t start, std::uint64_t end, std::string_view word)
 {
     if (para >= paths.size())
@@ -75,7 +59,7 @@ std::optional<WordPlace> word_in_place(const Session& session, doc::StoryRef sto
     for (const proof::TextRange& kept : proof::tashkeel_word_spans(text))
         if (kept.start < end && start < kept.end)
             return std::nullopt;
-    return WordPlace{paths[para]};
+    return paths[para];
 }
 
 std::string words(std::size_t n) { return std::to_string(n) + " word" + (n == 1 ? "" : "s"); }
@@ -106,15 +90,15 @@ Result<json::Value> tashkeel_apply_choices(Session& session, const json::Value& 
             return bad("bad `story`");
         if (!story)
             story = this_story;
-        else if (!same_story(*story, *this_story))
+        else if (*story != *this_story)
             return bad("the choices span more than one part of the document");
-        const auto para = whole_number(d.get("para"));
+        const auto para = whole_number_param(d.get("para"));
         if (!para)
             return bad("bad `para`");
-        const auto start = whole_number(d.get("start"));
+        const auto start = whole_number_param(d.get("start"));
         if (!start)
             return bad("bad `start`");
-        const auto end = whole_number(d.get("end"));
+        const auto end = whole_number_param(d.get("end"));
         if (!end)
             return bad("bad `end`");
         const json::Value* word = d.get("word");
@@ -160,8 +144,8 @@ Result<json::Value> tashkeel_apply_choices(Session& session, const json::Value& 
             ++stale;
             continue;
         }
-        const doc::Pos from{*story, place->path, d.start};
-        edits.push_back({d.para, d.start, TashkeelEdit{from, doc::Pos{*story, place->path, d.end}, d.form}});
+        const doc::Pos from{*story, *place, d.start};
+        edits.push_back({d.para, d.start, TashkeelEdit{from, doc::Pos{*story, *place, d.end}, d.form}});
         if (!caret)
             caret = from;
         lessons.emplace_back(i, d.action);
@@ -260,18 +244,18 @@ namespace {
         if (!story) {
             story = this_story;
             paths = doc::story_paragraph_paths(session.document, *story);
-        } else if (!same_story(*story, *this_story)) {
+        } else if (*story != *this_story) {
             return failed("Tashkeel rows span multiple stories");
         }
-        const auto para = whole_number(row.get("para"));
-        const auto start = whole_number(row.get("start"));
-        const auto end = whole_number(row.get("end"));
+        const auto para = whole_number_param(row.get("para"));
+        const auto start = whole_number_param(row.get("start"));
+        const auto end = whole_number_param(row.get("end"));
         if (!para || !start || !end || *start >= *end || *end - *start != word.size())
             continue;
         const auto place = word_in_place(session, *story, paths, *para, *start, *end, word);
         if (!place)
             continue;
-        edits.push_back({*para, *start, TashkeelEdit{doc::Pos{*story, place->path, *start}, doc::Pos{*story, place->path, *end}, std::string(form)}});
+        edits.push_back({*para, *start, TashkeelEdit{doc::Pos{*story, *place, *start}, doc::Pos{*story, *place, *end}, std::string(form)}});
     }
     std::stable_sort(edits.begin(), edits.end(), [](const Keyed& a, const Keyed& b) { return std::tie(a.para, a.start) < std::tie(b.para, b.start); });
     std::vector<TashkeelEdit> kept;
