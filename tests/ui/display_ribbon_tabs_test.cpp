@@ -184,7 +184,8 @@ TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
                 click_at(*w);
                 ++clicked;
                 if (dropdown || item.kind == CatalogueItemKind::SplitMenu) {
-                    // Its menu opens, and each entry names a command the program has.
+                    // Its menu opens (rows, or submenus of rows), and each entry names a command the
+                    // program has.
                     if (item.kind == CatalogueItemKind::SplitMenu) {
                         const auto arrow = widget(key + "/arrow");
                         ASSERT_TRUE(arrow);
@@ -192,7 +193,7 @@ TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
                     }
                     bool any = false;
                     for (const WidgetRecord& r : app->state.widgets)
-                        any = any || r.id.starts_with("menu:");
+                        any = any || r.id.starts_with("menu:") || r.id.starts_with("submenu:");
                     EXPECT_TRUE(any) << "the menu opened";
                     for (const MenuEntry& entry : item.menu) {
                         if (!command_exists(entry.command, entry.params)) {

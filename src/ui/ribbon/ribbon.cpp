@@ -22,6 +22,7 @@
 #include "ui/dialogs/table/insert_table.h"
 #include "ui/panes/irab_learning_picker.h"
 #include "ui/ribbon/colour_gallery.h"
+#include "ui/ribbon/text_effect_menus.h"
 #include "ui/ribbon/contextual_tabs.h"
 #include "ui/ribbon/equation_gallery.h"
 #include "ui/chrome/quick_access.h"
@@ -254,6 +255,7 @@ void run_item(AppState& state, std::string_view id, const json::Value& params)
 }
 
 json::Value params_of(std::string_view text);
+void place_popup_below(const Rect& anchor, bool rtl);
 
 // A switch sends its member as the opposite of what it shows, with the rest of its parameters
 // only when it turns on; an option of the i'rab view hands the keyboard back to the page.
@@ -434,10 +436,22 @@ void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
         const bool by_tip = c.state.keytips.open_menu == key;
         if (by_tip)
             c.state.keytips.open_menu.clear();
-        if (((h.clicked && enabled) || by_tip) && !entries.empty())
+        const bool own_body = item.menu == RowMenu::TextEffects;
+        if (((h.clicked && enabled) || by_tip) && (own_body || !entries.empty()))
             ImGui::OpenPopup(menu_id.c_str());
-        if (auto chosen = menu_popup(c, menu_id, entries, box))
+        if (own_body) {
+            place_popup_below(box, c.rtl);
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
+            const bool open = ImGui::BeginPopup(menu_id.c_str());
+            ImGui::PopStyleVar();
+            if (open) {
+                if (text_effects_dropdown(c.state))
+                    ImGui::CloseCurrentPopup();
+                ImGui::EndPopup();
+            }
+        } else if (auto chosen = menu_popup(c, menu_id, entries, box)) {
             run_item(c.state, chosen->command, params_of(chosen->params));
+        }
         c.state.widgets.push_back({std::string(key), box, enabled, false});
         record_item_access(c.state, key, box, item_access_name(item.label, item.tooltip), enabled, std::nullopt);
         return;
@@ -837,6 +851,30 @@ void draw_equation_menu(ItemContext& c, const CatalogueItem& item, const Rect& a
     ImGui::EndPopup();
 }
 
+std::optional<EffectMenu> effect_menu_of(MenuBody body)
+{
+    switch (body) {
+    case MenuBody::InsertWordArt:
+        return EffectMenu::InsertWordArt;
+    case MenuBody::WordArtStyles:
+        return EffectMenu::WordArtStyles;
+    case MenuBody::TextFill:
+        return EffectMenu::TextFill;
+    case MenuBody::TextOutline:
+        return EffectMenu::TextOutline;
+    case MenuBody::TextEffects:
+        return EffectMenu::TextEffects;
+    case MenuBody::ShapeFill:
+        return EffectMenu::ShapeFill;
+    case MenuBody::ShapeOutline:
+        return EffectMenu::ShapeOutline;
+    case MenuBody::ShapeEffects:
+        return EffectMenu::ShapeEffects;
+    default:
+        return std::nullopt;
+    }
+}
+
 void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
 {
     if (item.body == MenuBody::EquationBuiltins || item.body == MenuBody::EquationStructures ||
@@ -871,6 +909,18 @@ void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
         ImGui::SetNextWindowSizeConstraints(ImVec2(320, 0), ImVec2(320, FLT_MAX));
         if (ImGui::BeginPopup(menu_popup_id(item).c_str())) {
             (void)irab_learning_menu(c.state);
+            ImGui::EndPopup();
+        }
+        return;
+    }
+    if (const auto effects = effect_menu_of(item.body)) {
+        place_popup_below(anchor, c.rtl);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
+        const bool open = ImGui::BeginPopup(menu_popup_id(item).c_str());
+        ImGui::PopStyleVar();
+        if (open) {
+            if (effect_menu(c.state, *effects))
+                ImGui::CloseCurrentPopup();
             ImGui::EndPopup();
         }
         return;

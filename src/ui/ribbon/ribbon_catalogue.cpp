@@ -158,10 +158,13 @@ constexpr CatalogueItem kHeaderFooter[] = {
     {K::LargeDropdown, "footer", "Footer", "Footer", "insert.footer", "{}", 0, kFooterMenu},
     {K::LargeDropdown, "pageNumber", "Page\nNumber", "Page Number", "insert.pageNumber"},
 };
+// The WordArt button has no command of its own; its gallery inserts.
+constexpr MenuEntry kInsertWordArtRuns[] = {{"WordArt", "insert.wordArt"}};
 constexpr CatalogueItem kText[] = {
     {K::LargeButton, "textBox", "Text\nBox", "", "insert.textBox"},
     {K::SmallDropdown, "quickParts", "Quick Parts", "Quick Parts", "insert.quickParts", "{}", 1, kQuickPartsMenu},
-    {K::SmallDropdown, "wordArt", "WordArt", "WordArt", "", "{}", 1},
+    {K::SmallDropdown, "wordArt", "WordArt", "WordArt", "", "{}", 1, kInsertWordArtRuns, ItemState::None, {}, {},
+     MenuBody::InsertWordArt},
     {K::SmallButton, "dropCap", "Drop Cap", "Drop Cap", "insert.dropCap", "{}", 1},
     {K::SmallButton, "signature", "", "Signature Line", "insert.signatureLine", "{}", 2},
     {K::SmallButton, "dateTime", "", "Date & Time", "insert.dateTime", "{}", 2},
@@ -419,6 +422,7 @@ std::span<const MenuEntry> row_menu_entries(RowMenu menu)
         return kLineSpacing;
     case RowMenu::Multilevel:
         return kMultilevelMenu;
+    case RowMenu::TextEffects:  // a menu of its own making, not of rows
     case RowMenu::None:
         break;
     }

@@ -63,6 +63,15 @@ enum class MenuBody : std::uint8_t {
     EquationStructures,
     EquationSymbols,
     IrabLearning,  // the i'rab learning picker for the caret's sentence
+    // The text-effect and shape menus (see text_effect_menus.h).
+    InsertWordArt,
+    WordArtStyles,
+    TextFill,
+    TextOutline,
+    TextEffects,
+    ShapeFill,
+    ShapeOutline,
+    ShapeEffects,
 };
 
 // Where an item's checked look comes from. `Flag` reads the item's state key (see `state_flag`).

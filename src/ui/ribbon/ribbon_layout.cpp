@@ -51,8 +51,8 @@ constexpr std::string_view kEquation[] = {"Tools", "Symbols", "Structures", "Equ
 constexpr std::string_view kTableDesign[] = {"Table Style Options", "Table Styles", "Borders"};
 constexpr std::string_view kTableLayout[] = {"Table", "Draw", "Rows & Columns", "Merge", "Cell Size", "Alignment", "Data"};
 constexpr std::string_view kPictureFormat[] = {"Adjust", "Picture Styles", "Accessibility", "Arrange", "Size"};
-constexpr std::string_view kShapeFormat[] = {"Shape Styles", "Accessibility", "Drawing Canvas", "Text", "Arrange",
-                                             "Size"};
+constexpr std::string_view kShapeFormat[] = {"Shape Styles", "Accessibility", "Drawing Canvas", "WordArt Styles",
+                                             "Text",         "Arrange",       "Size"};
 constexpr std::string_view kChartDesign[] = {"Chart Layouts", "Data", "Type", "Size"};
 constexpr std::string_view kSmartArtDesign[] = {"Create Graphic", "Layouts", "SmartArt Styles", "Reset", "Size"};
 
@@ -102,7 +102,8 @@ constexpr RibbonItemSpec kCharacterRow[] = {
     {"format.superscript", "", "superscript", "Superscript", K::SmallButton, 0, C::FormatKey, "superscript"},
     {"format.border", "", "charborder", "Character Border", K::SmallButton, 0, C::FormatKey, "border"},
     {"format.enclose", "", "enclose", "Enclose Characters", K::SmallButton},
-    {"", "Text Effects and Typography", "effects", "Text Effects and Typography", K::MenuButton, 4},
+    {"", "Text Effects and Typography", "effects", "Text Effects and Typography", K::MenuButton, 4, C::Never, "", 0,
+     MainParams::Empty, RowMenu::TextEffects},
     {"format.highlight", "Text Highlight Color", "highlight", "Text Highlight Color", K::SplitButton, 0, C::Never, "",
      0, MainParams::LastHighlight},
     {"format.color", "Font Color", "fontcolor", "Font Color", K::SplitButton, 0, C::Never, "", 0,

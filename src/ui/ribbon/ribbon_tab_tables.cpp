@@ -830,9 +830,26 @@ constexpr CatalogueGroup kPictureFormat[] = {
 };
 
 constexpr CatalogueItem kShapeStyles[] = {
-    {K::SmallDropdown, "shading", "Shape Fill", "Shape Fill", "shape.fill", "{}", 1},
-    {K::SmallDropdown, "pen", "Shape Outline", "Shape Outline", "shape.outline", "{}", 1},
-    {K::SmallDropdown, "shapeEffects", "Shape Effects", "Shadow, glow and soft edges", "shape.effects", "{}", 1},
+    {K::SmallDropdown, "shading", "Shape Fill", "Shape Fill", "shape.fill", "{}", 1, {}, S::None, {}, {},
+     MenuBody::ShapeFill},
+    {K::SmallDropdown, "pen", "Shape Outline", "Shape Outline", "shape.outline", "{}", 1, {}, S::None, {}, {},
+     MenuBody::ShapeOutline},
+    {K::SmallDropdown, "shapeEffects", "Shape Effects", "Shadow, glow and soft edges", "shape.effects", "{}", 1, {},
+     S::None, {}, {}, MenuBody::ShapeEffects},
+};
+// The WordArt group's buttons have no command of their own: their menus' rows name what they run.
+constexpr MenuEntry kWordArtStyleRuns[] = {{"WordArt Styles", "wordArt.style"}};
+constexpr MenuEntry kTextEffectRuns[] = {{"Text Effects", "format.textEffects"}};
+constexpr MenuEntry kTransformRuns[] = {{"Text Effects", "format.textEffects"}, {"Transform", "wordArt.transform"}};
+constexpr CatalogueItem kWordArtStyles[] = {
+    {K::LargeDropdown, "wordArt", "Styles", "WordArt Styles", "", "{}", 0, kWordArtStyleRuns, S::None, {}, {},
+     MenuBody::WordArtStyles},
+    {K::SmallDropdown, "fontcolor", "Text Fill", "Text Fill", "", "{}", 1, kTextEffectRuns, S::None, {}, {},
+     MenuBody::TextFill},
+    {K::SmallDropdown, "pen", "Text Outline", "Text Outline", "", "{}", 1, kTextEffectRuns, S::None, {}, {},
+     MenuBody::TextOutline},
+    {K::SmallDropdown, "effects", "Text Effects", "Text Effects", "", "{}", 1, kTransformRuns, S::None, {}, {},
+     MenuBody::TextEffects},
 };
 constexpr CatalogueItem kShapeText[] = {
     {K::SmallDropdown, "textDirection", "Text Direction", "Text Direction", "shape.textDirection", "{}", 1},
@@ -855,6 +872,7 @@ constexpr CatalogueGroup kShapeFormat[] = {
     {"Shape Styles", "shading", "", "{}", kShapeStyles},
     {"Accessibility", "altText", "", "{}", kAltText},
     {"Drawing Canvas", "canvas", "", "{}", kDrawingCanvas},
+    {"WordArt Styles", "wordArt", "", "{}", kWordArtStyles},
     {"Text", "textDirection", "", "{}", kShapeText},
     {"Arrange", "position", "", "{}", kObjectArrange},
     {"Size", "size", "", "{}", kShapeSize, GroupArrangement::Rows},

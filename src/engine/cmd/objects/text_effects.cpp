@@ -34,9 +34,8 @@ constexpr std::array<Rgb, 12> kDefaultColors{{{0x00, 0x00, 0x00}, {0xFF, 0xFF, 0
                                               {0x4E, 0xA7, 0x2E}, {0x46, 0x78, 0x86}, {0x96, 0x60, 0x7D}}};
 enum ThemeIndex : std::size_t { Dark1, Light1, Dark2, Light2, Accent1, Accent2, Accent3, Accent4, Accent5 };
 
-Rgb theme_color(const Session& session, std::size_t index)
+Rgb theme_color(std::span<const Rgb> colors, std::size_t index)
 {
-    const auto& colors = session.document.settings->themeColors;
     return index < colors.size() ? colors[index] : kDefaultColors[index];
 }
 
@@ -52,35 +51,7 @@ doc::TextOutline outline(Rgb color, float width) { return doc::TextOutline{color
 
 std::optional<doc::TextEffects> wordart_preset(const Session& session, std::string_view name)
 {
-    auto c = [&](std::size_t i) { return theme_color(session, i); };
-    doc::TextEffects out;
-    if (name == "solid") {
-        out.fill = solid(c(Accent1));
-    } else if (name == "outlined") {
-        out.fill = solid(c(Light1));
-        out.outline = outline(c(Accent1), 1);
-    } else if (name == "hollow") {
-        out.fill = doc::TextFill{doc::NoFill{}};
-        out.outline = outline(c(Dark2), 1);
-    } else if (name == "gradient") {
-        out.fill = gradient(c(Accent1), c(Accent4));
-    } else if (name == "shadowed") {
-        out.fill = solid(c(Dark2));
-        out.shadow = doc::Shadow{{0, 0, 0}, 55, 3, 3, 45, false};
-    } else if (name == "glowing") {
-        out.fill = solid(c(Light1));
-        out.outline = outline(c(Accent1), 0.5F);
-        out.glow = doc::Glow{c(Accent1), 6, 55};
-    } else if (name == "reflected") {
-        out.fill = solid(c(Accent1));
-        out.reflection = doc::Reflection{50, 50, 0, 0.5F};
-    } else if (name == "sunset") {
-        out.fill = gradient(c(Accent2), c(Accent5));
-        out.outline = outline(c(Dark2), 0.5F);
-    } else {
-        return std::nullopt;
-    }
-    return out;
+    return engine::wordart_preset(session.document.settings->themeColors, name);
 }
 
 std::optional<doc::Shadow> shadow_preset(std::string_view name)
@@ -597,6 +568,39 @@ constexpr std::array kWordArtCommands = {
                 always_available, set_word_art_transform, true},
 };
 
+}
+
+std::optional<doc::TextEffects> wordart_preset(std::span<const doc::Rgb> theme, std::string_view name)
+{
+    auto c = [&](std::size_t i) { return theme_color(theme, i); };
+    doc::TextEffects out;
+    if (name == "solid") {
+        out.fill = solid(c(Accent1));
+    } else if (name == "outlined") {
+        out.fill = solid(c(Light1));
+        out.outline = outline(c(Accent1), 1);
+    } else if (name == "hollow") {
+        out.fill = doc::TextFill{doc::NoFill{}};
+        out.outline = outline(c(Dark2), 1);
+    } else if (name == "gradient") {
+        out.fill = gradient(c(Accent1), c(Accent4));
+    } else if (name == "shadowed") {
+        out.fill = solid(c(Dark2));
+        out.shadow = doc::Shadow{{0, 0, 0}, 55, 3, 3, 45, false};
+    } else if (name == "glowing") {
+        out.fill = solid(c(Light1));
+        out.outline = outline(c(Accent1), 0.5F);
+        out.glow = doc::Glow{c(Accent1), 6, 55};
+    } else if (name == "reflected") {
+        out.fill = solid(c(Accent1));
+        out.reflection = doc::Reflection{50, 50, 0, 0.5F};
+    } else if (name == "sunset") {
+        out.fill = gradient(c(Accent2), c(Accent5));
+        out.outline = outline(c(Dark2), 0.5F);
+    } else {
+        return std::nullopt;
+    }
+    return out;
 }
 
 std::span<const CommandSpec> word_art_commands() { return kWordArtCommands; }

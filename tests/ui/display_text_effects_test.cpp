@@ -1,0 +1,210 @@
+// The text-effect menus in the window's own frames: the shape format tab's WordArt Styles group
+// restyles and bends the selected WordArt, the Home tab's Text Effects and Typography menu reaches
+// the selected text, and the shape menus reach the selected shape, each clicked where the frame
+// drew it.
+
+#include "display_fixtures.h"
+
+#include "doc/paragraph.h"
+#include "doc/story.h"
+#include "engine/cmd/routines.h"
+#include "engine/executor.h"
+#include "ui/i18n/i18n.h"
+
+#include <gtest/gtest.h>
+
+namespace calvera::ui {
+namespace {
+
+using namespace display_fixtures;
+
+class TextEffectMenus : public RibbonInProcess {
+protected:
+    void show_tab(std::string_view tab)
+    {
+        control("ui.tab", json::Value::object({{"tab", tab}}));
+        (void)settle();
+        ASSERT_EQ(app->state.ribbon_tab, tab);
+    }
+
+    void click(std::string_view id)
+    {
+        const std::optional<WidgetRecord> w = widget(id);
+        ASSERT_TRUE(w) << "no widget " << id;
+        control("ui.click", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
+                                                 {"y", (w->rect.min.y + w->rect.max.y) / 2}}));
+        (void)settle();
+        (void)settle();
+    }
+
+    // Rests the pointer on a submenu's row, which opens it.
+    void open_submenu(std::string_view label)
+    {
+        const std::string id = "submenu:" + std::string(tr(label));
+        const std::optional<WidgetRecord> w = widget(id);
+        ASSERT_TRUE(w) << "no submenu " << id;
+        control("ui.move", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
+                                                {"y", (w->rect.min.y + w->rect.max.y) / 2}}));
+        for (int i = 0; i < 8; ++i)
+            (void)settle();
+        if (!widget_open_below(id))
+            click(id);
+    }
+
+    // Whether something recorded after the submenu's row (its contents) is drawn.
+    bool widget_open_below(std::string_view id)
+    {
+        bool seen = false;
+        for (const WidgetRecord& r : app->state.widgets) {
+            if (seen && r.id.starts_with("menu:"))
+                return true;
+            seen = seen || r.id == id;
+        }
+        return false;
+    }
+
+    void keep(std::string_view name) { keep_screenshot_in(settle(), "tests/ui/ribbon-screenshots", name); }
+
+    // Inserts WordArt at the end and selects it as an object (the three bytes of its anchor).
+    doc::StoryRef insert_wordart()
+    {
+        engine::Session& s = app->state.session;
+        EXPECT_TRUE(engine::execute(s, "caret.docEnd", json::Value::object()));
+        doc::Pos start = s.selection.focus;
+        const auto inserted = engine::execute(s, "insert.wordArt", json::Value::object());
+        EXPECT_TRUE(inserted);
+        doc::Pos end = start;
+        end.off += 3;
+        EXPECT_TRUE(engine::execute(s, "select.range", json::Value::object({{"anchor", engine::pos_value(start)},
+                                                                            {"focus", engine::pos_value(end)}})));
+        (void)settle();
+        return doc::StoryRef::part(static_cast<std::uint32_t>(*inserted->get("story")->as_u64()));
+    }
+
+    const doc::CharProps& first_run(doc::StoryRef story)
+    {
+        return *doc::paragraph_at(app->state.session.document, story, {0})->runs().front().props;
+    }
+
+    const doc::InlineObject::Shape* wordart_shape()
+    {
+        const engine::Session& s = app->state.session;
+        const doc::Paragraph* last = doc::paragraph_at(s.document, doc::StoryRef::body(), doc::story_end_pos(s.document, doc::StoryRef::body()).path);
+        if (!last)
+            return nullptr;
+        for (const doc::InlineObject& object : last->objects()) {
+            if (const auto* shape = std::get_if<doc::InlineObject::Shape>(&object.value); shape && shape->story)
+                return shape;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(TextEffectMenus, TheWordArtGroupRestylesAndBendsTheSelectedWordArt)
+{
+    const doc::StoryRef story = insert_wordart();
+    show_tab("Shape Format");
+    ASSERT_TRUE(widget("group:WordArt Styles"));
+
+    click("Styles");
+    ASSERT_TRUE(widget("menu:wordArt.style:hollow")) << "the looks are drawn";
+    keep("wordart-styles");
+    click("menu:wordArt.style:hollow");
+    EXPECT_FALSE(widget("menu:wordArt.style:hollow")) << "a pick closes the menu";
+    ASSERT_TRUE(first_run(story).textEffects);
+    ASSERT_TRUE(first_run(story).textEffects->fill);
+    EXPECT_TRUE(std::holds_alternative<doc::NoFill>(first_run(story).textEffects->fill->value));
+
+    click("Text Effects");
+    open_submenu("Transform");
+    ASSERT_TRUE(widget("menu:wordArt.transform:textArchUp")) << "the warps are drawn";
+    keep("wordart-transform");
+    const std::size_t steps = app->state.session.undo_stack.size();
+    click("menu:wordArt.transform:textArchUp");
+    const auto* shape = wordart_shape();
+    ASSERT_TRUE(shape);
+    ASSERT_TRUE(shape->extra.warp);
+    EXPECT_EQ(shape->extra.warp->preset, "textArchUp");
+    EXPECT_EQ(app->state.session.undo_stack.size(), steps + 1) << "one step";
+
+    // The outline menu's weights keep the outline's colour and change its width.
+    click("Text Outline");
+    open_submenu("Weight");
+    const std::string heavy = "menu:format.textEffects:" + std::string(tr("3 pt"));
+    ASSERT_TRUE(widget(heavy));
+    click(heavy);
+    ASSERT_TRUE(first_run(story).textEffects->outline);
+    EXPECT_FLOAT_EQ(first_run(story).textEffects->outline->width, 3);
+}
+
+TEST_F(TextEffectMenus, TheHomeMenuGivesTheSelectedTextALookAGradientAndAGlow)
+{
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "Hello world"}}));
+    (void)settle();
+    ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
+    (void)settle();
+    const doc::StoryRef body = doc::StoryRef::body();
+
+    click("Text Effects and Typography");
+    ASSERT_TRUE(widget("menu:format.textEffects:glowing"));
+    EXPECT_FALSE(widget("submenu:" + std::string(tr("Transform")))) << "the Home menu bends nothing";
+    keep("home-text-effects");
+    click("menu:format.textEffects:glowing");
+    ASSERT_TRUE(first_run(body).textEffects);
+    EXPECT_TRUE(first_run(body).textEffects->glow);
+
+    click("Text Effects and Typography");
+    open_submenu("Text Fill");
+    ASSERT_TRUE(widget("menu:format.textEffects:gradient1"));
+    click("menu:format.textEffects:gradient1");
+    ASSERT_TRUE(first_run(body).textEffects->fill);
+    EXPECT_TRUE(std::holds_alternative<doc::GradientFill>(first_run(body).textEffects->fill->value));
+
+    click("Text Effects and Typography");
+    open_submenu("Glow");
+    const std::string none = "menu:format.textEffects:" + std::string(tr("No Glow"));
+    ASSERT_TRUE(widget(none));
+    click(none);
+    EXPECT_FALSE(first_run(body).textEffects->glow);
+}
+
+TEST_F(TextEffectMenus, TheShapeMenusReachTheSelectedShapeAndMirrorInArabic)
+{
+    engine::Session& s = app->state.session;
+    ASSERT_TRUE(engine::execute(s, "insert.shape", json::Value::object({{"kind", "rectangle"}})));
+    (void)engine::execute(s, "select.objects", json::Value::object());
+    (void)settle();
+    show_tab("Shape Format");
+    click("shape.effects");
+    open_submenu("Soft Edges");
+    const std::string soft = "menu:shape.effects:" + std::string(tr("10 pt"));
+    ASSERT_TRUE(widget(soft));
+    click(soft);
+    auto shape_now = [&]() -> const doc::InlineObject::Shape* {
+        for (const doc::InlineObject& object : doc::paragraph_at(s.document, doc::StoryRef::body(), {0})->objects())
+            if (const auto* shape = std::get_if<doc::InlineObject::Shape>(&object.value))
+                return shape;
+        return nullptr;
+    };
+    ASSERT_TRUE(shape_now());
+    ASSERT_TRUE(shape_now()->effects.softEdge);
+    EXPECT_FLOAT_EQ(*shape_now()->effects.softEdge, 10);
+
+    click("shape.fill");
+    const std::string no_colour = "menu:shape.fill:" + std::string(tr("No Color"));
+    ASSERT_TRUE(widget(no_colour));
+    click(no_colour);
+    EXPECT_FALSE(shape_now()->fill);
+
+    control("ui.language", json::Value::object({{"value", "ar"}}));
+    (void)settle();
+    show_tab("Shape Format");
+    click("shape.effects");
+    open_submenu("Shadow");
+    EXPECT_TRUE(widget("menu:shape.effects:" + std::string(tr("Offset: Center"))));
+    keep("shape-effects-ar");
+}
+
+}
+}
