@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -225,10 +226,15 @@ TEST(FloatingGraphics, MovedAndResizedTheyAreDrawnAgainAtTheirNewSize)
         ASSERT_TRUE(execute(session, "arrange.bounds", json::Value::object({{"width", 1}, {"height", 1e9}})));
         EXPECT_FLOAT_EQ(first_graphic(session).w, 4);
         EXPECT_FLOAT_EQ(first_graphic(session).h, 4000);
+        // A side that is no number is left as it is; a negative one is the least.
+        ASSERT_TRUE(execute(session, "arrange.bounds",
+                            json::Value::object({{"width", std::numeric_limits<double>::quiet_NaN()}, {"height", -5}})));
+        EXPECT_FLOAT_EQ(first_graphic(session).w, 4);
+        EXPECT_FLOAT_EQ(first_graphic(session).h, 4);
+        EXPECT_FLOAT_EQ(first_graphic(session).graphic->h, 4) << "drawn again at that size too";
 
-        ASSERT_TRUE(execute(session, "edit.undo", json::Value::object()));
-        ASSERT_TRUE(execute(session, "edit.undo", json::Value::object()));
-        ASSERT_TRUE(execute(session, "edit.undo", json::Value::object()));
+        for (int step = 0; step < 4; ++step)
+            ASSERT_TRUE(execute(session, "edit.undo", json::Value::object()));
         EXPECT_EQ(first_graphic(session).placement.wrap, doc::WrapKind::Inline);
         EXPECT_EQ(first_graphic(session).graphic, before);
     }
