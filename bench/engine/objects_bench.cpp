@@ -23,7 +23,9 @@ using namespace calvera;
 constexpr std::uint32_t kParagraphs = 1000;
 constexpr std::uint32_t kPictureParagraph = 500;
 
-engine::Session session_with_floating_picture()
+enum class Floated { Picture, Chart };
+
+engine::Session session_with_floating_object(Floated floated)
 {
     doc::Document document = doc::new_document();
     document.body.clear();
@@ -38,13 +40,19 @@ engine::Session session_with_floating_picture()
     pixmap.data.assign(std::size_t{pixmap.width} * pixmap.height * 4, 0x90);
     const std::string data = base::base64_encode(render::encode_png(pixmap));
     session.selection = engine::selection_caret(doc::body_pos(kPictureParagraph, 0));
-    if (!engine::execute(session, "insert.picture", json::Value::object({{"data", json::Value(data)}})))
+    const bool inserted =
+        floated == Floated::Picture
+            ? engine::execute(session, "insert.picture", json::Value::object({{"data", json::Value(data)}})).has_value()
+            : engine::execute(session, "insert.chart", json::Value::object({{"type", "column"}})).has_value();
+    if (!inserted)
         return session;
     session.selection = engine::Selection{doc::body_pos(kPictureParagraph, 0), doc::body_pos(kPictureParagraph, 3)};
     (void)engine::execute(session, "arrange.wrap", json::Value::object({{"wrap", "square"}}));
     (void)engine::session_layout(session);
     return session;
 }
+
+engine::Session session_with_floating_picture() { return session_with_floating_object(Floated::Picture); }
 
 void BM_NudgeFloatingPictureAndRelayout(benchmark::State& state)
 {
@@ -80,6 +88,24 @@ void BM_DragFloatingPictureAndRelayout(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DragFloatingPictureAndRelayout)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A floating chart moved on the page keeps its drawing: only a new size draws it again.
+void BM_DragFloatingChartAndRelayout(benchmark::State& state)
+{
+    auto session = session_with_floating_object(Floated::Chart);
+    double x = 150;
+    for (auto _ : state) {
+        auto result = engine::execute(session, "arrange.bounds", json::Value::object({{"x", x}, {"y", 300}}));
+        if (!result) {
+            state.SkipWithError(result.error().message().c_str());
+            break;
+        }
+        auto layout = engine::session_layout(session);
+        benchmark::DoNotOptimize(layout);
+        x = x == 150 ? 250 : 150;
+    }
+}
+BENCHMARK(BM_DragFloatingChartAndRelayout)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }
 

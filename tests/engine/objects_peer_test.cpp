@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <numbers>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -44,6 +46,7 @@ struct Placed {
     std::string wrap;
     float w = 0;
     float h = 0;
+    float turn = 0;  // degrees clockwise, given after it is made
 };
 
 // Each object as LibreOffice should show it: an ungrouped pair gives back its two members.
@@ -77,9 +80,6 @@ void size_and_wrap(Session& session, std::uint32_t block, std::uint32_t offset, 
     const auto sized = execute(session, "picture.size",
                                json::Value::object({{"width", placed.w}, {"height", placed.h}, {"lockAspect", false}}));
     EXPECT_TRUE(sized) << sized.error().message();
-    // Charts and SmartArt can't be given a wrapping yet: they stay in line with the text.
-    if (placed.kind == "chart" || placed.kind == "smartArt")
-        return;
     const auto wrapped = execute(session, "arrange.wrap", json::Value::object({{"wrap", json::Value(placed.wrap)}}));
     EXPECT_TRUE(wrapped) << wrapped.error().message();
 }
@@ -188,7 +188,91 @@ std::vector<Drawn> drawn_objects(std::string_view xml)
     return out;
 }
 
-// A group has no size of its own in ODF: it is the box round its members.
+// A member of a turned group has no svg:x and svg:y: its box is given turned and then moved,
+// `draw:transform="rotate (a) translate (x y)"`, with `a` in radians counterclockwise on the page.
+struct TurnedBox {
+    double turn = 0;  // degrees clockwise, as our objects count them
+    double cx = 0;    // the box's centre on the page, points
+    double cy = 0;
+};
+
+std::optional<TurnedBox> turned_box(std::string_view tag, double w, double h)
+{
+    const auto transform = testing::attribute_of(tag, 0, "draw:transform");
+    if (!transform)
+        return std::nullopt;
+    const std::string& text = *transform;
+    const std::size_t rotate = text.find("rotate (");
+    const std::size_t translate = text.find("translate (");
+    if (rotate == std::string::npos || translate == std::string::npos)
+        return std::nullopt;
+    const double radians = std::strtod(text.c_str() + rotate + 8, nullptr);
+    const std::size_t first = translate + 11;
+    const std::size_t space = text.find(' ', first);
+    const std::size_t close = text.find(')', first);
+    if (space == std::string::npos || close == std::string::npos || space > close)
+        return std::nullopt;
+    const auto tx = testing::odf_points(std::string_view(text).substr(first, space - first));
+    const auto ty = testing::odf_points(std::string_view(text).substr(space + 1, close - space - 1));
+    if (!tx || !ty)
+        return std::nullopt;
+    // Clockwise on a page whose y runs down is the turn by -radians; the box's centre is where its
+    // own centre (w/2, h/2) lands.
+    const double a = -radians;
+    return TurnedBox{a * 180 / std::numbers::pi, *tx + w / 2 * std::cos(a) - h / 2 * std::sin(a),
+                     *ty + w / 2 * std::sin(a) + h / 2 * std::cos(a)};
+}
+
+struct GroupSeen {
+    double w = 0;
+    double h = 0;
+    double turn = 0;  // of its members, degrees clockwise; 0 when they are not turned
+};
+
+// A group has no size of its own in ODF: it is the box round its members. Turned members are turned
+// back about the page's origin first, where they stand side by side as in the group unturned.
+std::optional<GroupSeen> drawn_group(const Drawn& drawn)
+{
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    std::optional<double> turn;
+    const std::string_view inner = drawn.whole.substr(drawn.start_tag.size());
+    for (std::size_t at = inner.find('<'); at != std::string_view::npos; at = inner.find('<', at + 1)) {
+        if (inner.substr(at, 2) == "</")
+            continue;
+        const std::string_view tag = inner.substr(at, inner.find('>', at) - at + 1);
+        const auto w = testing::odf_points(testing::attribute_of(tag, 0, "svg:width").value_or(""));
+        const auto h = testing::odf_points(testing::attribute_of(tag, 0, "svg:height").value_or(""));
+        if (!w || !h)
+            continue;
+        double x = 0, y = 0;
+        if (const auto turned = turned_box(tag, *w, *h)) {
+            if (turn && std::abs(*turn - turned->turn) > 0.01)
+                return std::nullopt;  // members turned apart: not a turned group
+            turn = turned->turn;
+            const double a = -turned->turn * std::numbers::pi / 180;
+            x = turned->cx * std::cos(a) - turned->cy * std::sin(a) - *w / 2;
+            y = turned->cx * std::sin(a) + turned->cy * std::cos(a) - *h / 2;
+        } else {
+            const auto sx = testing::odf_points(testing::attribute_of(tag, 0, "svg:x").value_or(""));
+            const auto sy = testing::odf_points(testing::attribute_of(tag, 0, "svg:y").value_or(""));
+            if (!sx || !sy)
+                continue;
+            if (turn && *turn != 0)
+                return std::nullopt;
+            turn = 0;
+            x = *sx;
+            y = *sy;
+        }
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + *w);
+        bottom = std::max(bottom, y + *h);
+    }
+    if (right < left)
+        return std::nullopt;
+    return GroupSeen{right - left, bottom - top, turn.value_or(0)};
+}
+
 std::optional<std::pair<double, double>> drawn_size(const Drawn& drawn)
 {
     if (!drawn.start_tag.starts_with("<draw:g ")) {
@@ -198,26 +282,10 @@ std::optional<std::pair<double, double>> drawn_size(const Drawn& drawn)
             return std::nullopt;
         return std::pair{*w, *h};
     }
-    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
-    const std::string_view inner = drawn.whole.substr(drawn.start_tag.size());
-    for (std::size_t at = inner.find('<'); at != std::string_view::npos; at = inner.find('<', at + 1)) {
-        if (inner.substr(at, 2) == "</")
-            continue;
-        const std::string_view tag = inner.substr(at, inner.find('>', at) - at + 1);
-        const auto x = testing::odf_points(testing::attribute_of(tag, 0, "svg:x").value_or(""));
-        const auto y = testing::odf_points(testing::attribute_of(tag, 0, "svg:y").value_or(""));
-        const auto w = testing::odf_points(testing::attribute_of(tag, 0, "svg:width").value_or(""));
-        const auto h = testing::odf_points(testing::attribute_of(tag, 0, "svg:height").value_or(""));
-        if (!x || !y || !w || !h)
-            continue;
-        left = std::min(left, *x);
-        top = std::min(top, *y);
-        right = std::max(right, *x + *w);
-        bottom = std::max(bottom, *y + *h);
-    }
-    if (right < left)
+    const auto group = drawn_group(drawn);
+    if (!group)
         return std::nullopt;
-    return std::pair{right - left, bottom - top};
+    return std::pair{group->w, group->h};
 }
 
 // How LibreOffice names each of our chart types: its class, and whether bars are stacked or lie flat.
@@ -275,6 +343,20 @@ std::string wrap_of(std::string_view xml, std::string_view start_tag)
     return "square";
 }
 
+// LibreOffice opens a chart as an embedded object's frame, and gives such a frame from a DOCX file
+// neither the wrap outline nor the background layer: a tight or through chart shows as square, one
+// behind the text in front of it. Our own reading of the file keeps the mode it was given.
+std::string wrap_seen(const Placed& placed)
+{
+    if (placed.kind != "chart")
+        return placed.wrap;
+    if (placed.wrap == "tight" || placed.wrap == "through")
+        return "square";
+    if (placed.wrap == "behindText")
+        return "inFrontOfText";
+    return placed.wrap;
+}
+
 TEST(ObjectsPeer, LibreOfficeSeesEveryObjectWithItsSizeAndWrap)
 {
     if (!testing::have_soffice())
@@ -300,17 +382,15 @@ TEST(ObjectsPeer, LibreOfficeSeesEveryObjectWithItsSizeAndWrap)
         // Objects in line with text can't be grouped, nor can their pieces go back in line.
         if ((kinds[i].first == "group" || kinds[i].first == "ungrouped") && wrap == "inline")
             wrap = "square";
-        // Charts and SmartArt can only sit in line with text.
-        if (kinds[i].first == "chart" || kinds[i].first == "smartArt")
-            wrap = "inline";
         objects.push_back({kinds[i].first, kinds[i].second, wrap, w, h});
     }
     Session session = build(objects);
-    // The square picture and the second WordArt turned by 30 degrees and the tight picture cropped keep their
-    // frames.
-    for (std::uint32_t block : {1U, 25U}) {
+    // The square picture, the second WordArt and the second group turned by 30 degrees and the tight
+    // picture cropped keep their frames; the turned group's members turn with it.
+    for (std::uint32_t block : {1U, 25U, 27U}) {
         session.selection = Selection{doc::body_pos(block, 0), doc::body_pos(block, kAnchorBytes)};
         ASSERT_TRUE(execute(session, "arrange.rotation", json::Value::object({{"degrees", 30}})));
+        objects[block].turn = 30;
     }
     session.selection = Selection{doc::body_pos(2, 0), doc::body_pos(2, kAnchorBytes)};
     ASSERT_TRUE(execute(session, "picture.crop", json::Value::object({{"left", 0.1}, {"right", 0.1}})));
@@ -331,9 +411,14 @@ TEST(ObjectsPeer, LibreOfficeSeesEveryObjectWithItsSizeAndWrap)
         ASSERT_TRUE(size) << drawn[i].whole;
         EXPECT_NEAR(size->first, expected[i].w, 1.0);
         EXPECT_NEAR(size->second, expected[i].h, 1.0);
-        EXPECT_EQ(wrap_of(*flat, drawn[i].start_tag), expected[i].wrap);
+        EXPECT_EQ(wrap_of(*flat, drawn[i].start_tag), wrap_seen(expected[i]));
         if (expected[i].kind == "chart")
             expect_chart_type(drawn[i].whole, expected[i].variant);
+        if (expected[i].kind == "group") {
+            const auto group = drawn_group(drawn[i]);
+            ASSERT_TRUE(group);
+            EXPECT_NEAR(group->turn, expected[i].turn, 0.01) << "its members turn with it";
+        }
     }
 
     // Our own reading of the file gives the objects back as they were made.

@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace calvera::engine {
 
@@ -308,13 +310,17 @@ std::optional<std::uint64_t> page_param(const json::Value& params)
     return static_cast<std::uint64_t>(std::trunc(number));
 }
 
-void resize_object(doc::InlineObject& object, float w, float h)
+// A chart or diagram is drawn again from its data at the new size, so its text and lines keep their
+// sizes in points instead of being stretched.
+void resize_object(doc::InlineObject& object, float w, float h, std::span<const doc::Rgb> theme)
 {
     set_object_size(object, w, h);
     if (auto* group = std::get_if<doc::InlineObject::Group>(&object.value); group && group->canvas) {
         group->ch_w = w;
         group->ch_h = h;
     }
+    refresh_chart_graphic(object, theme);
+    refresh_smart_art_graphic(object, theme);
 }
 
 json::Value bounds_result(const Session& session, const doc::Pos& pos)
@@ -344,8 +350,11 @@ json::Value bounds_result(const Session& session, const doc::Pos& pos)
     };
     const float w = side(param_f32(params, "width"), w0);
     const float h = side(param_f32(params, "height"), h0);
-    if (w != w0 || h != h0)
-        TRY(update_object_at(session, selected->pos, [w, h](doc::InlineObject& object) { resize_object(object, w, h); }));
+    if (w != w0 || h != h0) {
+        const std::vector<doc::Rgb> theme = session.document.settings->themeColors;
+        TRY(update_object_at(session, selected->pos,
+                             [w, h, &theme](doc::InlineObject& object) { resize_object(object, w, h, theme); }));
+    }
     doc::Pos pos = selected->pos;
     if (x)
         pos = TRY(place_object_on_page(session, pos, page_param(params), *x, *y, w, h));
@@ -406,11 +415,7 @@ json::Value bounds_result(const Session& session, const doc::Pos& pos)
     w = clamp_side(w);
     h = clamp_side(h);
     const std::vector<doc::Rgb> theme = session.document.settings->themeColors;
-    return update_selected_object(session, [w, h, &theme](doc::InlineObject& object) {
-        resize_object(object, w, h);
-        refresh_chart_graphic(object, theme);
-        refresh_smart_art_graphic(object, theme);
-    });
+    return update_selected_object(session, [w, h, &theme](doc::InlineObject& object) { resize_object(object, w, h, theme); });
 }
 
 [[nodiscard]] Result<json::Value> picture_crop(Session& session, const json::Value& params)
@@ -525,10 +530,10 @@ constexpr std::array kArrangeCommands = {
     object_spec("picture.reset", "Reset Picture", "Picture Format › Adjust", "{}", need_picture_selected, picture_reset),
     object_spec("arrange.rotate", "Rotate", "Layout › Arrange",
                 R"({"direction": "right|left|flipVertical|flipHorizontal"}  (turns 90° or mirrors the selected picture, shape or text box; its pixels are kept))",
-                need_movable_object, arrange_rotate),
+                need_turnable_object, arrange_rotate),
     object_spec("arrange.rotation", "Rotation", "Layout › Arrange",
                 R"({"degrees": number, "flipH"?: bool, "flipV"?: bool}  (the exact angle, clockwise, of the selected picture, shape or text box; normalised to 0–360))",
-                need_movable_object, arrange_rotation),
+                need_turnable_object, arrange_rotation),
     object_spec("arrange.wrap", "Wrap Text", "Layout › Arrange",
                 R"({"wrap": "inline|square|tight|through|topAndBottom|behindText|inFrontOfText"})", need_movable_object,
                 arrange_wrap),

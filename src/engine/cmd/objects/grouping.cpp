@@ -109,7 +109,7 @@ AvailabilityReason need_group_selected(const Session& session)
         if (!object)
             return tl::make_unexpected(CommandError::failed("object vanished"));
         if (object->kind() == doc::InlineObjectKind::Graphic)
-            return tl::make_unexpected(refuse("charts and diagrams can't be moved or resized yet"));
+            return tl::make_unexpected(refuse("charts and diagrams can't be grouped"));
         const auto* group = std::get_if<doc::InlineObject::Group>(&object->value);
         if (group && group->canvas)
             return tl::make_unexpected(refuse("a drawing canvas can't be grouped"));

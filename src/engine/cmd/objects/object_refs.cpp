@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::string_view kNoObject = "select a picture or shape first";
 constexpr std::string_view kGraphicFixed = "charts and diagrams can't be moved or resized yet";
+constexpr std::string_view kGraphicUnturned = "charts and diagrams can't be rotated";
 constexpr std::uint64_t kAnchorBytes = 3;  // U+FFFC in UTF-8
 constexpr std::size_t kMaxAddedItems = 1000;
 
@@ -234,13 +235,31 @@ AvailabilityReason need_object_selected(const Session& session)
     return std::nullopt;
 }
 
+bool is_fixed_graphic(const doc::InlineObject& object)
+{
+    const auto* graphic = std::get_if<doc::InlineObject::Graphic>(&object.value);
+    return graphic && !(graphic->graphic && (graphic->graphic->chart || graphic->graphic->smartArt));
+}
+
 AvailabilityReason need_movable_object(const Session& session)
 {
     const auto selected = first_selected_object(session);
     if (!selected)
         return kNoObject;
-    if (selected->object.kind() == doc::InlineObjectKind::Graphic)
+    if (is_fixed_graphic(selected->object))
         return kGraphicFixed;
+    return std::nullopt;
+}
+
+AvailabilityReason need_turnable_object(const Session& session)
+{
+    const auto selected = first_selected_object(session);
+    if (!selected)
+        return kNoObject;
+    // A chart or diagram frame has no turn of its own in a file: a turn set here would be lost on
+    // saving, so none is taken.
+    if (selected->object.kind() == doc::InlineObjectKind::Graphic)
+        return kGraphicUnturned;
     return std::nullopt;
 }
 
@@ -252,22 +271,12 @@ AvailabilityReason need_picture_selected(const Session& session)
     return std::nullopt;
 }
 
-AvailabilityReason need_sizable_object(const Session& session)
-{
-    const auto selected = first_selected_object(session);
-    if (selected) {
-        if (const auto* graphic = std::get_if<doc::InlineObject::Graphic>(&selected->object.value)) {
-            if (graphic->graphic && (graphic->graphic->chart || graphic->graphic->smartArt))
-                return std::nullopt;
-        }
-    }
-    return need_movable_object(session);
-}
+AvailabilityReason need_sizable_object(const Session& session) { return need_movable_object(session); }
 
 AvailabilityReason need_floating_object(const Session& session)
 {
     const auto selected = first_selected_object(session);
-    if (selected && selected->object.kind() == doc::InlineObjectKind::Graphic)
+    if (selected && is_fixed_graphic(selected->object))
         return kGraphicFixed;
     const doc::Float* placement = selected ? placement_of(selected->object) : nullptr;
     if (!placement || placement->wrap == doc::WrapKind::Inline)

@@ -37,6 +37,9 @@ struct ObjectRef {
 [[nodiscard]] std::optional<std::pair<float, float>> object_size(const doc::InlineObject& object);
 void set_object_size(doc::InlineObject& object, float w, float h);
 [[nodiscard]] bool is_text_box(const doc::InlineObject& object);
+// A chart or diagram without the data to draw it again (one kept as it was read, or kept ink): it
+// can't follow a new size, so it stays where and as large as it is.
+[[nodiscard]] bool is_fixed_graphic(const doc::InlineObject& object);
 
 // The drawing objects inside the text selection in document order, at most `limit` (one for a
 // caret: the object just before it, else the one just after it).
@@ -57,6 +60,8 @@ void set_object_size(doc::InlineObject& object, float w, float h);
 [[nodiscard]] AvailabilityReason need_movable_object(const Session& session);
 [[nodiscard]] AvailabilityReason need_picture_selected(const Session& session);
 [[nodiscard]] AvailabilityReason need_sizable_object(const Session& session);
+// As need_movable_object, and no chart or diagram: their frames keep no turn.
+[[nodiscard]] AvailabilityReason need_turnable_object(const Session& session);
 [[nodiscard]] AvailabilityReason need_floating_object(const Session& session);
 [[nodiscard]] AvailabilityReason need_shape_selected(const Session& session);
 [[nodiscard]] AvailabilityReason need_text_box(const Session& session);
