@@ -256,7 +256,7 @@ public:
     Result<void> end_enum() override { return {}; }
     [[nodiscard]] Result<TaggedHead> begin_tagged(std::string_view tag, const Expected& expected,
                                     std::span<const std::string_view> names) override;
-    Result<Value> read_value() override { return *m_cur; }
+    [[nodiscard]] Result<Value> read_value() override { return *m_cur; }
 
 private:
     struct Frame {

@@ -216,10 +216,10 @@ private:
 class TreeWriter final : public Writer {
 public:
     Form form() const override { return Form::Tree; }
-    Result<void> null() override { return place(Value()); }
-    Result<void> boolean(bool v) override { return place(Value(v)); }
-    Result<void> u64(std::uint64_t v) override { return place(Value(v)); }
-    Result<void> i64(std::int64_t v) override { return place(Value(v)); }
+    [[nodiscard]] Result<void> null() override { return place(Value()); }
+    [[nodiscard]] Result<void> boolean(bool v) override { return place(Value(v)); }
+    [[nodiscard]] Result<void> u64(std::uint64_t v) override { return place(Value(v)); }
+    [[nodiscard]] Result<void> i64(std::int64_t v) override { return place(Value(v)); }
     [[nodiscard]] Result<void> f32(float v) override;
     [[nodiscard]] Result<void> f64(double v) override;
     Result<void> string(std::string_view v) override { return place(Value(v)); }

@@ -311,8 +311,6 @@ TEST(Layering, FunctionsReturningResultsAreNodiscard)
     // tl::expected carries no [[nodiscard]] of its own, so every function that returns one says
     // it: a dropped error is then a warning. Definitions of functions declared in a header (and
     // members defined out of line) inherit it from the declaration.
-    // TODO: src/json still lacks the attribute on its internal readers; check it too once they
-    // carry it.
     struct Found {
         std::string where;
         std::string name;
@@ -323,7 +321,7 @@ TEST(Layering, FunctionsReturningResultsAreNodiscard)
     std::set<std::string> declared_in_headers;
     std::vector<stdfs::path> files = sources_under(kRoot / "apps");
     for (const auto& entry : stdfs::directory_iterator(kRoot / "src")) {
-        if (entry.is_directory() && entry.path().filename() != "json") {
+        if (entry.is_directory()) {
             for (auto& file : sources_under(entry.path()))
                 files.push_back(std::move(file));
         }
