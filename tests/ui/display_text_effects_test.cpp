@@ -9,6 +9,11 @@
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
 #include "engine/executor.h"
+#include "engine/selection.h"
+#include "layout/doc_layout.h"
+#include "ui/canvas/canvas_placement.h"
+#include "ui/canvas/text_box_link.h"
+#include "ui/ribbon/ribbon.h"
 #include "ui/i18n/i18n.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +209,69 @@ TEST_F(TextEffectMenus, TheShapeMenusReachTheSelectedShapeAndMirrorInArabic)
     open_submenu("Shadow");
     EXPECT_TRUE(widget("menu:shape.effects:" + std::string(tr("Offset: Center"))));
     keep("shape-effects-ar");
+}
+
+
+// Create Link waits for the next press on the page: a press on the empty text box links the two,
+// and the button becomes Break Link; Escape, or a press beside every text box, links nothing.
+TEST_F(TextEffectMenus, CreateLinkTakesTheTextBoxPressedOnNext)
+{
+    engine::Session& s = app->state.session;
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(engine::execute(s, "text.insert", json::Value::object({{"text", "A line of the body."}})));
+        ASSERT_TRUE(engine::execute(s, "text.newParagraph", json::Value::object()));
+    }
+    const doc::Pos first = doc::body_pos(0, 0), second = doc::body_pos(10, 0);
+    s.selection = engine::selection_caret(second);
+    ASSERT_TRUE(engine::execute(s, "insert.textBox", json::Value::object({{"text", ""}})));
+    s.selection = engine::selection_caret(first);
+    ASSERT_TRUE(engine::execute(s, "insert.textBox", json::Value::object({{"text", "Text that runs on"}})));
+    auto select_first = [&] {
+        s.selection = engine::Selection{first, doc::body_pos(0, 3)};
+        (void)settle();
+    };
+    select_first();
+    show_tab("Shape Format");
+    ASSERT_TRUE(widget("ui.linkTextBox"));
+    EXPECT_FALSE(widget("shape.breakLink"));
+
+    const auto target = layout::find_object_placement(app->state.canvas.layout->pages, second, 0);
+    ASSERT_TRUE(target);
+    const auto& rects = app->state.page_screen_rects;
+    const float zoom = page_screen_scale(rects, app->state.canvas.pages, target->page, app->state.canvas.scale);
+    const Rect& page = rects.at(target->page);
+    const float tx = page.min.x + (target->rect.x + target->rect.w / 2) * zoom;
+    const float ty = page.min.y + (target->rect.y + target->rect.h / 2) * zoom;
+
+    // Escape calls the wait off; a press that finds no text box says so.
+    click("ui.linkTextBox");
+    EXPECT_TRUE(text_box_link_pending(app->state));
+    ASSERT_TRUE(widget("ui.linkTextBox"));
+    EXPECT_TRUE(widget("ui.linkTextBox")->checked) << "checked while it waits";
+    control("ui.key", json::Value::object({{"key", "Escape"}}));
+    (void)settle();
+    EXPECT_FALSE(text_box_link_pending(app->state));
+    click("ui.linkTextBox");
+    control("ui.click", json::Value::object({{"x", page.min.x + 4}, {"y", page.max.y - 4}}));
+    (void)settle();
+    EXPECT_FALSE(text_box_link_pending(app->state));
+    EXPECT_EQ(app->state.status_notice.value_or(""), std::string(tr("Not linked: click a text box")));
+    EXPECT_FALSE(is_command_enabled(app->state, "shape.breakLink"));
+
+    select_first();
+    show_tab("Shape Format");
+    click("ui.linkTextBox");
+    EXPECT_EQ(app->state.status_notice.value_or(""), std::string(tr("Click the empty text box the text should continue in (Esc cancels)")));
+    control("ui.click", json::Value::object({{"x", tx}, {"y", ty}}));
+    (void)settle();
+    select_first();
+    show_tab("Shape Format");
+    EXPECT_TRUE(is_command_enabled(app->state, "shape.breakLink")) << "the first box now continues in the second";
+    EXPECT_TRUE(widget("shape.breakLink")) << "Break Link stands in Create Link's place";
+    EXPECT_FALSE(widget("ui.linkTextBox"));
+    keep("shape-format-break-link");
+    click("shape.breakLink");
+    EXPECT_FALSE(is_command_enabled(app->state, "shape.breakLink"));
 }
 
 }

@@ -1,4 +1,5 @@
 #include "ui/canvas/object_handles.h"
+#include "ui/canvas/text_box_link.h"
 
 #include "doc/construct.h"
 #include "doc/story.h"
@@ -726,6 +727,8 @@ bool canvas_objects_event(AppState& state, const Rect& area, const InputEvent& e
     }
     // A drag in progress has every event it wants first.
     if (crop_event(state, event, press))
+        return true;
+    if (text_box_link_event(state, event, press))
         return true;
     if (state.session.view.draw.mode == "select" && connector_end_event(state, event, press))
         return true;

@@ -159,6 +159,8 @@ struct CanvasObjects {
     std::optional<ControlPopup> control_popup;
     std::optional<ObjectDrag> drag;
     CropSession crop;
+    // The text box whose text is to continue in the next text box pressed on ("ui.linkTextBox").
+    std::optional<doc::Pos> pending_link;
     std::optional<TableHandleDrag> table_drag;
     std::optional<TableBorderDrag> border_drag;
     Modifiers held;        // the keys as the latest event reported them

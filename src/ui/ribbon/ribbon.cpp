@@ -15,6 +15,7 @@
 #include "fonts/document_fonts.h"
 #include "fonts/font_db.h"
 #include "ui/canvas/picture_crop.h"
+#include "ui/canvas/text_box_link.h"
 #include "ui/chrome/quick_access.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -1173,6 +1174,15 @@ void draw_alt_text_field(ItemContext& c, const CatalogueItem& item, const Rect& 
     record_field(c, key, field, enabled, tr("Alt Text"));
 }
 
+// An item that stands for another in some states: Create Link is Break Link on a text box that
+// already continues in another.
+const CatalogueItem& shown_item(const AppState& state, const CatalogueItem& item)
+{
+    if (item.command == "ui.linkTextBox" && !text_box_link_pending(state) && is_command_enabled(state, "shape.breakLink"))
+        return break_link_item();
+    return item;
+}
+
 void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const PlacedItem& placed)
 {
     using K = CatalogueItemKind;
@@ -1332,7 +1342,7 @@ void draw_group_items(ItemContext& c, const CatalogueGroup& group, RibbonGroupLe
 {
     const GroupContent content = lay_out_group(group, level, measure_shown, lead, top, c.rtl);
     for (const PlacedItem& placed : content.items)
-        draw_catalogue_item(c, group.items[placed.index], placed);
+        draw_catalogue_item(c, shown_item(c.state, group.items[placed.index]), placed);
 }
 
 void draw_launcher(ItemContext& c, const CatalogueGroup& group, const Rect& frame)
@@ -1727,6 +1737,8 @@ bool state_flag(const AppState& state, std::string_view key)
         return *object;
     if (key == "picture.cropMode")
         return crop_target(state).has_value();
+    if (key == "textBox.linkPending")
+        return text_box_link_pending(state);
     const engine::ViewState& view = state.session.view;
     const auto suffix = [&](std::string_view prefix) -> std::optional<std::string_view> {
         if (!key.starts_with(prefix))

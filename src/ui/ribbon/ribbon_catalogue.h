@@ -125,6 +125,9 @@ struct CatalogueTab {
 // The tabs past Home, Insert, Draw and Design, whose tables sit in a unit of their own.
 [[nodiscard]] std::span<const CatalogueTab> further_catalogue_tabs();
 
+// The shape format tab's Break Link button, shown in Create Link's place on a linked text box.
+[[nodiscard]] const CatalogueItem& break_link_item();
+
 // The proofing language menu of the Language dropdowns.
 [[nodiscard]] std::span<const MenuEntry> language_menu_entries();
 

@@ -851,10 +851,15 @@ constexpr CatalogueItem kWordArtStyles[] = {
     {K::SmallDropdown, "effects", "Text Effects", "Text Effects", "", "{}", 1, kTransformRuns, S::None, {}, {},
      MenuBody::TextEffects},
 };
+// Create Link waits for the text box to link to, checked while it waits; on a linked text box the
+// button is Break Link instead (`linked_text_box_item`).
 constexpr CatalogueItem kShapeText[] = {
     {K::SmallDropdown, "textDirection", "Text Direction", "Text Direction", "shape.textDirection", "{}", 1},
     {K::SmallDropdown, "alignText", "Align Text", "Align Text", "shape.alignText", "{}", 1},
+    {K::SmallButton, "link", "Create Link", "Create Link", "ui.linkTextBox", "{}", 1, {}, S::Flag,
+     "textBox.linkPending"},
 };
+constexpr CatalogueItem kBreakLink{K::SmallButton, "link", "Break Link", "Break Link", "shape.breakLink", "{}", 1};
 // The canvas's sizes; the scales follow Fit and Expand in the one menu.
 constexpr MenuEntry kDrawingCanvasMenu[] = {
     {"Fit", "canvas.fit"},
@@ -981,6 +986,8 @@ constexpr CatalogueTab kFurtherTabs[] = {
 }
 
 std::span<const CatalogueTab> further_catalogue_tabs() { return kFurtherTabs; }
+
+const CatalogueItem& break_link_item() { return kBreakLink; }
 
 std::span<const MenuEntry> language_menu_entries() { return kLanguageMenu; }
 

@@ -4,6 +4,7 @@
 #include "engine/executor.h"
 #include "ui/canvas/object_handles.h"
 #include "ui/canvas/picture_crop.h"
+#include "ui/canvas/text_box_link.h"
 #include "ui/chrome/chrome_commands.h"
 #include "ui/chrome/command_search.h"
 #include "ui/dialogs/customize/customization_store.h"
@@ -129,6 +130,15 @@ engine::AvailabilityReason crop_available(const AppState& state)
     return tr_noop("select a picture first");
 }
 
+// As linking itself; a link already waiting can always be called off.
+engine::AvailabilityReason link_available(const AppState& state)
+{
+    if (text_box_link_pending(state))
+        return std::nullopt;
+    const std::string_view reason = unavailable_reason(state, "shape.link");
+    return reason.empty() ? std::nullopt : engine::AvailabilityReason(reason);
+}
+
 engine::AvailabilityReason citation_manager_available(const AppState& state)
 {
     if (!state.extensions.empty())
@@ -179,6 +189,7 @@ constexpr InterfaceCommandSpec kWindowCommands[] = {
     {"ui.agents", "{}", nullptr, answered_by<agents_command>},
     {"ui.textFromImage", "{}", nullptr, answered_by<text_from_image_command>},
     {"ui.crop", "{}", crop_available, answered_by<canvas_objects_command>},
+    {"ui.linkTextBox", "{}", link_available, answered_by<text_box_link_command>},
     {"ui.feedback.report", "{...}", nullptr, kFeedback},
     {"ui.feedback.preview", "{...}", nullptr, kFeedback},
     {"ui.feedback.enable", "{value?: bool}", nullptr, kFeedback},
