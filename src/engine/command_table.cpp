@@ -176,6 +176,7 @@ CommandTable command_table_new()
     append(specs, review_commands());
     append(specs, proofing_commands());
     append(specs, tashkeel_commands());
+    append(specs, vowelize_commands());
     append(specs, read_aloud_commands());
     append(specs, thesaurus_commands());
     append(specs, language_commands());

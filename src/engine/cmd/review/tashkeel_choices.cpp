@@ -320,19 +320,19 @@ Result<json::Value> tashkeel_auto(Session& session, const json::Value& params)
                                       doc::Pos{target->story, last, paragraph ? paragraph->text().size() : 0}};
     }
     if (mode == "minimal") {
-        const bool nothing = session.selection.collapsed();
-        session.selection = saved;
-        if (nothing)
+        if (session.selection.collapsed()) {
+            session.selection = saved;
             return json::Value::object({{"mode", "minimal"}, {"changed", 0}, {"changedWords", 0}, {"provenance", nullptr}});
-        // The minimal vowelizer is not part of this program yet.
-        return tl::make_unexpected(CommandError::not_available("Minimal tashkeel is not available yet. Use full tashkeel."));
-    }
-    if (mode == "partial") {
+        }
+        auto answer = vowelize_selection(session, json::Value::object({{"mode", "minimal"}}));
         session.selection = saved;
-        return tl::make_unexpected(CommandError::not_available("Partial tashkeel is not available yet. Use full tashkeel."));
+        if (!answer)
+            return tl::make_unexpected(answer.error());
+        answer->set("mode", mode);
+        return answer;
     }
     json::Value call = params.is_object() ? params : json::Value::object();
-    call.set("mode", "full");
+    call.set("mode", mode);
     call.set("caseEndings", endings ? endings->boolean() : document_tashkeel_policy(session.document).case_endings);
     auto answer = suggest(session, call, true);
     session.selection = saved;
