@@ -108,7 +108,7 @@ std::optional<LexiconWordEntry> lookup_lexicon_word(std::string_view word, std::
     for (const cvgrammar::ReadingGroup& group : analysis->groups) {
         if (group.vocalized != form)
             continue;
-        LexiconWordEntry entry{pack->digest, std::nullopt};
+        LexiconWordEntry entry{pack->digest, std::nullopt, group.gloss};
         if (!(pack->meta.priors && *pack->meta.priors == "none"))
             entry.prior = static_cast<float>(group.share);
         return entry;

@@ -52,6 +52,7 @@ private:
 struct LexiconWordEntry {
     std::string identity;
     std::optional<float> prior;
+    std::string gloss;
 };
 [[nodiscard]] std::optional<LexiconWordEntry> lookup_lexicon_word(std::string_view word, std::string_view form);
 
