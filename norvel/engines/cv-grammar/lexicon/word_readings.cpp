@@ -170,6 +170,8 @@ std::optional<WordAnalysis> assemble_word_analysis(std::string_view word, std::s
             groups.push_back(std::move(b));
         }
         Building& b = groups[it->second];
+        if (b.group.gloss.empty())
+            b.group.gloss = row.gloss_en;
         // An ending the group's readings disagree on is the case of the sentence, not of the word:
         // the group is then written without it.
         if (b.group.vocalized != text)
