@@ -205,6 +205,19 @@ TEST_F(TashkeelLexicon, AutomaticMinimalTashkeelVowelizesTheStoryAndKeepsTheCare
     ASSERT_TRUE(call(session, "edit.undo"));
     EXPECT_EQ(paragraph_text(session, 0), kPoetry);
     EXPECT_EQ(paragraph_text(session, 1), kKing);
+
+    // The partial mode writes the first form of each of the partial pass's rows: "The man sat after
+    // the prayer", بعد the adverb.
+    auto man = session_new(doc::document_from_plain_text("جلس الرجل بعد الصلاة"));
+    auto partial = call(man, "review.tashkeelAuto", json::Value::object({{"mode", "partial"}}));
+    ASSERT_TRUE(partial) << partial.error().message();
+    EXPECT_EQ(partial->get("mode")->str(), "partial");
+    EXPECT_EQ(partial->get("changed")->as_u64(), 1u);
+    EXPECT_EQ(partial->get("provenance")->str(), "norvel-lex 0.1.0 " + seed_identity());
+    EXPECT_EQ(paragraph_text(man, 0), "جلس الرجل بَعْد الصلاة");
+    EXPECT_EQ(man.status_message, "Added tashkeel to 1 word. Check each one.");
+    EXPECT_EQ(call(man, "review.tashkeelAuto", json::Value::object({{"mode", "partial"}, {"poll", 1}})).error().text(),
+              "only full mode has worker jobs");
 }
 
 std::vector<std::string> forms_of(const json::Value& row)
