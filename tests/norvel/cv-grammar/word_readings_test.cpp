@@ -98,6 +98,24 @@ TEST_F(WordReadings, AProcliticIsStrippedOnlyWhenTheWholeWordIsUnknown)
     EXPECT_TRUE(has(texts(*wa), "وَكِتَاب"));
 }
 
+TEST_F(WordReadings, AOneLetterProcliticReadingJoinsTheWordsOwnReadings)
+{
+    // فهم: he understood, or fa before the pronoun هم (so they). With a reading of its own the word
+    // is weighed with the proclitic reading beside it, under the settings that leave it open.
+    const auto fahima = lexicon_word_readings(pack(), "فهم");
+    ASSERT_TRUE(fahima);
+    EXPECT_EQ(fahima->prefix_letters, 0u);
+    const auto forms = texts(*fahima);
+    EXPECT_TRUE(has(forms, "فَهِمَ"));
+    ASSERT_TRUE(has(forms, "فَهُمْ"));
+    EXPECT_EQ(fahima->decision, Ambiguity::Open);
+    for (const ReadingGroup& g : fahima->groups)
+        if (g.vocalized == "فَهُمْ") {
+            ASSERT_TRUE(g.marks);
+            EXPECT_EQ(*g.marks, (std::vector<std::string>{"\u064E", "\u064F", "\u0652"}));
+        }
+}
+
 TEST_F(WordReadings, BadWordsGiveNothingAndOnlyCheckedWordsAreCached)
 {
     const std::size_t before = pack().cache.size();
