@@ -52,6 +52,7 @@
 #include "engine/cmd/review/review_language.h"
 #include "engine/cmd/review/review_proofing.h"
 #include "engine/cmd/review/tashkeel.h"
+#include "engine/cmd/review/tester_case.h"
 #include "engine/cmd/edit/select.h"
 #include "engine/cmd/equations/equations.h"
 #include "engine/cmd/styles/style_inspector.h"
@@ -176,6 +177,8 @@ CommandTable command_table_new()
     append(specs, review_commands());
     append(specs, proofing_commands());
     append(specs, tashkeel_commands());
+    append(specs, vowelize_commands());
+    append(specs, tester_case_commands());
     append(specs, read_aloud_commands());
     append(specs, thesaurus_commands());
     append(specs, language_commands());

@@ -2,14 +2,18 @@
 // vowelled form with its lexeme's part of speech, the forms with their skeletons, and the closed
 // part-of-speech codes. The seed carries no corpus counts, so every prior is 1 and the pack says
 // its priors carry no information. It is a development pack: its rows are the seed's, not a
-// reviewed release. Every value is bound, never pasted into SQL text.
+// reviewed release. Every value is bound, never pasted into SQL text. A readings table (vowelled
+// form, part of speech, gloss) adds the readings of words that the seed's lexemes do not cover, most
+// of all the words a bare spelling leaves open (كتب: wrote, books, was written).
 #include "engines/cv-grammar/lexicon/queries.h"
 
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,8 +57,8 @@ void step_done(sqlite3* db, sqlite3_stmt* st)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SEED.orqpack OUT.pack\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s SEED.orqpack OUT.pack [READINGS.tsv]\n", argv[0]);
         return 2;
     }
     sqlite3* seed = nullptr;
@@ -110,6 +114,42 @@ int main(int argc, char** argv)
         ++rows;
     }
     sqlite3_finalize(forms);
+    if (argc == 4) {
+        std::ifstream in(argv[3]);
+        if (!in) {
+            std::fprintf(stderr, "%s: cannot be read\n", argv[3]);
+            return 1;
+        }
+        sqlite3_stmt* extra = prepare(out, "INSERT INTO reading (lexeme_id, form_id, lang, skel, vocalized, pos, gloss_en, prior, best_mark_pos, best_mark, "
+                                           "ambiguity_class, status) VALUES (NULL, NULL, 'ar', ?1, ?2, ?3, ?4, 1.0, NULL, NULL, '', 'approved')");
+        std::string line;
+        std::getline(in, line);  // the header
+        std::size_t number = 1;
+        while (std::getline(in, line)) {
+            ++number;
+            if (line.empty() || line.front() == '#')
+                continue;
+            std::vector<std::string> cells;
+            for (std::size_t from = 0;;) {
+                const std::size_t tab = line.find('\t', from);
+                cells.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+                if (tab == std::string::npos)
+                    break;
+                from = tab + 1;
+            }
+            if (cells.size() != 3 || cells[0].empty() || !calvera::cvgrammar::is_arabic_lexicon_word(cells[0])) {
+                std::fprintf(stderr, "%s:%zu: expected an Arabic form, a part of speech and a gloss\n", argv[3], number);
+                return 1;
+            }
+            bind_text(extra, 1, calvera::cvgrammar::letter_skeleton(cells[0]));
+            bind_text(extra, 2, cells[0]);
+            bind_text(extra, 3, cells[1]);
+            bind_text(extra, 4, cells[2]);
+            step_done(out, extra);
+            ++rows;
+        }
+        sqlite3_finalize(extra);
+    }
     sqlite3_stmt* codes = prepare(seed, "SELECT code, kind FROM pos ORDER BY code");
     sqlite3_stmt* pos = prepare(out, "INSERT INTO pos (code, lang, kind) VALUES (?1, 'ar', ?2)");
     while (sqlite3_step(codes) == SQLITE_ROW) {

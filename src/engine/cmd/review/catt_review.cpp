@@ -199,6 +199,7 @@ std::vector<std::string> lexicon_candidate_forms(cvgrammar::LexiconPack& pack, s
 
 std::shared_ptr<cvgrammar::LexiconPack> open_catt_lexicon_pack()
 {
+    install_lexicon_slot_hooks();
     cvgrammar::ensure_lexicon_pack_loading();
     cvgrammar::wait_for_lexicon_pack(true);
     return cvgrammar::shared_lexicon_pack();

@@ -20,17 +20,22 @@
 
 namespace calvera::engine {
 
-namespace {
-
-// The process's lexicon pack, looked for beside the program and beside the installed proofing
-// packs; a finished load moves the proofing generation so that marks are drawn again.
-LexiconPackState slot_lexicon_pack()
+void install_lexicon_slot_hooks()
 {
     static std::once_flag hooks;
     std::call_once(hooks, [] {
         cvgrammar::set_lexicon_slot_hooks(
             {[] { return cvgrammar::find_lexicon_pack_file(base::current_resource_dir(), proof::packs_folder()); }, [] { proof::bump_proofing_generation(); }});
     });
+}
+
+namespace {
+
+// The process's lexicon pack, looked for beside the program and beside the installed proofing
+// packs; a finished load moves the proofing generation so that marks are drawn again.
+LexiconPackState slot_lexicon_pack()
+{
+    install_lexicon_slot_hooks();
     switch (cvgrammar::lexicon_pack_state()) {
     case 0: return LexiconPackState::Loading;
     case 1: return LexiconPackState::Ready;
@@ -146,6 +151,8 @@ void unload_tashkeel_learning_store()
     store.loaded = false;
     store.learning = {};
 }
+
+LexiconPackState current_lexicon_pack_state() { return g_lexicon_pack_state.load()(); }
 
 Result<json::Value> tashkeel_state(Session& session, const json::Value&)
 {

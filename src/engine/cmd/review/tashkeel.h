@@ -73,6 +73,10 @@ using LexiconPackStateFn = LexiconPackState (*)();
 // whose first query starts the background load.
 void set_lexicon_pack_state_source(LexiconPackStateFn source);
 [[nodiscard]] std::string_view lexicon_pack_status_key(LexiconPackState state);
+// Tells the process's lexicon pack slot where the pack is looked for (once; before its first load).
+void install_lexicon_slot_hooks();
+// The state from that source now (the first query starts the load).
+[[nodiscard]] LexiconPackState current_lexicon_pack_state();
 
 // The process's one learning store, read from its file on first use.
 struct TashkeelLearningStore {
@@ -98,5 +102,9 @@ void unload_tashkeel_learning_store();
 [[nodiscard]] Result<json::Value> tashkeel_auto(Session& session, const json::Value& params);
 
 [[nodiscard]] std::span<const CommandSpec> tashkeel_commands();
+
+// "review.vowelize": marks added to the selection's ambiguous words ("minimal") or taken out ("remove").
+[[nodiscard]] Result<json::Value> vowelize_selection(Session& session, const json::Value& params);
+[[nodiscard]] std::span<const CommandSpec> vowelize_commands();
 
 }

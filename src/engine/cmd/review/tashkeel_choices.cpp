@@ -5,6 +5,10 @@
 #include "doc/story.h"
 #include "engine/cmd/review/catt_review.h"
 #include "engine/cmd/review/tashkeel.h"
+#include "engine/cmd/review/tashkeel_words.h"
+#include "engine/cmd/review/tester_case.h"
+#include "engines/cv-grammar/lexicon/slot.h"
+#include "proof/arabic/tashkeel_rows.h"
 #include "engine/cmd/routines.h"
 #include "engine/selection.h"
 #include "engine/session.h"
@@ -12,6 +16,7 @@
 #include "proof/arabic/tashkeel_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace calvera::engine {
@@ -186,6 +191,149 @@ Result<json::Value> tashkeel_apply_choices(Session& session, const json::Value& 
 
 namespace {
 
+constexpr std::size_t kMaxSuggestionRows = 500;
+constexpr std::size_t kMaxTesterRows = 500;
+
+// The review from the lexicon pack: one row per bare word of the target whose reading is open
+// ("ambiguous"), or per word the pack knows more than one vowelling of ("partial"), with the
+// case-ending tester's rows of the same paragraphs beside them.
+[[nodiscard]] Result<json::Value> lexicon_suggestions(Session& session, bool partial)
+{
+    install_lexicon_slot_hooks();
+    cvgrammar::ensure_lexicon_pack_loading();
+    cvgrammar::wait_for_lexicon_pack(true);
+    const LexiconPackState state = current_lexicon_pack_state();
+    if (state == LexiconPackState::NotInstalled || state == LexiconPackState::Unavailable)
+        return failed("the Arabic language data is not installed, so no ambiguous words can be found");
+    const TashkeelPolicy policy = document_tashkeel_policy(session.document);
+    auto target = tashkeel_target_range(session);
+    if (!target)
+        return tl::make_unexpected(target.error());
+    proof::TashkeelEntries learnt;
+    if (!partial) {
+        TashkeelLearningStore& store = tashkeel_learning_store();
+        const std::scoped_lock lock(store.mutex);
+        learnt = loaded_tashkeel_learning(store).entries;
+    }
+    // The partial pass offers every vowelling the pack knows, endings aside and what was learnt
+    // aside, in the plain order of their texts.
+    const bool case_endings = partial ? false : policy.case_endings;
+
+    json::Array rows;
+    json::Array ending_rows;
+    bool tested = false;
+    bool truncated = false;
+    std::optional<std::string> identity;
+    const json::Value story = story_value(target->story);
+    for (std::size_t index = target->first; index <= target->last && !truncated; ++index) {
+        const doc::BlockPath& path = target->paths[index];
+        const doc::Paragraph* paragraph = doc::paragraph_at(session.document, target->story, path);
+        if (!paragraph)
+            continue;
+        const std::string text = paragraph->text();
+        const std::size_t lo = index == target->first ? target->start.off : 0;
+        const std::optional<std::size_t> hi =
+            index == target->last && target->end ? std::optional<std::size_t>(target->end->off) : std::nullopt;
+
+        auto report = tester_case_endings(session, text);
+        if (!report)
+            return tl::make_unexpected(report.error());
+        tested = true;
+        if (const json::Value* found = report->is_object() ? report->get("endingRows") : nullptr;
+            found && found->is_array() && ending_rows.size() < kMaxTesterRows) {
+            const std::size_t room = kMaxTesterRows - ending_rows.size();
+            std::size_t looked = 0;
+            for (const json::Value& element : *found->as_array()) {
+                if (looked++ >= room)
+                    break;
+                const auto start = element.is_object() ? whole_number_param(element.get("start")) : std::nullopt;
+                const auto end = element.is_object() ? whole_number_param(element.get("end")) : std::nullopt;
+                if ((start && *start < lo) || (hi && (!end || *end > *hi)))
+                    continue;
+                json::Value copy = element;
+                if (copy.is_object()) {
+                    copy.set("story", story);
+                    copy.set("para", index);
+                }
+                ending_rows.push_back(std::move(copy));
+            }
+        }
+
+        std::vector<ArabicWord> words;
+        if (partial) {
+            auto found = partial_tester_words(session, text);
+            if (!found)
+                return tl::make_unexpected(found.error());
+            words = std::move(*found);
+        } else {
+            const ArabicWordsWait wait;
+            words = collect_arabic_words(session, target->story, path);
+            std::erase_if(words, [](const ArabicWord& w) { return w.word_class != ArabicWordClass::Ambiguous; });
+        }
+        std::vector<proof::TashkeelWordEntry> entries;
+        for (ArabicWord& w : words)
+            if (w.start >= lo && (!hi || w.end <= *hi))
+                entries.push_back({w.start, w.end, std::move(w.suggestions)});
+        if (entries.empty())
+            continue;
+        const proof::ReadingInfoFn info = [](std::string_view word, std::string_view form) {
+            const auto entry = lookup_lexicon_word(word, form);
+            return proof::ReadingInfo{entry ? entry->gloss : std::string(), 0};
+        };
+        std::vector<proof::TashkeelRow> built;
+        if (partial) {
+            for (auto& [row, reason] : proof::build_ambiguous_tashkeel_rows(text, entries, info, false, {})) {
+                std::stable_sort(row.options.begin(), row.options.end(),
+                                 [](const proof::TashkeelOption& a, const proof::TashkeelOption& b) { return a.form < b.form; });
+                row.hint.reset();
+                built.push_back(std::move(row));
+            }
+        } else {
+            built = proof::build_tashkeel_rows(text, entries, info, case_endings, learnt);
+        }
+        for (proof::TashkeelRow& row : built) {
+            if (rows.size() >= kMaxSuggestionRows) {
+                truncated = true;
+                break;
+            }
+            if (!identity && !row.options.empty())
+                if (const auto entry = lookup_lexicon_word(row.word, row.options.front().form))
+                    identity = entry->identity;
+            json::Array forms;
+            for (const proof::TashkeelOption& option : row.options) {
+                json::Value prior = nullptr;
+                if (!partial)
+                    if (const auto entry = lookup_lexicon_word(row.word, option.form); entry && entry->prior && std::isfinite(*entry->prior))
+                        prior = static_cast<double>(*entry->prior);
+                forms.push_back(json::Value::object({{"form", option.form}, {"gloss", option.gloss}, {"prior", prior}, {"learned", option.learned}}));
+            }
+            json::Value out = json::Value::object({{"story", story},
+                                                   {"para", index},
+                                                   {"start", row.start},
+                                                   {"end", row.end},
+                                                   {"word", row.word},
+                                                   {"skeleton", row.skeleton},
+                                                   {"forms", json::Value(std::move(forms))},
+                                                   {"hint", row.hint ? json::Value(*row.hint) : json::Value(nullptr)}});
+            if (partial)
+                out.set("reason", "ambiguous");
+            if (identity)
+                if (const auto provenance = lexicon_provenance(*identity))
+                    out.set("provenance", *provenance);
+            rows.push_back(std::move(out));
+        }
+    }
+    json::Value result = json::Value::object({{"rows", json::Value(std::move(rows))},
+                                              {"truncated", truncated},
+                                              {"version", identity ? "lex-" + std::string(base::utf8::take_chars(*identity, 12)) : std::string("lex-none")},
+                                              {"caseEndings", policy.case_endings}});
+    if (tested) {
+        result.set("testerCaseEndings", true);
+        result.set("endingRows", json::Value(std::move(ending_rows)));
+    }
+    return result;
+}
+
 [[nodiscard]] Result<json::Value> suggest(Session& session, const json::Value& params, bool caller_changes_document)
 {
     const json::Value* mode = params.is_object() ? params.get("mode") : nullptr;
@@ -194,9 +342,7 @@ namespace {
         return bad("`mode` must be ambiguous, partial or full");
     if (name == "full")
         return catt_review_command(session, params, caller_changes_document);
-    // The lexicon's own suggestions need the word lists of the language data, which this program
-    // does not build yet; the network's review serves every word.
-    return tl::make_unexpected(CommandError::not_available("Suggestions from the language data are not available yet. Use full tashkeel."));
+    return lexicon_suggestions(session, name == "partial");
 }
 
 }
@@ -320,19 +466,19 @@ Result<json::Value> tashkeel_auto(Session& session, const json::Value& params)
                                       doc::Pos{target->story, last, paragraph ? paragraph->text().size() : 0}};
     }
     if (mode == "minimal") {
-        const bool nothing = session.selection.collapsed();
-        session.selection = saved;
-        if (nothing)
+        if (session.selection.collapsed()) {
+            session.selection = saved;
             return json::Value::object({{"mode", "minimal"}, {"changed", 0}, {"changedWords", 0}, {"provenance", nullptr}});
-        // The minimal vowelizer is not part of this program yet.
-        return tl::make_unexpected(CommandError::not_available("Minimal tashkeel is not available yet. Use full tashkeel."));
-    }
-    if (mode == "partial") {
+        }
+        auto answer = vowelize_selection(session, json::Value::object({{"mode", "minimal"}}));
         session.selection = saved;
-        return tl::make_unexpected(CommandError::not_available("Partial tashkeel is not available yet. Use full tashkeel."));
+        if (!answer)
+            return tl::make_unexpected(answer.error());
+        answer->set("mode", mode);
+        return answer;
     }
     json::Value call = params.is_object() ? params : json::Value::object();
-    call.set("mode", "full");
+    call.set("mode", mode);
     call.set("caseEndings", endings ? endings->boolean() : document_tashkeel_policy(session.document).case_endings);
     auto answer = suggest(session, call, true);
     session.selection = saved;
