@@ -1,7 +1,9 @@
 #include "ui/filetab/recent_work_page.h"
 
 #include "ui/dialogs/file_dialogs.h"
+#include "engine/io/open_save.h"
 #include "engine/recovery/client.h"
+#include "engine/recovery/session_recovery.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/filetab/hover_cards.h"
 #include "ui/filetab/recent_batch.h"
@@ -709,7 +711,52 @@ DragRowPresent rows_present(AppState& state)
     std::set<std::string> keys;
     for (const RecentFile* file : visible_recent_files(recent_work(state)))
         keys.insert("file:" + file->path);
+    if (const engine::RecoveryClient* recovery = state.session.recovery.get()) {
+        for (const jsonform::RecoveryInfo& copy : recovery->documents)
+            keys.insert(recovery_row_key(copy.id));
+    }
     return [keys = std::move(keys)](std::string_view key) { return keys.contains(std::string(key)); };
+}
+
+// A recovery copy dragged out is loaded by the session's recovery worker, the one that loads a
+// copy for its preview, and written as a document of its own on the drag's copy worker.
+RecoveryCopySource recovery_source(AppState& state)
+{
+    RecoveryCopySource source;
+    source.request = [&state](const std::string& id) -> tl::expected<void, std::string> {
+        // The preview beside the documents takes what the worker loads next: one at a time.
+        if (state.recovery_preview.request)
+            return tl::make_unexpected(std::string(tr("Wait for the current operation to finish.")));
+        return engine::request_recovery_copy(state.session, id);
+    };
+    source.take = [&state](const std::string& id) -> std::optional<tl::expected<DragCopyWriter, std::string>> {
+        const engine::RecoveryClient* client = state.session.recovery.get();
+        if (!client || !client->available)
+            return tl::make_unexpected(std::string(engine::kRecoveryUnavailable));
+        if (client->preview && client->preview->info.id == id) {
+            std::optional<engine::RecoveryPreview> loaded = engine::take_recovery_preview(state.session);
+            auto document = std::make_shared<const doc::Document>(std::move(loaded->document));
+            return DragCopyWriter([document](const std::string& to) -> tl::expected<std::string, std::string> {
+                auto bytes = engine::encode_document(to, *document, engine::ExportOptions{});
+                if (!bytes)
+                    return tl::make_unexpected(bytes.error().message());
+                return write_staged_copy(to, *bytes);
+            });
+        }
+        if (client->busy)
+            return std::nullopt;
+        return tl::make_unexpected(client->message.value_or(std::string(engine::kRecoveryUnavailable)));
+    };
+    source.stamp = [&state](const std::string& id) -> std::optional<std::string> {
+        if (const engine::RecoveryClient* client = state.session.recovery.get()) {
+            for (const jsonform::RecoveryInfo& copy : client->documents) {
+                if (copy.id == id)
+                    return copy.savedAt;
+            }
+        }
+        return std::nullopt;
+    };
+    return source;
 }
 
 void show_drag_messages(AppState& state, DragMessages& messages)
@@ -733,13 +780,16 @@ void drag_pending_rows(AppState& state, const std::vector<RecentRow>& rows,
         if (std::find(keys->begin(), keys->end(), row.key) == keys->end())
             continue;
         DragRow out{row.key, row.path, row.name, {}, std::nullopt, row.recoveryCopy};
-        if (const std::optional<FileFacts> facts = row.recoveryCopy ? std::nullopt : facts_of(row.path)) {
+        if (row.recoveryCopy)
+            out.stamp = recovery_source(state).stamp(row.path).value_or(std::string());
+        else if (const std::optional<FileFacts> facts = facts_of(row.path)) {
             out.stamp = facts->stamp;
             out.bytes = facts->bytes;
         }
         dragged.push_back(std::move(out));
     }
     DragMessages messages;
+    tab.drag_out.recovery = recovery_source(state);
     drag_rows_out(tab.drag_out, dragged, operation_gate(state).has_value(), pointer_held(), rows_present(state),
                   messages);
     show_drag_messages(state, messages);
@@ -750,6 +800,7 @@ void drag_pending_rows(AppState& state, const std::vector<RecentRow>& rows,
 bool recent_work_drag_frame(AppState& state)
 {
     DragMessages messages;
+    file_tab_state(state).drag_out.recovery = recovery_source(state);
     const bool busy =
         drag_out_frame(file_tab_state(state).drag_out, revision_names(state.ui), pointer_held(), rows_present(state), messages);
     show_drag_messages(state, messages);
