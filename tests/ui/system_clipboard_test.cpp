@@ -263,11 +263,15 @@ TEST(ClipboardPixels, PixelsBecomeAPngOfTheSamePixelsOrAreRefused)
 TEST(ClipboardPixels, PixelsArePastedAsAPictureAndRefusedPixelsInsertNothing)
 {
     AppState state = stand_in_state();
+    ASSERT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "ab"}})));
     g_clip.picture = ClipboardPixels{1, 1, {10, 20, 30, 255}};
     const TabResult pasted = dispatch_command(state, "edit.paste", json::Value::object());
     ASSERT_TRUE(pasted) << pasted.error();
     EXPECT_TRUE(pasted->get("media")) << pasted->to_compact();
     ASSERT_EQ(state.session.document.media->size(), 1U);
+    // The pasted picture is selected: its U+FFFC after "ab".
+    EXPECT_EQ(state.session.selection.anchor.off, 2U);
+    EXPECT_EQ(state.session.selection.focus.off, 5U);
 
     g_clip.picture = ClipboardPixels{3, 3, {1, 2, 3}};
     const TabResult damaged = dispatch_command(state, "edit.paste", json::Value::object());

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/text_lines.h"
 #include "base/utf8.h"
+#include "doc/story.h"
 #include "engine/cmd/edit/clipboard.h"
 #include "render/pixmap.h"
 #include "ui/dialogs/file_dialogs.h"
@@ -55,6 +56,26 @@ std::optional<std::string_view> listed_path(std::string_view line)
     return std::nullopt;
 }
 
+// A picture pasted inline is selected, so that the next key or command acts on it; one pasted into
+// a drawing canvas leaves the canvas's selection alone.
+void select_inserted_picture(AppState& state, const Outcome& result)
+{
+    if (!result || !result->is_object() || !result->get("media") || result->get("canvasMember"))
+        return;
+    engine::Selection& selection = state.session.selection;
+    if (!selection.collapsed())
+        return;
+    const doc::Paragraph* paragraph =
+        doc::paragraph_at(state.session.document, selection.focus.story, selection.focus.path);
+    constexpr std::string_view kObjectMark = "\xEF\xBF\xBC";  // U+FFFC, where the picture stands
+    const std::uint64_t caret = selection.focus.off;
+    if (!paragraph || caret < kObjectMark.size() || caret > paragraph->text().size() ||
+        std::string_view(paragraph->text()).substr(caret - kObjectMark.size(), kObjectMark.size()) != kObjectMark)
+        return;
+    selection.anchor.off = caret - kObjectMark.size();
+    state.session.cell_selection.reset();
+}
+
 [[nodiscard]] Outcome insert_picture(AppState& state, json::Value params)
 {
     return dispatch_command(state, "insert.picture", params);
@@ -66,8 +87,19 @@ std::optional<std::string_view> listed_path(std::string_view line)
     return tl::make_unexpected(std::move(text));
 }
 
-// The picture on the clipboard inserted; none when there is no picture to insert.
+std::optional<Outcome> insert_clipboard_picture(AppState& state);
+
+// The picture on the clipboard inserted, and selected once the last one is in; none when there is
+// no picture to insert.
 std::optional<Outcome> paste_picture(AppState& state)
+{
+    std::optional<Outcome> pasted = insert_clipboard_picture(state);
+    if (pasted)
+        select_inserted_picture(state, *pasted);
+    return pasted;
+}
+
+std::optional<Outcome> insert_clipboard_picture(AppState& state)
 {
     const ClipboardHooks& hooks = state.canvas.clipboard;
     if (!hooks.picture)
