@@ -189,6 +189,39 @@ TEST_F(SystemClipboard, WhatXclipPutsThereIsPastedAsHtmlAndAsAPicture)
     }
 }
 
+// Prints a PNG's size and its pixels as RGBA hex, read with nothing but the standard library.
+constexpr const char* kPngPixels = R"(
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+at, idat = 8, b''
+while at < len(data):
+    size, kind = struct.unpack('>I4s', data[at:at + 8])
+    body = data[at + 8:at + 8 + size]
+    if kind == b'IHDR':
+        width, height, depth, colour = struct.unpack('>IIBB', body[:10])
+    elif kind == b'IDAT':
+        idat += body
+    at += 12 + size
+assert depth == 8 and colour == 6
+raw, rows, stride, prev = zlib.decompress(idat), [], width * 4, bytearray(width * 4)
+for y in range(height):
+    kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - 4] if i >= 4 else 0
+        b = prev[i]
+        c = prev[i - 4] if i >= 4 else 0
+        if kind == 1: line[i] = (line[i] + a) & 255
+        elif kind == 2: line[i] = (line[i] + b) & 255
+        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif kind == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(line)
+    prev = line
+print('%dx%d' % (width, height), ' '.join(bytes(r[i:i + 4]).hex() for r in rows for i in range(0, stride, 4)))
+)";
+
 // An older X program's copy of a picture: the clipboard offers only a pixmap on the display.
 class PixmapOwner {
 public:
@@ -285,9 +318,12 @@ TEST_F(SystemClipboard, APictureHeldAsAPixmapIsPastedAndOneInAnUnreadFormatIsNam
             testing::run_process({"/usr/bin/unzip", "-p", (scratch / "p.docx").string(), "word/media/image1.png"}, env(),
                                  scratch.string());
         ASSERT_EQ(png.status, 0) << png.err;
-        // 3 by 2 pixels in the header.
-        ASSERT_GT(png.out.size(), 24U);
-        EXPECT_EQ(png.out.substr(16, 8), std::string("\0\0\0\x03\0\0\0\x02", 8));
+        const fs::path picture = scratch / "pasted.png";
+        std::ofstream(picture, std::ios::binary) << png.out;
+        const testing::ProcessResult pixels =
+            testing::run_process({"/usr/bin/python3", "-c", kPngPixels, picture.string()}, env(), scratch.string());
+        ASSERT_EQ(pixels.status, 0) << pixels.err;
+        EXPECT_EQ(pixels.out, "3x2 ff0000ff 00ff00ff 0000ffff ffffffff 000000ff 808080ff\n");
     }
 
     const fs::path tiff = scratch / "in.tiff";
