@@ -351,18 +351,24 @@ struct FakeRecovery {
     std::map<std::string, std::string> saved_at{{"c0ffee", "2026-12-01T10:00:00Z"}};
     std::vector<std::string> requested;
     int frames_to_load = 3;
+    int busy_frames = 2;
     std::optional<std::string> refuse_request, fail_load, fail_write;
     int waited = 0;
 
     RecoveryCopySource source()
     {
         RecoveryCopySource s;
-        s.request = [this](const std::string& id) -> tl::expected<void, std::string> {
+        s.request = [this](const std::string& id) -> tl::expected<bool, std::string> {
             if (refuse_request)
                 return tl::make_unexpected(*refuse_request);
+            // Busy with another read for the first frames: the row waits its turn.
+            if (busy_frames > 0) {
+                --busy_frames;
+                return false;
+            }
             requested.push_back(id);
             waited = 0;
-            return {};
+            return true;
         };
         s.take = [this](const std::string& id) -> std::optional<tl::expected<DragCopyWriter, std::string>> {
             if (++waited < frames_to_load)

@@ -123,11 +123,7 @@ void paint_preview(const Frame& f, const RecentRow& row, Rect r, bool large, con
     ImDrawList* dl = ImGui::GetWindowDrawList();
     bool shown = false;
     RecentPreview* entry = f.tab.previews.find(row.key);
-    if (row.recoveryCopy) {
-        // A recovery copy has no file to draw a page from until it is restored.
-        dl->AddRect(im(r.min), im(r.max), f.area.palette.border, 4);
-        rect_text(f, r, tr(kRecoveryCopy), large ? 13 : 10, f.area.palette.text_muted);
-    } else if (!row.available || (entry && entry->failed())) {
+    if (!row.available || (entry && entry->failed())) {
         rect_text(f, r, tr(kUnavailable), large ? 13 : 10, f.area.palette.text_muted);
     } else if (entry) {
         upload(*entry);
@@ -718,34 +714,90 @@ DragRowPresent rows_present(AppState& state)
     return [keys = std::move(keys)](std::string_view key) { return keys.contains(std::string(key)); };
 }
 
+// The recovery id a row key names, none for any other row.
+std::optional<std::string> recovery_id_of(std::string_view key)
+{
+    constexpr std::string_view kPrefix = "\trecovery:";
+    if (!key.starts_with(kPrefix))
+        return std::nullopt;
+    return std::string(key.substr(kPrefix.size()));
+}
+
+// The recovery worker reads one copy at a time, and what it read waits in one slot: a new read is
+// asked for only when nobody else waits for one.
+bool recovery_store_free(AppState& state)
+{
+    const FileTabState& tab = file_tab_state(state);
+    const engine::RecoveryClient* client = state.session.recovery.get();
+    return !state.recovery_preview.request && !(tab.drag_out.batch && tab.drag_out.batch->loading) &&
+           !tab.previews.reading_recovery() && !(client && client->busy);
+}
+
+// Takes the copy `id` once the worker read it: false while it is still being read; else
+// `document` holds it, or the text that says why there is none.
+bool take_recovery_copy(AppState& state, const std::string& id,
+                        tl::expected<std::shared_ptr<const doc::Document>, std::string>& document)
+{
+    const engine::RecoveryClient* client = state.session.recovery.get();
+    if (!client || !client->available) {
+        document = tl::make_unexpected(std::string(engine::kRecoveryUnavailable));
+        return true;
+    }
+    if (client->preview && client->preview->info.id == id) {
+        std::optional<engine::RecoveryPreview> loaded = engine::take_recovery_preview(state.session);
+        document = std::make_shared<const doc::Document>(std::move(loaded->document));
+        return true;
+    }
+    if (client->busy)
+        return false;
+    document = tl::make_unexpected(client->message.value_or(std::string(engine::kRecoveryUnavailable)));
+    return true;
+}
+
+// The list's pictures of recovery copies: read by the recovery worker, drawn by the preview worker.
+RecentPreviews::RecoveryLoads recovery_loads(AppState& state)
+{
+    RecentPreviews::RecoveryLoads loads;
+    loads.request = [&state](const std::string& id) -> std::optional<bool> {
+        if (!recovery_store_free(state))
+            return std::nullopt;
+        return engine::request_recovery_copy(state.session, id).has_value();
+    };
+    loads.take = [&state](const std::string& id) -> std::optional<std::shared_ptr<const doc::Document>> {
+        tl::expected<std::shared_ptr<const doc::Document>, std::string> document = tl::make_unexpected(std::string());
+        if (!take_recovery_copy(state, id, document))
+            return std::nullopt;
+        return document ? *document : nullptr;
+    };
+    return loads;
+}
+
 // A recovery copy dragged out is loaded by the session's recovery worker, the one that loads a
 // copy for its preview, and written as a document of its own on the drag's copy worker.
 RecoveryCopySource recovery_source(AppState& state)
 {
     RecoveryCopySource source;
-    source.request = [&state](const std::string& id) -> tl::expected<void, std::string> {
-        // The preview beside the documents takes what the worker loads next: one at a time.
-        if (state.recovery_preview.request)
-            return tl::make_unexpected(std::string(tr("Wait for the current operation to finish.")));
-        return engine::request_recovery_copy(state.session, id);
+    source.request = [&state](const std::string& id) -> tl::expected<bool, std::string> {
+        // One copy is read at a time: the preview beside the documents and the list's pictures
+        // take what the worker reads next.
+        if (!recovery_store_free(state))
+            return false;
+        if (auto asked = engine::request_recovery_copy(state.session, id); !asked)
+            return tl::make_unexpected(asked.error());
+        return true;
     };
     source.take = [&state](const std::string& id) -> std::optional<tl::expected<DragCopyWriter, std::string>> {
-        const engine::RecoveryClient* client = state.session.recovery.get();
-        if (!client || !client->available)
-            return tl::make_unexpected(std::string(engine::kRecoveryUnavailable));
-        if (client->preview && client->preview->info.id == id) {
-            std::optional<engine::RecoveryPreview> loaded = engine::take_recovery_preview(state.session);
-            auto document = std::make_shared<const doc::Document>(std::move(loaded->document));
-            return DragCopyWriter([document](const std::string& to) -> tl::expected<std::string, std::string> {
-                auto bytes = engine::encode_document(to, *document, engine::ExportOptions{});
-                if (!bytes)
-                    return tl::make_unexpected(bytes.error().message());
-                return write_staged_copy(to, *bytes);
-            });
-        }
-        if (client->busy)
+        tl::expected<std::shared_ptr<const doc::Document>, std::string> document = tl::make_unexpected(std::string());
+        if (!take_recovery_copy(state, id, document))
             return std::nullopt;
-        return tl::make_unexpected(client->message.value_or(std::string(engine::kRecoveryUnavailable)));
+        if (!document)
+            return tl::make_unexpected(document.error());
+        return DragCopyWriter([document = *document](const std::string& to) -> tl::expected<std::string, std::string> {
+            auto bytes = engine::encode_document(to, *document, engine::ExportOptions{});
+            if (!bytes)
+                return tl::make_unexpected(bytes.error().message());
+            return write_staged_copy(to, *bytes);
+        });
     };
     source.stamp = [&state](const std::string& id) -> std::optional<std::string> {
         if (const engine::RecoveryClient* client = state.session.recovery.get()) {
@@ -838,7 +890,11 @@ bool recent_work_page(PageArea& area)
     for (const RecentFile* file : visible_recent_files(prefs))
         paths.push_back(file->path);
     bool busy = refresh_inventory(tab.inventory, paths);
+    const RecoveryCopySource recovery = recovery_source(state);
     auto stamp_of = [&](std::string_view key) -> std::optional<std::string> {
+        // A recovery copy's picture stands while the store lists the same copy.
+        if (const std::optional<std::string> id = recovery_id_of(key))
+            return recovery.stamp(*id);
         if (key.substr(0, 5) != "file:")
             return std::nullopt;
         const std::optional<FileFacts> facts = inventory_facts(tab.inventory, key.substr(5));
@@ -851,6 +907,8 @@ bool recent_work_page(PageArea& area)
         tab.previews.prune(stamp_of);
         tab.previews_checked = tab.inventory.answers;
     }
+    const RecentPreviews::RecoveryLoads loads = recovery_loads(state);
+    (void)tab.previews.poll_recovery(loads, stamp_of);
     (void)tab.previews.poll(stamp_of);
     if (!tab.previews.retired.empty()) {
         glDeleteTextures(static_cast<GLsizei>(tab.previews.retired.size()), tab.previews.retired.data());
@@ -955,12 +1013,19 @@ bool recent_work_page(PageArea& area)
 
     // Only the pictures that were painted are asked for, one worker at a time.
     const bool waiting = !tab.previews.wanted().empty();
-    tab.previews.start_wanted([&](std::string_view key) -> std::optional<RecentPreviews::Source> {
-        const std::optional<std::string> stamp = stamp_of(key);
-        if (!stamp)
-            return std::nullopt;
-        return RecentPreviews::Source{std::string(key.substr(5)), *stamp};
-    });
+    // None while a batch runs: its rows are loaded by the batch itself.
+    if (!drag_out_busy(tab.drag_out) && !running_batch(state)) {
+        tab.previews.start_wanted(
+            [&](std::string_view key) -> std::optional<RecentPreviews::Source> {
+                const std::optional<std::string> stamp = stamp_of(key);
+                if (!stamp)
+                    return std::nullopt;
+                if (const std::optional<std::string> id = recovery_id_of(key))
+                    return RecentPreviews::Source{{}, *stamp, *id};
+                return RecentPreviews::Source{std::string(key.substr(5)), *stamp, std::nullopt};
+            },
+            loads);
+    }
     for (const RecentAction& action : actions) {
         if (auto done = recent_work_perform(state, action, view.rows); !done)
             tab.recent_status = done.error();

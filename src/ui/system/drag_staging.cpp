@@ -250,9 +250,13 @@ void stage_row(DragOutFlow& flow, const RevisionNames& names)
     DragBatch& batch = *flow.batch;
     const DragRow& row = batch.queue.front();
     if (row.recovery_copy) {
-        if (!flow.recovery.request || !flow.recovery.take || !flow.recovery.request(row.path))
+        if (!flow.recovery.request || !flow.recovery.take)
             return fail_front_row(batch);
-        batch.loading = row.path;
+        const tl::expected<bool, std::string> asked = flow.recovery.request(row.path);
+        if (!asked)
+            return fail_front_row(batch);
+        if (*asked)
+            batch.loading = row.path;
         return;
     }
     const tl::expected<std::string, std::string> destination = staging_destination(batch.folder, row.name, names);

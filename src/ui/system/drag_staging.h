@@ -94,8 +94,9 @@ using DragCopyWriter = std::function<tl::expected<std::string, std::string>(cons
 
 // The recovery store, as the drag sees it. Without it a recovery row cannot be staged.
 struct RecoveryCopySource {
-    // Asks for the copy `id` to be loaded; the text that says why not.
-    std::function<tl::expected<void, std::string>(const std::string& id)> request;
+    // Asks for the copy `id` to be loaded: true when asked, false when the store is busy reading
+    // another copy (asked again next frame), or the text that says why not.
+    std::function<tl::expected<bool, std::string>(const std::string& id)> request;
     // The loaded copy `id`: none while it is still loading, the error text when loading failed.
     std::function<std::optional<tl::expected<DragCopyWriter, std::string>>(const std::string& id)> take;
     // When the copy `id` was written, as the list shows it now; none when it is no longer listed.
