@@ -11,6 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -328,7 +330,7 @@ TEST_F(DragFlow, AFailedRowEndsTheBatchWithItsSummaryAndNoDrag)
     };
     const Case cases[] = {
         {"a name no file system takes", {row("a.docx"), row("CON")}, "Completed: 1. Unavailable: 1."},
-        {"a recovery copy", {recovery, row("b.odt")}, "Completed: 1. Unavailable: 1."},
+        {"a recovery copy without a recovery store", {recovery, row("b.odt")}, "Completed: 1. Unavailable: 1."},
         {"a file changed since the list read it",
          {DragRow{row("a.docx").key, row("a.docx").path, "a.docx", "stale", 14, false}},
          "Completed: 0. Unavailable: 1."},
@@ -339,6 +341,110 @@ TEST_F(DragFlow, AFailedRowEndsTheBatchWithItsSummaryAndNoDrag)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(drag(c.rows).recent, c.said);
+        EXPECT_FALSE(flow.record);
+        EXPECT_FALSE(drag_out_busy(flow));
+    }
+}
+
+// The recovery store as the drag sees it: a copy loads over a few frames, then writes its text.
+struct FakeRecovery {
+    std::map<std::string, std::string> saved_at{{"c0ffee", "2026-12-01T10:00:00Z"}};
+    std::vector<std::string> requested;
+    int frames_to_load = 3;
+    int busy_frames = 2;
+    std::optional<std::string> refuse_request, fail_load, fail_write;
+    int waited = 0;
+
+    RecoveryCopySource source()
+    {
+        RecoveryCopySource s;
+        s.request = [this](const std::string& id) -> tl::expected<bool, std::string> {
+            if (refuse_request)
+                return tl::make_unexpected(*refuse_request);
+            // Busy with another read for the first frames: the row waits its turn.
+            if (busy_frames > 0) {
+                --busy_frames;
+                return false;
+            }
+            requested.push_back(id);
+            waited = 0;
+            return true;
+        };
+        s.take = [this](const std::string& id) -> std::optional<tl::expected<DragCopyWriter, std::string>> {
+            if (++waited < frames_to_load)
+                return std::nullopt;
+            if (fail_load)
+                return tl::make_unexpected(*fail_load);
+            const std::optional<std::string> failing = fail_write;
+            return DragCopyWriter([id, failing](const std::string& to) -> tl::expected<std::string, std::string> {
+                if (failing)
+                    return tl::make_unexpected(*failing);
+                const std::string text = "recovered " + id;
+                return write_staged_copy(to, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+            });
+        };
+        s.stamp = [this](const std::string& id) -> std::optional<std::string> {
+            const auto found = saved_at.find(id);
+            return found == saved_at.end() ? std::nullopt : std::optional(found->second);
+        };
+        return s;
+    }
+    DragRow row(const std::string& name) const
+    {
+        return DragRow{"\trecovery:c0ffee", "c0ffee", name, saved_at.at("c0ffee"), std::nullopt, true};
+    }
+};
+
+TEST_F(DragFlow, ARecoveryCopyIsLoadedAndStagedAsADocumentOfItsOwn)
+{
+    FakeRecovery recovery;
+    flow.recovery = recovery.source();
+    EXPECT_EQ(drag({recovery.row("Draft.odt"), row("a.docx")}).recent, kUnavailableHere);
+    EXPECT_EQ(recovery.requested, (std::vector<std::string>{"c0ffee"}));
+    ASSERT_EQ(staging_folders().size(), 1u);
+    const fs::path folder = fs::path(temp.path()) / kStagingRootName / staging_folders().front();
+    // The copy takes the stem of the name it recorded and the program's own format.
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"Draft.docx", "a.docx"}));
+    EXPECT_EQ(read_file(folder / "Draft.docx"), "recovered c0ffee");
+    ASSERT_TRUE(flow.record);
+    EXPECT_EQ(flow.record->keys, (std::vector<std::string>{recovery.row("Draft.odt").key, row("a.docx").key}));
+
+    // Dragged again as it is: the staged copy goes out without loading the copy anew.
+    EXPECT_EQ(drag({recovery.row("Draft.odt"), row("a.docx")}).recent, kUnavailableHere);
+    EXPECT_EQ(recovery.requested.size(), 1u);
+    EXPECT_EQ(staging_folders().size(), 1u);
+
+    // The store wrote a newer copy meanwhile: the staged one no longer stands for it.
+    const DragRow before = recovery.row("Draft.odt");
+    recovery.saved_at["c0ffee"] = "2026-12-01T10:05:00Z";
+    EXPECT_EQ(drag({before, row("a.docx")}).recent, "The selection changed. Refresh Recent work and drag again.");
+    EXPECT_FALSE(flow.record);
+    // And a copy the store no longer lists does not go out either.
+    EXPECT_EQ(drag({recovery.row("Draft.odt")}, false).recent, "Copies are ready. Drag the selection again, or use Save As.");
+    recovery.saved_at.clear();
+    recovery.saved_at["other"] = "x";
+    EXPECT_EQ(drag({before}).recent, "The selection changed. Refresh Recent work and drag again.");
+}
+
+TEST_F(DragFlow, ARecoveryCopyThatCannotBeHadFailsItsRow)
+{
+    struct Case {
+        std::string name;
+        std::function<void(FakeRecovery&)> set;
+        std::string row_name = "Draft";
+    };
+    const Case cases[] = {
+        {"the store refuses the request", [](FakeRecovery& r) { r.refuse_request = "Local recovery is unavailable."; }},
+        {"the copy fails to load", [](FakeRecovery& r) { r.fail_load = "no such recovery copy"; }},
+        {"the copy fails to be written", [](FakeRecovery& r) { r.fail_write = "Copy unavailable"; }},
+        {"the recorded name gives no file name", [](FakeRecovery&) {}, "CON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRecovery recovery;
+        c.set(recovery);
+        flow.recovery = recovery.source();
+        EXPECT_EQ(drag({recovery.row(c.row_name), row("b.odt")}).recent, "Completed: 1. Unavailable: 1.");
         EXPECT_FALSE(flow.record);
         EXPECT_FALSE(drag_out_busy(flow));
     }

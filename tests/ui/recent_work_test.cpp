@@ -2,6 +2,7 @@
 // tiles per line, the preview boxes, the selection, sorting and removal, and the pictures made on
 // their worker with the cache that keeps them.
 
+#include "doc/construct.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/filetab/recent_previews.h"
 #include "ui/filetab/recent_work_model.h"
@@ -419,6 +420,97 @@ TEST_F(RecentWorkFiles, PreviewsArriveFromTheWorkerAndAreDroppedWhenTheFileChang
     EXPECT_FALSE(wait_for(previews, stamp));
     EXPECT_FALSE(previews.busy());
     EXPECT_FALSE(previews.find("file:" + b.string()));
+}
+
+// A recovery copy's picture: the recovery store reads the copy (refused, busy or answering late
+// as the case may be), then the preview worker draws the document it read.
+TEST(RecentPreviewsOfRecoveryCopies, TheStoreReadsTheCopyAndTheWorkerDrawsIt)
+{
+    const std::string key = "\trecovery:c0ffee";
+    std::map<std::string, std::string> stamps = {{key, "2026-12-01T10:00:00Z"}};
+    auto stamp = [&](std::string_view k) -> std::optional<std::string> {
+        const auto found = stamps.find(std::string(k));
+        return found == stamps.end() ? std::nullopt : std::optional<std::string>(found->second);
+    };
+    auto locate = [&](std::string_view k) -> std::optional<RecentPreviews::Source> {
+        const auto s = stamp(k);
+        return s ? std::optional(RecentPreviews::Source{{}, *s, "c0ffee"}) : std::nullopt;
+    };
+    std::optional<bool> answer_request;  // none: the store is busy
+    int frames_to_read = 0;
+    bool store_has_it = true;
+    std::vector<std::string> asked;
+    RecentPreviews::RecoveryLoads loads;
+    loads.request = [&](const std::string& id) -> std::optional<bool> {
+        if (answer_request == true)
+            asked.push_back(id);
+        return answer_request;
+    };
+    loads.take = [&](const std::string&) -> std::optional<std::shared_ptr<const doc::Document>> {
+        if (frames_to_read-- > 0)
+            return std::nullopt;
+        return store_has_it ? std::make_shared<const doc::Document>(doc::new_document()) : nullptr;
+    };
+    const auto read_and_draw = [&](RecentPreviews& previews) {
+        for (int i = 0; i < 50 && previews.poll_recovery(loads, stamp); ++i) {
+        }
+        return wait_for(previews, stamp);
+    };
+
+    RecentPreviews previews;
+    // The store is busy with another read: nothing is asked, nothing is stored, the page asks again.
+    previews.want(key);
+    previews.start_wanted(locate, loads);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(previews.busy());
+    EXPECT_FALSE(previews.find(key));
+
+    answer_request = true;
+    frames_to_read = 3;
+    previews.want(key);
+    previews.start_wanted(locate, loads);
+    EXPECT_EQ(asked, (std::vector<std::string>{"c0ffee"}));
+    EXPECT_TRUE(previews.reading_recovery());
+    ASSERT_TRUE(read_and_draw(previews));
+    const RecentPreview* drawn = previews.find(key);
+    ASSERT_TRUE(drawn);
+    EXPECT_FALSE(drawn->failed());
+    EXPECT_EQ(drawn->pages, 1u);
+    EXPECT_TRUE(drawn->picture);
+
+    struct Case {
+        std::string name;
+        std::optional<bool> request;
+        bool has_it;
+        bool rewritten;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"the store refuses the read", false, true, false, true},
+        {"the store has no answer for the copy", true, false, false, true},
+        {"a newer copy is written while the old one is read", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        previews.clear();
+        stamps[key] = "2026-12-01T10:00:00Z";
+        answer_request = c.request;
+        store_has_it = c.has_it;
+        frames_to_read = 2;
+        previews.want(key);
+        previews.start_wanted(locate, loads);
+        if (c.rewritten)
+            stamps[key] = "2026-12-01T10:05:00Z";
+        (void)read_and_draw(previews);
+        EXPECT_FALSE(previews.busy());
+        const RecentPreview* entry = previews.find(key);
+        if (c.failed) {
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(entry->error, "Recovery preview unavailable.");
+        } else {
+            EXPECT_FALSE(entry);
+        }
+    }
 }
 
 }

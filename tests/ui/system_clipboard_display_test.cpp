@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +186,155 @@ TEST_F(SystemClipboard, WhatXclipPutsThereIsPastedAsHtmlAndAsAPicture)
         ASSERT_TRUE(pasted.get("error")) << pasted.to_compact();
         EXPECT_EQ(pasted.get("error")->to_compact(),
                   "\"nothing on the clipboard can be pasted here (it holds application/x-odd)\"");
+    }
+}
+
+// Prints a PNG's size and its pixels as RGBA hex, read with nothing but the standard library.
+constexpr const char* kPngPixels = R"(
+import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+at, idat = 8, b''
+while at < len(data):
+    size, kind = struct.unpack('>I4s', data[at:at + 8])
+    body = data[at + 8:at + 8 + size]
+    if kind == b'IHDR':
+        width, height, depth, colour = struct.unpack('>IIBB', body[:10])
+    elif kind == b'IDAT':
+        idat += body
+    at += 12 + size
+assert depth == 8 and colour == 6
+raw, rows, stride, prev = zlib.decompress(idat), [], width * 4, bytearray(width * 4)
+for y in range(height):
+    kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - 4] if i >= 4 else 0
+        b = prev[i]
+        c = prev[i - 4] if i >= 4 else 0
+        if kind == 1: line[i] = (line[i] + a) & 255
+        elif kind == 2: line[i] = (line[i] + b) & 255
+        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif kind == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(line)
+    prev = line
+print('%dx%d' % (width, height), ' '.join(bytes(r[i:i + 4]).hex() for r in rows for i in range(0, stride, 4)))
+)";
+
+// An older X program's copy of a picture: the clipboard offers only a pixmap on the display.
+class PixmapOwner {
+public:
+    explicit PixmapOwner(const std::string& display_name) : m_display(XOpenDisplay(display_name.c_str()))
+    {
+        if (!m_display)
+            return;
+        const int screen = DefaultScreen(m_display);
+        m_window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        // Three by two: red, green, blue over white, black, grey.
+        const unsigned long colours[6] = {0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0x000000, 0x808080};
+        m_pixmap = XCreatePixmap(m_display, m_window, 3, 2, DefaultDepth(m_display, screen));
+        const GC gc = XCreateGC(m_display, m_pixmap, 0, nullptr);
+        for (int i = 0; i < 6; ++i) {
+            XSetForeground(m_display, gc, colours[i]);
+            XDrawPoint(m_display, m_pixmap, gc, i % 3, i / 3);
+        }
+        XFreeGC(m_display, gc);
+        m_clipboard = XInternAtom(m_display, "CLIPBOARD", False);
+        m_targets = XInternAtom(m_display, "TARGETS", False);
+        XSetSelectionOwner(m_display, m_clipboard, m_window, CurrentTime);
+        XSync(m_display, False);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~PixmapOwner()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    [[nodiscard]] bool owns() const { return m_display != nullptr; }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            while (XPending(m_display)) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                if (event.type != SelectionRequest)
+                    continue;
+                const XSelectionRequestEvent& request = event.xselectionrequest;
+                XEvent reply{};
+                reply.xselection.type = SelectionNotify;
+                reply.xselection.requestor = request.requestor;
+                reply.xselection.selection = request.selection;
+                reply.xselection.target = request.target;
+                reply.xselection.time = request.time;
+                reply.xselection.property = request.property;
+                if (request.target == m_targets) {
+                    const Atom offered[] = {m_targets, XA_PIXMAP};
+                    XChangeProperty(m_display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(offered), 2);
+                } else if (request.target == XA_PIXMAP) {
+                    const unsigned long pixmap = m_pixmap;
+                    XChangeProperty(m_display, request.requestor, request.property, XA_PIXMAP, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(&pixmap), 1);
+                } else {
+                    reply.xselection.property = None;
+                }
+                XSendEvent(m_display, request.requestor, False, 0, &reply);
+                XFlush(m_display);
+            }
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+    }
+
+    Display* m_display = nullptr;
+    Window m_window = None;
+    Pixmap m_pixmap = None;
+    Atom m_clipboard = None, m_targets = None;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+TEST_F(SystemClipboard, APictureHeldAsAPixmapIsPastedAndOneInAnUnreadFormatIsNamed)
+{
+    Instance program(xvfb.display(), scratch / "one");
+    ASSERT_EQ(program.start(), "");
+    {
+        PixmapOwner owner(xvfb.display());
+        ASSERT_TRUE(owner.owns());
+        ASSERT_TRUE(offered("PIXMAP"));
+        const json::Value pasted = program.command("edit.paste");
+        ASSERT_TRUE(ok(pasted)) << pasted.to_compact();
+        EXPECT_NE(program.paragraph(0).find(R"("media":"image1.png","type":"image")"), std::string::npos)
+            << program.paragraph(0);
+        // The pasted picture is the pixmap's, pixel for pixel: saved and read back as the PNG it became.
+        const json::Value saved = program.command("file.saveAs", json::Value::object({{"path", (scratch / "p.docx").string()}}));
+        ASSERT_TRUE(ok(saved)) << saved.to_compact();
+        const testing::ProcessResult png =
+            testing::run_process({"/usr/bin/unzip", "-p", (scratch / "p.docx").string(), "word/media/image1.png"}, env(),
+                                 scratch.string());
+        ASSERT_EQ(png.status, 0) << png.err;
+        const fs::path picture = scratch / "pasted.png";
+        std::ofstream(picture, std::ios::binary) << png.out;
+        const testing::ProcessResult pixels =
+            testing::run_process({"/usr/bin/python3", "-c", kPngPixels, picture.string()}, env(), scratch.string());
+        ASSERT_EQ(pixels.status, 0) << pixels.err;
+        EXPECT_EQ(pixels.out, "3x2 ff0000ff 00ff00ff 0000ffff ffffffff 000000ff 808080ff\n");
+    }
+
+    const fs::path tiff = scratch / "in.tiff";
+    std::ofstream(tiff) << "II*";
+    {
+        testing::Child server = xclip_in("image/tiff", tiff);
+        ASSERT_TRUE(offered("image/tiff"));
+        const json::Value pasted = program.command("edit.paste");
+        ASSERT_TRUE(pasted.get("error")) << pasted.to_compact();
+        EXPECT_EQ(pasted.get("error")->to_compact(),
+                  "\"the picture on the clipboard couldn't be read: Norvel Calvera can't decode its format\"");
     }
 }
 

@@ -5,12 +5,17 @@
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "engine/session.h"
+#include "render/picture.h"
+#include "support/temp_folder.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/system/clipboard.h"
 #include "ui/system/clipboard_commands.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace calvera::ui {
 namespace {
@@ -217,6 +222,89 @@ TEST(ClipboardCommands, ACopyLeavesEveryFormatOnTheClipboard)
     g_clip.text = put.text;
     ASSERT_TRUE(dispatch_command(other, "edit.paste", json::Value::object()));
     EXPECT_EQ(*other.session.document.body[0], *state.session.document.body[0]);
+}
+
+TEST(ClipboardPixels, PixelsBecomeAPngOfTheSamePixelsOrAreRefused)
+{
+    // Two by one: opaque red, then half-transparent blue, straight alpha.
+    const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 0, 255, 128};
+    const tl::expected<std::string, std::string> png = pixels_to_png(2, 1, rgba);
+    ASSERT_TRUE(png) << png.error();
+    const auto decoded = render::decode_picture(
+        std::span(reinterpret_cast<const std::uint8_t*>(png->data()), png->size()), render::DecodeLimits{});
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, 2U);
+    EXPECT_EQ(decoded->height, 1U);
+    EXPECT_EQ(decoded->rgba, rgba);
+
+    struct Case {
+        std::size_t width, height, bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {0, 5, 0, "the clipboard picture is empty"},
+        {16001, 10, 16001 * 10 * 4, "the clipboard picture is too large to paste (16001 \u00D7 10 pixels)"},
+        {8000, 7000, 0, "the clipboard picture is too large to paste (8000 \u00D7 7000 pixels)"},
+        {std::numeric_limits<std::size_t>::max(), 3, 0,
+         "the clipboard picture is too large to paste (" + std::to_string(std::numeric_limits<std::size_t>::max()) +
+             " \u00D7 3 pixels)"},
+        {2, 2, 15, "the clipboard picture is damaged (its size doesn't match its pixels)"},
+        {2, 2, 12, "the clipboard picture is damaged (its size doesn't match its pixels)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const std::vector<std::uint8_t> bytes(c.bytes, 0x7f);
+        const auto refused = pixels_to_png(c.width, c.height, bytes);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error(), c.error);
+    }
+}
+
+TEST(ClipboardPixels, PixelsArePastedAsAPictureAndRefusedPixelsInsertNothing)
+{
+    AppState state = stand_in_state();
+    ASSERT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "ab"}})));
+    g_clip.picture = ClipboardPixels{1, 1, {10, 20, 30, 255}};
+    const TabResult pasted = dispatch_command(state, "edit.paste", json::Value::object());
+    ASSERT_TRUE(pasted) << pasted.error();
+    EXPECT_TRUE(pasted->get("media")) << pasted->to_compact();
+    ASSERT_EQ(state.session.document.media->size(), 1U);
+    // The pasted picture is selected: its U+FFFC after "ab".
+    EXPECT_EQ(state.session.selection.anchor.off, 2U);
+    EXPECT_EQ(state.session.selection.focus.off, 5U);
+
+    g_clip.picture = ClipboardPixels{3, 3, {1, 2, 3}};
+    const TabResult damaged = dispatch_command(state, "edit.paste", json::Value::object());
+    ASSERT_FALSE(damaged);
+    EXPECT_EQ(damaged.error(), "the clipboard picture is damaged (its size doesn't match its pixels)");
+    EXPECT_EQ(state.session.document.media->size(), 1U);
+}
+
+TEST(ClipboardPixels, PasteSpecialTakesThePictureAsAFilesBytes)
+{
+    AppState state = stand_in_state();
+    testing_support::TempFolder temp;
+    const std::string pdf = temp / "notes.pdf";
+    const std::string jpeg = temp / "Photo.JPG";
+    const std::string png = temp / "second.png";
+    std::ofstream(pdf) << "%PDF";
+    std::ofstream(jpeg) << "JPEG bytes";
+    std::ofstream(png) << "PNG bytes";
+
+    // The first picture file of the list, later ones untried; none when the first is unreadable.
+    g_clip.picture = ClipboardFiles{{pdf, jpeg, png}};
+    EXPECT_EQ(clipboard_picture_bytes(state), "JPEG bytes");
+    g_clip.picture = ClipboardFiles{{pdf, temp / "gone.png", png}};
+    EXPECT_EQ(clipboard_picture_bytes(state), std::nullopt);
+    g_clip.picture = ClipboardFiles{{pdf}};
+    EXPECT_EQ(clipboard_picture_bytes(state), std::nullopt);
+
+    g_clip.picture = ClipboardPixels{1, 1, {0, 0, 0, 255}};
+    const std::optional<std::string> encoded = clipboard_picture_bytes(state);
+    ASSERT_TRUE(encoded);
+    EXPECT_TRUE(encoded->starts_with("\x89PNG"));
+    g_clip.picture = ClipboardPixels{1, 1, {}};
+    EXPECT_EQ(clipboard_picture_bytes(state), std::nullopt);
 }
 
 }

@@ -227,5 +227,60 @@ TEST_F(SystemDrag, ADocumentTabDraggedOutOfTheWindowGivesACopyOfItsDocument)
     EXPECT_EQ(program->text(), "The first document with an unsaved line");
 }
 
+// A copy local recovery kept of an unsaved document, left by a program that was killed: the next
+// start lists it in Recent work, and dragged out it becomes a document of its own in the staging
+// folder, never touching the recovery folder's copy.
+TEST_F(SystemDrag, ARecoveryCopyDraggedOutOfRecentWorkIsStagedAsADocumentOfItsOwn)
+{
+    program.reset();
+    const fs::path home = scratch / "home";
+    // Copies every second, so the first run leaves one soon.
+    std::ofstream(home / "calvera" / "ui.json") << R"({"norvelSave": {"recoverySeconds": 1}})";
+    program.emplace(xvfb.display(), home);
+    ASSERT_EQ(program->start(), "");
+    ASSERT_TRUE(ok(program->call("document.setText", json::Value::object({{"text", "Recovered draft, مسودة"}}))));
+    const auto committed = [&] {
+        std::error_code error;
+        for (const auto& record : fs::directory_iterator(home / "calvera" / "recovery", error)) {
+            for (const auto& file : fs::directory_iterator(record.path(), error)) {
+                if (file.path().filename().string().starts_with("snapshot-"))
+                    return true;
+            }
+        }
+        return false;
+    };
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!committed() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_TRUE(committed());
+    program.reset();  // killed without warning: the copy stays for the next start
+
+    program.emplace(xvfb.display(), home);
+    ASSERT_EQ(program->start(), "");
+    ASSERT_TRUE(ok(program->command("ui.backstage", json::Value::object({{"value", true}, {"page", "recover"}}))));
+    const std::optional<Box> row = until_widget("filetab.work.row.0");
+    ASSERT_TRUE(row);
+    pointer("ui.press", row->cx(), row->cy());
+    pointer("ui.move", row->cx() + 20, row->cy() + 4);
+    pointer("ui.move", row->cx() + 60, row->cy() + 10);
+    const json::Value answered = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return has_text(r, kUnavailableHere) || has_text(r, "Completed: 0. Unavailable: 1.");
+    });
+    EXPECT_TRUE(has_text(answered, kUnavailableHere));
+    screenshot("drag-out-recovery-copy.png");
+    pointer("ui.release", row->cx() + 60, row->cy() + 10);
+
+    const std::vector<fs::path> copies = staged();
+    std::string listed;
+    for (const fs::path& copy : copies)
+        listed += copy.string() + "\n";
+    ASSERT_EQ(copies.size(), 1u) << listed;
+    EXPECT_EQ(copies[0].extension(), ".docx");
+    EXPECT_TRUE(read_file(copies[0]).starts_with("PK"));
+    EXPECT_TRUE(committed()) << "the recovery copy itself stays";
+    ASSERT_TRUE(ok(program->command("file.open", json::Value::object({{"path", copies[0].string()}}))));
+    EXPECT_EQ(program->text(), "Recovered draft, مسودة");
+}
+
 }
 }

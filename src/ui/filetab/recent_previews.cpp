@@ -20,6 +20,7 @@ constexpr std::string_view kTooLarge = "Preview exceeds the 64 MiB limit";
 constexpr std::string_view kChanged = "The file changed. Refresh Recent work.";
 constexpr std::string_view kOpenToContinue = "Preview unavailable. Open the file to continue.";
 constexpr std::string_view kNoPicture = "Preview unavailable for this document.";
+constexpr std::string_view kNoRecoveryPicture = "Recovery preview unavailable.";
 
 PreviewAnswer failure(std::string_view text)
 {
@@ -65,8 +66,13 @@ PreviewAnswer render_file_preview(const std::string& path, const std::string& st
     // A file rewritten while it was read may be a mix of two versions: show neither.
     if (file_stamp(path) != stamp)
         return failure(kChanged);
+    return render_document_preview(opened->document);
+}
+
+PreviewAnswer render_document_preview(const doc::Document& document)
+{
     engine::Session session;
-    session.document = std::move(opened->document);
+    session.document = document;
     const layout::SharedDocLayout laid_out = engine::export_layout(session, false);
     if (!laid_out || laid_out->pages.empty())
         return failure(kNoPicture);
@@ -117,40 +123,86 @@ void RecentPreviews::want(std::string_view key)
 
 bool RecentPreviews::busy() const
 {
+    if (m_recovery_wait)
+        return true;
     if (!m_work)
         return false;
     std::lock_guard lock(m_work->mutex);
     return !m_work->answer.has_value();
 }
 
-void RecentPreviews::start_wanted(const std::function<std::optional<Source>(std::string_view key)>& locate)
+void RecentPreviews::fail(const std::string& key, const std::string& stamp, std::string_view text)
+{
+    RecentPreview failed;
+    failed.stamp = stamp;
+    failed.error = std::string(text);
+    store(key, std::move(failed));
+}
+
+void RecentPreviews::spawn(const std::string& key, const std::string& stamp, std::function<PreviewAnswer()> render)
+{
+    auto work = std::make_shared<PreviewWork>();
+    work->key = key;
+    work->stamp = stamp;
+    const bool started = base::spawn_thread("recent-work-preview", [work, render = std::move(render)] {
+        PreviewAnswer answer = render();
+        std::lock_guard lock(work->mutex);
+        work->answer = std::move(answer);
+    });
+    if (!started)
+        return fail(key, stamp, kNoPicture);
+    m_work = std::move(work);
+}
+
+void RecentPreviews::start_wanted(const std::function<std::optional<Source>(std::string_view key)>& locate,
+                                  const RecoveryLoads& recovery)
 {
     std::vector<std::string> wanted = std::move(m_wanted);
     m_wanted.clear();
-    if (m_work)
+    if (m_work || m_recovery_wait)
         return;
     for (const std::string& key : wanted) {
         const std::optional<Source> source = locate(key);
         if (!source)
             continue;
-        auto work = std::make_shared<PreviewWork>();
-        work->key = key;
-        work->stamp = source->stamp;
-        const bool started = base::spawn_thread("recent-work-preview", [work, path = source->path] {
-            PreviewAnswer answer = render_file_preview(path, work->stamp);
-            std::lock_guard lock(work->mutex);
-            work->answer = std::move(answer);
-        });
-        if (!started) {
-            RecentPreview failed;
-            failed.stamp = source->stamp;
-            failed.error = std::string(kNoPicture);
-            store(key, std::move(failed));
-            continue;
+        if (source->recovery_id) {
+            const std::optional<bool> asked =
+                recovery.request && recovery.take ? recovery.request(*source->recovery_id) : std::optional(false);
+            if (!asked)
+                continue;  // the store is busy: the page asks again
+            if (!*asked) {
+                fail(key, source->stamp, kNoRecoveryPicture);
+                continue;
+            }
+            m_recovery_wait = RecoveryWait{key, source->stamp, *source->recovery_id};
+            return;
         }
-        m_work = std::move(work);
-        return;
+        spawn(key, source->stamp, [path = source->path, stamp = source->stamp] { return render_file_preview(path, stamp); });
+        if (m_work)
+            return;
     }
+}
+
+bool RecentPreviews::poll_recovery(const RecoveryLoads& recovery,
+                                   const std::function<std::optional<std::string>(std::string_view key)>& current_stamp)
+{
+    if (!m_recovery_wait)
+        return false;
+    std::optional<std::shared_ptr<const doc::Document>> read =
+        recovery.take ? recovery.take(m_recovery_wait->id) : std::optional(std::shared_ptr<const doc::Document>());
+    if (!read)
+        return true;
+    const RecoveryWait wait = std::move(*m_recovery_wait);
+    m_recovery_wait.reset();
+    if (!*read) {
+        fail(wait.key, wait.stamp, kNoRecoveryPicture);
+        return false;
+    }
+    // A newer copy was written meanwhile, or the row went: this one is not drawn.
+    if (current_stamp(wait.key) != wait.stamp)
+        return false;
+    spawn(wait.key, wait.stamp, [document = std::move(*read)] { return render_document_preview(*document); });
+    return false;
 }
 
 bool RecentPreviews::poll(const std::function<std::optional<std::string>(std::string_view key)>& current_stamp)

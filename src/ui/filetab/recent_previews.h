@@ -7,6 +7,7 @@
 // forgetting the one stored longest ago. Textures are the interface thread's business: an entry
 // holds the pixels until the page uploads them and names the textures it can delete.
 
+#include "doc/document.h"
 #include "render/pixmap.h"
 
 #include <cstdint>
@@ -45,6 +46,8 @@ struct PreviewAnswer {
 // The worker's whole job for a file, for tests: the file must still carry `stamp` before and
 // after it is read. Error texts are in English; the caller translates them.
 [[nodiscard]] PreviewAnswer render_file_preview(const std::string& path, const std::string& stamp);
+// The same for a document already loaded (a recovery copy the recovery store read).
+[[nodiscard]] PreviewAnswer render_document_preview(const doc::Document& document);
 // The stamp of a file as the inventory forms it; none when its metadata cannot be read.
 [[nodiscard]] std::optional<std::string> file_stamp(const std::string& path);
 // Premultiplied RGBA to straight alpha, in place: fully transparent and opaque pixels are kept.
@@ -70,12 +73,30 @@ public:
     struct Source {
         std::string path;
         std::string stamp;
+        // A recovery copy: the recovery store reads it first, then the worker draws it.
+        std::optional<std::string> recovery_id;
     };
-    void start_wanted(const std::function<std::optional<Source>(std::string_view key)>& locate);
+    // The recovery store as the previews see it.
+    struct RecoveryLoads {
+        // Asks for the copy `id`: true when asked, false when refused, none when the store is busy
+        // with something else (the row is asked for again later).
+        std::function<std::optional<bool>(const std::string& id)> request;
+        // The copy `id` once read: none while it is still read, an empty document pointer when
+        // the store has no answer for it.
+        std::function<std::optional<std::shared_ptr<const doc::Document>>(const std::string& id)> take;
+    };
+    void start_wanted(const std::function<std::optional<Source>(std::string_view key)>& locate,
+                      const RecoveryLoads& recovery = {});
+    // Hands a recovery copy the store has read to the worker, or stores its failure; `current_stamp`
+    // as for poll. True while a copy is still being read.
+    bool poll_recovery(const RecoveryLoads& recovery,
+                       const std::function<std::optional<std::string>(std::string_view key)>& current_stamp);
     // Takes a finished answer; `current_stamp` gives the key's stamp now (none: the row is gone),
     // and an answer for a file that changed since is dropped. True when an entry was stored.
     bool poll(const std::function<std::optional<std::string>(std::string_view key)>& current_stamp);
     [[nodiscard]] bool busy() const;
+    // Whether a recovery copy is being read for its picture.
+    [[nodiscard]] bool reading_recovery() const { return m_recovery_wait.has_value(); }
     // Stores an entry, moving its key to the back of the order and evicting past 96.
     void store(const std::string& key, RecentPreview entry);
     // Drops the entries whose stamp no longer matches (the inventory answered anew).
@@ -88,6 +109,15 @@ public:
 
 private:
     void drop(const std::string& key);
+    void fail(const std::string& key, const std::string& stamp, std::string_view text);
+    void spawn(const std::string& key, const std::string& stamp, std::function<PreviewAnswer()> render);
+
+    struct RecoveryWait {
+        std::string key;
+        std::string stamp;
+        std::string id;
+    };
+    std::optional<RecoveryWait> m_recovery_wait;
 
     std::map<std::string, RecentPreview, std::less<>> m_entries;
     std::deque<std::string> m_order;

@@ -1,7 +1,9 @@
 #include "ui/filetab/recent_work_page.h"
 
 #include "ui/dialogs/file_dialogs.h"
+#include "engine/io/open_save.h"
 #include "engine/recovery/client.h"
+#include "engine/recovery/session_recovery.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/filetab/hover_cards.h"
 #include "ui/filetab/recent_batch.h"
@@ -121,11 +123,7 @@ void paint_preview(const Frame& f, const RecentRow& row, Rect r, bool large, con
     ImDrawList* dl = ImGui::GetWindowDrawList();
     bool shown = false;
     RecentPreview* entry = f.tab.previews.find(row.key);
-    if (row.recoveryCopy) {
-        // A recovery copy has no file to draw a page from until it is restored.
-        dl->AddRect(im(r.min), im(r.max), f.area.palette.border, 4);
-        rect_text(f, r, tr(kRecoveryCopy), large ? 13 : 10, f.area.palette.text_muted);
-    } else if (!row.available || (entry && entry->failed())) {
+    if (!row.available || (entry && entry->failed())) {
         rect_text(f, r, tr(kUnavailable), large ? 13 : 10, f.area.palette.text_muted);
     } else if (entry) {
         upload(*entry);
@@ -709,7 +707,108 @@ DragRowPresent rows_present(AppState& state)
     std::set<std::string> keys;
     for (const RecentFile* file : visible_recent_files(recent_work(state)))
         keys.insert("file:" + file->path);
+    if (const engine::RecoveryClient* recovery = state.session.recovery.get()) {
+        for (const jsonform::RecoveryInfo& copy : recovery->documents)
+            keys.insert(recovery_row_key(copy.id));
+    }
     return [keys = std::move(keys)](std::string_view key) { return keys.contains(std::string(key)); };
+}
+
+// The recovery id a row key names, none for any other row.
+std::optional<std::string> recovery_id_of(std::string_view key)
+{
+    constexpr std::string_view kPrefix = "\trecovery:";
+    if (!key.starts_with(kPrefix))
+        return std::nullopt;
+    return std::string(key.substr(kPrefix.size()));
+}
+
+// The recovery worker reads one copy at a time, and what it read waits in one slot: a new read is
+// asked for only when nobody else waits for one.
+bool recovery_store_free(AppState& state)
+{
+    const FileTabState& tab = file_tab_state(state);
+    const engine::RecoveryClient* client = state.session.recovery.get();
+    return !state.recovery_preview.request && !(tab.drag_out.batch && tab.drag_out.batch->loading) &&
+           !tab.previews.reading_recovery() && !(client && client->busy);
+}
+
+// Takes the copy `id` once the worker read it: false while it is still being read; else
+// `document` holds it, or the text that says why there is none.
+bool take_recovery_copy(AppState& state, const std::string& id,
+                        tl::expected<std::shared_ptr<const doc::Document>, std::string>& document)
+{
+    const engine::RecoveryClient* client = state.session.recovery.get();
+    if (!client || !client->available) {
+        document = tl::make_unexpected(std::string(engine::kRecoveryUnavailable));
+        return true;
+    }
+    if (client->preview && client->preview->info.id == id) {
+        std::optional<engine::RecoveryPreview> loaded = engine::take_recovery_preview(state.session);
+        document = std::make_shared<const doc::Document>(std::move(loaded->document));
+        return true;
+    }
+    if (client->busy)
+        return false;
+    document = tl::make_unexpected(client->message.value_or(std::string(engine::kRecoveryUnavailable)));
+    return true;
+}
+
+// The list's pictures of recovery copies: read by the recovery worker, drawn by the preview worker.
+RecentPreviews::RecoveryLoads recovery_loads(AppState& state)
+{
+    RecentPreviews::RecoveryLoads loads;
+    loads.request = [&state](const std::string& id) -> std::optional<bool> {
+        if (!recovery_store_free(state))
+            return std::nullopt;
+        return engine::request_recovery_copy(state.session, id).has_value();
+    };
+    loads.take = [&state](const std::string& id) -> std::optional<std::shared_ptr<const doc::Document>> {
+        tl::expected<std::shared_ptr<const doc::Document>, std::string> document = tl::make_unexpected(std::string());
+        if (!take_recovery_copy(state, id, document))
+            return std::nullopt;
+        return document ? *document : nullptr;
+    };
+    return loads;
+}
+
+// A recovery copy dragged out is loaded by the session's recovery worker, the one that loads a
+// copy for its preview, and written as a document of its own on the drag's copy worker.
+RecoveryCopySource recovery_source(AppState& state)
+{
+    RecoveryCopySource source;
+    source.request = [&state](const std::string& id) -> tl::expected<bool, std::string> {
+        // One copy is read at a time: the preview beside the documents and the list's pictures
+        // take what the worker reads next.
+        if (!recovery_store_free(state))
+            return false;
+        if (auto asked = engine::request_recovery_copy(state.session, id); !asked)
+            return tl::make_unexpected(asked.error());
+        return true;
+    };
+    source.take = [&state](const std::string& id) -> std::optional<tl::expected<DragCopyWriter, std::string>> {
+        tl::expected<std::shared_ptr<const doc::Document>, std::string> document = tl::make_unexpected(std::string());
+        if (!take_recovery_copy(state, id, document))
+            return std::nullopt;
+        if (!document)
+            return tl::make_unexpected(document.error());
+        return DragCopyWriter([document = *document](const std::string& to) -> tl::expected<std::string, std::string> {
+            auto bytes = engine::encode_document(to, *document, engine::ExportOptions{});
+            if (!bytes)
+                return tl::make_unexpected(bytes.error().message());
+            return write_staged_copy(to, *bytes);
+        });
+    };
+    source.stamp = [&state](const std::string& id) -> std::optional<std::string> {
+        if (const engine::RecoveryClient* client = state.session.recovery.get()) {
+            for (const jsonform::RecoveryInfo& copy : client->documents) {
+                if (copy.id == id)
+                    return copy.savedAt;
+            }
+        }
+        return std::nullopt;
+    };
+    return source;
 }
 
 void show_drag_messages(AppState& state, DragMessages& messages)
@@ -733,13 +832,16 @@ void drag_pending_rows(AppState& state, const std::vector<RecentRow>& rows,
         if (std::find(keys->begin(), keys->end(), row.key) == keys->end())
             continue;
         DragRow out{row.key, row.path, row.name, {}, std::nullopt, row.recoveryCopy};
-        if (const std::optional<FileFacts> facts = row.recoveryCopy ? std::nullopt : facts_of(row.path)) {
+        if (row.recoveryCopy)
+            out.stamp = recovery_source(state).stamp(row.path).value_or(std::string());
+        else if (const std::optional<FileFacts> facts = facts_of(row.path)) {
             out.stamp = facts->stamp;
             out.bytes = facts->bytes;
         }
         dragged.push_back(std::move(out));
     }
     DragMessages messages;
+    tab.drag_out.recovery = recovery_source(state);
     drag_rows_out(tab.drag_out, dragged, operation_gate(state).has_value(), pointer_held(), rows_present(state),
                   messages);
     show_drag_messages(state, messages);
@@ -750,6 +852,7 @@ void drag_pending_rows(AppState& state, const std::vector<RecentRow>& rows,
 bool recent_work_drag_frame(AppState& state)
 {
     DragMessages messages;
+    file_tab_state(state).drag_out.recovery = recovery_source(state);
     const bool busy =
         drag_out_frame(file_tab_state(state).drag_out, revision_names(state.ui), pointer_held(), rows_present(state), messages);
     show_drag_messages(state, messages);
@@ -787,7 +890,11 @@ bool recent_work_page(PageArea& area)
     for (const RecentFile* file : visible_recent_files(prefs))
         paths.push_back(file->path);
     bool busy = refresh_inventory(tab.inventory, paths);
+    const RecoveryCopySource recovery = recovery_source(state);
     auto stamp_of = [&](std::string_view key) -> std::optional<std::string> {
+        // A recovery copy's picture stands while the store lists the same copy.
+        if (const std::optional<std::string> id = recovery_id_of(key))
+            return recovery.stamp(*id);
         if (key.substr(0, 5) != "file:")
             return std::nullopt;
         const std::optional<FileFacts> facts = inventory_facts(tab.inventory, key.substr(5));
@@ -800,6 +907,8 @@ bool recent_work_page(PageArea& area)
         tab.previews.prune(stamp_of);
         tab.previews_checked = tab.inventory.answers;
     }
+    const RecentPreviews::RecoveryLoads loads = recovery_loads(state);
+    (void)tab.previews.poll_recovery(loads, stamp_of);
     (void)tab.previews.poll(stamp_of);
     if (!tab.previews.retired.empty()) {
         glDeleteTextures(static_cast<GLsizei>(tab.previews.retired.size()), tab.previews.retired.data());
@@ -904,12 +1013,19 @@ bool recent_work_page(PageArea& area)
 
     // Only the pictures that were painted are asked for, one worker at a time.
     const bool waiting = !tab.previews.wanted().empty();
-    tab.previews.start_wanted([&](std::string_view key) -> std::optional<RecentPreviews::Source> {
-        const std::optional<std::string> stamp = stamp_of(key);
-        if (!stamp)
-            return std::nullopt;
-        return RecentPreviews::Source{std::string(key.substr(5)), *stamp};
-    });
+    // None while a batch runs: its rows are loaded by the batch itself.
+    if (!drag_out_busy(tab.drag_out) && !running_batch(state)) {
+        tab.previews.start_wanted(
+            [&](std::string_view key) -> std::optional<RecentPreviews::Source> {
+                const std::optional<std::string> stamp = stamp_of(key);
+                if (!stamp)
+                    return std::nullopt;
+                if (const std::optional<std::string> id = recovery_id_of(key))
+                    return RecentPreviews::Source{{}, *stamp, *id};
+                return RecentPreviews::Source{std::string(key.substr(5)), *stamp, std::nullopt};
+            },
+            loads);
+    }
     for (const RecentAction& action : actions) {
         if (auto done = recent_work_perform(state, action, view.rows); !done)
             tab.recent_status = done.error();

@@ -5,6 +5,7 @@
 #include "base/process.h"
 #include "base/text_lines.h"
 #include "base/utf8.h"
+#include "ui/system/wayland_clipboard.h"
 #include "ui/system/x11_clipboard.h"
 
 #include <SDL.h>
@@ -22,6 +23,8 @@ constexpr std::string_view kTarget = "NorvelCalvera::clipboard";
 constexpr std::chrono::milliseconds kReaderTimeout{3000};
 constexpr std::string_view kHtmlType = "text/html";
 constexpr std::string_view kUriListType = "text/uri-list";
+// A pixmap is read into memory only up to the most pixels a paste takes.
+constexpr std::size_t kPixmapPixelLimit = 50'000'000;
 constexpr std::string_view kTextTypes[] = {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain"};
 
 enum class Backend : std::uint8_t { None, X11, Wayland };
@@ -68,9 +71,17 @@ std::optional<std::string> run_reader(std::string program, std::vector<std::stri
     return std::move(ran->out);
 }
 
+// What our own clipboard worker offers while it holds the clipboard, under either window system.
+std::optional<std::vector<ClipboardFlavour>> owned_clipboard()
+{
+    if (auto owned = x11_owned_clipboard())
+        return owned;
+    return wayland_owned_clipboard();
+}
+
 std::optional<std::string> owned_bytes(std::string_view type)
 {
-    auto owned = x11_owned_clipboard();
+    auto owned = owned_clipboard();
     if (!owned)
         return std::nullopt;
     for (const ClipboardFlavour& f : *owned) {
@@ -117,7 +128,7 @@ std::optional<std::string> clipboard_text()
 {
     if (!open_clipboard())
         return std::nullopt;
-    if (auto owned = x11_owned_clipboard()) {
+    if (auto owned = owned_clipboard()) {
         for (const ClipboardFlavour& f : *owned) {
             if (f.type == kTextTypes[0] && f.bytes && !f.bytes->empty())
                 return *f.bytes;
@@ -173,7 +184,7 @@ std::optional<std::string> clipboard_model()
 
 std::vector<std::string> clipboard_types()
 {
-    if (auto owned = x11_owned_clipboard()) {
+    if (auto owned = owned_clipboard()) {
         std::vector<std::string> types;
         for (const ClipboardFlavour& f : *owned)
             types.push_back(f.type);
@@ -233,8 +244,20 @@ ClipboardPicture clipboard_picture()
         }
     }
     const auto type = preferred_type(kPictureTypes, offered);
-    if (!type)
+    if (!type) {
+        // Older X programs hold a picture as a pixmap on the display rather than as a file's bytes.
+        if (backend() == Backend::X11 && !owned_clipboard() &&
+            std::find(offered.begin(), offered.end(), "PIXMAP") != offered.end()) {
+            std::optional<X11Pixels> pixels = x11_clipboard_pixmap(kPixmapPixelLimit);
+            if (!pixels)
+                return ClipboardFailed{"the picture on the clipboard couldn't be read"};
+            return ClipboardPixels{pixels->width, pixels->height, std::move(pixels->rgba)};
+        }
+        // A picture in a format none of our decoders reads.
+        if (std::any_of(offered.begin(), offered.end(), [](const std::string& t) { return t.starts_with("image/"); }))
+            return ClipboardFailed{"Norvel Calvera can't decode its format"};
         return ClipboardNothing{};
+    }
     auto bytes = clipboard_type_bytes(*type, kClipboardPictureLimit);
     if (!bytes)
         return ClipboardFailed{"the picture on the clipboard couldn't be read"};
@@ -245,7 +268,7 @@ bool set_clipboard_content(const ClipboardContent& content)
 {
     if (!open_clipboard())
         return false;
-    if (backend() == Backend::X11) {
+    if (backend() != Backend::None) {
         std::vector<ClipboardFlavour> flavours;
         auto add = [&](std::span<const std::string_view> types, const std::string& bytes) {
             if (bytes.empty())
@@ -262,7 +285,8 @@ bool set_clipboard_content(const ClipboardContent& content)
         add(std::span(kRichTextTypes).first(2), content.rtf);
         add(model_types, content.model);
         add(png_types, content.png);
-        if (x11_offer_clipboard(std::move(flavours)))
+        if (backend() == Backend::X11 ? x11_offer_clipboard(std::move(flavours))
+                                      : wayland_offer_clipboard(std::move(flavours)))
             return true;
     }
     // Without our own worker only the window system's text clipboard is left.

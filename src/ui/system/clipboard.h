@@ -1,13 +1,14 @@
 #pragma once
 
 // The system clipboard with its formats: plain text, HTML, RTF and pictures, and lists of copied
-// files. Under X11 the selection is held by our own clipboard worker, which offers every format of
-// a copy at once; what other programs put there is read through the desktop's clipboard programs
+// files. The selection is held by our own clipboard worker (X11 or Wayland), which offers every
+// format of a copy at once; what other programs put there is read through the desktop's clipboard programs
 // ("xclip" under X11, "wl-paste" under Wayland), started with their arguments and a time limit.
 // Everything runs on the calling thread; failures are an empty result, never a stop, and are
 // logged under "NorvelCalvera::clipboard".
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,11 +58,19 @@ struct ClipboardEncoded {
     std::string type;  // one of kPictureTypes
     std::string bytes;
 };
+// A picture held as pixels rather than as a file's bytes: 8-bit RGBA with straight alpha, four
+// bytes a pixel, rows top to bottom.
+struct ClipboardPixels {
+    std::size_t width = 0;
+    std::size_t height = 0;
+    std::vector<std::uint8_t> rgba;
+};
 struct ClipboardNothing {};
 struct ClipboardFailed {
     std::string message;
 };
-using ClipboardPicture = std::variant<ClipboardFiles, ClipboardEncoded, ClipboardNothing, ClipboardFailed>;
+using ClipboardPicture =
+    std::variant<ClipboardFiles, ClipboardEncoded, ClipboardPixels, ClipboardNothing, ClipboardFailed>;
 
 // Copied files first (a file manager offers their icons as a picture too), then the first
 // preferred picture type offered.
@@ -75,8 +84,9 @@ struct ClipboardContent {
     std::string model;  // our own form
     std::string png;
 };
-// True when the clipboard took it. Without our own clipboard worker (no X display) only the text
-// goes, through the window system's own clipboard.
+// True when the clipboard took it. Our own clipboard worker offers every member at once (on X11,
+// and on Wayland through the compositor's data-control interface); without it only the text goes,
+// through the window system's own clipboard.
 bool set_clipboard_content(const ClipboardContent& content);
 // Puts HTML with its plain-text alternative.
 bool set_clipboard_html(std::string_view html, std::string_view text);

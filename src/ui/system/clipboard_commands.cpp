@@ -1,9 +1,13 @@
 #include "ui/system/clipboard_commands.h"
 
 #include "base/base64.h"
+#include "base/files.h"
+#include "base/log.h"
 #include "base/text_lines.h"
 #include "base/utf8.h"
+#include "doc/story.h"
 #include "engine/cmd/edit/clipboard.h"
+#include "render/pixmap.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
@@ -11,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace calvera::ui {
@@ -19,6 +24,7 @@ namespace {
 
 using Outcome = tl::expected<json::Value, std::string>;
 
+constexpr std::string_view kTarget = "NorvelCalvera::clipboard";
 constexpr std::string_view kEmpty = "the clipboard is empty";
 constexpr std::size_t kShownFormats = 6;
 constexpr std::size_t kFormatNameChars = 60;
@@ -50,6 +56,26 @@ std::optional<std::string_view> listed_path(std::string_view line)
     return std::nullopt;
 }
 
+// A picture pasted inline is selected, so that the next key or command acts on it; one pasted into
+// a drawing canvas leaves the canvas's selection alone.
+void select_inserted_picture(AppState& state, const Outcome& result)
+{
+    if (!result || !result->is_object() || !result->get("media") || result->get("canvasMember"))
+        return;
+    engine::Selection& selection = state.session.selection;
+    if (!selection.collapsed())
+        return;
+    const doc::Paragraph* paragraph =
+        doc::paragraph_at(state.session.document, selection.focus.story, selection.focus.path);
+    constexpr std::string_view kObjectMark = "\xEF\xBF\xBC";  // U+FFFC, where the picture stands
+    const std::uint64_t caret = selection.focus.off;
+    if (!paragraph || caret < kObjectMark.size() || caret > paragraph->text().size() ||
+        std::string_view(paragraph->text()).substr(caret - kObjectMark.size(), kObjectMark.size()) != kObjectMark)
+        return;
+    selection.anchor.off = caret - kObjectMark.size();
+    state.session.cell_selection.reset();
+}
+
 [[nodiscard]] Outcome insert_picture(AppState& state, json::Value params)
 {
     return dispatch_command(state, "insert.picture", params);
@@ -61,8 +87,19 @@ std::optional<std::string_view> listed_path(std::string_view line)
     return tl::make_unexpected(std::move(text));
 }
 
-// The picture on the clipboard inserted; none when there is no picture to insert.
+std::optional<Outcome> insert_clipboard_picture(AppState& state);
+
+// The picture on the clipboard inserted, and selected once the last one is in; none when there is
+// no picture to insert.
 std::optional<Outcome> paste_picture(AppState& state)
+{
+    std::optional<Outcome> pasted = insert_clipboard_picture(state);
+    if (pasted)
+        select_inserted_picture(state, *pasted);
+    return pasted;
+}
+
+std::optional<Outcome> insert_clipboard_picture(AppState& state)
 {
     const ClipboardHooks& hooks = state.canvas.clipboard;
     if (!hooks.picture)
@@ -95,12 +132,37 @@ std::optional<Outcome> paste_picture(AppState& state)
         }
         return last;
     }
-    if (auto* failed = std::get_if<ClipboardFailed>(&picture))
-        return refuse(state, "the picture on the clipboard couldn't be read: " + failed->message);
+    if (auto* pixels = std::get_if<ClipboardPixels>(&picture)) {
+        tl::expected<std::string, std::string> png = pixels_to_png(pixels->width, pixels->height, pixels->rgba);
+        if (!png) {
+            base::log::warn(kTarget, "clipboard picture: " + png.error());
+            return refuse(state, png.error());
+        }
+        return insert_picture(state, json::Value::object({{"data", base64_of(*png)}}));
+    }
+    if (auto* failed = std::get_if<ClipboardFailed>(&picture)) {
+        std::string text = "the picture on the clipboard couldn't be read: " + failed->message;
+        base::log::warn(kTarget, "clipboard picture: " + text);
+        return refuse(state, std::move(text));
+    }
     return std::nullopt;
 }
 
-// The clipboard picture as bytes, for Paste Special.
+// The whole of a copied picture file, none above the Paste Special limit or when it cannot be read.
+std::optional<std::string> read_picture_file(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > kPasteSpecialFileLimit)
+        return std::nullopt;
+    auto bytes = base::read_file_limited(path, kPasteSpecialFileLimit, "picture");
+    if (!bytes)
+        return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+}
+
 std::optional<std::string> clipboard_picture_bytes(AppState& state)
 {
     const ClipboardHooks& hooks = state.canvas.clipboard;
@@ -109,8 +171,42 @@ std::optional<std::string> clipboard_picture_bytes(AppState& state)
     ClipboardPicture picture = hooks.picture();
     if (auto* encoded = std::get_if<ClipboardEncoded>(&picture))
         return std::move(encoded->bytes);
+    if (auto* pixels = std::get_if<ClipboardPixels>(&picture)) {
+        auto png = pixels_to_png(pixels->width, pixels->height, pixels->rgba);
+        return png ? std::optional(std::move(*png)) : std::nullopt;
+    }
+    if (auto* files = std::get_if<ClipboardFiles>(&picture)) {
+        // Only the first picture file is tried: Paste Special takes one picture.
+        const std::size_t looked = std::min(files->paths.size(), kPictureListFiles);
+        for (std::size_t i = 0; i < looked; ++i) {
+            if (is_picture_file(files->paths[i]))
+                return read_picture_file(files->paths[i]);
+        }
+    }
     return std::nullopt;
 }
+
+tl::expected<std::string, std::string> pixels_to_png(std::size_t width, std::size_t height,
+                                                     std::span<const std::uint8_t> rgba)
+{
+    if (width == 0 || height == 0)
+        return tl::make_unexpected(std::string("the clipboard picture is empty"));
+    const bool overflows = height > std::numeric_limits<std::size_t>::max() / width;
+    if (overflows || width > kMaxPastedPixelSide || height > kMaxPastedPixelSide || width * height > kMaxPastedPixels)
+        return tl::make_unexpected("the clipboard picture is too large to paste (" + std::to_string(width) +
+                                   " \xC3\x97 " + std::to_string(height) + " pixels)");
+    if (rgba.size() / 4 != width * height || rgba.size() % 4 != 0)
+        return tl::make_unexpected(std::string("the clipboard picture is damaged (its size doesn't match its pixels)"));
+    std::string error;
+    const std::vector<std::uint8_t> png =
+        render::encode_png_straight(std::vector<std::uint8_t>(rgba.begin(), rgba.end()), static_cast<std::uint32_t>(width),
+                                    static_cast<std::uint32_t>(height), &error);
+    if (png.empty())
+        return tl::make_unexpected("couldn't read the clipboard picture: " + error);
+    return std::string(png.begin(), png.end());
+}
+
+namespace {
 
 void add_text(json::Value& params, std::string_view key, std::optional<std::string> (*reader)())
 {

@@ -7,6 +7,7 @@
 
 #include "json/value.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,12 @@ inline constexpr std::size_t kPastePictureBase64Limit = std::size_t{96} << 20;
 inline constexpr std::size_t kPictureListTextLimit = 65536;
 // At most this many picture files of one list are inserted.
 inline constexpr std::size_t kPictureListFiles = 20;
+
+// A picture held as pixels is pasted only up to this many pixels a side and in all.
+inline constexpr std::size_t kMaxPastedPixelSide = 16000;
+inline constexpr std::size_t kMaxPastedPixels = 50'000'000;
+// A copied picture file is read for Paste Special only up to this size.
+inline constexpr std::uint64_t kPasteSpecialFileLimit = std::uint64_t{72} << 20;
 
 // "edit.paste", "edit.pasteText", "edit.pasteMerge" and "edit.pasteSpecial".
 [[nodiscard]] bool is_paste_command(std::string_view id);
@@ -45,6 +52,15 @@ void clipboard_after_command(AppState& state, std::string_view id, const json::V
 // "the clipboard is empty", or "nothing on the clipboard can be pasted here (it holds …)" naming
 // at most six of the offered formats, without the clipboard protocol's own targets.
 [[nodiscard]] std::string describe_clipboard_formats(std::span<const std::string> offered);
+
+// Pixels held on the clipboard as a PNG file's bytes, or the text that says why they cannot be.
+[[nodiscard]] tl::expected<std::string, std::string> pixels_to_png(std::size_t width, std::size_t height,
+                                                                   std::span<const std::uint8_t> rgba);
+
+// The clipboard's picture as a picture file's bytes, for Paste Special: the bytes as offered,
+// pixels as PNG, or the first copied picture file (among the first twenty) when it is not larger
+// than kPasteSpecialFileLimit.
+[[nodiscard]] std::optional<std::string> clipboard_picture_bytes(AppState& state);
 
 // A local path whose extension names a picture format the picture command reads.
 [[nodiscard]] bool is_picture_file(std::string_view path);

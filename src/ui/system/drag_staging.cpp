@@ -210,6 +210,8 @@ void finish_batch(DragOutFlow& flow, bool pointer_dragging, const DragRowPresent
                 record.stamps[key] = stamp->second;
             if (const auto path = batch.paths.find(key); path != batch.paths.end())
                 record.paths[key] = path->second;
+            if (batch.recovery_keys.contains(key))
+                record.recovery_keys.insert(key);
         }
         flow.record = std::move(record);
         start_drag_out(flow, pointer_dragging, present, messages);
@@ -219,44 +221,79 @@ void finish_batch(DragOutFlow& flow, bool pointer_dragging, const DragRowPresent
     messages.recent = summary(batch);
 }
 
-// Stages the first row of the batch: its copy is started on the worker, or the row fails.
+// Starts the copy worker on `work`; false when its thread cannot start.
+bool start_copy_worker(DragOutFlow& flow, std::function<tl::expected<std::string, std::string>()> work)
+{
+    auto job = std::make_shared<DragCopyJob>();
+    const bool started = base::spawn_thread("recent-work-drag-copy", [job, work = std::move(work)] {
+        tl::expected<std::string, std::string> copied = work();
+        std::lock_guard lock(job->mutex);
+        job->result = std::move(copied);
+        job->ended = true;
+    });
+    if (!started)
+        return false;
+    flow.copy_job = std::move(job);
+    return true;
+}
+
+void fail_front_row(DragBatch& batch)
+{
+    batch.queue.erase(batch.queue.begin());
+    ++batch.errors;
+}
+
+// Stages the first row of the batch: its copy is started on the worker, or the row fails. A
+// recovery copy has no file of its own: its document is asked of the recovery store first.
 void stage_row(DragOutFlow& flow, const RevisionNames& names)
 {
     DragBatch& batch = *flow.batch;
     const DragRow& row = batch.queue.front();
-    const auto fail_row = [&] {
-        batch.queue.erase(batch.queue.begin());
-        ++batch.errors;
-    };
     if (row.recovery_copy) {
-        // A recovery copy has no file of its own; it is restored and saved from its tab instead.
-        fail_row();
+        if (!flow.recovery.request || !flow.recovery.take)
+            return fail_front_row(batch);
+        const tl::expected<bool, std::string> asked = flow.recovery.request(row.path);
+        if (!asked)
+            return fail_front_row(batch);
+        if (*asked)
+            batch.loading = row.path;
         return;
     }
     const tl::expected<std::string, std::string> destination = staging_destination(batch.folder, row.name, names);
-    if (!destination) {
-        fail_row();
-        return;
-    }
+    if (!destination)
+        return fail_front_row(batch);
     const std::uint64_t left = batch.staged_bytes > kMaxStagedBytes ? 0 : kMaxStagedBytes - batch.staged_bytes;
     if (row.bytes && *row.bytes > left) {
         batch.queue.clear();
         ++batch.errors;
         return;
     }
-    auto job = std::make_shared<DragCopyJob>();
-    const bool started =
-        base::spawn_thread("recent-work-drag-copy", [job, source = row.path, stamp = row.stamp, to = *destination] {
-            tl::expected<std::string, std::string> copied = copy_for_drag(source, stamp, to);
-            std::lock_guard lock(job->mutex);
-            job->result = std::move(copied);
-            job->ended = true;
-        });
-    if (!started) {
-        fail_row();
+    if (!start_copy_worker(flow, [source = row.path, stamp = row.stamp, to = *destination] {
+            return copy_for_drag(source, stamp, to);
+        }))
+        fail_front_row(batch);
+}
+
+// The recovery copy of the first row, once the store loaded it, is written on the copy worker as
+// the row's name with ".docx".
+void stage_loaded_recovery(DragOutFlow& flow, const RevisionNames& names)
+{
+    DragBatch& batch = *flow.batch;
+    std::optional<tl::expected<DragCopyWriter, std::string>> loaded =
+        flow.recovery.take ? flow.recovery.take(*batch.loading)
+                           : std::optional(tl::expected<DragCopyWriter, std::string>(refuse_translated(kCopyFailed)));
+    if (!loaded)
         return;
-    }
-    flow.copy_job = std::move(job);
+    batch.loading.reset();
+    if (!*loaded || !**loaded)
+        return fail_front_row(batch);
+    const DragRow& row = batch.queue.front();
+    const tl::expected<std::string, std::string> destination =
+        staging_destination(batch.folder, stem_of(row.name) + ".docx", names);
+    if (!destination)
+        return fail_front_row(batch);
+    if (!start_copy_worker(flow, [writer = std::move(**loaded), to = *destination] { return writer(to); }))
+        fail_front_row(batch);
 }
 
 bool same_keys(const DragOutRecord& record, const std::vector<DragRow>& rows)
@@ -278,7 +315,9 @@ bool staged_files_there(const DragOutRecord& record)
     });
 }
 
-bool record_still_valid(const DragOutRecord& record, const DragRowPresent& present)
+// Every key is still a row, and its source is as it was when staging finished: a saved file's
+// stamp read now, a recovery copy's time of writing as the store lists it now.
+bool record_still_valid(const DragOutFlow& flow, const DragOutRecord& record, const DragRowPresent& present)
 {
     for (const std::string& key : record.keys) {
         if (!present(key))
@@ -287,6 +326,11 @@ bool record_still_valid(const DragOutRecord& record, const DragRowPresent& prese
         const auto stamp = record.stamps.find(key);
         if (path == record.paths.end() || stamp == record.stamps.end())
             return false;
+        if (record.recovery_keys.contains(key)) {
+            if (!flow.recovery.stamp || flow.recovery.stamp(path->second) != stamp->second)
+                return false;
+            continue;
+        }
         if (filetab::file_stamp(path->second) != stamp->second)
             return false;
     }
@@ -428,13 +472,24 @@ tl::expected<std::string, std::string> copy_for_drag(const std::string& source, 
     ::close(in);
     if (bytes.size() > kMaxDragFileBytes || filetab::file_stamp(source) != expected_stamp)
         return refuse(kChanged);
+    return write_staged_copy(destination, bytes);
+}
+
+tl::expected<std::string, std::string> write_staged_copy(const std::string& destination,
+                                                         std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() > kMaxDragFileBytes)
+        return refuse(kTooLarge);
     const int out = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (out < 0)
         return refuse(kCopyUnavailable);
-    const bool written = base::write_all(out, std::span<const std::uint8_t>(bytes)) && ::fsync(out) == 0;
+    const bool written = base::write_all(out, bytes) && ::fsync(out) == 0;
     ::close(out);
-    if (!written)
+    if (!written) {
+        // A half-written copy must not be handed out by a later drag.
+        (void)::unlink(destination.c_str());
         return refuse(kCopyUnavailable);
+    }
     return destination;
 }
 
@@ -471,6 +526,8 @@ void drag_rows_out(DragOutFlow& flow, const std::vector<DragRow>& rows, bool blo
     for (const DragRow& row : rows) {
         batch.stamps[row.key] = row.stamp;
         batch.paths[row.key] = row.path;
+        if (row.recovery_copy)
+            batch.recovery_keys.insert(row.key);
     }
     flow.batch = std::move(batch);
     say(kWorking);
@@ -509,7 +566,9 @@ bool drag_out_frame(DragOutFlow& flow, const RevisionNames& names, bool pointer_
         }
     }
     if (flow.batch && !flow.copy_job) {
-        if (flow.batch->queue.empty())
+        if (flow.batch->loading)
+            stage_loaded_recovery(flow, names);
+        else if (flow.batch->queue.empty())
             finish_batch(flow, pointer_dragging, present, messages);
         else
             stage_row(flow, names);
@@ -526,7 +585,7 @@ void start_drag_out(DragOutFlow& flow, bool pointer_dragging, const DragRowPrese
     }
     if (!flow.record)
         return;
-    if (!record_still_valid(*flow.record, present)) {
+    if (!record_still_valid(flow, *flow.record, present)) {
         flow.record.reset();
         messages.recent = std::string(tr(kSelectionChanged));
         return;

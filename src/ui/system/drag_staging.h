@@ -17,6 +17,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +56,9 @@ struct DragRow {
     std::string name;
     std::string stamp;
     std::optional<std::uint64_t> bytes;
-    bool recovery_copy = false;  // a recovery copy, which has no file of its own to copy
+    // A recovery copy: `path` holds its id and `stamp` when it was written; it has no file of its
+    // own, so its document is loaded by the recovery store and written as a new ".docx".
+    bool recovery_copy = false;
 };
 
 struct StagedFile {
@@ -70,6 +74,7 @@ struct DragOutRecord {
     std::vector<StagedFile> files;
     std::map<std::string, std::string> stamps;  // key: the source's stamp when staging finished
     std::map<std::string, std::string> paths;   // key: the source's path
+    std::set<std::string> recovery_keys;        // the keys that are recovery copies
 };
 
 // The drag-copy worker for one saved file: checks that the file is the one the list saw, reads it
@@ -77,6 +82,26 @@ struct DragOutRecord {
 [[nodiscard]] tl::expected<std::string, std::string> copy_for_drag(const std::string& source,
                                                                    const std::string& expected_stamp,
                                                                    const std::string& destination);
+
+// Writes an encoded document as a new file at `destination` (never over one, never through a
+// link) and flushes it; the path, or the error text. Larger than the drag limit is refused.
+[[nodiscard]] tl::expected<std::string, std::string> write_staged_copy(const std::string& destination,
+                                                                       std::span<const std::uint8_t> bytes);
+
+// What a loaded recovery copy gives the drag: run on the copy worker, it writes the copy's document
+// at the path it is given and answers the path written or the error text.
+using DragCopyWriter = std::function<tl::expected<std::string, std::string>(const std::string& destination)>;
+
+// The recovery store, as the drag sees it. Without it a recovery row cannot be staged.
+struct RecoveryCopySource {
+    // Asks for the copy `id` to be loaded: true when asked, false when the store is busy reading
+    // another copy (asked again next frame), or the text that says why not.
+    std::function<tl::expected<bool, std::string>(const std::string& id)> request;
+    // The loaded copy `id`: none while it is still loading, the error text when loading failed.
+    std::function<std::optional<tl::expected<DragCopyWriter, std::string>>(const std::string& id)> take;
+    // When the copy `id` was written, as the list shows it now; none when it is no longer listed.
+    std::function<std::optional<std::string>(const std::string& id)> stamp;
+};
 
 struct DragCopyJob;
 
@@ -90,7 +115,10 @@ struct DragBatch {
     std::uint64_t staged_bytes = 0;
     std::map<std::string, std::string> stamps;
     std::map<std::string, std::string> paths;
+    std::set<std::string> recovery_keys;
     std::uint64_t sequence = 0;
+    // The recovery copy whose document the store is loading for the first row.
+    std::optional<std::string> loading;
 };
 
 // Where an outcome's text goes: the Recent work page's message, or the window's notice for a
@@ -104,6 +132,7 @@ struct DragOutFlow {
     std::optional<DragOutRequester> service;
     std::optional<std::string> profile_folder;
     StagingClock clock = staging_clock_now;
+    RecoveryCopySource recovery;
 
     std::optional<DragBatch> batch;
     std::shared_ptr<DragCopyJob> copy_job;

@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <mutex>
 
 #include <poll.h>
@@ -401,6 +403,120 @@ std::shared_ptr<Shared> ensure_worker()
     return s;
 }
 
+}
+
+namespace {
+
+// One colour channel of a pixel under its visual's mask, spread to eight bits.
+std::uint8_t channel(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1u) == 0)
+        ++shift;
+    const unsigned long max = mask >> shift;
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255u / max);
+}
+
+// The calling thread counts as ours for the error handlers while it reads another program's pixmap.
+struct OwnErrors {
+    OwnErrors() : was(std::exchange(t_clipboard_worker, true)) {}
+    ~OwnErrors() { t_clipboard_worker = was; }
+    bool was;
+};
+
+}
+
+std::optional<X11Pixels> x11_clipboard_pixmap(std::size_t max_pixels)
+{
+    const std::optional<std::string> name = base::env::get("DISPLAY");
+    if (!name || name->empty())
+        return std::nullopt;
+    install_error_handlers();
+    OwnErrors own;
+    Display* display = XOpenDisplay(name->c_str());
+    if (!display)
+        return std::nullopt;
+    struct Closer {
+        Display* display;
+        ~Closer() { XCloseDisplay(display); }
+    } closer{display};
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom property = XInternAtom(display, "CALVERA_CLIPBOARD_PIXMAP", False);
+    XConvertSelection(display, clipboard, XA_PIXMAP, property, window, CurrentTime);
+    XFlush(display);
+    XEvent event{};
+    bool answered = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!answered) {
+        if (XCheckTypedWindowEvent(display, window, SelectionNotify, &event)) {
+            answered = true;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{ConnectionNumber(display), POLLIN, 0};
+        (void)::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+    }
+    if (!answered || event.xselection.property == None)
+        return std::nullopt;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    Pixmap pixmap = None;
+    if (XGetWindowProperty(display, window, property, 0, 1, True, AnyPropertyType, &type, &format, &items, &after,
+                           &data) == Success &&
+        data && format == 32 && items >= 1 && (type == XA_PIXMAP || type == XA_DRAWABLE))
+        pixmap = static_cast<Pixmap>(reinterpret_cast<unsigned long*>(data)[0]);
+    if (data)
+        XFree(data);
+    if (pixmap == None)
+        return std::nullopt;
+    Window root = None;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, pixmap, &root, &x, &y, &width, &height, &border, &depth) || width == 0 || height == 0)
+        return std::nullopt;
+    X11Pixels out;
+    out.width = width;
+    out.height = height;
+    if (static_cast<std::size_t>(width) * height > max_pixels)
+        return out;
+    XImage* image = XGetImage(display, pixmap, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image)
+        return std::nullopt;
+    // A pixmap of the screen's depth holds pixels of the screen's visual; a one-bit one is a
+    // bitmap, whose set bits are drawn in black.
+    const Visual* visual = DefaultVisual(display, DefaultScreen(display));
+    const bool bitmap = depth == 1;
+    const bool true_colour = static_cast<int>(depth) == DefaultDepth(display, DefaultScreen(display)) && visual->red_mask;
+    if (!bitmap && !true_colour) {
+        XDestroyImage(image);
+        return std::nullopt;
+    }
+    out.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    std::uint8_t* to = out.rgba.data();
+    for (unsigned row = 0; row < height; ++row) {
+        for (unsigned column = 0; column < width; ++column, to += 4) {
+            const unsigned long pixel = XGetPixel(image, static_cast<int>(column), static_cast<int>(row));
+            if (bitmap) {
+                const std::uint8_t v = pixel ? 0 : 255;
+                to[0] = to[1] = to[2] = v;
+            } else {
+                to[0] = channel(pixel, visual->red_mask);
+                to[1] = channel(pixel, visual->green_mask);
+                to[2] = channel(pixel, visual->blue_mask);
+            }
+            to[3] = 255;
+        }
+    }
+    XDestroyImage(image);
+    XDestroyWindow(display, window);
+    return out;
 }
 
 bool x11_offer_clipboard(std::vector<ClipboardFlavour> flavours)

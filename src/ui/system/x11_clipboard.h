@@ -6,6 +6,8 @@
 // another program never waits for a frame, and the selection can offer every format of a copy at
 // once (the clipboard programs of the desktop offer one type per process).
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,5 +29,17 @@ struct ClipboardFlavour {
 // What the selection offers while the worker owns it; none once another program took it (or it
 // never held it).
 [[nodiscard]] std::optional<std::vector<ClipboardFlavour>> x11_owned_clipboard();
+
+// A picture another program offers as an X pixmap (the "PIXMAP" target, which older programs
+// offer instead of a picture file): its size and its pixels as 8-bit RGBA, rows top to bottom.
+// The pixels are left empty when the pixmap has more than `max_pixels`.
+struct X11Pixels {
+    std::size_t width = 0;
+    std::size_t height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+// Reads it on a display connection of its own, at most three seconds; none when the clipboard's
+// owner does not give a pixmap or it cannot be read.
+[[nodiscard]] std::optional<X11Pixels> x11_clipboard_pixmap(std::size_t max_pixels);
 
 }
