@@ -1,0 +1,115 @@
+#include "proof/lang/affix_languages.h"
+
+#include "base/case_map.h"
+#include "base/log.h"
+#include "proof/hunspell/dictionary_loading.h"
+#include "proof/personal_dictionary.h"
+
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+namespace calvera::proof {
+
+namespace {
+
+struct LanguageDictionary {
+    std::string_view log_target;
+    std::string_view name;     // "Italian", in the log lines
+    std::string_view locale;   // the locale the log line says is missing
+    std::vector<std::string> locales;
+    std::shared_mutex lock;
+    SharedAffixDictionary cached;
+};
+
+LanguageDictionary& italian()
+{
+    static LanguageDictionary dictionary{"calvera_proof::it", "Italian", "it_IT", {"it_IT", "it_CH", "it-IT", "it"}, {}, {}};
+    return dictionary;
+}
+
+LanguageDictionary& portuguese()
+{
+    static LanguageDictionary dictionary{"calvera_proof::pt", "Portuguese", "pt_BR", {"pt_BR", "pt-BR", "pt"}, {}, {}};
+    return dictionary;
+}
+
+SharedAffixDictionary load(const LanguageDictionary& language)
+{
+    const auto files = hunspell::find_hunspell_dictionary(language.locales);
+    if (!files) {
+        base::log::info(language.log_target, std::string(language.name) + " spelling: no Hunspell "
+                                                 + std::string(language.locale) + " dictionary installed.");
+        return std::make_shared<const hunspell::AffixDictionary>();
+    }
+    auto loaded = hunspell::load_hunspell_dictionary(*files);
+    if (!loaded) {
+        base::log::warn(language.log_target, std::string(language.name) + " spelling: " + loaded.error());
+        return std::make_shared<const hunspell::AffixDictionary>();
+    }
+    return std::make_shared<const hunspell::AffixDictionary>(std::move(*loaded));
+}
+
+SharedAffixDictionary dictionary_of(LanguageDictionary& language)
+{
+    {
+        std::shared_lock read(language.lock);
+        if (language.cached)
+            return language.cached;
+    }
+    auto fresh = load(language);
+    std::unique_lock write(language.lock);
+    if (!language.cached)
+        language.cached = std::move(fresh);
+    return language.cached;
+}
+
+void reset(LanguageDictionary& language)
+{
+    std::unique_lock write(language.lock);
+    language.cached.reset();
+}
+
+}
+
+SharedAffixDictionary italian_dictionary() { return dictionary_of(italian()); }
+SharedAffixDictionary portuguese_dictionary() { return dictionary_of(portuguese()); }
+void reset_italian_dictionary() { reset(italian()); }
+void reset_portuguese_dictionary() { reset(portuguese()); }
+
+bool affix_word_accepted(const hunspell::AffixDictionary& dict, std::string_view word)
+{
+    if (hunspell::word_known_any_case(dict, word, dict.forbidden_flags))
+        return true;
+    return user_dictionary_contains(base::unicode_lower(word));
+}
+
+bool affix_language_word_correct(const hunspell::AffixDictionary& dict, std::string_view word)
+{
+    if (dict.stem_count() == 0 || affix_word_accepted(dict, word))
+        return true;
+    if (word.find('-') == std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= word.size()) {
+        const auto end = std::min(word.find('-', start), word.size());
+        const auto part = word.substr(start, end - start);
+        if (!part.empty() && !affix_word_accepted(dict, part))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool portuguese_word_correct(std::string_view word)
+{
+    return affix_language_word_correct(*portuguese_dictionary(), word);
+}
+
+bool italian_word_correct(std::string_view word)
+{
+    return affix_language_word_correct(*italian_dictionary(), word);
+}
+
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// The languages whose words are also checked in memory, against the system's Hunspell dictionary
+// loaded once per run: Italian and Portuguese. Missing or unloadable dictionaries are not errors:
+// the language then accepts every word (one log line per load attempt).
+
+#include "proof/hunspell/affix_dictionary.h"
+
+#include <memory>
+#include <string_view>
+
+namespace calvera::proof {
+
+using SharedAffixDictionary = std::shared_ptr<const hunspell::AffixDictionary>;
+
+// Never null; an empty dictionary stands for none installed. Loaded on first use outside any lock,
+// so a reader never waits for another thread's load; the first load stored wins.
+[[nodiscard]] SharedAffixDictionary italian_dictionary();
+[[nodiscard]] SharedAffixDictionary portuguese_dictionary();
+// Dropped so that the next use searches again (after the dictionaries folder option changes).
+// Handles already given out stay valid.
+void reset_italian_dictionary();
+void reset_portuguese_dictionary();
+
+// Known in any case form, or in the personal dictionary in lower case.
+[[nodiscard]] bool affix_word_accepted(const hunspell::AffixDictionary& dict, std::string_view word);
+// Every word with an empty dictionary; a hyphenated word is right when each part is.
+[[nodiscard]] bool affix_language_word_correct(const hunspell::AffixDictionary& dict, std::string_view word);
+[[nodiscard]] bool portuguese_word_correct(std::string_view word);
+[[nodiscard]] bool italian_word_correct(std::string_view word);
+
+}

@@ -1,0 +1,137 @@
+#include "proof/lang/italian_suggestions.h"
+
+#include "proof/lang/affix_languages.h"
+#include "proof/hunspell/dictionary_loading.h"
+
+#include <gtest/gtest.h>
+
+namespace calvera::proof {
+namespace {
+
+using hunspell::AffixDictionary;
+using Words = std::vector<std::string>;
+
+AffixDictionary fixture(std::string_view extra_aff = "")
+{
+    const std::string aff = "MAP 3\nMAP aà\nMAP eéè\nMAP oò\nREP 1\nREP ss s\n" + std::string(extra_aff);
+    auto dict = hunspell::load_affix_dictionary(aff, "città\nperché\nla\ncasa\nbello\nRoma\nsera\nvera\nlasagna\n", {});
+    EXPECT_TRUE(dict) << dict.error();
+    return dict ? std::move(*dict) : AffixDictionary{};
+}
+
+TEST(ItalianSuggestions, NothingForWordsItCannotHelp)
+{
+    const auto dict = fixture();
+    EXPECT_TRUE(italian_suggestions(dict, "citta", 0).empty());
+    EXPECT_TRUE(italian_suggestions(dict, std::string(41, 'a'), 5).empty());
+    EXPECT_TRUE(italian_suggestions(dict, "la casa", 5).empty());
+    EXPECT_TRUE(italian_suggestions(AffixDictionary{}, "citta", 5).empty());
+}
+
+TEST(ItalianSuggestions, AccentsCaseSplitsAndEditsRankedByCost)
+{
+    const auto dict = fixture();
+    struct Case {
+        std::string_view word;
+        std::string_view first;
+    };
+    const Case cases[] = {
+        {"citta", "città"},   // an accent added: cheaper than every plain edit
+        {"Citta", "Città"},   // in the word's capitalisation
+        {"CITTA", "CITTÀ"},
+        {"perche", "perché"},
+        {"CAsa", "casa"},     // a stray capital: the lower-case form at no cost
+        {"lacasa", "la casa"},  // split after a function word
+        {"roma", "Roma"},     // a name: known only capitalised
+        {"belo", "bello"},    // insertion
+        {"bellso", "bello"},  // deletion
+        {"csaa", "casa"},     // swap
+        {"lassagna", "lasagna"},  // the dictionary's replacement pair
+    };
+    for (const auto& c : cases) {
+        const auto got = italian_suggestions(dict, c.word, 5);
+        ASSERT_FALSE(got.empty()) << c.word;
+        EXPECT_EQ(got.front(), c.first) << c.word;
+        // Never the word itself, never twice the same text.
+        EXPECT_EQ(std::find(got.begin(), got.end(), c.word), got.end()) << c.word;
+        Words sorted = got;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << c.word;
+    }
+    // "sera" and "vera" both change the first letter of "xera" (same cost, same departure point):
+    // the one found first, in the alphabet's order, leads.
+    EXPECT_EQ(italian_suggestions(dict, "xera", 2), (Words{"sera", "vera"}));
+    // The limit holds.
+    EXPECT_LE(italian_suggestions(dict, "xera", 1).size(), 1u);
+}
+
+TEST(ItalianSuggestions, TheBuiltInAlphabetNeverInsertsForeignLetters)
+{
+    // "caso" is one insertion of "k" away from "kaso", but k is not an Italian letter; the dictionary
+    // neighbour scan can still offer it, at a dearer cost than any edit.
+    auto dict = hunspell::load_affix_dictionary("", "kasa\nwasa\ncasa\n", {});
+    ASSERT_TRUE(dict);
+    const auto got = italian_suggestions(*dict, "asa", 5);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), "casa");
+}
+
+TEST(ItalianSuggestions, WeightedDistanceCountsAccentsAsHalfAChange)
+{
+    const auto dict = fixture();
+    EXPECT_EQ(weighted_distance(dict, U"citta", U"citta"), 0u);
+    EXPECT_EQ(weighted_distance(dict, U"città", U"citta"), 1u);
+    EXPECT_EQ(weighted_distance(dict, U"cista", U"citta"), 2u);
+    EXPECT_EQ(weighted_distance(dict, U"ctita", U"citta"), 2u);
+    EXPECT_EQ(weighted_distance(dict, U"ca", U"citta"), 5u);
+    EXPECT_EQ(fold_letter(dict, U'È'), U'e');
+}
+
+TEST(ItalianSuggestions, TheSystemDictionaryCorrectsCommonMisspellings)
+{
+    const auto dict = italian_dictionary();
+    if (dict->stem_count() == 0)
+        GTEST_SKIP() << "no Italian dictionary installed";
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"perche", "perché"},     {"citta", "città"},       {"universita", "università"},
+        {"propio", "proprio"},    {"belissimo", "bellissimo"}, {"famigla", "famiglia"},
+        {"giornalle", "giornale"}, {"qualcossa", "qualcosa"}, {"efficente", "efficiente"},
+        {"Perche", "Perché"},
+    };
+    for (const auto& [wrong, right] : cases) {
+        const auto got = italian_suggestions(*dict, wrong, 5);
+        ASSERT_FALSE(got.empty()) << wrong;
+        EXPECT_EQ(got.front(), right) << wrong;
+    }
+    EXPECT_TRUE(italian_word_correct("perché"));
+    EXPECT_TRUE(italian_word_correct("Roma"));
+    EXPECT_FALSE(italian_word_correct("perche"));
+}
+
+TEST(AffixLanguages, PortugueseWordsAgainstTheSystemDictionary)
+{
+    const auto dict = portuguese_dictionary();
+    if (dict->stem_count() == 0)
+        GTEST_SKIP() << "no Portuguese dictionary installed";
+    // Loaded once: the second handle is the same dictionary.
+    EXPECT_EQ(portuguese_dictionary().get(), dict.get());
+    for (const std::string_view right : {"coração", "Coração", "CORAÇÃO", "ônibus", "guarda-chuva"})
+        EXPECT_TRUE(portuguese_word_correct(right)) << right;
+    for (const std::string_view wrong : {"coracao", "onibus", "guarda-chuvva"})
+        EXPECT_FALSE(portuguese_word_correct(wrong)) << wrong;
+    reset_portuguese_dictionary();
+    EXPECT_NE(portuguese_dictionary()->stem_count(), 0u);
+}
+
+TEST(AffixLanguages, AnEmptyDictionaryAcceptsEveryWord)
+{
+    const AffixDictionary none;
+    EXPECT_TRUE(affix_language_word_correct(none, "qualunque"));
+    auto dict = hunspell::load_affix_dictionary("", "casa\nbianca\n", {});
+    ASSERT_TRUE(dict);
+    EXPECT_TRUE(affix_language_word_correct(*dict, "casa-bianca"));
+    EXPECT_FALSE(affix_language_word_correct(*dict, "casa-biancca"));
+}
+
+}
+}
