@@ -3,7 +3,10 @@
 #include "base/utf8.h"
 #include "proof/char_classes.h"
 #include "proof/hunspell/hunspell_languages.h"
+#include "proof/lang/affix_languages.h"
+#include "proof/lang/italian_suggestions.h"
 #include "proof/optional_languages.h"
+#include "proof/paragraph_proofing.h"
 
 #include <unicode/uchar.h>
 
@@ -210,6 +213,12 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
 
 std::vector<std::string> suggestions_for_word(std::string_view word, std::string_view lang, std::size_t limit)
 {
+    // Italian corrections come at once from the dictionary in memory, accents first, where the
+    // process would have nothing to offer until its answer arrives.
+    if (limit > 0 && proof_language_of(lang) == "it") {
+        if (auto italian = italian_suggestions(*italian_dictionary(), word, limit); !italian.empty())
+            return italian;
+    }
     auto engine = hunspell::hunspell_engine_for(lang);
     if (!engine)
         engine = optional_languages().engine_for_tag(lang);

@@ -2,6 +2,7 @@
 
 #include "proof/lang/affix_languages.h"
 #include "proof/hunspell/dictionary_loading.h"
+#include "proof/paragraph_spelling.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,10 @@ TEST(ItalianSuggestions, TheSystemDictionaryCorrectsCommonMisspellings)
         ASSERT_FALSE(got.empty()) << wrong;
         EXPECT_EQ(got.front(), right) << wrong;
     }
+    // The review's suggestions for an Italian word answer at once, without waiting for a process.
+    const auto offered = suggestions_for_word("perche", "it-IT", 3);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front(), "perché");
     EXPECT_TRUE(italian_word_correct("perché"));
     EXPECT_TRUE(italian_word_correct("Roma"));
     EXPECT_FALSE(italian_word_correct("perche"));
