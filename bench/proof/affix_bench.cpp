@@ -1,0 +1,90 @@
+// The in-memory dictionaries: loading the system's Italian and Portuguese pairs, checking a word,
+// and the Italian corrections the review offers for a misspelt one.
+
+#include "proof/hunspell/affix_dictionary.h"
+#include "proof/hunspell/dictionary_loading.h"
+#include "proof/lang/italian_suggestions.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace calvera::proof;
+
+std::optional<hunspell::DictionaryFiles> files_of(const char* locale)
+{
+    return hunspell::find_hunspell_dictionary(std::vector<std::string>{locale});
+}
+
+const hunspell::AffixDictionary* loaded(const char* locale)
+{
+    static std::map<std::string, std::unique_ptr<hunspell::AffixDictionary>> cache;
+    auto& slot = cache[locale];
+    if (!slot) {
+        const auto files = files_of(locale);
+        if (!files)
+            return nullptr;
+        auto dict = hunspell::load_hunspell_dictionary(*files);
+        if (!dict)
+            return nullptr;
+        slot = std::make_unique<hunspell::AffixDictionary>(std::move(*dict));
+    }
+    return slot.get();
+}
+
+void BM_LoadDictionary(benchmark::State& state, const char* locale)
+{
+    const auto files = files_of(locale);
+    if (!files) {
+        state.SkipWithError("dictionary not installed");
+        return;
+    }
+    std::size_t stems = 0;
+    for (auto _ : state) {
+        auto dict = hunspell::load_hunspell_dictionary(*files);
+        stems = dict ? dict->stem_count() : 0;
+        benchmark::DoNotOptimize(stems);
+    }
+    state.counters["stems"] = static_cast<double>(stems);
+}
+BENCHMARK_CAPTURE(BM_LoadDictionary, it_IT, "it_IT")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_LoadDictionary, pt_BR, "pt_BR")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ItalianWordCheck(benchmark::State& state)
+{
+    const auto* dict = loaded("it_IT");
+    if (dict == nullptr) {
+        state.SkipWithError("dictionary not installed");
+        return;
+    }
+    const std::vector<std::string> words = {"casa",       "parlavano", "perché", "perche",   "bellissimo",
+                                            "università", "giornalle", "Roma",   "famiglie", "lavorro"};
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hunspell::word_known_any_case(*dict, words[i++ % words.size()], dict->forbidden_flags));
+}
+BENCHMARK(BM_ItalianWordCheck)->Unit(benchmark::kMicrosecond);
+
+void BM_ItalianSuggestions(benchmark::State& state)
+{
+    const auto* dict = loaded("it_IT");
+    if (dict == nullptr) {
+        state.SkipWithError("dictionary not installed");
+        return;
+    }
+    const std::vector<std::string> words = {"perche", "citta", "propio", "famigla", "scuolla", "efficente"};
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(italian_suggestions(*dict, words[i++ % words.size()], 5));
+}
+BENCHMARK(BM_ItalianSuggestions)->Unit(benchmark::kMillisecond);
+
+}
+
+BENCHMARK_MAIN();
