@@ -52,6 +52,19 @@ void BM_LoadDictionary(benchmark::State& state, const char* locale)
         benchmark::DoNotOptimize(stems);
     }
     state.counters["stems"] = static_cast<double>(stems);
+    // How far a stem lies from its home slot: the cost of every exact lookup.
+    if (const auto* dict = loaded(locale)) {
+        const auto size = dict->stem_index.size();
+        double total = 0;
+        for (std::size_t slot = 0; slot < size; ++slot) {
+            const auto number = dict->stem_index[slot];
+            if (number == hunspell::kEmptyStemSlot)
+                continue;
+            const auto home = hunspell::stem_slot(hunspell::stem_hash(dict->stem(number)), size);
+            total += static_cast<double>((slot + size - home) % size);
+        }
+        state.counters["mean_probe_distance"] = total / static_cast<double>(dict->stem_count());
+    }
 }
 BENCHMARK_CAPTURE(BM_LoadDictionary, it_IT, "it_IT")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_LoadDictionary, pt_BR, "pt_BR")->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -11,7 +11,9 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
 namespace calvera::proof {
 
@@ -211,12 +213,45 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
     return out;
 }
 
+namespace {
+
+// A review that lists every issue asks again for the same words; each Italian answer costs tens of
+// milliseconds, so answers are kept for the dictionary they came from, a bounded number of them.
+std::vector<std::string> cached_italian_suggestions(std::string_view word, std::size_t limit)
+{
+    constexpr std::size_t kMaxCachedWords = 2048;
+    static std::mutex lock;
+    static SharedAffixDictionary cached_for;
+    static std::unordered_map<std::string, std::vector<std::string>> answers;
+    const auto dict = italian_dictionary();
+    std::string key = std::to_string(limit) + ' ' + std::string(word);
+    {
+        std::lock_guard guard(lock);
+        if (cached_for != dict) {
+            answers.clear();
+            cached_for = dict;
+        }
+        if (const auto it = answers.find(key); it != answers.end())
+            return it->second;
+    }
+    auto list = italian_suggestions(*dict, word, limit);
+    std::lock_guard guard(lock);
+    if (cached_for == dict) {
+        if (answers.size() >= kMaxCachedWords)
+            answers.clear();
+        answers.emplace(std::move(key), list);
+    }
+    return list;
+}
+
+}
+
 std::vector<std::string> suggestions_for_word(std::string_view word, std::string_view lang, std::size_t limit)
 {
     // Italian corrections come at once from the dictionary in memory, accents first, where the
     // process would have nothing to offer until its answer arrives.
     if (limit > 0 && proof_language_of(lang) == "it") {
-        if (auto italian = italian_suggestions(*italian_dictionary(), word, limit); !italian.empty())
+        if (auto italian = cached_italian_suggestions(word, limit); !italian.empty())
             return italian;
     }
     auto engine = hunspell::hunspell_engine_for(lang);

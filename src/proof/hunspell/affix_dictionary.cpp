@@ -271,13 +271,20 @@ bool match_suffixed(const AffixDictionary& dict, std::string_view word, const Fl
             }
             if (!required.empty())
                 continue;
+            // The candidate may itself be a suffixed form that takes any of these rules; asking once
+            // with all their flags answers the same as asking rule by rule.
+            FlagSet outer;
             for (const auto number : group.rules) {
                 if (number >= dict.suffixes.size())
                     continue;
                 const auto& rule = dict.suffixes[number];
-                if (matches_end(rule.condition, candidate) && match_twofold_suffix(dict, candidate, rule.flag, exclude))
-                    return true;
+                if (matches_end(rule.condition, candidate)) {
+                    outer.low |= rule.flag.low;
+                    outer.high |= rule.flag.high;
+                }
             }
+            if (!outer.empty() && match_twofold_suffix(dict, candidate, outer, exclude))
+                return true;
         }
         return false;
     });
@@ -299,6 +306,14 @@ std::uint64_t stem_hash(std::string_view bytes)
     for (; i < bytes.size(); ++i)
         hash = (std::rotl(hash, 5) ^ static_cast<unsigned char>(bytes[i])) * kMultiplier;
     return hash;
+}
+
+std::size_t stem_slot(std::uint64_t hash, std::size_t slots)
+{
+    // The top bits: the hash ends in a multiplication, which leaves its low bits depending on
+    // the low bits of the text alone, and taking those clustered the stems into long probe runs.
+    const auto bits = static_cast<unsigned>(std::countr_zero(slots));
+    return bits == 0 ? 0 : static_cast<std::size_t>(hash >> (64 - bits));
 }
 
 tl::expected<std::vector<ConditionItem>, std::string> parse_affix_condition(std::string_view text)
@@ -512,7 +527,7 @@ tl::expected<AffixDictionary, std::string> load_affix_dictionary(std::string_vie
     const std::size_t slots = std::max<std::size_t>(2, std::bit_ceil(2 * dict.stem_count()));
     dict.stem_index.assign(slots, kEmptyStemSlot);
     for (std::size_t i = 0; i < dict.stem_count(); ++i) {
-        auto slot = static_cast<std::size_t>(stem_hash(dict.stem(i)) % slots);
+        auto slot = stem_slot(stem_hash(dict.stem(i)), slots);
         while (dict.stem_index[slot] != kEmptyStemSlot)
             slot = (slot + 1) % slots;
         dict.stem_index[slot] = static_cast<std::uint32_t>(i);
@@ -551,7 +566,7 @@ std::optional<FlagSet> word_flags(const AffixDictionary& dict, std::string_view 
     const auto size = dict.stem_index.size();
     if (size == 0)
         return std::nullopt;
-    auto slot = static_cast<std::size_t>(stem_hash(stem) % size);
+    auto slot = stem_slot(stem_hash(stem), size);
     for (std::size_t probes = 0; probes < size; ++probes, slot = (slot + 1) % size) {
         const auto number = dict.stem_index[slot];
         if (number == kEmptyStemSlot)

@@ -6,6 +6,7 @@
 // FORBIDDENWORD, NOSUGGEST and the TRY, KEY, MAP and REP tables. A dictionary that needs compounding,
 // circumfixes, flag aliases or conversion tables is refused whole rather than checked wrongly.
 
+#include "base/string_hash.h"
 #include "proof/hunspell/dictionary_folders.h"
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -73,7 +75,7 @@ struct SuffixGroup {
 };
 
 struct AffixDictionary {
-    std::map<std::string, std::vector<SuffixGroup>, std::less<>> suffix_index;
+    std::unordered_map<std::string, std::vector<SuffixGroup>, base::StringHash, std::equal_to<>> suffix_index;
     FlagSet forbidden_flags;
     FlagSet nosuggest_flags;
     std::size_t max_suffix_chars = 0;
@@ -110,8 +112,10 @@ inline constexpr std::size_t kMaxStemBytes = 120;
                                                                                std::string_view dic_text,
                                                                                std::vector<std::string> labels);
 
-// The hash of the stem index, shared by building and looking up.
+// The hash of the stem index and a stem's first slot in a table of `slots` (a power of two),
+// shared by building and looking up.
 [[nodiscard]] std::uint64_t stem_hash(std::string_view bytes);
+[[nodiscard]] std::size_t stem_slot(std::uint64_t hash, std::size_t slots);
 
 // Reads and decodes the pair and loads it, labelled "Hunspell dictionary {dic path}".
 [[nodiscard]] tl::expected<AffixDictionary, std::string> load_hunspell_dictionary(const DictionaryFiles& files);
