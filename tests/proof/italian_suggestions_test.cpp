@@ -4,7 +4,15 @@
 #include "proof/hunspell/dictionary_loading.h"
 #include "proof/paragraph_spelling.h"
 
+#include "base/log.h"
+#include "proof/hunspell/hunspell_engine.h"
+
+#include "../support/temp_folder.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
 
 namespace calvera::proof {
 namespace {
@@ -136,6 +144,47 @@ TEST(AffixLanguages, AnEmptyDictionaryAcceptsEveryWord)
     ASSERT_TRUE(dict);
     EXPECT_TRUE(affix_language_word_correct(*dict, "casa-bianca"));
     EXPECT_FALSE(affix_language_word_correct(*dict, "casa-biancca"));
+}
+
+class Capture final : public base::log::Logger {
+public:
+    bool enabled(base::log::Level, std::string_view) const override { return true; }
+    void write(base::log::Level, std::string_view target, std::string_view message) override
+    {
+        std::lock_guard lock(mutex);
+        lines.push_back(std::string(target) + " " + std::string(message));
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+// The dictionaries folder option is searched first; changing it makes the next check load again.
+TEST(AffixLanguages, TheConfiguredFolderIsLoadedAndAFaultyPairAcceptsEverything)
+{
+    auto capture = std::make_shared<Capture>();
+    ASSERT_TRUE(base::log::install_logger(capture));
+    testing_support::TempFolder good;
+    std::ofstream(good / "pt_BR.aff") << "SFX S Y 1\nSFX S 0 s .\n";
+    std::ofstream(good / "pt_BR.dic") << "1\nsaudade/S\n";
+    testing_support::TempFolder bad;
+    std::ofstream(bad / "pt_BR.aff") << "COMPOUNDFLAG X\n";
+    std::ofstream(bad / "pt_BR.dic") << "1\nsaudade\n";
+
+    hunspell::set_hunspell_dictionary_folder(good.path());
+    EXPECT_TRUE(portuguese_word_correct("saudades"));
+    EXPECT_FALSE(portuguese_word_correct("coração"));  // the configured pair wins over the system's
+
+    hunspell::set_hunspell_dictionary_folder(bad.path());
+    EXPECT_TRUE(portuguese_word_correct("qualquercoisa"));
+    EXPECT_EQ(portuguese_dictionary()->stem_count(), 0u);
+    hunspell::set_hunspell_dictionary_folder(std::nullopt);
+    reset_portuguese_dictionary();
+
+    std::lock_guard lock(capture->mutex);
+    const auto warnings = std::count_if(capture->lines.begin(), capture->lines.end(), [](const std::string& line) {
+        return line.starts_with("calvera_proof::pt Portuguese spelling: line 1: COMPOUNDFLAG is not supported");
+    });
+    EXPECT_EQ(warnings, 1);
 }
 
 }

@@ -3,9 +3,11 @@
 #include "base/case_map.h"
 #include "base/log.h"
 #include "proof/hunspell/dictionary_loading.h"
+#include "proof/hunspell/hunspell_engine.h"
 #include "proof/personal_dictionary.h"
 
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -21,17 +23,18 @@ struct LanguageDictionary {
     std::vector<std::string> locales;
     std::shared_mutex lock;
     SharedAffixDictionary cached;
+    std::optional<std::string> loaded_for;  // the dictionaries folder option when it was loaded
 };
 
 LanguageDictionary& italian()
 {
-    static LanguageDictionary dictionary{"calvera_proof::it", "Italian", "it_IT", {"it_IT", "it_CH", "it-IT", "it"}, {}, {}};
+    static LanguageDictionary dictionary{"calvera_proof::it", "Italian", "it_IT", {"it_IT", "it_CH", "it-IT", "it"}, {}, {}, {}};
     return dictionary;
 }
 
 LanguageDictionary& portuguese()
 {
-    static LanguageDictionary dictionary{"calvera_proof::pt", "Portuguese", "pt_BR", {"pt_BR", "pt-BR", "pt"}, {}, {}};
+    static LanguageDictionary dictionary{"calvera_proof::pt", "Portuguese", "pt_BR", {"pt_BR", "pt-BR", "pt"}, {}, {}, {}};
     return dictionary;
 }
 
@@ -51,17 +54,22 @@ SharedAffixDictionary load(const LanguageDictionary& language)
     return std::make_shared<const hunspell::AffixDictionary>(std::move(*loaded));
 }
 
+// A change of the dictionaries folder option drops the dictionary, so that the next use searches
+// the new folder first.
 SharedAffixDictionary dictionary_of(LanguageDictionary& language)
 {
+    const auto folder = hunspell::hunspell_dictionary_folder();
     {
         std::shared_lock read(language.lock);
-        if (language.cached)
+        if (language.cached && language.loaded_for == folder)
             return language.cached;
     }
     auto fresh = load(language);
     std::unique_lock write(language.lock);
-    if (!language.cached)
+    if (!language.cached || language.loaded_for != folder) {
         language.cached = std::move(fresh);
+        language.loaded_for = folder;
+    }
     return language.cached;
 }
 
