@@ -3,7 +3,7 @@
 
 #include "proof/hunspell/affix_dictionary.h"
 #include "proof/hunspell/dictionary_loading.h"
-#include "proof/lang/italian_suggestions.h"
+#include "proof/lang/affix_suggestions.h"
 
 #include <benchmark/benchmark.h>
 

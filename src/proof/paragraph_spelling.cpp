@@ -1,16 +1,18 @@
 #include "proof/paragraph_spelling.h"
 
+#include "base/case_map.h"
 #include "base/utf8.h"
 #include "proof/char_classes.h"
 #include "proof/hunspell/hunspell_languages.h"
 #include "proof/lang/affix_languages.h"
-#include "proof/lang/italian_suggestions.h"
+#include "proof/lang/affix_suggestions.h"
 #include "proof/optional_languages.h"
 #include "proof/paragraph_proofing.h"
 
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -215,32 +217,87 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
 
 namespace {
 
-// A review that lists every issue asks again for the same words; each Italian answer costs tens of
-// milliseconds, so answers are kept for the dictionary they came from, a bounded number of them.
-std::vector<std::string> cached_italian_suggestions(std::string_view word, std::size_t limit)
+// Languages whose corrections come from the dictionary in memory, at once and ranked for the
+// language, where the process would have nothing to offer until its answer arrives.
+enum class MemoryLanguage { None, Italian, PortugueseBrazil, Russian, Croatian };
+
+MemoryLanguage memory_language(std::string_view tag)
+{
+    const auto code = proof_language_of(tag);
+    if (code == "it")
+        return MemoryLanguage::Italian;
+    if (code == "ru")
+        return MemoryLanguage::Russian;
+    if (code == "hr")
+        return MemoryLanguage::Croatian;
+    // The in-memory Portuguese dictionary is Brazil's; European Portuguese spells differently.
+    if (code == "pt" && tag.size() >= 5 && (tag[2] == '-' || tag[2] == '_')
+        && base::equals_ignore_ascii_case(tag.substr(3, 2), "BR"))
+        return MemoryLanguage::PortugueseBrazil;
+    return MemoryLanguage::None;
+}
+
+SharedAffixDictionary memory_dictionary(MemoryLanguage language)
+{
+    switch (language) {
+    case MemoryLanguage::Italian:
+        return italian_dictionary();
+    case MemoryLanguage::PortugueseBrazil:
+        return portuguese_dictionary();
+    case MemoryLanguage::Russian:
+        return russian_dictionary();
+    case MemoryLanguage::Croatian:
+        return croatian_dictionary();
+    case MemoryLanguage::None:
+        break;
+    }
+    return std::make_shared<const hunspell::AffixDictionary>();
+}
+
+std::vector<std::string> memory_suggestions(MemoryLanguage language, const hunspell::AffixDictionary& dict,
+                                            std::string_view word, std::size_t limit)
+{
+    switch (language) {
+    case MemoryLanguage::Italian:
+        return italian_suggestions(dict, word, limit);
+    case MemoryLanguage::PortugueseBrazil:
+        return suggest_portuguese(dict, word, limit);
+    case MemoryLanguage::Russian:
+        return suggest_russian(dict, word, limit);
+    case MemoryLanguage::Croatian:
+        return suggest_croatian(dict, word, limit);
+    case MemoryLanguage::None:
+        break;
+    }
+    return {};
+}
+
+// A review that lists every issue asks again for the same words, and each answer costs tens of
+// milliseconds: answers are kept, a bounded number of them, for the dictionary they came from.
+std::vector<std::string> cached_memory_suggestions(MemoryLanguage language, std::string_view word, std::size_t limit)
 {
     constexpr std::size_t kMaxCachedWords = 2048;
+    struct Answer {
+        // Weak, so that a dropped dictionary is freed; the control block it keeps is never reused.
+        std::weak_ptr<const hunspell::AffixDictionary> dict;
+        std::vector<std::string> list;
+    };
     static std::mutex lock;
-    static SharedAffixDictionary cached_for;
-    static std::unordered_map<std::string, std::vector<std::string>> answers;
-    const auto dict = italian_dictionary();
-    std::string key = std::to_string(limit) + ' ' + std::string(word);
+    static std::unordered_map<std::string, Answer> answers;
+    const auto dict = memory_dictionary(language);
+    std::string key = std::to_string(static_cast<int>(language)) + ' ' + std::to_string(limit) + ' ' + std::string(word);
     {
         std::lock_guard guard(lock);
-        if (cached_for != dict) {
-            answers.clear();
-            cached_for = dict;
-        }
-        if (const auto it = answers.find(key); it != answers.end())
-            return it->second;
+        // Only while the dictionary it came from is still the language's.
+        if (const auto it = answers.find(key);
+            it != answers.end() && !it->second.dict.owner_before(dict) && !dict.owner_before(it->second.dict))
+            return it->second.list;
     }
-    auto list = italian_suggestions(*dict, word, limit);
+    auto list = memory_suggestions(language, *dict, word, limit);
     std::lock_guard guard(lock);
-    if (cached_for == dict) {
-        if (answers.size() >= kMaxCachedWords)
-            answers.clear();
-        answers.emplace(std::move(key), list);
-    }
+    if (answers.size() >= kMaxCachedWords)
+        answers.clear();
+    answers.insert_or_assign(std::move(key), Answer{dict, list});
     return list;
 }
 
@@ -250,9 +307,9 @@ std::vector<std::string> suggestions_for_word(std::string_view word, std::string
 {
     // Italian corrections come at once from the dictionary in memory, accents first, where the
     // process would have nothing to offer until its answer arrives.
-    if (limit > 0 && proof_language_of(lang) == "it") {
-        if (auto italian = cached_italian_suggestions(word, limit); !italian.empty())
-            return italian;
+    if (const auto language = memory_language(lang); limit > 0 && language != MemoryLanguage::None) {
+        if (auto list = cached_memory_suggestions(language, word, limit); !list.empty())
+            return list;
     }
     auto engine = hunspell::hunspell_engine_for(lang);
     if (!engine)

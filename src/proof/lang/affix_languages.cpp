@@ -38,6 +38,18 @@ LanguageDictionary& portuguese()
     return dictionary;
 }
 
+LanguageDictionary& russian()
+{
+    static LanguageDictionary dictionary{"calvera_proof::ru", "Russian", "ru_RU", {"ru_RU", "ru-RU", "ru"}, {}, {}, {}};
+    return dictionary;
+}
+
+LanguageDictionary& croatian()
+{
+    static LanguageDictionary dictionary{"calvera_proof::hr", "Croatian", "hr_HR", {"hr_HR", "hr-HR", "hr"}, {}, {}, {}};
+    return dictionary;
+}
+
 SharedAffixDictionary load(const LanguageDictionary& language)
 {
     const auto files = hunspell::find_hunspell_dictionary(language.locales);
@@ -83,8 +95,12 @@ void reset(LanguageDictionary& language)
 
 SharedAffixDictionary italian_dictionary() { return dictionary_of(italian()); }
 SharedAffixDictionary portuguese_dictionary() { return dictionary_of(portuguese()); }
+SharedAffixDictionary russian_dictionary() { return dictionary_of(russian()); }
+SharedAffixDictionary croatian_dictionary() { return dictionary_of(croatian()); }
 void reset_italian_dictionary() { reset(italian()); }
 void reset_portuguese_dictionary() { reset(portuguese()); }
+void reset_russian_dictionary() { reset(russian()); }
+void reset_croatian_dictionary() { reset(croatian()); }
 
 bool affix_word_accepted(const hunspell::AffixDictionary& dict, std::string_view word)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The languages whose words are also checked in memory, against the system's Hunspell dictionary
-// loaded once per run: Italian and Portuguese. Missing or unloadable dictionaries are not errors:
+// The languages whose words are also checked and corrected in memory, against the system's Hunspell
+// dictionary loaded once per run: Italian, Portuguese (Brazil), Russian and Croatian. Missing or unloadable dictionaries are not errors:
 // the language then accepts every word (one log line per load attempt).
 
 #include "proof/hunspell/affix_dictionary.h"
@@ -17,10 +17,15 @@ using SharedAffixDictionary = std::shared_ptr<const hunspell::AffixDictionary>;
 // so a reader never waits for another thread's load; the first load stored wins.
 [[nodiscard]] SharedAffixDictionary italian_dictionary();
 [[nodiscard]] SharedAffixDictionary portuguese_dictionary();
+[[nodiscard]] SharedAffixDictionary russian_dictionary();
+// Empty while the installed Croatian dictionary uses features the in-memory form refuses.
+[[nodiscard]] SharedAffixDictionary croatian_dictionary();
 // Dropped so that the next use searches again (after the dictionaries folder option changes).
 // Handles already given out stay valid.
 void reset_italian_dictionary();
 void reset_portuguese_dictionary();
+void reset_russian_dictionary();
+void reset_croatian_dictionary();
 
 // Known in any case form, or in the personal dictionary in lower case.
 [[nodiscard]] bool affix_word_accepted(const hunspell::AffixDictionary& dict, std::string_view word);

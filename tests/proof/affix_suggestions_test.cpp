@@ -1,4 +1,4 @@
-#include "proof/lang/italian_suggestions.h"
+#include "proof/lang/affix_suggestions.h"
 
 #include "proof/lang/affix_languages.h"
 #include "proof/hunspell/dictionary_loading.h"
@@ -185,6 +185,81 @@ TEST(AffixLanguages, TheConfiguredFolderIsLoadedAndAFaultyPairAcceptsEverything)
         return line.starts_with("calvera_proof::pt Portuguese spelling: line 1: COMPOUNDFLAG is not supported");
     });
     EXPECT_EQ(warnings, 1);
+}
+
+// Portuguese (Brazil) and Russian corrections from the system dictionaries, for misspellings a
+// native speaker makes; the first suggestion is the word meant.
+TEST(AffixSuggestions, PortugueseAndRussianFromTheSystemDictionaries)
+{
+    struct Case {
+        std::vector<std::string> (*suggest)(const AffixDictionary&, std::string_view, std::size_t);
+        SharedAffixDictionary dict;
+        std::string_view wrong;
+        std::string_view right;
+    };
+    const auto pt = portuguese_dictionary();
+    const auto ru = russian_dictionary();
+    const Case cases[] = {
+        {suggest_portuguese, pt, "onibus", "ônibus"},       {suggest_portuguese, pt, "coracao", "coração"},
+        {suggest_portuguese, pt, "tambem", "também"},       {suggest_portuguese, pt, "informacao", "informação"},
+        {suggest_portuguese, pt, "portugues", "português"}, {suggest_portuguese, pt, "irmao", "irmão"},
+        {suggest_portuguese, pt, "excessão", "exceção"},    {suggest_portuguese, pt, "ancioso", "ansioso"},
+        {suggest_portuguese, pt, "previlégio", "privilégio"}, {suggest_portuguese, pt, "cidadde", "cidade"},
+        {suggest_portuguese, pt, "Coracao", "Coração"},
+        {suggest_russian, ru, "здраствуйте", "здравствуйте"}, {suggest_russian, ru, "симпотичный", "симпатичный"},
+        {suggest_russian, ru, "пожалуста", "пожалуйста"},   {suggest_russian, ru, "расчитать", "рассчитать"},
+        {suggest_russian, ru, "агенство", "агентство"},     {suggest_russian, ru, "интерестный", "интересный"},
+        {suggest_russian, ru, "спосибо", "спасибо"},        {suggest_russian, ru, "сигодня", "сегодня"},
+        {suggest_russian, ru, "извените", "извините"},         {suggest_russian, ru, "будующий", "будущий"},
+        {suggest_russian, ru, "жызнь", "жизнь"},
+    };
+    // The review's suggestions take these engines for Brazilian Portuguese and Russian.
+    if (pt->stem_count() > 0) {
+        const auto offered = suggestions_for_word("coracao", "pt-BR", 6);
+        ASSERT_FALSE(offered.empty());
+        EXPECT_EQ(offered.front(), "coração");
+    }
+    if (ru->stem_count() > 0) {
+        const auto offered = suggestions_for_word("спосибо", "ru-RU", 6);
+        ASSERT_FALSE(offered.empty());
+        EXPECT_EQ(offered.front(), "спасибо");
+    }
+    for (const auto& c : cases) {
+        if (c.dict->stem_count() == 0)
+            continue;
+        const auto got = c.suggest(*c.dict, c.wrong, 6);
+        ASSERT_FALSE(got.empty()) << c.wrong;
+        EXPECT_EQ(got.front(), c.right) << c.wrong << " gave " << got.front();
+    }
+}
+
+TEST(AffixSuggestions, RussianLetterClassesAndSplits)
+{
+    EXPECT_EQ(russian_letter_class(U'Ё'), U'е');
+    EXPECT_EQ(russian_letter_class(U'я'), U'е');
+    EXPECT_EQ(russian_letter_class(U'а'), U'о');
+    EXPECT_EQ(russian_letter_class(U'ы'), U'ы');
+    EXPECT_EQ(russian_letter_class(U'q'), U'q');
+    auto dict = hunspell::load_affix_dictionary("", "ёлка\nв\nдом\nс\nделать\nсделать\nкнига\n", {});
+    ASSERT_TRUE(dict);
+    // е typed for ё is the cheapest change.
+    EXPECT_EQ(suggest_russian(*dict, "елка", 3).front(), "ёлка");
+    // A short preposition glued to its noun is split (behind dropping the preposition)...
+    const auto glued = suggest_russian(*dict, "вдом", 3);
+    EXPECT_NE(std::find(glued.begin(), glued.end(), "в дом"), glued.end());
+    // ...but never in front of an infinitive, where it is a prefix.
+    for (const auto& s : suggest_russian(*dict, "сделатьь", 6))
+        EXPECT_NE(s, "с делать");
+    EXPECT_TRUE(suggest_croatian(AffixDictionary{}, "kuca", 3).empty());
+}
+
+TEST(AffixSuggestions, CroatianUsesItsOwnLetterGroupsWithoutMapLines)
+{
+    auto dict = hunspell::load_affix_dictionary("", "kuća\nčovjek\nđak\n", {});
+    ASSERT_TRUE(dict);
+    EXPECT_EQ(suggest_croatian(*dict, "kuca", 3).front(), "kuća");
+    EXPECT_EQ(suggest_croatian(*dict, "covjek", 3).front(), "čovjek");
+    EXPECT_EQ(suggest_croatian(*dict, "Dak", 3).front(), "Đak");
 }
 
 }
