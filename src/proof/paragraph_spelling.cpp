@@ -184,6 +184,19 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         if (run && run->skip)
             continue;
         const std::string_view lang = run && !run->lang.empty() ? std::string_view(run->lang) : default_lang;
+        // Italian and Polish answer from their dictionary in memory once it is loaded, which knows
+        // elided and apostrophe forms the process splits apart; until then, or without a usable
+        // dictionary, the process answers.
+        if (const auto code = proof_language_of(lang); code == "it" || code == "pl") {
+            const auto dict = code == "it" ? loaded_italian_dictionary() : loaded_polish_dictionary();
+            if (dict && dict->stem_count() > 0) {
+                const bool right = code == "it" ? italian_word_ok(*dict, word) : polish_word_ok(*dict, word);
+                if (!right)
+                    out.findings.push_back({span.start, span.end, std::string(spelling_message(code)), code,
+                                            FindingKind::Spelling});
+                continue;
+            }
+        }
         auto engine = hunspell::hunspell_engine_for(lang);
         if (!engine)
             engine = optional_languages().engine_for_tag(lang);

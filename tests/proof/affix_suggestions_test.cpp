@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <mutex>
 
 namespace calvera::proof {
@@ -260,6 +262,99 @@ TEST(AffixSuggestions, CroatianUsesItsOwnLetterGroupsWithoutMapLines)
     EXPECT_EQ(suggest_croatian(*dict, "kuca", 3).front(), "kuća");
     EXPECT_EQ(suggest_croatian(*dict, "covjek", 3).front(), "čovjek");
     EXPECT_EQ(suggest_croatian(*dict, "Dak", 3).front(), "Đak");
+}
+
+TEST(AffixWordChecks, ItalianElisionsAbbreviationsAndCompounds)
+{
+    auto dict = hunspell::load_affix_dictionary("", "albero\nanti\ncasa\nbianca\nRoma\n", {});
+    ASSERT_TRUE(dict);
+    struct Case {
+        std::string_view word;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"albero", true},       {"l'albero", true},     {"dell’albero", true}, {"L'Albero", true},
+        {"l'alberro", false},   {"xyz'albero", false},  {"(albero),", true},   {"l'", true},
+        {"qual'è", true},       {"Qual’era", true},     {"pò", true},          {"po", true},
+        {"mo", true},           {"be", true},           {"ABCDEF", true},      {"ABCDEFG", false},
+        {"anti-x", true},       {"casa-bianca", true},  {"casa-biancca", false}, {"3D", true},
+        {"x2", true},           {"ΛΟΓΟΣ", true},        {"книга", true},       {"albro", false},
+        {"ROMA", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(italian_word_ok(*dict, c.word), c.ok) << c.word;
+    EXPECT_TRUE(italian_word_ok(AffixDictionary{}, "qualunquecosa"));
+}
+
+TEST(AffixWordChecks, PolishNamesTakeEndingsAfterAnApostrophe)
+{
+    auto dict = hunspell::load_affix_dictionary("", "dom\nbiało\nczerwony\n", {});
+    ASSERT_TRUE(dict);
+    struct Case {
+        std::string_view word;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"dom", true},          {"Kennedy'owie", true}, {"Kennedy’ego", true}, {"Kennedy'ów", true},
+        {"kennedy'ego", false}, {"Kennedy'owa", false}, {"K'ego", false},      {"biało-czerwony", true},
+        {"biało-czerwonny", false}, {"x2", true},       {"NATO", true},        {"domm", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(polish_word_ok(*dict, c.word), c.ok) << c.word;
+}
+
+// In a paragraph, elided Italian words are right once the dictionary in memory is loaded, also
+// with the typographic apostrophe that the process splits apart.
+TEST(AffixWordChecks, ItalianParagraphsUseTheDictionaryInMemory)
+{
+    if (italian_dictionary()->stem_count() == 0)
+        GTEST_SKIP() << "no Italian dictionary installed";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!loaded_italian_dictionary() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(loaded_italian_dictionary());
+    const std::string text = "Sotto l'albero e dell’albero, qual è il pò di gatto; l'alberro.";
+    const auto pass = proof_paragraph_spelling(text, {}, "it-IT", {});
+    EXPECT_FALSE(pass.pending);
+    std::vector<std::string> marked;
+    for (const auto& f : pass.findings) {
+        marked.push_back(text.substr(f.start, f.end - f.start));
+        EXPECT_EQ(f.lang, "it");
+    }
+    EXPECT_EQ(marked, std::vector<std::string>{"l'alberro"});
+}
+
+// The same words the process is checked against: the dictionaries in memory agree on them.
+TEST(AffixWordChecks, SystemDictionariesJudgeEverydayWords)
+{
+    struct Case {
+        SharedAffixDictionary dict;
+        bool (*ok)(const AffixDictionary&, std::string_view);
+        std::vector<std::string_view> right;
+        std::vector<std::string_view> wrong;
+    };
+    const Case cases[] = {
+        {italian_dictionary(), italian_word_ok,
+         {"casa", "città", "perché", "bambino", "ragazza", "lingua", "giornale", "lavoro", "biblioteca", "università",
+          "domani", "sempre", "fratello", "macchina", "scuola", "famiglia", "finestra", "bellissimo", "cioè", "acqua",
+          "L'Italia", "dell’acqua", "un'altra", "Roma"},
+         {"perche", "citta", "universita", "bambinno", "ragazzza", "giornalle", "lavorro", "bibilioteca", "domanni",
+          "sempere", "fratelo", "machina", "scuolla", "famigla", "finesttra", "belissimo", "linqua", "qualcossa",
+          "propio", "casaa", "dell’acqva"}},
+        {polish_dictionary(), polish_word_ok,
+         {"dom", "język", "książka", "dziękuję", "źródło", "żółty", "szkoła", "miasto", "człowiek", "przyjaciel",
+          "rzeka", "góra", "wiedza", "dzień", "pięknie", "chrząszcz", "łódź", "ogród", "miłość", "jabłko", "Warszawa"},
+         {"jezyk", "ksiazka", "dziekuje", "zrodlo", "zolty", "szkola", "czlowiek", "przyjacel", "żeka", "gura",
+          "dzien", "pieknie", "chrzaszcz", "ogrod", "milosc", "jablko", "miastto", "wiedzza", "domm", "ksionżka"}},
+    };
+    for (const auto& c : cases) {
+        if (c.dict->stem_count() == 0)
+            continue;
+        for (const auto word : c.right)
+            EXPECT_TRUE(c.ok(*c.dict, word)) << word;
+        for (const auto word : c.wrong)
+            EXPECT_FALSE(c.ok(*c.dict, word)) << word;
+    }
 }
 
 }

@@ -34,4 +34,19 @@ void reset_croatian_dictionary();
 [[nodiscard]] bool portuguese_word_correct(std::string_view word);
 [[nodiscard]] bool italian_word_correct(std::string_view word);
 
+// Italian and Polish words are checked in memory once their dictionary is loaded. These answer
+// the loaded dictionary at once, or null while it is still loading: the first call starts the load
+// on a thread of its own, so that typing never waits for it, and the marks are redone when it ends.
+[[nodiscard]] SharedAffixDictionary loaded_italian_dictionary();
+[[nodiscard]] SharedAffixDictionary loaded_polish_dictionary();
+[[nodiscard]] SharedAffixDictionary polish_dictionary();
+void reset_polish_dictionary();
+
+// Elided articles and prepositions ("l'albero", "dell’albero") are judged by the word after the
+// apostrophe; capital-letter abbreviations of up to six letters, words with digits and words in
+// other scripts are not checked.
+[[nodiscard]] bool italian_word_ok(const hunspell::AffixDictionary& dict, std::string_view word);
+// A capitalised foreign name may take a Polish ending after an apostrophe ("Kennedy'ego").
+[[nodiscard]] bool polish_word_ok(const hunspell::AffixDictionary& dict, std::string_view word);
+
 }
