@@ -3,14 +3,18 @@
 
 #include "proof/hunspell/affix_dictionary.h"
 #include "proof/hunspell/dictionary_loading.h"
+#include "proof/lang/affix_languages.h"
 #include "proof/lang/affix_suggestions.h"
+#include "proof/paragraph_spelling.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -97,6 +101,29 @@ void BM_ItalianSuggestions(benchmark::State& state)
         benchmark::DoNotOptimize(italian_suggestions(*dict, words[i++ % words.size()], 5));
 }
 BENCHMARK(BM_ItalianSuggestions)->Unit(benchmark::kMillisecond);
+
+// A keystroke's re-check of an Italian paragraph of about 80 words, answered in memory.
+void BM_ItalianParagraphRecheck(benchmark::State& state)
+{
+    if (italian_dictionary()->stem_count() == 0) {
+        state.SkipWithError("dictionary not installed");
+        return;
+    }
+    while (!loaded_italian_dictionary())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::string text;
+    const char* words[] = {"la",      "squadra", "ha",       "misurato", "il",     "livello", "del",    "fiume",
+                           "durante", "la",      "primavera", "dell’anno", "scorso", "e",      "l'ha",   "confrontato",
+                           "con",     "i",       "dati",     "degli",    "anni",   "precedenti", "perche", "citta"};
+    for (int i = 0; i < 80; ++i) {
+        if (!text.empty())
+            text += ' ';
+        text += words[i % std::size(words)];
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(proof_paragraph_spelling(text, {}, "it-IT", {}));
+}
+BENCHMARK(BM_ItalianParagraphRecheck)->Unit(benchmark::kMicrosecond);
 
 }
 
