@@ -232,7 +232,7 @@ namespace {
 
 // Languages whose corrections come from the dictionary in memory, at once and ranked for the
 // language, where the process would have nothing to offer until its answer arrives.
-enum class MemoryLanguage { None, Italian, PortugueseBrazil, Russian, Croatian };
+enum class MemoryLanguage { None, Italian, PortugueseBrazil, Russian, Croatian, Polish };
 
 MemoryLanguage memory_language(std::string_view tag)
 {
@@ -243,6 +243,8 @@ MemoryLanguage memory_language(std::string_view tag)
         return MemoryLanguage::Russian;
     if (code == "hr")
         return MemoryLanguage::Croatian;
+    if (code == "pl")
+        return MemoryLanguage::Polish;
     // The in-memory Portuguese dictionary is Brazil's; European Portuguese spells differently.
     if (code == "pt" && tag.size() >= 5 && (tag[2] == '-' || tag[2] == '_')
         && base::equals_ignore_ascii_case(tag.substr(3, 2), "BR"))
@@ -261,6 +263,8 @@ SharedAffixDictionary memory_dictionary(MemoryLanguage language)
         return russian_dictionary();
     case MemoryLanguage::Croatian:
         return croatian_dictionary();
+    case MemoryLanguage::Polish:
+        return polish_dictionary();
     case MemoryLanguage::None:
         break;
     }
@@ -279,6 +283,8 @@ std::vector<std::string> memory_suggestions(MemoryLanguage language, const hunsp
         return suggest_russian(dict, word, limit);
     case MemoryLanguage::Croatian:
         return suggest_croatian(dict, word, limit);
+    case MemoryLanguage::Polish:
+        return suggest_polish(dict, word, limit);
     case MemoryLanguage::None:
         break;
     }

@@ -357,5 +357,34 @@ TEST(AffixWordChecks, SystemDictionariesJudgeEverydayWords)
     }
 }
 
+TEST(AffixSuggestions, PolishFinalConsonantsSplitsAndTheSystemDictionary)
+{
+    auto dict = hunspell::load_affix_dictionary("TRY AB\n", "ogród\nchleb\nw\ndomu\nzrobił\nsię\nsok\n", {});
+    ASSERT_TRUE(dict);
+    // A final d typed as heard; the try line has no lower-case letters, so the built-in ones serve.
+    EXPECT_EQ(suggest_polish(*dict, "ogrót", 3).front(), "ogród");
+    EXPECT_EQ(suggest_polish(*dict, "chlep", 3).front(), "chleb");
+    EXPECT_EQ(suggest_polish(*dict, "wdomu", 3).front(), "w domu");
+    EXPECT_EQ(suggest_polish(*dict, "zrobiłsię", 3).front(), "zrobił się");
+    EXPECT_EQ(suggest_polish(*dict, "Chlep", 3).front(), "Chleb");
+
+    const auto pl = polish_dictionary();
+    if (pl->stem_count() == 0)
+        return;
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"ktury", "który"},       {"ksiazka", "książka"},   {"przyjacel", "przyjaciel"}, {"czlowiek", "człowiek"},
+        {"milosc", "miłość"},     {"dzien", "dzień"},       {"pieknie", "pięknie"},      {"ogrod", "ogród"},
+        {"jablko", "jabłko"},
+    };
+    for (const auto& [wrong, right] : cases) {
+        const auto got = suggest_polish(*pl, wrong, 6);
+        ASSERT_FALSE(got.empty()) << wrong;
+        EXPECT_EQ(got.front(), right) << wrong << " gave " << got.front();
+    }
+    const auto offered = suggestions_for_word("ksiazka", "pl-PL", 6);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front(), "książka");
+}
+
 }
 }

@@ -88,14 +88,23 @@ constexpr std::array<std::u32string_view, 12> kRussianLetterGroups = {
 };
 constexpr std::array<std::u32string_view, 4> kCroatianDefaultGroups = {U"cčć", U"dđ", U"sš", U"zž"};
 
-enum class Language { Italian, Portuguese, Russian, Croatian };
+constexpr std::array<std::string_view, 44> kPolishGluedWords = {
+    "a",   "i",   "o",   "u",    "w",    "z",     "we",     "ze",  "na",  "po",  "do",   "od",   "za",  "co",  "to",
+    "nie", "jak", "tak", "przy", "bez",  "pod",   "nad",    "dla", "że",  "by",  "czy",  "już",  "ani", "przed", "przez",
+    "przede", "ku", "aż", "bo",  "ten",  "ta",    "te",     "tym", "tej", "też", "jest", "ode",  "beze", "nade",
+};
+constexpr std::array<std::string_view, 18> kPolishClitics = {
+    "mi", "mu", "ci", "go", "je", "im", "by", "no", "ją", "nam", "wam", "że", "jej", "ich", "się", "cię", "mnie", "tobie",
+};
+
+enum class Language { Italian, Portuguese, Russian, Croatian, Polish };
 
 struct LanguageTables {
     Language language;
     Words function_words;
     Words clitics;
     std::u32string_view alphabet;
-    bool strict;              // also no-suggest words are never offered, and every word must be known
+    bool strict;               // every word of a recorded text is checked again in any case form
     bool by_first_difference;  // equal costs: the candidate departing from the word earlier first
     std::size_t max_variant_letters;
     std::uint32_t replacement_cost;
@@ -111,6 +120,8 @@ const LanguageTables& tables(Language language)
                                         U"оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъё", false, false, 3, 9};
     static const LanguageTables croatian{Language::Croatian, kCroatianFunctionWords, kCroatianClitics,
                                          U"aeiourntsjkvlmdpbgczčćšžđfh", false, true, 4, 10};
+    static const LanguageTables polish{Language::Polish, kPolishGluedWords, kPolishClitics,
+                                       U"aioeznrwcysptkmdłuljągbhęśćóżfńźvqx", true, false, 4, 10};
     switch (language) {
     case Language::Italian:
         return italian;
@@ -118,6 +129,8 @@ const LanguageTables& tables(Language language)
         return portuguese;
     case Language::Russian:
         return russian;
+    case Language::Polish:
+        return polish;
     case Language::Croatian:
         break;
     }
@@ -167,7 +180,7 @@ public:
         : m_dict(dict), m_tables(tables), m_word(std::move(lower))
     {
         m_exclude = dict.forbidden_flags;
-        if (tables.strict || tables.language == Language::Italian) {
+        if (tables.language == Language::Portuguese || tables.language == Language::Italian) {
             // Italian and Portuguese never offer a word the dictionary marks as not to be suggested.
             m_exclude.low |= dict.nosuggest_flags.low;
             m_exclude.high |= dict.nosuggest_flags.high;
@@ -522,7 +535,11 @@ std::vector<std::string> suggest(const AffixDictionary& dict, std::string_view w
     }
 
     // Stage 5: single-letter edits.
-    const std::u32string alphabet = dict.try_text.empty() ? std::u32string(lang.alphabet) : to_u32(dict.try_text);
+    std::u32string alphabet = to_u32(dict.try_text);
+    if (lang.language == Language::Polish)
+        std::erase_if(alphabet, [](char32_t c) { return !is_lower_letter(c); });
+    if (alphabet.empty())
+        alphabet = lang.alphabet;
     for (std::size_t i = 0; i + 1 < letters.size(); ++i) {
         if (letters[i] == letters[i + 1])
             continue;
@@ -541,7 +558,11 @@ std::vector<std::string> suggest(const AffixDictionary& dict, std::string_view w
                 continue;
             auto replaced = letters;
             replaced[i] = letter;
-            set.offer(to_utf8(replaced), 16);
+            // Polish writes a final g, b or d that sounds k, p or t: typing it as heard is cheap.
+            const bool devoiced = lang.language == Language::Polish && i + 1 == letters.size()
+                                  && ((letters[i] == U'k' && letter == U'g') || (letters[i] == U'p' && letter == U'b')
+                                      || (letters[i] == U't' && letter == U'd'));
+            set.offer(to_utf8(replaced), devoiced ? 3 : 16);
         }
     }
 
@@ -627,6 +648,11 @@ std::vector<std::string> suggest_portuguese(const AffixDictionary& dict, std::st
 std::vector<std::string> suggest_russian(const AffixDictionary& dict, std::string_view word, std::size_t limit)
 {
     return suggest(dict, word, limit, tables(Language::Russian));
+}
+
+std::vector<std::string> suggest_polish(const AffixDictionary& dict, std::string_view word, std::size_t limit)
+{
+    return suggest(dict, word, limit, tables(Language::Polish));
 }
 
 std::vector<std::string> suggest_croatian(const AffixDictionary& dict, std::string_view word, std::size_t limit)
