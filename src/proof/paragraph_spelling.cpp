@@ -232,7 +232,7 @@ namespace {
 
 // Languages whose corrections come from the dictionary in memory, at once and ranked for the
 // language, where the process would have nothing to offer until its answer arrives.
-enum class MemoryLanguage { None, Italian, PortugueseBrazil, Russian, Croatian, Polish };
+enum class MemoryLanguage { None, Italian, PortugueseBrazil, Russian, Croatian, Polish, Czech };
 
 MemoryLanguage memory_language(std::string_view tag)
 {
@@ -245,6 +245,8 @@ MemoryLanguage memory_language(std::string_view tag)
         return MemoryLanguage::Croatian;
     if (code == "pl")
         return MemoryLanguage::Polish;
+    if (code == "cs")
+        return MemoryLanguage::Czech;
     // The in-memory Portuguese dictionary is Brazil's; European Portuguese spells differently.
     if (code == "pt" && tag.size() >= 5 && (tag[2] == '-' || tag[2] == '_')
         && base::equals_ignore_ascii_case(tag.substr(3, 2), "BR"))
@@ -265,6 +267,8 @@ SharedAffixDictionary memory_dictionary(MemoryLanguage language)
         return croatian_dictionary();
     case MemoryLanguage::Polish:
         return polish_dictionary();
+    case MemoryLanguage::Czech:
+        return czech_dictionary();
     case MemoryLanguage::None:
         break;
     }
@@ -285,6 +289,8 @@ std::vector<std::string> memory_suggestions(MemoryLanguage language, const hunsp
         return suggest_croatian(dict, word, limit);
     case MemoryLanguage::Polish:
         return suggest_polish(dict, word, limit);
+    case MemoryLanguage::Czech:
+        return suggest_czech(dict, word, limit);
     case MemoryLanguage::None:
         break;
     }

@@ -386,5 +386,32 @@ TEST(AffixSuggestions, PolishFinalConsonantsSplitsAndTheSystemDictionary)
     EXPECT_EQ(offered.front(), "książka");
 }
 
+TEST(AffixSuggestions, CzechKeyboardNeighboursAndTheSystemDictionary)
+{
+    // No try line: no insertions or replacements, but the keyboard row still offers its neighbour.
+    auto dict = hunspell::load_affix_dictionary("KEY qwertz|asdf\n", "dům\nkniha\nrok\n", {});
+    ASSERT_TRUE(dict);
+    // Only the scan of similar entries is left, and it walks the entries of the word's first letter.
+    EXPECT_EQ(suggest_czech(*dict, "kniga", 3), std::vector<std::string>{"kniha"});
+    EXPECT_TRUE(suggest_czech(*dict, "xniha", 3).empty());
+    EXPECT_TRUE(suggest_czech(*dict, "rik", 3).empty());  // i and o are not neighbours in these rows
+    auto keys = hunspell::load_affix_dictionary("KEY qwertzuiop|asdfghjkl\n", "dům\nkniha\nrok\n", {});
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(suggest_czech(*keys, "rik", 3).front(), "rok");  // i next to o
+
+    const auto cs = czech_dictionary();
+    if (cs->stem_count() == 0)
+        return;
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"dekuji", "děkuji"}, {"clovek", "člověk"}, {"mesto", "město"}, {"skola", "škola"}, {"pritel", "přítel"},
+        {"zitra", "zítra"},   {"protoze", "protože"}, {"prilis", "příliš"}, 
+    };
+    for (const auto& [wrong, right] : cases) {
+        const auto got = suggest_czech(*cs, wrong, 6);
+        ASSERT_FALSE(got.empty()) << wrong;
+        EXPECT_EQ(got.front(), right) << wrong << " gave " << got.front();
+    }
+}
+
 }
 }

@@ -53,6 +53,12 @@ LanguageDictionary& polish()
     return dictionary;
 }
 
+LanguageDictionary& czech()
+{
+    static LanguageDictionary dictionary{"calvera_proof::cs", "Czech", "cs_CZ", {"cs_CZ", "cs-CZ", "cs"}, {}, {}, {}};
+    return dictionary;
+}
+
 LanguageDictionary& russian()
 {
     static LanguageDictionary dictionary{"calvera_proof::ru", "Russian", "ru_RU", {"ru_RU", "ru-RU", "ru"}, {}, {}, {}};
@@ -110,6 +116,8 @@ void reset(LanguageDictionary& language)
 
 SharedAffixDictionary italian_dictionary() { return dictionary_of(italian()); }
 SharedAffixDictionary portuguese_dictionary() { return dictionary_of(portuguese()); }
+SharedAffixDictionary czech_dictionary() { return dictionary_of(czech()); }
+void reset_czech_dictionary() { reset(czech()); }
 SharedAffixDictionary polish_dictionary() { return dictionary_of(polish()); }
 void reset_polish_dictionary() { reset(polish()); }
 SharedAffixDictionary russian_dictionary() { return dictionary_of(russian()); }

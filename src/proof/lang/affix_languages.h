@@ -1,7 +1,7 @@
 #pragma once
 
 // The languages whose words are also checked and corrected in memory, against the system's Hunspell
-// dictionary loaded once per run: Italian, Portuguese (Brazil), Russian and Croatian. Missing or unloadable dictionaries are not errors:
+// dictionary loaded once per run: Italian, Portuguese (Brazil), Russian, Croatian, Polish and Czech. Missing or unloadable dictionaries are not errors:
 // the language then accepts every word (one log line per load attempt).
 
 #include "proof/hunspell/affix_dictionary.h"
@@ -41,6 +41,8 @@ void reset_croatian_dictionary();
 [[nodiscard]] SharedAffixDictionary loaded_polish_dictionary();
 [[nodiscard]] SharedAffixDictionary polish_dictionary();
 void reset_polish_dictionary();
+[[nodiscard]] SharedAffixDictionary czech_dictionary();
+void reset_czech_dictionary();
 
 // Elided articles and prepositions ("l'albero", "dell’albero") are judged by the word after the
 // apostrophe; capital-letter abbreviations of up to six letters, words with digits and words in

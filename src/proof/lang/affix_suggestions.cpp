@@ -97,7 +97,7 @@ constexpr std::array<std::string_view, 18> kPolishClitics = {
     "mi", "mu", "ci", "go", "je", "im", "by", "no", "ją", "nam", "wam", "że", "jej", "ich", "się", "cię", "mnie", "tobie",
 };
 
-enum class Language { Italian, Portuguese, Russian, Croatian, Polish };
+enum class Language { Italian, Portuguese, Russian, Croatian, Polish, Czech };
 
 struct LanguageTables {
     Language language;
@@ -120,6 +120,7 @@ const LanguageTables& tables(Language language)
                                         U"оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъё", false, false, 3, 9};
     static const LanguageTables croatian{Language::Croatian, kCroatianFunctionWords, kCroatianClitics,
                                          U"aeiourntsjkvlmdpbgczčćšžđfh", false, true, 4, 10};
+    static const LanguageTables czech{Language::Czech, {}, {}, U"", true, true, 4, 10};
     static const LanguageTables polish{Language::Polish, kPolishGluedWords, kPolishClitics,
                                        U"aioeznrwcysptkmdłuljągbhęśćóżfńźvqx", true, false, 4, 10};
     switch (language) {
@@ -131,6 +132,8 @@ const LanguageTables& tables(Language language)
         return russian;
     case Language::Polish:
         return polish;
+    case Language::Czech:
+        return czech;
     case Language::Croatian:
         break;
     }
@@ -344,6 +347,18 @@ void letter_variants(Language language, const std::vector<std::vector<char32_t>>
     text[at] = original;
 }
 
+std::vector<std::string_view> split_keyboard_rows(std::string_view text)
+{
+    std::vector<std::string_view> rows;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = std::min(text.find('|', start), text.size());
+        rows.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return rows;
+}
+
 std::size_t first_difference(std::u32string_view candidate, std::u32string_view letters, std::size_t typed_chars)
 {
     const auto shorter = std::min(candidate.size(), letters.size());
@@ -516,6 +531,10 @@ std::vector<std::string> suggest(const AffixDictionary& dict, std::string_view w
         const auto right = to_utf8(view.substr(p));
         const auto right_chars = letters.size() - p;
         const auto joined = left + " " + right;
+        if (lang.language == Language::Czech) {
+            set.offer(joined, p < 3 || right_chars < 3 ? 17 : 12);
+            continue;
+        }
         if (lang.language == Language::Russian) {
             // A preposition glued to an infinitive is a verb with a prefix, not two words.
             if (contains(kRussianPrepositions, left)
@@ -534,12 +553,39 @@ std::vector<std::string> suggest(const AffixDictionary& dict, std::string_view w
             set.offer(joined, 18);
     }
 
+    // Czech: a key next to the one meant, along the keyboard rows the dictionary lists.
+    if (lang.language == Language::Czech) {
+        std::size_t rows = 0;
+        for (const auto row_text : split_keyboard_rows(dict.key_text)) {
+            if (++rows > 32)
+                break;
+            auto row = to_u32(row_text);
+            row.resize(std::min<std::size_t>(row.size(), 128));
+            for (std::size_t k = 0; k + 1 < row.size(); ++k) {
+                for (std::size_t i = 0; i < letters.size(); ++i) {
+                    const char32_t other = letters[i] == row[k] ? row[k + 1] : letters[i] == row[k + 1] ? row[k] : 0;
+                    if (other == 0)
+                        continue;
+                    auto neighbour = letters;
+                    neighbour[i] = other;
+                    set.offer(to_utf8(neighbour), 13);
+                }
+            }
+        }
+    }
+
     // Stage 5: single-letter edits.
     std::u32string alphabet = to_u32(dict.try_text);
-    if (lang.language == Language::Polish)
+    if (lang.language == Language::Polish || lang.language == Language::Czech)
         std::erase_if(alphabet, [](char32_t c) { return !is_lower_letter(c); });
-    if (alphabet.empty())
+    if (lang.language == Language::Czech) {
+        // Only the dictionary's own letters: without a try line there are no insertions or replacements.
+        alphabet.resize(std::min<std::size_t>(alphabet.size(), 128));
+        std::sort(alphabet.begin(), alphabet.end());
+        alphabet.erase(std::unique(alphabet.begin(), alphabet.end()), alphabet.end());
+    } else if (alphabet.empty()) {
         alphabet = lang.alphabet;
+    }
     for (std::size_t i = 0; i + 1 < letters.size(); ++i) {
         if (letters[i] == letters[i + 1])
             continue;
@@ -648,6 +694,11 @@ std::vector<std::string> suggest_portuguese(const AffixDictionary& dict, std::st
 std::vector<std::string> suggest_russian(const AffixDictionary& dict, std::string_view word, std::size_t limit)
 {
     return suggest(dict, word, limit, tables(Language::Russian));
+}
+
+std::vector<std::string> suggest_czech(const AffixDictionary& dict, std::string_view word, std::size_t limit)
+{
+    return suggest(dict, word, limit, tables(Language::Czech));
 }
 
 std::vector<std::string> suggest_polish(const AffixDictionary& dict, std::string_view word, std::size_t limit)

@@ -1,7 +1,7 @@
 #pragma once
 
 // Corrections for a misspelt word from a language's dictionary in memory, for Italian,
-// Portuguese, Russian, Croatian and Polish. One design with language tables: case fixes, related-letter
+// Portuguese, Russian, Croatian, Polish and Czech. One design with language tables: case fixes, related-letter
 // variants (accents, or Russian е/ё and other confusable letters), replacement pairs, a
 // run-together word split in two, single-letter edits and, when those leave too few, the
 // dictionary entries that share the most letter pairs with the word. Every candidate's words must
@@ -24,6 +24,9 @@ namespace calvera::proof {
                                                        std::size_t limit);
 [[nodiscard]] std::vector<std::string> suggest_polish(const hunspell::AffixDictionary& dict, std::string_view word,
                                                       std::size_t limit);
+// Czech also tries the keys next to each letter, along the dictionary's keyboard rows.
+[[nodiscard]] std::vector<std::string> suggest_czech(const hunspell::AffixDictionary& dict, std::string_view word,
+                                                     std::size_t limit);
 [[nodiscard]] std::vector<std::string> suggest_croatian(const hunspell::AffixDictionary& dict,
                                                         std::string_view word, std::size_t limit);
 
