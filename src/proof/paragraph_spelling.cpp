@@ -6,6 +6,7 @@
 #include "proof/hunspell/hunspell_languages.h"
 #include "proof/lang/affix_languages.h"
 #include "proof/lang/affix_suggestions.h"
+#include "proof/lang/turkish_dictionary.h"
 #include "proof/optional_languages.h"
 #include "proof/paragraph_proofing.h"
 
@@ -332,6 +333,10 @@ std::vector<std::string> suggestions_for_word(std::string_view word, std::string
 {
     // Italian corrections come at once from the dictionary in memory, accents first, where the
     // process would have nothing to offer until its answer arrives.
+    if (limit > 0 && proof_language_of(lang) == "tr") {
+        if (auto list = turkish_suggestions(*turkish_dictionary(), word, limit); !list.empty())
+            return list;
+    }
     if (const auto language = memory_language(lang); limit > 0 && language != MemoryLanguage::None) {
         if (auto list = cached_memory_suggestions(language, word, limit); !list.empty())
             return list;
