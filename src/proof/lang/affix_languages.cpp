@@ -17,6 +17,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace calvera::proof {
@@ -171,14 +172,31 @@ SharedAffixDictionary loaded_or_start(LanguageDictionary& language, std::atomic<
         if (language.cached && language.loaded_for == folder)
             return language.cached;
     }
+    // Declared after everything the load uses was first touched, so that at exit it is destroyed
+    // first: a load still running is waited for while what it reads is still there.
+    struct Loads {
+        std::mutex mutex;
+        std::vector<std::thread> threads;
+        ~Loads()
+        {
+            for (auto& thread : threads)
+                if (thread.joinable())
+                    thread.join();
+        }
+    };
+    static Loads loads;
     if (!loading.exchange(true)) {
-        const bool started = base::spawn_thread("proof-dictionary", [&language, &loading] {
+        auto thread = base::start_thread("proof-dictionary", [&language, &loading] {
             (void)dictionary_of(language);
             loading = false;
             bump_proofing_generation();
         });
-        if (!started)
+        if (thread) {
+            std::lock_guard lock(loads.mutex);
+            loads.threads.push_back(std::move(*thread));
+        } else {
             loading = false;  // a later call tries again
+        }
     }
     return nullptr;
 }
