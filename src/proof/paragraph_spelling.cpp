@@ -255,25 +255,27 @@ MemoryLanguage memory_language(std::string_view tag)
     return MemoryLanguage::None;
 }
 
+// Null while the language's dictionary is still loading in the background: asking for
+// suggestions never waits for a load, the process answers meanwhile.
 SharedAffixDictionary memory_dictionary(MemoryLanguage language)
 {
     switch (language) {
     case MemoryLanguage::Italian:
-        return italian_dictionary();
+        return loaded_italian_dictionary();
     case MemoryLanguage::PortugueseBrazil:
-        return portuguese_dictionary();
+        return loaded_portuguese_dictionary();
     case MemoryLanguage::Russian:
-        return russian_dictionary();
+        return loaded_russian_dictionary();
     case MemoryLanguage::Croatian:
-        return croatian_dictionary();
+        return loaded_croatian_dictionary();
     case MemoryLanguage::Polish:
-        return polish_dictionary();
+        return loaded_polish_dictionary();
     case MemoryLanguage::Czech:
-        return czech_dictionary();
+        return loaded_czech_dictionary();
     case MemoryLanguage::None:
         break;
     }
-    return std::make_shared<const hunspell::AffixDictionary>();
+    return nullptr;
 }
 
 std::vector<std::string> memory_suggestions(MemoryLanguage language, const hunspell::AffixDictionary& dict,
@@ -311,6 +313,8 @@ std::vector<std::string> cached_memory_suggestions(MemoryLanguage language, std:
     static std::mutex lock;
     static std::unordered_map<std::string, Answer> answers;
     const auto dict = memory_dictionary(language);
+    if (!dict)
+        return {};
     std::string key = std::to_string(static_cast<int>(language)) + ' ' + std::to_string(limit) + ' ' + std::string(word);
     {
         std::lock_guard guard(lock);
@@ -334,8 +338,10 @@ std::vector<std::string> suggestions_for_word(std::string_view word, std::string
     // Italian corrections come at once from the dictionary in memory, accents first, where the
     // process would have nothing to offer until its answer arrives.
     if (limit > 0 && proof_language_of(lang) == "tr") {
-        if (auto list = turkish_suggestions(*turkish_dictionary(), word, limit); !list.empty())
-            return list;
+        if (const auto turkish = loaded_turkish_dictionary()) {
+            if (auto list = turkish_suggestions(*turkish, word, limit); !list.empty())
+                return list;
+        }
     }
     if (const auto language = memory_language(lang); limit > 0 && language != MemoryLanguage::None) {
         if (auto list = cached_memory_suggestions(language, word, limit); !list.empty())

@@ -317,11 +317,19 @@ bool polish_word_test(const hunspell::AffixDictionary& dict, std::string_view wo
 
 std::atomic<bool> g_italian_loading{false};
 std::atomic<bool> g_polish_loading{false};
+std::atomic<bool> g_portuguese_loading{false};
+std::atomic<bool> g_russian_loading{false};
+std::atomic<bool> g_croatian_loading{false};
+std::atomic<bool> g_czech_loading{false};
 
 }
 
 SharedAffixDictionary loaded_italian_dictionary() { return loaded_or_start(italian(), g_italian_loading); }
 SharedAffixDictionary loaded_polish_dictionary() { return loaded_or_start(polish(), g_polish_loading); }
+SharedAffixDictionary loaded_portuguese_dictionary() { return loaded_or_start(portuguese(), g_portuguese_loading); }
+SharedAffixDictionary loaded_russian_dictionary() { return loaded_or_start(russian(), g_russian_loading); }
+SharedAffixDictionary loaded_croatian_dictionary() { return loaded_or_start(croatian(), g_croatian_loading); }
+SharedAffixDictionary loaded_czech_dictionary() { return loaded_or_start(czech(), g_czech_loading); }
 
 bool italian_word_ok(const hunspell::AffixDictionary& dict, std::string_view word)
 {

@@ -39,6 +39,10 @@ void reset_croatian_dictionary();
 // on a thread of its own, so that typing never waits for it, and the marks are redone when it ends.
 [[nodiscard]] SharedAffixDictionary loaded_italian_dictionary();
 [[nodiscard]] SharedAffixDictionary loaded_polish_dictionary();
+[[nodiscard]] SharedAffixDictionary loaded_portuguese_dictionary();
+[[nodiscard]] SharedAffixDictionary loaded_russian_dictionary();
+[[nodiscard]] SharedAffixDictionary loaded_croatian_dictionary();
+[[nodiscard]] SharedAffixDictionary loaded_czech_dictionary();
 [[nodiscard]] SharedAffixDictionary polish_dictionary();
 void reset_polish_dictionary();
 [[nodiscard]] SharedAffixDictionary czech_dictionary();

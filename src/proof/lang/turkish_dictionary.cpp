@@ -2,17 +2,21 @@
 
 #include "base/case_map.h"
 #include "base/log.h"
+#include "base/thread.h"
 #include "base/utf8.h"
 #include "proof/char_classes.h"
 #include "proof/hunspell/dictionary_loading.h"
 #include "proof/hunspell/hunspell_engine.h"
+#include "proof/proofing_generation.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <thread>
 #include <unordered_set>
 
 namespace calvera::proof {
@@ -412,6 +416,44 @@ void reset_turkish_dictionary()
     auto& s = slot();
     std::unique_lock write(s.lock);
     s.cached.reset();
+}
+
+std::shared_ptr<const TurkishDictionary> loaded_turkish_dictionary()
+{
+    auto& s = slot();
+    const auto folder = hunspell::hunspell_dictionary_folder();
+    {
+        std::shared_lock read(s.lock);
+        if (s.cached && s.loaded_for == folder)
+            return s.cached;
+    }
+    // Destroyed before what the load reads, so that exit waits for a load still running.
+    struct Loads {
+        std::mutex mutex;
+        std::vector<std::thread> threads;
+        ~Loads()
+        {
+            for (auto& thread : threads)
+                if (thread.joinable())
+                    thread.join();
+        }
+    };
+    static Loads loads;
+    static std::atomic<bool> loading{false};
+    if (!loading.exchange(true)) {
+        auto thread = base::start_thread("proof-dictionary", [] {
+            (void)turkish_dictionary();
+            loading = false;
+            bump_proofing_generation();
+        });
+        if (thread) {
+            std::lock_guard lock(loads.mutex);
+            loads.threads.push_back(std::move(*thread));
+        } else {
+            loading = false;
+        }
+    }
+    return nullptr;
 }
 
 }

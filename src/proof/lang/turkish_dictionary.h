@@ -50,5 +50,7 @@ struct TurkishDictionary {
 // The system's tr_TR pair, read once (UTF-8 only); empty when none is installed or readable.
 [[nodiscard]] std::shared_ptr<const TurkishDictionary> turkish_dictionary();
 void reset_turkish_dictionary();
+// The same without waiting: null while the first load runs on a thread of its own.
+[[nodiscard]] std::shared_ptr<const TurkishDictionary> loaded_turkish_dictionary();
 
 }
