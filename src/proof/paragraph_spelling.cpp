@@ -1,14 +1,22 @@
 #include "proof/paragraph_spelling.h"
 
+#include "base/case_map.h"
 #include "base/utf8.h"
 #include "proof/char_classes.h"
 #include "proof/hunspell/hunspell_languages.h"
+#include "proof/lang/affix_languages.h"
+#include "proof/lang/affix_suggestions.h"
+#include "proof/lang/turkish_dictionary.h"
 #include "proof/optional_languages.h"
+#include "proof/paragraph_proofing.h"
 
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
 namespace calvera::proof {
 
@@ -177,6 +185,19 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         if (run && run->skip)
             continue;
         const std::string_view lang = run && !run->lang.empty() ? std::string_view(run->lang) : default_lang;
+        // Italian and Polish answer from their dictionary in memory once it is loaded, which knows
+        // elided and apostrophe forms the process splits apart; until then, or without a usable
+        // dictionary, the process answers.
+        if (const auto code = proof_language_of(lang); code == "it" || code == "pl") {
+            const auto dict = code == "it" ? loaded_italian_dictionary() : loaded_polish_dictionary();
+            if (dict && dict->stem_count() > 0) {
+                const bool right = code == "it" ? italian_word_ok(*dict, word) : polish_word_ok(*dict, word);
+                if (!right)
+                    out.findings.push_back({span.start, span.end, std::string(spelling_message(code)), code,
+                                            FindingKind::Spelling});
+                continue;
+            }
+        }
         auto engine = hunspell::hunspell_engine_for(lang);
         if (!engine)
             engine = optional_languages().engine_for_tag(lang);
@@ -208,8 +229,124 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
     return out;
 }
 
+namespace {
+
+// Languages whose corrections come from the dictionary in memory, at once and ranked for the
+// language, where the process would have nothing to offer until its answer arrives.
+enum class MemoryLanguage { None, Italian, PortugueseBrazil, Russian, Croatian, Polish, Czech };
+
+MemoryLanguage memory_language(std::string_view tag)
+{
+    const auto code = proof_language_of(tag);
+    if (code == "it")
+        return MemoryLanguage::Italian;
+    if (code == "ru")
+        return MemoryLanguage::Russian;
+    if (code == "hr")
+        return MemoryLanguage::Croatian;
+    if (code == "pl")
+        return MemoryLanguage::Polish;
+    if (code == "cs")
+        return MemoryLanguage::Czech;
+    // The in-memory Portuguese dictionary is Brazil's; European Portuguese spells differently.
+    if (code == "pt" && tag.size() >= 5 && (tag[2] == '-' || tag[2] == '_')
+        && base::equals_ignore_ascii_case(tag.substr(3, 2), "BR"))
+        return MemoryLanguage::PortugueseBrazil;
+    return MemoryLanguage::None;
+}
+
+// Null while the language's dictionary is still loading in the background: asking for
+// suggestions never waits for a load, the process answers meanwhile.
+SharedAffixDictionary memory_dictionary(MemoryLanguage language)
+{
+    switch (language) {
+    case MemoryLanguage::Italian:
+        return loaded_italian_dictionary();
+    case MemoryLanguage::PortugueseBrazil:
+        return loaded_portuguese_dictionary();
+    case MemoryLanguage::Russian:
+        return loaded_russian_dictionary();
+    case MemoryLanguage::Croatian:
+        return loaded_croatian_dictionary();
+    case MemoryLanguage::Polish:
+        return loaded_polish_dictionary();
+    case MemoryLanguage::Czech:
+        return loaded_czech_dictionary();
+    case MemoryLanguage::None:
+        break;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> memory_suggestions(MemoryLanguage language, const hunspell::AffixDictionary& dict,
+                                            std::string_view word, std::size_t limit)
+{
+    switch (language) {
+    case MemoryLanguage::Italian:
+        return italian_suggestions(dict, word, limit);
+    case MemoryLanguage::PortugueseBrazil:
+        return suggest_portuguese(dict, word, limit);
+    case MemoryLanguage::Russian:
+        return suggest_russian(dict, word, limit);
+    case MemoryLanguage::Croatian:
+        return suggest_croatian(dict, word, limit);
+    case MemoryLanguage::Polish:
+        return suggest_polish(dict, word, limit);
+    case MemoryLanguage::Czech:
+        return suggest_czech(dict, word, limit);
+    case MemoryLanguage::None:
+        break;
+    }
+    return {};
+}
+
+// A review that lists every issue asks again for the same words, and each answer costs tens of
+// milliseconds: answers are kept, a bounded number of them, for the dictionary they came from.
+std::vector<std::string> cached_memory_suggestions(MemoryLanguage language, std::string_view word, std::size_t limit)
+{
+    constexpr std::size_t kMaxCachedWords = 2048;
+    struct Answer {
+        // Weak, so that a dropped dictionary is freed; the control block it keeps is never reused.
+        std::weak_ptr<const hunspell::AffixDictionary> dict;
+        std::vector<std::string> list;
+    };
+    static std::mutex lock;
+    static std::unordered_map<std::string, Answer> answers;
+    const auto dict = memory_dictionary(language);
+    if (!dict)
+        return {};
+    std::string key = std::to_string(static_cast<int>(language)) + ' ' + std::to_string(limit) + ' ' + std::string(word);
+    {
+        std::lock_guard guard(lock);
+        // Only while the dictionary it came from is still the language's.
+        if (const auto it = answers.find(key);
+            it != answers.end() && !it->second.dict.owner_before(dict) && !dict.owner_before(it->second.dict))
+            return it->second.list;
+    }
+    auto list = memory_suggestions(language, *dict, word, limit);
+    std::lock_guard guard(lock);
+    if (answers.size() >= kMaxCachedWords)
+        answers.clear();
+    answers.insert_or_assign(std::move(key), Answer{dict, list});
+    return list;
+}
+
+}
+
 std::vector<std::string> suggestions_for_word(std::string_view word, std::string_view lang, std::size_t limit)
 {
+    // Italian corrections come at once from the dictionary in memory, accents first, where the
+    // process would have nothing to offer until its answer arrives.
+    if (limit > 0 && proof_language_of(lang) == "tr") {
+        if (const auto turkish = loaded_turkish_dictionary()) {
+            if (auto list = turkish_suggestions(*turkish, word, limit); !list.empty())
+                return list;
+        }
+    }
+    if (const auto language = memory_language(lang); limit > 0 && language != MemoryLanguage::None) {
+        if (auto list = cached_memory_suggestions(language, word, limit); !list.empty())
+            return list;
+    }
     auto engine = hunspell::hunspell_engine_for(lang);
     if (!engine)
         engine = optional_languages().engine_for_tag(lang);
