@@ -110,6 +110,46 @@ protected:
         }
         return count;
     }
+    // Red pixels in the band from the middle of the range's line to just under it: where the
+    // squiggle under those words is drawn.
+    std::size_t red_under(const CapturedFrame& frame, const Rect& words) const
+    {
+        std::size_t count = 0;
+        // A pixel or two either side: the wave's ends are drawn antialiased.
+        const int x0 = std::max(0, static_cast<int>(words.min.x) - 2);
+        const int x1 = std::min(static_cast<int>(frame.width), static_cast<int>(words.max.x) + 2);
+        const int y0 = std::max(0, static_cast<int>((words.min.y + words.max.y) / 2));
+        const int y1 = std::min(static_cast<int>(frame.height), static_cast<int>(words.max.y) + 6);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const std::uint8_t* p = &frame.rgba[(static_cast<std::size_t>(y) * frame.width + x) * 4];
+                count += p[0] > 150 && p[1] < 110 && p[2] < 110;
+            }
+        }
+        return count;
+    }
+    // Where the bytes [from, to) of the first paragraph stand on screen, as the canvas draws them
+    // selected; the caret goes back to the end afterwards.
+    Rect screen_rect_of(std::uint64_t from, std::uint64_t to)
+    {
+        const doc::Pos a{doc::StoryRef::body(), {0}, from}, b{doc::StoryRef::body(), {0}, to};
+        EXPECT_TRUE(engine::execute(app->state.session, "select.range",
+                                    json::Value::object({{"anchor", engine::pos_value(a)}, {"focus", engine::pos_value(b)}})));
+        (void)settle();
+        Rect out{};
+        if (!app->state.canvas.selection.empty())
+            out = app->state.canvas.selection.front();
+        const doc::Pos end{doc::StoryRef::body(), {0}, static_cast<std::uint64_t>(document_text().size())};
+        EXPECT_TRUE(engine::execute(app->state.session, "caret.set", json::Value::object({{"pos", engine::pos_value(end)}})));
+        return out;
+    }
+    void type_keys(std::string_view text)
+    {
+        for (const char c : text) {
+            control("ui.text", json::Value::object({{"text", std::string(1, c)}}));
+            (void)settle();
+        }
+    }
     CapturedFrame last;
 };
 
@@ -425,6 +465,36 @@ TEST_F(ReviewWindow, WhileTheCheckerIsBusyThePaneWaitsAndRetriesByItself)
     // No input from here on: frames alone bring the finding.
     last = settle_until([&] { return !shown_word().empty(); });
     EXPECT_EQ(shown_word(), "\u0643\u062a\u0628\u062a\u0632");
+}
+
+// No check is asked for: once the writer stops typing, the background pass hands the paragraph to
+// the checker and the squiggle comes under the misspelt word alone; putting the word right takes
+// it away again.
+TEST_F(ReviewWindow, TheBackgroundPassMarksAMisspeltWordAsItIsTypedAndUnmarksItWhenCorrected)
+{
+    control("ui.focus");
+    type_keys("Good mornign");
+    const std::string_view text = "Good mornign";
+    const Rect good = screen_rect_of(0, 4);
+    const Rect word = screen_rect_of(5, text.size());
+    ASSERT_GT(word.width(), 0.0f);
+    const auto settled = [&] {
+        return proofing_ui(app->state).spelling_pass.submitted && !engine::session_proofing_unsettled(app->state.session);
+    };
+    last = settle_until([&] { return red_under(last, word) > 0 && settled(); });
+    EXPECT_GT(red_under(last, word), 10u) << "no squiggle under the misspelt word";
+    EXPECT_EQ(red_under(last, good), 0u) << "a correct word is marked";
+    EXPECT_EQ(red_on_page(last), red_under(last, word)) << "red elsewhere on the page";
+    EXPECT_TRUE(settled()) << "the pass did not settle";
+    keep_screenshot(last, "background-spelling-marked.png");
+
+    for (int i = 0; i < 3; ++i)
+        control("ui.key", json::Value::object({{"key", "Backspace"}}));
+    type_keys("ing");
+    ASSERT_EQ(document_text(), "Good morning");
+    last = settle_until([&] { return red_on_page(last) == 0 && settled(); });
+    EXPECT_EQ(red_on_page(last), 0u) << "the corrected word keeps its squiggle";
+    keep_screenshot(last, "background-spelling-corrected.png");
 }
 
 }

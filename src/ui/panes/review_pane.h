@@ -9,6 +9,7 @@
 #include "doc/document.h"
 #include "json/value.h"
 #include "ui/frame/document_tabs.h"
+#include "ui/panes/language/background_spelling.h"
 
 #include <cstdint>
 #include <optional>
@@ -72,6 +73,7 @@ struct ProofingUiState {
     // The answer of "review.suggestions" for the place the context menu was opened on; looked up
     // once when the menu opens, because the suggestions come from the spelling engine.
     std::optional<json::Value> menu_issue;
+    SpellingPassState spelling_pass;
 };
 
 [[nodiscard]] ProofingUiState& proofing_ui(AppState& state);
