@@ -13,6 +13,8 @@
 #include "proof/personal_dictionary.h"
 #include "render/pixmap.h"
 #include "test_paths.h"
+#include "../support/temp_folder.h"
+#include "ui/dialogs/feedback/feedback_dialog.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/panes/review_pane.h"
@@ -172,6 +174,7 @@ TEST_F(ReviewWindow, F7WalksTheFindingsAndEachButtonActsAndMovesOn)
     const auto row = widget("review.row:0");
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->checked) << "a plain word's first suggestion is chosen from the start";
+    EXPECT_FALSE(widget("review.beta")) << "the badge is for Arabic results only";
     EXPECT_EQ(engine::selected_text(app->state.session), "recieve") << "the finding is selected in the document";
     const std::vector<std::string> drawn = last_drawn_texts();
     for (const char* text : {"Spelling & Grammar", "Not in Dictionary", "English", "Suggestions:", "Change",
@@ -331,6 +334,8 @@ TEST_F(ReviewWindow, AnArabicFindingIsShownInTheEnglishPane)
     const auto pane = widget("pane:review_pane");
     ASSERT_TRUE(pane);
     EXPECT_GT(pane->rect.min.x, app->state.window_size.x / 2) << "the English pane stays at the right edge";
+    EXPECT_TRUE(widget("review.beta")) << "no Beta badge beside the Arabic result";
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "Beta"), drawn.end());
     keep_screenshot(last, "review-pane-arabic-word.png");
     ASSERT_FALSE(review()->display.item.suggestions.empty());
     const std::string chosen = review()->display.item.suggestions.front();
@@ -495,6 +500,84 @@ TEST_F(ReviewWindow, TheBackgroundPassMarksAMisspeltWordAsItIsTypedAndUnmarksItW
     last = settle_until([&] { return red_on_page(last) == 0 && settled(); });
     EXPECT_EQ(red_on_page(last), 0u) << "the corrected word keeps its squiggle";
     keep_screenshot(last, "background-spelling-corrected.png");
+}
+
+// F7 gives the pane the keyboard at the first suggestion: the arrows move the choice, Enter changes
+// the word to it and moves on, Escape closes the review and hands the keyboard back to the page.
+TEST_F(ReviewWindow, ThePaneHoldsTheKeyboardArrowsChooseEnterChangesAndEscapeCloses)
+{
+    write("I recieve teh mail.");
+    control("ui.key", json::Value::object({{"key", "F7"}}));
+    last = settle_until([&] { return !shown_word().empty(); });
+    ASSERT_EQ(shown_word(), "recieve");
+    const std::vector<std::string> suggestions = review()->display.item.suggestions;
+    ASSERT_GE(suggestions.size(), 2u);
+    EXPECT_FALSE(app->state.canvas.has_focus) << "the page kept the keyboard";
+    auto focused_on = [&](std::string_view id) {
+        const auto ring = widget("review.focus");
+        const auto target = widget(id);
+        return ring && target && ring->rect.min.y == target->rect.min.y && ring->rect.max.y == target->rect.max.y;
+    };
+    EXPECT_TRUE(focused_on("review.row:0")) << "the first suggestion holds the keyboard";
+
+    auto key = [&](std::string_view name) {
+        control("ui.key", json::Value::object({{"key", name}}));
+        last = settle();
+    };
+    key("ArrowDown");
+    EXPECT_TRUE(widget("review.row:1")->checked);
+    EXPECT_TRUE(focused_on("review.row:1"));
+    key("ArrowUp");
+    EXPECT_TRUE(widget("review.row:0")->checked);
+    key("ArrowUp");
+    EXPECT_TRUE(widget("review.row:0")->checked) << "Up stops at the first row";
+    EXPECT_EQ(document_text(), "I recieve teh mail.") << "the arrows moved the caret on the page";
+    key("ArrowDown");
+    keep_screenshot(last, "review-pane-keyboard.png");
+    key("Enter");
+    last = settle_until([&] { return shown_word() == "teh"; });
+    ASSERT_EQ(shown_word(), "teh");
+    EXPECT_EQ(document_text(), "I " + suggestions[1] + " teh mail.");
+    EXPECT_TRUE(focused_on("review.row:0")) << "the next word's first suggestion takes the keyboard";
+
+    key("Escape");
+    EXPECT_FALSE(review());
+    last = settle();
+    EXPECT_TRUE(app->state.canvas.has_focus) << "the page has the keyboard back";
+    const std::uint64_t after_change = 2 + suggestions[1].size();
+    EXPECT_EQ(app->state.session.selection.focus.off, after_change) << "the caret after the change the review made";
+}
+
+// With local feedback on, a flagged word carries its feedback buttons: a report opens the report
+// window, "This word is correct" adds the word to the dictionary and moves on.
+TEST_F(ReviewWindow, WithLocalFeedbackOnAWordCanBeReportedOrTakenAsCorrect)
+{
+    testing_support::TempFolder folder;
+    FeedbackUi& feedback = feedback_ui(app->state);
+    feedback.path = (fs::path(folder.path()) / "feedback.json").string();
+    feedback.loaded = false;
+    feedback.store.reset();
+    write("Ths is fine.");
+    control("ui.key", json::Value::object({{"key", "F7"}}));
+    last = settle_until([&] { return !shown_word().empty(); });
+    ASSERT_EQ(shown_word(), "Ths");
+    EXPECT_FALSE(widget("review.feedback:correct")) << "feedback buttons while feedback is off";
+
+    control("ui.feedback.enable", json::Value::object({{"value", true}}));
+    last = settle();
+    for (const char* id : {"review.feedback:correct", "review.feedback:report", "review.feedback:wrongSuggestion"})
+        EXPECT_TRUE(widget(id)) << id;
+    keep_screenshot(last, "review-pane-feedback.png");
+    click("review.feedback:report");
+    ASSERT_TRUE(app->state.dialog);
+    EXPECT_EQ(app->state.dialog->kind, kFeedbackReportDialog);
+    app->state.dialog.reset();
+    last = settle();
+
+    click("review.feedback:correct");
+    EXPECT_TRUE(proof::user_dictionary_contains("ths"));
+    ASSERT_TRUE(review());
+    EXPECT_EQ(review()->display.kind, ReviewDisplayKind::Complete);
 }
 
 }

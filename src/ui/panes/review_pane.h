@@ -65,6 +65,9 @@ struct SpellReview {
     bool wrapped = false;
     bool focus_request = false;
     bool focus_override = false;
+    // The pane holds the keyboard: its arrows move the choice, Enter acts, Escape closes. Given
+    // when the pane takes the focus or is clicked; the page taking the focus back ends it.
+    bool pane_keyboard = false;
 };
 
 // The review of the window, and the finding the canvas's context menu shows: one of each at most.
@@ -74,6 +77,8 @@ struct ProofingUiState {
     // once when the menu opens, because the suggestions come from the spelling engine.
     std::optional<json::Value> menu_issue;
     SpellingPassState spelling_pass;
+    // The Arabic word whose "Beta" badge was last noted in the log, so that it is noted once.
+    std::string beta_noted;
 };
 
 [[nodiscard]] ProofingUiState& proofing_ui(AppState& state);
