@@ -580,5 +580,57 @@ TEST_F(ReviewWindow, WithLocalFeedbackOnAWordCanBeReportedOrTakenAsCorrect)
     EXPECT_EQ(review()->display.kind, ReviewDisplayKind::Complete);
 }
 
+// An Arabic word that reads more than one way: nothing is chosen until a key or a click chooses,
+// and the writer's own form is carried onto the word's letters when it keeps them.
+TEST_F(ReviewWindow, AnAmbiguousWordTakesAChosenReadingOrTheWritersOwnForm)
+{
+    const std::string word = "\u0643\u062a\u0628";  // ktb, read kataba or kutub
+    write(word + " \u0627\u0644\u0637\u0627\u0644\u0628", false);
+    // The walk shows the word as the engine describes an ambiguous one.
+    SpellReview review;
+    review.document_generation = app->state.session.generation;
+    review.step_revision = app->state.session.revision;
+    review.focus_request = review.focus_override = true;
+    review.display.kind = ReviewDisplayKind::Showing;
+    SpellReviewItem& item = review.display.item;
+    item.anchor = doc::Pos{doc::StoryRef::body(), {0}, 0};
+    item.focus = doc::Pos{doc::StoryRef::body(), {0}, word.size()};
+    item.text = word;
+    item.lang = "ar";
+    item.ambiguous = true;
+    item.suggestions = {"\u0643\u064e\u062a\u064e\u0628\u064e", "\u0643\u064f\u062a\u064f\u0628"};
+    item.revision = app->state.session.revision;
+    proofing_ui(app->state).review = review;
+    last = settle();
+    ASSERT_TRUE(widget("review:change"));
+    EXPECT_FALSE(widget("review:change")->enabled) << "Apply before a reading was chosen";
+    EXPECT_FALSE(widget("review.row:0")->checked);
+    EXPECT_FALSE(widget("review.beta")) << "the badge is for plain spelling results";
+    control("ui.key", json::Value::object({{"key", "ArrowDown"}}));
+    last = settle();
+    EXPECT_TRUE(widget("review.row:0")->checked) << "the first key chooses the first reading";
+    EXPECT_TRUE(widget("review:change")->enabled);
+
+    // A form of other letters cannot be used; the word's own letters with marks can.
+    ASSERT_TRUE(widget("review:useMyForm"));
+    EXPECT_FALSE(widget("review:useMyForm")->enabled);
+    click("review.form");
+    control("ui.text", json::Value::object({{"text", "\u0642\u0631\u0623"}}));
+    last = settle();
+    std::vector<std::string> drawn = last_drawn_texts();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), "The form must keep the original letters."), drawn.end());
+    EXPECT_FALSE(widget("review:useMyForm")->enabled);
+    for (int i = 0; i < 3; ++i)
+        control("ui.key", json::Value::object({{"key", "Backspace"}}));
+    const std::string own = "\u0643\u064f\u062a\u0650\u0628\u064e";  // kutiba
+    control("ui.text", json::Value::object({{"text", own}}));
+    last = settle();
+    EXPECT_EQ(proofing_ui(app->state).review->form_text, own);
+    ASSERT_TRUE(widget("review:useMyForm")->enabled);
+    keep_screenshot(last, "review-pane-ambiguous-form.png");
+    click("review:useMyForm");
+    EXPECT_EQ(document_text().substr(0, own.size()), own) << "the writer's form replaced the word";
+}
+
 }
 }

@@ -283,9 +283,24 @@ std::string_view trimmed(std::string_view text)
 std::optional<ReviewAction> form_row(AppState& state, const SpellReviewItem& item, std::string& form,
                                      const ThemePalette& palette, bool rtl)
 {
+    // The toolkit's own drawing of the field knows no Arabic glyphs: it edits the text unseen and
+    // the text layer draws it shaped, from the field's right edge when it is Arabic.
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
     (void)ImGui::InputText("##review.form", &form);
-    state.widgets.push_back({"review.form", last_item_rect(), true, ImGui::IsItemActive()});
+    ImGui::PopStyleColor();
+    const Rect field = last_item_rect();
+    state.widgets.push_back({"review.form", field, true, ImGui::IsItemActive()});
+    if (!form.empty()) {
+        const bool form_rtl = base::has_arabic_letter(form);
+        const ChromeTextSize size = chrome_text_size(kLabelSize + 1, form, form_rtl);
+        const float x = form_rtl ? field.max.x - 6 - size.width : field.min.x + 6;
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        dl->PushClipRect(im(field.min), im(field.max), true);
+        chrome_text(dl, kLabelSize + 1, ImVec2(x, field.min.y + (field.height() - size.height) / 2), palette.text, form,
+                    form_rtl);
+        dl->PopClipRect();
+    }
     const std::string_view typed = trimmed(form);
     const std::optional<std::string> marked =
         typed.empty() ? std::nullopt : proof::apply_form_marks(item.text, typed);
