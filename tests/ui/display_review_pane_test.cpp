@@ -632,5 +632,69 @@ TEST_F(ReviewWindow, AnAmbiguousWordTakesAChosenReadingOrTheWritersOwnForm)
     EXPECT_EQ(document_text().substr(0, own.size()), own) << "the writer's form replaced the word";
 }
 
+// Without the secondary button: a misspelt word selected exactly by a double click or a drag opens
+// its suggestions, and so does a click into it once the pointer has rested 0.4 s. A drag that takes
+// in more than the word, and a click into a correct word, do not.
+TEST_F(ReviewWindow, SelectingAMisspeltWordOrRestingInItOpensItsSuggestions)
+{
+    write("Good recieve mail");
+    const std::string_view text = "Good recieve mail";
+    const Rect word = screen_rect_of(5, 12);
+    const Rect with_space = screen_rect_of(5, 13);
+    const Rect good = screen_rect_of(0, 4);
+    ASSERT_GT(word.width(), 0.0f);
+    const float y = (word.min.y + word.max.y) / 2;
+    auto menu_open = [&] {
+        return std::any_of(app->state.widgets.begin(), app->state.widgets.end(), [](const WidgetRecord& w) {
+            return w.id.starts_with("menu:review.applySuggestion:");
+        });
+    };
+    auto close_menu = [&] {
+        control("ui.key", json::Value::object({{"key", "Escape"}}));
+        last = settle();
+        ASSERT_FALSE(menu_open());
+    };
+
+    // A double click selects the word with the space after it; the menu takes the word alone.
+    control("ui.click", json::Value::object({{"x", (word.min.x + word.max.x) / 2}, {"y", y}, {"count", 2}}));
+    last = settle_until([&] { return menu_open(); });
+    ASSERT_TRUE(menu_open()) << "a double click on the word opened nothing";
+    EXPECT_EQ(engine::selected_text(app->state.session), "recieve");
+    keep_screenshot(last, "flagged-word-double-click.png");
+    close_menu();
+
+    // A drag exactly over the word; then over the word and the space after it.
+    control("ui.drag", json::Value::object({{"x", word.min.x + 1}, {"y", y}, {"toX", word.max.x}, {"toY", y}}));
+    last = settle_until([&] { return menu_open(); });
+    EXPECT_TRUE(menu_open()) << "a drag over the word opened nothing";
+    EXPECT_EQ(engine::selected_text(app->state.session), "recieve");
+    close_menu();
+    control("ui.drag",
+            json::Value::object({{"x", word.min.x + 1}, {"y", y}, {"toX", with_space.max.x + 1}, {"toY", y}}));
+    last = settle();
+    for (int i = 0; i < 25; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        last = settle();
+    }
+    EXPECT_FALSE(menu_open()) << "a drag over more than the word opened its menu";
+    EXPECT_EQ(engine::selected_text(app->state.session), std::string(text.substr(5, 8)));
+
+    // A click into a correct word rests without a menu; one into the misspelt word opens it.
+    control("ui.click", json::Value::object({{"x", (good.min.x + good.max.x) / 2}, {"y", y}}));
+    last = settle();
+    const auto clicked = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - clicked < std::chrono::milliseconds(700)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        last = settle();
+    }
+    EXPECT_FALSE(menu_open()) << "a correct word offered suggestions";
+    control("ui.click", json::Value::object({{"x", (word.min.x + word.max.x) / 2}, {"y", y}}));
+    last = settle();
+    EXPECT_FALSE(menu_open()) << "the menu opened before the rest";
+    last = settle_until([&] { return menu_open(); });
+    EXPECT_TRUE(menu_open()) << "resting in the misspelt word opened nothing";
+    EXPECT_TRUE(app->state.session.selection.collapsed()) << "the rest leaves the caret where the click put it";
+}
+
 }
 }

@@ -723,8 +723,9 @@ void spell_review_frame(AppState& state)
 {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     spell_review_upkeep(state, std::chrono::duration<double>(since).count());
-    const auto steady = std::chrono::steady_clock::now().time_since_epoch();
-    background_spelling_frame(state, std::chrono::duration<double>(steady).count(), ImGui::IsMouseReleased(0));
+    const double steady = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    flagged_word_gestures(state, steady);
+    background_spelling_frame(state, steady, ImGui::IsMouseReleased(0));
 }
 
 }
