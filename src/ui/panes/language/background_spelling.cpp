@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
 
 namespace calvera::ui {
 
@@ -59,8 +61,18 @@ bool submit_paragraph(const engine::Session& session, const ParagraphRef& ref)
 
 }
 
-void collect_paragraph_refs(std::span<const layout::PageItem> items, const std::optional<layout::Rect>& filter,
-                            std::vector<ParagraphRef>& out, int depth)
+namespace {
+
+// References compared as the pass compares them, kept ordered so that a long document's thousands
+// of paragraphs are not each compared with all those before them.
+using RefKey = std::tuple<std::uint8_t, std::uint32_t, doc::BlockPath>;
+RefKey key_of(const ParagraphRef& ref)
+{
+    return {static_cast<std::uint8_t>(ref.story.kind), ref.story.is_part() ? ref.story.id : 0, ref.path};
+}
+
+void collect_into(std::span<const layout::PageItem> items, const std::optional<layout::Rect>& filter,
+                  std::vector<ParagraphRef>& out, std::set<RefKey>& seen, int depth)
 {
     for (const layout::PageItem& item : items) {
         if (full(out))
@@ -69,16 +81,27 @@ void collect_paragraph_refs(std::span<const layout::PageItem> items, const std::
             if (depth >= kMaxGroupDepth)
                 continue;
             if (!filter || meets(group->rect.y, group->rect.y + group->rect.h, *filter))
-                collect_paragraph_refs(group->children, filter, out, depth + 1);
+                collect_into(group->children, filter, out, seen, depth + 1);
         } else if (const auto* run = item.get_if<layout::LineRun>()) {
             const layout::VerticalExtent extent = layout::item_vertical_extent(item);
             if (filter && !meets(extent.top, extent.bottom, *filter))
                 continue;
             ParagraphRef ref{run->story, run->path};
-            if (std::find(out.begin(), out.end(), ref) == out.end())
+            if (seen.insert(key_of(ref)).second)
                 out.push_back(std::move(ref));
         }
     }
+}
+
+}
+
+void collect_paragraph_refs(std::span<const layout::PageItem> items, const std::optional<layout::Rect>& filter,
+                            std::vector<ParagraphRef>& out, int depth)
+{
+    std::set<RefKey> seen;
+    for (const ParagraphRef& ref : out)
+        seen.insert(key_of(ref));
+    collect_into(items, filter, out, seen, depth);
 }
 
 bool append_paragraph_text(const doc::Document& document, const ParagraphRef& ref, std::string& out,
@@ -99,21 +122,23 @@ SpellingPassPlan plan_spelling_pass(const doc::Document& document, const layout:
                                     std::span<const VisiblePageArea> visible)
 {
     auto collect_page = [](const layout::LayoutPage& page, const std::optional<layout::Rect>& filter,
-                           std::vector<ParagraphRef>& out) {
-        collect_paragraph_refs(page.body, filter, out);
-        collect_paragraph_refs(page.header, filter, out);
-        collect_paragraph_refs(page.footer, filter, out);
+                           std::vector<ParagraphRef>& out, std::set<RefKey>& seen) {
+        collect_into(page.body, filter, out, seen, 0);
+        collect_into(page.header, filter, out, seen, 0);
+        collect_into(page.footer, filter, out, seen, 0);
     };
     std::vector<ParagraphRef> on_screen;
+    std::set<RefKey> shown;
     for (const VisiblePageArea& area : visible) {
         if (area.page < layout.pages.size())
-            collect_page(layout.pages[area.page], area.rect, on_screen);
+            collect_page(layout.pages[area.page], area.rect, on_screen, shown);
     }
     std::vector<ParagraphRef> all;
+    std::set<RefKey> listed;
     for (const layout::LayoutPage& page : layout.pages) {
         if (all.size() > kMaxPassParagraphs - 1)
             break;
-        collect_page(page, std::nullopt, all);
+        collect_page(page, std::nullopt, all, listed);
     }
 
     SpellingPassPlan plan;
@@ -124,7 +149,7 @@ SpellingPassPlan plan_spelling_pass(const doc::Document& document, const layout:
     const std::size_t left = kPassTextBudget - std::min(kPassTextBudget, plan.visible_text.size());
     for (ParagraphRef& ref : all) {
         // A paragraph on screen went with the first text; the engines see it once.
-        if (std::find(on_screen.begin(), on_screen.end(), ref) != on_screen.end())
+        if (shown.contains(key_of(ref)))
             continue;
         if (append_paragraph_text(document, ref, plan.rest_text, left))
             plan.rest.push_back(std::move(ref));
