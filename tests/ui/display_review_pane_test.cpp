@@ -15,6 +15,7 @@
 #include "test_paths.h"
 #include "../support/temp_folder.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
+#include "ui/state/feedback_store.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/panes/review_pane.h"
@@ -144,6 +145,24 @@ protected:
         const doc::Pos end{doc::StoryRef::body(), {0}, static_cast<std::uint64_t>(document_text().size())};
         EXPECT_TRUE(engine::execute(app->state.session, "caret.set", json::Value::object({{"pos", engine::pos_value(end)}})));
         return out;
+    }
+    // Opens the review on the first `text.size()` bytes of the document as the item the engine's
+    // answer would describe, for kinds of finding the checker does not give on its own.
+    void show_item(SpellReviewItem item, std::string_view text)
+    {
+        SpellReview review;
+        review.document_generation = app->state.session.generation;
+        review.step_revision = app->state.session.revision;
+        review.focus_request = review.focus_override = true;
+        review.display.kind = ReviewDisplayKind::Showing;
+        item.anchor = doc::Pos{doc::StoryRef::body(), {0}, 0};
+        item.focus = doc::Pos{doc::StoryRef::body(), {0}, text.size()};
+        item.text = std::string(text);
+        item.lang = "ar";
+        item.revision = app->state.session.revision;
+        review.display.item = std::move(item);
+        proofing_ui(app->state).review = std::move(review);
+        last = settle();
     }
     void type_keys(std::string_view text)
     {
@@ -587,21 +606,10 @@ TEST_F(ReviewWindow, AnAmbiguousWordTakesAChosenReadingOrTheWritersOwnForm)
     const std::string word = "\u0643\u062a\u0628";  // ktb, read kataba or kutub
     write(word + " \u0627\u0644\u0637\u0627\u0644\u0628", false);
     // The walk shows the word as the engine describes an ambiguous one.
-    SpellReview review;
-    review.document_generation = app->state.session.generation;
-    review.step_revision = app->state.session.revision;
-    review.focus_request = review.focus_override = true;
-    review.display.kind = ReviewDisplayKind::Showing;
-    SpellReviewItem& item = review.display.item;
-    item.anchor = doc::Pos{doc::StoryRef::body(), {0}, 0};
-    item.focus = doc::Pos{doc::StoryRef::body(), {0}, word.size()};
-    item.text = word;
-    item.lang = "ar";
+    SpellReviewItem item;
     item.ambiguous = true;
     item.suggestions = {"\u0643\u064e\u062a\u064e\u0628\u064e", "\u0643\u064f\u062a\u064f\u0628"};
-    item.revision = app->state.session.revision;
-    proofing_ui(app->state).review = review;
-    last = settle();
+    show_item(std::move(item), word);
     ASSERT_TRUE(widget("review:change"));
     EXPECT_FALSE(widget("review:change")->enabled) << "Apply before a reading was chosen";
     EXPECT_FALSE(widget("review.row:0")->checked);
@@ -694,6 +702,38 @@ TEST_F(ReviewWindow, SelectingAMisspeltWordOrRestingInItOpensItsSuggestions)
     last = settle_until([&] { return menu_open(); });
     EXPECT_TRUE(menu_open()) << "resting in the misspelt word opened nothing";
     EXPECT_TRUE(app->state.session.selection.collapsed()) << "the rest leaves the caret where the click put it";
+}
+
+// An Arabic grammar rule's finding carries the rule's feedback buttons, and passing it over or
+// taking its suggestion counts for the rule while local feedback is on.
+TEST_F(ReviewWindow, AnArabicRulesFindingCountsInTheLocalFeedback)
+{
+    testing_support::TempFolder folder;
+    FeedbackUi& feedback = feedback_ui(app->state);
+    feedback.path = (fs::path(folder.path()) / "feedback.json").string();
+    feedback.loaded = false;
+    feedback.store.reset();
+    control("ui.feedback.enable", json::Value::object({{"value", true}}));
+    const std::string words = "\u0630\u0647\u0628\u062a \u0627\u0644\u0637\u0627\u0644\u0628";
+    write(words + " \u0625\u0644\u0649 \u0627\u0644\u0645\u062f\u0631\u0633\u0629", false);
+    const auto counts = [&](std::string_view rule) {
+        const FeedbackState* store = feedback_store(app->state);
+        const auto found = store ? store->counters.find("rule\t" + std::string(rule)) : decltype(store->counters.end()){};
+        return store && found != store->counters.end() ? found->second : Counts{};
+    };
+    for (const bool take : {false, true}) {
+        SpellReviewItem item;
+        item.grammar = true;
+        item.message = "Agreement";
+        item.rule = "ar.test-agreement";
+        item.suggestions = {"\u0630\u0647\u0628 \u0627\u0644\u0637\u0627\u0644\u0628"};
+        show_item(std::move(item), words);
+        EXPECT_TRUE(widget("review.feedback:useful"));
+        EXPECT_TRUE(widget("review.feedback:wrong"));
+        EXPECT_FALSE(widget("review.feedback:correct")) << "the word's buttons on a grammar finding";
+        click(take ? "review:change" : "review:ignoreOnce");
+    }
+    EXPECT_EQ(counts("ar.test-agreement"), (Counts{1, 1}));
 }
 
 }

@@ -439,6 +439,17 @@ std::optional<ReviewAction> showing_body(AppState& state, const SpellReview& rev
 
 void advance(AppState& state) { (void)spell_review_step(state, true); }
 
+// An Arabic grammar rule's finding taken or passed over counts for the rule in the local feedback
+// (nothing while feedback is off). The counts of spelling forms and readings need the lexicon's
+// entry ids, which the review's findings do not carry.
+void count_rule(AppState& state, const SpellReviewItem& item, bool accepted)
+{
+    if (!item.grammar || !item.rule || item.rule->size() < 3 || !item.rule->starts_with("ar."))
+        return;
+    if (FeedbackState* store = feedback_store(state))
+        (void)bump_feedback_counter(*store, "rule", *item.rule, accepted);
+}
+
 // Runs a command for the shown item; an error reaches the status line when `report` says so.
 bool run_for_item(AppState& state, std::string_view id, json::Value params, bool report)
 {
@@ -567,13 +578,16 @@ void perform(AppState& state, const ReviewAction& action)
         return;
     }
     case Change:
-        if (apply_change(state, *item, action.row))
+        if (apply_change(state, *item, action.row)) {
+            count_rule(state, *item, true);
             advance(state);
+        }
         return;
     case ChangeAll:
         change_all(state, *item, action.row);
         return;
     case IgnoreOnce:
+        count_rule(state, *item, false);
         advance(state);
         return;
     case IgnoreAll:
