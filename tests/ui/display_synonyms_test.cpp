@@ -95,12 +95,17 @@ TEST_F(SynonymsWindow, AnArabicWordGetsItsSynonymsWithTheArticle)
                              "\u0627\u0644\u0645\u062f\u0631\u0633\u0629.";  // ذهب الطالب إلى المدرسة.
     write(text);
     const std::size_t word = text.find("\u0627\u0644\u0637");
+    const std::size_t word_end = text.find(' ', word);
+    select(word, word_end);
+    ASSERT_TRUE(dispatch_command(app->state, "format.bold", json::Value::object()));
     open_synonyms_at(word + 4);
     const std::string pupil = "\u0627\u0644\u062a\u0644\u0645\u064a\u0630";  // التلميذ
     ASSERT_TRUE(widget("menu:synonym:" + pupil));
     keep_screenshot(last, "context-menu-synonyms-ar.png");
     click("menu:synonym:" + pupil);
     EXPECT_EQ(document_text(), "\u0630\u0647\u0628 " + pupil + " \u0625\u0644\u0649 \u0627\u0644\u0645\u062f\u0631\u0633\u0629.");
+    select(word, word + pupil.size());
+    EXPECT_TRUE(bold_at_selection()) << "the bold of the replaced Arabic word was kept";
 }
 
 TEST_F(SynonymsWindow, TheThesaurusPaneListsAndReplacesAndMirrorsInArabic)

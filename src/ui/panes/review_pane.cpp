@@ -4,12 +4,15 @@
 #include "ui/panes/review_pane.h"
 
 #include "base/arabic_letters.h"
+#include "base/log.h"
 #include "base/utf8.h"
 #include "doc/story.h"
 #include "engine/selection.h"
 #include "engine/session.h"
+#include "proof/arabic/tashkeel_text.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/chrome/review_snippet.h"
+#include "ui/dialogs/feedback/feedback_dialog.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/drawn_texts.h"
@@ -20,10 +23,12 @@
 #include "ui/theme/appearance.h"
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <span>
 #include <string>
 
 namespace calvera::ui {
@@ -40,13 +45,51 @@ constexpr float kExcerptSize = 14;
 constexpr float kRowHeight = 24;
 
 enum class ReviewActionKind : std::uint8_t {
-    ChooseRow, Change, ChangeAll, IgnoreOnce, IgnoreAll, TurnOffRule, AddToDictionary, Next, Close
+    UseMyForm, ChooseRow, ChooseRowByKey, Change, ChangeAll, IgnoreOnce, IgnoreAll, TurnOffRule, AddToDictionary, Next,
+    Close
 };
 
 struct ReviewAction {
     ReviewActionKind kind;
     std::size_t row = 0;
+    std::string form;  // UseMyForm: the typed form, trimmed
 };
+
+constexpr std::string_view kLogTarget = "spelling";
+
+// What the keyboard did in the pane this frame; nothing unless the pane holds it.
+struct PaneKeys {
+    bool up = false;
+    bool down = false;
+    bool enter = false;
+    bool escape = false;
+};
+
+PaneKeys pane_keys(const AppState& state, const SpellReview& review)
+{
+    if (!review.pane_keyboard || state.canvas.has_focus)
+        return {};
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.KeyCtrl || io.KeyShift || io.KeyAlt || io.KeySuper || io.WantTextInput)
+        return {};
+    auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), true); };
+    return {pressed(ImGuiKey_UpArrow), pressed(ImGuiKey_DownArrow),
+            pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter), pressed(ImGuiKey_Escape)};
+}
+
+// The frame around the control that holds the pane's keyboard.
+void focus_ring(AppState& state, const Rect& rect, const ThemePalette& palette)
+{
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(rect.min.x - 1, rect.min.y - 1), ImVec2(rect.max.x + 1, rect.max.y + 1),
+                                        palette.accent, 3, 0, 2);
+    state.widgets.push_back({"review.focus", rect, true, true});
+}
+
+Rect last_item_rect()
+{
+    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+    return Rect{{lo.x, lo.y}, {hi.x, hi.y}};
+}
 
 bool is_sentence_mark(char32_t c) { return c == '.' || c == '!' || c == '?' || c == 0x061F || c == 0x06D4 || c == 0x2026; }
 
@@ -97,22 +140,32 @@ bool pane_button(AppState& state, std::string_view key, std::string_view label, 
 using panes_detail::gap;
 using panes_detail::text_line;
 
-std::optional<ReviewAction> checking_body(AppState& state, const ThemePalette& palette, bool rtl)
+// "Close" holds the keyboard in the states without a word: Enter closes the pane.
+std::optional<ReviewAction> close_with_focus(AppState& state, const ThemePalette& palette, bool rtl, bool keyboard,
+                                             const PaneKeys& keys)
 {
-    text_line(tr("Checking Arabic spelling…"), kStateSize, palette.text_muted, rtl);
-    gap(6);
-    if (pane_button(state, "close", "Close", true, rtl))
+    const bool clicked = pane_button(state, "close", "Close", true, rtl);
+    if (keyboard)
+        focus_ring(state, last_item_rect(), palette);
+    if (clicked || (keyboard && keys.enter))
         return ReviewAction{ReviewActionKind::Close};
     return std::nullopt;
 }
 
-std::optional<ReviewAction> complete_body(AppState& state, const ThemePalette& palette, bool rtl)
+std::optional<ReviewAction> checking_body(AppState& state, const ThemePalette& palette, bool rtl, bool keyboard,
+                                          const PaneKeys& keys)
+{
+    text_line(tr("Checking Arabic spelling…"), kStateSize, palette.text_muted, rtl);
+    gap(6);
+    return close_with_focus(state, palette, rtl, keyboard, keys);
+}
+
+std::optional<ReviewAction> complete_body(AppState& state, const ThemePalette& palette, bool rtl, bool keyboard,
+                                          const PaneKeys& keys)
 {
     text_line(tr("The spelling and grammar check is complete."), kStateSize, palette.text, rtl);
     gap(6);
-    if (pane_button(state, "close", "Close", true, rtl))
-        return ReviewAction{ReviewActionKind::Close};
-    return std::nullopt;
+    return close_with_focus(state, palette, rtl, keyboard, keys);
 }
 
 std::optional<ReviewAction> failed_body(AppState& state, const ThemePalette& palette, bool rtl)
@@ -127,9 +180,144 @@ std::optional<ReviewAction> failed_body(AppState& state, const ThemePalette& pal
     return action;
 }
 
-// The suggestion rows; a click chooses one, a double click changes to it.
+// The "Beta" badge beside an Arabic word's result: the Arabic checker's data is still being
+// tested. Noted in the log once per word, for the reports users send.
+void beta_badge(AppState& state, std::string_view lang, std::string_view word, const ThemePalette& palette, bool rtl)
+{
+    if (lang.substr(0, lang.find_first_of("-_")) != "ar")
+        return;
+    const std::string_view label = tr("Beta");
+    note_drawn_text(label);
+    const bool label_rtl = base::has_arabic_letter(label);
+    const ChromeTextSize size = chrome_text_size(kHeadingSize, label, label_rtl);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float width = size.width + 12, height = size.height + 4;
+    const float x = rtl ? at.x + ImGui::GetContentRegionAvail().x - width : at.x;
+    const Rect badge{{x, at.y}, {x + width, at.y + height}};
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(im(badge.min), im(badge.max), palette.accent_tint, height / 2);
+    dl->AddRect(im(badge.min), im(badge.max), palette.accent, height / 2);
+    chrome_text(dl, kHeadingSize, ImVec2(badge.min.x + 6, badge.min.y + 2), palette.accent, label, label_rtl);
+    state.widgets.push_back({"review.beta", badge, true, false});
+    ImGui::Dummy(ImVec2(width, height + 2));
+    std::string& noted = proofing_ui(state).beta_noted;
+    if (noted != word) {
+        noted = std::string(word);
+        base::log::debug(kLogTarget, "Tester spelling component: ArabicDictionary readings");
+    }
+}
+
+// Small buttons side by side from the pane's start edge; the index of the one clicked.
+std::optional<std::size_t> small_buttons(AppState& state, std::string_view prefix,
+                                         std::span<const std::pair<std::string_view, std::string_view>> buttons,
+                                         bool rtl)
+{
+    std::optional<std::size_t> clicked;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float avail = ImGui::GetContentRegionAvail().x;
+    float used = 0, bottom = origin.y;
+    float y = origin.y;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const std::string_view label = tr(buttons[i].second);
+        const bool label_rtl = base::has_arabic_letter(label);
+        const float width = chrome_text_size(panes_detail::kPaneButtonTextSize, label, label_rtl).width + 20;
+        if (used > 0 && used + width > avail) {
+            used = 0;
+            y = bottom + 4;
+        }
+        const float x = rtl ? origin.x + avail - used - width : origin.x + used;
+        Rect rect;
+        if (panes_detail::pane_text_button(state, std::string(prefix) + std::string(buttons[i].first), label, {x, y},
+                                           label_rtl, true, true, rect))
+            clicked = i;
+        used += width + 6;
+        bottom = std::max(bottom, rect.max.y);
+    }
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, bottom + 4));
+    ImGui::Dummy(ImVec2(1, 1));
+    return clicked;
+}
+
+// The feedback buttons of a flagged word or an Arabic grammar rule, while local feedback is on.
+// "This word is correct" adds the word to the dictionary; the others file a report of their own.
+std::optional<ReviewAction> feedback_row(AppState& state, const SpellReviewItem& item, bool rtl)
+{
+    if (item.ambiguous || !feedback_enabled(state))
+        return std::nullopt;
+    if (item.grammar) {
+        if (!item.rule || item.rule->size() < 3 || !item.rule->starts_with("ar."))
+            return std::nullopt;
+        constexpr std::array<std::pair<std::string_view, std::string_view>, 2> rule_buttons{
+            {{"useful", tr_noop("Useful")}, {"wrong", tr_noop("Wrong")}}};
+        if (const auto clicked = small_buttons(state, "review.feedback:", rule_buttons, rtl)) {
+            const ReportKind kind = *clicked == 0 ? ReportKind::GrammarUseful : ReportKind::GrammarWrong;
+            (void)begin_feedback_report(state, ReportInput{kind, "rule", *item.rule, {}, {}, "ar", feedback_source_version()});
+        }
+        return std::nullopt;
+    }
+    constexpr std::array<std::pair<std::string_view, std::string_view>, 3> word_buttons{
+        {{"correct", tr_noop("This word is correct")},
+         {"report", tr_noop("Report feedback")},
+         {"wrongSuggestion", tr_noop("Wrong suggestion")}}};
+    const auto clicked = small_buttons(state, "review.feedback:", word_buttons, rtl);
+    if (!clicked)
+        return std::nullopt;
+    if (*clicked == 0)
+        return ReviewAction{ReviewActionKind::AddToDictionary};
+    const ReportKind kind = *clicked == 1 ? ReportKind::SpellFalseFlag : ReportKind::SpellWrongSuggestion;
+    const std::string lang = item.lang.substr(0, item.lang.find_first_of("-_"));
+    (void)begin_feedback_report(state, ReportInput{kind, {}, {}, item.text, {}, lang, feedback_source_version()});
+    return std::nullopt;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    constexpr std::string_view kSpace = " \t\n\r\f\v";
+    const std::size_t from = text.find_first_not_of(kSpace);
+    if (from == std::string_view::npos)
+        return {};
+    return text.substr(from, text.find_last_not_of(kSpace) - from + 1);
+}
+
+// The writer's own form of an ambiguous word: the marks typed onto the word's letters.
+std::optional<ReviewAction> form_row(AppState& state, const SpellReviewItem& item, std::string& form,
+                                     const ThemePalette& palette, bool rtl)
+{
+    // The toolkit's own drawing of the field knows no Arabic glyphs: it edits the text unseen and
+    // the text layer draws it shaped, from the field's right edge when it is Arabic.
+    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+    (void)ImGui::InputText("##review.form", &form);
+    ImGui::PopStyleColor();
+    const Rect field = last_item_rect();
+    state.widgets.push_back({"review.form", field, true, ImGui::IsItemActive()});
+    if (!form.empty()) {
+        const bool form_rtl = base::has_arabic_letter(form);
+        const ChromeTextSize size = chrome_text_size(kLabelSize + 1, form, form_rtl);
+        const float x = form_rtl ? field.max.x - 6 - size.width : field.min.x + 6;
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        dl->PushClipRect(im(field.min), im(field.max), true);
+        chrome_text(dl, kLabelSize + 1, ImVec2(x, field.min.y + (field.height() - size.height) / 2), palette.text, form,
+                    form_rtl);
+        dl->PopClipRect();
+    }
+    const std::string_view typed = trimmed(form);
+    const std::optional<std::string> marked =
+        typed.empty() ? std::nullopt : proof::apply_form_marks(item.text, typed);
+    std::optional<ReviewAction> action;
+    if (pane_button(state, "useMyForm", tr_noop("Use my form"), marked && *marked != item.text, rtl))
+        action = ReviewAction{ReviewActionKind::UseMyForm, 0, std::string(typed)};
+    if (marked && *marked == item.text)
+        text_line(tr("Nothing to change in the selection."), kHeadingSize, palette.text_muted, rtl);
+    else if (!typed.empty() && !marked)
+        text_line(tr("The form must keep the original letters."), kHeadingSize, palette.text_muted, rtl);
+    return action;
+}
+
+// The suggestion rows; a click chooses one, a double click changes to it. The row at the choice
+// holds the pane's keyboard when `keyboard` is set.
 std::optional<ReviewAction> suggestion_rows(AppState& state, const SpellReview& review, const ThemePalette& palette,
-                                            bool rtl)
+                                            bool rtl, bool keyboard)
 {
     const SpellReviewItem& item = review.display.item;
     std::optional<ReviewAction> action;
@@ -153,15 +341,36 @@ std::optional<ReviewAction> suggestion_rows(AppState& state, const SpellReview& 
         dl->PopClipRect();
         note_drawn_text(suggestion);
         state.widgets.push_back({id, row, true, selected});
+        if (keyboard && i == review.chosen_row)
+            focus_ring(state, row, palette);
     }
     return action;
 }
 
-std::optional<ReviewAction> showing_body(AppState& state, const SpellReview& review,
-                                         const std::optional<ReviewExcerpt>& excerpt, const ThemePalette& palette,
-                                         bool rtl)
+// Up and Down move the choice; for an ambiguous word nothing is chosen until a key or a click
+// chooses, and the first key chooses the first reading.
+std::optional<ReviewAction> arrow_choice(const SpellReview& review, const PaneKeys& keys)
 {
     const SpellReviewItem& item = review.display.item;
+    if (!(keys.up || keys.down) || item.suggestions.empty())
+        return std::nullopt;
+    if (item.ambiguous && !review.row_chosen)
+        return ReviewAction{ReviewActionKind::ChooseRowByKey, 0};
+    if (keys.up && review.chosen_row > 0)
+        return ReviewAction{ReviewActionKind::ChooseRowByKey, review.chosen_row - 1};
+    if (keys.down && review.chosen_row + 1 < item.suggestions.size())
+        return ReviewAction{ReviewActionKind::ChooseRowByKey, review.chosen_row + 1};
+    return std::nullopt;
+}
+
+std::optional<ReviewAction> showing_body(AppState& state, const SpellReview& review,
+                                         const std::optional<ReviewExcerpt>& excerpt, std::string& form,
+                                         const ThemePalette& palette, bool rtl, bool keyboard, const PaneKeys& keys)
+{
+    const SpellReviewItem& item = review.display.item;
+    const bool plain = !item.grammar && !item.ambiguous;
+    if (plain)
+        beta_badge(state, item.lang, item.text, palette, rtl);
     const std::string_view heading = item.ambiguous  ? tr("This word is correct")
                                      : item.grammar ? tr(item.message)
                                                     : tr("Not in Dictionary");
@@ -176,26 +385,33 @@ std::optional<ReviewAction> showing_body(AppState& state, const SpellReview& rev
     text_line(item.ambiguous ? tr("Choose the reading you mean. Nothing is changed until you apply.")
                              : tr("Suggestions:"),
               kLabelSize, palette.text_muted, rtl);
-    if (item.suggestions.empty())
-        text_line(tr("(no suggestions)"), kLabelSize, palette.text_muted, rtl);
-    std::optional<ReviewAction> action = suggestion_rows(state, review, palette, rtl);
-    gap(4);
-
     const bool has_suggestions = !item.suggestions.empty();
-    const bool plain = !item.grammar && !item.ambiguous;
+    if (!has_suggestions)
+        text_line(tr("(no suggestions)"), kLabelSize, palette.text_muted, rtl);
+    std::optional<ReviewAction> action = suggestion_rows(state, review, palette, rtl, keyboard && has_suggestions);
+    if (item.ambiguous) {
+        gap(4);
+        if (auto used = form_row(state, item, form, palette, rtl))
+            action = std::move(used);
+    }
+    gap(4);
+    if (auto feedback = feedback_row(state, item, rtl))
+        action = std::move(feedback);
+
     if (item.ambiguous) {
         if (pane_button(state, "change", "Apply to this occurrence", has_suggestions && review.row_chosen, rtl))
             action = ReviewAction{ReviewActionKind::Change, review.chosen_row};
-        if (pane_button(state, "ignoreOnce", "Leave unchanged", true, rtl))
-            action = ReviewAction{ReviewActionKind::IgnoreOnce};
     } else {
         if (pane_button(state, "change", "Change", has_suggestions, rtl))
             action = ReviewAction{ReviewActionKind::Change, review.chosen_row};
         if (plain && pane_button(state, "changeAll", "Change All", has_suggestions, rtl))
             action = ReviewAction{ReviewActionKind::ChangeAll, review.chosen_row};
-        if (pane_button(state, "ignoreOnce", "Ignore Once", true, rtl))
-            action = ReviewAction{ReviewActionKind::IgnoreOnce};
     }
+    // Without suggestions the keyboard waits on Ignore Once (Leave unchanged): Enter moves on.
+    if (pane_button(state, "ignoreOnce", item.ambiguous ? "Leave unchanged" : "Ignore Once", true, rtl))
+        action = ReviewAction{ReviewActionKind::IgnoreOnce};
+    if (keyboard && !has_suggestions)
+        focus_ring(state, last_item_rect(), palette);
     if (item.grammar && item.rule && pane_button(state, "turnOffRule", "Turn off this rule", true, rtl))
         action = ReviewAction{ReviewActionKind::TurnOffRule};
     if (plain) {
@@ -206,10 +422,33 @@ std::optional<ReviewAction> showing_body(AppState& state, const SpellReview& rev
     }
     if (pane_button(state, "close", "Close", true, rtl))
         action = ReviewAction{ReviewActionKind::Close};
-    return action;
+    if (action || !keyboard)
+        return action;
+    if (auto moved = arrow_choice(review, keys))
+        return moved;
+    if (keys.enter) {
+        if (!has_suggestions)
+            return ReviewAction{ReviewActionKind::IgnoreOnce};
+        // Enter on an ambiguous word's rows chooses before it applies.
+        if (item.ambiguous && !review.row_chosen)
+            return ReviewAction{ReviewActionKind::ChooseRow, review.chosen_row};
+        return ReviewAction{ReviewActionKind::Change, review.chosen_row};
+    }
+    return std::nullopt;
 }
 
 void advance(AppState& state) { (void)spell_review_step(state, true); }
+
+// An Arabic grammar rule's finding taken or passed over counts for the rule in the local feedback
+// (nothing while feedback is off). The counts of spelling forms and readings need the lexicon's
+// entry ids, which the review's findings do not carry.
+void count_rule(AppState& state, const SpellReviewItem& item, bool accepted)
+{
+    if (!item.grammar || !item.rule || item.rule->size() < 3 || !item.rule->starts_with("ar."))
+        return;
+    if (FeedbackState* store = feedback_store(state))
+        (void)bump_feedback_counter(*store, "rule", *item.rule, accepted);
+}
 
 // Runs a command for the shown item; an error reaches the status line when `report` says so.
 bool run_for_item(AppState& state, std::string_view id, json::Value params, bool report)
@@ -302,9 +541,11 @@ void perform(AppState& state, const ReviewAction& action)
     using enum ReviewActionKind;
     switch (action.kind) {
     case ChooseRow:
+    case ChooseRowByKey:
         if (auto& review = proofing_ui(state).review) {
             review->chosen_row = action.row;
             review->row_chosen = true;
+            review->focus_request = review->focus_request || action.kind == ChooseRowByKey;
         }
         return;
     case Next:
@@ -320,14 +561,33 @@ void perform(AppState& state, const ReviewAction& action)
     if (!item)
         return;
     switch (action.kind) {
+    case UseMyForm: {
+        if (!item->ambiguous)
+            return;
+        const std::optional<std::string> marked = proof::apply_form_marks(item->text, action.form);
+        if (!marked)
+            return;
+        if (*marked == item->text) {
+            show_notice(state, std::string(tr("Nothing to change in the selection.")));
+            return;
+        }
+        if (!run_for_item(state, "review.applySuggestion", json::Value::object({{"text", *marked}}), false))
+            return;
+        spell_review_after_change(state);
+        advance(state);
+        return;
+    }
     case Change:
-        if (apply_change(state, *item, action.row))
+        if (apply_change(state, *item, action.row)) {
+            count_rule(state, *item, true);
             advance(state);
+        }
         return;
     case ChangeAll:
         change_all(state, *item, action.row);
         return;
     case IgnoreOnce:
+        count_rule(state, *item, false);
         advance(state);
         return;
     case IgnoreAll:
@@ -427,27 +687,47 @@ void spell_review_pane(AppState& state)
     }
     const bool rtl = panes_detail::panes_mirrored(state);
     const ThemePalette palette = current_palette(state);
+    SpellReview& live = *proofing_ui(state).review;
+    // The pane takes the keyboard when the review asks for it: from the page as well right after
+    // the review was started there. The page taking the focus back ends it.
+    const bool focus = live.focus_request && (live.focus_override || !state.canvas.has_focus);
+    if (focus) {
+        live.pane_keyboard = true;
+        state.canvas.has_focus = false;
+    } else if (state.canvas.has_focus) {
+        live.pane_keyboard = false;
+    }
     // The body works on a copy: an action may replace or drop the review.
-    const SpellReview review = *spell_review(state);
+    const SpellReview review = live;
     const std::optional<ReviewExcerpt> excerpt = excerpt_of(state, review);
+    const PaneKeys keys = pane_keys(state, review);
+    const bool keyboard = review.pane_keyboard;
+    std::string form = review.form_text;
     std::optional<ReviewAction> action;
     switch (review.display.kind) {
     case ReviewDisplayKind::Checking:
-        action = checking_body(state, palette, rtl);
+        action = checking_body(state, palette, rtl, keyboard, keys);
         break;
     case ReviewDisplayKind::Complete:
-        action = complete_body(state, palette, rtl);
+        action = complete_body(state, palette, rtl, keyboard, keys);
         break;
     case ReviewDisplayKind::Failed:
         action = failed_body(state, palette, rtl);
         break;
     case ReviewDisplayKind::Showing:
-        action = showing_body(state, review, excerpt, palette, rtl);
+        action = showing_body(state, review, excerpt, form, palette, rtl, keyboard, keys);
         break;
     }
+    if (!action && keys.escape)
+        action = ReviewAction{ReviewActionKind::Close};
     if (auto& open = proofing_ui(state).review) {
+        open->form_text = std::move(form);
         open->focus_override = false;
-        open->focus_request = false;
+        if (focus)
+            open->focus_request = false;
+        // A press in the pane gives it the keyboard, as a press on the page gives the page.
+        if (ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows) && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+            open->pane_keyboard = true;
     }
     if (action)
         perform(state, *action);
@@ -457,6 +737,9 @@ void spell_review_frame(AppState& state)
 {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     spell_review_upkeep(state, std::chrono::duration<double>(since).count());
+    const double steady = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    flagged_word_gestures(state, steady);
+    background_spelling_frame(state, steady, ImGui::IsMouseReleased(0));
 }
 
 }

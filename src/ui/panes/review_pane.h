@@ -9,6 +9,8 @@
 #include "doc/document.h"
 #include "json/value.h"
 #include "ui/frame/document_tabs.h"
+#include "ui/panes/language/background_spelling.h"
+#include "ui/shell/window_fit.h"
 
 #include <cstdint>
 #include <optional>
@@ -64,6 +66,18 @@ struct SpellReview {
     bool wrapped = false;
     bool focus_request = false;
     bool focus_override = false;
+    // The pane holds the keyboard: its arrows move the choice, Enter acts, Escape closes. Given
+    // when the pane takes the focus or is clicked; the page taking the focus back ends it.
+    bool pane_keyboard = false;
+};
+
+// A single click on the page, waiting for the pointer's rest before the word's suggestions open.
+struct PendingClick {
+    doc::Pos caret;
+    std::uint64_t generation = 0;
+    std::uint64_t revision = 0;
+    double time = 0;  // seconds
+    Point2 pointer;
 };
 
 // The review of the window, and the finding the canvas's context menu shows: one of each at most.
@@ -72,6 +86,18 @@ struct ProofingUiState {
     // The answer of "review.suggestions" for the place the context menu was opened on; looked up
     // once when the menu opens, because the suggestions come from the spelling engine.
     std::optional<json::Value> menu_issue;
+    SpellingPassState spelling_pass;
+    // The Arabic word whose "Beta" badge was last noted in the log, so that it is noted once.
+    std::string beta_noted;
+    // What the gestures on flagged words saw of the canvas in the frame before.
+    std::optional<PendingClick> pending_click;
+    struct SeenPress {
+        double ms = 0;
+        std::uint8_t count = 0;
+        Point2 pos;
+    };
+    std::optional<SeenPress> seen_press;
+    bool canvas_was_dragging = false;
 };
 
 [[nodiscard]] ProofingUiState& proofing_ui(AppState& state);
@@ -95,6 +121,13 @@ void close_spell_review(AppState& state);
 // (`now_seconds` on the wall clock); `spell_review_frame` passes the clock's time.
 void spell_review_upkeep(AppState& state, double now_seconds);
 void spell_review_frame(AppState& state);
+
+// A misspelt word selected exactly (a double click may take the space after it in) opens the page's
+// context menu on it at `pointer`, its suggestions first; true when it did.
+bool open_flagged_word_menu(AppState& state, bool double_click, Point2 pointer);
+// Once a frame, from what the canvas made of the pointer: a double click or a drag that selected a
+// misspelt word, or a click into one and a rest of 0.4 s, opens its suggestions.
+void flagged_word_gestures(AppState& state, double now_seconds);
 
 // The flagged word within its sentence: at most `limit` words (runs between white space) of the
 // sentence on either side, and whether words were left out there. None for a range that is empty,
