@@ -222,10 +222,13 @@ TEST_F(TextEffectMenus, CreateLinkTakesTheTextBoxPressedOnNext)
         ASSERT_TRUE(engine::execute(s, "text.newParagraph", json::Value::object()));
     }
     const doc::Pos first = doc::body_pos(0, 0), second = doc::body_pos(10, 0);
-    s.selection = engine::selection_caret(second);
-    ASSERT_TRUE(engine::execute(s, "insert.textBox", json::Value::object({{"text", ""}})));
-    s.selection = engine::selection_caret(first);
-    ASSERT_TRUE(engine::execute(s, "insert.textBox", json::Value::object({{"text", "Text that runs on"}})));
+    // Two floating text boxes ten paragraphs apart: the first holds text, the second is empty.
+    for (const auto& [at, text] : {std::pair{second, ""}, std::pair{first, "Text that runs on"}}) {
+        s.selection = engine::selection_caret(at);
+        ASSERT_TRUE(engine::execute(s, "insert.textBox", json::Value::object({{"text", text}})));
+        s.selection = engine::Selection{at, doc::Pos{at.story, at.path, at.off + 3}};
+        ASSERT_TRUE(engine::execute(s, "arrange.wrap", json::Value::object({{"wrap", "square"}})));
+    }
     auto select_first = [&] {
         s.selection = engine::Selection{first, doc::body_pos(0, 3)};
         (void)settle();
@@ -252,7 +255,7 @@ TEST_F(TextEffectMenus, CreateLinkTakesTheTextBoxPressedOnNext)
     (void)settle();
     EXPECT_FALSE(text_box_link_pending(app->state));
     click("ui.linkTextBox");
-    control("ui.click", json::Value::object({{"x", page.min.x + 4}, {"y", page.max.y - 4}}));
+    control("ui.click", json::Value::object({{"x", page.min.x + 12}, {"y", page.min.y + 12}}));
     (void)settle();
     EXPECT_FALSE(text_box_link_pending(app->state));
     EXPECT_EQ(app->state.status_notice.value_or(""), std::string(tr("Not linked: click a text box")));
