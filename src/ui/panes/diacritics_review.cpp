@@ -55,16 +55,39 @@ const std::string& expected_text(const TashkeelReviewWord& word)
     return word.applied_form ? *word.applied_form : word.word;
 }
 
+// A typed letter within ten characters of a word changes its context, and a word at a
+// paragraph's edge has context on one side only: such a word is still the same word when its
+// paragraph holds it exactly once.
+std::optional<AnchorPlace> only_occurrence(const AppState& state, const TashkeelReviewWord& word)
+{
+    const std::optional<std::string> text = paragraph_text(state, word.story, word.para);
+    const std::string& wanted = expected_text(word);
+    if (!text || wanted.empty())
+        return std::nullopt;
+    std::optional<AnchorPlace> found;
+    for (std::size_t at = text->find(wanted); at != std::string::npos; at = text->find(wanted, at + 1)) {
+        if (!base::utf8::is_char_boundary(*text, at) || !is_word_bounded(*text, at, at + wanted.size()))
+            continue;
+        if (found)
+            return std::nullopt;
+        found = AnchorPlace{word.para, at, at + wanted.size()};
+    }
+    return found;
+}
+
 // Finds the word again: in place when its text and both contexts are unchanged, else the nearest
-// whole-word occurrence with its context kept. Takes the new place and context.
+// whole-word occurrence with its context kept, else its paragraph's only occurrence. Takes the new
+// place and context.
 bool relocate_word(const AppState& state, TashkeelReviewWord& word)
 {
     const std::vector<doc::BlockPath> paths = doc::story_paragraph_paths(state.session.document, word.story);
     ReviewAnchor anchor{expected_text(word), word.context_before, word.context_after, word.para, word.start, word.end};
-    const auto place = relocate_anchor(anchor, paths.size(), [&](std::size_t i) -> std::optional<std::string> {
+    std::optional<AnchorPlace> place = relocate_anchor(anchor, paths.size(), [&](std::size_t i) -> std::optional<std::string> {
         const doc::Paragraph* p = doc::paragraph_at(state.session.document, word.story, paths[i]);
         return p ? std::optional<std::string>(p->text()) : std::nullopt;
     });
+    if (!place)
+        place = only_occurrence(state, word);
     if (!place) {
         word.range.reset();
         return false;
