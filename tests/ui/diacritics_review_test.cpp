@@ -70,11 +70,9 @@ protected:
         m_local = std::make_unique<testing_support::EnvValue>("LOCALAPPDATA", m_folder.string());
         engine::unload_tashkeel_learning_store();
         state = std::make_unique<AppState>(engine::session_new(doc::document_from_plain_text(kText)));
-        tashkeel_review_state() = {};
     }
     void TearDown() override
     {
-        tashkeel_review_state() = {};
         state.reset();
         engine::unload_tashkeel_learning_store();
         m_local.reset();
@@ -87,7 +85,7 @@ protected:
         tashkeel_review_upkeep(*state);
     }
     void steps(std::vector<TashkeelReviewStep> list) { run_tashkeel_review_steps(*state, list); }
-    TashkeelReview& review() { return *tashkeel_review_state().review; }
+    TashkeelReview& review() { return *tashkeel_review_state(*state).review; }
     std::string text() const { return doc::paragraph_at(state->session.document, doc::StoryRef{}, doc::story_paragraph_paths(state->session.document, doc::StoryRef{}).front())->text(); }
     std::string selected() const
     {
@@ -103,7 +101,7 @@ protected:
 TEST_F(DiacriticsReview, ApplyingWritesOneWordAnUndoStepEachAndTheLaterWordsFollowTheLongerText)
 {
     open(three_rows());
-    ASSERT_TRUE(tashkeel_review_state().review);
+    ASSERT_TRUE(tashkeel_review_state(*state).review);
     ASSERT_EQ(review().words.size(), 3u);
     EXPECT_EQ(selected(), "كتب") << "the first word is selected when the review opens";
     const std::size_t depth = state->session.undo_stack.size();
@@ -178,7 +176,7 @@ TEST_F(DiacriticsReview, LeavingSkippingAndMovingKeepTheDocumentAndWalkTheEligib
     EXPECT_EQ(tashkeel_summary_text(review().words),
               "Marks added: 1. Left unchanged: 1. Skipped: 1. Changed meanwhile and left alone: 0.");
     steps({{A::Close}});
-    EXPECT_FALSE(tashkeel_review_state().review);
+    EXPECT_FALSE(tashkeel_review_state(*state).review);
 }
 
 TEST_F(DiacriticsReview, AWordTheWriterChangedIsGivenUpAndNeverWrittenWhileTheOthersFollowTheEdits)
@@ -223,9 +221,9 @@ TEST_F(DiacriticsReview, RowsThatNoLongerMatchAreDroppedAndAnEmptyAnswerLeavesAN
         {"one good row among bad ones", answer({row(1, "كتب", {form(kKataba)}), row(7, "محمد", {form(kMuhammad)})}), 1},
     };
     for (const auto& c : cases) {
-        tashkeel_review_state() = {};
+        tashkeel_review_state(*state) = {};
         open(c.result);
-        const TashkeelReviewState& shared = tashkeel_review_state();
+        const TashkeelReviewState& shared = tashkeel_review_state(*state);
         if (c.words == 0) {
             EXPECT_FALSE(shared.review) << c.name;
             EXPECT_EQ(shared.notice.value_or(""), "No words need a choice here.") << c.name;
@@ -242,7 +240,7 @@ TEST_F(DiacriticsReview, AnotherDocumentEndsTheReview)
     open(three_rows());
     ++state->session.generation;
     tashkeel_review_upkeep(*state);
-    EXPECT_FALSE(tashkeel_review_state().review);
+    EXPECT_FALSE(tashkeel_review_state(*state).review);
 }
 
 TEST(DiacriticsChoice, TheChoiceBecomesTheDecisionTheEngineIsSent)
@@ -281,6 +279,43 @@ TEST_F(DiacriticsReview, AnOwnFormIsWrittenAsACorrectionAndLearntForTheNextRevie
     EXPECT_EQ(text(), "كُتِبَ محمد درسا");
     EXPECT_EQ(review().words[0].status, S::Added);
     EXPECT_TRUE(fs::exists(m_folder / "Norvel" / "NorvelCalvera" / "tashkeel-learning.json")) << "the choice is kept";
+}
+
+}
+}
+
+namespace calvera::ui {
+namespace {
+
+TEST(DiacriticsFormField, TheCaretStaysOffTheMarksAndDeletingTakesTheWholeCluster)
+{
+    // كُتُبٌ: ك U+064F ت U+064F ب U+064C, two bytes each.
+    const std::string form = "كُتُبٌ";
+    // شَدَّ: ش, a fatha, د with a shadda and a fatha.
+    const std::string shadda = "\u0634\u064E\u062F\u0651\u064E";
+    const auto at = [](std::size_t chars) { return chars * 2; };
+    const struct {
+        const char* name;
+        std::string before;
+        std::size_t caret_before;
+        FormFieldText after;
+        FormFieldKey key;
+        FormFieldText want;
+    } cases[] = {
+        {"a caret between a letter and its mark moves past the mark", form, at(4), {form, at(3)}, FormFieldKey::None, {form, at(4)}},
+        {"a caret on a cluster's start stays", form, at(2), {form, at(2)}, FormFieldKey::None, {form, at(2)}},
+        {"Backspace after a letter and its mark takes both", form, at(6),
+         {form.substr(0, at(5)), at(5)}, FormFieldKey::Backspace, {form.substr(0, at(4)), at(4)}},
+        {"Backspace in the middle takes the cluster before the caret", form, at(4),
+         {form.substr(0, at(3)) + form.substr(at(4)), at(3)}, FormFieldKey::Backspace, {form.substr(0, at(2)) + form.substr(at(4)), at(2)}},
+        {"Delete takes the letter and its mark", form, at(2),
+         {form.substr(0, at(2)) + form.substr(at(3)), at(2)}, FormFieldKey::Delete, {form.substr(0, at(2)) + form.substr(at(4)), at(2)}},
+        {"a letter with two marks goes whole", shadda, at(5), {shadda.substr(0, at(4)), at(4)}, FormFieldKey::Backspace,
+         {shadda.substr(0, at(2)), at(2)}},
+        {"typing is kept as typed", form, at(6), {form + "x", at(6) + 1}, FormFieldKey::None, {form + "x", at(6) + 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(settle_form_field(c.before, c.caret_before, c.after, c.key), c.want) << c.name;
 }
 
 }

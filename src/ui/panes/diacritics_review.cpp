@@ -359,7 +359,8 @@ void undo_last_apply(AppState& state, TashkeelReview& review)
 // selected, when the selection is still exactly that word.
 void restore_pre_review_selection(AppState& state)
 {
-    const TashkeelReview* review = tashkeel_review_state().review ? &*tashkeel_review_state().review : nullptr;
+    const TashkeelReviewState& shared = tashkeel_review_state(state);
+    const TashkeelReview* review = shared.review ? &*shared.review : nullptr;
     if (!review || review->document != current_document(state) || review->current >= review->words.size())
         return;
     const auto& range = review->words[review->current].range;
@@ -376,10 +377,16 @@ void restore_pre_review_selection(AppState& state)
 
 }
 
-TashkeelReviewState& tashkeel_review_state()
+TashkeelReviewState& tashkeel_review_state(AppState& state)
 {
-    static TashkeelReviewState state;
-    return state;
+    if (!state.tashkeel_review)
+        state.tashkeel_review = std::make_shared<TashkeelReviewState>();
+    return *state.tashkeel_review;
+}
+
+const TashkeelReviewState* tashkeel_review_state(const AppState& state)
+{
+    return state.tashkeel_review.get();
 }
 
 bool tashkeel_word_eligible(const TashkeelReviewWord& word)
@@ -399,7 +406,7 @@ std::optional<TabResult> diacritics_review_command(AppState& state, std::string_
 TabResult open_tashkeel_review(AppState& state)
 {
     restore_pre_review_selection(state);
-    TashkeelReviewState& shared = tashkeel_review_state();
+    TashkeelReviewState& shared = tashkeel_review_state(state);
     const TabResult policy = dispatch_command(state, "review.tashkeelState", json::Value::object());
     shared.case_endings = policy && flag(*policy, "caseEndings");
     const TabResult answer = dispatch_command(state, "review.tashkeelSuggest",
@@ -427,7 +434,7 @@ TabResult open_tashkeel_review(AppState& state)
 
 void open_review_from_result(AppState& state, const json::Value& result, TashkeelReviewKind kind)
 {
-    TashkeelReviewState& shared = tashkeel_review_state();
+    TashkeelReviewState& shared = tashkeel_review_state(state);
     TashkeelReview review;
     if (const json::Value* rows = result.is_object() ? result.get("rows") : nullptr; rows && rows->is_array()) {
         for (std::size_t i = 0; i < rows->as_array()->size() && i < kMaxRows; ++i)
@@ -452,7 +459,7 @@ void open_review_from_result(AppState& state, const json::Value& result, Tashkee
 
 void reset_tashkeel_review(AppState& state)
 {
-    TashkeelReviewState& shared = tashkeel_review_state();
+    TashkeelReviewState& shared = tashkeel_review_state(state);
     shared.review.reset();
     shared.notice.reset();
     if (const std::optional<TashkeelFullJob> job = std::exchange(shared.job, std::nullopt))
@@ -461,7 +468,7 @@ void reset_tashkeel_review(AppState& state)
 
 void tashkeel_review_upkeep(AppState& state)
 {
-    TashkeelReviewState& shared = tashkeel_review_state();
+    TashkeelReviewState& shared = tashkeel_review_state(state);
     if (shared.job) {
         const TashkeelFullJob job = *shared.job;
         // A result is never applied to a document that changed while the network read it.
@@ -527,7 +534,7 @@ std::optional<TashkeelDecision> word_choice_decision(const TashkeelReviewWord& w
 
 void run_tashkeel_review_steps(AppState& state, const std::vector<TashkeelReviewStep>& steps)
 {
-    TashkeelReviewState& shared = tashkeel_review_state();
+    TashkeelReviewState& shared = tashkeel_review_state(state);
     for (const TashkeelReviewStep& step : steps) {
         if (!shared.review)
             return;

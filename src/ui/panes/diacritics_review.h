@@ -108,7 +108,8 @@ struct TashkeelReviewState {
 };
 
 // The window's one review.
-[[nodiscard]] TashkeelReviewState& tashkeel_review_state();
+[[nodiscard]] TashkeelReviewState& tashkeel_review_state(AppState& state);
+[[nodiscard]] const TashkeelReviewState* tashkeel_review_state(const AppState& state);
 
 enum class TashkeelReviewAction : std::uint8_t {
     ChooseReading,
@@ -142,8 +143,8 @@ void open_review_from_result(AppState& state, const json::Value& result, Tashkee
 // Ends the review and any job it waits for.
 void reset_tashkeel_review(AppState& state);
 
-// Once a frame: polls a running job, drops a review of another document and keeps the current
-// word on its text.
+// Once a frame, before the panes draw: polls a running job, drops a review of another document
+// and keeps the current word on its text.
 void tashkeel_review_upkeep(AppState& state);
 // Carries out the pane's actions of one frame, in order.
 void run_tashkeel_review_steps(AppState& state, const std::vector<TashkeelReviewStep>& steps);
@@ -156,6 +157,19 @@ struct TashkeelDecision {
     friend bool operator==(const TashkeelDecision&, const TashkeelDecision&) = default;
 };
 [[nodiscard]] std::optional<TashkeelDecision> word_choice_decision(const TashkeelReviewWord& word);
+
+// The own-form field edits whole clusters, a letter with the marks that follow it: the caret never
+// stands between a letter and its marks, and Backspace or Delete takes the whole cluster. Given the
+// text and caret (byte offsets) before a frame's edit and after the toolkit's own handling of it,
+// the text and caret the field keeps.
+struct FormFieldText {
+    std::string text;
+    std::size_t caret = 0;
+    friend bool operator==(const FormFieldText&, const FormFieldText&) = default;
+};
+enum class FormFieldKey : std::uint8_t { None, Backspace, Delete };
+[[nodiscard]] FormFieldText settle_form_field(std::string_view before, std::size_t caret_before, FormFieldText after,
+                                              FormFieldKey key);
 
 // "Marks added: {added}. Left unchanged: …" over the words' statuses.
 [[nodiscard]] std::string tashkeel_summary_text(const std::vector<TashkeelReviewWord>& words);

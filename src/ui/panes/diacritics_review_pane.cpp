@@ -109,15 +109,65 @@ void reading_rows(AppState& state, const TashkeelReviewWord& w, std::vector<Tash
     }
 }
 
+// What the own-form field held after the last frame's edit, while it has the keyboard.
+struct FieldMemory {
+    std::string text;
+    std::size_t caret = 0;
+    bool known = false;
+};
+
+std::size_t at_stop(std::string_view text, std::size_t at)
+{
+    return settle_form_field(text, at, FormFieldText{std::string(text), at}, FormFieldKey::None).caret;
+}
+
+// Runs after the toolkit handled this frame's keys: a cluster goes whole, and the caret and the
+// selection's ends move off the marks to the end of their cluster.
+int keep_clusters(ImGuiInputTextCallbackData* data)
+{
+    auto* memory = static_cast<FieldMemory*>(data->UserData);
+    const std::string_view now(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+    const std::size_t caret = static_cast<std::size_t>(data->CursorPos);
+    if (!memory->known) {
+        memory->text = std::string(now);
+        memory->caret = caret;
+        memory->known = true;
+    }
+    const bool plain = !ImGui::GetIO().KeyCtrl && !ImGui::GetIO().KeyShift && !ImGui::GetIO().KeyAlt;
+    const FormFieldKey key = !plain ? FormFieldKey::None
+                             : ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Backspace)) ? FormFieldKey::Backspace
+                             : ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Delete))    ? FormFieldKey::Delete
+                                                                                           : FormFieldKey::None;
+    const FormFieldText settled = settle_form_field(memory->text, memory->caret, FormFieldText{std::string(now), caret}, key);
+    if (settled.text != now) {
+        data->DeleteChars(0, data->BufTextLen);
+        data->InsertChars(0, settled.text.c_str());
+        data->SelectionStart = data->SelectionEnd = data->CursorPos = static_cast<int>(settled.caret);
+    } else if (data->SelectionStart == data->SelectionEnd) {
+        data->SelectionStart = data->SelectionEnd = data->CursorPos = static_cast<int>(settled.caret);
+    } else {
+        data->SelectionStart = static_cast<int>(at_stop(now, static_cast<std::size_t>(data->SelectionStart)));
+        data->SelectionEnd = static_cast<int>(at_stop(now, static_cast<std::size_t>(data->SelectionEnd)));
+        data->CursorPos = static_cast<int>(at_stop(now, caret));
+    }
+    memory->text = std::string(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+    memory->caret = static_cast<std::size_t>(data->CursorPos);
+    return 0;
+}
+
 void own_form_row(AppState& state, TashkeelReviewWord& w, std::vector<TashkeelReviewStep>& steps, const ThemePalette& palette,
                   bool rtl)
 {
     const std::string_view typed = base::trim_whitespace(w.own_form);
     const bool valid = !typed.empty() && proof::apply_form_marks(w.word, typed).has_value();
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
-    (void)ImGui::InputTextWithHint("##tashkeel.ownForm", std::string(tr("My form")).c_str(), &w.own_form);
+    static FieldMemory memory;
+    (void)ImGui::InputTextWithHint("##tashkeel.ownForm", std::string(tr("My form")).c_str(), &w.own_form,
+                                   ImGuiInputTextFlags_CallbackAlways, keep_clusters, &memory);
     if (ImGui::IsItemActive())
         state.canvas.widget_has_keyboard = true;
+    else
+        memory.known = false;
     record(state, "tashkeel.ownForm");
     const bool chosen = w.choice == TashkeelChoiceKind::OwnForm;
     const std::array<panes_detail::PaneButton, 1> use{{{chosen ? "tashkeel.useForm:chosen" : "tashkeel.useForm", tr_noop("Use my form"), valid}}};
@@ -193,8 +243,7 @@ void review_body(AppState& state, TashkeelReview& review, std::vector<TashkeelRe
     text_line(w.word, kWordSize, palette.text, true);
     if (w.hint) {
         const std::array<FillArgument, 1> prep{{{"prep", *w.hint}}};
-        text_line(tr_fill(tr("After «{prep}» (a preposition) a noun is usually in the genitive, often with kasra. Not every noun "
-                             "follows this rule: check it."),
+        text_line(tr_fill(tr("After «{prep}» (a preposition) a noun is usually in the genitive, often with kasra. Not every noun follows this rule: check it."),
                           prep),
                   kNormal, palette.text, rtl);
     }
@@ -229,8 +278,7 @@ void review_body(AppState& state, TashkeelReview& review, std::vector<TashkeelRe
             steps.push_back({TashkeelReviewAction::Undo, 0});
     }
     gap(6);
-    text_line(tr("Keys while this panel has the focus: Up / Down choose a reading, Enter applies, N next, P previous, S skip, "
-                 "Esc closes."),
+    text_line(tr("Keys while this panel has the focus: Up / Down choose a reading, Enter applies, N next, P previous, S skip, Esc closes."),
               kSmall, palette.text_muted, rtl);
     gap(4);
     if (panes_detail::wide_button(state, "tashkeel.close", tr_noop("Close"), true, rtl))
@@ -272,16 +320,15 @@ void pane_keys(const TashkeelReview& review, std::vector<TashkeelReviewStep>& st
 
 }
 
-bool diacritics_review_pane_open(const AppState&)
+bool diacritics_review_pane_open(const AppState& state)
 {
-    const TashkeelReviewState& shared = tashkeel_review_state();
-    return shared.review || shared.notice || shared.job;
+    const TashkeelReviewState* shared = tashkeel_review_state(state);
+    return shared && (shared->review || shared->notice || shared->job);
 }
 
 void diacritics_review_pane(AppState& state)
 {
-    tashkeel_review_upkeep(state);
-    TashkeelReviewState& shared = tashkeel_review_state();
+    TashkeelReviewState& shared = tashkeel_review_state(state);
     const bool rtl = panes_detail::panes_mirrored(state);
     const ThemePalette palette = current_palette(state);
     const std::string_view title = shared.review || shared.job ? tr_noop("Tashkeel review") : tr_noop("Tashkeel");

@@ -214,6 +214,7 @@ Rect draw_side_panes(AppState& state, Rect area)
     if (irab_page_waiting())
         state.canvas.proofing_unsettled = true;
     spell_review_frame(state);
+    tashkeel_review_upkeep(state);
     pump_read_aloud(state);
     const bool rtl = panes_detail::panes_mirrored(state);
     const ThemePalette palette = current_palette(state);
