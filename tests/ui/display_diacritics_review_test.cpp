@@ -145,6 +145,27 @@ TEST_F(DiacriticsWindow, TheShortcutWalksTheWordsApplyWritesOneUndoStepAndTheCho
     click("tashkeel.previous");
     EXPECT_TRUE(widget("tashkeel.word:محمد")) << "and so can a skipped one";
 
+    // The writer's own form: letters that differ are refused, the word's own letters with marks
+    // are written as a correction.
+    click("tashkeel.ownForm");
+    type("محمود");
+    (void)settle();
+    EXPECT_TRUE(drew("The form must keep the original letters."));
+    EXPECT_FALSE(widget("tashkeel.useForm")->enabled);
+    for (int i = 0; i < 5; ++i)
+        key("Backspace");
+    type("مُحَمَّد");
+    (void)settle();
+    ASSERT_TRUE(widget("tashkeel.useForm"));
+    EXPECT_TRUE(widget("tashkeel.useForm")->enabled);
+    click("tashkeel.useForm");
+    frame = settle();
+    keep_screenshot(frame, "diacritics-review-own-form");
+    click("tashkeel.apply");
+    (void)settle();
+    EXPECT_NE(paragraph().find("مُحَمَّد"), std::string::npos) << "the own form is written";
+    EXPECT_EQ(app->state.session.undo_stack.size(), depth + 1 + 2) << "one step for the word, one for the word left as it was";
+
     // Closing ends the review; a new run of the program offers the applied form first.
     click("tashkeel.close");
     EXPECT_FALSE(widget("pane:diacritics_review_pane"));

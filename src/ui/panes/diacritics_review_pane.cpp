@@ -155,6 +155,39 @@ int keep_clusters(ImGuiInputTextCallbackData* data)
     return 0;
 }
 
+// The field's text at the right edge of its box (scrolled to keep the caret inside when it is
+// wider), the hint "My form" while it is empty, and the caret while it has the keyboard.
+void paint_form_field(const std::string& text, std::optional<std::size_t> caret, const ThemePalette& palette)
+{
+    constexpr float kSize = 15, kPad = 4;
+    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRect(lo, hi, true);
+    const float mid = (lo.y + hi.y) / 2;
+    if (text.empty()) {
+        const std::string_view hint = tr("My form");
+        const ChromeTextSize size = chrome_text_size(kSize, hint, true);
+        if (!caret)
+            chrome_text(dl, kSize, ImVec2(hi.x - kPad - size.width, mid - size.height / 2), palette.text_muted, hint, true);
+        note_drawn_text(hint);
+    } else {
+        const ChromeTextSize size = chrome_text_size(kSize, text, true);
+        const float room = hi.x - lo.x - 2 * kPad;
+        float right = hi.x - kPad;
+        // Right to left, the caret stands left of the text before it.
+        const float before = caret ? chrome_text_size(kSize, std::string_view(text).substr(0, std::min(*caret, text.size())), true).width : 0;
+        if (size.width > room && before > room)
+            right += before - room;
+        chrome_text(dl, kSize, ImVec2(right - size.width, mid - size.height / 2), palette.text, text, true);
+        note_drawn_text(text);
+        if (caret)
+            dl->AddLine(ImVec2(right - before, mid - size.height / 2), ImVec2(right - before, mid + size.height / 2), palette.text);
+    }
+    if (caret && text.empty())
+        dl->AddLine(ImVec2(hi.x - kPad, lo.y + 4), ImVec2(hi.x - kPad, hi.y - 4), palette.text);
+    dl->PopClipRect();
+}
+
 void own_form_row(AppState& state, TashkeelReviewWord& w, std::vector<TashkeelReviewStep>& steps, const ThemePalette& palette,
                   bool rtl)
 {
@@ -162,13 +195,18 @@ void own_form_row(AppState& state, TashkeelReviewWord& w, std::vector<TashkeelRe
     const bool valid = !typed.empty() && proof::apply_form_marks(w.word, typed).has_value();
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
     static FieldMemory memory;
-    (void)ImGui::InputTextWithHint("##tashkeel.ownForm", std::string(tr("My form")).c_str(), &w.own_form,
-                                   ImGuiInputTextFlags_CallbackAlways, keep_clusters, &memory);
-    if (ImGui::IsItemActive())
+    // The toolkit's field edits and keeps the caret; the text layer paints what it holds, shaped
+    // and right to left, since the toolkit's own drawing knows neither.
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+    (void)ImGui::InputText("##tashkeel.ownForm", &w.own_form, ImGuiInputTextFlags_CallbackAlways, keep_clusters, &memory);
+    ImGui::PopStyleColor();
+    const bool active = ImGui::IsItemActive();
+    if (active)
         state.canvas.widget_has_keyboard = true;
     else
         memory.known = false;
     record(state, "tashkeel.ownForm");
+    paint_form_field(w.own_form, active ? std::optional<std::size_t>(memory.caret) : std::nullopt, palette);
     const bool chosen = w.choice == TashkeelChoiceKind::OwnForm;
     const std::array<panes_detail::PaneButton, 1> use{{{chosen ? "tashkeel.useForm:chosen" : "tashkeel.useForm", tr_noop("Use my form"), valid}}};
     if (panes_detail::pane_button_row(state, use, rtl))
