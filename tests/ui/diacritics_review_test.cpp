@@ -4,6 +4,7 @@
 
 #include "ui/panes/diacritics_review.h"
 
+#include "base/utf8.h"
 #include "doc/construct.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
@@ -316,6 +317,48 @@ TEST(DiacriticsFormField, TheCaretStaysOffTheMarksAndDeletingTakesTheWholeCluste
     };
     for (const auto& c : cases)
         EXPECT_EQ(settle_form_field(c.before, c.caret_before, c.after, c.key), c.want) << c.name;
+}
+
+}
+}
+
+namespace calvera::ui {
+namespace {
+
+TEST(DiacriticsPreview, TheExcerptIsTheWordsSentenceCutTo400CharactersAtWhiteSpace)
+{
+    const auto excerpt_of = [](const std::string& text, const std::string& word) {
+        const std::size_t at = text.find(word);
+        const TextSpan span = tashkeel_preview_excerpt(text, at + word.size(), at);
+        return text.substr(span.start, span.end - span.start);
+    };
+    std::string words;
+    for (int i = 0; i < 60; ++i)
+        words += "كلمة ";  // five characters a word with its space
+    const struct {
+        const char* name;
+        std::string text;
+        std::string word;
+        std::string want;
+    } cases[] = {
+        {"the sentence without its spaces", "قبل.  كتب محمد الدرس  .بعد", "محمد", "كتب محمد الدرس  ."},
+        {"a run of marks ends it after all of them", "هل كتب محمد؟! نعم", "محمد", "هل كتب محمد؟!"},
+        {"a line break ends it before", "أول\nكتب محمد\nآخر", "محمد", "كتب محمد"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(excerpt_of(c.text, c.word), c.want) << c.name;
+
+    // A long sentence: at most 400 characters, cut at white space, the word kept; with little after
+    // the word, the text before it takes the rest of the budget.
+    const std::string long_text = words + words + "هدف نهاية";
+    const std::string cut = excerpt_of(long_text, "هدف");
+    EXPECT_LE(base::utf8::scalar_count(cut), 400u);
+    EXPECT_GE(base::utf8::scalar_count(cut), 380u);
+    EXPECT_EQ(cut.substr(cut.size() - std::string("هدف نهاية").size()), "هدف نهاية");
+    EXPECT_EQ(cut.substr(0, std::string("كلمة").size()), "كلمة") << "it starts at a whole word";
+
+    EXPECT_EQ(splice_form("كتب محمد", 7, 15, "مُحَمَّد"), "كتب مُحَمَّد");
+    EXPECT_EQ(splice_form("كتب", 6, 0, "كَتَبَ"), "كَتَبَ") << "offsets in either order";
 }
 
 }

@@ -409,7 +409,8 @@ TabResult open_tashkeel_review(AppState& state)
     TashkeelReviewState& shared = tashkeel_review_state(state);
     const TabResult policy = dispatch_command(state, "review.tashkeelState", json::Value::object());
     shared.case_endings = policy && flag(*policy, "caseEndings");
-    const TabResult answer = dispatch_command(state, "review.tashkeelSuggest",
+    // With parameters the command is the engine's own: it starts the network's pass.
+    const TabResult answer = dispatch_command(state, "review.tashkeelOpen",
                                               json::Value::object({{"mode", "full"}, {"caseEndings", shared.case_endings}}));
     if (!answer) {
         show_notice(state, answer.error());

@@ -171,6 +171,20 @@ enum class FormFieldKey : std::uint8_t { None, Backspace, Delete };
 [[nodiscard]] FormFieldText settle_form_field(std::string_view before, std::size_t caret_before, FormFieldText after,
                                               FormFieldKey key);
 
+// The word's sentence within its paragraph, at most 400 characters of it around the word, as a
+// byte range of `text`; `start` and `end` may come in either order.
+struct TextSpan {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    friend bool operator==(const TextSpan&, const TextSpan&) = default;
+};
+[[nodiscard]] TextSpan tashkeel_preview_excerpt(std::string_view text, std::size_t start, std::size_t end);
+// The range without white space at its ends; the start stays before `start_limit` and the end
+// after `end_limit`.
+[[nodiscard]] TextSpan trim_excerpt(std::string_view text, TextSpan range, std::size_t start_limit, std::size_t end_limit);
+// The text with `form` in place of the word.
+[[nodiscard]] std::string splice_form(std::string_view text, std::size_t start, std::size_t end, std::string_view form);
+
 // "Marks added: {added}. Left unchanged: …" over the words' statuses.
 [[nodiscard]] std::string tashkeel_summary_text(const std::vector<TashkeelReviewWord>& words);
 

@@ -81,9 +81,13 @@ void job_body(AppState& state, const TashkeelFullJob& job, const ThemePalette& p
 }
 
 // The readings of the current word, one row each: a click chooses it, a double click writes it.
-void reading_rows(AppState& state, const TashkeelReviewWord& w, std::vector<TashkeelReviewStep>& steps,
-                  const ThemePalette& palette, bool rtl)
+// Under each reading, its sentence with the reading in the word's place.
+void reading_rows(AppState& state, const TashkeelReviewWord& w, const std::optional<std::string>& paragraph,
+                  std::vector<TashkeelReviewStep>& steps, const ThemePalette& palette, bool rtl)
 {
+    const bool in_place = paragraph && w.end <= paragraph->size() && w.start < w.end &&
+                          std::string_view(*paragraph).substr(w.start, w.end - w.start) == w.word;
+    const TextSpan excerpt = in_place ? tashkeel_preview_excerpt(*paragraph, w.start, w.end) : TextSpan{};
     ImDrawList* dl = ImGui::GetWindowDrawList();
     for (std::size_t i = 0; i < w.readings.size(); ++i) {
         const TashkeelReading& reading = w.readings[i];
@@ -102,6 +106,11 @@ void reading_rows(AppState& state, const TashkeelReviewWord& w, std::vector<Tash
         dl->PopClipRect();
         note_drawn_text(reading.form);
         state.widgets.push_back({id, row, true, selected});
+        if (in_place && excerpt.end > excerpt.start) {
+            const std::string_view sentence = std::string_view(*paragraph).substr(excerpt.start, excerpt.end - excerpt.start);
+            text_line(splice_form(sentence, w.start - excerpt.start, w.end - excerpt.start, reading.form), kSmall + 2,
+                      palette.text_muted, true);
+        }
         if (const std::string_view gloss = base::trim_whitespace(reading.gloss); !gloss.empty())
             text_line(gloss, kSmall, palette.text_muted, rtl);
         if (reading.learned)
@@ -288,7 +297,7 @@ void review_body(AppState& state, TashkeelReview& review, std::vector<TashkeelRe
     text_line(tr("Nothing is added until you choose. Pick the reading you mean, or leave the word as it is."), kSmall,
               palette.text_muted, rtl);
     gap(2);
-    reading_rows(state, w, steps, palette, rtl);
+    reading_rows(state, w, paragraph, steps, palette, rtl);
     gap(4);
     own_form_row(state, w, steps, palette, rtl);
     if (review.notice)
