@@ -236,6 +236,27 @@ TEST_F(DiacriticsReview, RowsThatNoLongerMatchAreDroppedAndAnEmptyAnswerLeavesAN
     }
 }
 
+TEST_F(DiacriticsReview, AJobWhoseDocumentChangedIsDroppedAndItsResultNeverShown)
+{
+    TashkeelReviewState& shared = tashkeel_review_state(*state);
+    shared.job = TashkeelFullJob{424242, {state->workspace.active_tab, state->session.generation}, state->session.revision,
+                                 state->session.selection, 0};
+    ASSERT_TRUE(engine::execute(state->session, "text.insert", json::Value::object({{"text", "x"}})));
+    tashkeel_review_upkeep(*state);
+    EXPECT_FALSE(shared.job) << "typing while the network reads ends the job";
+    EXPECT_FALSE(shared.review);
+    EXPECT_FALSE(shared.notice);
+
+    // A job the engine no longer knows ends with the engine's word for it, and no review.
+    shared.job = TashkeelFullJob{424242, {state->workspace.active_tab, state->session.generation}, state->session.revision,
+                                 state->session.selection, 0};
+    tashkeel_review_upkeep(*state);
+    EXPECT_FALSE(shared.job);
+    EXPECT_FALSE(shared.review);
+    ASSERT_FALSE(state->notices.empty());
+    EXPECT_EQ(state->notices.back(), "The CATT review job is no longer available.");
+}
+
 TEST_F(DiacriticsReview, AnotherDocumentEndsTheReview)
 {
     open(three_rows());
