@@ -257,6 +257,27 @@ TEST_F(DiacriticsReview, AJobWhoseDocumentChangedIsDroppedAndItsResultNeverShown
     EXPECT_EQ(state->notices.back(), "The CATT review job is no longer available.");
 }
 
+TEST_F(DiacriticsReview, RowsReadTheirFormsAndSkipProtectedWords)
+{
+    json::Value odd = row(0, "كتب", {form(kKataba), json::Value::object({{"gloss", "no form"}}),
+                                    json::Value::object({{"form", kKutub}, {"prior", 2}, {"learned", true}}),
+                                    json::Value::object({{"form", "كِتَب"}, {"prior", "high"}, {"gloss", 3}})});
+    json::Value no_forms = row(7, "محمد", {});
+    no_forms.set("forms", json::Value("none"));
+    open(answer({odd, no_forms}));
+    ASSERT_TRUE(tashkeel_review_state(*state).review);
+    ASSERT_EQ(review().words.size(), 1u) << "a row without a list of forms is dropped";
+    const std::vector<TashkeelReading> want = {{kKataba, "", 0, false}, {kKutub, "", 2, true}, {"كِتَب", "", 0, false}};
+    EXPECT_EQ(review().words[0].readings, want) << "a form entry without a form is skipped, bad values read as defaults";
+    EXPECT_EQ(review().words[0].provenance.value_or(""), "CATT test");
+
+    // The divine name is left as written, whatever the engine proposes.
+    state = std::make_unique<AppState>(engine::session_new(doc::document_from_plain_text("بسم الله")));
+    open(answer({row(std::string("بسم ").size(), "الله", {form("اللَّه")})}));
+    EXPECT_FALSE(tashkeel_review_state(*state).review);
+    EXPECT_EQ(tashkeel_review_state(*state).notice.value_or(""), "No words need a choice here.");
+}
+
 TEST_F(DiacriticsReview, AnotherDocumentEndsTheReview)
 {
     open(three_rows());

@@ -178,7 +178,8 @@ bool whole_number(const json::Value* value, std::uint64_t& out)
 // and is not a word the marks must stay off.
 std::optional<TashkeelReviewWord> word_from_row(const AppState& state, const json::Value& row)
 {
-    if (!row.is_object())
+    const json::Value* forms = row.is_object() ? row.get("forms") : nullptr;
+    if (!forms || !forms->is_array())
         return std::nullopt;
     const json::Value* story_value = row.get("story");
     const std::optional<doc::StoryRef> story = story_value ? engine::story_from_json(*story_value) : std::nullopt;
@@ -200,7 +201,7 @@ std::optional<TashkeelReviewWord> word_from_row(const AppState& state, const jso
     out.para = para;
     out.start = start;
     out.end = end;
-    if (const json::Value* forms = row.get("forms"); forms && forms->is_array()) {
+    {
         for (const json::Value& f : *forms->as_array()) {
             const json::Value* form = f.is_object() ? f.get("form") : nullptr;
             if (!form || !form->is_string())
