@@ -51,6 +51,7 @@ struct FileTabState;
 struct RestrictPanes;
 struct PaneMemory;
 struct ProofingUiState;
+struct TashkeelReviewState;
 struct ColorsDialogState;
 struct DictionaryDownloadsStatus;
 struct StyleGalleryMemory;
@@ -187,6 +188,8 @@ struct AppState {
     std::shared_ptr<OcrFlow> ocr;  // Text from Image: the request, the job and its result, made on first use
     // The spelling review and the context menu's finding, made on first use.
     std::shared_ptr<ProofingUiState> proofing_ui;
+    // The diacritics review, its notice and the job it waits for, made on first use.
+    std::shared_ptr<TashkeelReviewState> tashkeel_review;
     // The "Colors" dialog while it is open, over the ribbon or a dialog.
     std::shared_ptr<ColorsDialogState> colors_dialog;
     // The dictionary downloads page's record, shared with its workers; made on first use.

@@ -6,6 +6,7 @@
 #include "ui/panes/accessibility_pane.h"
 #include "ui/panes/alt_text_pane.h"
 #include "ui/panes/clipboard_pane.h"
+#include "ui/panes/diacritics_review.h"
 #include "ui/panes/comments_pane.h"
 #include "ui/panes/language/read_aloud_pane.h"
 #include "ui/panes/language/synonyms.h"
@@ -53,7 +54,7 @@ struct PaneSlot {
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 15> kPanes = {{
+constexpr std::array<PaneSlot, 16> kPanes = {{
     {"smart_art_pane", 250, nullptr, smart_art_text_pane, smart_art_pane_shown},
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
     {"clipboard_pane", 250, &engine::ViewState::clipboardPane, clipboard_pane},
@@ -67,6 +68,7 @@ constexpr std::array<PaneSlot, 15> kPanes = {{
     {"comments_pane", 290, &engine::ViewState::commentsPane, comments_pane},
     {"restrict_pane", 280, nullptr, restrict_pane_show, restrict_pane_open},
     {"review_pane", 270, nullptr, spell_review_pane, spell_review_pane_open},
+    {"diacritics_review_pane", 300, nullptr, diacritics_review_pane, diacritics_review_pane_open},
     {"read_aloud_pane", 290, nullptr, read_aloud_pane, read_aloud_pane_open},
     {"thesaurus_pane", 260, nullptr, thesaurus_pane, thesaurus_pane_open},
 }};
@@ -212,6 +214,7 @@ Rect draw_side_panes(AppState& state, Rect area)
     if (irab_page_waiting())
         state.canvas.proofing_unsettled = true;
     spell_review_frame(state);
+    tashkeel_review_upkeep(state);
     pump_read_aloud(state);
     const bool rtl = panes_detail::panes_mirrored(state);
     const ThemePalette palette = current_palette(state);

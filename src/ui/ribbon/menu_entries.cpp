@@ -186,8 +186,8 @@ bool tashkeel_menu(AppState& state)
                         json::Value::object({{"mode", strength.mode}}), false, strength.hover);
         ImGui::PopID();
     }
-    chosen |= entry(state, tr_noop("Suggest marks…"), "review.tashkeelSuggest", json::Value::object(),
-                    false);
+    // The network's proposals, word by word in the review pane; nothing is added until chosen.
+    chosen |= entry(state, tr_noop("Suggest marks…"), "review.tashkeelOpen", json::Value::object(), false);
     chosen |= entry(state, tr_noop("Remove all tashkeel"), "review.tashkeelRemove", json::Value::object(), false);
     ImGui::Separator();
     note(state, tr_noop("Options"));

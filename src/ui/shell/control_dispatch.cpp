@@ -11,6 +11,7 @@
 #include "ui/dialogs/customize/customization_store.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/frame/document_tabs.h"
+#include "ui/panes/diacritics_review.h"
 #include "ui/panes/language/synonyms.h"
 #include "ui/panes/review_pane.h"
 #include "ui/panes/side_panes.h"
@@ -477,6 +478,8 @@ InterfaceResult execute_command(AppState& state, std::string_view id, const json
     // with a dialog, a pane or a file chooser that asks for what the engine would need.
     if (auto review = spell_review_command(state, id, params))
         return window_answer(std::move(*review));
+    if (auto diacritics = diacritics_review_command(state, id, params))
+        return window_answer(std::move(*diacritics));
     if (auto pane = side_pane_command(state, id, params))
         return window_answer(std::move(*pane));
     if (auto thesaurus = thesaurus_command(state, id, params))

@@ -30,6 +30,31 @@ struct Module {
     std::string problem;
 };
 
+// The desktop program also holds the translation vocabularies' library, which carries a copy of
+// protobuf's symbols of its own. Opened plainly, the network's protobuf binds its own calls to that
+// copy and crashes on its first descriptor; bound deep, the module and what it brings resolve
+// among themselves first.
+void* open_module(const char* path)
+{
+    constexpr int kFlags = RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's dlopen refuses deep binding; the C library's own does it, and the
+    // module's first dependency is the sanitizer's runtime, so its allocations stay the sanitizer's.
+    using OpenFn = void* (*)(const char*, int);
+    static const OpenFn libc_open = [] {
+        void* found = ::dlvsym(RTLD_NEXT, "dlopen", "GLIBC_2.34");
+        if (!found)
+            found = ::dlvsym(RTLD_NEXT, "dlopen", "GLIBC_2.2.5");
+        return reinterpret_cast<OpenFn>(found);
+    }();
+    if (libc_open)
+        return libc_open(path, kFlags);
+    return ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+#else
+    return ::dlopen(path, kFlags);
+#endif
+}
+
 const Module& inference_module()
 {
     static const Module module = [] {
@@ -45,7 +70,7 @@ const Module& inference_module()
             std::error_code ec;
             if (!std::filesystem::is_regular_file(path, ec))
                 continue;
-            handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            handle = open_module(path.c_str());
             if (handle)
                 break;
             const char* why = ::dlerror();

@@ -205,9 +205,32 @@ std::shared_ptr<cvgrammar::LexiconPack> open_catt_lexicon_pack()
     return cvgrammar::shared_lexicon_pack();
 }
 
-json::Value form_json(std::string form)
+json::Value form_json(std::string form, bool learned)
 {
-    return json::Value::object({{"form", std::move(form)}, {"gloss", ""}, {"prior", nullptr}, {"learned", false}});
+    return json::Value::object({{"form", std::move(form)}, {"gloss", ""}, {"prior", nullptr}, {"learned", learned}});
+}
+
+// The forms the user accepted or typed for this word in earlier reviews, the most chosen first:
+// the review offers them ahead of the network's and says they were chosen before.
+std::vector<std::string> learned_forms(std::string_view word)
+{
+    TashkeelLearningStore& store = tashkeel_learning_store();
+    const std::scoped_lock lock(store.mutex);
+    const proof::TashkeelEntries& entries = loaded_tashkeel_learning(store).entries;
+    const auto found = entries.find(proof::letter_skeleton(word));
+    if (found == entries.end())
+        return {};
+    std::vector<std::pair<std::uint64_t, std::string>> chosen;
+    for (const auto& [form, counts] : found->second) {
+        const std::uint64_t times = std::uint64_t{counts.accepted} + counts.corrected;
+        if (times > counts.rejected && proof::compare_letter_skeletons(word, form))
+            chosen.emplace_back(times, form);
+    }
+    std::stable_sort(chosen.begin(), chosen.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> out;
+    for (auto& [times, form] : chosen)
+        out.push_back(std::move(form));
+    return out;
 }
 
 }
@@ -322,9 +345,13 @@ Outcome run_catt_review(const std::vector<CattPassage>& passages, bool truncated
                 stop = true;
                 break;
             }
+            const std::vector<std::string> learned = learned_forms(word);
             json::Array form_values;
+            for (const std::string& form : learned)
+                form_values.push_back(form_json(form, true));
             for (std::string& form : forms)
-                form_values.push_back(form_json(std::move(form)));
+                if (std::find(learned.begin(), learned.end(), form) == learned.end())
+                    form_values.push_back(form_json(std::move(form), false));
             rows.push_back(json::Value::object({{"story", story_value(passage.story)},
                                                 {"para", passage.para},
                                                 {"start", start},

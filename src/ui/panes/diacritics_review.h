@@ -1,0 +1,197 @@
+#pragma once
+
+// The diacritics review: the words of a passage for which the diacritization network proposes
+// vowel marks, walked one at a time in a side pane. The writer picks one of the proposed
+// readings, types a form of their own, leaves the word as it is or skips it; nothing reaches the
+// document until a choice is applied, and each apply is one "review.tashkeelApply" of one word,
+// so each is one undo step. The review keeps every word on its text while the document changes:
+// an apply moves the words after it in the same paragraph, and a word the writer edited is found
+// again by its context or given up ("stale") rather than written at the wrong place.
+//
+// The network's pass runs as an engine job; while it runs the pane shows its progress and polls it
+// every frame. All of this lives on the interface thread.
+
+#include "doc/document.h"
+#include "engine/selection.h"
+#include "json/value.h"
+#include "ui/frame/document_tabs.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace calvera::ui {
+
+struct AppState;
+
+enum class TashkeelWordStatus : std::uint8_t { Pending, Added, Left, Skipped, Stale };
+enum class TashkeelChoiceKind : std::uint8_t { None, Reading, OwnForm };
+// What the review asked the engine for; only the network's full pass answers here so far.
+enum class TashkeelReviewKind : std::uint8_t { Ambiguous, Partial, Full };
+
+struct TashkeelReading {
+    std::string form;
+    std::string gloss;
+    float prior = 0;
+    bool learned = false;  // the writer chose this form in an earlier review
+    friend bool operator==(const TashkeelReading&, const TashkeelReading&) = default;
+};
+
+struct TashkeelReviewWord {
+    TashkeelChoiceKind choice = TashkeelChoiceKind::None;
+    std::size_t reading = 0;  // for a Reading choice
+    std::string word;         // as the document had it when the review started
+    std::vector<TashkeelReading> readings;
+    std::string own_form;
+    std::string context_before;  // up to ten characters of the paragraph on each side
+    std::string context_after;
+    std::optional<std::string> hint;  // the preposition before the word
+    std::optional<std::pair<doc::Pos, doc::Pos>> range;
+    std::optional<std::string> applied_form;
+    std::optional<std::string> provenance;
+    doc::StoryRef story;
+    std::size_t para = 0;  // in the story's paragraph order
+    std::size_t start = 0;
+    std::size_t end = 0;
+    TashkeelWordStatus status = TashkeelWordStatus::Pending;
+};
+
+// What the last written apply moved, so that Undo can move it back.
+struct TashkeelApplyUndo {
+    std::vector<std::size_t> shifted;
+    std::size_t word = 0;
+    std::size_t undo_depth = 0;
+    std::uint64_t revision = 0;
+    std::int64_t delta = 0;
+    bool anchor_shifted = false;
+    bool head_shifted = false;
+};
+
+// The document a review or a job belongs to: its tab and the session's generation.
+struct TashkeelDocumentId {
+    std::uint64_t tab = 0;
+    std::uint64_t generation = 0;
+    friend bool operator==(const TashkeelDocumentId&, const TashkeelDocumentId&) = default;
+};
+
+struct TashkeelReview {
+    std::vector<TashkeelReviewWord> words;
+    std::string engine_version = "lex-none";
+    engine::Selection saved_selection;
+    std::optional<std::string> notice;  // about the current word; cleared when another becomes current
+    std::optional<TashkeelApplyUndo> last_apply;
+    TashkeelDocumentId document;
+    std::uint64_t revision_seen = 0;
+    std::size_t current = 0;
+    bool truncated = false;
+    bool select_pending = true;
+    TashkeelReviewKind mode = TashkeelReviewKind::Full;
+};
+
+struct TashkeelFullJob {
+    std::uint64_t id = 0;
+    TashkeelDocumentId document;
+    std::uint64_t revision = 0;
+    engine::Selection selection;
+    std::uint64_t progress = 0;
+};
+
+struct TashkeelReviewState {
+    std::optional<TashkeelReview> review;
+    std::optional<std::string> notice;  // a message of the start shown instead of a review
+    std::optional<TashkeelFullJob> job;
+    bool case_endings = false;  // from the engine's last state answer
+};
+
+// The window's one review.
+[[nodiscard]] TashkeelReviewState& tashkeel_review_state(AppState& state);
+[[nodiscard]] const TashkeelReviewState* tashkeel_review_state(const AppState& state);
+
+enum class TashkeelReviewAction : std::uint8_t {
+    ChooseReading,
+    ChooseOwnForm,
+    Apply,
+    LeaveUnchanged,
+    Skip,
+    Next,
+    Previous,
+    Close,
+    GoTo,
+    ChooseAndApply,
+    Undo,
+};
+struct TashkeelReviewStep {
+    TashkeelReviewAction action = TashkeelReviewAction::Next;
+    std::size_t payload = 0;  // a reading index, or a word index for GoTo
+    friend bool operator==(const TashkeelReviewStep&, const TashkeelReviewStep&) = default;
+};
+
+[[nodiscard]] bool tashkeel_word_eligible(const TashkeelReviewWord& word);
+
+// The interface's own "review.tashkeelOpen" without parameters (its shortcut, the menus): starts
+// the network's pass over the selection or the caret's paragraph. None for any other command.
+[[nodiscard]] std::optional<TabResult> diacritics_review_command(AppState& state, std::string_view id,
+                                                                 const json::Value& params);
+[[nodiscard]] TabResult open_tashkeel_review(AppState& state);
+// Builds the review from a finished answer of the engine: each row whose word still stands at its
+// place becomes a word; with none, the notice "No words need a choice here." instead.
+void open_review_from_result(AppState& state, const json::Value& result, TashkeelReviewKind kind);
+// Ends the review and any job it waits for.
+void reset_tashkeel_review(AppState& state);
+
+// Once a frame, before the panes draw: polls a running job, drops a review of another document
+// and keeps the current word on its text.
+void tashkeel_review_upkeep(AppState& state);
+// Carries out the pane's actions of one frame, in order.
+void run_tashkeel_review_steps(AppState& state, const std::vector<TashkeelReviewStep>& steps);
+
+// The text to write and the decision for the word's choice: a reading is "accepted"; the own
+// form's marks carried onto the word are "rejected" when they change nothing, else "corrected".
+struct TashkeelDecision {
+    std::string form;
+    std::string_view action;
+    friend bool operator==(const TashkeelDecision&, const TashkeelDecision&) = default;
+};
+[[nodiscard]] std::optional<TashkeelDecision> word_choice_decision(const TashkeelReviewWord& word);
+
+// The own-form field edits whole clusters, a letter with the marks that follow it: the caret never
+// stands between a letter and its marks, and Backspace or Delete takes the whole cluster. Given the
+// text and caret (byte offsets) before a frame's edit and after the toolkit's own handling of it,
+// the text and caret the field keeps.
+struct FormFieldText {
+    std::string text;
+    std::size_t caret = 0;
+    friend bool operator==(const FormFieldText&, const FormFieldText&) = default;
+};
+enum class FormFieldKey : std::uint8_t { None, Backspace, Delete };
+[[nodiscard]] FormFieldText settle_form_field(std::string_view before, std::size_t caret_before, FormFieldText after,
+                                              FormFieldKey key);
+
+// The word's sentence within its paragraph, at most 400 characters of it around the word, as a
+// byte range of `text`; `start` and `end` may come in either order.
+struct TextSpan {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    friend bool operator==(const TextSpan&, const TextSpan&) = default;
+};
+[[nodiscard]] TextSpan tashkeel_preview_excerpt(std::string_view text, std::size_t start, std::size_t end);
+// The range without white space at its ends; the start stays before `start_limit` and the end
+// after `end_limit`.
+[[nodiscard]] TextSpan trim_excerpt(std::string_view text, TextSpan range, std::size_t start_limit, std::size_t end_limit);
+// The text with `form` in place of the word.
+[[nodiscard]] std::string splice_form(std::string_view text, std::size_t start, std::size_t end, std::string_view form);
+
+// "Marks added: {added}. Left unchanged: …" over the words' statuses.
+[[nodiscard]] std::string tashkeel_summary_text(const std::vector<TashkeelReviewWord>& words);
+
+// The pane, hosted with the other side panes while a review, its notice or its job is there.
+// Records "tashkeel.reading:<i>", "tashkeel.<action>" for its buttons and "tashkeel.word:<word>"
+// for the current word.
+[[nodiscard]] bool diacritics_review_pane_open(const AppState& state);
+void diacritics_review_pane(AppState& state);
+
+}

@@ -1,0 +1,198 @@
+// The diacritics review in the window, with the small test network installed as the program finds
+// a model: the shortcut starts the network's pass over an Arabic paragraph of twenty sentences, the
+// pane walks its words, Apply writes one word as one undo step, Skip and Leave unchanged move on,
+// the choice is offered first after a restart, and the Arabic interface mirrors the pane.
+
+#include "chrome_window_fixtures.h"
+#include "base/sha256.h"
+#include "doc/paragraph.h"
+#include "doc/story.h"
+#include "engine/cmd/review/catt_review.h"
+#include "engine/cmd/review/tashkeel.h"
+#include "engine/session.h"
+#include "support/env_value.h"
+#include "ui/frame/app_state.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace calvera::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Twenty short sentences in one paragraph.
+std::string twenty_sentences()
+{
+    const std::string sentences[] = {"كتب محمد الدرس.", "ذهب الولد إلى البيت.", "قرأ الطالب الكتاب.", "جلس الرجل في البيت."};
+    std::string out;
+    for (int i = 0; i < 20; ++i)
+        out += (i ? " " : "") + sentences[i % 4];
+    return out;
+}
+
+class DiacriticsWindow : public ChromeWindow {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::temp_directory_path() / ("calvera-diacritics-window-" + std::to_string(::getpid()));
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        m_local = std::make_unique<testing_support::EnvValue>("LOCALAPPDATA", m_folder.string());
+        engine::unload_tashkeel_learning_store();
+        const auto bytes = [](const char* name) {
+            std::ifstream in(fs::path(CALVERA_TASHKEEL_TEST_MODEL) / name, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string encoder = bytes("encoder.onnx"), decoder = bytes("decoder.onnx");
+        const auto digest = [](const std::string& b) {
+            return base::sha256_hex(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()));
+        };
+        const cvgrammar::tashkeel::ModelPins pins{digest(encoder), digest(decoder), "Test Publisher"};
+        const fs::path model = m_folder / "resources" / "dictionaries" / "arabic-tashkeel" / "catt" / pins.encoder_sha256;
+        fs::create_directories(model);
+        std::ofstream(model / "encoder.onnx", std::ios::binary) << encoder;
+        std::ofstream(model / "decoder.onnx", std::ios::binary) << decoder;
+        engine::set_catt_model_source(engine::CattModelSource{(m_folder / "resources").string(), pins});
+        ChromeWindow::SetUp();
+    }
+    void TearDown() override
+    {
+        ChromeWindow::TearDown();
+        engine::set_catt_model_source(std::nullopt);
+        engine::unload_tashkeel_learning_store();
+        m_local.reset();
+        fs::remove_all(m_folder);
+    }
+
+    // Frames until the widget is drawn, or about thirty seconds: the network reads in its own time.
+    CapturedFrame until_widget(const std::string& id)
+    {
+        for (int i = 0; i < 1200 && !widget(id); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            (void)settle();
+        }
+        EXPECT_TRUE(widget(id)) << id;
+        return settle();
+    }
+    std::string paragraph() const
+    {
+        const engine::Session& s = app->state.session;
+        return doc::paragraph_at(s.document, doc::StoryRef{}, doc::story_paragraph_paths(s.document, doc::StoryRef{}).front())->text();
+    }
+    std::string selected() const
+    {
+        const auto& sel = app->state.session.selection;
+        return paragraph().substr(sel.anchor.off, sel.focus.off - sel.anchor.off);
+    }
+    void start_review()
+    {
+        run("text.insert", json::Value::object({{"text", twenty_sentences()}}));
+        control("ui.key", json::Value::object({{"key", "KeyK"}, {"ctrl", true}, {"alt", true}}));
+        (void)settle();
+    }
+
+    fs::path m_folder;
+    std::unique_ptr<testing_support::EnvValue> m_local;
+};
+
+TEST_F(DiacriticsWindow, TheShortcutWalksTheWordsApplyWritesOneUndoStepAndTheChoiceIsOfferedAfterARestart)
+{
+    start_review();
+    CapturedFrame frame = until_widget("tashkeel.word:كتب");
+    keep_screenshot(frame, "diacritics-review-pane");
+    const auto pane = widget("pane:diacritics_review_pane");
+    ASSERT_TRUE(pane);
+    EXPECT_FLOAT_EQ(pane->rect.max.x, app->state.window_size.x) << "docked at the right in the English interface";
+    EXPECT_TRUE(drew("Tashkeel review"));
+    EXPECT_EQ(selected(), "كتب") << "the first word is selected on the page";
+    ASSERT_TRUE(widget("tashkeel.reading:0"));
+    EXPECT_FALSE(widget("tashkeel.apply")->enabled) << "nothing to apply before a choice";
+    EXPECT_FALSE(widget("tashkeel.previous")->enabled);
+
+    // A reading chosen and applied: one word written, one undo step, the next word current.
+    const std::size_t depth = app->state.session.undo_stack.size();
+    click("tashkeel.reading:0");
+    EXPECT_TRUE(widget("tashkeel.reading:0")->checked);
+    EXPECT_TRUE(widget("tashkeel.apply")->enabled);
+    click("tashkeel.apply");
+    (void)settle();
+    EXPECT_EQ(paragraph().substr(0, std::string("كَتُب").size()), "كَتُب");
+    EXPECT_EQ(app->state.session.undo_stack.size(), depth + 1);
+    EXPECT_TRUE(widget("tashkeel.word:محمد"));
+    EXPECT_EQ(selected(), "محمد");
+    EXPECT_TRUE(widget("tashkeel.undo")->enabled);
+    frame = settle();
+    keep_screenshot(frame, "diacritics-review-applied");
+
+    // Skip and Leave unchanged move on and write nothing.
+    const std::string after_apply = paragraph();
+    click("tashkeel.skip");
+    EXPECT_TRUE(widget("tashkeel.word:الدرس"));
+    click("tashkeel.leave");
+    EXPECT_TRUE(widget("tashkeel.word:ذهب"));
+    EXPECT_EQ(paragraph(), after_apply);
+    click("tashkeel.previous");
+    EXPECT_TRUE(widget("tashkeel.word:الدرس")) << "a word left as it was can be visited again";
+    click("tashkeel.previous");
+    EXPECT_TRUE(widget("tashkeel.word:محمد")) << "and so can a skipped one";
+
+    // The writer's own form: letters that differ are refused, the word's own letters with marks
+    // are written as a correction.
+    click("tashkeel.ownForm");
+    type("محمود");
+    (void)settle();
+    EXPECT_TRUE(drew("The form must keep the original letters."));
+    EXPECT_FALSE(widget("tashkeel.useForm")->enabled);
+    for (int i = 0; i < 5; ++i)
+        key("Backspace");
+    type("مُحَمَّد");
+    (void)settle();
+    ASSERT_TRUE(widget("tashkeel.useForm"));
+    EXPECT_TRUE(widget("tashkeel.useForm")->enabled);
+    click("tashkeel.useForm");
+    frame = settle();
+    keep_screenshot(frame, "diacritics-review-own-form");
+    click("tashkeel.apply");
+    (void)settle();
+    EXPECT_NE(paragraph().find("مُحَمَّد"), std::string::npos) << "the own form is written";
+    EXPECT_EQ(app->state.session.undo_stack.size(), depth + 1 + 2) << "one step for the word, one for the word left as it was";
+
+    // Closing ends the review; a new run of the program offers the applied form first.
+    click("tashkeel.close");
+    EXPECT_FALSE(widget("pane:diacritics_review_pane"));
+    restart();
+    engine::unload_tashkeel_learning_store();
+    start_review();
+    frame = until_widget("tashkeel.word:كتب");
+    EXPECT_TRUE(drew("You chose this before"));
+    keep_screenshot(frame, "diacritics-review-learned");
+}
+
+TEST_F(DiacriticsWindow, TheArabicInterfaceMirrorsThePaneAndSpeaksArabic)
+{
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    start_review();
+    CapturedFrame frame = until_widget("tashkeel.word:كتب");
+    click("tashkeel.reading:0");
+    frame = settle();
+    keep_screenshot(frame, "diacritics-review-arabic");
+    const auto pane = widget("pane:diacritics_review_pane");
+    ASSERT_TRUE(pane);
+    EXPECT_FLOAT_EQ(pane->rect.min.x, 0) << "docked at the left in the Arabic interface";
+    EXPECT_TRUE(drew("مراجعة التشكيل"));
+    EXPECT_TRUE(drew("تطبيق على هذا الموضع"));
+    // The button rows run from the right: Previous stands right of Next.
+    EXPECT_GT(widget("tashkeel.previous")->rect.min.x, widget("tashkeel.next")->rect.min.x);
+}
+
+}
+}
