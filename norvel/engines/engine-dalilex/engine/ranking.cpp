@@ -200,11 +200,19 @@ Result<std::vector<ranking::RankedReading>> rank_word_readings(const RankingCont
     }
     const DictionaryEngine& lookup = context.arabize_engine ? *context.arabize_engine : engine;
     std::set<VerbIdentity> arabize_verbs;
-    auto collect = [&](std::string_view text) {
-        for (const EngineReading& r : template_readings(lookup, text)) {
+    const auto collect_from = [&](const std::vector<EngineReading>& found) {
+        for (const EngineReading& r : found) {
             if (r.pos == "verb" && r.source == "arabize")
                 arabize_verbs.insert(identity_of(r));
         }
+    };
+    auto collect = [&](std::string_view text) {
+        // The word's own analysis by the same engine is at hand; a second one would copy it out of
+        // the cache.
+        if (&lookup == &engine && text == word)
+            collect_from(readings);
+        else
+            collect_from(template_readings(lookup, text));
     };
     for (const std::string& stem : stems)
         collect(stem);
