@@ -338,16 +338,22 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                 entries = memo.emplace(stem, std::move(list)).first;
             }
 
+            // Consecutive templates mostly match the same stem, whose letters are decoded once.
+            std::string decoded_candidate;
+            std::u32string c;
             for (const auto& [index, candidate] : entries->second) {
                 const CompiledTemplate& t = engine.templates[index];
                 const auto context = std::find_if(t.contexts->begin(), t.contexts->end(),
-                                                  [&](const TemplateContext& c) { return c.prefix == P && c.suffix == S; });
+                                                  [&](const TemplateContext& x) { return x.prefix == P && x.suffix == S; });
                 if (context == t.contexts->end())
                     continue;
 
                 // The letter shape of the stem pattern, marks gone: what the trie matched against.
                 const std::u32string& shape = t.shape_chars;
-                const std::u32string c = to_chars(candidate);
+                if (c.empty() || decoded_candidate != candidate) {
+                    decoded_candidate = candidate;
+                    c = to_chars(candidate);
+                }
                 char32_t slots[5] = {0, 0, 0, 0, 0};
                 bool rejected = false;
                 for (std::size_t i = 0; i < std::min(c.size(), shape.size()); ++i) {
