@@ -35,6 +35,9 @@ const EVP_MD* sha256_md()
 
 struct Sha256::State {
     EVP_MD_CTX* ctx = nullptr;
+    // Set by finish_hex: the context starts over only when it is used again, since most digests
+    // are finished once and then dropped.
+    bool finished = false;
     ~State() { EVP_MD_CTX_free(ctx); }
 };
 
@@ -60,18 +63,29 @@ Sha256& Sha256::operator=(Sha256&&) noexcept = default;
 
 void Sha256::update(std::span<const std::uint8_t> bytes) { update(bytes.data(), bytes.size()); }
 
+void Sha256::restart_if_finished()
+{
+    if (m_state->finished) {
+        must(EVP_DigestInit_ex(m_state->ctx, sha256_md(), nullptr));
+        m_state->finished = false;
+    }
+}
+
 void Sha256::update(const void* data, std::size_t size)
 {
-    if (size != 0)
-        must(EVP_DigestUpdate(m_state->ctx, data, size));
+    if (size == 0)
+        return;
+    restart_if_finished();
+    must(EVP_DigestUpdate(m_state->ctx, data, size));
 }
 
 std::string Sha256::finish_hex()
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
+    restart_if_finished();
     must(EVP_DigestFinal_ex(m_state->ctx, digest, &length));
-    must(EVP_DigestInit_ex(m_state->ctx, sha256_md(), nullptr));
+    m_state->finished = true;
     return hex(digest, length);
 }
 

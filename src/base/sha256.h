@@ -28,6 +28,8 @@ public:
     [[nodiscard]] std::string finish_hex();
 
 private:
+    void restart_if_finished();
+
     struct State;
     std::unique_ptr<State> m_state;
 };

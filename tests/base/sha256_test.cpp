@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <utility>
 
 namespace calvera::base {
 namespace {
@@ -41,6 +42,15 @@ TEST(Sha256, StartsOverAfterFinishing)
     (void)digest.finish_hex();
     digest.update(bytes_of("abc"));
     EXPECT_EQ(digest.finish_hex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+
+    // Finished again with nothing given, or only empty pieces, it is the digest of nothing.
+    const char* empty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    EXPECT_EQ(digest.finish_hex(), empty);
+    digest.update(bytes_of(""));
+    EXPECT_EQ(digest.finish_hex(), empty);
+    Sha256 moved = std::move(digest);
+    moved.update(bytes_of("abc"));
+    EXPECT_EQ(moved.finish_hex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "base/env.h"
+#include "base/sha256.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -856,6 +857,35 @@ TEST(ReadingRecord, FieldsFromTheRow)
     auto b = json::parse("{\"pos\":\"verb\",\"lemma\":\"كَتَبَ\",\"vocalized\":\"مَ\u062f\u064e\u0651\",\"person_id\":1,\"tense_id\":11}");
     ASSERT_TRUE(a && b);
     EXPECT_EQ(text(build(*a), "reading_id"), text(build(*b), "reading_id"));
+}
+
+}
+
+namespace {
+
+// The answers for a fixed list of words, each one's compact JSON on its own line, digested: the ids
+// are digests of the records' fields and the editor keeps them, so any change to a record's bytes,
+// its id or the order of readings shows here. Should the answers be meant to change, compare the
+// new answers by eye before pinning their digest.
+TEST(ReadingsQuery, AnswersOfAFixedWordListStayTheSame)
+{
+    const char* words[] = {
+        "كَتَبْتُ", "كتبت", "يكتبون", "وكتبت", "فذهبوا", "سيكتبون", "ليكتب", "فضربه", "يفهموا", "رجعنا",
+        "تَكْتُبِينَ", "اُكْتُبْ", "كُتِبَ", "مَدَدْتُ", "كأن", "كان", "إليك", "عليهم", "منهم", "الذي",
+        "في", "على", "إلى", "هذا", "هو", "إن", "إِنَّ", "مَنْ", "مِنْ", "لم",
+        "الكتاب", "الْكَاتِبُ", "بِالْكَاتِبِ", "كَاتِبًا", "مَكْتَبًا", "وَمَكْتَبًا", "مَدْرَسَةُ", "بِمَدْرَسَةِ", "مدرسة",
+        "المدرسة", "الطالب", "الطلاب", "مكتبة", "جميل", "كاتب", "مكتوب", "كتابة", "مكاتب", "النَّاصِرُ",
+        "محمد", "وأحمد", "بمحمد", "فاطمة", "حتي", "ﻻ", "  كتب\u0640  ", "\xEF\xBB\xBFكتب", "qwerty", "", "ززززز",
+    };
+    std::string all;
+    for (const char* word : words) {
+        for (bool skip_names : {false, true}) {
+            all += query(word, {.names_table = kSeedNames, .skip_names = skip_names}).to_compact();
+            all += '\n';
+        }
+    }
+    const std::string digest = base::sha256_hex(std::span(reinterpret_cast<const std::uint8_t*>(all.data()), all.size()));
+    EXPECT_EQ(digest, "294d8c010a6d61f030a502da9aedb00edef1233765b8da7d3a40f421aa5ab41e") << all.size() << " bytes of answers";
 }
 
 }

@@ -6,48 +6,12 @@
 
 #include "engines/dalilex-core/text/arabic_text.h"
 
-#include "json/record_io.h"
-
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <tuple>
-
-// The members of a reading under their keys, every one written (null when unset); the facts are
-// not a member of their own but laid over the members, and `bare` and `template_pattern` are the
-// engine's working values, never part of the form.
-namespace calvera::json {
-
-template <>
-struct Record<dalilex::engine::EngineReading> {
-    using R = dalilex::engine::EngineReading;
-    static constexpr std::string_view name = "EngineReading";
-    static constexpr auto fields = make_fields(
-        field("pos", &R::pos, Presence::Defaulted, Omit::Never),
-        field("root", &R::root, Presence::Defaulted, Omit::Never),
-        field("root_norm", &R::root_norm, Presence::Defaulted, Omit::Never),
-        field("lemma", &R::lemma, Presence::Defaulted, Omit::Never),
-        field("vocalized", &R::vocalized, Presence::Defaulted, Omit::Never),
-        field("type_id", &R::type_id, Presence::Optional, Omit::NullWhenUnset),
-        field("present_id", &R::present_id, Presence::Optional, Omit::NullWhenUnset),
-        field("tense_id", &R::tense_id, Presence::Optional, Omit::NullWhenUnset),
-        field("person_id", &R::person_id, Presence::Optional, Omit::NullWhenUnset),
-        field("prefix", &R::prefix, Presence::Defaulted, Omit::Never),
-        field("suffix", &R::suffix, Presence::Defaulted, Omit::Never),
-        field("source", &R::source, Presence::Defaulted, Omit::Never),
-        field("mood", &R::mood, Presence::Optional, Omit::NullWhenUnset),
-        field("pattern", &R::pattern, Presence::Optional, Omit::NullWhenUnset),
-        field("gender", &R::gender, Presence::Optional, Omit::NullWhenUnset),
-        field("number", &R::number, Presence::Optional, Omit::NullWhenUnset),
-        field("case", &R::case_, Presence::Optional, Omit::NullWhenUnset),
-        field("cases", &R::cases, Presence::Defaulted, Omit::Never),
-        field("state", &R::state, Presence::Optional, Omit::NullWhenUnset),
-        field("plural", &R::plural, Presence::Optional, Omit::NullWhenUnset),
-        field("noun_types", &R::noun_types, Presence::Defaulted, Omit::Never),
-        field("evidence_tier", &R::evidence_tier, Presence::Optional, Omit::NullWhenUnset));
-};
-
-}
 
 namespace calvera::dalilex::engine {
 
@@ -82,13 +46,70 @@ bool fact_is(const EngineReading& r, std::string_view key, std::string_view text
 
 }
 
+namespace {
+
+json::Value optional_value(const std::optional<std::string>& v) { return v ? json::Value(*v) : json::Value(); }
+json::Value optional_value(const std::optional<std::int64_t>& v) { return v ? json::Value(*v) : json::Value(); }
+
+json::Value texts_value(const std::vector<std::string>& items)
+{
+    json::Array out;
+    out.reserve(items.size());
+    for (const std::string& i : items)
+        out.emplace_back(i);
+    return json::Value(std::move(out));
+}
+
+}
+
+// Every member written (null when unset); the facts are not a member of their own but laid over the
+// members, and `bare` and `template_pattern` are the engine's working values, never part of the
+// form. Made member by member in key order: each word ranked makes one of these per reading, and
+// inserting member after member into a sorted object was a tenth of a readings query.
 json::Value engine_reading_to_json(const EngineReading& r)
 {
-    json::Value out = json::to_tree(r);
-    // The facts stand beside the members, a fact named like a member in its place.
-    for (const auto& member : r.facts)
-        out.set(member.key, member.value);
-    return out;
+    // In the byte order of the keys, as an object keeps them.
+    std::array<json::Member, 22> fixed{{
+        {"case", optional_value(r.case_)},
+        {"cases", texts_value(r.cases)},
+        {"evidence_tier", r.evidence_tier && std::isfinite(*r.evidence_tier) ? json::Value(*r.evidence_tier) : json::Value()},
+        {"gender", optional_value(r.gender)},
+        {"lemma", json::Value(r.lemma)},
+        {"mood", optional_value(r.mood)},
+        {"noun_types", texts_value(r.noun_types)},
+        {"number", optional_value(r.number)},
+        {"pattern", optional_value(r.pattern)},
+        {"person_id", optional_value(r.person_id)},
+        {"plural", optional_value(r.plural)},
+        {"pos", json::Value(r.pos)},
+        {"prefix", json::Value(r.prefix)},
+        {"present_id", optional_value(r.present_id)},
+        {"root", json::Value(r.root)},
+        {"root_norm", json::Value(r.root_norm)},
+        {"source", json::Value(r.source)},
+        {"state", optional_value(r.state)},
+        {"suffix", json::Value(r.suffix)},
+        {"tense_id", optional_value(r.tense_id)},
+        {"type_id", optional_value(r.type_id)},
+        {"vocalized", json::Value(r.vocalized)},
+    }};
+    // The facts stand beside the members, a fact named like a member in its place: both lists are
+    // sorted, so they are merged.
+    std::vector<json::Member> members;
+    members.reserve(fixed.size() + r.facts.size());
+    auto fact = r.facts.begin();
+    for (json::Member& m : fixed) {
+        for (; fact != r.facts.end() && fact->key < m.key; ++fact)
+            members.push_back(*fact);
+        if (fact != r.facts.end() && fact->key == m.key) {
+            members.push_back(*fact++);
+            continue;
+        }
+        members.push_back(std::move(m));
+    }
+    for (; fact != r.facts.end(); ++fact)
+        members.push_back(*fact);
+    return json::Value(json::Object::from_unsorted(std::move(members)));
 }
 
 bool root_has_arabize_verb(const DictionaryEngine& engine, std::string_view root)
@@ -179,11 +200,19 @@ Result<std::vector<ranking::RankedReading>> rank_word_readings(const RankingCont
     }
     const DictionaryEngine& lookup = context.arabize_engine ? *context.arabize_engine : engine;
     std::set<VerbIdentity> arabize_verbs;
-    auto collect = [&](std::string_view text) {
-        for (const EngineReading& r : template_readings(lookup, text)) {
+    const auto collect_from = [&](const std::vector<EngineReading>& found) {
+        for (const EngineReading& r : found) {
             if (r.pos == "verb" && r.source == "arabize")
                 arabize_verbs.insert(identity_of(r));
         }
+    };
+    auto collect = [&](std::string_view text) {
+        // The word's own analysis by the same engine is at hand; a second one would copy it out of
+        // the cache.
+        if (&lookup == &engine && text == word)
+            collect_from(readings);
+        else
+            collect_from(template_readings(lookup, text));
     };
     for (const std::string& stem : stems)
         collect(stem);

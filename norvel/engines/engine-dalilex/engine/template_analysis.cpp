@@ -338,16 +338,22 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                 entries = memo.emplace(stem, std::move(list)).first;
             }
 
+            // Consecutive templates mostly match the same stem, whose letters are decoded once.
+            std::string decoded_candidate;
+            std::u32string c;
             for (const auto& [index, candidate] : entries->second) {
                 const CompiledTemplate& t = engine.templates[index];
                 const auto context = std::find_if(t.contexts->begin(), t.contexts->end(),
-                                                  [&](const TemplateContext& c) { return c.prefix == P && c.suffix == S; });
+                                                  [&](const TemplateContext& x) { return x.prefix == P && x.suffix == S; });
                 if (context == t.contexts->end())
                     continue;
 
                 // The letter shape of the stem pattern, marks gone: what the trie matched against.
                 const std::u32string& shape = t.shape_chars;
-                const std::u32string c = to_chars(candidate);
+                if (c.empty() || decoded_candidate != candidate) {
+                    decoded_candidate = candidate;
+                    c = to_chars(candidate);
+                }
                 char32_t slots[5] = {0, 0, 0, 0, 0};
                 bool rejected = false;
                 for (std::size_t i = 0; i < std::min(c.size(), shape.size()); ++i) {
@@ -383,22 +389,31 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                 const json::Value* noun_rules_value = a.get("_noun_rules");
                 const bool noun_rules = noun_rules_value && noun_rules_value->is_bool() && *noun_rules_value->as_bool();
                 const std::int64_t tense = json_field_i64(a, "tense_id");
-                const bool is_verb = json_field_str(a, "pos") == "verb";
+                // The template's and then the verb's fields are looked up once, not once for every
+                // verb and variant: a lookup by name is a search of the row's sorted members.
+                const std::string_view template_pos = json_field_str(a, "pos");
+                const std::string_view template_source = json_field_str(a, "source");
+                const std::int64_t template_person = json_field_i64(a, "person_id");
+                const bool template_candidate = json_field_i64(a, "candidate") != 0;
+                const bool is_verb = template_pos == "verb";
 
                 for (std::size_t vi : verbs->second) {
                     const Row& v = engine.verbs[vi];
+                    const std::string_view verb_root = json_field_str(v, "root");
+                    const std::string_view verb_root_norm = json_field_str(v, "root_norm");
+                    const std::int64_t verb_type = json_field_i64(v, "type_id");
+                    const std::int64_t verb_present = json_field_i64(v, "present_id");
+                    std::string_view verb_lemma = json_field_str(v, "lemma_past");
+                    if (group != 0) {
+                        const auto hit = engine.group_lemmas.find({std::string(verb_root), verb_type, verb_present});
+                        if (hit != engine.group_lemmas.end())
+                            verb_lemma = hit->second;
+                    }
                     for (const auto& [L, R] : context->variants) {
-                        std::string lemma(json_field_str(v, "lemma_past"));
-                        if (group != 0) {
-                            const auto hit = engine.group_lemmas.find(
-                                {std::string(json_field_str(v, "root")), json_field_i64(v, "type_id"), json_field_i64(v, "present_id")});
-                            if (hit != engine.group_lemmas.end())
-                                lemma = hit->second;
-                        }
                         const bool verb_affix = is_verb && engine.has_correction_groups && (!L.empty() || !R.empty());
-                        const bool rule_draft_reading = noun_rules || verb_affix || json_field_str(a, "source") == "rule-draft"
+                        const bool rule_draft_reading = noun_rules || verb_affix || template_source == "rule-draft"
                                                         || engine.draft_prefixes.contains({L, tense});
-                        std::string root_text(json_field_str(v, group != 0 || noun_rules ? "root_norm" : "root"));
+                        std::string root_text(group != 0 || noun_rules ? verb_root_norm : verb_root);
                         if (rule_draft_reading) {
                             std::string plain;
                             for (char32_t ch : to_chars(root_text))
@@ -439,32 +454,36 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                             suffix_part = S;
                         }
 
+                        // Most forms built spell another word: they are told apart before the
+                        // reading is filled in.
+                        std::string vocalized = prefix_part + stem_vocalized + suffix_part;
+                        std::string vocalized_bare = text::strip_diacritics(vocalized);
+                        if (vocalized_bare != bare)
+                            continue;
                         EngineReading r;
-                        r.vocalized = prefix_part + stem_vocalized + suffix_part;
-                        r.bare = text::strip_diacritics(r.vocalized);
-                        r.pos = std::string(json_field_str(a, "pos"));
-                        r.root = std::string(json_field_str(v, "root"));
-                        r.root_norm = std::string(json_field_str(v, "root_norm"));
-                        r.lemma = std::move(lemma);
+                        r.vocalized = std::move(vocalized);
+                        r.bare = std::move(vocalized_bare);
+                        r.pos = std::string(template_pos);
+                        r.root = std::string(verb_root);
+                        r.root_norm = std::string(verb_root_norm);
+                        r.lemma = std::string(verb_lemma);
                         r.template_pattern = t.pattern;
-                        r.type_id = json_field_i64(v, "type_id");
-                        r.present_id = json_field_i64(v, "present_id");
+                        r.type_id = verb_type;
+                        r.present_id = verb_present;
                         r.tense_id = tense;
-                        r.person_id = json_field_i64(a, "person_id");
+                        r.person_id = template_person;
                         r.prefix = L;
                         r.suffix = R;
-                        r.source = rule_draft_reading ? "rule-draft" : std::string(json_field_str(a, "source"));
+                        r.source = rule_draft_reading ? "rule-draft" : std::string(template_source);
                         switch (tense) {
                         case 21: case 22: r.mood = "indicative"; break;
                         case 23: case 25: r.mood = "subjunctive"; break;
                         case 24: case 26: r.mood = "jussive"; break;
                         default: break;
                         }
-                        if (json_field_i64(a, "candidate") != 0)
+                        if (template_candidate)
                             r.facts.set("template_candidate", json::Value(true));
 
-                        if (r.bare != bare)
-                            continue;
                         if (word != bare && !text::vocalized_forms_agree(word, r.vocalized)) {
                             if (is_verb)
                                 continue;

@@ -155,7 +155,7 @@ std::vector<RawCluster> raw_clusters(std::string_view word)
     std::vector<RawCluster> all;
     std::size_t offset = 0;
     for (char32_t c : text::to_chars(word)) {
-        const std::size_t size = text::from_chars(std::u32string(1, c)).size();
+        const std::size_t size = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
         if (!text::is_arabic_mark(c) || all.empty())
             all.push_back({offset, {}});
         offset += size;
@@ -212,23 +212,30 @@ json::Value located_piece_objects(std::string_view word, const std::vector<RawCl
     for (const RawPiece& p : pieces) {
         const std::size_t start = p.from == 0 ? 0 : clusters[p.from].start;
         const std::size_t end = p.to == clusters.size() ? word.size() : clusters[p.to].start;
-        json::Value piece = json::Value::object();
-        piece.set("start", json::Value(static_cast<std::uint64_t>(start)));
-        piece.set("end", json::Value(static_cast<std::uint64_t>(end)));
-        piece.set("kind", json::Value(p.kind));
-        piece.set("text", json::Value(word.substr(start, end - start)));
-        if (p.kind == "stem")
-            piece.set("unlocated", json::Value(unlocated));
+        // The members in the byte order of their keys, which an object keeps, so nothing is sorted.
+        std::vector<json::Member> members;
+        members.reserve(5);
         if (p.affix_id && !p.affix_id->empty() && *p.affix_id != "unknown")
-            piece.set("affix_id", json::Value(*p.affix_id));
-        out.push_back(std::move(piece));
+            members.push_back({"affix_id", json::Value(*p.affix_id)});
+        members.push_back({"end", json::Value(static_cast<std::uint64_t>(end))});
+        members.push_back({"kind", json::Value(p.kind)});
+        members.push_back({"start", json::Value(static_cast<std::uint64_t>(start))});
+        members.push_back({"text", json::Value(word.substr(start, end - start))});
+        if (p.kind == "stem")
+            members.push_back({"unlocated", json::Value(unlocated)});
+        out.push_back(json::Value(json::Object::from_unsorted(std::move(members))));
     }
     return json::Value(std::move(out));
 }
 
 json::Value build_raw_pieces(std::string_view word, const json::Value& reading, const std::vector<dataset::TableRow>& affix_rows)
 {
-    const std::vector<RawCluster> clusters = raw_clusters(word);
+    return build_raw_pieces(word, raw_clusters(word), reading, affix_rows);
+}
+
+json::Value build_raw_pieces(std::string_view word, const std::vector<RawCluster>& clusters, const json::Value& reading,
+                             const std::vector<dataset::TableRow>& affix_rows)
+{
     const std::size_t n = clusters.size();
     const json::Value* prefix = reading.get("prefix");
     const json::Value* suffix = reading.get("suffix");

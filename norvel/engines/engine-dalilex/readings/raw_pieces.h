@@ -33,5 +33,8 @@ struct RawPiece {
                                                 const std::vector<RawPiece>& pieces);
 [[nodiscard]] json::Value build_raw_pieces(std::string_view word, const json::Value& reading,
                                            const std::vector<dataset::TableRow>& affix_rows);
+// The same with the word's clusters already cut, for the readings of one word.
+[[nodiscard]] json::Value build_raw_pieces(std::string_view word, const std::vector<RawCluster>& clusters, const json::Value& reading,
+                                           const std::vector<dataset::TableRow>& affix_rows);
 
 }

@@ -315,9 +315,9 @@ std::string short_id(std::string_view prefix, std::initializer_list<const json::
         dataset::write_canonical_json_marks_normalised(*v, text);
     }
     text += ']';
-    base::Sha256 digest;
-    digest.update(text.data(), text.size());
-    return std::string(prefix) + digest.finish_hex().substr(0, 16);
+    std::string id(prefix);
+    id += std::string_view(base::sha256_hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))).substr(0, 16);
+    return id;
 }
 
 }

@@ -186,8 +186,11 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
         };
         kind = has("via_variant", true) ? "via_variant" : has("candidate", false) ? "exact" : "candidate_only";
     }
-    for (json::Value& reading : finished)
-        reading.set("pieces", build_raw_pieces(word, reading, (*data)->affix_slots));
+    if (!finished.empty()) {
+        const std::vector<RawCluster> clusters = raw_clusters(word);
+        for (json::Value& reading : finished)
+            reading.set("pieces", build_raw_pieces(word, clusters, reading, (*data)->affix_slots));
+    }
 
     json::Value answer = json::Value::object();
     answer.set("schema", json::Value("readings-v1"));
