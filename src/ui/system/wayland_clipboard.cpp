@@ -1,5 +1,7 @@
 #include "ui/system/wayland_clipboard.h"
 
+#include "ui/system/clipboard_owner.h"
+
 #include "base/env.h"
 #include "base/log.h"
 #include "base/thread.h"
@@ -90,27 +92,8 @@ constexpr std::uint32_t kSourceOffer = 0, kSourceDestroy = 1;
 constexpr std::uint32_t kDeviceSetSelection = 0, kDeviceDestroy = 1;
 constexpr std::uint32_t kManagerCreateSource = 0, kManagerGetDevice = 1, kManagerDestroy = 2;
 
-struct Shared {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::string display_name;  // the runtime folder and WAYLAND_DISPLAY it connected to
-    bool reported = false;
-    bool alive = false;
+struct Shared : ClipboardOwnerState {
     bool connected = false;  // the compositor answered, whether or not it offered clipboard control
-    bool stop = false;
-    int wake = -1;
-    std::uint64_t offers = 0;
-    std::uint64_t answered = 0;
-    bool last_taken = false;
-    std::vector<ClipboardFlavour> pending;
-    std::vector<ClipboardFlavour> owned;
-    bool owns = false;
-
-    ~Shared()
-    {
-        if (wake >= 0)
-            ::close(wake);
-    }
 };
 
 struct Current {
@@ -470,28 +453,9 @@ std::shared_ptr<Shared> ensure_worker()
 bool wayland_offer_clipboard(std::vector<ClipboardFlavour> flavours)
 {
     const std::shared_ptr<Shared> worker = ensure_worker();
-    if (!worker)
-        return false;
-    Shared& s = *worker;
-    std::unique_lock lock(s.mutex);
-    s.pending = std::move(flavours);
-    const std::uint64_t offer = ++s.offers;
-    const std::uint64_t one = 1;
-    (void)!::write(s.wake, &one, sizeof one);
-    if (!s.changed.wait_for(lock, kClaimWait, [&] { return s.answered >= offer || !s.alive; }))
-        return false;
-    return s.answered == offer && s.last_taken;
+    return worker && offer_to_clipboard_owner(*worker, std::move(flavours), kClaimWait);
 }
 
-std::optional<std::vector<ClipboardFlavour>> wayland_owned_clipboard()
-{
-    const std::shared_ptr<Shared> worker = current_worker();
-    if (!worker)
-        return std::nullopt;
-    std::lock_guard lock(worker->mutex);
-    if (!worker->owns || !worker->alive)
-        return std::nullopt;
-    return worker->owned;
-}
+std::optional<std::vector<ClipboardFlavour>> wayland_owned_clipboard() { return clipboard_owner_flavours(current_worker()); }
 
 }

@@ -1,5 +1,7 @@
 #include "ui/system/x11_clipboard.h"
 
+#include "ui/system/clipboard_owner.h"
+
 #include "base/env.h"
 #include "base/log.h"
 #include "base/thread.h"
@@ -34,26 +36,7 @@ constexpr std::size_t kIncrementalChunk = 256 * 1024;
 
 // One worker: its display connection and what it holds. A new worker replaces it when the
 // display changes or the connection is lost.
-struct Shared {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::string display_name;        // the DISPLAY it connected to
-    bool reported = false;           // the worker said whether it opened the display
-    bool alive = false;              // the connection is open and the worker serves it
-    bool stop = false;               // asked to end (a newer worker took over)
-    int wake = -1;                   // an eventfd the worker polls beside the display
-    std::uint64_t offers = 0;        // offers handed over
-    std::uint64_t answered = 0;      // offers the worker has dealt with
-    bool last_taken = false;         // whether the last offer took the selection
-    std::vector<ClipboardFlavour> pending;
-    std::vector<ClipboardFlavour> owned;
-    bool owns = false;
-
-    ~Shared()
-    {
-        if (wake >= 0)
-            ::close(wake);
-    }
+struct Shared : ClipboardOwnerState {
 };
 
 struct Current {
@@ -522,28 +505,9 @@ std::optional<X11Pixels> x11_clipboard_pixmap(std::size_t max_pixels)
 bool x11_offer_clipboard(std::vector<ClipboardFlavour> flavours)
 {
     const std::shared_ptr<Shared> worker = ensure_worker();
-    if (!worker)
-        return false;
-    Shared& s = *worker;
-    std::unique_lock lock(s.mutex);
-    s.pending = std::move(flavours);
-    const std::uint64_t offer = ++s.offers;
-    const std::uint64_t one = 1;
-    (void)!::write(s.wake, &one, sizeof one);
-    if (!s.changed.wait_for(lock, kClaimWait, [&] { return s.answered >= offer || !s.alive; }))
-        return false;
-    return s.answered == offer && s.last_taken;
+    return worker && offer_to_clipboard_owner(*worker, std::move(flavours), kClaimWait);
 }
 
-std::optional<std::vector<ClipboardFlavour>> x11_owned_clipboard()
-{
-    const std::shared_ptr<Shared> worker = current_worker();
-    if (!worker)
-        return std::nullopt;
-    std::lock_guard lock(worker->mutex);
-    if (!worker->owns || !worker->alive)
-        return std::nullopt;
-    return worker->owned;
-}
+std::optional<std::vector<ClipboardFlavour>> x11_owned_clipboard() { return clipboard_owner_flavours(current_worker()); }
 
 }

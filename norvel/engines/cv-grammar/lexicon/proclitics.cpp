@@ -6,16 +6,20 @@
 
 namespace calvera::cvgrammar {
 
+bool uncounted_in_letters(char32_t c)
+{
+    return (c >= 0x064B && c <= 0x065F) || c == 0x0640 || c == 0x0670 || (c >= 0x200C && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool is_arabic_vowel_mark(char32_t c) { return (c >= 0x064B && c <= 0x065F) || c == 0x0670; }
+
 namespace {
 
 namespace utf8 = base::utf8;
 
-bool uncounted(char32_t c)
-{
-    return (c >= 0x064B && c <= 0x065F) || c == 0x0640 || c == 0x0670 || (c >= 0x200C && c <= 0x200F) || (c >= 0x202A && c <= 0x202E)
-        || (c >= 0x2066 && c <= 0x2069);
-}
-bool mark(char32_t c) { return (c >= 0x064B && c <= 0x065F) || c == 0x0670; }
+bool uncounted(char32_t c) { return uncounted_in_letters(c); }
+bool mark(char32_t c) { return is_arabic_vowel_mark(c); }
 
 struct Scalar {
     char32_t c;

@@ -11,6 +11,11 @@
 // the pack: the vowelled forms the diacritization command offers for it.
 namespace calvera::cvgrammar {
 
+// What a letter count passes over: the marks (U+064B to U+065F, U+0670), tatweel, joiners and
+// direction controls; and the marks alone.
+[[nodiscard]] bool uncounted_in_letters(char32_t c);
+[[nodiscard]] bool is_arabic_vowel_mark(char32_t c);
+
 // Characters that are not marks (U+064B to U+065F, U+0670), tatweel, joiners or direction controls.
 [[nodiscard]] std::size_t base_letter_count(std::string_view text);
 // Whether any letter but the last carries a mark.

@@ -311,21 +311,31 @@ constexpr std::array kProofingCommands = {
 
 }
 
+std::vector<proof::LanguageRun> paragraph_language_runs(const doc::Paragraph& paragraph)
+{
+    std::vector<proof::LanguageRun> runs;
+    std::uint64_t at = 0;
+    for (const doc::Run& run : paragraph.runs()) {
+        if (run.props->lang)
+            runs.push_back({at, at + run.len, std::string(*run.props->lang)});
+        at += run.len;
+    }
+    return runs;
+}
+
+proof::SpellingOptions session_spelling_options(const Session& session)
+{
+    return {session.options.ignoreUppercase, session.options.ignoreNumbers, session.options.ignoreInternet};
+}
+
 ParagraphIssues paragraph_proof_issues(const Session& session, doc::StoryRef story, const doc::BlockPath& path)
 {
     ParagraphIssues out;
     const doc::Paragraph* paragraph = doc::paragraph_at(session.document, story, path);
     if (!paragraph)
         return out;
-    std::vector<proof::LanguageRun> runs;
-    std::uint64_t at = 0;
-    for (const doc::Run& run : paragraph->runs()) {
-        if (run.props->lang)
-            runs.push_back({at, at + run.len, std::string(*run.props->lang)});
-        at += run.len;
-    }
-    const proof::SpellingOptions options{session.options.ignoreUppercase, session.options.ignoreNumbers,
-                                         session.options.ignoreInternet};
+    std::vector<proof::LanguageRun> runs = paragraph_language_runs(*paragraph);
+    const proof::SpellingOptions options = session_spelling_options(session);
     const std::string& text = paragraph->text();
     proof::ParagraphProofing pass =
         proof::proof_paragraph(text, std::move(runs), kDefaultProofLanguage, options, session.options.markGrammar);

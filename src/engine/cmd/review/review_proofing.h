@@ -6,6 +6,7 @@
 
 #include "doc/document.h"
 #include "engine/command_spec.h"
+#include "proof/paragraph_spelling.h"
 
 #include <optional>
 #include <span>
@@ -30,6 +31,11 @@ struct ParagraphIssues {
     bool pending = false;            // verdicts still to come from the background engines
     std::string pending_lang;        // the language of the first word still waited for
 };
+
+// A paragraph's runs that name a language, as the proofing passes take them, and the options the
+// session checks spelling with.
+[[nodiscard]] std::vector<proof::LanguageRun> paragraph_language_runs(const doc::Paragraph& paragraph);
+[[nodiscard]] proof::SpellingOptions session_spelling_options(const Session& session);
 
 [[nodiscard]] ParagraphIssues paragraph_proof_issues(const Session& session, doc::StoryRef story,
                                                      const doc::BlockPath& path);

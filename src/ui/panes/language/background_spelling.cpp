@@ -4,6 +4,7 @@
 #include "ui/panes/language/background_spelling.h"
 
 #include "doc/story.h"
+#include "engine/cmd/review/review_proofing.h"
 #include "engine/session.h"
 #include "layout/item_extent.h"
 #include "proof/hunspell/hunspell_engine.h"
@@ -47,16 +48,9 @@ bool submit_paragraph(const engine::Session& session, const ParagraphRef& ref)
     const doc::Paragraph* paragraph = doc::paragraph_at(session.document, ref.story, ref.path);
     if (!paragraph)
         return true;
-    std::vector<proof::LanguageRun> runs;
-    std::uint64_t at = 0;
-    for (const doc::Run& run : paragraph->runs()) {
-        if (run.props->lang)
-            runs.push_back({at, at + run.len, std::string(*run.props->lang)});
-        at += run.len;
-    }
-    const proof::SpellingOptions options{session.options.ignoreUppercase, session.options.ignoreNumbers,
-                                         session.options.ignoreInternet};
-    return !proof::proof_paragraph_spelling(paragraph->text(), std::move(runs), kDefaultLanguage, options).pending;
+    return !proof::proof_paragraph_spelling(paragraph->text(), engine::paragraph_language_runs(*paragraph),
+                                            kDefaultLanguage, engine::session_spelling_options(session))
+                .pending;
 }
 
 }
