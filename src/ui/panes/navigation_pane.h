@@ -40,4 +40,7 @@ struct NavSnippet {
 
 void navigation_pane(AppState& state);
 
+// The Pages tab drew a page without its picture, to be made in the frames that follow.
+[[nodiscard]] bool navigation_pane_wants_frame(AppState& state);
+
 }
