@@ -10,6 +10,7 @@
 #include "doc/construct.h"
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
+#include "ui/chrome/command_search.h"
 #include "ui/frame/app_state.h"
 #include "ui/panes/navigation_outline.h"
 #include "ui/panes/navigation_thumbnails.h"
@@ -229,6 +230,25 @@ TEST(PageThumbnails, MakesAFewPicturesAFrameKeepsThemForTheSamePageAndLetsGoOfUn
     EXPECT_EQ(released.size(), kNavThumbnailLimit);
 }
 
+TEST_F(NavigationSearch, TheSearchBoxFindingShowsTheResultsTabAndTheOutlineViewTheHeadings)
+{
+    run("text.insert", json::Value::object({{"text", "Heading words"}}));
+    run("para.style", json::Value::object({{"style", "Heading1"}}));
+    run("text.newParagraph");
+    run("text.insert", json::Value::object({{"text", "body words"}}));
+    find_text_in_document(app->state, "words");
+    (void)settle();
+    EXPECT_TRUE(app->state.session.view.navPane);
+    ASSERT_TRUE(widget("nav.tab.results"));
+    EXPECT_TRUE(widget("nav.tab.results")->checked);
+    EXPECT_TRUE(widget("nav.result:1"));
+    run("view.outline");
+    (void)settle();
+    ASSERT_TRUE(widget("nav.tab.headings"));
+    EXPECT_TRUE(widget("nav.tab.headings")->checked);
+    EXPECT_TRUE(widget("nav.heading:0"));
+}
+
 TEST_F(NavigationSearch, FindWithoutATextFocusesTheFieldWithTheSelection)
 {
     run("text.insert", json::Value::object({{"text", "needle in a haystack"}}));
@@ -350,7 +370,9 @@ TEST_F(NavigationSearch, DraggingAHeadingMovesItsSectionInOneUndoStep)
 // headings, and long body paragraphs.
 TEST_F(NavigationSearch, TheHeadingsOfALongReportAreListedInOrderAndAFarOneIsReached)
 {
-    const std::string body(700, 'x');
+    std::string body;
+    while (body.size() < 700)
+        body += "The figures of each year stand beside those of the year before, with a note on their sources. ";
     std::string text;
     std::vector<std::pair<std::size_t, std::string>> styles;
     std::vector<std::pair<std::uint8_t, std::string>> expected;

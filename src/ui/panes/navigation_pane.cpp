@@ -416,6 +416,17 @@ std::optional<std::string> nav_query_from_selection(std::string_view selected)
     return std::string(selected);
 }
 
+void show_navigation_tab(AppState& state, std::string_view key)
+{
+    pane_memory(state).nav_tab = std::string(key);
+}
+
+void navigation_before_command(AppState& state, std::string_view id)
+{
+    if (id == "view.outline")
+        show_navigation_tab(state, "headings");
+}
+
 bool navigation_pane_wants_frame(AppState& state)
 {
     PaneMemory& memory = pane_memory(state);
