@@ -255,16 +255,25 @@ void pages_tab(AppState& state, const ThemePalette& palette, bool mirrored)
     std::optional<std::uint64_t> go;
     for (std::size_t i = 0; i < laid_out->pages.size(); ++i) {
         const layout::LayoutPage& page = laid_out->pages[i];
-        const std::string number = std::to_string(page.number);
-        const std::array<FillArgument, 1> args{FillArgument{"page", number}};
-        const std::string label = tr_fill(tr("Page {page}"), args);
         const std::string id = "nav.page:" + std::to_string(i);
         const auto shown = width >= kNavThumbnailMinWidth ? nav_thumbnail_size(page.width, page.height, width)
                                                           : std::nullopt;
         const float picture_height = shown ? static_cast<float>(shown->height) : 0;
         const float height = shown ? picture_height + label_height + 3 * kThumbnailMargin / 2 : kPageRowHeight;
-        Rect row;
         const bool selected = state.canvas.current_page == i;
+        // A row out of the list's view takes its room and nothing more: hundreds of pages cost no
+        // more a frame than the few in view.
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float row_width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+        if (!ImGui::IsRectVisible(at, ImVec2(at.x + row_width, at.y + height))) {
+            ImGui::Dummy(ImVec2(row_width, height));
+            state.widgets.push_back({id, Rect{{at.x, at.y}, {at.x + row_width, at.y + height}}, true, selected});
+            continue;
+        }
+        const std::string number = std::to_string(page.number);
+        const std::array<FillArgument, 1> args{FillArgument{"page", number}};
+        const std::string label = tr_fill(tr("Page {page}"), args);
+        Rect row;
         if (panes_detail::pane_row(id.c_str(), height, selected, palette, row))
             go = i + 1;
         state.widgets.push_back({id, row, true, selected});
