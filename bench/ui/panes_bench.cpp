@@ -1,6 +1,7 @@
 // The navigation pane on a document of about 300 pages: building its outline from the document,
 // and the pane's share of a frame once the outline is kept (the toolkit drawing the header, the
-// search field, the tabs and the visible heading rows).
+// search field, the tabs and the visible heading rows); the Pages tab's first frame (its first
+// pictures made) and its frames after, with the pictures kept; one page's picture.
 
 #include "toolkit.h"
 
@@ -10,6 +11,9 @@
 #include "ui/frame/app_state.h"
 #include "ui/panes/navigation_outline.h"
 #include "ui/panes/navigation_pane.h"
+#include "ui/panes/navigation_thumbnails.h"
+#include "ui/panes/pane_memory.h"
+#include "engine/layout_caret_geometry.h"
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -84,6 +88,68 @@ void BM_NavigationPaneFrame(benchmark::State& state)
         frame();
 }
 BENCHMARK(BM_NavigationPaneFrame)->Unit(benchmark::kMicrosecond);
+
+
+void pane_frame(ui::AppState& app)
+{
+    app.widgets.clear();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(1180, 120));
+    ImGui::SetNextWindowSize(ImVec2(260, 760));
+    ImGui::Begin("nav", nullptr, ImGuiWindowFlags_NoDecoration);
+    ui::navigation_pane(app);
+    ImGui::End();
+    ImGui::Render();
+}
+
+ui::AppState laid_out_report()
+{
+    ui::AppState app = long_report();
+    app.session.view.navPane = true;
+    app.canvas.layout = engine::session_layout(app.session);
+    ui::pane_memory(app).nav_tab = "pages";
+    return app;
+}
+
+// Opening the Pages tab: the page list and this frame's share of pictures.
+void BM_NavigationPagesFirstFrame(benchmark::State& state)
+{
+    Toolkit toolkit;
+    ui::AppState app = laid_out_report();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ui::pane_memory(app).nav_thumbnails.reset();
+        state.ResumeTiming();
+        pane_frame(app);
+    }
+    state.counters["pages"] = static_cast<double>(app.canvas.layout->pages.size());
+}
+BENCHMARK(BM_NavigationPagesFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The Pages tab once the pictures in view are made.
+void BM_NavigationPagesFrame(benchmark::State& state)
+{
+    Toolkit toolkit;
+    ui::AppState app = laid_out_report();
+    for (int i = 0; i < 8; ++i)
+        pane_frame(app);
+    for (auto _ : state)
+        pane_frame(app);
+    state.counters["renders"] = static_cast<double>(ui::pane_memory(app).nav_thumbnails->renders());
+}
+BENCHMARK(BM_NavigationPagesFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_NavigationThumbnailRender(benchmark::State& state)
+{
+    const ui::AppState app = laid_out_report();
+    const layout::LayoutPage& page = app.canvas.layout->pages[1];
+    const auto size = ui::nav_thumbnail_size(page.width, page.height, ui::kNavThumbnailWidth);
+    for (auto _ : state) {
+        const render::Pixmap pixels = ui::render_nav_thumbnail(app.session.document, page, *size);
+        benchmark::DoNotOptimize(pixels.data.data());
+    }
+}
+BENCHMARK(BM_NavigationThumbnailRender)->Unit(benchmark::kMillisecond);
 
 }
 

@@ -10,6 +10,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/menu_bar.h"
+#include "ui/panes/navigation_pane.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/ui_text.h"
@@ -252,6 +253,7 @@ std::optional<TabResult> command_search_command(AppState& state, std::string_vie
 void find_text_in_document(AppState& state, std::string_view text)
 {
     const std::string query(text);
+    show_navigation_tab(state, "results");
     if (auto shown = dispatch_command(state, "view.navigationPane", json::Value::object({{"value", true}})); !shown)
         show_notice(state, shown.error());
     // Its answer is not examined: finding nothing is not a fault of the search box.

@@ -11,6 +11,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/panes/navigation_outline.h"
+#include "ui/panes/navigation_thumbnails.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/pane_memory.h"
 #include "ui/panes/side_panes.h"
@@ -18,11 +19,14 @@
 #include "ui/theme/appearance.h"
 #include "ui/widgets/tooltip.h"
 
+#include <GL/gl.h>
+#include <SDL.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace calvera::ui {
@@ -82,6 +86,8 @@ constexpr float kTabSize = 12;
 constexpr float kSnippetSize = 12;
 constexpr float kCountSize = 11;
 constexpr float kPageRowHeight = 24;
+constexpr float kPageLabelSize = 12;
+constexpr float kThumbnailMargin = 8;
 constexpr std::string_view kLooseHover = tr_noop("Treats alef and hamza forms, waw, ya, ta marbuta, digits and vowel marks as the same, and a leading waw or fa as optional. Turn off to match exact letters.");
 
 std::size_t boundary_at_or_before(std::string_view text, std::size_t at)
@@ -189,29 +195,117 @@ void navigation_tabs(AppState& state, PaneMemory& memory, const ThemePalette& pa
 
 void headings_tab(AppState& state, const ThemePalette& palette, bool mirrored);
 
+void release_texture(std::uint32_t texture)
+{
+    // The pane's memory may outlive the window's context, and the context's textures go with it.
+    if (texture == 0 || !SDL_GL_GetCurrentContext())
+        return;
+    const GLuint name = texture;
+    glDeleteTextures(1, &name);
+}
+
+// 0 without a context (the toolkit drawing for no window): the page then shows a blank sheet.
+std::uint32_t upload_texture(const render::Pixmap& pixmap)
+{
+    if (!SDL_GL_GetCurrentContext() || pixmap.data.size() != std::size_t{pixmap.width} * pixmap.height * 4)
+        return 0;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(pixmap.width), static_cast<GLsizei>(pixmap.height), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, pixmap.data.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return name;
+}
+
+PageThumbnails& page_thumbnails(AppState& state)
+{
+    PaneMemory& memory = pane_memory(state);
+    if (!memory.nav_thumbnails)
+        memory.nav_thumbnails = std::make_unique<PageThumbnails>(upload_texture, release_texture);
+    return *memory.nav_thumbnails;
+}
+
+float pixels_per_point()
+{
+    const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
+    return std::isfinite(scale) && scale > 0 ? scale : 1.0f;
+}
+
+// One entry a page: its picture with the page's label under it, the page the view is on shown
+// selected. Only the rows inside the list's view ask for pictures.
 void pages_tab(AppState& state, const ThemePalette& palette, bool mirrored)
 {
-    const layout::SharedDocLayout& laid_out = state.canvas.layout;
+    const layout::SharedDocLayout laid_out = state.canvas.layout;
     if (!laid_out)
         return;
+    PageThumbnails& thumbnails = page_thumbnails(state);
+    const auto frame = static_cast<std::uint64_t>(ImGui::GetFrameCount());
+    const float density = pixels_per_point();
+    const float width = std::min(kNavThumbnailWidth, ImGui::GetContentRegionAvail().x - 2 * kThumbnailMargin);
     ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float label_height = chrome_text_size(kPageLabelSize, "Ag", mirrored).height;
     std::optional<std::uint64_t> go;
     for (std::size_t i = 0; i < laid_out->pages.size(); ++i) {
-        const std::string number = std::to_string(laid_out->pages[i].number);
+        const layout::LayoutPage& page = laid_out->pages[i];
+        const std::string id = "nav.page:" + std::to_string(i);
+        const auto shown = width >= kNavThumbnailMinWidth ? nav_thumbnail_size(page.width, page.height, width)
+                                                          : std::nullopt;
+        const float picture_height = shown ? static_cast<float>(shown->height) : 0;
+        const float height = shown ? picture_height + label_height + 3 * kThumbnailMargin / 2 : kPageRowHeight;
+        const bool selected = state.canvas.current_page == i;
+        // A row out of the list's view takes its room and nothing more: hundreds of pages cost no
+        // more a frame than the few in view.
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float row_width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+        if (!ImGui::IsRectVisible(at, ImVec2(at.x + row_width, at.y + height))) {
+            ImGui::Dummy(ImVec2(row_width, height));
+            state.widgets.push_back({id, Rect{{at.x, at.y}, {at.x + row_width, at.y + height}}, true, selected});
+            continue;
+        }
+        const std::string number = std::to_string(page.number);
         const std::array<FillArgument, 1> args{FillArgument{"page", number}};
         const std::string label = tr_fill(tr("Page {page}"), args);
-        const std::string id = "nav.page:" + std::to_string(i);
         Rect row;
-        const bool selected = state.canvas.current_page == i;
-        if (panes_detail::pane_row(id.c_str(), kPageRowHeight, selected, palette, row))
+        if (panes_detail::pane_row(id.c_str(), height, selected, palette, row))
             go = i + 1;
-        const ChromeTextSize extent = chrome_text_size(kHeadingSize, label, mirrored);
-        const float x = mirrored ? row.max.x - 6 - extent.width : row.min.x + 6;
-        chrome_text(dl, kHeadingSize, ImVec2(x, row.min.y + (row.height() - extent.height) / 2), palette.text, label,
-                    mirrored);
-        note_drawn_text(label);
         state.widgets.push_back({id, row, true, selected});
+        note_drawn_text(label);
+        const ChromeTextSize extent = chrome_text_size(kPageLabelSize, label, mirrored);
+        if (!shown) {
+            const float x = mirrored ? row.max.x - 6 - extent.width : row.min.x + 6;
+            chrome_text(dl, kPageLabelSize, ImVec2(x, row.min.y + (row.height() - extent.height) / 2), palette.text,
+                        label, mirrored);
+            continue;
+        }
+        const float left = std::round((row.min.x + row.max.x - width) / 2);
+        const Rect sheet{{left, row.min.y + kThumbnailMargin / 2}, {left + width, row.min.y + kThumbnailMargin / 2 + picture_height}};
+        std::optional<PageThumbnails::Picture> picture;
+        if (ImGui::IsRectVisible(im(sheet.min), im(sheet.max))) {
+            const ThumbnailSize pixels{static_cast<std::uint32_t>(std::round(width * density)),
+                                       static_cast<std::uint32_t>(std::round(picture_height * density))};
+            picture = thumbnails.picture(state.session.document, laid_out->pages, i, pixels, frame);
+        }
+        // A blank sheet stands in until the picture is made.
+        dl->AddRectFilled(im(sheet.min), im(sheet.max), IM_COL32(255, 255, 255, 255));
+        const bool drawn = picture && picture->texture != 0;
+        if (drawn)
+            dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(picture->texture)), im(sheet.min),
+                         im(sheet.max));
+        dl->AddRect(ImVec2(sheet.min.x - 1, sheet.min.y - 1), ImVec2(sheet.max.x + 1, sheet.max.y + 1),
+                    selected ? palette.accent : palette.border, 0, 0, selected ? 2.0f : 1.0f);
+        state.widgets.push_back({"nav.thumb:" + std::to_string(i), sheet, true, drawn});
+        const float x = std::round((row.min.x + row.max.x - extent.width) / 2);
+        chrome_text(dl, kPageLabelSize, ImVec2(x, sheet.max.y + kThumbnailMargin / 2), palette.text, label, mirrored);
     }
+    thumbnails.end_frame(laid_out->pages.size(), frame);
     if (go)
         (void)dispatch_command(state, "edit.goto", json::Value::object({{"page", *go}}));
 }
@@ -329,6 +423,23 @@ std::optional<std::string> nav_query_from_selection(std::string_view selected)
     if (characters >= kNavQueryFromSelection)
         return std::nullopt;
     return std::string(selected);
+}
+
+void show_navigation_tab(AppState& state, std::string_view key)
+{
+    pane_memory(state).nav_tab = std::string(key);
+}
+
+void navigation_before_command(AppState& state, std::string_view id)
+{
+    if (id == "view.outline")
+        show_navigation_tab(state, "headings");
+}
+
+bool navigation_pane_wants_frame(AppState& state)
+{
+    PaneMemory& memory = pane_memory(state);
+    return memory.nav_thumbnails && memory.nav_thumbnails->take_wants_frame();
 }
 
 void navigation_pane(AppState& state)

@@ -40,4 +40,14 @@ struct NavSnippet {
 
 void navigation_pane(AppState& state);
 
+// Shows the tab under `key` ("headings", "pages" or "results") the next time the pane is drawn.
+void show_navigation_tab(AppState& state, std::string_view key);
+
+// The window's part of a command before it runs: the Outline view brings the pane back to its
+// headings. Never answers the command itself.
+void navigation_before_command(AppState& state, std::string_view id);
+
+// The Pages tab drew a page without its picture, to be made in the frames that follow.
+[[nodiscard]] bool navigation_pane_wants_frame(AppState& state);
+
 }

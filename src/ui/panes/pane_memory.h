@@ -8,6 +8,7 @@
 #include "ui/panes/alt_text_pane.h"
 #include "ui/panes/comment_drafts.h"
 #include "ui/panes/navigation_outline.h"
+#include "ui/panes/navigation_thumbnails.h"
 #include "ui/panes/selection_pane.h"
 #include "ui/panes/smart_art_pane.h"
 
@@ -65,6 +66,7 @@ struct PaneMemory {
     std::string nav_tab = "headings";
     HeadingsCache headings;
     std::optional<std::size_t> nav_drag;  // the heading being dragged to move its section
+    std::unique_ptr<PageThumbnails> nav_thumbnails;  // made with the window's texture functions on first use
     // The documents (tab id and document generation) the side panes have been drawn for: the
     // first drawing of each opens the panes the settings keep open.
     std::set<std::pair<std::uint64_t, std::uint64_t>> documents_seen;

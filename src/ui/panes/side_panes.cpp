@@ -140,6 +140,7 @@ void follow_kept_open_panes(AppState& state)
 
 std::optional<TabResult> side_pane_command(AppState& state, std::string_view id, const json::Value& params)
 {
+    navigation_before_command(state, id);
     if (auto listed = selection_pane_command(state, id, params))
         return listed;
     if (auto properties = properties_pane_command(state, id, params))
