@@ -26,6 +26,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -103,8 +104,20 @@ struct Window {
     double frame()
     {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = thread_cpu_ms();
         host->run_frame(*app);
+        last_cpu_ms = thread_cpu_ms() - cpu_start;
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    // The main thread's own processor time in the latest frame: on a shared machine the wall time
+    // of a frame also holds the time other programs had the processor, this does not (the
+    // driver's drawing threads are not in it either).
+    double last_cpu_ms = 0;
+    static double thread_cpu_ms()
+    {
+        timespec ts{};
+        (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1000 + static_cast<double>(ts.tv_nsec) / 1e6;
     }
     // A press or a release is queued as a pointer move and the button, which take a frame each:
     // frames run until the queue is empty, so that no drop is left over for the next drag's frames
@@ -145,7 +158,7 @@ void BM_PictureDragFrame(benchmark::State& state)
         (void)window.frame();
     ui::AppState& app = window.app->state;
     state.counters["pages"] = static_cast<double>(app.canvas.layout->pages.size());
-    std::vector<double> drag_ms, first_ms, press_ms, drop_ms;
+    std::vector<double> drag_ms, first_ms, press_ms, drop_ms, drag_cpu_ms, first_cpu_ms;
     int n = 0;
     for (auto _ : state) {
         const auto placed = layout::find_object_placement(app.canvas.layout->pages, picture, 0);
@@ -167,8 +180,11 @@ void BM_PictureDragFrame(benchmark::State& state)
             window.control("ui.move", json::Value::object({{"x", at.x}, {"y", at.y}}));
             const double took = window.frame();
             drag_ms.push_back(took);
-            if (f == 1)
+            drag_cpu_ms.push_back(window.last_cpu_ms);
+            if (f == 1) {
                 first_ms.push_back(took);
+                first_cpu_ms.push_back(window.last_cpu_ms);
+            }
             total += took;
         }
         state.SetIterationTime(total / 1000);
@@ -181,6 +197,8 @@ void BM_PictureDragFrame(benchmark::State& state)
     }
     report(state, drag_ms, "drag_");
     report(state, first_ms, "first_move_");
+    report(state, drag_cpu_ms, "drag_cpu_");
+    report(state, first_cpu_ms, "first_move_cpu_");
     report(state, press_ms, "press_");
     report(state, drop_ms, "drop_");
 }
