@@ -4,6 +4,7 @@
 #include "ui/canvas/context_menu.h"
 
 #include "doc/construct.h"
+#include "doc/story.h"
 #include "engine/executor.h"
 #include "engine/selection.h"
 #include "engine/session.h"
@@ -70,14 +71,14 @@ TEST(ContextMenuEntries, AFieldOffersItsUpdateEditAndCodesAndATableOfContentsIts
     EXPECT_TRUE(has(in_toc, "references.updateToc") || has(in_toc, "references.updateFields"))
         << ::testing::PrintToString(commands_of(in_toc));
     const std::size_t last = toc.document.body.size() - 1;
-    toc.selection = engine::selection_caret(doc::body_pos(last, 0));
+    toc.selection = engine::selection_caret(doc::body_pos(static_cast<std::uint32_t>(last), 0));
     EXPECT_FALSE(has(context_menu_entries(toc), "references.updateToc"));
 }
 
 TEST(ContextMenuEntries, WhileAnEquationIsEditedItsOwnMenuStandsAlone)
 {
     engine::Session session = engine::session_new(doc::new_document());
-    run(session, "insert.equation", json::Value::object({{"linear", "a/b"}}));
+    run(session, "insert.equation", json::Value::object({{"linear", "a/b"}, {"display", false}}));
     ASSERT_TRUE(session.equation_edit);
     const auto entries = equation_menu_entries(session);
     const std::vector<std::string> shown = commands_of(entries);

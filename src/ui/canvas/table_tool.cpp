@@ -89,10 +89,10 @@ std::optional<tl::expected<json::Value, std::string>> table_tool_command(AppStat
     tool.drag = TableToolDrag{};
     if (tool.mode != TableToolMode::Off && tool.mode != before) {
         state.canvas_focus_request = true;
-        show_tool_notice(state, tool.mode == TableToolMode::Draw
-                                    ? std::string(tr("Drag a rectangle to draw a table, or a line across cells to "
-                                                     "split them. Esc stops."))
-                                    : std::string(tr("Click a border between two cells to merge them. Esc stops.")));
+        if (tool.mode == TableToolMode::Draw)
+            show_tool_notice(state, std::string(tr("Drag a rectangle to draw a table, or a line across cells to split them. Esc stops.")));
+        else
+            show_tool_notice(state, std::string(tr("Click a border between two cells to merge them. Esc stops.")));
     }
     json::Value answer = json::Value::object();
     if (tool.mode == TableToolMode::Off)
