@@ -8,6 +8,7 @@
 #include "test_paths.h"
 #include "doc/story.h"
 #include "engine/cmd/objects/object_refs.h"
+#include "engine/cmd/routines.h"
 #include "engine/cmd/table/table_pointer.h"
 #include "engine/executor.h"
 #include "engine/selection.h"
@@ -309,10 +310,17 @@ TEST_F(CanvasObjectsWindow, ADateControlsButtonOpensItsMonthAndADayOrTodaySetsTh
     control("ui.focus");
     ASSERT_TRUE(engine::execute(session(), "text.insert", json::Value::object({{"text", "Due: "}})));
     ASSERT_TRUE(engine::execute(session(), "developer.datePicker",
-                                json::Value::object({{"title", "Due date"}, {"format", "yyyy-MM-dd"}, {"date", "2025-02-10"}})));
-    (void)settle();
+                                json::Value::object({{"title", "Due date"}, {"format", "yyyy-MM-dd"}})));
+    ASSERT_TRUE(engine::execute(session(), "developer.setDate", json::Value::object({{"date", "2025-02-10"}})));
+    // The caret into the date ("Due: ", the control's start, two digits), where the button shows.
+    const auto into_date = [&] {
+        ASSERT_TRUE(engine::execute(session(), "caret.set",
+                                    json::Value::object({{"pos", engine::pos_value(doc::body_pos(0, 5 + 3 + 2))}})));
+        (void)settle();
+    };
+    into_date();
     const auto painted = painted_content_controls(app->state);
-    ASSERT_EQ(painted.size(), 1u);
+    ASSERT_EQ(painted.size(), 1u) << engine::pos_value(session().selection.focus).to_compact();
     const auto button = control_button_rect(painted[0]);
     ASSERT_TRUE(button) << "a date control at the caret shows its button";
     const Point2 middle{(button->min.x + button->max.x) / 2, (button->min.y + button->max.y) / 2};
@@ -344,6 +352,7 @@ TEST_F(CanvasObjectsWindow, ADateControlsButtonOpensItsMonthAndADayOrTodaySetsTh
     EXPECT_NE(std::string(*text->get("text")->as_string()).find("2025-03-31"), std::string::npos) << text->to_compact();
 
     // A click on the button opens it and a second click closes it again.
+    into_date();
     const auto again = painted_content_controls(app->state);
     ASSERT_EQ(again.size(), 1u) << "the caret stays in the control";
     const auto button2 = control_button_rect(again[0]);
