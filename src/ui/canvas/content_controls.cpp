@@ -92,7 +92,10 @@ std::optional<engine::ControlDate> draw_calendar(AppState& state, ControlPopup& 
     std::snprintf(title, sizeof title, "%04lld-%02u", static_cast<long long>(year), month);
     const auto arrow = [&](int step) {
         ImGui::PushID(step);
-        if (ImGui::Button(step < 0 ? (rtl ? "›" : "‹") : (rtl ? "‹" : "›"), ImVec2(24, 0)))
+        // Drawn arrows: the interface's font has no single guillemets. Each points the way its
+        // month lies in the interface's direction.
+        const bool points_left = (step < 0) != rtl;
+        if (ImGui::ArrowButton("month", points_left ? ImGuiDir_Left : ImGuiDir_Right))
             step_calendar_month(popup.year, popup.month, step);
         record(step < 0 ? "calendar:previous" : "calendar:next");
         ImGui::PopID();
@@ -101,11 +104,12 @@ std::optional<engine::ControlDate> draw_calendar(AppState& state, ControlPopup& 
     arrow(rtl ? 1 : -1);
     ImGui::SameLine();
     const float title_w = ImGui::CalcTextSize(title).x;
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 2 * 24 - 16 - title_w) / 2));
+    const float arrow_w = ImGui::GetFrameHeight();
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 2 * arrow_w - 16 - title_w) / 2));
     ImGui::TextUnformatted(title);
     record(std::string("calendar:") + title);
     ImGui::SameLine();
-    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMin().x + width - 24));
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMin().x + width - arrow_w));
     arrow(rtl ? -1 : 1);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
     const std::uint32_t cells = shown.first_weekday + shown.days;
