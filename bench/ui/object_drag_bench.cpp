@@ -1,7 +1,8 @@
 // Dragging a floating picture about the first page of a fifty-page document in the desktop window
 // (1440 x 920): each frame of the drag is timed on its own (the pointer moves, the proposed bounds
 // follow, the snap guides are worked out and the frame and fill are painted over the pages), and
-// the drop frame, which moves the picture and lays the document out again, is timed apart.
+// the drop frame, which moves the picture and lays the document out again, is timed apart. The
+// first move of each drag is reported on its own too, and so is the press that starts the drag.
 // Set DISPLAY (a virtual display such as `Xvfb :9 -screen 0 1920x1080x24 -noreset` will do).
 
 #include "base/base64.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <memory>
 #include <thread>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -102,8 +104,30 @@ struct Window {
     double frame()
     {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = thread_cpu_ms();
         host->run_frame(*app);
+        last_cpu_ms = thread_cpu_ms() - cpu_start;
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    // The main thread's own processor time in the latest frame: on a shared machine the wall time
+    // of a frame also holds the time other programs had the processor, this does not (the
+    // driver's drawing threads are not in it either).
+    double last_cpu_ms = 0;
+    static double thread_cpu_ms()
+    {
+        timespec ts{};
+        (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1000 + static_cast<double>(ts.tv_nsec) / 1e6;
+    }
+    // A press or a release is queued as a pointer move and the button, which take a frame each:
+    // frames run until the queue is empty, so that no drop is left over for the next drag's frames
+    // to pay for. Returns the time of the last frame, the one that handled the button.
+    double settle()
+    {
+        double last = frame();
+        for (int guard = 0; !app->state.control_input_queue.empty() && guard < 8; ++guard)
+            last = frame();
+        return last;
     }
 };
 
@@ -134,7 +158,7 @@ void BM_PictureDragFrame(benchmark::State& state)
         (void)window.frame();
     ui::AppState& app = window.app->state;
     state.counters["pages"] = static_cast<double>(app.canvas.layout->pages.size());
-    std::vector<double> drag_ms, drop_ms;
+    std::vector<double> drag_ms, first_ms, press_ms, drop_ms, drag_cpu_ms, first_cpu_ms;
     int n = 0;
     for (auto _ : state) {
         const auto placed = layout::find_object_placement(app.canvas.layout->pages, picture, 0);
@@ -147,7 +171,7 @@ void BM_PictureDragFrame(benchmark::State& state)
         const ui::Point2 from{page.min.x + (placed->rect.x + placed->rect.w / 2) * s,
                               page.min.y + (placed->rect.y + placed->rect.h / 2) * s};
         window.control("ui.press", json::Value::object({{"x", from.x}, {"y", from.y}}));
-        (void)window.frame();
+        press_ms.push_back(window.settle());
         double total = 0;
         // Sixty frames of a drag out and back along a curve, one pointer move a frame.
         for (int f = 1; f <= 60; ++f) {
@@ -156,6 +180,11 @@ void BM_PictureDragFrame(benchmark::State& state)
             window.control("ui.move", json::Value::object({{"x", at.x}, {"y", at.y}}));
             const double took = window.frame();
             drag_ms.push_back(took);
+            drag_cpu_ms.push_back(window.last_cpu_ms);
+            if (f == 1) {
+                first_ms.push_back(took);
+                first_cpu_ms.push_back(window.last_cpu_ms);
+            }
             total += took;
         }
         state.SetIterationTime(total / 1000);
@@ -163,10 +192,14 @@ void BM_PictureDragFrame(benchmark::State& state)
         window.control("ui.move", json::Value::object({{"x", to.x}, {"y", to.y}}));
         (void)window.frame();
         window.control("ui.release", json::Value::object({{"x", to.x}, {"y", to.y}}));
-        drop_ms.push_back(window.frame());
+        drop_ms.push_back(window.settle());
         (void)window.frame();
     }
     report(state, drag_ms, "drag_");
+    report(state, first_ms, "first_move_");
+    report(state, drag_cpu_ms, "drag_cpu_");
+    report(state, first_cpu_ms, "first_move_cpu_");
+    report(state, press_ms, "press_");
     report(state, drop_ms, "drop_");
 }
 

@@ -8,10 +8,12 @@
 #include "test_paths.h"
 #include "doc/story.h"
 #include "engine/cmd/objects/object_refs.h"
+#include "engine/cmd/routines.h"
 #include "engine/cmd/table/table_pointer.h"
 #include "engine/executor.h"
 #include "engine/selection.h"
 #include "layout/doc_layout.h"
+#include "layout/geometry.h"
 #include "render/pixmap.h"
 #include "ui/canvas/canvas_placement.h"
 #include "ui/canvas/content_controls.h"
@@ -201,6 +203,24 @@ TEST_F(CanvasObjectsWindow, AClickSelectsAPictureItsCornerResizesItAndADragMoves
     keep_screenshot(settle(), "objects-picture-moved.png");
 }
 
+TEST_F(CanvasObjectsWindow, TheRotationKnobTurnsThePictureInOneUndoStep)
+{
+    const doc::Pos picture = floating_picture();
+    pointer("ui.click", at_fraction(picture, 0.5f, 0.5f));
+    (void)settle();
+    ASSERT_EQ(engine::selected_inline_object(session()), picture);
+    const std::size_t undo_before = session().undo_stack.size();
+    // The knob stands above the middle of the top edge; carried round to the right of the centre,
+    // at the centre's height, the picture turns a quarter clockwise.
+    const Point2 top = at_fraction(picture, 0.5f, 0);
+    const Point2 centre = at_fraction(picture, 0.5f, 0.5f);
+    const CapturedFrame during = drag({top.x, top.y - kKnobDistance}, {centre.x + 120, centre.y});
+    keep_screenshot(during, "objects-picture-turning.png");
+    EXPECT_NEAR(layout::normalised_degrees(placed(picture).transform.deg), 90, 1);
+    EXPECT_EQ(session().undo_stack.size(), undo_before + 1) << "the turn is one undo step";
+    keep_screenshot(settle(), "objects-picture-turned.png");
+}
+
 TEST_F(CanvasObjectsWindow, CropModeShowsTheMarksAndADraggedMarkCropsThePicture)
 {
     const doc::Pos picture = floating_picture();
@@ -283,6 +303,68 @@ TEST_F(CanvasObjectsWindow, TheControlAtTheCaretIsOutlinedWithItsTitleAndDropDow
     const auto text = engine::execute(session(), "document.text", json::Value::object());
     ASSERT_TRUE(text);
     EXPECT_NE(std::string(*text->get("text")->as_string()).find("Green"), std::string::npos) << text->to_compact();
+}
+
+TEST_F(CanvasObjectsWindow, ADateControlsButtonOpensItsMonthAndADayOrTodaySetsTheDate)
+{
+    control("ui.focus");
+    ASSERT_TRUE(engine::execute(session(), "text.insert", json::Value::object({{"text", "Due: "}})));
+    ASSERT_TRUE(engine::execute(session(), "developer.datePicker",
+                                json::Value::object({{"title", "Due date"}, {"format", "yyyy-MM-dd"}})));
+    ASSERT_TRUE(engine::execute(session(), "developer.setDate", json::Value::object({{"date", "2025-02-10"}})));
+    // The caret into the date ("Due: ", the control's start, two digits), where the button shows.
+    const auto into_date = [&] {
+        ASSERT_TRUE(engine::execute(session(), "caret.set",
+                                    json::Value::object({{"pos", engine::pos_value(doc::body_pos(0, 5 + 3 + 2))}})));
+        (void)settle();
+    };
+    into_date();
+    const auto painted = painted_content_controls(app->state);
+    ASSERT_EQ(painted.size(), 1u) << engine::pos_value(session().selection.focus).to_compact();
+    const auto button = control_button_rect(painted[0]);
+    ASSERT_TRUE(button) << "a date control at the caret shows its button";
+    const Point2 middle{(button->min.x + button->max.x) / 2, (button->min.y + button->max.y) / 2};
+    pointer("ui.click", middle);
+    (void)settle();
+    keep_screenshot(settle(), "objects-date-calendar.png");
+    // February 2025: 28 days, and the 1st a Saturday, five empty cells after Monday's column.
+    ASSERT_TRUE(widget("calendar:2025-02")) << "the calendar opens on the control's month";
+    ASSERT_TRUE(widget("calendar-day:28"));
+    EXPECT_FALSE(widget("calendar-day:29"));
+    const auto first = widget("calendar-day:1"), third = widget("calendar-day:3");
+    ASSERT_TRUE(first && third);
+    EXPECT_GT(first->rect.min.x, third->rect.min.x) << "the 1st stands at the row's end, Monday the 3rd starts the next";
+
+    // The arrow goes on to March; a day there sets the date and closes the calendar.
+    const auto next = widget("calendar:next");
+    ASSERT_TRUE(next);
+    pointer("ui.click", centre(next->rect));
+    (void)settle();
+    ASSERT_TRUE(widget("calendar:2025-03"));
+    const auto day = widget("calendar-day:31");
+    ASSERT_TRUE(day);
+    pointer("ui.click", centre(day->rect));
+    (void)settle();
+    (void)settle();
+    EXPECT_FALSE(widget("calendar:2025-03")) << "the choice closed it";
+    const auto text = engine::execute(session(), "document.text", json::Value::object());
+    ASSERT_TRUE(text);
+    EXPECT_NE(std::string(*text->get("text")->as_string()).find("2025-03-31"), std::string::npos) << text->to_compact();
+
+    // A click on the button opens it and a second click closes it again.
+    into_date();
+    const auto again = painted_content_controls(app->state);
+    ASSERT_EQ(again.size(), 1u) << "the caret stays in the control";
+    const auto button2 = control_button_rect(again[0]);
+    ASSERT_TRUE(button2);
+    const Point2 middle2 = centre(*button2);
+    pointer("ui.click", middle2);
+    (void)settle();
+    EXPECT_TRUE(widget("calendar:today"));
+    pointer("ui.click", middle2);
+    (void)settle();
+    (void)settle();
+    EXPECT_FALSE(widget("calendar:today"));
 }
 
 TEST_F(CanvasObjectsWindow, TheShapesMenuShowsItsGalleryAndAButtonInsertsItsShape)

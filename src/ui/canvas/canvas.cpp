@@ -8,6 +8,7 @@
 #include "engine/session.h"
 #include "layout/position_geometry.h"
 #include "ui/canvas/context_menu.h"
+#include "ui/canvas/table_tool.h"
 #include "ui/frame/app_state.h"
 #include "ui/panes/language/read_aloud_pane.h"
 #include "ui/panes/review_pane.h"
@@ -411,6 +412,13 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
         if ((key && key->pressed) || (press && press->pressed) || std::holds_alternative<TextEvent>(event))
             frame.wheel.push_back(event);
         if (scroll_bar_event(canvas, event)) {
+            changed = true;
+            continue;
+        }
+        // The table pen and eraser, while on, take the pointer and Escape before everything else.
+        if (table_tool_event(state, area, event)) {
+            if (const auto* button = std::get_if<PointerButtonEvent>(&event); button && button->pressed)
+                canvas.has_focus = true;
             changed = true;
             continue;
         }

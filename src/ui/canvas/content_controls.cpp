@@ -1,5 +1,6 @@
 #include "ui/canvas/content_controls.h"
 
+#include "engine/cmd/fields/controls.h"
 #include "engine/cmd/routines.h"
 #include "engine/layout_caret_geometry.h"
 #include "engine/session.h"
@@ -7,12 +8,16 @@
 #include "ui/canvas/canvas.h"
 #include "ui/canvas/object_tools_internal.h"
 #include "ui/frame/app_state.h"
+#include "ui/i18n/i18n.h"
+#include "ui/ribbon/ribbon.h"
 #include "ui/theme/theme_palette.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace calvera::ui {
@@ -39,6 +44,101 @@ ImU32 scaled(ImU32 colour, float factor)
 }
 
 bool contains(const Rect& r, Point2 p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
+
+// Days from 1970-01-01 to the date, and back, in the proleptic Gregorian calendar.
+std::int64_t days_from_civil(std::int64_t y, std::uint32_t m, std::uint32_t d)
+{
+    y -= m <= 2 ? 1 : 0;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+std::pair<std::int64_t, std::uint32_t> civil_month(std::int64_t days)
+{
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const auto m = static_cast<std::uint32_t>(mp < 10 ? mp + 3 : mp - 9);
+    return {yoe + era * 400 + (m <= 2 ? 1 : 0), m};
+}
+
+std::int64_t today_days()
+{
+    using namespace std::chrono;
+    return duration_cast<days>(system_clock::now().time_since_epoch()).count();
+}
+
+// The calendar of a date control: the month with its arrows, the days in weeks from Monday, and
+// Today. The day picked, if any.
+std::optional<engine::ControlDate> draw_calendar(AppState& state, ControlPopup& popup)
+{
+    std::optional<engine::ControlDate> picked;
+    const std::int64_t year = std::clamp<std::int64_t>(popup.year, 1, 9999);
+    const std::uint32_t month = std::clamp<std::uint32_t>(popup.month, 1, 12);
+    const CalendarMonth shown = calendar_month(year, month);
+    const auto record = [&](std::string id) {
+        const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+        state.widgets.push_back({std::move(id), Rect{{lo.x, lo.y}, {hi.x, hi.y}}, true, false});
+    };
+    // The header follows the interface's direction: the earlier month's arrow at its start.
+    const bool rtl = interface_is_rtl(state);
+    char title[16];
+    std::snprintf(title, sizeof title, "%04lld-%02u", static_cast<long long>(year), month);
+    const auto arrow = [&](int step) {
+        ImGui::PushID(step);
+        // Drawn arrows: the interface's font has no single guillemets. Each points the way its
+        // month lies in the interface's direction.
+        const bool points_left = (step < 0) != rtl;
+        if (ImGui::ArrowButton("month", points_left ? ImGuiDir_Left : ImGuiDir_Right))
+            step_calendar_month(popup.year, popup.month, step);
+        record(step < 0 ? "calendar:previous" : "calendar:next");
+        ImGui::PopID();
+    };
+    const float width = 7 * 22 + 6 * 2;
+    arrow(rtl ? 1 : -1);
+    ImGui::SameLine();
+    const float title_w = ImGui::CalcTextSize(title).x;
+    const float arrow_w = ImGui::GetFrameHeight();
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - 2 * arrow_w - 16 - title_w) / 2));
+    ImGui::TextUnformatted(title);
+    record(std::string("calendar:") + title);
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMin().x + width - arrow_w));
+    arrow(rtl ? -1 : 1);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+    const std::uint32_t cells = shown.first_weekday + shown.days;
+    for (std::uint32_t cell = 0; cell < cells; ++cell) {
+        if (cell % 7 != 0)
+            ImGui::SameLine();
+        if (cell < shown.first_weekday) {
+            ImGui::Dummy(ImVec2(22, 18));
+            continue;
+        }
+        const std::uint32_t day = cell - shown.first_weekday + 1;
+        const std::string text = std::to_string(day);
+        ImGui::PushID(static_cast<int>(day));
+        if (ImGui::Button(text.c_str(), ImVec2(22, 18)))
+            picked = engine::ControlDate{static_cast<std::int32_t>(year), month, day};
+        record("calendar-day:" + text);
+        ImGui::PopID();
+    }
+    ImGui::PopStyleVar();
+    const std::string today_label(tr("Today"));
+    if (ImGui::Button(today_label.c_str(), ImVec2(width, 0))) {
+        const std::int64_t now = std::max<std::int64_t>(today_days(), 0);
+        const auto [y, m] = civil_month(now);
+        const std::int64_t day = now - days_from_civil(y, m, 1) + 1;
+        picked = engine::ControlDate{static_cast<std::int32_t>(y), m, static_cast<std::uint32_t>(day)};
+    }
+    record("calendar:today");
+    return picked;
+}
 
 }
 
@@ -174,6 +274,57 @@ void paint_content_controls(const AppState& state, ImDrawList* list, const Theme
     }
 }
 
+CalendarMonth calendar_month(std::int64_t year, std::uint32_t month)
+{
+    year = std::clamp<std::int64_t>(year, 1, 9999);
+    month = std::clamp<std::uint32_t>(month, 1, 12);
+    const std::int64_t first = days_from_civil(year, month, 1);
+    CalendarMonth out;
+    out.first_weekday = static_cast<std::uint32_t>(((first + 3) % 7 + 7) % 7);
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    switch (month) {
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+        out.days = 30;
+        break;
+    case 2:
+        out.days = leap ? 29 : 28;
+        break;
+    default:
+        out.days = 31;
+    }
+    return out;
+}
+
+void step_calendar_month(std::int64_t& year, std::uint32_t& month, int step)
+{
+    month = std::clamp<std::uint32_t>(month, 1, 12);
+    if (step < 0) {
+        if (month == 1) {
+            month = 12;
+            --year;
+        } else {
+            --month;
+        }
+    } else if (step > 0) {
+        if (month == 12) {
+            month = 1;
+            ++year;
+        } else {
+            ++month;
+        }
+    }
+}
+
+std::pair<std::int64_t, std::uint32_t> calendar_opening_month(std::string_view date_text, std::int64_t today)
+{
+    if (const auto date = engine::parse_control_date(date_text))
+        return {date->year, date->month};
+    return civil_month(std::max<std::int64_t>(today, 0));
+}
+
 ControlClick content_control_click(AppState& state, Point2 at)
 {
     for (const ControlOnCanvas& control : painted_content_controls(state)) {
@@ -182,10 +333,12 @@ ControlClick content_control_click(AppState& state, Point2 at)
             continue;
         auto& popup = state.canvas.objects.control_popup;
         const std::size_t kind = control.entry.control.kind.value.index();
+        const auto* date = std::get_if<doc::ControlKind::Date>(&control.entry.control.kind.value);
+        const auto [year, month] = calendar_opening_month(date ? date->fullDate : std::string_view(), today_days());
         if (popup)
             popup.reset();
-        else if (kind == kComboBoxIndex || kind == kDropDownIndex)
-            popup = ControlPopup{control_inside(control.entry), *button};
+        else if (kind == kComboBoxIndex || kind == kDropDownIndex || kind == kDateIndex)
+            popup = ControlPopup{control_inside(control.entry), *button, year, month};
         return ControlClick::Button;
     }
     for (const auto& [rect, pos] : check_box_hits(state)) {
@@ -214,7 +367,8 @@ void show_content_control_popup(AppState& state, std::span<const InputEvent> eve
         items = &combo->items;
     else if (const auto* list = std::get_if<doc::ControlKind::DropDown>(&control->control.kind.value))
         items = &list->items;
-    if (!items) {
+    const bool date = std::holds_alternative<doc::ControlKind::Date>(control->control.kind.value);
+    if (!items && !date) {
         popup.reset();
         return;
     }
@@ -228,7 +382,16 @@ void show_content_control_popup(AppState& state, std::span<const InputEvent> eve
                          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                          ImGuiWindowFlags_NoFocusOnAppearing)) {
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-        for (std::size_t i = 0; i < items->size(); ++i) {
+        if (date) {
+            if (const auto picked = draw_calendar(state, *popup)) {
+                (void)tool_send(state, "developer.setDate",
+                                json::Value::object({{"at", engine::pos_value(open.at)},
+                                                     {"date", engine::control_date_text(*picked)}}),
+                                true);
+                close = true;
+            }
+        }
+        for (std::size_t i = 0; items && i < items->size(); ++i) {
             const std::string& label = (*items)[i].display.empty() ? (*items)[i].value : (*items)[i].display;
             ImGui::PushID(static_cast<int>(i));
             const bool chosen = ImGui::Selectable(label.c_str(), false, 0, ImVec2(170, 0));

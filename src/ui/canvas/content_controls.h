@@ -9,8 +9,11 @@
 #include "ui/shell/input.h"
 #include "ui/shell/window_fit.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 struct ImDrawList;
@@ -40,15 +43,33 @@ struct ControlOnCanvas {
 // The drop-down button of the control at the caret, for choice and date controls.
 [[nodiscard]] std::optional<Rect> control_button_rect(const ControlOnCanvas& control);
 
-// The open list of a choice control: where the control is and the button it opened from.
+// The open list of a choice control, or the calendar of a date control: where the control is,
+// the button it opened from and the month the calendar shows.
 struct ControlPopup {
     doc::Pos at;  // the control's inside position
     Rect anchor;
+    std::int64_t year = 1970;
+    std::uint32_t month = 1;
 };
 
+// A month of the proleptic Gregorian calendar, the year taken within 1-9999 and the month within
+// 1-12: the weekday of its first day (Monday 0 to Sunday 6) and its number of days.
+struct CalendarMonth {
+    std::uint32_t first_weekday = 0;
+    std::uint32_t days = 31;
+};
+[[nodiscard]] CalendarMonth calendar_month(std::int64_t year, std::uint32_t month);
+// The month before or after, across the turn of the year.
+void step_calendar_month(std::int64_t& year, std::uint32_t& month, int step);
+// The month a date control's calendar opens on: the control's date when it reads "YYYY-MM-DD",
+// else the month of `today_days` (days since 1970-01-01, none before it).
+[[nodiscard]] std::pair<std::int64_t, std::uint32_t> calendar_opening_month(std::string_view date_text,
+                                                                           std::int64_t today_days);
+
 void paint_content_controls(const AppState& state, ImDrawList* list, const ThemePalette& palette);
-// Once a frame: the open choice list under its button. A choice runs "developer.chooseItem";
-// the list closes with a choice, Escape, a press outside it or the caret leaving the control.
+// Once a frame: the open choice list or calendar under its button. A choice runs
+// "developer.chooseItem", a day or Today "developer.setDate"; the popup closes with a choice,
+// Escape, a press outside it or the caret leaving the control.
 void show_content_control_popup(AppState& state, std::span<const InputEvent> events);
 // A primary press at the point: on the drop-down button it opens or closes the control's list, on
 // a check box control it runs "developer.toggleCheckBox". It answers what it hit.

@@ -7,7 +7,10 @@
 #include "engine/caret_geometry.h"
 #include "doc/story.h"
 #include "doc/table.h"
+#include "engine/cmd/fields/fields.h"
+#include "engine/cmd/references/references.h"
 #include "engine/command_table.h"
+#include "engine/executor.h"
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
@@ -40,14 +43,14 @@ bool in_table(const engine::Selection& selection) { return selection.focus.path.
 
 ContextMenuEntry item(std::string_view label, std::string_view command, json::Value params = json::Value::object())
 {
-    return ContextMenuEntry{label, command, std::move(params), false, {}};
+    return ContextMenuEntry{label, command, std::move(params), false, {}, {}};
 }
 
 ContextMenuEntry separator() { return ContextMenuEntry{}; }
 
 ContextMenuEntry submenu(std::string_view label, std::vector<ContextMenuEntry> entries)
 {
-    return ContextMenuEntry{label, {}, json::Value::object(), false, std::move(entries)};
+    return ContextMenuEntry{label, {}, json::Value::object(), false, std::move(entries), {}};
 }
 
 // Columns of a table as the grid and its widest row count them, each span between 1 and 63.
@@ -95,6 +98,34 @@ void add_table_items(std::vector<ContextMenuEntry>& out, TableSelectionShape sha
     out.push_back(item(tr_noop("Table Properties…"), "table.properties"));
 }
 
+// The fields in the selection, else the table of contents the caret stands in, can be updated
+// from the menu.
+void add_field_items(std::vector<ContextMenuEntry>& out, const engine::Session& session)
+{
+    if (!engine::fields_in_selection(session).empty()) {
+        out.push_back(separator());
+        out.push_back(item(tr_noop("Update Field"), "references.updateFields"));
+        out.push_back(item(tr_noop("Edit Field…"), "fields.setCode"));
+        out.push_back(item(tr_noop("Toggle Field Codes"), "fields.toggleCode"));
+        return;
+    }
+    const doc::Pos& focus = session.selection.focus;
+    if (!focus.story.is_body() || focus.path.empty() || focus.path.size() > 3)
+        return;
+    const auto toc = engine::find_toc(session.document);
+    if (toc && toc->first <= focus.path[0] && focus.path[0] <= toc->second) {
+        out.push_back(separator());
+        out.push_back(item(tr_noop("Update Field"), "references.updateToc"));
+    }
+}
+
+ContextMenuEntry plain_item(std::string_view label, std::string_view command, json::Value params = json::Value::object())
+{
+    ContextMenuEntry entry = item(label, command, std::move(params));
+    entry.plain = true;
+    return entry;
+}
+
 void run_entry(AppState& state, const ContextMenuEntry& entry)
 {
     // Failures reach the status line through the notices; the menu itself shows nothing.
@@ -129,12 +160,12 @@ std::optional<ContextMenuEntry> draw_entries(AppState& state, const std::vector<
             ImGui::Separator();
             continue;
         }
-        const std::string label = std::string(tr(entry.label));
+        const std::string label = std::string(tr(entry.english()));
         const std::string shown = widget_label(label, rtl);
         ImGui::PushID(label.c_str());
         if (!entry.submenu.empty()) {
             const bool open = ImGui::BeginMenu(shown.c_str());
-            state.widgets.push_back({"menu:" + std::string(entry.label), last_item_rect(), true, false});
+            state.widgets.push_back({"menu:" + std::string(entry.english()), last_item_rect(), true, false});
             if (open) {
                 if (auto inner = draw_entries(state, entry.submenu, rtl))
                     chosen = std::move(inner);
@@ -163,7 +194,7 @@ std::optional<ContextMenuEntry> draw_entries(AppState& state, const std::vector<
         }
         ImGui::EndDisabled();
         state.widgets.push_back(
-            {"menu:" + std::string(entry.command) + ":" + std::string(entry.label), last_item_rect(), enabled, false});
+            {"menu:" + std::string(entry.command) + ":" + std::string(entry.english()), last_item_rect(), enabled, false});
         ImGui::PopID();
     }
     return chosen;
@@ -267,6 +298,7 @@ std::vector<ContextMenuEntry> context_menu_entries(const engine::Session& sessio
     out.push_back(item(tr_noop("Paragraph…"), "ui.dialog", json::Value::object({{"name", "paragraph"}})));
     out.push_back(item(tr_noop("Link…"), "ui.dialog", json::Value::object({{"name", "link"}})));
     out.push_back(item(tr_noop("New Comment"), "review.newComment"));
+    add_field_items(out, session);
     const bool picture = picture_is_selected(session);
     if (picture || !session.selected_objects.empty() || in_table(selection))
         out.push_back(item(tr_noop("View Alt Text…"), "view.altTextPane", json::Value::object({{"value", true}})));
@@ -281,6 +313,41 @@ std::vector<ContextMenuEntry> context_menu_entries(const engine::Session& sessio
     return out;
 }
 
+std::vector<ContextMenuEntry> equation_menu_entries(engine::Session& session)
+{
+    std::vector<ContextMenuEntry> out;
+    if (auto actions = engine::execute(session, "equation.structureActions", json::Value::object())) {
+        const json::Value* list = actions->get("actions");
+        if (list && list->as_array()) {
+            for (const json::Value& action : *list->as_array()) {
+                const json::Value* label = action.get("label");
+                const json::Value* id = action.get("action");
+                if (!label || !label->is_string() || label->str().empty() || !id || !id->is_string())
+                    continue;
+                json::Value params = json::Value::object({{"action", *id}});
+                if (const json::Value* level = action.get("level"))
+                    params.set("level", *level);
+                ContextMenuEntry entry = plain_item({}, "equation.structure", std::move(params));
+                entry.text = label->str();
+                out.push_back(std::move(entry));
+            }
+        }
+    }
+    out.push_back(separator());
+    bool display = false;
+    if (auto info = engine::execute(session, "equation.get", json::Value::object())) {
+        const json::Value* shown = info->get("display");
+        display = shown && shown->is_bool() && shown->boolean();
+    }
+    out.push_back(display ? plain_item(tr_noop("Change to Inline"), "equation.display", json::Value::object({{"value", false}}))
+                          : plain_item(tr_noop("Change to Display"), "equation.display", json::Value::object({{"value", true}})));
+    out.push_back(plain_item(tr_noop("Professional"), "equation.convert", json::Value::object({{"to", "professional"}})));
+    out.push_back(plain_item(tr_noop("Linear"), "equation.convert", json::Value::object({{"to", "linear"}})));
+    out.push_back(plain_item(tr_noop("Equation Number"), "equation.number"));
+    out.push_back(plain_item(tr_noop("Close Equation"), "equation.exit"));
+    return out;
+}
+
 void draw_canvas_context_menu(AppState& state, std::span<const InputEvent> events)
 {
     CanvasState& canvas = state.canvas;
@@ -291,7 +358,9 @@ void draw_canvas_context_menu(AppState& state, std::span<const InputEvent> event
         ImGui::OpenPopup(kPopupId);
         note_menu_proofing_issue(state);
     }
-    ImGui::SetNextWindowSizeConstraints(ImVec2(kContextMenuMinWidth, 0), ImVec2(FLT_MAX, FLT_MAX));
+    const bool equation = state.session.equation_edit.has_value();
+    ImGui::SetNextWindowSizeConstraints(ImVec2(equation ? kEquationMenuMinWidth : kContextMenuMinWidth, 0),
+                                        ImVec2(FLT_MAX, FLT_MAX));
     if (!ImGui::BeginPopup(kPopupId, ImGuiWindowFlags_NoMove)) {
         forget_menu_proofing_issue(state);
         return;
@@ -304,6 +373,17 @@ void draw_canvas_context_menu(AppState& state, std::span<const InputEvent> event
                         });
     if (escape) {
         ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+        return;
+    }
+    // While an equation is being edited its own menu stands alone.
+    if (equation) {
+        if (auto chosen = draw_entries(state, equation_menu_entries(state.session), rtl)) {
+            ImGui::CloseCurrentPopup();
+            ImGui::EndPopup();
+            run_entry(state, *chosen);
+            return;
+        }
         ImGui::EndPopup();
         return;
     }

@@ -12,7 +12,7 @@
 
 #include <optional>
 #include <span>
-
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,8 +25,9 @@ namespace calvera::ui {
 
 struct AppState;
 
-// Narrowest the menu is drawn, in points.
+// Narrowest the menu is drawn, in points; the menu of an equation being edited is wider.
 inline constexpr float kContextMenuMinWidth = 220;
+inline constexpr float kEquationMenuMinWidth = 260;
 
 struct ContextMenuEntry {
     std::string_view label;      // English, shown through the catalogue; empty for a separator
@@ -34,8 +35,10 @@ struct ContextMenuEntry {
     json::Value params = json::Value::object();
     bool plain = false;          // never greyed (no availability test)
     std::vector<ContextMenuEntry> submenu;
+    std::string text;            // a label the engine gave, in place of `label`
 
-    [[nodiscard]] bool separator() const { return label.empty(); }
+    [[nodiscard]] std::string_view english() const { return text.empty() ? label : std::string_view(text); }
+    [[nodiscard]] bool separator() const { return english().empty(); }
 };
 
 // How much of a table the selection takes, which decides the table items.
@@ -45,6 +48,10 @@ enum class TableSelectionShape : std::uint8_t { OneCell, SeveralCells, WholeRows
 
 // The normal menu for the session's selection, in the order it is shown.
 [[nodiscard]] std::vector<ContextMenuEntry> context_menu_entries(const engine::Session& session);
+
+// The menu while an equation is being edited, in place of the normal one: what can be done to
+// the structures around the equation's caret, then the equation's own entries.
+[[nodiscard]] std::vector<ContextMenuEntry> equation_menu_entries(engine::Session& session);
 
 // The picture drawn under `point` (page points) of the page, the one drawn last winning: the
 // position of its object character; none off every picture. `nearest` is the caret place the

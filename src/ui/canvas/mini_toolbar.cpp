@@ -1,5 +1,6 @@
 #include "ui/canvas/mini_toolbar.h"
 
+#include "engine/cmd/objects/object_refs.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "engine/session.h"
@@ -282,6 +283,10 @@ bool mini_toolbar_allowed(const AppState& state)
         state.canvas.dragging || state.keytips.phase != KeyTipPhase::Off || engine::cell_selection(session))
         return false;
     if (state.mini_toolbar.dismissed && selection_equals(*state.mini_toolbar.dismissed, session.selection))
+        return false;
+    // A selected object is no selected text: its frame, handles and rotation knob take the place
+    // above it, where the toolbar would cover them.
+    if (engine::selected_inline_object(session))
         return false;
     return !same_pos(session.selection.anchor, session.selection.focus);
 }

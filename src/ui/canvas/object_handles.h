@@ -13,6 +13,7 @@
 #include "ui/canvas/content_controls.h"
 #include "ui/canvas/picture_crop.h"
 #include "ui/canvas/table_handles.h"
+#include "ui/canvas/table_tool.h"
 #include "ui/shell/input.h"
 #include "ui/shell/window_fit.h"
 
@@ -163,6 +164,7 @@ struct CanvasObjects {
     std::optional<doc::Pos> pending_link;
     std::optional<TableHandleDrag> table_drag;
     std::optional<TableBorderDrag> border_drag;
+    TableToolState table_tool;
     Modifiers held;        // the keys as the latest event reported them
     double last_press_ms = -1e9;
     Point2 last_press_pos;

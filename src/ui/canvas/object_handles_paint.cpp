@@ -504,6 +504,7 @@ void paint_canvas_objects(const AppState& state, ImDrawList* list, const ThemePa
     if (paint_crop(state, list, palette))
         return;
     paint_objects(state, list, palette, preview);
+    paint_table_tool(state, list, palette);
 }
 
 }

@@ -1,6 +1,7 @@
 #include "ui/shell/control_dispatch.h"
 
 #include "base/base64.h"
+#include "ui/canvas/table_tool.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/shell/interface_command.h"
 
@@ -480,6 +481,8 @@ InterfaceResult execute_command(AppState& state, std::string_view id, const json
         return window_answer(std::move(*review));
     if (auto diacritics = diacritics_review_command(state, id, params))
         return window_answer(std::move(*diacritics));
+    if (auto tool = table_tool_command(state, id, params))
+        return window_answer(std::move(*tool));
     if (auto pane = side_pane_command(state, id, params))
         return window_answer(std::move(*pane));
     if (auto thesaurus = thesaurus_command(state, id, params))

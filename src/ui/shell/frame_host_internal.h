@@ -64,11 +64,18 @@ struct SplashFonts {
 // The caret colour and what it was worked out for.
 struct DragPreviewTexture {
     GLuint id = 0;
-    bool tried = false;  // made, or found impossible, for the drag below
+    bool tried = false;  // made, found again, or found impossible, for the drag below
     Point2 press;        // which drag: its press point and object
     doc::Pos pos;
     FrameRect page_rect;  // what the texture shows, page points
     std::size_t page = 0;
+    // What the texture was drawn from: the object's drawing moved to the page's origin, and the
+    // pixels a point took. A later drag of the same unchanged object at the same zoom takes the
+    // texture again instead of drawing it anew.
+    layout::paint::DrawList drawn;
+    float scale = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
 };
 
 struct ContrastCache {
