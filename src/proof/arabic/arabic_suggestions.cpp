@@ -1,6 +1,7 @@
 #include "proof/arabic/arabic_suggestions.h"
 
 #include "base/utf8.h"
+#include "proof/candidate_filters.h"
 
 #include <algorithm>
 #include <array>
@@ -204,29 +205,7 @@ std::u32string arabic_match_form(std::u32string_view text)
     return out;
 }
 
-std::size_t osa_distance(std::u32string_view a, std::u32string_view b)
-{
-    if (a.empty())
-        return b.size();
-    if (b.empty())
-        return a.size();
-    const std::size_t w = b.size() + 1;
-    std::vector<std::size_t> d((a.size() + 1) * w);
-    for (std::size_t i = 0; i <= a.size(); ++i)
-        d[i * w] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        d[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            std::size_t best = std::min({d[(i - 1) * w + j] + 1, d[i * w + j - 1] + 1, d[(i - 1) * w + j - 1] + cost});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                best = std::min(best, d[(i - 2) * w + j - 2] + 1);
-            d[i * w + j] = best;
-        }
-    }
-    return d[a.size() * w + b.size()];
-}
+std::size_t osa_distance(std::u32string_view a, std::u32string_view b) { return suggestion_edit_distance(a, b); }
 
 bool are_keyboard_neighbours(char32_t a, char32_t b)
 {

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/thread.h"
 #include "proof/arabic/arabic_suggestions.h"
+#include "proof/candidate_filters.h"
 #include "proof/hunspell/english_ranking.h"
 #include "proof/personal_dictionary.h"
 #include "proof/proofing_generation.h"
@@ -232,14 +233,8 @@ private:
 
     std::vector<std::string> rank(std::vector<std::string> raw) const
     {
-        std::vector<std::string> out;
-        for (std::string& s : raw) {
-            if (out.size() == kMaxSuggestions)
-                break;
-            if (!s.empty() && std::find(out.begin(), out.end(), s) == out.end())
-                out.push_back(std::move(s));
-        }
-        return out;
+        UniqueCandidates unique;
+        return take_candidates(unique, raw, kMaxSuggestions);
     }
 
     void store(const HunspellRequest& request, std::optional<HunspellAnswer> answer, bool keep_pending = false)
