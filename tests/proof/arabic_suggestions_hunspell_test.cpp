@@ -56,10 +56,12 @@ TEST(ArabicEngineSuggestions, MisspeltWordsGetTheRepairANativeWriterExpects)
         const char* first;
     };
     // Hunspell alone puts "في البيت" fourth, "هذه" third and "أكلت" and "أنا" second; the split
-    // and the repairs of the commonest slips come first.
+    // and the repairs of the commonest slips come first. A split also comes before a dropped
+    // letter, so "هاكذا" is offered "ها كذا" before "هكذا".
     const Case cases[] = {
         {"فيالبيت", "في البيت"}, {"كتبتالرسالة", "كتبت الرسالة"}, {"الى", "إلى"},
         {"هذة", "هذه"},          {"اكلت", "أكلت"},                {"انا", "أنا"},
+        {"امريكا", "أمريكا"},    {"مسؤلية", "مسؤولية"},
     };
     for (const Case& c : cases) {
         const auto deadline = std::chrono::steady_clock::now() + 30s;
