@@ -6,6 +6,7 @@
 #include "layout/position_geometry.h"
 #include "proof/hunspell/hunspell_engine.h"
 #include "proof/proofing_generation.h"
+#include "proof/script_language.h"
 
 #include <variant>
 
@@ -154,6 +155,8 @@ layout::LayoutOptions view_layout_options(Session& session)
     layout::LayoutOptions options = layout::print_layout_options(session_numeral_mode(session));
     options.show_proofing = session.view.proofing ? 1 : 0;
     options.proof_kinds[1] = session.options.markGrammar ? 1 : 0;
+    // The paragraph checker layout calls has no session; it reads the switch from proofing.
+    proof::set_automatic_language_detection(session.options.detectLanguage);
     // With all markup shown, deleted text stands on the page struck through; where deletions go
     // to the balloons beside the page instead, the body shows its final text.
     const MarkupOptions& markup = session.options.markup;

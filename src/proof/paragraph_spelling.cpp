@@ -9,6 +9,7 @@
 #include "proof/lang/turkish_dictionary.h"
 #include "proof/optional_languages.h"
 #include "proof/paragraph_proofing.h"
+#include "proof/script_language.h"
 
 #include <unicode/uchar.h>
 
@@ -184,7 +185,9 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         const LanguageRun* run = run_at(span.start);
         if (run && run->skip)
             continue;
-        const std::string_view lang = run && !run->lang.empty() ? std::string_view(run->lang) : default_lang;
+        std::string lang(run && !run->lang.empty() ? std::string_view(run->lang) : default_lang);
+        if (automatic_language_detection() && !lang.empty())
+            lang = guess_arabic_script_language(word, lang);
         // Italian and Polish answer from their dictionary in memory once it is loaded, which knows
         // elided and apostrophe forms the process splits apart; until then, or without a usable
         // dictionary, the process answers.
@@ -333,8 +336,11 @@ std::vector<std::string> cached_memory_suggestions(MemoryLanguage language, std:
 
 }
 
-std::vector<std::string> suggestions_for_word(std::string_view word, std::string_view lang, std::size_t limit)
+std::vector<std::string> suggestions_for_word(std::string_view word, std::string_view tag, std::size_t limit)
 {
+    // The word was marked in the language detection chose for it, so its corrections come from there.
+    const std::string lang = automatic_language_detection() && !tag.empty() ? guess_arabic_script_language(word, tag)
+                                                                            : std::string(tag);
     // Italian corrections come at once from the dictionary in memory, accents first, where the
     // process would have nothing to offer until its answer arrives.
     if (limit > 0 && proof_language_of(lang) == "tr") {

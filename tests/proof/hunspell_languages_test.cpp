@@ -82,7 +82,7 @@ const std::vector<LanguageCase>& language_cases()
         {"ar",
          {"المدرسة", "كتاب", "مدينة", "جميل", "شكرا", "اللغة", "العربية", "الحكومة", "بيت", "طالب", "معلم", "سيارة", "مكتبة", "يوم", "غدا", "سؤال", "وقت", "حليب", "صديق", "عمل"},
          {"المدرسسة", "كتتاب", "مديننة", "جمميل", "اللغغة", "العرربية", "الحكوممة", "هاؤلاء", "طاللب", "معلمم", "سيااارة", "مكتببة", "سؤؤال", "الذى", "حليبب", "صدييق", "عممل", "يوووم", "غداا", "شكرراا"},
-         {{"اللغغة", "اللغة"}, {"الحكوممة", "الحكومة"}, {"سؤؤال", "سؤال"}, {"الى", "إلى"}, {"هاكذا", "هكذا"}, {"هاؤلاء", "هؤلاء"}, {"الذى", "الذي"}, {"إنشاءالله", "إنشاء الله"}, {"مدرسةة", "مدرسة"}, {"الجامعةة", "الجامعة"}}},
+         {{"اللغغة", "اللغة"}, {"الحكوممة", "الحكومة"}, {"سؤؤال", "سؤال"}, {"الى", "إلى"}, {"مسؤلية", "مسؤولية"}, {"هاؤلاء", "هؤلاء"}, {"الذى", "الذي"}, {"إنشاءالله", "إنشاء الله"}, {"مدرسةة", "مدرسة"}, {"الجامعةة", "الجامعة"}}},
     };
     return cases;
 }
@@ -130,6 +130,10 @@ TEST(HunspellLanguages, EveryLanguageFlagsItsMisspellingsAndSuggestsTheExpectedW
         for (const auto& [wrong, expected] : c.first_suggestion) {
             SCOPED_TRACE(wrong);
             ASSERT_EQ(settled_verdict(*engine, wrong), Verdict::Misspelled);
+            // Arabic words get a second, better list after the first answer; take the final one.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (hunspell_engine_busy(*engine) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             const auto suggestions = hunspell_suggestions(*engine, wrong, 5);
             ASSERT_FALSE(suggestions.empty());
             EXPECT_EQ(suggestions.front(), expected);

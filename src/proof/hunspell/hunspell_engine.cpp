@@ -4,6 +4,8 @@
 #include "base/chan.h"
 #include "base/log.h"
 #include "base/thread.h"
+#include "proof/arabic/arabic_suggestions.h"
+#include "proof/candidate_filters.h"
 #include "proof/hunspell/english_ranking.h"
 #include "proof/personal_dictionary.h"
 #include "proof/proofing_generation.h"
@@ -133,12 +135,56 @@ private:
             if (start(request.generation, snapshot))
                 answer = m_running->process.query(*request.word);
         }
-        store(request, std::move(answer));
+        const bool arabic_job = answer && answer->verdict == Verdict::Misspelled && m_engine->config.kind == EngineKind::Arabic;
+        std::vector<std::string> raw = arabic_job ? answer->suggestions : std::vector<std::string>{};
+        store(request, std::move(answer), arabic_job);
+        if (arabic_job)
+            improve_arabic_suggestions(request, raw);
+    }
+
+    // Hunspell's own Arabic suggestions miss the commonest slips (hamza, ta marbuta, alif maqsura,
+    // a neighbouring key, a missing space), so the worker builds candidates for those and has the
+    // list-mode child confirm them. The first answer is already stored, so the mark shows at once;
+    // the word stays pending until the better list replaces Hunspell's.
+    void improve_arabic_suggestions(const HunspellRequest& request, const std::vector<std::string>& raw)
+    {
+        std::optional<std::vector<std::string>> improved;
+        if (m_running && m_running->generation == request.generation) {
+            if (!m_list_tried) {
+                m_list_tried = true;
+                auto list = HunspellProcess::spawn_list(m_files.executable, m_list_dictionary_argument);
+                if (list)
+                    m_list = std::move(*list);
+            }
+            if (m_list) {
+                bool broken = false;
+                arabic::PieceChecker checker = [&](std::span<const std::string> words) -> std::optional<std::vector<bool>> {
+                    auto verdicts = m_list->list_batch(words, std::chrono::milliseconds(kAnswerDeadlineMs));
+                    broken = broken || !verdicts;
+                    return verdicts;
+                };
+                improved = arabic::arabic_spelling_suggestions(*request.word, raw, checker);
+                if (broken || !improved)
+                    m_list.reset();
+            }
+        }
+        {
+            std::lock_guard lock(m_engine->mutex);
+            if (request.generation != m_engine->generation)
+                return;
+            auto entry = m_engine->verdict_cache.find(*request.word);
+            if (improved && entry != m_engine->verdict_cache.end() && entry->second.verdict == Verdict::Misspelled)
+                entry->second.suggestions = std::move(*improved);
+            m_engine->pending_words.erase(*request.word);
+        }
+        bump_proofing_generation();
     }
 
     bool start(std::uint64_t generation, const ConfigSnapshot& snapshot)
     {
         m_running.reset();
+        m_list.reset();
+        m_list_tried = false;
         const HunspellEngineConfig& config = m_engine->config;
         DictionarySearch search{config.language, config.locale_names, config.extra_dictionary_folders,
                                 config.companion_dictionaries, config.executable_override};
@@ -155,8 +201,9 @@ private:
                 probe = "المدرسة";
             if (!probe)
                 probe = dic_probe_word(files->dictionary_base + ".dic");
-            started = HunspellProcess::spawn_pipe(
-                files->executable, dictionary_argument(files->dictionary_base, config.companion_dictionaries), probe);
+            m_files = *files;
+            m_list_dictionary_argument = dictionary_argument(files->dictionary_base, config.companion_dictionaries);
+            started = HunspellProcess::spawn_pipe(files->executable, m_list_dictionary_argument, probe);
             dic_path = files->dictionary_base + ".dic";
         }
         bool installed = false;
@@ -186,17 +233,11 @@ private:
 
     std::vector<std::string> rank(std::vector<std::string> raw) const
     {
-        std::vector<std::string> out;
-        for (std::string& s : raw) {
-            if (out.size() == kMaxSuggestions)
-                break;
-            if (!s.empty() && std::find(out.begin(), out.end(), s) == out.end())
-                out.push_back(std::move(s));
-        }
-        return out;
+        UniqueCandidates unique;
+        return take_candidates(unique, raw, kMaxSuggestions);
     }
 
-    void store(const HunspellRequest& request, std::optional<HunspellAnswer> answer)
+    void store(const HunspellRequest& request, std::optional<HunspellAnswer> answer, bool keep_pending = false)
     {
         // Ranking is done before the lock: callers on the interface thread wait for that lock.
         if (answer && answer->verdict == Verdict::Correct)
@@ -216,7 +257,8 @@ private:
                 m_engine->child_pid = -1;
                 stop_child = true;
             } else {
-                m_engine->pending_words.erase(*request.word);
+                if (!keep_pending)
+                    m_engine->pending_words.erase(*request.word);
                 auto& cache = m_engine->verdict_cache;
                 if (cache.size() > kMaxCachedAnswers) {
                     std::erase_if(cache, [&](const auto& entry) { return !m_engine->pending_words.contains(entry.first); });
@@ -232,6 +274,12 @@ private:
     std::shared_ptr<HunspellEngine> m_engine;
     std::shared_ptr<base::chan::Receiver<HunspellRequest>> m_requests;
     std::optional<Running> m_running;
+    // The list-mode child that confirms Arabic candidates: tried once per started child, dropped
+    // when it fails, and not tried again until the next start.
+    HunspellFiles m_files;
+    std::string m_list_dictionary_argument;
+    std::optional<HunspellProcess> m_list;
+    bool m_list_tried = false;
 };
 
 // Under the engine lock: the worker and its queue are made on first use and kept for good.

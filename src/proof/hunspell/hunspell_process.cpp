@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <unordered_set>
 
 namespace calvera::proof::hunspell {
 
@@ -276,6 +277,101 @@ tl::expected<HunspellProcess, StartFailure> HunspellProcess::spawn_pipe(const st
             return tl::make_unexpected(StartFailure::Unavailable);
     }
     return process;
+}
+
+namespace {
+
+// Rejected by every dictionary and never cut apart by the list mode: its echo closes a batch,
+// since the list mode prints nothing for the correct words.
+constexpr std::string_view kListSentinel = "qzxqjvkw";
+
+bool is_list_word_char(char32_t c)
+{
+    return (c >= 0x0621 && c <= 0x063A) || (c >= 0x0641 && c <= 0x064A) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_list_word(std::string_view word)
+{
+    if (word.empty() || word.size() > kMaxOutputLineBytes / 4 || word == kListSentinel)
+        return false;
+    for (std::size_t at = 0; at < word.size();) {
+        base::utf8::Decoded d = base::utf8::decode(word, at);
+        if (!d.valid || !is_list_word_char(d.scalar))
+            return false;
+        at += d.length;
+    }
+    return true;
+}
+
+}
+
+tl::expected<HunspellProcess, StartFailure> HunspellProcess::spawn_list(const std::string& executable,
+                                                                       const std::string& dictionary_argument)
+{
+    base::process::Command command;
+    command.program = "stdbuf";
+    command.lookup = base::process::Lookup::SearchPath;
+    command.args = {"-oL", executable, "-l", "-i", "UTF-8", "-d", dictionary_argument};
+    command.in = base::process::Stdio::pipe();
+    command.out = base::process::Stdio::pipe();
+    auto child = base::process::Child::spawn(command);
+    if (!child)
+        return tl::make_unexpected(StartFailure::Unavailable);
+
+    HunspellProcess process;
+    const int output_fd = child->take_stdout();
+    process.m_input = child->take_stdin();
+    process.m_child = std::move(*child);
+    auto channel = base::chan::bounded<std::optional<std::string>>(kPipeLineChannelCapacity);
+    process.m_lines = std::move(channel.receiver);
+    process.m_reader = base::start_thread("calvera-hunspell-list",
+                                          [output_fd, sender = std::move(channel.sender)]() mutable {
+                                              read_output(output_fd, std::move(sender));
+                                          });
+    if (!process.m_reader) {
+        ::close(output_fd);
+        return tl::make_unexpected(StartFailure::Unavailable);
+    }
+    // An empty batch still waits for the sentinel, which proves the child answers line by line.
+    if (!process.list_batch({}, std::chrono::milliseconds(kBannerWaitMs)))
+        return tl::make_unexpected(StartFailure::Unavailable);
+    return process;
+}
+
+std::optional<std::vector<bool>> HunspellProcess::list_batch(std::span<const std::string> words,
+                                                             std::chrono::steady_clock::duration timeout)
+{
+    if (words.size() > kMaxListBatch)
+        return std::nullopt;
+    std::string request;
+    for (const std::string& w : words) {
+        if (is_list_word(w)) {
+            request += w;
+            request += '\n';
+        }
+    }
+    request += kListSentinel;
+    request += '\n';
+    if (!write_all(request))
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::unordered_set<std::string> rejected;
+    while (true) {
+        const auto now = std::chrono::steady_clock::now();
+        auto line = receive_line(now < deadline ? deadline - now : std::chrono::steady_clock::duration::zero());
+        if (!line)
+            return std::nullopt;
+        if (*line == kListSentinel)
+            break;
+        if (rejected.size() > words.size())
+            return std::nullopt;  // more rejections than words: the child is not answering this batch
+        rejected.insert(std::move(*line));
+    }
+    std::vector<bool> verdicts;
+    verdicts.reserve(words.size());
+    for (const std::string& w : words)
+        verdicts.push_back(is_list_word(w) && !rejected.contains(w));
+    return verdicts;
 }
 
 HunspellProcess::HunspellProcess(HunspellProcess&& other) noexcept

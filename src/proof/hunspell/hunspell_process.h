@@ -31,6 +31,7 @@ inline constexpr std::size_t kMaxVersionChars = 160;
 inline constexpr std::size_t kMaxProbeReadBytes = 262144;
 inline constexpr int kBannerWaitMs = 5000;
 inline constexpr int kAnswerDeadlineMs = 2000;
+inline constexpr std::size_t kMaxListBatch = 80;
 
 enum class Verdict : std::uint8_t { Misspelled = 0, Correct = 1, NotKnown = 2 };
 
@@ -91,9 +92,21 @@ public:
     HunspellProcess& operator=(const HunspellProcess&) = delete;
     ~HunspellProcess();
 
+    // The child in its list mode ("-l"), which only names the rejected words and so answers a
+    // batch far faster than the pipe mode, which works out suggestions for every rejected word.
+    // The list mode buffers its output, so it runs under `stdbuf` with line buffering; without
+    // that program there is no list-mode child.
+    [[nodiscard]] static tl::expected<HunspellProcess, StartFailure> spawn_list(const std::string& executable,
+                                                                                 const std::string& dictionary_argument);
+
     // None when the exchange failed: the child is then in an unknown place of its output and must
     // not be asked again.
     [[nodiscard]] std::optional<HunspellAnswer> query(std::string_view word);
+    // List mode only: one verdict per word (true = correct), at most kMaxListBatch words. A word
+    // with anything but the basic Arabic or ASCII letters is never sent (the list mode would cut
+    // it into several words) and counts as not correct.
+    [[nodiscard]] std::optional<std::vector<bool>> list_batch(std::span<const std::string> words,
+                                                              std::chrono::steady_clock::duration timeout);
     [[nodiscard]] const std::string& version() const { return m_version; }
     [[nodiscard]] int pid() const { return m_child.pid(); }
 

@@ -1,7 +1,9 @@
 #include "proof/rules/english_lints.h"
 
+
 #include "base/utf8.h"
 #include "proof/char_classes.h"
+#include "proof/rules/phrase_patterns.h"
 
 #include <algorithm>
 #include <array>
@@ -122,6 +124,7 @@ public:
             negatives(i);
             the_my(i);
         }
+        there_number();
         return std::move(m_lints);
     }
 
@@ -314,6 +317,23 @@ private:
         }
         if (!fix.empty())
             replace("PronounVerbAgreement", i + 1, fix);
+    }
+
+    // The verb after an existential "there" agrees with what follows it: "there are two", "is
+    // there a". Only a plain number word or a lone "a"/"one" decides; anything else is left open.
+    void there_number()
+    {
+        std::vector<std::string> words;
+        words.reserve(m_tokens.size());
+        for (const Token& t : m_tokens)
+            words.push_back(t.word ? t.lower : std::string());
+        for (const ThereAgreement& found : there_agreement(words)) {
+            const bool question = found.verb == found.first;
+            const std::pair<std::string, std::string> pair{question ? "there" : std::string(found.right_verb), ""};
+            const std::string prefix = question ? std::string(found.right_verb) : "there";
+            std::vector<std::string> texts = reordered_phrase_texts(prefix, std::span(&pair, 1), true);
+            lint("PronounVerbAgreement", found.first, found.last, {match_case(texts.front(), m_tokens[found.first])});
+        }
     }
 
     void your_predicate_adjective(std::size_t i)
