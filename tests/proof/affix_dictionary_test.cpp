@@ -133,6 +133,23 @@ TEST(AffixDictionaryLoad, StemTablesMergeRepeatsAndSkipWhatCannotBeAStem)
     EXPECT_FALSE(known(empty, "a"));
 }
 
+TEST(AffixDictionaryLoad, DamagedTextsNeverBreakTheLoader)
+{
+    // Truncated rules, stray bytes and invalid UTF-8 either load or give a message; lookups on what
+    // loads stay within the dictionary.
+    const char* texts[] = {"SFX A Y 1\nSFX A", "PFX\xFF Y 1\n", "SFX A Y 1\nSFX A 0 \xC3 [\n", "SFX A Y 99999999999999999999\n",
+                           "\xEF\xBB\xBF", "MAP\nREP\nREP 1 2 3 4\nTRY\nKEY\n", "SFX \xE2\x82 Y 1\n"};
+    for (const char* aff : texts) {
+        for (const char* dic : {"", "\xFF/\xFF\n", "a\\", "/\n/\n", "x/A\ny/AB\n"}) {
+            auto dict = load_affix_dictionary(aff, dic, {});
+            if (dict) {
+                (void)word_known(*dict, "xs", dict->forbidden_flags);
+                (void)expand_word_forms(*dict, "x");
+            }
+        }
+    }
+}
+
 TEST(AffixLookup, SuffixesPrefixesAndTheirCombinations)
 {
     const auto english = load("FORBIDDENWORD !\n"
