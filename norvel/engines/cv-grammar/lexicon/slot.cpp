@@ -24,6 +24,8 @@ struct Slot {
     std::shared_ptr<LexiconPack> pack;
     // Counts resets, so that a load started before one does not store its outcome after it.
     std::uint64_t epoch = 0;
+    // Loader threads still running; a reset waits for them, so that none outlives what it served.
+    int loading_threads = 0;
     LexiconSlotHooks hooks;
 };
 
@@ -33,6 +35,19 @@ Slot& slot()
     static Slot* s = new Slot;
     return *s;
 }
+
+// Ends a loader thread's count however the load ends.
+struct LoaderDone {
+    ~LoaderDone()
+    {
+        Slot& s = slot();
+        {
+            const std::scoped_lock lock(s.lock);
+            --s.loading_threads;
+        }
+        s.changed.notify_all();
+    }
+};
 
 struct LoadOutcome {
     LexiconState state = LexiconState::Unavailable;
@@ -53,6 +68,7 @@ LoadOutcome load_step(const std::function<std::optional<std::string>()>& locate)
 
 void run_lexicon_load(std::uint64_t epoch)
 {
+    const LoaderDone done;
     Slot& s = slot();
     std::function<std::optional<std::string>()> locate;
     std::function<void()> loaded;
@@ -111,7 +127,9 @@ void reset_lexicon_slot()
 {
     Slot& s = slot();
     {
-        const std::scoped_lock lock(s.lock);
+        std::unique_lock lock(s.lock);
+        // A load of the old hooks finishes first; it is bounded by the pack's own checks.
+        s.changed.wait_for(lock, std::chrono::seconds(30), [&] { return s.loading_threads == 0; });
         ++s.epoch;
         s.state = LexiconState::NotStarted;
         s.development = false;
@@ -130,10 +148,12 @@ void ensure_lexicon_pack_loading()
             return;
         s.state = LexiconState::Loading;
         epoch = s.epoch;
+        ++s.loading_threads;
     }
     if (!base::spawn_thread("norvel-lex-open", [epoch] { run_lexicon_load(epoch); })) {
         {
             const std::scoped_lock lock(s.lock);
+            --s.loading_threads;
             s.state = LexiconState::Unavailable;
             s.pack.reset();
         }
