@@ -258,6 +258,22 @@ void run_item(AppState& state, std::string_view id, const json::Value& params)
 json::Value params_of(std::string_view text);
 void place_popup_below(const Rect& anchor, bool rtl);
 
+// A popup below `anchor` for contents of their own. The ribbon's window takes the padding away; the
+// galleries and effect menus want theirs. `body` answers whether a choice ran, which closes it.
+template <typename Body>
+void padded_popup(const std::string& id, const Rect& anchor, bool rtl, Body&& body)
+{
+    place_popup_below(anchor, rtl);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
+    const bool open = ImGui::BeginPopup(id.c_str());
+    ImGui::PopStyleVar();
+    if (!open)
+        return;
+    if (body())
+        ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
 // A switch sends its member as the opposite of what it shows, with the rest of its parameters
 // only when it turns on; an option of the i'rab view hands the keyboard back to the page.
 void run_switch(AppState& state, const CatalogueItem& item, bool checked)
@@ -440,17 +456,9 @@ void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
         const bool own_body = item.menu == RowMenu::TextEffects;
         if (((h.clicked && enabled) || by_tip) && (own_body || !entries.empty()))
             ImGui::OpenPopup(menu_id.c_str());
-        if (own_body) {
-            place_popup_below(box, c.rtl);
-            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
-            const bool open = ImGui::BeginPopup(menu_id.c_str());
-            ImGui::PopStyleVar();
-            if (open) {
-                if (text_effects_dropdown(c.state))
-                    ImGui::CloseCurrentPopup();
-                ImGui::EndPopup();
-            }
-        } else if (auto chosen = menu_popup(c, menu_id, entries, box)) {
+        if (own_body)
+            padded_popup(menu_id, box, c.rtl, [&] { return text_effects_dropdown(c.state); });
+        else if (auto chosen = menu_popup(c, menu_id, entries, box)) {
             run_item(c.state, chosen->command, params_of(chosen->params));
         }
         c.state.widgets.push_back({std::string(key), box, enabled, false});
@@ -828,28 +836,17 @@ EquationGalleryColours equation_colours(const Palette& pal) { return {pal.hover,
 // The equation galleries' popups; a tile that ran its command closes its popup.
 void draw_equation_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
 {
-    place_popup_below(anchor, c.rtl);
-    // The ribbon's window takes the padding away; the galleries want their own.
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
-    const bool open = ImGui::BeginPopup(menu_popup_id(item).c_str());
-    ImGui::PopStyleVar();
-    if (!open)
-        return;
-    const EquationGalleryColours colours = equation_colours(c.pal);
-    bool ran = false;
-    if (item.body == MenuBody::EquationBuiltins) {
-        ran = equation_builtin_list(c.state, colours, c.rtl);
-    } else if (item.body == MenuBody::EquationSymbols) {
-        ran = equation_symbol_palette(c.state, colours, c.rtl);
-    } else {
+    padded_popup(menu_popup_id(item), anchor, c.rtl, [&] {
+        const EquationGalleryColours colours = equation_colours(c.pal);
+        if (item.body == MenuBody::EquationBuiltins)
+            return equation_builtin_list(c.state, colours, c.rtl);
+        if (item.body == MenuBody::EquationSymbols)
+            return equation_symbol_palette(c.state, colours, c.rtl);
         const json::Value params = params_of(item.params);
         const json::Value* kind = params.get("kind");
-        ran = equation_structure_sections(c.state, kind && kind->is_string() ? kind->str() : std::string_view(),
-                                          colours, c.rtl);
-    }
-    if (ran)
-        ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
+        return equation_structure_sections(c.state, kind && kind->is_string() ? kind->str() : std::string_view(),
+                                           colours, c.rtl);
+    });
 }
 
 std::optional<EffectMenu> effect_menu_of(MenuBody body)
@@ -915,15 +912,7 @@ void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
         return;
     }
     if (const auto effects = effect_menu_of(item.body)) {
-        place_popup_below(anchor, c.rtl);
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
-        const bool open = ImGui::BeginPopup(menu_popup_id(item).c_str());
-        ImGui::PopStyleVar();
-        if (open) {
-            if (effect_menu(c.state, *effects))
-                ImGui::CloseCurrentPopup();
-            ImGui::EndPopup();
-        }
+        padded_popup(menu_popup_id(item), anchor, c.rtl, [&] { return effect_menu(c.state, *effects); });
         return;
     }
     if (item.body == MenuBody::Tashkeel) {
