@@ -71,10 +71,9 @@ void BM_NudgeFloatingPictureAndRelayout(benchmark::State& state)
 }
 BENCHMARK(BM_NudgeFloatingPictureAndRelayout)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The drag: a point on the picture's page, re-anchored and measured from its paragraph.
-void BM_DragFloatingPictureAndRelayout(benchmark::State& state)
+// The selected object taken to and fro between two points on its page, laid out again each time.
+void drag_to_and_fro(benchmark::State& state, engine::Session& session)
 {
-    auto session = session_with_floating_picture();
     double x = 150;
     for (auto _ : state) {
         auto result = engine::execute(session, "arrange.bounds", json::Value::object({{"x", x}, {"y", 300}}));
@@ -87,23 +86,20 @@ void BM_DragFloatingPictureAndRelayout(benchmark::State& state)
         x = x == 150 ? 250 : 150;
     }
 }
+
+// The drag: a point on the picture's page, re-anchored and measured from its paragraph.
+void BM_DragFloatingPictureAndRelayout(benchmark::State& state)
+{
+    auto session = session_with_floating_picture();
+    drag_to_and_fro(state, session);
+}
 BENCHMARK(BM_DragFloatingPictureAndRelayout)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A floating chart moved on the page keeps its drawing: only a new size draws it again.
 void BM_DragFloatingChartAndRelayout(benchmark::State& state)
 {
     auto session = session_with_floating_object(Floated::Chart);
-    double x = 150;
-    for (auto _ : state) {
-        auto result = engine::execute(session, "arrange.bounds", json::Value::object({{"x", x}, {"y", 300}}));
-        if (!result) {
-            state.SkipWithError(result.error().message().c_str());
-            break;
-        }
-        auto layout = engine::session_layout(session);
-        benchmark::DoNotOptimize(layout);
-        x = x == 150 ? 250 : 150;
-    }
+    drag_to_and_fro(state, session);
 }
 BENCHMARK(BM_DragFloatingChartAndRelayout)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -68,28 +68,7 @@ void BM_NavigationOutlineBuild(benchmark::State& state)
 }
 BENCHMARK(BM_NavigationOutlineBuild)->Unit(benchmark::kMillisecond);
 
-void BM_NavigationPaneFrame(benchmark::State& state)
-{
-    Toolkit toolkit;
-    ui::AppState app = long_report();
-    app.session.view.navPane = true;
-    const auto frame = [&] {
-        app.widgets.clear();
-        ImGui::NewFrame();
-        ImGui::SetNextWindowPos(ImVec2(1180, 120));
-        ImGui::SetNextWindowSize(ImVec2(260, 760));
-        ImGui::Begin("nav", nullptr, ImGuiWindowFlags_NoDecoration);
-        ui::navigation_pane(app);
-        ImGui::End();
-        ImGui::Render();
-    };
-    frame();  // the outline is built once, outside the measurement
-    for (auto _ : state)
-        frame();
-}
-BENCHMARK(BM_NavigationPaneFrame)->Unit(benchmark::kMicrosecond);
-
-
+// One frame of the navigation pane in a window of its own at the window's right.
 void pane_frame(ui::AppState& app)
 {
     app.widgets.clear();
@@ -101,6 +80,17 @@ void pane_frame(ui::AppState& app)
     ImGui::End();
     ImGui::Render();
 }
+
+void BM_NavigationPaneFrame(benchmark::State& state)
+{
+    Toolkit toolkit;
+    ui::AppState app = long_report();
+    app.session.view.navPane = true;
+    pane_frame(app);  // the outline is built once, outside the measurement
+    for (auto _ : state)
+        pane_frame(app);
+}
+BENCHMARK(BM_NavigationPaneFrame)->Unit(benchmark::kMicrosecond);
 
 ui::AppState laid_out_report()
 {

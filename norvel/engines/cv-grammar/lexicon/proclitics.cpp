@@ -14,12 +14,22 @@ bool uncounted_in_letters(char32_t c)
 
 bool is_arabic_vowel_mark(char32_t c) { return (c >= 0x064B && c <= 0x065F) || c == 0x0670; }
 
+std::optional<char32_t> proclitic_vowel(char32_t letter)
+{
+    switch (letter) {
+    case 0x0628: return 0x0650;  // bi
+    case 0x0641: return 0x064E;  // fa
+    case 0x0643: return 0x064E;  // ka
+    case 0x0644: return 0x0650;  // li
+    case 0x0648: return 0x064E;  // wa
+    default: return std::nullopt;
+    }
+}
+
 namespace {
 
 namespace utf8 = base::utf8;
 
-bool uncounted(char32_t c) { return uncounted_in_letters(c); }
-bool mark(char32_t c) { return is_arabic_vowel_mark(c); }
 
 struct Scalar {
     char32_t c;
@@ -38,26 +48,13 @@ std::vector<Scalar> scalars(std::string_view text)
     return out;
 }
 
-// The vowel a one-letter proclitic takes in front of a reading.
-std::optional<char32_t> proclitic_vowel(char32_t letter)
-{
-    switch (letter) {
-    case 0x0628: return 0x0650;  // bi
-    case 0x0641: return 0x064E;  // fa
-    case 0x0643: return 0x064E;  // ka
-    case 0x0644: return 0x0650;  // li
-    case 0x0648: return 0x064E;  // wa
-    default: return std::nullopt;
-    }
-}
-
 }
 
 std::size_t base_letter_count(std::string_view text)
 {
     std::size_t n = 0;
     for (const Scalar& s : scalars(text))
-        n += uncounted(s.c) ? 0 : 1;
+        n += uncounted_in_letters(s.c) ? 0 : 1;
     return n;
 }
 
@@ -66,9 +63,9 @@ bool has_inner_marks(std::string_view text)
     const std::size_t n = base_letter_count(text);
     std::size_t k = 0;
     for (const Scalar& s : scalars(text)) {
-        if (!uncounted(s.c))
+        if (!uncounted_in_letters(s.c))
             ++k;
-        else if (mark(s.c) && k >= 1 && k < n)
+        else if (is_arabic_vowel_mark(s.c) && k >= 1 && k < n)
             return true;
     }
     return false;
@@ -83,18 +80,18 @@ std::optional<std::string> apply_marks_to_word(std::string_view word, std::strin
     // The marks written after each counted letter of the vowelled text, in order.
     std::vector<std::string> marks_after;
     for (const Scalar& s : scalars(vowelled)) {
-        if (!uncounted(s.c))
+        if (!uncounted_in_letters(s.c))
             marks_after.emplace_back();
-        else if (mark(s.c) && !marks_after.empty())
+        else if (is_arabic_vowel_mark(s.c) && !marks_after.empty())
             marks_after.back().append(s.raw);
     }
     std::string out;
     std::size_t k = 0;
     for (const Scalar& s : scalars(word)) {
-        if (mark(s.c))
+        if (is_arabic_vowel_mark(s.c))
             continue;
         out.append(s.raw);
-        if (!uncounted(s.c))
+        if (!uncounted_in_letters(s.c))
             out += marks_after[k++];
     }
     return out;

@@ -15,6 +15,8 @@ namespace calvera::cvgrammar {
 // direction controls; and the marks alone.
 [[nodiscard]] bool uncounted_in_letters(char32_t c);
 [[nodiscard]] bool is_arabic_vowel_mark(char32_t c);
+// The vowel a one-letter proclitic (bi, fa, ka, li, wa) takes in front of a word; none for another letter.
+[[nodiscard]] std::optional<char32_t> proclitic_vowel(char32_t letter);
 
 // Characters that are not marks (U+064B to U+065F, U+0670), tatweel, joiners or direction controls.
 [[nodiscard]] std::size_t base_letter_count(std::string_view text);

@@ -14,8 +14,6 @@ namespace {
 
 namespace utf8 = base::utf8;
 
-bool uncounted(char32_t c) { return uncounted_in_letters(c); }
-bool is_mark(char32_t c) { return is_arabic_vowel_mark(c); }
 
 constexpr std::array<std::string_view, 8> kClosedClasses = {"numeral",     "pronoun",     "particle",     "relative",
                                                              "conjunction", "preposition", "interjection", "demonstrative"};
@@ -29,7 +27,7 @@ std::string without_final_marks(std::string_view text)
         std::size_t at = cut - 1;
         while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
             --at;
-        if (!is_mark(utf8::decode(text, at).scalar))
+        if (!is_arabic_vowel_mark(utf8::decode(text, at).scalar))
             break;
         cut = at;
     }
@@ -43,7 +41,7 @@ std::size_t prefix_bytes(std::string_view word, std::size_t letters)
     for (std::size_t i = 0; i < word.size();) {
         const auto d = utf8::decode(word, i);
         const std::size_t n = d.length == 0 ? 1 : d.length;
-        if (!uncounted(d.scalar)) {
+        if (!uncounted_in_letters(d.scalar)) {
             if (seen == letters)
                 return i;
             ++seen;
@@ -51,18 +49,6 @@ std::size_t prefix_bytes(std::string_view word, std::size_t letters)
         i += n;
     }
     return word.size();
-}
-
-std::optional<char32_t> proclitic_vowel(char32_t letter)
-{
-    switch (letter) {
-    case 0x0628: return 0x0650;  // bi
-    case 0x0641: return 0x064E;  // fa
-    case 0x0643: return 0x064E;  // ka
-    case 0x0644: return 0x0650;  // li
-    case 0x0648: return 0x064E;  // wa
-    default: return std::nullopt;
-    }
 }
 
 bool ends_with(std::string_view text, std::string_view tail);
@@ -106,9 +92,9 @@ std::vector<std::string> marks_by_letter(std::string_view text)
     for (std::size_t i = 0; i < text.size();) {
         const auto d = utf8::decode(text, i);
         const std::size_t n = d.length == 0 ? 1 : d.length;
-        if (!uncounted(d.scalar))
+        if (!uncounted_in_letters(d.scalar))
             out.emplace_back();
-        else if (is_mark(d.scalar) && !out.empty())
+        else if (is_arabic_vowel_mark(d.scalar) && !out.empty())
             out.back().append(text.substr(i, n));
         i += n;
     }
