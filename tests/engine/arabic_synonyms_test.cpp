@@ -65,6 +65,42 @@ TEST(ArabicSynonyms, AWordFindsTheSensesOfItsDictionaryForm)
     EXPECT_TRUE((*synonyms)->meanings("house").empty());
 }
 
+// البيت has two senses, a house and a verse of poetry; only the second has an example. The report
+// of a wrong meaning names the sense and what was shown, and the word as the document has it.
+TEST(ArabicSynonyms, ASenseCarriesItsRegisterNumberAndExamplesAndIsReportedWithThem)
+{
+    auto synonyms = ArabicSynonyms::open(database("meanings.db"), database("synonyms.db"), grammar());
+    ASSERT_TRUE(synonyms) << synonyms.error();
+    const std::vector<ArabicMeaning> found = (*synonyms)->meanings("البيت");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].sense_no, 1);
+    EXPECT_EQ(found[0].gloss, "house");
+    EXPECT_FALSE(found[0].example_ar);
+    EXPECT_EQ(found[1].sense_no, 2);
+    EXPECT_EQ(found[1].example_en, "The student learnt a verse of poetry by heart.");
+    ASSERT_TRUE(found[1].example_ar);
+    EXPECT_NE(found[1].example_ar->find("بَيْتًا"), std::string::npos);  // بَيْتًا
+    for (const ArabicMeaning& meaning : found) {
+        EXPECT_EQ(meaning.register_, "msa");
+        EXPECT_EQ(meaning.pos, "noun");
+        EXPECT_EQ(meaning.root, "بيت");
+        EXPECT_TRUE(meaning.reviewed);
+    }
+
+    const json::Value report = wrong_meaning_report(found[1], "البيت");
+    EXPECT_EQ(report.to_compact(),
+              "{\"answer\":{\"definition\":\"" + found[1].definition +
+                  "\",\"example_ar\":\"" + *found[1].example_ar +
+                  "\",\"example_en\":\"The student learnt a verse of poetry by heart.\",\"gloss\":\"verse of poetry\"},"
+                  "\"key\":\"بَيْت\",\"lemma\":\"بَيْت\",\"pos\":\"noun\","
+                  "\"reason\":\"incorrect_definition\",\"root\":\"بيت\",\"sense_no\":2,"
+                  "\"word\":\"البيت\"}");
+    // Without the document's word the lemma stands for it; a missing example is null.
+    const json::Value bare = wrong_meaning_report(found[0], "");
+    EXPECT_EQ(bare.get("word")->str(), "بَيْت");
+    EXPECT_TRUE(bare.get("answer")->get("example_ar")->is_null());
+}
+
 TEST(ArabicSynonyms, AMissingDatabaseOrGrammarFailsToOpen)
 {
     EXPECT_FALSE(ArabicSynonyms::open(database("none.db"), database("synonyms.db"), grammar()).has_value());

@@ -14,6 +14,7 @@
 #include "ui/panes/irab_learning_picker.h"
 #include "ui/panes/irab_view.h"
 #include "ui/panes/language/arabic_synonyms_lookup.h"
+#include "ui/panes/meaning_cards.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/side_panes.h"
 #include "ui/shell/control_dispatch.h"
@@ -278,31 +279,6 @@ void analysing_status(AppState& state, std::string_view text, const ThemePalette
     if (panes_detail::wide_button(state, "irab.cancel", tr_noop("Cancel"), true, rtl)) {
         (void)dispatch_command(state, "view.irab", json::Value::object({{"on", false}}));
         irab_view_refresh();
-    }
-}
-
-// The reviewed meanings of the caret's word from the dictionary's meanings database.
-void meanings_section(AppState& state, const engine::IrabWordRow& row, const ThemePalette& palette, bool rtl)
-{
-    const ArabicSynonymsAnswer answer = arabic_synonyms(row.text);
-    if (!answer.ready) {
-        state.canvas.proofing_unsettled = true;
-        return;
-    }
-    text_line(tr("Meanings"), kNoteSize + 1, palette.text, rtl);
-    if (answer.meanings.empty()) {
-        text_line(tr("No reviewed meaning for this word yet"), kNoteSize, palette.text_muted, rtl);
-        return;
-    }
-    for (std::size_t i = 0; i < answer.meanings.size(); ++i) {
-        const engine::ArabicMeaning& meaning = answer.meanings[i];
-        state.widgets.push_back({"irab.meaning:" + std::to_string(i), Rect{}, true, false});
-        // The definition is Arabic whatever the interface; the English gloss helps the English
-        // reader only, as the panel's other companions do.
-        text_line(meaning.definition, kRowWordSize, palette.text, true);
-        if (!rtl && !meaning.gloss.empty())
-            text_line(meaning.gloss, kSmallSize, palette.text_muted, false);
-        gap(2);
     }
 }
 
@@ -595,7 +571,7 @@ void caret_report(AppState& state, const ThemePalette& palette, bool rtl)
         gap(6);
     ImGui::Separator();
     gap(4);
-    meanings_section(state, *word, palette, rtl);
+    meaning_cards(state, arabic_synonyms(word->text), word->text, palette, rtl);
 }
 
 }

@@ -83,6 +83,10 @@ struct PaneMemory {
     std::shared_ptr<ReadAloudPaneMemory> read_aloud;
     // Synonyms: whether the Thesaurus pane is open, the last failed replacement, the submenu's choice.
     std::shared_ptr<SynonymsMemory> synonyms;
+    // The i'rab panel's meanings: rare and classical senses shown, and the senses whose examples
+    // are open.
+    bool show_rare_meanings = false;
+    std::set<std::string> meaning_details_open;
 };
 
 // Made on first use.

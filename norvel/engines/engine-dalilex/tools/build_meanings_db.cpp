@@ -189,7 +189,17 @@ int main(int argc, char** argv)
                         " example_en TEXT, confidence TEXT, writer TEXT NOT NULL, model TEXT NOT NULL, status TEXT NOT NULL,"
                         " ships INTEGER NOT NULL)");
     sqlite3_stmt* sense_row = meanings.prepare(
-        "INSERT INTO senses VALUES(?1, ?7, ?2, ?3, ?4, ?5, ?6, NULL, 'msa', NULL, NULL, NULL, 'hand', '', 'reviewed', 1)");
+        "INSERT INTO senses VALUES(?1, ?7, ?2, ?3, ?4, ?5, ?6, NULL, 'msa', NULLIF(?8, ''), NULLIF(?9, ''), NULL, 'hand', '',"
+        " 'reviewed', 1)");
+    // Examples are written for a few senses only, so they stand in a table of their own beside the
+    // senses, keyed as the senses are.
+    std::map<std::string, std::pair<std::string, std::string>> examples;
+    for (const Row& e : rows_of(fs::path(argv[1]).parent_path() / "examples.tsv")) {
+        const std::string key = field(e, "lemma_vocalized") + "\t" + field(e, "root") + "\t" + field(e, "pattern_id") + "\t" +
+                                field(e, "sense_no");
+        if (!examples.emplace(key, std::pair{field(e, "example_ar"), field(e, "example_en")}).second)
+            fail("two examples for " + field(e, "lemma_vocalized") + " sense " + field(e, "sense_no"));
+    }
     std::map<std::string, std::string> lexeme_of_id;
     for (const Row& s : senses) {
         const std::string lemma = field(s, "lemma_vocalized");
@@ -206,8 +216,14 @@ int main(int argc, char** argv)
         const auto number = dataset::parse_whole_number(field(s, "sense_no"));
         if (!number)
             fail(lemma + ": sense number " + field(s, "sense_no"));
-        meanings.run(sense_row, {id, lemma, field(s, "pos"), root, field(s, "ar_definition"), field(s, "en_gloss")}, {{7, *number}});
+        const auto example = examples.extract(lexeme + "\t" + field(s, "sense_no"));
+        const std::pair<std::string, std::string> texts = example ? example.mapped() : std::pair<std::string, std::string>{};
+        // The texts bind in order from ?1; the sense number takes ?7, so the empty text there is replaced.
+        meanings.run(sense_row, {id, lemma, field(s, "pos"), root, field(s, "ar_definition"), field(s, "en_gloss"), "", texts.first, texts.second},
+                     {{7, *number}});
     }
+    if (!examples.empty())
+        fail("an example names no sense: " + examples.begin()->first.substr(0, examples.begin()->first.find('\t')));
     meanings.commit();
 
     engine::EngineOptions options;

@@ -122,14 +122,47 @@ std::vector<ArabicMeaning> ArabicSynonyms::meanings(std::string_view word) const
             for (const dalilex::meanings::Sense& sense : *senses) {
                 if (out.size() >= kMaxArabicMeanings)
                     return out;
-                // Only what a reviewer passed is shown as a meaning.
-                if (sense.status != "reviewed")
+                // A draft is shown marked as one; what a reviewer rejected, or any other state,
+                // is never shown.
+                const bool reviewed = sense.status == "reviewed";
+                if (!reviewed && sense.status != "draft")
                     continue;
-                out.push_back({sense.vocalized.value_or(entries->first), sense.ar_definition, sense.en_gloss});
+                ArabicMeaning meaning;
+                meaning.headword = sense.vocalized.value_or(entries->first);
+                meaning.definition = sense.ar_definition;
+                meaning.gloss = sense.en_gloss;
+                meaning.register_ = sense.register_.value_or("");
+                meaning.example_ar = sense.example_ar;
+                meaning.example_en = sense.example_en;
+                meaning.sense_no = sense.sense_no;
+                meaning.pos = sense.pos.value_or(entry.pos);
+                meaning.root = sense.root.value_or(entry.root);
+                meaning.reviewed = reviewed;
+                out.push_back(std::move(meaning));
             }
         }
     }
     return out;
+}
+
+json::Value wrong_meaning_report(const ArabicMeaning& meaning, std::string_view word)
+{
+    const auto optional_text = [](const std::optional<std::string>& text) {
+        return text ? json::Value(*text) : json::Value();
+    };
+    return json::Value::object({
+        {"answer", json::Value::object({{"definition", json::Value(meaning.definition)},
+                                        {"gloss", json::Value(meaning.gloss)},
+                                        {"example_ar", optional_text(meaning.example_ar)},
+                                        {"example_en", optional_text(meaning.example_en)}})},
+        {"key", json::Value(dalilex::meanings::arabic_nfc(meaning.headword))},
+        {"lemma", json::Value(meaning.headword)},
+        {"pos", json::Value(meaning.pos)},
+        {"reason", json::Value("incorrect_definition")},
+        {"root", json::Value(meaning.root)},
+        {"sense_no", json::Value(meaning.sense_no)},
+        {"word", json::Value(word.empty() ? std::string_view(meaning.headword) : word)},
+    });
 }
 
 }

@@ -5,8 +5,11 @@
 // database's headwords, and each lexeme its senses and its synonym sets.
 
 #include "engine/cmd/view/irab_analysis.h"
+#include "json/value.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,15 +22,25 @@ namespace calvera::engine {
 inline constexpr std::size_t kMaxArabicSynonyms = 40;
 inline constexpr std::size_t kMaxArabicMeanings = 12;
 
-// One reviewed sense of a word: its Arabic definition and its English gloss.
+// One sense of a word: its Arabic definition and its English gloss, what kind of Arabic it
+// belongs to, and examples when the database has them.
 struct ArabicMeaning {
     std::string headword;  // the dictionary form it is the sense of, with its marks
     std::string definition;
     std::string gloss;
+    std::string register_;  // "msa", "classical", "dialect:gulf"...; empty when none is given
+    std::optional<std::string> example_ar, example_en;
+    std::int64_t sense_no = 0;
+    std::string pos, root;  // of the sense's lexeme, which a report of a wrong meaning names
+    bool reviewed = true;   // false for a machine draft nobody has checked yet
 
     friend bool operator==(const ArabicMeaning&, const ArabicMeaning&) = default;
 };
 
+// The record of a meaning the user reports as wrong, which stays on this computer: the sense
+// (its lemma in normal form as the key, part of speech, root and number), what was shown, the
+// reason, and the word as the document writes it (the lemma when it is not known).
+[[nodiscard]] json::Value wrong_meaning_report(const ArabicMeaning& meaning, std::string_view word);
 
 class ArabicSynonyms {
 public:
@@ -41,8 +54,8 @@ public:
     // takes the word's article, and loses its marks when the word was written without any.
     [[nodiscard]] std::vector<std::string> lookup(std::string_view word) const;
 
-    // The reviewed senses of the word's dictionary forms, in the dictionary's sense order; empty
-    // for a word the database does not know.
+    // The reviewed and the draft senses of the word's dictionary forms, in the dictionary's sense
+    // order; empty for a word the database does not know.
     [[nodiscard]] std::vector<ArabicMeaning> meanings(std::string_view word) const;
 
 private:

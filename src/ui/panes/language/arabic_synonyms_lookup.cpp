@@ -75,7 +75,7 @@ void worker(base::chan::Receiver<Job> jobs)
                     base::log::warn("calvera_ui::synonyms", "Arabic synonyms unavailable: " + opened.error());
             }
         }
-        ArabicSynonymsAnswer answer{true, {}, {}};
+        ArabicSynonymsAnswer answer{true, false, {}, {}};
         if (synonyms) {
             answer.words = synonyms->lookup(job->word);
             answer.meanings = synonyms->meanings(job->word);
@@ -123,7 +123,7 @@ void set_arabic_synonyms_folder(std::optional<std::string> folder)
 ArabicSynonymsAnswer arabic_synonyms(std::string_view word)
 {
     if (word.empty() || word.size() > kMaxWordBytes || !base::has_arabic_letter(word))
-        return {true, {}, {}};
+        return {true, false, {}, {}};
     const std::string pack = irab_grammar_pack();
     std::lock_guard lock(lookups().mutex);
     Lookups& l = lookups();
@@ -134,9 +134,9 @@ ArabicSynonymsAnswer arabic_synonyms(std::string_view word)
         if (offer(l, Job{std::string(word), folder_of(l), pack, l.epoch}))
             l.asked.insert(std::string(word));
         else if (!l.jobs)
-            return {true, {}, {}};
+            return {true, true, {}, {}};
     }
-    return {false, {}, {}};
+    return {false, false, {}, {}};
 }
 
 }

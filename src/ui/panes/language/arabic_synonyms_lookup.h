@@ -17,6 +17,7 @@ inline constexpr std::size_t kArabicSynonymAnswersKept = 256;
 
 struct ArabicSynonymsAnswer {
     bool ready = false;  // false while the worker is still on it
+    bool unavailable = false;  // the lookups' worker could not be started
     std::vector<std::string> words;
     std::vector<engine::ArabicMeaning> meanings;
 };
