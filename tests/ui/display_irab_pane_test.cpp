@@ -175,6 +175,35 @@ TEST_F(IrabPane, TheCaretsWordIsReportedAndItsSentenceColouredByRole)
     EXPECT_TRUE(app->state.session.options.irab.on);
 }
 
+// الكتاب has two reviewed senses, a book and a letter; only the first has an example, which waits
+// under its Details button.
+TEST_F(IrabPane, EachMeaningIsACardWithItsRegisterAndItsExampleUnderDetails)
+{
+    constexpr std::string_view kBook = "\u0627\u0644\u0652\u0643\u0650\u062A\u064E\u0627\u0628\u064E";
+    show(std::string(kVerb) + " " + std::string(kSubject) + " " + std::string(kBook));
+    (void)until_status("ready");
+    (void)until_widget("irab.meaning:1");
+    EXPECT_TRUE(drew("book"));
+    EXPECT_TRUE(drew("letter; epistle"));
+    EXPECT_TRUE(drew("Modern Standard Arabic"));
+    EXPECT_FALSE(drew("Draft, not reviewed")) << "the seed's senses were all reviewed";
+    EXPECT_FALSE(drew("Show rare and classical")) << "nothing is hidden, so there is nothing to show";
+    ASSERT_TRUE(widget("irab.meaning:0:details"));
+    EXPECT_FALSE(widget("irab.meaning:1:details")) << "a sense without examples has no details";
+    EXPECT_FALSE(drew("I read the whole book in one day."));
+
+    click("irab.meaning:0:details");
+    (void)settle();
+    const CapturedFrame frame = settle();
+    keep_screenshot(frame, "irab-pane-meaning-details");
+    EXPECT_TRUE(drew("I read the whole book in one day."));
+
+    click("irab.meaning:0:details");
+    (void)settle();
+    (void)settle();
+    EXPECT_FALSE(drew("I read the whole book in one day."));
+}
+
 TEST_F(IrabPane, TheLegendFollowsTheLayerAndItsCheckBoxHidesIt)
 {
     show(sentence());

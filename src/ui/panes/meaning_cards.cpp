@@ -99,7 +99,7 @@ bool meaning_visible(std::string_view register_, bool show_rare_and_classical)
     std::size_t word_start = std::string_view::npos;
     const auto hides = [&](std::size_t end) {
         const std::string_view word = register_.substr(word_start, end - word_start);
-        return base::utf8::equals_ignore_ascii_case(word, "rare") || base::equals_ignore_ascii_case(word, "classical");
+        return base::equals_ignore_ascii_case(word, "rare") || base::equals_ignore_ascii_case(word, "classical");
     };
     while (at < register_.size()) {
         const std::size_t here = at;
@@ -143,7 +143,7 @@ void meaning_cards(AppState& state, const ArabicSynonymsAnswer& answer, std::str
     if (!answer.ready) {
         // Frames keep coming until the answer is in.
         state.canvas.proofing_unsettled = true;
-        text_line(tr("Analysing\u2026"), kNoteSize, palette.text_muted, rtl);
+        text_line(tr("Analysing…"), kNoteSize, palette.text_muted, rtl);
     } else if (answer.unavailable) {
         text_line(tr("Draft meanings are unavailable."), kNoteSize, palette.text_muted, rtl);
     } else if (shown.empty()) {
