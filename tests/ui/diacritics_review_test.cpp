@@ -403,5 +403,34 @@ TEST(DiacriticsPreview, TheExcerptIsTheWordsSentenceCutTo400CharactersAtWhiteSpa
     EXPECT_EQ(splice_form("كتب", 6, 0, "كَتَبَ"), "كَتَبَ") << "offsets in either order";
 }
 
+// The large window's keys: the arrows go round the readings (one press each, the second from the
+// first's result), Enter applies only a chosen reading, and a finished review keeps only the keys
+// that move, close and undo.
+TEST(TashkeelWindowKeys, TheArrowsGoRoundAndAFinishedReviewTakesOnlyMovesCloseAndUndo)
+{
+    using Steps = std::vector<TashkeelReviewStep>;
+    const auto steps = [](TashkeelWindowKeys keys, std::size_t n, std::optional<std::size_t> sel, bool finished = false,
+                          bool next = true, bool previous = true, bool undo = true) {
+        return tashkeel_window_key_steps(keys, n, sel, finished, next, previous, undo);
+    };
+    EXPECT_EQ(steps({.down = true}, 3, 2), (Steps{{TashkeelReviewAction::ChooseReading, 0}}));
+    EXPECT_EQ(steps({.up = true}, 3, std::nullopt), (Steps{{TashkeelReviewAction::ChooseReading, 2}}));
+    EXPECT_EQ(steps({.down = true}, 3, std::nullopt), (Steps{{TashkeelReviewAction::ChooseReading, 0}}));
+    EXPECT_EQ(steps({.down = true, .up = true}, 3, 1),
+              (Steps{{TashkeelReviewAction::ChooseReading, 2}, {TashkeelReviewAction::ChooseReading, 1}}));
+    EXPECT_EQ(steps({.down = true, .enter = true}, 3, std::nullopt),
+              (Steps{{TashkeelReviewAction::ChooseReading, 0}, {TashkeelReviewAction::ChooseAndApply, 0}}));
+    EXPECT_TRUE(steps({.enter = true}, 3, std::nullopt).empty()) << "nothing chosen, nothing applied";
+    EXPECT_TRUE(steps({.enter = true}, 3, 5).empty()) << "a choice past the list counts as none";
+    EXPECT_TRUE(steps({.down = true, .up = true, .enter = true}, 0, std::nullopt).empty());
+    EXPECT_EQ(steps({.next = true, .previous = true}, 3, 0, false, false, true), (Steps{{TashkeelReviewAction::Previous, 0}}));
+    EXPECT_TRUE(steps({.undo = true}, 3, 0, false, true, true, false).empty());
+
+    const TashkeelWindowKeys all{true, true, true, true, true, true, true, true};
+    EXPECT_EQ(steps(all, 3, 0, true),
+              (Steps{{TashkeelReviewAction::Next, 0}, {TashkeelReviewAction::Previous, 0}, {TashkeelReviewAction::Close, 0},
+                     {TashkeelReviewAction::Undo, 0}}));
+}
+
 }
 }

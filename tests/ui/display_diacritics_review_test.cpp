@@ -12,6 +12,7 @@
 #include "engine/session.h"
 #include "support/env_value.h"
 #include "ui/frame/app_state.h"
+#include "ui/panes/diacritics_review.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,11 @@ protected:
         const auto& sel = app->state.session.selection;
         return paragraph().substr(sel.anchor.off, sel.focus.off - sel.anchor.off);
     }
+    // The side pane's tests ask for it; the large window is the review's own default.
+    void use_compact_panel()
+    {
+        set_tashkeel_compact(app->state, true);
+    }
     void start_review()
     {
         run("text.insert", json::Value::object({{"text", twenty_sentences()}}));
@@ -106,6 +112,7 @@ protected:
 
 TEST_F(DiacriticsWindow, TheShortcutWalksTheWordsApplyWritesOneUndoStepAndTheChoiceIsOfferedAfterARestart)
 {
+    use_compact_panel();
     start_review();
     CapturedFrame frame = until_widget("tashkeel.word:كتب");
     keep_screenshot(frame, "diacritics-review-pane");
@@ -170,6 +177,7 @@ TEST_F(DiacriticsWindow, TheShortcutWalksTheWordsApplyWritesOneUndoStepAndTheCho
     click("tashkeel.close");
     EXPECT_FALSE(widget("pane:diacritics_review_pane"));
     restart();
+    EXPECT_TRUE(tashkeel_compact(app->state)) << "the compact panel is kept across a restart";
     engine::unload_tashkeel_learning_store();
     start_review();
     frame = until_widget("tashkeel.word:كتب");
@@ -180,6 +188,7 @@ TEST_F(DiacriticsWindow, TheShortcutWalksTheWordsApplyWritesOneUndoStepAndTheCho
 TEST_F(DiacriticsWindow, TheArabicInterfaceMirrorsThePaneAndSpeaksArabic)
 {
     run("ui.language", json::Value::object({{"value", "ar"}}));
+    use_compact_panel();
     start_review();
     CapturedFrame frame = until_widget("tashkeel.word:كتب");
     click("tashkeel.reading:0");
@@ -192,6 +201,68 @@ TEST_F(DiacriticsWindow, TheArabicInterfaceMirrorsThePaneAndSpeaksArabic)
     EXPECT_TRUE(drew("تطبيق على هذا الموضع"));
     // The button rows run from the right: Previous stands right of Next.
     EXPECT_GT(widget("tashkeel.previous")->rect.min.x, widget("tashkeel.next")->rect.min.x);
+}
+
+// Without the compact panel the review is a large window over the dimmed program: its sentence as
+// word chips, the readings by key and by click, the mode and navigation rows.
+TEST_F(DiacriticsWindow, TheLargeWindowWalksTheWordsByKeysAndChipsAndUndoesByCtrlZ)
+{
+    ASSERT_FALSE(tashkeel_compact(app->state));
+    start_review();
+    CapturedFrame frame = until_widget("tashkeel.reading:0");
+    ASSERT_TRUE(widget("tashkeel.window"));
+    EXPECT_FALSE(widget("pane:diacritics_review_pane")) << "the review is not in the side pane";
+    EXPECT_TRUE(drew("Tashkeel review"));
+    EXPECT_TRUE(drew("Single click shows the preview. Double click applies the reading and goes to the next word."));
+    ASSERT_TRUE(widget("tashkeel.chip:0"));
+    EXPECT_TRUE(widget("tashkeel.chip:0")->checked) << "the current word's chip";
+    EXPECT_TRUE(widget("tashkeel.mode:full:current"));
+    EXPECT_EQ(selected(), "كتب");
+    const std::string before = paragraph();
+    const std::size_t depth = app->state.session.undo_stack.size();
+
+    // Down takes the first reading; Up from there goes round to the last.
+    key("ArrowDown");
+    (void)settle();
+    EXPECT_TRUE(widget("tashkeel.reading:0")->checked);
+    std::size_t readings = 0;
+    while (widget("tashkeel.reading:" + std::to_string(readings)))
+        ++readings;
+    ASSERT_GE(readings, 1u);
+    key("ArrowUp");
+    (void)settle();
+    EXPECT_TRUE(widget("tashkeel.reading:" + std::to_string(readings - 1))->checked);
+    key("ArrowDown");
+    (void)settle();
+    EXPECT_TRUE(widget("tashkeel.reading:0")->checked);
+    frame = settle();
+    keep_screenshot(frame, "diacritics-review-window");
+
+    // Enter writes the chosen reading as one undo step and goes on to the next word.
+    key("Enter");
+    (void)settle();
+    EXPECT_EQ(paragraph().substr(0, std::string("كَتُب").size()), "كَتُب");
+    EXPECT_EQ(app->state.session.undo_stack.size(), depth + 1);
+    EXPECT_EQ(selected(), "محمد");
+    EXPECT_TRUE(widget("tashkeel.chip:1")->checked);
+
+    // S skips; a click on the skipped word's chip goes back to it.
+    type("s");
+    (void)settle();
+    EXPECT_TRUE(widget("tashkeel.chip:2")->checked);
+    click("tashkeel.chip:1");
+    (void)settle();
+    EXPECT_TRUE(widget("tashkeel.chip:1")->checked);
+
+    // Ctrl+Z takes back the apply, since nothing was written after it.
+    control("ui.key", json::Value::object({{"key", "KeyZ"}, {"ctrl", true}}));
+    (void)settle();
+    EXPECT_EQ(paragraph(), before);
+
+    key("Escape");
+    (void)settle();
+    EXPECT_FALSE(widget("tashkeel.window"));
+    EXPECT_FALSE(tashkeel_review_state(app->state).review);
 }
 
 }

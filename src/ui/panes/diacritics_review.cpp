@@ -404,15 +404,19 @@ std::optional<TabResult> diacritics_review_command(AppState& state, std::string_
     return open_tashkeel_review(state);
 }
 
-TabResult open_tashkeel_review(AppState& state)
+TabResult open_tashkeel_review(AppState& state, TashkeelReviewKind kind)
 {
     restore_pre_review_selection(state);
     TashkeelReviewState& shared = tashkeel_review_state(state);
     const TabResult policy = dispatch_command(state, "review.tashkeelState", json::Value::object());
     shared.case_endings = policy && flag(*policy, "caseEndings");
-    // With parameters the command is the engine's own: it starts the network's pass.
+    // With parameters the command is the engine's own: the full mode starts the network's pass,
+    // the lexicon's modes answer at once.
+    const std::string_view mode = kind == TashkeelReviewKind::Ambiguous ? "ambiguous"
+                                  : kind == TashkeelReviewKind::Partial ? "partial"
+                                                                        : "full";
     const TabResult answer = dispatch_command(state, "review.tashkeelOpen",
-                                              json::Value::object({{"mode", "full"}, {"caseEndings", shared.case_endings}}));
+                                              json::Value::object({{"mode", mode}, {"caseEndings", shared.case_endings}}));
     if (!answer) {
         show_notice(state, answer.error());
         return answer;
@@ -430,7 +434,7 @@ TabResult open_tashkeel_review(AppState& state)
         }
     }
     shared.job.reset();
-    open_review_from_result(state, *answer, TashkeelReviewKind::Full);
+    open_review_from_result(state, *answer, kind);
     return json::Value::object({{"opened", true}});
 }
 
@@ -455,6 +459,7 @@ void open_review_from_result(AppState& state, const json::Value& result, Tashkee
     review.document = current_document(state);
     review.revision_seen = state.session.revision;
     review.mode = kind;
+    review.compact = tashkeel_compact(state);
     shared.notice.reset();
     shared.review = std::move(review);
 }
@@ -600,6 +605,13 @@ void run_tashkeel_review_steps(AppState& state, const std::vector<TashkeelReview
         case TashkeelReviewAction::Undo:
             undo_last_apply(state, review);
             break;
+        case TashkeelReviewAction::SetMode: {
+            // Another mode reviews the same passage again from the start, as the writer had it.
+            const auto kind = static_cast<TashkeelReviewKind>(step.payload);
+            if (kind != review.mode && step.payload <= static_cast<std::size_t>(TashkeelReviewKind::Full))
+                (void)open_tashkeel_review(state, kind);
+            return;
+        }
         }
     }
 }

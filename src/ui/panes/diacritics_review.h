@@ -90,6 +90,7 @@ struct TashkeelReview {
     bool truncated = false;
     bool select_pending = true;
     TashkeelReviewKind mode = TashkeelReviewKind::Full;
+    bool compact = false;  // shown in the side pane rather than the large window
 };
 
 struct TashkeelFullJob {
@@ -123,6 +124,7 @@ enum class TashkeelReviewAction : std::uint8_t {
     GoTo,
     ChooseAndApply,
     Undo,
+    SetMode,  // payload: the TashkeelReviewKind to review again in
 };
 struct TashkeelReviewStep {
     TashkeelReviewAction action = TashkeelReviewAction::Next;
@@ -136,7 +138,7 @@ struct TashkeelReviewStep {
 // the network's pass over the selection or the caret's paragraph. None for any other command.
 [[nodiscard]] std::optional<TabResult> diacritics_review_command(AppState& state, std::string_view id,
                                                                  const json::Value& params);
-[[nodiscard]] TabResult open_tashkeel_review(AppState& state);
+[[nodiscard]] TabResult open_tashkeel_review(AppState& state, TashkeelReviewKind kind = TashkeelReviewKind::Full);
 // Builds the review from a finished answer of the engine: each row whose word still stands at its
 // place becomes a word; with none, the notice "No words need a choice here." instead.
 void open_review_from_result(AppState& state, const json::Value& result, TashkeelReviewKind kind);
@@ -187,6 +189,36 @@ struct TextSpan {
 
 // "Marks added: {added}. Left unchanged: …" over the words' statuses.
 [[nodiscard]] std::string tashkeel_summary_text(const std::vector<TashkeelReviewWord>& words);
+
+// Whether a word of the review still waits for a decision; whether one may be gone to in
+// [from, to); the paragraph the word lies in as the document has it now; whether Undo would take
+// back the review's last apply (nothing was done since).
+[[nodiscard]] bool tashkeel_review_pending(const TashkeelReview& review);
+[[nodiscard]] bool tashkeel_eligible_between(const TashkeelReview& review, std::size_t from, std::size_t to);
+[[nodiscard]] std::optional<std::string> tashkeel_word_paragraph(const AppState& state, const TashkeelReviewWord& w);
+[[nodiscard]] bool tashkeel_can_undo(const AppState& state, const TashkeelReview& review);
+
+// "Compact panel": reviews show in the side pane instead of the large window. Kept in the
+// interface settings; a change applies to the review on show as well.
+[[nodiscard]] bool tashkeel_compact(const AppState& state);
+void set_tashkeel_compact(AppState& state, bool compact);
+
+// The large window, over the dimmed program, while a review is open and the compact panel is off.
+// Records "tashkeel.reading:<i>", "tashkeel.chip:<word>", "tashkeel.<action>" for its buttons
+// and "tashkeel.mode:<ambiguous|full>".
+void diacritics_review_window(AppState& state);
+
+// The keys of the large window, on the readings as they stand: Up and Down go round the list,
+// Enter applies the one chosen, N, P and S move on, Escape closes, Ctrl+Z undoes the last apply.
+struct TashkeelWindowKeys {
+    bool down = false, up = false, enter = false, next = false, previous = false, skip = false, escape = false,
+         undo = false;
+};
+[[nodiscard]] std::vector<TashkeelReviewStep> tashkeel_window_key_steps(const TashkeelWindowKeys& keys,
+                                                                         std::size_t readings,
+                                                                         std::optional<std::size_t> selected,
+                                                                         bool finished, bool has_next,
+                                                                         bool has_previous, bool can_undo);
 
 // The pane, hosted with the other side panes while a review, its notice or its job is there.
 // Records "tashkeel.reading:<i>", "tashkeel.<action>" for its buttons and "tashkeel.word:<word>"

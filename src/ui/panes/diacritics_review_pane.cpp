@@ -37,31 +37,6 @@ constexpr std::string_view kPaneId = "diacritics_review_pane";
 constexpr std::size_t kContextWords = 8;
 constexpr float kSmall = 11, kNormal = 14, kSnippet = 15, kWordSize = 22, kReadingSize = 22, kReadingHeight = 40;
 
-bool any_pending(const TashkeelReview& review)
-{
-    for (const TashkeelReviewWord& w : review.words)
-        if (w.status == TashkeelWordStatus::Pending)
-            return true;
-    return false;
-}
-
-bool eligible_at_all(const TashkeelReview& review, std::size_t from, std::size_t to)
-{
-    for (std::size_t i = from; i < to && i < review.words.size(); ++i)
-        if (tashkeel_word_eligible(review.words[i]))
-            return true;
-    return false;
-}
-
-std::optional<std::string> current_paragraph(const AppState& state, const TashkeelReviewWord& w)
-{
-    const std::vector<doc::BlockPath> paths = doc::story_paragraph_paths(state.session.document, w.story);
-    if (w.para >= paths.size())
-        return std::nullopt;
-    const doc::Paragraph* p = doc::paragraph_at(state.session.document, w.story, paths[w.para]);
-    return p ? std::optional<std::string>(p->text()) : std::nullopt;
-}
-
 void record(AppState& state, const std::string& id, bool enabled = true, bool selected = false)
 {
     const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
@@ -238,7 +213,7 @@ void finished_body(AppState& state, const TashkeelReview& review, std::vector<Ta
 void review_body(AppState& state, TashkeelReview& review, std::vector<TashkeelReviewStep>& steps, const ThemePalette& palette,
                  bool rtl, bool case_endings)
 {
-    if (!any_pending(review)) {
+    if (!tashkeel_review_pending(review)) {
         finished_body(state, review, steps, palette, rtl);
         return;
     }
@@ -258,15 +233,15 @@ void review_body(AppState& state, TashkeelReview& review, std::vector<TashkeelRe
     }
     gap(4);
     const bool eligible = tashkeel_word_eligible(w);
-    const std::optional<std::string> paragraph = current_paragraph(state, w);
+    const std::optional<std::string> paragraph = tashkeel_word_paragraph(state, w);
     if (eligible && paragraph) {
         if (const auto excerpt = review_item_text(*paragraph, w.start, w.end, kContextWords)) {
             (void)review_snippet_label(*excerpt, kSnippet, rtl, palette.accent, palette.text);
             gap(6);
         }
     }
-    const bool before = eligible_at_all(review, 0, review.current);
-    const bool after = eligible_at_all(review, review.current + 1, review.words.size());
+    const bool before = tashkeel_eligible_between(review, 0, review.current);
+    const bool after = tashkeel_eligible_between(review, review.current + 1, review.words.size());
     if (!eligible) {
         state.widgets.push_back({"tashkeel.status:stale", Rect{}, true, false});
         text_line(review.notice ? std::string_view(*review.notice)
@@ -308,8 +283,7 @@ void review_body(AppState& state, TashkeelReview& review, std::vector<TashkeelRe
                                                           {"tashkeel.leave", tr_noop("Leave unchanged"), !w.readings.empty()}}};
     if (const auto clicked = panes_detail::pane_button_row(state, decide, rtl))
         steps.push_back({*clicked == "tashkeel.apply" ? TashkeelReviewAction::Apply : TashkeelReviewAction::LeaveUnchanged, 0});
-    const bool can_undo = review.last_apply && review.last_apply->undo_depth == state.session.undo_stack.size() &&
-                          review.last_apply->revision == state.session.revision;
+    const bool can_undo = tashkeel_can_undo(state, review);
     const std::array<panes_detail::PaneButton, 4> move{{{"tashkeel.previous", tr_noop("Previous"), before},
                                                         {"tashkeel.next", tr_noop("Next"), after},
                                                         {"tashkeel.skip", tr_noop("Skip"), true},
@@ -367,10 +341,42 @@ void pane_keys(const TashkeelReview& review, std::vector<TashkeelReviewStep>& st
 
 }
 
+bool tashkeel_review_pending(const TashkeelReview& review)
+{
+    for (const TashkeelReviewWord& w : review.words)
+        if (w.status == TashkeelWordStatus::Pending)
+            return true;
+    return false;
+}
+
+bool tashkeel_eligible_between(const TashkeelReview& review, std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from; i < to && i < review.words.size(); ++i)
+        if (tashkeel_word_eligible(review.words[i]))
+            return true;
+    return false;
+}
+
+std::optional<std::string> tashkeel_word_paragraph(const AppState& state, const TashkeelReviewWord& w)
+{
+    const std::vector<doc::BlockPath> paths = doc::story_paragraph_paths(state.session.document, w.story);
+    if (w.para >= paths.size())
+        return std::nullopt;
+    const doc::Paragraph* p = doc::paragraph_at(state.session.document, w.story, paths[w.para]);
+    return p ? std::optional<std::string>(p->text()) : std::nullopt;
+}
+
+bool tashkeel_can_undo(const AppState& state, const TashkeelReview& review)
+{
+    return review.last_apply && review.last_apply->undo_depth == state.session.undo_stack.size() &&
+           review.last_apply->revision == state.session.revision;
+}
+
 bool diacritics_review_pane_open(const AppState& state)
 {
     const TashkeelReviewState* shared = tashkeel_review_state(state);
-    return shared && (shared->review || shared->notice || shared->job);
+    // A review in the large window leaves the pane to the network's progress and the notices.
+    return shared && ((shared->review && shared->review->compact) || shared->notice || shared->job);
 }
 
 void diacritics_review_pane(AppState& state)

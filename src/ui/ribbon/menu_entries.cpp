@@ -6,6 +6,7 @@
 #include "ui/chrome/command_search.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/i18n/i18n.h"
+#include "ui/panes/diacritics_review.h"
 #include "ui/panes/properties_pane.h"
 #include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/ribbon.h"
@@ -116,6 +117,22 @@ bool entry(AppState& state, std::string_view english, std::string_view command, 
     return chosen && enabled;
 }
 
+// A row that switches an interface setting rather than running a command. True when chosen.
+bool toggle_entry(AppState& state, std::string_view english, bool checked, std::string_view hover)
+{
+    const std::string label(tr(english));
+    bool chosen = ImGui::MenuItem(widget_label(label, interface_is_rtl(state)).c_str(), nullptr, checked, true);
+    const std::string widget = "menu:setting:" + std::string(english);
+    chosen = access_menu_row(state.widget_access, widget, last_rect(), english, true, true) || chosen;
+    state.widgets.push_back({widget, last_rect(), true, checked});
+    if (ImGui::IsItemHovered()) {
+        ImGui::BeginTooltip();
+        interface_text(tr(hover));
+        ImGui::EndTooltip();
+    }
+    return chosen;
+}
+
 void note(AppState& state, std::string_view english)
 {
     ImGui::BeginDisabled();
@@ -199,6 +216,12 @@ bool tashkeel_menu(AppState& state)
                     json::Value::object({{"keepShadda", !shadda}}), shadda);
     chosen |= entry(state, tr_noop("Include case endings"), "review.tashkeelPolicy",
                     json::Value::object({{"caseEndings", !endings}}), endings);
+    const bool compact = tashkeel_compact(state);
+    if (toggle_entry(state, tr_noop("Compact panel"), compact,
+                     tr_noop("Shows the review in the side panel instead of the large window."))) {
+        set_tashkeel_compact(state, !compact);
+        chosen = true;
+    }
     const std::size_t notices = state.notices.size();
     if (entry(state, tr_noop("Reset what Calvera learned"), "review.tashkeelForget", json::Value::object(), false,
               tr_noop("Deletes the choices Calvera kept on this computer. Nothing was ever sent."))) {

@@ -19,6 +19,7 @@
 #include "ui/dialogs/close_dialog.h"
 #include "ui/dialogs/colors/colors_dialog.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/panes/diacritics_review.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/chrome/documents_bar.h"
 #include "ui/chrome/quick_access.h"
@@ -415,6 +416,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             app.state.dialog_input = fed;
             dialog_host_show(app.state);
             app.state.dialog_input.clear();
+            diacritics_review_window(app.state);
             if (draw_colors_dialog(app.state))
                 result.requests.repaint_after = Clock::duration::zero();
         }
