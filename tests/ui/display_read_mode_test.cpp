@@ -91,5 +91,45 @@ TEST_F(ReadModeBar, TheArabicInterfaceTranslatesIt)
     EXPECT_EQ(read_mode_nav(app->state.canvas).page, 2u);
 }
 
+// In Read Mode the ribbon gives its place to the reading toolbar: each of its menus runs its
+// reading setting and shows it, the Navigation Pane button opens the pane on the headings, and
+// Exit Read Mode brings the ribbon back.
+TEST_F(ReadModeBar, TheToolbarTakesTheRibbonsPlaceAndSetsTheReadingLayout)
+{
+    three_pages();
+    ASSERT_TRUE(widget("read_mode.toolbar"));
+    EXPECT_FALSE(widget("tab:Home")) << "no ribbon while reading";
+    keep_screenshot(last, "read-mode-toolbar.png");
+
+    click("read_mode.column");
+    click("read_mode.column:narrow");
+    EXPECT_TRUE(app->state.session.reading.column_on);
+    EXPECT_LE(app->state.session.reading.column_width, 180.0f);
+    EXPECT_TRUE(widget("read_mode.column"));
+    click("read_mode.column");
+    EXPECT_TRUE(widget("read_mode.column:narrow")->checked) << "the menu shows the width chosen";
+    click("read_mode.column:auto");
+    EXPECT_FALSE(app->state.session.reading.column_on);
+
+    click("read_mode.textSize");
+    click("read_mode.textSize:125");
+    EXPECT_FLOAT_EQ(app->state.session.reading.text_size, 1.25f);
+
+    click("read_mode.lineSpacing");
+    click("read_mode.lineSpacing:1.5");
+    EXPECT_TRUE(app->state.session.reading.spacing_on);
+    EXPECT_FLOAT_EQ(app->state.session.reading.spacing, 1.5f);
+    keep_screenshot(last, "read-mode-toolbar-set.png");
+
+    click("read_mode.navPane");
+    EXPECT_TRUE(app->state.session.view.navPane);
+    EXPECT_TRUE(app->state.session.view.readMode) << "the pane opens beside the reading";
+
+    click("read_mode.exit");
+    EXPECT_FALSE(app->state.session.view.readMode);
+    EXPECT_FALSE(widget("read_mode.toolbar"));
+    EXPECT_TRUE(widget("tab:Home"));
+}
+
 }
 }

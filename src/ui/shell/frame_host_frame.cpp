@@ -20,6 +20,7 @@
 #include "ui/dialogs/colors/colors_dialog.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/panes/diacritics_review.h"
+#include "ui/ribbon/read_mode_toolbar.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/chrome/documents_bar.h"
 #include "ui/chrome/quick_access.h"
@@ -340,6 +341,9 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         if (workspace) {
             // The ribbon would have started the frame's widget records afresh.
             app.state.widgets.clear();
+        } else if (app.state.session.view.readMode) {
+            // Reading has its own toolbar in the ribbon's place.
+            chrome_bottom += draw_read_mode_toolbar(app.state, pw, strip_height);
         } else {
             const float menu_bar_height = draw_menu_bar(app.state, pw, strip_height);
             chrome_bottom += menu_bar_height > 0 ? menu_bar_height : draw_ribbon(app.state, pw, strip_height);
