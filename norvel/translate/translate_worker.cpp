@@ -1,5 +1,7 @@
 #include "translate/translate_worker.h"
 
+#include "translate/model_download.h"
+
 #include "base/overloaded.h"
 #include "base/thread.h"
 #include "base/utf8.h"
@@ -64,6 +66,14 @@ tl::expected<std::string, TranslateError> translate_with_engine(Translator& tran
     return output;
 }
 
+}
+
+PackDownloader builtin_pack_downloader()
+{
+    return [](const std::string& root, const std::string& id, const std::atomic<bool>& cancel,
+              const std::function<void(float)>& progress) {
+        return download_translation_model(root, id, cancel, progress);
+    };
 }
 
 PacksEvent check_translation_packs(const std::string& models_dir, const std::atomic<bool>& cancel,

@@ -62,17 +62,19 @@ using TranslateEvent = std::variant<ProgressEvent, OutputEvent, PacksEvent, Stat
 using CancelShared = std::shared_ptr<std::atomic<bool>>;
 using EventSender = base::chan::Sender<TranslateEvent>;
 
-// The pack download of the program's pack services (the models folder, the id, the cancel flag and
-// a progress sink); none is built in here, so without one a download answers Unavailable.
+// The pack download (the data root, the id, the cancel flag and a progress sink); without one a
+// download answers Unavailable.
 using PackDownloader = std::function<tl::expected<void, ModelPackError>(
     const std::string& models_dir, const std::string& pack_id, const std::atomic<bool>& cancel,
     const std::function<void(float)>& progress)>;
+// The built-in catalogue's packs from the publisher's server.
+[[nodiscard]] PackDownloader builtin_pack_downloader();
 
 // What a worker works with beyond its request; tests give their own catalogue and engine.
 struct TranslateServices {
     const tl::expected<Catalog, CatalogInvalid>* catalog = &translation_catalog();
     TranslationEngine* engine = &builtin_translation_engine();
-    PackDownloader download;
+    PackDownloader download = builtin_pack_downloader();
 };
 
 [[nodiscard]] PacksEvent check_translation_packs(const std::string& models_dir, const std::atomic<bool>& cancel,

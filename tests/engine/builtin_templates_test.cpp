@@ -169,6 +169,29 @@ TEST(BuiltinTemplates, PageChoicesAndRefusals)
     }
 }
 
+TEST(BuiltinTemplates, ATemplateFileOffItsRecordIsRefused)
+{
+    // A copy of the installed templates in which one file lost a byte after it was recorded.
+    testing_support::TempFolder copy;
+    fs::copy(builtin_folder(), copy.path(), fs::copy_options::recursive);
+    const auto catalog = templates::template_catalog_load(copy.path(), "/nonexistent-prefs");
+    const auto* entry = templates::find_installed_template(catalog, "C01-01");
+    ASSERT_NE(entry, nullptr);
+    const auto variant = std::find_if(entry->record.variants.begin(), entry->record.variants.end(),
+                                      [](const templates::Variant& v) { return v.language == templates::Language::Ar; });
+    ASSERT_NE(variant, entry->record.variants.end());
+    const fs::path file = fs::path(entry->root) / variant->file;
+    fs::resize_file(file, fs::file_size(file) - 1);
+
+    Session session = session_new(doc::Document{});
+    const auto before = session.document;
+    auto refused = new_document_from_catalogue(session, json::Value::object({{"id", "C01-01"}, {"language", "ar"}}), catalog);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message().find("Template integrity mismatch"), std::string::npos) << refused.error().message();
+    EXPECT_EQ(session.document.body, before.body);
+    EXPECT_FALSE(session.file_path);
+}
+
 TEST(BuiltinTemplates, BlankDocumentsOfTheGallery)
 {
     Session session = session_new(doc::Document{});

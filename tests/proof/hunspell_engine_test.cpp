@@ -5,6 +5,8 @@
 #include "proof/personal_dictionary.h"
 #include "proof/proofing_generation.h"
 
+#include "../support/in_child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -214,17 +216,21 @@ TEST(HunspellEngine, SameExecutablePathResetsNothing)
 
 TEST(HunspellEngine, RegistryHoldsAFixedNumberOfEngines)
 {
-    // The languages' own engines first, so that the tests after this one in the same process
-    // still find them.
-    for (const HunspellLanguage& l : hunspell_languages())
-        ASSERT_NE(hunspell_engine_for(l.code), nullptr);
-    std::size_t made = hunspell_engines().size();
-    while (made < kMaxHunspellEngines) {
-        ASSERT_NE(new_hunspell_engine({}), nullptr);
-        ++made;
-    }
-    EXPECT_EQ(new_hunspell_engine({}), nullptr);
-    EXPECT_EQ(hunspell_engines().size(), kMaxHunspellEngines);
+    // A full registry stays full for the rest of the process, so it is filled in a process of its
+    // own: the engines of the tests after this one (the installed packs' among them) are still made.
+    EXPECT_CHECKS_PASS_IN_CHILD_PROCESS(([]() -> std::string {
+        std::size_t made = hunspell_engines().size();
+        while (made < kMaxHunspellEngines) {
+            if (new_hunspell_engine({}) == nullptr)
+                return "refused engine " + std::to_string(made + 1) + " of " + std::to_string(kMaxHunspellEngines);
+            ++made;
+        }
+        if (new_hunspell_engine({}) != nullptr)
+            return "an engine past the limit was made";
+        if (hunspell_engines().size() != kMaxHunspellEngines)
+            return "the registry holds " + std::to_string(hunspell_engines().size()) + " engines";
+        return {};
+    }));
 }
 
 class Capture final : public base::log::Logger {
@@ -243,21 +249,28 @@ TEST(HunspellEngine, NoCheckedWordReachesTheLog)
 {
     if (!hunspell_installed())
         GTEST_SKIP() << "the hunspell program is not installed (scripts/setup installs it)";
-    auto capture = std::make_shared<Capture>();
-    ASSERT_TRUE(base::log::install_logger(capture));
-    auto engine = hunspell_engine_for("en");
-    const std::vector<std::string_view> words = {"confidential", "secretword", "plaintiff"};
-    for (std::string_view w : words)
-        (void)settled(*engine, w);
-    // A crash and a restart log; what was being checked must not.
-    ::kill(detail::hunspell_engine_child_pid(*engine), SIGKILL);
-    (void)settled(*engine, "privileged");
-    std::lock_guard lock(capture->mutex);
-    EXPECT_FALSE(capture->lines.empty());
-    for (const std::string& line : capture->lines) {
-        for (std::string_view w : {"confidential", "secretword", "plaintiff", "privileged"})
-            EXPECT_FALSE(line.contains(w)) << line;
-    }
+    // The first logger stays for the rest of its process, so this one gets a process of its own.
+    EXPECT_CHECKS_PASS_IN_CHILD_PROCESS(([]() -> std::string {
+        auto capture = std::make_shared<Capture>();
+        if (!base::log::install_logger(capture))
+            return "a logger was installed already";
+        auto engine = hunspell_engine_for("en");
+        const std::vector<std::string_view> words = {"confidential", "secretword", "plaintiff"};
+        for (std::string_view w : words)
+            (void)settled(*engine, w);
+        // A crash and a restart log; what was being checked must not.
+        ::kill(detail::hunspell_engine_child_pid(*engine), SIGKILL);
+        (void)settled(*engine, "privileged");
+        std::lock_guard lock(capture->mutex);
+        if (capture->lines.empty())
+            return "nothing was logged";
+        for (const std::string& line : capture->lines) {
+            for (std::string_view w : {"confidential", "secretword", "plaintiff", "privileged"})
+                if (line.contains(w))
+                    return "logged: " + line;
+        }
+        return {};
+    }));
 }
 
 }

@@ -1,8 +1,12 @@
 #include "engines/cv-grammar/tashkeel/model_files.h"
 
+#include "base/env.h"
 #include "base/sha256.h"
+#include "packs/pack_install.h"
 
+#include "support/pack_server.h"
 #include "support/temp_folder.h"
+#include "support/zip_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +94,48 @@ TEST(TashkeelModelFiles, EveryRefusalHasItsText)
     EXPECT_EQ(tashkeel_model_error_text(texts[1]), "InvalidOutput");
     EXPECT_EQ(tashkeel_model_error_text(texts[2]), "InputTooLong");
     EXPECT_EQ(tashkeel_model_error_text(texts[3]), "ModelHashUnconfigured");
+}
+
+TEST(TashkeelModelFiles, AModelInstalledAsAPackServesTheNextLoad)
+{
+    TempFolder data;
+    const auto saved = base::env::get("XDG_DATA_HOME");
+    ASSERT_TRUE(base::env::set("XDG_DATA_HOME", data.path()));
+    struct Restore {
+        std::optional<std::string> saved;
+        ~Restore() { saved ? (void)base::env::set("XDG_DATA_HOME", *saved) : (void)base::env::unset("XDG_DATA_HOME"); }
+    } restore{saved};
+
+    const Installation inst;  // pins only: nothing in the installation's folder
+    EXPECT_EQ(text_of(load_tashkeel_model(inst.dir.path(), inst.pins)), "ModelNotFound");
+
+    const std::string archive = testing_support::zip_archive(
+        {{"encoder.onnx", inst.encoder, 93}, {"decoder.onnx", inst.decoder, 8}});
+    testing_support::PackServer server;
+    server.set("/catt.zip", {200, archive, {}, 0, 0});
+    packs::HttpClient client;
+    client.allow_loopback_http = true;
+    client.connect_timeout_ms = 2000;
+    packs::DownloadControl control;
+    const auto folder = catt_model_packs_folder();
+    ASSERT_EQ(folder, data.path() + "/calvera/dictionaries/arabic-tashkeel/catt");
+    const packs::ArchivePack pack{inst.pins.encoder_sha256, {server.url("/catt.zip"), digest_of(archive), archive.size()}};
+    ASSERT_EQ(packs::install_archive_pack(client, pack, *folder, control), packs::PackOutcome::Done);
+
+    auto model = load_tashkeel_model(inst.dir.path(), inst.pins);
+    ASSERT_TRUE(model) << text_of(model);
+    EXPECT_EQ(std::string(model->encoder.begin(), model->encoder.end()), inst.encoder);
+    EXPECT_EQ(std::string(model->decoder.begin(), model->decoder.end()), inst.decoder);
+    // Without the installation's folder too; a damaged pack is refused as a damaged installation is.
+    EXPECT_EQ(text_of(load_tashkeel_model(std::nullopt, inst.pins)), "loaded");
+    ModelPins other_decoder = inst.pins;
+    other_decoder.decoder_sha256 = std::string(64, '0');
+    EXPECT_EQ(text_of(load_tashkeel_model(std::nullopt, other_decoder)), "ModelHashMismatch");
+    // A build without pins never looks there.
+    EXPECT_EQ(text_of(load_tashkeel_model(std::nullopt, ModelPins{})), "ModelNotFound");
+
+    ASSERT_EQ(packs::remove_installed_pack(*folder, inst.pins.encoder_sha256), packs::PackOutcome::Done);
+    EXPECT_EQ(text_of(load_tashkeel_model(inst.dir.path(), inst.pins)), "ModelNotFound");
 }
 
 TEST(TashkeelModelFiles, ThisBuildPinsNoModel)

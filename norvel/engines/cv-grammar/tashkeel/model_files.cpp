@@ -1,6 +1,7 @@
 #include "engines/cv-grammar/tashkeel/model_files.h"
 
 #include "base/debug_quoted.h"
+#include "base/env.h"
 #include "base/resource_dir.h"
 #include "base/sha256.h"
 #include "base/utf8.h"
@@ -100,12 +101,11 @@ ModelResult<std::vector<std::uint8_t>> read_pinned_model_file(const std::string&
     return bytes;
 }
 
-ModelResult<TashkeelModel> load_tashkeel_model(const std::optional<std::string>& resource_dir, const ModelPins& pins)
+namespace {
+
+ModelResult<TashkeelModel> load_model_in(const std::filesystem::path& folder, const ModelPins& pins)
 {
-    auto folder = catt_model_folder(resource_dir, pins);
-    if (!folder)
-        return tl::make_unexpected(folder.error());
-    const std::filesystem::path encoder = std::filesystem::path(*folder) / "encoder.onnx";
+    const std::filesystem::path encoder = folder / "encoder.onnx";
     std::error_code ec;
     if (!std::filesystem::is_regular_file(encoder, ec))
         return fail(TashkeelModelError::Kind::ModelNotFound);
@@ -113,12 +113,46 @@ ModelResult<TashkeelModel> load_tashkeel_model(const std::optional<std::string>&
     auto e = read_pinned_model_file(encoder.string(), pins.encoder_sha256);
     if (!e)
         return tl::make_unexpected(e.error());
-    auto d = read_pinned_model_file((std::filesystem::path(*folder) / "decoder.onnx").string(), pins.decoder_sha256);
+    auto d = read_pinned_model_file((folder / "decoder.onnx").string(), pins.decoder_sha256);
     if (!d)
         return tl::make_unexpected(d.error());
     model.encoder = std::move(*e);
     model.decoder = std::move(*d);
     return model;
+}
+
+bool is_digest(std::string_view text)
+{
+    return text.size() == 64 && std::find_if_not(text.begin(), text.end(), hex_digit) == text.end();
+}
+
+}
+
+std::optional<std::string> catt_model_packs_folder()
+{
+    std::string data;
+    if (auto xdg = base::env::get("XDG_DATA_HOME"); xdg && !xdg->empty())
+        data = *xdg;
+    else if (auto home = base::env::get("HOME"); home && !home->empty())
+        data = *home + "/.local/share";
+    else
+        return std::nullopt;
+    return (std::filesystem::path(data) / "calvera" / "dictionaries" / "arabic-tashkeel" / "catt").string();
+}
+
+ModelResult<TashkeelModel> load_tashkeel_model(const std::optional<std::string>& resource_dir, const ModelPins& pins)
+{
+    if (auto folder = catt_model_folder(resource_dir, pins)) {
+        auto model = load_model_in(*folder, pins);
+        if (model || model.error().kind != TashkeelModelError::Kind::ModelNotFound)
+            return model;
+    }
+    // Looked for at every load, so a model installed while the program runs serves the next pass.
+    // Only a pinned digest names a folder: an unpinned build finds no model anywhere.
+    const auto packs = catt_model_packs_folder();
+    if (!packs || !is_digest(pins.encoder_sha256))
+        return fail(TashkeelModelError::Kind::ModelNotFound);
+    return load_model_in(std::filesystem::path(*packs) / pins.encoder_sha256, pins);
 }
 
 ModelResult<TashkeelModel> load_tashkeel_model() { return load_tashkeel_model(base::current_resource_dir(), built_in_model_pins()); }

@@ -56,7 +56,12 @@ struct TashkeelModel {
 
 // RESOURCES/dictionaries/arabic-tashkeel/catt/<encoder digest>; none when the program's folder is unknown.
 [[nodiscard]] ModelResult<std::string> catt_model_folder(const std::optional<std::string>& resource_dir, const ModelPins& pins);
+// Where models installed as packs lie, each in the folder of its encoder digest: the user's data
+// folder (XDG_DATA_HOME, else HOME/.local/share) with "calvera/dictionaries/arabic-tashkeel/catt";
+// none when neither variable is set and not empty. Found afresh at every use.
+[[nodiscard]] std::optional<std::string> catt_model_packs_folder();
 [[nodiscard]] ModelResult<std::vector<std::uint8_t>> read_pinned_model_file(const std::string& path, std::string_view expected);
+// The installation's model, else one installed as a pack (the pins hold both to the same files).
 [[nodiscard]] ModelResult<TashkeelModel> load_tashkeel_model(const std::optional<std::string>& resource_dir, const ModelPins& pins);
 // The installation's model with the program's own digests.
 [[nodiscard]] ModelResult<TashkeelModel> load_tashkeel_model();
