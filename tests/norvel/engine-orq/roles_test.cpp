@@ -162,7 +162,7 @@ TEST(AssignRoles, GovernorsAndEvidence)
     const auto tokens = tokens_of("إِنَّ كِتَابَ الطَّالِبِ فِي الْبَيْتِ");
     const auto a = assign_roles(LatticeView(tokens), closed_lists(), provider::default_rule_switches());
     EXPECT_EQ(a.verdicts[1].governed_by, (std::pair<std::size_t, GovernorKind>{0, GovernorKind::Inna}));
-    EXPECT_EQ(a.verdicts[1].bases, (std::vector<Basis>{Basis{Basis::Kind::ClosedList, "inna"}}));
+    EXPECT_EQ(a.verdicts[1].bases, (std::vector<Basis>{Basis{Basis::Kind::ClosedList, "inna_sisters"}}));
     EXPECT_EQ(a.verdicts[1].idafa, 0);
     EXPECT_EQ(a.verdicts[2].governor, 1u);
     EXPECT_EQ(a.verdicts[4].governed_by, (std::pair<std::size_t, GovernorKind>{3, GovernorKind::Jarr}));
