@@ -367,7 +367,7 @@ PredicateOutcome check_governed_by(const SentenceContext& ctx, std::size_t index
     const auto& tokens = ctx.analysis.tokens;
     const RoleToken& tok = tokens[index];
     std::set<std::string> found;
-    const bool no_readings = ctx.pack ? provider::token_readings(*ctx.pack, tok.text, ctx.switches).empty() : tok.readings.empty();
+    const bool no_readings = ctx.pack ? provider::token_readings(*ctx.pack, tok.text, ctx.switches).readings.empty() : tok.readings.empty();
     // A one-letter governor written joined to the word: only when the pack does not know the whole word.
     if (ctx.pack && no_readings && !attested_common_spelling(*ctx.pack, tok.text)) {
         for (std::string_view k : kKinds)
@@ -650,7 +650,7 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
                                                                 "weak-letter-kept", "infix-ta-unassimilated", "singular-or-feminine-plural-slot"};
     if (m_ctx.pack && t.inside && std::find(certified.begin(), certified.end(), name) != certified.end()) {
         const RoleToken& tok = token(m_ctx, t.index);
-        const auto selected = provider::token_readings(*m_ctx.pack, tok.text, m_ctx.switches);
+        const auto selected = provider::token_readings(*m_ctx.pack, tok.text, m_ctx.switches).readings;
         static constexpr std::array<std::string_view, 7> raw_checked{"final-nun", "radical-final", "long-vowel-kept", "consonant-suffix",
                                                                      "first-radical-in", "weak-letter-kept", "infix-ta-unassimilated"};
         const bool finite = std::any_of(selected.begin(), selected.end(), [](const provider::PackEntry& e) { return e.attested_finite && e.pos == "verb"; });
