@@ -2,6 +2,7 @@
 // other, the typed vowels narrowing each lexical-class tier, and the neighbours ruling readings out.
 #include "engines/engine-orq/provider/attested.h"
 #include "engines/engine-orq/roles/records.h"
+#include "engines/engine-orq/rules/parser.h"
 #include "engines/engine-orq/rules/selection.h"
 
 #include "seed_pack.h"
@@ -60,6 +61,16 @@ TEST(TokenReadings, AssemblyAgainstTheLexiconRefuses)
     EXPECT_TRUE(a34.readings.empty());
     EXPECT_EQ(a34.abstention, std::optional<std::string>(std::string(kFiniteNameTier)));
     EXPECT_FALSE(a34.tier_settled);
+
+    // A rule asking about the word gets the refusal as its reason.
+    roles::RoleAnalysis sentence;
+    sentence.tokens.emplace_back();
+    sentence.tokens.back().text = "يَزِيدُ";
+    auto parsed = rules::parse_rule_expression("pos(verb)");
+    ASSERT_TRUE(parsed.has_value());
+    const auto asked = rules::PackHost(rules::SentenceContext{sentence, switches, 0, &name}).call(*parsed);
+    EXPECT_EQ(asked.truth, text::Truth::Unknown);
+    EXPECT_EQ(asked.reason, kFiniteNameTier);
 
     // A listed verb form assembly could build, of a lexeme the assembly does not give, or of none.
     auto listed = [](std::optional<std::int64_t> lexeme) {
