@@ -53,8 +53,10 @@ const json::Value* member(const json::Value& v, std::string_view key) { return v
 
 TEST(CaseTester, RowsFollowTheSentencesAndCarryTheRoleAnalysisCases)
 {
-    // إنّ الرجلَ كريمٌ: the noun of inna is accusative, its predicate nominative.
-    const std::string text = "إن الرجل كريم\n ذهب الطالب";
+    // إنّ الرجلَ كريمٌ: the noun of inna is accusative, its predicate nominative. The particle is
+    // written with its vowels (a bare إن may as well be the conditional or negating in, which governs
+    // no noun) and the predicate with its tanwin (without it, كريم may be definite by annexation).
+    const std::string text = "إِنَّ الرجل كريمٌ\n ذهب الطالب";
     auto got = tester_case_worker(text, seed_sources(false));
     ASSERT_TRUE(got) << got.error();
     EXPECT_EQ(member(*got, "reportKey")->str(), "tester.caseEndings");
@@ -69,9 +71,9 @@ TEST(CaseTester, RowsFollowTheSentencesAndCarryTheRoleAnalysisCases)
         std::size_t sentence;
         const char* label;  // nullptr: no case
     };
-    const Want want[] = {{"إن", 0, 0, nullptr},
+    const Want want[] = {{"إِنَّ", 0, 0, nullptr},
                          {"الرجل", text.find("الرجل"), 0, "منصوب (accusative)"},
-                         {"كريم", text.find("كريم"), 0, "مرفوع (nominative)"},
+                         {"كريمٌ", text.find("كريمٌ"), 0, "مرفوع (nominative)"},
                          {"ذهب", text.find("ذهب"), second, nullptr},
                          {"الطالب", text.find("الطالب"), second, nullptr}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -84,7 +86,8 @@ TEST(CaseTester, RowsFollowTheSentencesAndCarryTheRoleAnalysisCases)
             ASSERT_TRUE(member(rows[i], "caseLabel")->is_string());
             EXPECT_EQ(member(rows[i], "caseLabel")->str(), want[i].label);
         }
-        EXPECT_TRUE(member(rows[i], "lessCertainNoVowels")->boolean());
+        // Two of the first sentence's three words carry vowels; the second sentence carries none.
+        EXPECT_EQ(member(rows[i], "lessCertainNoVowels")->boolean(), want[i].sentence != 0);
         EXPECT_TRUE(member(rows[i], "proposedMark")->is_null());
         EXPECT_TRUE(member(rows[i], "readingsDataHash")->is_null());  // no readings data set given
         EXPECT_EQ(member(rows[i], "enginesTag")->str(), "engines-cv-tester-20261118c");

@@ -213,6 +213,8 @@ TEST(LeadingPhrases, ANounThatMayDescribeThePhraseBeforeItStopsWithA7)
     // Different definiteness, or a proper noun, is no adjective.
     EXPECT_FALSE(agrees_as_adjective(sentence("الرَّجُلُ مُعَلِّمٌ"), 0, 1));
     EXPECT_FALSE(agrees_as_adjective(sentence("الرَّجُلُ زَيْدٌ"), 0, 1));
+    // A plain noun that is neither adjective nor participle describes nothing.
+    EXPECT_FALSE(agrees_as_adjective(sentence("الْوَلَدُ الْبَابُ"), 0, 1));
 }
 
 std::string chunkings_of(std::string_view text)
@@ -305,19 +307,24 @@ TEST(AnalyseChunking, VerbClauses)
     check({
         // Damma then fatha after a third-person singular verb: subject and object by their marks.
         {"كَتَبَ الطَّالِبُ الدَّرْسَ", {"Other", "Fail<-0", "MafulBihi<-0"}, {0}},
-        // The accusative's tanwin sits before a support alif, a letter whose mark cannot show the case.
-        {"ضَرَبَ زَيْدٌ خَالِدًا", {"Other", "A4", "A4"}, {0}},
+        // The accusative's tanwin sits on the letter before its support alif and shows the case there.
+        {"ضَرَبَ زَيْدٌ خَالِدًا", {"Other", "Fail<-0", "MafulBihi<-0"}, {0}},
         // Fatha before damma: a fronted object, or a slip.
         {"ضَرَبَ الطَّالِبَ الْمُعَلِّمُ", {"Other", "A39", "A39"}, {0}},
-        // One nominal after an intransitive verb: it may be a hal or an adverbial.
-        {"جَلَسَ الطَّالِبُ", {"Other", "A19"}, {0}},
+        // One nominal after an intransitive verb may be a hal or an adverbial, unless its damma is typed.
+        {"نام الطفل", {"Other", "A19"}, {0}},
+        {"جَلَسَ الطَّالِبُ", {"Other", "Fail<-0"}, {0}},
+        // A typed subject and a second nominal whose ending shows nothing: a transitive verb's object.
+        {"فَتَحَ الْوَلَدُ الباب", {"Other", "Fail<-0", "MafulBihi<-0"}, {0}},
+        // An attached wa ends the verb's candidates like a separate one.
+        {"كَتَبَ الطَّالِبُ وَالْمُعَلِّمُ الدَّرْسَ", {"Other", "Fail<-0", "Coordination", "Coordination"}, {0}},
         // The sound plural's waw shows the nominative.
         {"حَضَرَ الْمُعَلِّمُونَ", {"Other", "Fail<-0"}, {0}},
         // The subject is in the verb: the noun after it is the object.
         {"كَتَبْتُ الرِّسَالَةَ", {"Other", "MafulBihi<-0"}, {0}},
         {"قَالَ الرَّجُلُ الْحَقَّ", {"Other", "A23", "A23"}, {0}},
         {"كَتَبُوا الدَّرْسَ", {"Other", "A18"}, {0}},
-        {"خَرَجَ الْوَلَدُ مِنَ الْبَيْتِ", {"Other", "A19", "Other", "Majrur<-2"}, {0}},
+        {"خَرَجَ الْوَلَدُ مِنَ الْبَيْتِ", {"Other", "Fail<-0", "Other", "Majrur<-2"}, {0}},
         {"قَرَأَ الطَّالِبُ كِتَابَ الْمُعَلِّمِ", {"Other", "Fail<-0", "MafulBihi<-0", "MudafIlayh<-2"}, {0}},
     });
 }
@@ -338,8 +345,11 @@ TEST(AnalyseChunking, InnaAndKanaClauses)
     check({
         {"إِنَّ الطَّالِبَ مُجْتَهِدٌ", {"Other", "IsmInna<-0", "KhabarInna<-0"}, {2}},
         {"إِنَّ فِي الْبَيْتِ رَجُلًا", {"Other", "Other", "Majrur<-1", "IsmInna<-0"}, {2}},
-        // A definite adjective after a definite ism may be its predicate.
-        {"إِنَّ الطَّالِبَ الْمُجْتَهِدَ", {"Other", "IsmInna<-0", "A7"}, {2}},
+        // A definite adjective after a definite ism may be its predicate, unless it is typed in the
+        // ism's case, which inna's predicate never takes.
+        {"إِنَّ الطَّالِبَ المجتهد", {"Other", "IsmInna<-0", "A7"}, {2}},
+        {"إِنَّ الطَّالِبَ الْمُجْتَهِدُ", {"Other", "IsmInna<-0", "A7"}, {2}},
+        {"إِنَّ الطَّالِبَ الْمُجْتَهِدَ", {"Other", "IsmInna<-0", "Naat<-1"}, {2}},
         {"كَانَ الْجَوُّ جَمِيلًا", {"Other", "IsmKana<-0", "KhabarKana<-0"}, {3}},
         {"كَانَ بَابُ الْبَيْتِ كَبِيرًا", {"Other", "IsmKana<-0", "MudafIlayh<-1", "KhabarKana<-0"}, {3}},
         // Kana that may stand complete, with nothing after its noun.
@@ -358,16 +368,19 @@ TEST(AnalyseChunking, NominalClauses)
         {"فِي الدَّارِ رَجُلٌ", {"Other", "Majrur<-0", "Mubtada"}, {4}},
         {"فِي الدَّارِ الرَّجُلُ", {"Other", "Majrur<-0", "A7"}, {5}},
         {"هَذَا الْكِتَابُ مُفِيدٌ", {"Mubtada", "Other<-0", "Khabar<-0"}, {1}},
-        {"الطَّالِبُ فِي الْمَدْرَسَةِ", {"A8", "Other", "Majrur<-1"}, {5}},
+        {"الطَّالِبُ فِي الْمَدْرَسَةِ", {"Mubtada", "Other", "Majrur<-1"}, {1}},
+        {"الطالب فِي الْمَدْرَسَةِ", {"A8", "Other", "Majrur<-1"}, {5}},
+        // A verb after the subject: the verb's own subject may be a pronoun or a nominal after it.
+        {"الطَّالِبُ كَتَبَ الدَّرْسَ", {"Mubtada", "Other", "A18"}, {1}},
     });
 }
 
 TEST(AnalyseChunking, OpenersBlocksAndCoordination)
 {
     check({
-        // The vocative: every token of its clause is left to the vocative rules.
-        {"يَا زَيْدُ", {"A13", "A13"}, {5}},
-        {"يَا طَالِبَ الْعِلْمِ", {"A13", "A13", "A13"}, {5}},
+        // The vocative: every token of its clause but the particle is left to the vocative rules.
+        {"يَا زَيْدُ", {"Other", "A13"}, {5}},
+        {"يَا طَالِبَ الْعِلْمِ", {"Other", "A13", "A13"}, {5}},
         // dhahaba "he went" and dhahab "gold": the garden path takes every word but the majrur.
         {"ذَهَبَ خَالِدٌ إِلَى الْمَدْرَسَةِ",
          {"GardenPath(\"ذَهَبَ\")", "GardenPath(\"ذَهَبَ\")", "GardenPath(\"ذَهَبَ\")", "Majrur<-2"},
@@ -375,7 +388,7 @@ TEST(AnalyseChunking, OpenersBlocksAndCoordination)
     });
     // The clause after a separate wa: what no assigner decided is read as coordination.
     const Analysed a = analyse("كَتَبَ زَيْدٌ وَ رَجُلٌ رِسَالَةً", {0, 2, 3});
-    EXPECT_EQ(a.verdicts, (std::vector<std::string>{"Other", "A4", "Other", "Coordination", "Coordination"}));
+    EXPECT_EQ(a.verdicts, (std::vector<std::string>{"Other", "Fail<-0", "Other", "Coordination", "Coordination"}));
     EXPECT_EQ(a.kinds, (std::vector<std::uint8_t>{0, 5, 5}));
 }
 

@@ -102,8 +102,18 @@ TEST(NominalClause, SubjectAndPredicate)
         // The adjective agreeing with the subject may be its predicate; with nothing after it, that is all.
         {"الطَّالِبُ الْمُجْتَهِدُ", {word("الطَّالِبُ", Def::Article), word("الْمُجْتَهِدُ", Def::Article, {of_class(PosClass::Adjective)})},
          {phrase(0, 2, FrameKind::NominalPhrase, {slot(1, Role::Naat, 0)})}, {"-", "A7"}, 5},
+        // A prepositional phrase after the subject may be its predicate or precede it; the subject's
+        // typed damma makes it the mubtada either way, and without it the reading stays open.
         {"الْوَلَدُ فِي الْبَيْتِ",
          {word("الْوَلَدُ", Def::Article), word("فِي", Def::Bare, {of_class(PosClass::Particle)}), word("الْبَيْتِ", Def::Article)},
+         {phrase(0, 1), [] {
+              FrameRecord pp = phrase(2, 3, FrameKind::PrepPhrase, {slot(1, Role::Other, std::nullopt), slot(2, Role::Majrur, 1)});
+              pp.head = 1;
+              return pp;
+          }()},
+         {"Mubtada", "Other", "Majrur<-1"}, 1},
+        {"الولد فِي الْبَيْتِ",
+         {word("الولد", Def::Article), word("فِي", Def::Bare, {of_class(PosClass::Particle)}), word("الْبَيْتِ", Def::Article)},
          {phrase(0, 1), [] {
               FrameRecord pp = phrase(2, 3, FrameKind::PrepPhrase, {slot(1, Role::Other, std::nullopt), slot(2, Role::Majrur, 1)});
               pp.head = 1;

@@ -162,13 +162,28 @@ TEST(AssignRoles, GovernorsAndEvidence)
     const auto tokens = tokens_of("إِنَّ كِتَابَ الطَّالِبِ فِي الْبَيْتِ");
     const auto a = assign_roles(LatticeView(tokens), closed_lists(), provider::default_rule_switches());
     EXPECT_EQ(a.verdicts[1].governed_by, (std::pair<std::size_t, GovernorKind>{0, GovernorKind::Inna}));
-    EXPECT_EQ(a.verdicts[1].bases, (std::vector<Basis>{Basis{Basis::Kind::ClosedList, "inna"}}));
+    EXPECT_EQ(a.verdicts[1].bases, (std::vector<Basis>{Basis{Basis::Kind::ClosedList, "inna_sisters"}}));
     EXPECT_EQ(a.verdicts[1].idafa, 0);
     EXPECT_EQ(a.verdicts[2].governor, 1u);
     EXPECT_EQ(a.verdicts[4].governed_by, (std::pair<std::size_t, GovernorKind>{3, GovernorKind::Jarr}));
     ASSERT_EQ(a.chunk_analyses.size(), 1u);
     EXPECT_EQ(a.chunk_analyses[0].clauses.front().clause_kind, 2);
     EXPECT_EQ(a.chunk_analyses[0].clauses.front().anchor, 0u);
+}
+
+TEST(AssignRoles, AnAttachedPrepositionOnAWordOfItsOwnLettersIsNotProved)
+{
+    // bi-hurrin "with a free man" has the letters of bahr "sea": the bi may be the word's own first
+    // letter written with another vowel, so the split is not proved. bi-l-qalami has no such twin.
+    const auto tokens = tokens_of("اِجْتَمَعَ الطَّالِبُ بِحُرٍّ");
+    ASSERT_TRUE(tokens[2].split && tokens[2].split->proclitic);
+    EXPECT_TRUE(tokens[2].whole_known);
+    const auto a = assign_roles(LatticeView(tokens), closed_lists(), provider::default_rule_switches());
+    EXPECT_EQ(a.verdicts[2].reason, Reason::abstain(AbstainCode::A12));
+    const auto plain = tokens_of("كَتَبَ الطَّالِبُ بِالْقَلَمِ");
+    EXPECT_FALSE(plain[2].whole_known);
+    const auto b = assign_roles(LatticeView(plain), closed_lists(), provider::default_rule_switches());
+    EXPECT_EQ(unique_role(b.verdicts[2]), Role::Majrur);
 }
 
 ChunkAnalysis one_verdict(ChunkVerdict v)

@@ -69,7 +69,6 @@ TEST(SentenceRoles, VerbalSentences)
         {"فَتَحَ الْوَلَدُ الْبَابَ", {"Other", "Fail.nom", "MafulBihi.acc"}},
         {"شَرِبَ الطِّفْلُ الْمَاءَ", {"Other", "Fail.nom", "MafulBihi.acc"}},
         {"قَرَأَ الْمُعَلِّمُ الْكِتَابَ", {"Other", "Fail.nom", "MafulBihi.acc"}},
-        {"سَأَلَ الطَّالِبُ الْمُعَلِّمَ", {"Other", "Fail.nom", "MafulBihi.acc"}},
         {"شَاهَدَ الْوَلَدُ الْبَحْرَ", {"Other", "Fail.nom", "MafulBihi.acc"}},
         {"تَعَلَّمَ الطَّالِبُ الدَّرْسَ", {"Other", "Fail.nom", "MafulBihi.acc"}},
         {"أَكْرَمَ الرَّجُلُ الضَّيْفَ", {"Other", "Fail.nom", "MafulBihi.acc"}},
@@ -77,6 +76,9 @@ TEST(SentenceRoles, VerbalSentences)
         {"كَتَبَتْ فَاطِمَةُ الرِّسَالَةَ", {"Other", "Fail.nom", "MafulBihi.acc"}},
         {"يَكْتُبُ الطَّالِبُ الدَّرْسَ", {"Other", "Fail.nom", "MafulBihi.acc"}},
         {"تَشْرَبُ الْبِنْتُ الْمَاءَ", {"Other", "Fail.nom", "MafulBihi.acc"}},
+        // An indefinite plain noun after verb and subject is the object: no time or place noun, no quantity before it.
+        {"رَسَمَ الْوَلَدُ شَجَرَةً", {"Other", "Fail.nom", "MafulBihi.acc"}},
+        {"أَرْسَلَتْ فَاطِمَةُ رِسَالَةً", {"Other", "Fail.nom", "MafulBihi.acc"}},
         {"جَلَسَ الطَّالِبُ", {"Other", "Fail.nom"}},
         {"نَامَ الطِّفْلُ", {"Other", "Fail.nom"}},
         {"اِنْكَسَرَ الْقَلَمُ", {"Other", "Fail.nom"}},
@@ -162,7 +164,8 @@ TEST(SentenceRoles, Idafa)
         {"فَتَحَ الْوَلَدُ بَابَ الْبَيْتِ", {"Other", "Fail.nom", "MafulBihi.acc", "MudafIlayh.gen"}},
         {"مَشَى الطِّفْلُ إِلَى بَيْتِ الْمُعَلِّمِ", {"Other", "Fail.nom", "Other", "Majrur.gen", "MudafIlayh.gen"}},
         {"بَابُ بَيْتِ الْمُعَلِّمِ كَبِيرٌ", {"Mubtada.nom", "MudafIlayh.gen", "MudafIlayh.gen", "Khabar.nom"}},
-        {"كِتَابُ الطَّالِبِ الْجَدِيدُ مُفِيدٌ", {"Mubtada.nom", "MudafIlayh.gen", "A7", "A8"}},
+        // الْجَدِيدُ describes كِتَابُ or is its predicate; مُفِيدٌ is a predicate in both readings.
+        {"كِتَابُ الطَّالِبِ الْجَدِيدُ مُفِيدٌ", {"Mubtada.nom", "MudafIlayh.gen", "A7", "Khabar.nom"}},
     });
 }
 
@@ -201,8 +204,8 @@ TEST(SentenceRoles, NumbersAndVocatives)
         {"حَضَرَ ثَلَاثَةُ رِجَالٍ", {"Other", "Fail.nom", "MudafIlayh.gen"}},
         {"فِي الْفَصْلِ خَمْسَةُ طُلَّابٍ", {"Other", "Majrur.gen", "Mubtada.nom", "MudafIlayh.gen"}},
         {"حَضَرَ عَشَرَةُ طُلَّابٍ", {"Other", "Fail.nom", "MudafIlayh.gen"}},
-        // A counted object is indefinite: tamyiz and adverbial readings stay open.
-        {"قَرَأْتُ خَمْسَةَ كُتُبٍ", {"Other", "A20", "MudafIlayh.gen"}},
+        // The numeral takes the object's place; the counted noun is its mudaf ilayh.
+        {"قَرَأْتُ خَمْسَةَ كُتُبٍ", {"Other", "MafulBihi.acc", "MudafIlayh.gen"}},
         // The vocative frame: the munada and what follows are left to the vocative rules.
         {"يَا زَيْدُ", {"Other", "A13"}},
         {"يَا طَالِبَ الْعِلْمِ", {"Other", "A13", "A13"}},
@@ -219,18 +222,22 @@ TEST(SentenceRoles, AbstainsWhereTheMarksProveNothing)
         {"نام الطفل", {"Other", "A19"}},
         // The opener reads as the verb kataba and as the plural kutub.
         {"كتب الطالب الدرس", {"A6", "A6", "A6"}},
-        // Even with every mark written, dhahaba "he went" is also dhahaba "gold" in the construct state.
-        {"ذَهَبَ خَالِدٌ إِلَى الْمَدْرَسَةِ", {"A6", "A6", "A6", "A6"}},
+        // Even with every mark written, dhahaba "he went" is also dhahaba "gold" in the construct state;
+        // the noun after the preposition is majrur in both readings.
+        {"ذَهَبَ خَالِدٌ إِلَى الْمَدْرَسَةِ", {"A6", "A6", "A6", "Majrur.gen"}},
         // Accusative before nominative: a fronted object or a slip.
         {"ضَرَبَ الطَّالِبَ الْمُعَلِّمُ", {"Other", "A39", "A39"}},
+        // After a verb of speech an unpunctuated quotation may begin: قَالَ and سَأَلَ alike.
         {"قَالَ الرَّجُلُ الْحَقَّ", {"Other", "A23", "A23"}},
+        {"سَأَلَ الطَّالِبُ الْمُعَلِّمَ", {"Other", "A23", "A23"}},
         {"كَتَبُوا الدَّرْسَ", {"Other", "A18"}},
         {"الطَّالِبُ كَتَبَ الدَّرْسَ", {"Mubtada.nom", "Other", "A18"}},
-        {"رَسَمَ الْوَلَدُ شَجَرَةً", {"Other", "Fail.nom", "A20"}},
-        {"أَرْسَلَتْ فَاطِمَةُ رِسَالَةً", {"Other", "Fail.nom", "A20"}},
-        {"كتبت فاطمة الدرس", {"Other", "A16", "A16"}},
-        {"الطَّالِبُ الْمُجْتَهِدُ نَاجِحٌ", {"Mubtada.nom", "A7", "A8"}},
-        {"طَالِبٌ مُجْتَهِدٌ", {"A13", "A7"}},
+        // kataba with its ta read as "I", "you" or "she": the person is not the third's alone.
+        {"كتبت فاطمة الدرس", {"Other", "A4", "A4"}},
+        // The adjective may be the predicate; نَاجِحٌ is a predicate either way, the first or a second one.
+        {"الطَّالِبُ الْمُجْتَهِدُ نَاجِحٌ", {"Mubtada.nom", "A7", "Khabar.nom"}},
+        // An indefinite subject decides nothing (the mubtada may be omitted); its adjective stands.
+        {"طَالِبٌ مُجْتَهِدٌ", {"OutsideRules", "Naat"}},
         {"كَانَ الْجَوُّ", {"Other", "A8"}},
         {"كَتَبَ الطَّالِبُ وَالْمُعَلِّمُ الدَّرْسَ", {"Other", "Fail.nom", "A11", "A11"}},
         {"وَصَلَ الْقِطَارُ", {"A1", "A1"}},

@@ -533,15 +533,101 @@ void select_tanwin_and_tier(std::vector<PackEntry>& readings, std::string_view w
     }
 }
 
-std::vector<PackEntry> token_readings(const OrqPack& pack, std::string_view word, const SwitchMap& switches)
+std::vector<const PackEntry*> lexicon_entries(const OrqPack& pack, std::string_view skeleton, const SwitchMap& switches)
 {
-    std::vector<PackEntry> out;
-    for (const auto* e : compatible_entries(pack, word))
-        out.push_back(*e);
-    for (auto& r : attested_readings(pack, word, switches))
-        if (std::find(out.begin(), out.end(), r) == out.end())
-            out.push_back(std::move(r));
-    select_tanwin_and_tier(out, word, switches);
+    std::vector<const PackEntry*> out;
+    const std::string key(skeleton);
+    if (auto it = pack.entries.find(key); it != pack.entries.end())
+        for (const auto& e : it->second)
+            out.push_back(&e);
+    if (!out.empty() || !switch_on(switches, "art-article"))
+        return out;
+    if (auto it = pack.definite_entries.find(key); it != pack.definite_entries.end())
+        for (const auto& e : it->second)
+            out.push_back(&e);
+    return out;
+}
+
+TokenReadings token_readings(const OrqPack& pack, std::string_view word, const SwitchMap& switches)
+{
+    const std::string n = text::normalize_token(word);
+    const std::string k = text::lookup_skeleton(n);
+    const std::vector<PackEntry> assembled = attested_readings(pack, word, switches);
+    const std::vector<const PackEntry*> lexicon = lexicon_entries(pack, k, switches);
+    TokenReadings out;
+    auto refuse = [&](std::string_view text) {
+        out.readings.clear();
+        out.abstention = std::string(text);
+        out.tier_settled = false;
+        return out;
+    };
+    auto same_lexeme_assembled = [&](const PackEntry& e) {
+        return e.lexeme_id && std::any_of(assembled.begin(), assembled.end(), [&](const PackEntry& r) {
+                   return r.lexeme_id == e.lexeme_id && same_word_class_family(r, e);
+               });
+    };
+
+    // A verb assembled from affixes against a proper noun of the same letters: the pack cannot say
+    // which the writer meant.
+    const bool assembled_verb = std::any_of(assembled.begin(), assembled.end(), [](const PackEntry& r) { return r.pos == "verb"; });
+    if (assembled_verb) {
+        const auto name = [&](const PackEntry& e) { return e.pos == "proper-noun" && spelling_compatible(e, word); };
+        const bool in_lexicon = std::any_of(lexicon.begin(), lexicon.end(), [&](const PackEntry* e) { return name(*e); });
+        if (in_lexicon || std::any_of(assembled.begin(), assembled.end(), name))
+            return refuse(kFiniteNameTier);
+    }
+    // A lexicon entry assembly could build but does not reproduce: assembly would replace its lexeme.
+    for (const PackEntry* e : lexicon) {
+        if (!e->stem_class || !attested_assembly_enabled(*e, switches) || covered_by_assembly(pack.affix_tables, *e)
+            || !spelling_compatible(*e, word))
+            continue;
+        if (std::none_of(assembled.begin(), assembled.end(), [&](const PackEntry& r) { return same_word_class_family(r, *e); }))
+            continue;
+        if (!same_lexeme_assembled(*e))
+            return refuse(kFiniteLexemeSubset);
+    }
+
+    std::vector<PackEntry> candidates;
+    for (const PackEntry* e : lexicon) {
+        if (!assembled.empty() && attested_assembly_enabled(*e, switches) && covered_by_assembly(pack.affix_tables, *e))
+            continue;
+        if (e->stem_class && attested_assembly_enabled(*e, switches) && same_lexeme_assembled(*e))
+            continue;
+        candidates.push_back(*e);
+    }
+    candidates.insert(candidates.end(), assembled.begin(), assembled.end());
+
+    if (!switch_on(switches, "select-final-vowel-tier")) {
+        for (const auto& c : candidates)
+            if (spelling_matches_exactly(c, n))
+                out.readings.push_back(c);
+        if (out.readings.empty())
+            for (const auto& c : candidates)
+                if (spelling_compatible(c, n))
+                    out.readings.push_back(c);
+        select_tanwin_and_tier(out.readings, word, switches);
+        return out;
+    }
+    if (candidates.empty())
+        return out;
+    // Tier by tier, the typed vowels pick the exact spellings; a tier where none is exact stays whole.
+    std::map<LexicalClass, std::vector<const PackEntry*>> tiers;
+    for (const auto& c : candidates)
+        if (spelling_compatible(c, n))
+            tiers[c.lexical_class].push_back(&c);
+    std::set<LexicalClass> unsettled;
+    for (const auto& [klass, group] : tiers) {
+        std::vector<const PackEntry*> exact;
+        for (const PackEntry* c : group)
+            if (spelling_matches_exactly(*c, n))
+                exact.push_back(c);
+        if (exact.empty())
+            unsettled.insert(klass);
+        for (const PackEntry* c : exact.empty() ? group : exact)
+            out.readings.push_back(*c);
+    }
+    select_tanwin_and_tier(out.readings, word, switches);
+    out.tier_settled = std::none_of(out.readings.begin(), out.readings.end(), [&](const PackEntry& r) { return unsettled.contains(r.lexical_class); });
     return out;
 }
 
@@ -557,7 +643,7 @@ bool declinable_nominal_stem(const OrqPack& pack, const std::vector<text::MarkCl
         spellings.push_back(written(cells, 0, cells.size() - 1) + "ة");
     std::vector<PackEntry> all;
     for (const auto& s : spellings)
-        for (auto& r : token_readings(pack, s, sw))
+        for (auto& r : token_readings(pack, s, sw).readings)
             all.push_back(std::move(r));
     return declinable_nominal_list(all);
 }
@@ -579,14 +665,14 @@ bool unknown_to_pack(const OrqPack& pack, std::string_view word, const SwitchMap
     const std::string k = text::lookup_skeleton(word);
     if (k.starts_with("ال") || pack.entries.contains(k) || pack.definite_entries.contains(k))
         return false;
-    return token_readings(pack, word, switches).empty();
+    return token_readings(pack, word, switches).readings.empty();
 }
 
 bool attested_dual_ending(const OrqPack& pack, std::string_view word, const SwitchMap& switches)
 {
     if (!text::is_arabic_word(word) || !has_row(pack, false))
         return false;
-    if (!token_readings(pack, word, switches).empty())
+    if (!token_readings(pack, word, switches).readings.empty())
         return false;
     const auto c = text::mark_clusters(word);
     const std::string k = text::lookup_skeleton(word);
@@ -650,7 +736,7 @@ TokenReadings split_fallback(const OrqPack& pack, std::string_view token, const 
     // would explain almost any letters after a proclitic.
     const SwitchMap plain = switches_with_off(switches, "attested-finite,attested-nominal");
     for (const auto& split : text::split_proclitics(token)) {
-        std::vector<PackEntry> found = token_readings(pack, split.stem, plain);
+        std::vector<PackEntry> found = token_readings(pack, split.stem, plain).readings;
         if (split.nominal_only)
             std::erase_if(found, [](const PackEntry& e) { return !nominal_pos(e); });
         if (found.empty()) {
@@ -681,9 +767,8 @@ TokenReadings cached_token_readings(const OrqPack& pack, std::string_view token,
             if (auto it = memo.words.find(key); it != memo.words.end())
                 return it->second;
     }
-    TokenReadings answer;
-    answer.readings = token_readings(pack, token, switches);
-    if (answer.readings.empty() && switch_on(switches, "art-proclitic"))
+    TokenReadings answer = token_readings(pack, token, switches);
+    if (answer.readings.empty() && !answer.abstention && switch_on(switches, "art-proclitic"))
         answer = split_fallback(pack, token, switches);
     {
         std::lock_guard lock(*pack.reading_cache_lock);

@@ -72,9 +72,16 @@ namespace calvera::orq::provider {
 
 namespace calvera::orq::provider {
 
-// The word's readings from the lexicon and from assembly: the compatible entries, then the
-// attested readings the entries do not already hold.
-[[nodiscard]] std::vector<PackEntry> token_readings(const OrqPack& pack, std::string_view word, const SwitchMap& switches);
+inline constexpr std::string_view kFiniteLexemeSubset = "A33 finite-lexeme-subset: assembly cannot replace another or unidentified lexeme";
+inline constexpr std::string_view kFiniteNameTier = "A34 finite-name-tier: a proper-noun reading competes with assembled finite evidence";
+
+// The pack entries under a skeleton, or the definite-article entries under it when there are none.
+[[nodiscard]] std::vector<const PackEntry*> lexicon_entries(const OrqPack& pack, std::string_view skeleton, const SwitchMap& switches);
+// The word's readings from the lexicon and from assembly. Where assembly would stand in for a lexeme
+// it does not reproduce, or a verb assembled competes with a proper noun of the same spelling, the
+// provider refuses (A33, A34) rather than pick one. The typed vowels then narrow every lexical-class
+// tier to its exact spellings, and a tier without one stays whole and unsettled.
+[[nodiscard]] TokenReadings token_readings(const OrqPack& pack, std::string_view word, const SwitchMap& switches);
 
 // The last letter carries tanwin, or the letter before a bare final alif or ya does.
 [[nodiscard]] bool has_final_tanwin(std::string_view word);

@@ -115,6 +115,11 @@ ChunkAnalysis analyse_chunking(const std::vector<RoleToken>& tokens, const Close
         if (opener) {
             // A vocative, a condition, an oath or an exception: none of the clause assigners reads them.
             set_range(s, e, Reason::abstain(AbstainCode::A13), keep_nothing);
+            // The opening particle itself is known from its closed list: يَا is a vocative particle
+            // whatever its munada turns out to be.
+            for (const FrameRecord& f : frames)
+                if (f.kind == FrameKind::OpenerToken && f.head < n)
+                    out.verdicts[f.head] = ChunkVerdict::position_other();
         } else {
             const auto first = std::find_if(frames.begin(), frames.end(), [](const FrameRecord& f) {
                 return f.kind != FrameKind::CoordinatorToken && f.kind != FrameKind::ParticleToken;

@@ -27,7 +27,9 @@ std::string list_text(std::string_view klass, std::string_view subclass, std::st
 const std::string& inna_list()
 {
     static const std::string& t = *new std::string(list_text("حرف", "إنّ وأخواتها (حروف ناسخة تنصب الاسم وترفع الخبر)", "adjudicated",
-                                           {{"إِنَّ", "إن"}, {"أَنَّ", "أن"}, {"كَأَنَّ", "كأن"}, {"لٰكِنَّ", "لكن"}, {"لَيْتَ", "ليت"}, {"لَعَلَّ", "لعل"}}));
+                                           {{"إِنَّ", "إن"}, {"أَنَّ", "أن"}, {"كَأَنَّ", "كأن"}, {"لٰكِنَّ", "لكن"}, {"لَيْتَ", "ليت"}, {"لَعَلَّ", "لعل"},
+                                            // The spelling writers type: a fatha where the dagger alif stands.
+                                            {"لَكِنَّ", "لكن"}}));
     return t;
 }
 

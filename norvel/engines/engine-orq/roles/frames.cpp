@@ -286,6 +286,13 @@ LeadingPhrases leading_phrases(const std::vector<RoleToken>& tokens, std::span<c
     for (const FrameRecord& f : frames) {
         switch (f.kind) {
         case FrameKind::NominalPhrase:
+            // وَالْمُعَلِّمُ is a coordinator and a noun in one word: the scan stops there as it
+            // stops at a separate وَ.
+            if (prev && f.start < tokens.size() && tokens[f.start].split && tokens[f.start].split->proclitic
+                && (*tokens[f.start].split->proclitic == "وَ" || *tokens[f.start].split->proclitic == "فَ")) {
+                out.reason = Reason::of(Reason::Kind::Coordination);
+                return out;
+            }
             if (prev
                 && (prev->kind == FrameKind::NominalPhrase || prev->kind == FrameKind::PrepPhrase || prev->kind == FrameKind::AdverbPhrase)
                 && prev->end == f.head && prev->end != 0 && agrees_as_adjective(tokens, prev->end - 1, f.start)) {
@@ -327,6 +334,10 @@ bool agrees_as_adjective(const std::vector<RoleToken>& tokens, std::size_t a, st
     if (every_reading(tokens, b, [](const LatticeReading& r) {
             return r.klass == PosClass::ProperNoun || r.klass == PosClass::Demonstrative || r.klass == PosClass::Pronoun;
         }))
+        return false;
+    // Only an adjective or a participle (الْمُعَلِّمُ) can describe a noun; a plain noun after a noun
+    // (فَتَحَ الْوَلَدُ الباب) is none.
+    if (!some_reading(tokens, b, [](const LatticeReading& r) { return r.klass == PosClass::Adjective; }) && !participle_like(tokens, b))
         return false;
     if (features_clash(tokens, a, b, gender_text) || features_clash(tokens, a, b, number_text_inferred))
         return false;

@@ -131,12 +131,18 @@ void inna_kana_clause_roles(ClauseRecord& clause, const std::vector<RoleToken>& 
         }
         w.put(h0, w.governed(ism));
         if (definiteness(tokens, h0) == 1) {
-            // A definite word agreeing with a definite ism may be its adjective or its predicate.
+            // A definite word agreeing with a definite ism may be its adjective or its predicate,
+            // unless its typed mark shows the ism's case, which the predicate never takes
+            // (إِنَّ الطَّالِبَ الْمُجْتَهِدَ نَاجِحٌ, كَانَ الطَّالِبُ الْمُجْتَهِدُ نَاجِحًا).
+            const auto khabar_case = implied_case(khabar);
             for (const FrameRecord& f : after)
                 if (f.start == h0)
                     for (const FrameSlot& s : f.slots)
-                        if (s.verdict.role == Role::Naat && s.verdict.governor == h0)
-                            w.put(s.token, w.governed_abstention(Reason::abstain(AbstainCode::A7)));
+                        if (s.verdict.role == Role::Naat && s.verdict.governor == h0) {
+                            const auto typed = case_by_final_mark(tokens, s.token);
+                            if (!(typed && khabar_case && *typed != *khabar_case))
+                                w.put(s.token, w.governed_abstention(Reason::abstain(AbstainCode::A7)));
+                        }
         }
         if (p.size() == 1)
             return;

@@ -180,6 +180,20 @@ std::vector<LatticeReading> direct_readings(const provider::OrqPack& pack, const
 
 bool starts_with_article(std::string_view word) { return text::lookup_skeleton(word).starts_with("ال"); }
 
+// Whether the word's letters, its marks and a tanwin's support alif left out, spell any form of the pack.
+bool spelled_in_pack(const provider::OrqPack& pack, std::string_view word)
+{
+    auto cells = text::split_cells(word);
+    if (cells.size() >= 2 && cells.back().letter == 0x0627 && cells.back().marks.empty() && text::typed_tanwin(word))
+        cells.pop_back();
+    if (cells.size() <= 1)
+        return false;
+    std::string letters;
+    for (const auto& c : cells)
+        letters += base::utf8::encode(c.letter);
+    return pack.entries.contains(text::lookup_skeleton(text::normalize_token(letters)));
+}
+
 }
 
 LatticeToken lattice_token(const provider::OrqPack& pack, const provider::VerbValence& valence, std::string_view word,
@@ -218,6 +232,7 @@ LatticeToken lattice_token(const provider::OrqPack& pack, const provider::VerbVa
         return token;
     token.readings = std::move(readings);
     token.split = TokenSplit{rest, proclitic, starts_with_article(rest), text::typed_tanwin(rest).has_value()};
+    token.whole_known = spelled_in_pack(pack, token.text);
     return token;
 }
 

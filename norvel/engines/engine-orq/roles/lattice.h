@@ -60,6 +60,9 @@ struct LatticeToken {
     std::string text;
     std::vector<LatticeReading> readings;
     std::optional<TokenSplit> split;
+    // The uncut word's bare letters spell a form of the pack although its typed marks gave it no
+    // reading: a proclitic cut off it may be the word's own first letter.
+    bool whole_known = false;
 };
 
 // The reading a pack entry gives, its segment read off the form against its lemma.

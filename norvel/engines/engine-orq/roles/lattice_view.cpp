@@ -40,7 +40,7 @@ FlatReadings lattice_token_readings(const provider::OrqPack& pack, const std::ve
 {
     FlatReadings flat;
     for (std::size_t w = 0; w < words.size(); ++w) {
-        for (auto& r : provider::token_readings(pack, text::normalize_token(words[w]), switches)) {
+        for (auto& r : provider::token_readings(pack, text::normalize_token(words[w]), switches).readings) {
             flat.readings.push_back(std::move(r));
             flat.token_of.push_back(w);
         }

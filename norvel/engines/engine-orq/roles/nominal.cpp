@@ -1,6 +1,8 @@
 #include "engines/engine-orq/roles/nominal.h"
 
+#include "engines/engine-orq/roles/assign.h"
 #include "engines/engine-orq/roles/predicates.h"
+#include "engines/engine-orq/roles/verb_clause.h"
 
 #include <algorithm>
 
@@ -46,6 +48,20 @@ bool all_with_pronoun(const std::vector<RoleToken>& tokens, std::size_t i)
 {
     return i < tokens.size() && !tokens[i].readings.empty()
         && std::all_of(tokens[i].readings.begin(), tokens[i].readings.end(), [](const LatticeReading& r) { return r.pronoun.has_value(); });
+}
+
+// The typed ending shows the nominative: a damma or dammatan the ending can carry, or a sound
+// ending that only the nominative takes.
+bool typed_nominative(const std::vector<RoleToken>& tokens, std::size_t i)
+{
+    return i < tokens.size() && (mark_case_no_kasra(tokens, i) == Case::Nominative || letter_cases(tokens[i]) == std::set<Case>{Case::Nominative});
+}
+
+// An adjective whose typed mark shows the accusative or the genitive cannot be the predicate.
+bool typed_not_nominative(const std::vector<RoleToken>& tokens, std::size_t i)
+{
+    const auto c = case_by_final_mark(tokens, i);
+    return c && *c != Case::Nominative;
 }
 
 class Writer {
@@ -158,13 +174,34 @@ void nominal_clause_roles(ClauseRecord& clause, const std::vector<RoleToken>& to
     }
     if (phrase_definiteness(tokens, first) != kDefinite || demonstrative)
         return;
+    // An adjective after an idafa chain has no governor of its own and may describe the first term
+    // (كِتَابُ الطَّالِبِ الْجَدِيدُ), so it may be the predicate just as an adjective of the subject may.
     for (const FrameSlot& slot : first.slots)
-        if (slot.verdict.role == Role::Naat && slot.verdict.governor == h)
+        if (slot.verdict.role == Role::Naat && (slot.verdict.governor == h || !slot.verdict.governor) && !typed_not_nominative(tokens, slot.token))
             w.abstain(slot.token, Reason::abstain(AbstainCode::A7));
     if (!next)
         return;
     if (next->kind == FrameKind::PrepPhrase || next->kind == FrameKind::AdverbPhrase) {
-        w.abstain(h, Reason::abstain(AbstainCode::A8));
+        // The predicate may be the phrase or a word after it, but a typed nominative opening the
+        // clause is its subject either way.
+        if (typed_nominative(tokens, h)) {
+            w.mubtada(h);
+            clause.clause_kind = 1;
+        } else {
+            w.abstain(h, Reason::abstain(AbstainCode::A8));
+        }
+        return;
+    }
+    if (next->kind == FrameKind::VerbToken) {
+        // الطَّالِبُ كَتَبَ الدَّرْسَ: the verb and what follows it are the predicate; the verb's
+        // subject is a pronoun for the subject or a nominal after it, which the marks do not tell.
+        if (typed_nominative(tokens, h)) {
+            w.mubtada(h);
+            clause.clause_kind = 1;
+        }
+        const LeadingPhrases lead = leading_phrases(tokens, after.subspan(1));
+        for (const FrameRecord& f : lead.phrases)
+            w.abstain(f.start, Reason::abstain(AbstainCode::A18));
         return;
     }
     if (next->kind != FrameKind::NominalPhrase)

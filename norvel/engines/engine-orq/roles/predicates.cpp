@@ -198,7 +198,15 @@ std::optional<std::string> number_text_inferred(const LatticeReading& r)
 std::optional<char32_t> final_single_mark(const Tokens& t, std::size_t i)
 {
     const auto cells = text::split_cells(token_at(t, i).text);
-    if (cells.empty() || cells.back().marks.size() != 1)
+    if (cells.empty())
+        return std::nullopt;
+    // Tanwin al-fath sits on the letter before the alif that carries it (خَالِدًا), not on the alif.
+    if (cells.size() >= 2 && cells.back().letter == 0x0627 && cells.back().marks.empty()) {
+        const auto& before = cells[cells.size() - 2].marks;
+        if (before.size() == 1 && before.front() == text::kFathatan)
+            return text::kFathatan;
+    }
+    if (cells.back().marks.size() != 1)
         return std::nullopt;
     return cells.back().marks.front();
 }
@@ -216,6 +224,12 @@ std::uint8_t definiteness(const Tokens& t, std::size_t i)
         return 1;
     if (has_tanwin(t, i))
         return some(t, i, [](const auto& r) { return r.klass == PosClass::ProperNoun; }) ? 2 : 0;
+    // A dual or sound plural keeps its nun only outside the construct state, and the nun stands where
+    // a singular has its tanwin: مُجْتَهِدُونَ is as indefinite as مُجْتَهِدٌ.
+    if (every(t, i, [](const auto& r) {
+            return (r.klass == PosClass::Noun || r.klass == PosClass::Adjective) && !r.pronoun.has_value() && sound_ending(r, {"ون", "ين", "ان"});
+        }))
+        return 0;
     if (can_head_idafa(t, i) && i + 1 < t.size())
         return idafa_check(t, i, i + 1, t.size(), false).kind == IdafaAnswer::Kind::Idafa ? 1 : 2;
     return 2;
@@ -461,6 +475,12 @@ IdafaAnswer idafa_check(const Tokens& t, std::size_t f, std::size_t s, std::size
                     return idafa();
                 if (always_mudaf && !shrt && d == 0)
                     return abstain(AbstainCode::A7);
+                // A typed short vowel without tanwin on a plain noun and a kasra on the word after it:
+                // had the first word lost only its tanwin, an adjective after it would share its case
+                // (ثَلَاثَةُ رِجَالٍ, خَمْسَةَ كُتُبٍ). A genitive first word leaves a genitive adjective open.
+                if (shrt && final_single_mark(t, s) == text::kKasratan
+                    && (case_by_final_mark(t, f) != Case::Genitive || !some(t, s, [](const auto& r) { return r.klass == PosClass::Adjective; })))
+                    return idafa();
                 return not_idafa();
             }
             return idafa();

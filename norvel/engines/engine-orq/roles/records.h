@@ -155,7 +155,7 @@ public:
     {
         return i < m_tokens.size() ? m_tokens[i].split : std::nullopt;
     }
-    [[nodiscard]] bool split_check(std::size_t i) const override { return i < m_tokens.size() && !m_tokens[i].readings.empty(); }
+    [[nodiscard]] bool split_check(std::size_t i) const override { return i < m_tokens.size() && m_tokens[i].whole_known; }
 
 private:
     const std::vector<LatticeToken>& m_tokens;

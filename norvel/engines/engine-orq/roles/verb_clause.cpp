@@ -68,7 +68,8 @@ std::optional<char32_t> case_showing_mark(const std::vector<RoleToken>& tokens, 
     if (cells.empty())
         return std::nullopt;
     const char32_t last = cells.back().letter;
-    if (last == 0x0627 || last == 0x0648 || last == 0x064A)
+    const bool support_alif = last == 0x0627 && *mark == text::kFathatan && cells.back().marks.empty();
+    if ((last == 0x0627 && !support_alif) || last == 0x0648 || last == 0x064A)
         return std::nullopt;
     if (text::lookup_skeleton(tokens[i].text).ends_with("ات"))
         return std::nullopt;
@@ -198,6 +199,18 @@ bool order_marks_roles(const std::vector<RoleToken>& tokens, std::size_t v, std:
         return true;
     }
     if (*mark == text::kDamma || *mark == text::kDammatan) {
+        if (!second && final_single_mark(tokens, c1.start) != text::kKasra && final_single_mark(tokens, c1.start) != text::kKasratan) {
+            // The typed damma proves the subject; the second nominal's ending shows no case, and only
+            // a transitive verb's need of an object makes it one (فَتَحَ الْوَلَدُ الباب).
+            set(verdicts, c0.start, ChunkVerdict::certain(Role::Fail, v, Basis{Basis::Kind::OrderAndMarks, {}}));
+            const bool transitive = v < tokens.size() && !tokens[v].readings.empty()
+                && std::all_of(tokens[v].readings.begin(), tokens[v].readings.end(),
+                               [](const LatticeReading& r) { return r.transitivity == std::set<std::uint8_t>{1}; });
+            set(verdicts, c1.start,
+                transitive && definiteness(tokens, c1.start) == 1 ? object_verdict(tokens, v, c1.start, Basis{Basis::Kind::Valence, {}})
+                                                                 : ChunkVerdict::abstention(AbstainCode::A4));
+            return true;
+        }
         if (second != Case::Accusative)
             return false;
         set(verdicts, c0.start, ChunkVerdict::certain(Role::Fail, v, Basis{Basis::Kind::OrderAndMarks, {}}));
@@ -225,6 +238,12 @@ void verb_clause_roles(ClauseRecord& clause, const std::vector<RoleToken>& token
     auto is_candidate = [&](std::size_t start) {
         return std::any_of(c.begin(), c.end(), [&](const FrameRecord& f) { return f.start == start; });
     };
+    if (r && r->kind == Reason::Kind::Coordination) {
+        // What follows a conjunction may be joined to a candidate or open a clause of its own.
+        for (const FrameRecord& f : after)
+            if (f.kind == FrameKind::NominalPhrase && !is_candidate(f.start))
+                set(verdicts, f.head, with_reason(*r));
+    }
     if (r && *r == Reason::abstain(AbstainCode::A7)) {
         for (const FrameRecord& f : after)
             if (f.kind == FrameKind::NominalPhrase && !is_candidate(f.start)) {
@@ -288,6 +307,10 @@ void verb_clause_roles(ClauseRecord& clause, const std::vector<RoleToken>& token
             const std::size_t h = c[0].start;
             if (nominative(h))
                 fail(h, Basis::Kind::LetterEnding);
+            else if (switches.order_marks && mark_case_no_kasra(tokens, h) == Case::Nominative)
+                // A typed damma leaves the one nominal after the verb no other role: a hal, an
+                // adverbial or an object would be accusative.
+                fail(h, Basis::Kind::OrderAndMarks);
             else
                 set(verdicts, h,
                     ChunkVerdict::abstention(!oblique(h) && all_intransitive(tokens, v) && !r ? AbstainCode::A19 : AbstainCode::A4));

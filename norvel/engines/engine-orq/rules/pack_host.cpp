@@ -2,6 +2,7 @@
 #include "engines/engine-orq/roles/predicates.h"
 #include "engines/engine-orq/rules/endings.h"
 #include "engines/engine-orq/rules/hosts.h"
+#include "engines/engine-orq/rules/selection.h"
 #include "engines/engine-orq/rules/numerals.h"
 #include "engines/engine-orq/rules/tanwin.h"
 #include "engines/engine-orq/rules/verb_predicates.h"
@@ -367,7 +368,7 @@ PredicateOutcome check_governed_by(const SentenceContext& ctx, std::size_t index
     const auto& tokens = ctx.analysis.tokens;
     const RoleToken& tok = tokens[index];
     std::set<std::string> found;
-    const bool no_readings = ctx.pack ? provider::token_readings(*ctx.pack, tok.text, ctx.switches).empty() : tok.readings.empty();
+    const bool no_readings = ctx.pack ? provider::token_readings(*ctx.pack, tok.text, ctx.switches).readings.empty() : tok.readings.empty();
     // A one-letter governor written joined to the word: only when the pack does not know the whole word.
     if (ctx.pack && no_readings && !attested_common_spelling(*ctx.pack, tok.text)) {
         for (std::string_view k : kKinds)
@@ -650,7 +651,14 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
                                                                 "weak-letter-kept", "infix-ta-unassimilated", "singular-or-feminine-plural-slot"};
     if (m_ctx.pack && t.inside && std::find(certified.begin(), certified.end(), name) != certified.end()) {
         const RoleToken& tok = token(m_ctx, t.index);
-        const auto selected = provider::token_readings(*m_ctx.pack, tok.text, m_ctx.switches);
+        const provider::TokenReadings chosen = selected_readings(m_ctx, static_cast<std::size_t>(t.index));
+        // The unproved split (A38) is the first stage's to answer, under its own switch and only
+        // for calls that name a word; the refusals of the word's own readings (A33, A34) are this one's.
+        if (chosen.abstention && !chosen.abstention->starts_with("A38 ")) {
+            early = true;
+            return PredicateOutcome::unknown(*chosen.abstention);
+        }
+        const auto& selected = chosen.readings;
         static constexpr std::array<std::string_view, 7> raw_checked{"final-nun", "radical-final", "long-vowel-kept", "consonant-suffix",
                                                                      "first-radical-in", "weak-letter-kept", "infix-ta-unassimilated"};
         const bool finite = std::any_of(selected.begin(), selected.end(), [](const provider::PackEntry& e) { return e.attested_finite && e.pos == "verb"; });

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 
 namespace calvera::orq::text {
 
@@ -283,13 +284,69 @@ std::vector<std::string> list_lookup_forms(std::string_view word)
     return forms;
 }
 
+namespace {
+
+// A list entry as whole-word matching reads it: an entry written without marks matches by letter
+// skeleton, a vowelled one cell by cell.
+struct ListPattern {
+    bool marked = false;
+    std::string skeleton;
+    std::vector<LetterCell> cells;
+};
+
+// Role assignment asks the same closed lists about every word of every chunking; each entry is read
+// once per thread instead of once per question.
+const ListPattern& list_pattern(std::string_view entry)
+{
+    thread_local std::unordered_map<std::string, ListPattern> patterns;
+    auto it = patterns.find(std::string(entry));
+    if (it != patterns.end())
+        return it->second;
+    ListPattern p;
+    const auto sc = scalars(entry);
+    p.marked = std::any_of(sc.begin(), sc.end(), is_mark);
+    if (p.marked)
+        p.cells = split_cells(entry);
+    else
+        p.skeleton = lookup_skeleton(entry);
+    return patterns.emplace(std::string(entry), std::move(p)).first->second;
+}
+
+// The lookup forms of a typed word, read the two ways list entries are compared with them.
+struct WordForms {
+    std::vector<std::string> skeletons;
+    std::vector<std::vector<LetterCell>> cells;
+};
+
+// One word is asked about many lists in a row; the last few thousand words are kept per thread.
+const WordForms& word_forms(std::string_view word)
+{
+    constexpr std::size_t kKeptWords = 4096;
+    thread_local std::unordered_map<std::string, WordForms> kept;
+    auto it = kept.find(std::string(word));
+    if (it != kept.end())
+        return it->second;
+    if (kept.size() >= kKeptWords)
+        kept.clear();
+    WordForms w;
+    for (const auto& f : list_lookup_forms(word)) {
+        w.skeletons.push_back(lookup_skeleton(f));
+        w.cells.push_back(split_cells(f));
+    }
+    return kept.emplace(std::string(word), std::move(w)).first->second;
+}
+
+}
+
 bool word_in_list(std::string_view word, std::span<const std::string_view> list)
 {
-    const auto forms = list_lookup_forms(word);
-    for (std::string_view entry : list)
-        for (const auto& f : forms)
-            if (word_matches(f, entry, MatchMode::WordIs))
+    const WordForms& w = word_forms(word);
+    for (std::string_view entry : list) {
+        const ListPattern& p = list_pattern(entry);
+        for (std::size_t i = 0; i < w.skeletons.size(); ++i)
+            if (p.marked ? w.cells[i] == p.cells : w.skeletons[i] == p.skeleton)
                 return true;
+    }
     return false;
 }
 

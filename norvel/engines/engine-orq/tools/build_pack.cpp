@@ -297,6 +297,24 @@ void add_verb(Pack& pack, const std::string& past, const std::string& present, c
 
 }
 
+namespace {
+
+// A particle's evidence: its group, and what it does to the word after it in the words the
+// pack's readers know (a preposition's genitive, the accusative of inna's noun, a verb's mood).
+std::string particle_evidence(const std::string& group, const std::string& effect)
+{
+    std::string out = "group=" + group;
+    if (effect == "genitive")
+        out += "; governs_case=genitive";
+    else if (effect.starts_with("accusative_ism"))
+        out += "; governs_case=ism:accusative";
+    else if (effect == "jussive" || effect == "subjunctive")
+        out += "; governs_case=" + effect;
+    return out;
+}
+
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -384,13 +402,13 @@ int main(int argc, char** argv)
         if (row.at("attached") == "proclitic")
             continue;
         const auto id = pack.add_lexeme(row.at("form_vowelized"), "particle", Opt(), Opt("indeclinable"), Opt(), Opt(),
-                                        Opt("group=" + row.at("group")));
+                                        Opt(particle_evidence(row.at("group"), row.at("effect_on_next"))));
         pack.add_form(id, row.at("form_vowelized"), Opt(), Opt(), Opt(), Opt(), Opt(), Opt());
     }
     // Particles in the spellings they take before the article (min-a l-, 'an-i l-).
     for (const auto& row : read_tsv(dir + "/orq/particles.tsv")) {
         const auto id = pack.add_lexeme(row.at("form_vowelized"), "particle", Opt(), Opt("indeclinable"), Opt(), Opt(),
-                                        Opt("group=" + row.at("group")));
+                                        Opt(particle_evidence(row.at("group"), row.at("group") == "jarr" ? "genitive" : "none")));
         pack.add_form(id, row.at("form_vowelized"), Opt(), Opt(), Opt(), Opt(), Opt(), Opt());
     }
     for (const auto& row : read_tsv(dir + "/pronouns_demonstratives_relatives.tsv")) {
