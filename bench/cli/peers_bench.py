@@ -41,6 +41,25 @@ PARAGRAPHS_PER_PAGE = 10
 PEER_TIMEOUT_SECONDS = 60
 
 
+TIME = shutil.which("time", path="/usr/bin:/bin")
+
+
+def peak_resident_kib(args, stdout, timeout):
+    """The peak resident size of one more run, through /usr/bin/time. The resource use that wait4
+    gives for a child of this script starts from this script's own size at the fork, which is above
+    that of a small conversion; /usr/bin/time forks from a process of a few hundred KiB."""
+    if not TIME:
+        return None
+    with tempfile.NamedTemporaryFile("r", suffix=".rss") as report:
+        try:
+            subprocess.run([TIME, "-f", "%M", "-o", report.name] + list(args), stdout=stdout,
+                           stderr=subprocess.DEVNULL, timeout=timeout, check=True)
+        except (subprocess.SubprocessError, OSError):
+            return None
+        lines = report.read().split()
+        return int(lines[-1]) if lines and lines[-1].isdigit() else None
+
+
 class Measure:
     def __init__(self):
         self.wall, self.cpu, self.peak_kib = [], [], []
@@ -61,10 +80,11 @@ class Measure:
                 raise RuntimeError(f"over {timeout} s: {' '.join(args)}")
         self.wall.append(time.perf_counter() - start)
         self.cpu.append(usage.ru_utime + usage.ru_stime)
-        self.peak_kib.append(usage.ru_maxrss)
         child.returncode = os.waitstatus_to_exitcode(status)
         if child.returncode != 0:
             raise RuntimeError(f"exit {child.returncode}: {' '.join(args)}")
+        if not self.peak_kib:
+            self.peak_kib.append(peak_resident_kib(args, stdout, timeout) or usage.ru_maxrss)
 
     def text(self):
         return (f"{statistics.median(self.wall) * 1000:8.1f} ms wall {statistics.median(self.cpu) * 1000:8.1f} ms cpu "
