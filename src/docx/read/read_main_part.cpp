@@ -2,7 +2,6 @@
 
 #include "base/assert.h"
 #include "base/try.h"
-#include "base/worker_pool.h"
 #include "doc/props/wordml_names.h"
 
 #include <sys/mman.h>
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 #include <utility>
 
 namespace calvera::docx {
@@ -50,15 +48,6 @@ std::size_t release_read_pages(const char* start, std::size_t to, std::size_t fr
     return last - base;
 }
 
-// The threads that check a part's pieces at once. Each holds one piece's tree at a time, and
-// what they free stays with their allocators for a while, beside the document read later.
-constexpr std::size_t kCheckLanes = 1;
-
-struct PieceCheck {
-    bool ok = false;
-    xml::ParseReport report;
-};
-
 // Parses the head and every piece once, each tree dropped as soon as it is checked, and sums what
 // the parses report as the whole part's parse would have. Nothing when any of them fails, or when
 // the frame itself holds what the pieces would count more than once: the caller then parses the
@@ -78,31 +67,20 @@ std::optional<xml::ParseReport> check_pieces(const xml::ContainerPieces& cut)
     if (!parse_piece_xml(joined(cut.ancestors, {}, cut.closing), allowance, frame) || frame.repeated_attributes > 0)
         return std::nullopt;
 
-    // Each piece may hold all the elements the part is allowed: the sum is checked below.
-    std::vector<PieceCheck> checks(cut.pieces.size());
-    const auto check_lane = [&](std::size_t lane, std::size_t lanes) {
-        for (std::size_t i = lane; i < cut.pieces.size(); i += lanes) {
-            PieceCheck& check = checks[i];
-            auto tree = parse_piece_xml(joined(cut.ancestors, cut.pieces[i], cut.closing), allowance + frame.elements,
-                                        check.report);
-            check.ok = tree && body_of(*tree);
-        }
-    };
-    const std::size_t lanes = std::clamp<std::size_t>(base::worker_count(), 1, kCheckLanes);
-    {
-        base::TaskGroup group;
-        for (std::size_t lane = 1; lane < lanes; ++lane)
-            group.run([&, lane] { check_lane(lane, lanes); });
-        check_lane(0, lanes);
-        group.wait();
-    }
-    for (const PieceCheck& check : checks) {
-        if (!check.ok)
+    // One piece after another, on this thread: pieces checked side by side on workers would leave
+    // what they freed with those workers' allocators, beside the document read after them.
+    for (std::string_view piece : cut.pieces) {
+        if (total.elements > allowance)
             return std::nullopt;
-        total.elements += check.report.elements - frame.elements;
-        if (check.report.repeated_attributes > 0 && total.repeated_attributes == 0)
-            total.first_repeated = check.report.first_repeated;
-        total.repeated_attributes += check.report.repeated_attributes;
+        xml::ParseReport report;
+        auto tree = parse_piece_xml(joined(cut.ancestors, piece, cut.closing),
+                                    allowance - total.elements + frame.elements, report);
+        if (!tree || !body_of(*tree))
+            return std::nullopt;
+        total.elements += report.elements - frame.elements;
+        if (report.repeated_attributes > 0 && total.repeated_attributes == 0)
+            total.first_repeated = report.first_repeated;
+        total.repeated_attributes += report.repeated_attributes;
     }
     if (total.elements > allowance)
         return std::nullopt;
