@@ -241,8 +241,8 @@ base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_vi
     std::vector<std::string> unmodelled_ids_in_main = unmodelled_ids_named_in(
         std::string_view(reinterpret_cast<const char*>(main_bytes->data()), main_bytes->size()), rels);
     const std::size_t main_size = main_bytes->size();
-    MainPart main = TRY(parse_main_part(main_part, std::move(main_bytes)));
-    const XmlNode& root = main.root;
+    MainPart main_tree = TRY(parse_main_part(main_part, std::move(main_bytes)));
+    const XmlNode& root = main_tree.root;
     // A root in no namespace named like the main part's is a main part whose prefix binding was
     // lost (an undeclared prefix): damaged input, not a document of another kind.
     if (root.name == "document")
@@ -328,11 +328,11 @@ base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_vi
     read_bibliography(ctx, rels);
 
     // Step 14: background, body and last section.
-    if (main_size >= kReleaseAsideBytes && !main.pieces) {
-        read_main_story(ctx, main, rels, BodyElements::Kept);
-        xml::release_aside(std::move(main.root));
+    if (main_size >= kReleaseAsideBytes && !main_tree.pieces) {
+        read_main_story(ctx, main_tree, rels, BodyElements::Kept);
+        xml::release_aside(std::move(main_tree.root));
     } else {
-        read_main_story(ctx, main, rels);
+        read_main_story(ctx, main_tree, rels);
     }
 
     // Step 15: document properties.

@@ -247,9 +247,8 @@ void read_main_story(ReaderContext& ctx, MainPart& part, std::span<const Relatio
     doc::BlockList blocks;
     for_each_body_piece(part, [&](XmlNode& body) {
         found_body = true;
-        if (!sect)
-            if (const XmlNode* found = body.child(w::kSectPr))
-                sect = *found;
+        if (const XmlNode* found = sect ? nullptr : body.child(w::kSectPr))
+            sect = *found;
         read_body_blocks(ctx, story, body, rels, blocks, elements);
     });
     if (!found_body)
