@@ -9,7 +9,9 @@ comes from one machine state:
 
 Each line gives the median wall time, the median processor time (user and system, every thread
 and child process included) and the peak resident memory of both programs, and the ratios of
-ours to theirs. A peer that is not installed is left out with a line that says so.
+ours to theirs. A peer that is not installed is left out with a line that says so. The text
+conversions of the generated documents also give our peak beside its bound, three times the
+package's inflated size and 10 MiB.
 
     peers_bench.py CALVERA_CLI [--runs N] [--peer-runs N] [--latin 100,300,1000] [--arabic 150,900]
                    [--corpus DIR] [--largest N] [--no-pdf] [--slowest N]
@@ -27,6 +29,7 @@ import sys
 import tempfile
 import threading
 import time
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GENERATOR = os.path.join(HERE, "..", "docx", "make_big_docx.py")
@@ -36,6 +39,25 @@ PARAGRAPHS_PER_PAGE = 10
 # A peer run stopped after this long counts as a failure of the peer (pandoc takes many minutes
 # over some corpus files).
 PEER_TIMEOUT_SECONDS = 60
+
+
+TIME = shutil.which("time", path="/usr/bin:/bin")
+
+
+def peak_resident_kib(args, stdout, timeout):
+    """The peak resident size of one more run, through /usr/bin/time. The resource use that wait4
+    gives for a child of this script starts from this script's own size at the fork, which is above
+    that of a small conversion; /usr/bin/time forks from a process of a few hundred KiB."""
+    if not TIME:
+        return None
+    with tempfile.NamedTemporaryFile("r", suffix=".rss") as report:
+        try:
+            subprocess.run([TIME, "-f", "%M", "-o", report.name] + list(args), stdout=stdout,
+                           stderr=subprocess.DEVNULL, timeout=timeout, check=True)
+        except (subprocess.SubprocessError, OSError):
+            return None
+        lines = report.read().split()
+        return int(lines[-1]) if lines and lines[-1].isdigit() else None
 
 
 class Measure:
@@ -58,17 +80,18 @@ class Measure:
                 raise RuntimeError(f"over {timeout} s: {' '.join(args)}")
         self.wall.append(time.perf_counter() - start)
         self.cpu.append(usage.ru_utime + usage.ru_stime)
-        self.peak_kib.append(usage.ru_maxrss)
         child.returncode = os.waitstatus_to_exitcode(status)
         if child.returncode != 0:
             raise RuntimeError(f"exit {child.returncode}: {' '.join(args)}")
+        if not self.peak_kib:
+            self.peak_kib.append(peak_resident_kib(args, stdout, timeout) or usage.ru_maxrss)
 
     def text(self):
         return (f"{statistics.median(self.wall) * 1000:8.1f} ms wall {statistics.median(self.cpu) * 1000:8.1f} ms cpu "
                 f"{max(self.peak_kib) / 1024:7.1f} MiB")
 
 
-def compare(label, ours_args, theirs_args, runs, peer_runs, peer_name):
+def compare(label, ours_args, theirs_args, runs, peer_runs, peer_name, memory_bound_kib=None):
     ours, theirs = Measure(), Measure()
     print(f"{label}")
     try:
@@ -79,6 +102,10 @@ def compare(label, ours_args, theirs_args, runs, peer_runs, peer_name):
         print(f"    calvera  failed ({error})")
         return
     print(f"    calvera  {ours.text()}   cpu/wall {statistics.median(ours.cpu) / statistics.median(ours.wall):.2f}")
+    if memory_bound_kib is not None:
+        peak = max(ours.peak_kib)
+        print(f"    memory   {peak} KiB against the bound of {memory_bound_kib} KiB (3 x inflated + 10 MiB): "
+              f"{'within' if peak <= memory_bound_kib else 'over'}")
     if theirs_args is None:
         print(f"    {peer_name:8} not installed, no comparison")
         return
@@ -118,6 +145,14 @@ def slowest_against_pandoc(corpus, cli, pandoc, work, runs, peer_runs, count):
     print(f"corpus to text beside pandoc, the {count} slowest of {len(rows)} files")
     for ratio, ours, theirs, label in sorted(rows, reverse=True)[:count]:
         print(f"    ratio {ratio:.3f}  calvera {ours * 1000:7.1f} ms  pandoc {theirs * 1000:7.1f} ms  {label}")
+
+
+def text_memory_bound_kib(docx):
+    """The peak a conversion to text may reach: three times the package's inflated size and 10 MiB,
+    the bound convert_text_bench.sh prints."""
+    with zipfile.ZipFile(docx) as package:
+        inflated = sum(entry.file_size for entry in package.infolist())
+    return (3 * inflated + 10 * 1024 * 1024) // 1024
 
 
 def largest(folder, suffixes, count):
@@ -176,7 +211,7 @@ def main():
         for label, docx in generated:
             theirs = [pandoc, "-f", "docx", "-t", "plain", "-o", os.path.join(work, "pandoc.txt"), docx] if pandoc else None
             compare(f"DOCX to text, {label}", [cli, "convert", docx, os.path.join(work, "out.txt")], theirs,
-                    options.runs, options.peer_runs, "pandoc")
+                    options.runs, options.peer_runs, "pandoc", memory_bound_kib=text_memory_bound_kib(docx))
 
         corpus = os.path.abspath(options.corpus)
         if not os.path.isdir(corpus):

@@ -108,26 +108,22 @@ namespace {
 
 constexpr std::string_view kTooManyElements = "too many XML elements";
 
-// `Input` is a span of bytes, or a handle to them that the parser lets go of early.
-template <typename Input>
-[[nodiscard]] Result<XmlNode> parse_counted(std::optional<std::string_view> part, Input bytes,
-                                            std::span<const XmlNamespace> extra)
+// Element and attribute names: the caller's pairs, then the three tables.
+std::array<std::span<const XmlNamespace>, 4> name_tables(std::span<const XmlNamespace> extra)
 {
-    // Element and attribute names: the caller's pairs, then the three tables.
-    const std::array<std::span<const XmlNamespace>, 4> names = {extra, kNamespaces, kExtraNamespaces,
-                                                                kStrictNamespaces};
-    ReadBudget* budget = current_read_budget();
-    xml::ParseOptions options;
-    if (budget)
-        options.max_elements =
-            static_cast<std::size_t>(std::min<std::uint64_t>(budget->elements_left(), kMaxXmlElements));
-    xml::ParseReport report;
-    auto parsed = xml::parse_xml(std::move(bytes), xml::NamespaceTables{names, kRequirementTables}, options, report);
-    if (budget) {
+    return {extra, kNamespaces, kExtraNamespaces, kStrictNamespaces};
+}
+
+// What a parse of `part` leaves besides its tree: the elements charged to the running read's
+// budget and a warning of repeated attributes. `allowance` is the element bound the parse had.
+void settle_parse(std::optional<std::string_view> part, const xml::ParseReport& report, std::size_t allowance,
+                  const xml::Error* error)
+{
+    if (ReadBudget* budget = current_read_budget()) {
         budget->charge_elements(report.elements);
         // Refused for the elements the budget had left, not for the part's own size or nesting.
-        if (!parsed && parsed.error().kind() == xml::ErrorKind::LimitExceeded &&
-            parsed.error().detail() == kTooManyElements && options.max_elements < kMaxXmlElements)
+        if (error && error->kind() == xml::ErrorKind::LimitExceeded && error->detail() == kTooManyElements &&
+            allowance < kMaxXmlElements)
             budget->mark_elements_exceeded();
     }
     if (report.repeated_attributes > 0) {
@@ -139,6 +135,19 @@ template <typename Input>
                    report.first_repeated + ")";
         warn(kPackageLogTarget, message);
     }
+}
+
+// `Input` is a span of bytes, or a handle to them that the parser lets go of early.
+template <typename Input>
+[[nodiscard]] Result<XmlNode> parse_counted(std::optional<std::string_view> part, Input bytes,
+                                            std::span<const XmlNamespace> extra)
+{
+    const auto names = name_tables(extra);
+    xml::ParseOptions options;
+    options.max_elements = part_element_allowance();
+    xml::ParseReport report;
+    auto parsed = xml::parse_xml(std::move(bytes), xml::NamespaceTables{names, kRequirementTables}, options, report);
+    settle_parse(part, report, options.max_elements, parsed ? nullptr : &parsed.error());
     if (!parsed) {
         DocxError error(std::move(parsed).error());
         return tl::make_unexpected(part ? error.in_part(*part) : std::move(error));
@@ -146,6 +155,29 @@ template <typename Input>
     return std::move(*parsed);
 }
 
+}
+
+std::size_t part_element_allowance()
+{
+    if (const ReadBudget* budget = current_read_budget())
+        return static_cast<std::size_t>(std::min<std::uint64_t>(budget->elements_left(), kMaxXmlElements));
+    return kMaxXmlElements;
+}
+
+xml::Result<XmlNode> parse_piece_xml(std::string_view text, std::size_t max_elements, xml::ParseReport& report)
+{
+    const auto names = name_tables({});
+    xml::ParseOptions options;
+    options.max_elements = max_elements;
+    // A piece is short, and the pieces of one part are read one after another.
+    options.threads = 1;
+    return xml::parse_xml(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                          xml::NamespaceTables{names, kRequirementTables}, options, report);
+}
+
+void settle_part_pieces(std::string_view part, const xml::ParseReport& report)
+{
+    settle_parse(part, report, part_element_allowance(), nullptr);
 }
 
 Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const XmlNamespace> extra)

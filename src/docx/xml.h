@@ -70,6 +70,16 @@ extern const std::array<XmlNamespace, 6> kStrictNamespaces;
 // copy is made), so a part passed by its last holder is not kept beside the finished tree.
 [[nodiscard]] Result<XmlNode> parse_part_xml(std::string_view part, base::Bytes bytes);
 
+// The element bound a part's parse has: what the running read's budget has left, at most
+// kMaxXmlElements.
+[[nodiscard]] std::size_t part_element_allowance();
+// For a part parsed a piece at a time: one piece under the OOXML tables, on this thread, with
+// nothing charged to the budget and no warning; the caller sums the pieces' reports and passes
+// them to settle_part_pieces, which charges and warns once, as parse_part_xml does for a whole part.
+[[nodiscard]] xml::Result<XmlNode> parse_piece_xml(std::string_view text, std::size_t max_elements,
+                                                   xml::ParseReport& report);
+void settle_part_pieces(std::string_view part, const xml::ParseReport& report);
+
 // The namespace declarations of every written story root: one "xmlns:" pair per entry of the main
 // namespace table, in table order, then "mc:Ignorable" = "w14 w15 wp14".
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> root_namespace_attrs();

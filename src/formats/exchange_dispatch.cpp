@@ -133,7 +133,7 @@ ExportOutcome export_by_extension(std::string_view extension, const doc::Documen
         return Unsupported{};
     switch (*format) {
     case TextFormat::PlainText:
-        return to_bytes(write_plain_text(document));
+        return write_plain_text_bytes(document);
     case TextFormat::Rtf:
         return to_bytes(rtf::write_rtf(document));
     case TextFormat::Html:

@@ -217,13 +217,64 @@ void plain_text_lines(std::span<const flow::FlowBlock> blocks, std::vector<std::
     }
 }
 
+namespace {
+
+// The text bytes of the blocks' paragraphs, table cells included.
+std::size_t paragraph_text_bytes(const doc::BlockList& blocks, std::size_t depth)
+{
+    std::size_t bytes = 0;
+    for (const auto& block : blocks) {
+        if (const auto* paragraph = block->paragraph()) {
+            bytes += paragraph->text().size() + 2;
+        } else if (const auto* table = block->table(); table && depth <= kMaxCellDepth) {
+            for (const auto& row : table->rows)
+                for (const auto& cell : row.cells)
+                    bytes += paragraph_text_bytes(cell.blocks, depth + 1) + 1;
+        }
+    }
+    return bytes;
+}
+
+// `Out` is a std::string or a byte vector.
+template <typename Out>
+void write_plain_text_into(const doc::Document& document, Out& out)
+{
+    // Room for what the paragraphs hold and a quarter more: a text that grew by doubling would
+    // hold its old copy and its new one at once at the end. Room not written to costs no memory.
+    const std::size_t estimate = paragraph_text_bytes(document.body, 0);
+    out.reserve(estimate + estimate / 4 + 4096);
+    // A body block at a time, each line appended as it is made: the flow and the lines of a long
+    // document are never all held beside the text.
+    bool first = true;
+    flow::ListMarkerState state;
+    std::vector<std::string> lines;
+    const auto append = [&out](std::string_view text) { out.insert(out.end(), text.begin(), text.end()); };
+    flow::export_blocks_in_turn(document, flow::Revisions::Drop, [&](std::vector<flow::FlowBlock>& blocks) {
+        lines.clear();
+        plain_text_lines(blocks, lines, state, 0);
+        for (const std::string& line : lines) {
+            if (!first)
+                append("\r\n");
+            first = false;
+            append(line);
+        }
+    });
+}
+
+}
+
 std::string write_plain_text(const doc::Document& document)
 {
-    const flow::FlowDoc flow = flow::export_blocks(document, flow::Revisions::Drop);
-    std::vector<std::string> lines;
-    flow::ListMarkerState state;
-    plain_text_lines(flow.blocks, lines, state, 0);
-    return join(lines, "\r\n");
+    std::string out;
+    write_plain_text_into(document, out);
+    return out;
+}
+
+std::vector<std::uint8_t> write_plain_text_bytes(const doc::Document& document)
+{
+    std::vector<std::uint8_t> out;
+    write_plain_text_into(document, out);
+    return out;
 }
 
 LetterCounts count_text_direction_letters(const doc::Document& document)

@@ -47,6 +47,8 @@ struct PlainTextLimits {
 // symbol-font text is mapped. Tables give one line per row with the cells separated by tabs; list
 // items are indented by tabs and carry their marker.
 [[nodiscard]] std::string write_plain_text(const doc::Document& document);
+// The same text as bytes, for a caller that writes them out: no copy of a long text is made.
+[[nodiscard]] std::vector<std::uint8_t> write_plain_text_bytes(const doc::Document& document);
 
 // Appends the lines of the flattened blocks, advancing the list state; every table cell starts a
 // state of its own, and cells of tables nested 9 deep come out empty.

@@ -14,6 +14,7 @@
 #include "docx/read/read_docprops.h"
 #include "docx/read/read_fixups.h"
 #include "docx/read/read_fonts.h"
+#include "docx/read/read_main_part.h"
 #include "docx/read/read_parts.h"
 #include "docx/read/read_passthrough.h"
 #include "docx/read/read_revisions.h"
@@ -240,7 +241,8 @@ base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_vi
     std::vector<std::string> unmodelled_ids_in_main = unmodelled_ids_named_in(
         std::string_view(reinterpret_cast<const char*>(main_bytes->data()), main_bytes->size()), rels);
     const std::size_t main_size = main_bytes->size();
-    auto root = TRY(parse_part_xml(main_part, std::move(main_bytes)));
+    MainPart main_tree = TRY(parse_main_part(main_part, std::move(main_bytes)));
+    const XmlNode& root = main_tree.root;
     // A root in no namespace named like the main part's is a main part whose prefix binding was
     // lost (an undeclared prefix): damaged input, not a document of another kind.
     if (root.name == "document")
@@ -326,11 +328,11 @@ base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_vi
     read_bibliography(ctx, rels);
 
     // Step 14: background, body and last section.
-    if (main_size >= kReleaseAsideBytes) {
-        read_main_story(ctx, root, rels, BodyElements::Kept);
-        xml::release_aside(std::move(root));
+    if (main_size >= kReleaseAsideBytes && !main_tree.pieces) {
+        read_main_story(ctx, main_tree, rels, BodyElements::Kept);
+        xml::release_aside(std::move(main_tree.root));
     } else {
-        read_main_story(ctx, root, rels);
+        read_main_story(ctx, main_tree, rels);
     }
 
     // Step 15: document properties.

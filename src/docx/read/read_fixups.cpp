@@ -214,7 +214,9 @@ namespace {
 void read_body_blocks(ReaderContext& ctx, StoryState& story, XmlNode& body, std::span<const Relationship> rels,
                       doc::BlockList& out, BodyElements elements)
 {
-    out.reserve(out.size() + body.children.size());
+    // A body read in pieces comes here once a piece: the list grows by doubling, not by each piece.
+    if (const std::size_t wanted = out.size() + body.children.size(); wanted > out.capacity())
+        out.reserve(std::max(wanted, 2 * out.capacity()));
     for (XmlChild& element : body.children) {
         read_block_children(ctx, story, std::span<const XmlChild>(&element, 1), rels, out, 0);
         if (elements == BodyElements::FreedAsRead)
@@ -226,30 +228,31 @@ void read_body_blocks(ReaderContext& ctx, StoryState& story, XmlNode& body, std:
 
 }
 
-void read_main_story(ReaderContext& ctx, XmlNode& root, std::span<const Relationship> rels, BodyElements elements)
+void read_main_story(ReaderContext& ctx, MainPart& part, std::span<const Relationship> rels, BodyElements elements)
 {
+    XmlNode& root = part.root;
     if (root.children.empty())
         return;
     if (const XmlNode* background = root.child(w::kBackground)) {
         read_page_color(ctx, *background);
         read_page_picture(ctx, *background, rels);
     }
-    XmlNode* body = nullptr;
-    for (XmlChild& child : root.children) {
-        if (XmlNode* element = child.element(); element && element->name == w::kBody) {
-            body = element;
-            break;
-        }
-    }
-    if (!body)
-        return;
+    // A piece's tree goes once read, whatever the caller asked for the whole tree.
+    if (part.pieces)
+        elements = BodyElements::Kept;
     // Read after the blocks, as the last thing of the body.
     std::optional<XmlNode> sect;
-    if (const XmlNode* found = body->child(w::kSectPr))
-        sect = *found;
+    bool found_body = false;
     StoryState story;
     doc::BlockList blocks;
-    read_body_blocks(ctx, story, *body, rels, blocks, elements);
+    for_each_body_piece(part, [&](XmlNode& body) {
+        found_body = true;
+        if (const XmlNode* found = sect ? nullptr : body.child(w::kSectPr))
+            sect = *found;
+        read_body_blocks(ctx, story, body, rels, blocks, elements);
+    });
+    if (!found_body)
+        return;
     finish_story(story, blocks);
     ctx.doc.body = std::move(blocks);
     drop_toc_hyperlink_styles(ctx.doc);

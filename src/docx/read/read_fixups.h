@@ -11,6 +11,7 @@
 #include "doc/props/props.h"
 #include "docx/package/package.h"
 #include "docx/read/read_context.h"
+#include "docx/read/read_main_part.h"
 #include "docx/xml.h"
 
 #include <cstdint>
@@ -26,8 +27,8 @@ enum class BodyElements : std::uint8_t { FreedAsRead, Kept };
 
 // The page colour and picture of "w:background", the body with its table-of-contents repairs and
 // the final section properties. A root without children changes nothing. Freed as read, the
-// body's elements leave the root without its body's blocks.
-void read_main_story(ReaderContext& ctx, XmlNode& root, std::span<const Relationship> rels,
+// body's elements leave the root without its body's blocks; a body read in pieces leaves none.
+void read_main_story(ReaderContext& ctx, MainPart& part, std::span<const Relationship> rels,
                      BodyElements elements = BodyElements::FreedAsRead);
 
 // Entries of a table of contents are hyperlinks whose "Hyperlink" style would paint them blue; a

@@ -122,24 +122,28 @@ std::vector<FlowBlock> Flattener::block_list(const doc::BlockList& blocks, std::
     if (nesting > kMaxNesting)
         return out;
     out.reserve(blocks.size());
-    for (const auto& block : blocks) {
-        if (const doc::Paragraph* p = block->paragraph()) {
-            paragraph(*p, out);
-            continue;
-        }
-        const doc::Table& t = *block->table();
-        if (depth < kMaxTableDepth) {
-            out.emplace_back(table(t, depth, nesting));
-            continue;
-        }
-        for (const auto& row : t.rows) {
-            for (const auto& cell : row.cells) {
-                auto inner = block_list(cell.blocks, kMaxTableDepth, nesting + 1);
-                std::move(inner.begin(), inner.end(), std::back_inserter(out));
-            }
+    for (const auto& block : blocks)
+        this->block(*block, out, depth, nesting);
+    return out;
+}
+
+void Flattener::block(const doc::Block& block, std::vector<FlowBlock>& out, std::size_t depth, std::size_t nesting)
+{
+    if (const doc::Paragraph* p = block.paragraph()) {
+        paragraph(*p, out);
+        return;
+    }
+    const doc::Table& t = *block.table();
+    if (depth < kMaxTableDepth) {
+        out.emplace_back(table(t, depth, nesting));
+        return;
+    }
+    for (const auto& row : t.rows) {
+        for (const auto& cell : row.cells) {
+            auto inner = block_list(cell.blocks, kMaxTableDepth, nesting + 1);
+            std::move(inner.begin(), inner.end(), std::back_inserter(out));
         }
     }
-    return out;
 }
 
 }
@@ -189,6 +193,18 @@ FlowDoc export_blocks(const doc::Document& document, Revisions revisions, Notes 
     out.author = core.creator;
     out.created = core.created;
     return out;
+}
+
+void export_blocks_in_turn(const doc::Document& document, Revisions revisions,
+                           const std::function<void(std::vector<FlowBlock>&)>& each)
+{
+    Flattener flattener(document, revisions);
+    std::vector<FlowBlock> out;
+    for (const auto& block : document.body) {
+        out.clear();
+        flattener.block(*block, out, 0, 0);
+        each(out);
+    }
 }
 
 ParagraphClass classify_paragraph(const doc::Document& document, const doc::Paragraph& paragraph)

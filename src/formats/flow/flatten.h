@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,11 @@ enum class Revisions : std::uint8_t { Drop, Keep };
 enum class Notes : std::uint8_t { Drop, Keep };
 
 [[nodiscard]] FlowDoc export_blocks(const doc::Document& document, Revisions revisions, Notes notes = Notes::Drop);
+// The blocks export_blocks gives (notes dropped), handed to `each` a body block at a time, in
+// order: a writer that needs no more than what came before writes a long document without its
+// whole flow held at once.
+void export_blocks_in_turn(const doc::Document& document, Revisions revisions,
+                           const std::function<void(std::vector<FlowBlock>&)>& each);
 
 struct ParagraphClass {
     ParaKind kind = ParaKind::Normal;

@@ -33,6 +33,8 @@ public:
     }
 
     std::vector<FlowBlock> block_list(const doc::BlockList& blocks, std::size_t depth, std::size_t nesting);
+    // One block of a list, appended to `out` as block_list would.
+    void block(const doc::Block& block, std::vector<FlowBlock>& out, std::size_t depth, std::size_t nesting);
     void paragraph(const doc::Paragraph& paragraph, std::vector<FlowBlock>& out);
     ParagraphClass classify(const doc::Paragraph& paragraph);
 
