@@ -1004,6 +1004,37 @@ TEST_F(FileTabDesktop, PrintPreviewShowsThePagesThePdfExportDraws)
     EXPECT_LT(static_cast<double>(d.off) / static_cast<double>(d.total), 0.005) << d.off << " of " << d.total;
 }
 
+// The zoom row over the preview: Zoom In and Zoom Out step by a tenth from the zoom rounded to
+// one decimal, the pages growing and shrinking with it, and One Page goes back to the preview's
+// own size.
+TEST_F(FileTabDesktop, ThePrintPreviewZoomsInAndOutAndBackToOnePage)
+{
+    run("file.new", json::Value::object({{"template", "report"}}));
+    show_page("print");
+    const auto page_at = [&](std::string_view zoom) {
+        const json::Value r = poll_until([&] { return inspect(); }, [&](const json::Value& report) {
+            const auto page = widget(report, "filetab.print.page1");
+            return page && page->enabled && widget(report, "filetab.print.zoom:" + std::string(zoom));
+        });
+        const auto page = widget(r, "filetab.print.page1");
+        EXPECT_TRUE(page) << "no page at " << zoom;
+        return page ? page->w : 0.0;
+    };
+    const double own = page_at("45%");
+    ASSERT_GT(own, 0);
+
+    ASSERT_TRUE(click_widget("filetab.print.zoomIn"));
+    const double larger = page_at("60%");
+    EXPECT_NEAR(larger, own * 0.6 / 0.45, 2);
+    std::this_thread::sleep_for(milliseconds(150));
+    keep_screenshot("print-preview-zoomed");
+
+    ASSERT_TRUE(click_widget("filetab.print.onePage"));
+    EXPECT_NEAR(page_at("45%"), own, 1);
+    ASSERT_TRUE(click_widget("filetab.print.zoomOut"));
+    EXPECT_NEAR(page_at("40%"), own * 0.4 / 0.45, 2);
+}
+
 TEST_F(FileTabDesktop, InfoEditsTheCorePropertiesInOneUndoStepPerField)
 {
     run("file.new", json::Value::object({{"template", "letter"}}));

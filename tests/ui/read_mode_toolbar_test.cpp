@@ -1,3 +1,4 @@
+#include "ui/filetab/file_tab_pages.h"
 #include "ui/ribbon/read_mode_toolbar.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,16 @@ TEST(ReadModeToolbar, TheSettingsReadAsTheToolbarShowsThem)
     EXPECT_EQ(spacing(true, 2), "2\u00D7");
     EXPECT_EQ(spacing(true, 1.25f), "1.25\u00D7");
     EXPECT_EQ(spacing(false, 1.5f), "");
+}
+
+// The print preview's zoom steps from the zoom rounded to one decimal, within 10 % and 500 %.
+TEST(PreviewZoom, StepsByATenthFromTheRoundedZoomWithinItsRange)
+{
+    EXPECT_FLOAT_EQ(filetab::preview_zoom_step(0.47f, +1), 0.6f);
+    EXPECT_FLOAT_EQ(filetab::preview_zoom_step(0.45f, -1), 0.4f);
+    EXPECT_FLOAT_EQ(filetab::preview_zoom_step(5.0f, +1), 5.0f);
+    EXPECT_FLOAT_EQ(filetab::preview_zoom_step(0.1f, -1), 0.1f);
+    EXPECT_FLOAT_EQ(filetab::preview_zoom_step(1.0f, +1), 1.1f);
 }
 
 }

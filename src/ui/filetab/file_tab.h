@@ -98,6 +98,8 @@ struct FileTabState {
     std::optional<bool> components_rtl;
     std::uint8_t components_scroll_frames = 0;
     PrintPreview preview;
+    // The print preview's zoom (1 = 100 %); none: the pages at the preview's own size.
+    std::optional<float> preview_zoom;
     // The Print page's choices, as "file.printPdf" takes them.
     std::uint8_t print_range = 0;   // all pages, the current page, the selected pages, a typed range
     std::string print_pages;        // the typed range, "1-3, 5"

@@ -17,6 +17,7 @@
 #include "ui/shell/shell.h"
 #include "ui/state/interface_settings.h"
 #include "ui/system/print_settings_view.h"
+#include "ui/theme/icon_raster.h"
 #include "ui/widgets/check_box.h"
 #include "ui/widgets/tooltip.h"
 
@@ -532,6 +533,69 @@ void upload_preview(PrintPreview& preview)
     preview.texture_serial = preview.pages_serial;
 }
 
+// The zoom row over the preview: One Page, the zoom, Zoom In, the slider where the row has room,
+// Zoom Out. Changes `zoom` as the user asks.
+void preview_zoom_controls(PageArea& area, float scale, std::optional<float>& zoom)
+{
+    AppState& state = area.state;
+    const float shown = scale / kPreviewPixelsPerZoom;
+    const auto icon_button = [&](const char* id, std::string_view icon, std::string_view hover, bool enabled) {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::BeginDisabled(!enabled);
+        const bool clicked = ImGui::InvisibleButton(id, ImVec2(26, 26));
+        ImGui::EndDisabled();
+        const Rect r{{at.x, at.y}, {at.x + 26, at.y + 26}};
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        if (enabled && ImGui::IsItemHovered())
+            dl->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), area.palette.hover_fill, 4);
+        const Rect glyph{{r.min.x + 5, r.min.y + 5}, {r.max.x - 5, r.max.y - 5}};
+        (void)paint_icon_texture(dl, glyph, icon, enabled ? area.palette.text : area.palette.text_faint, area.rtl);
+        if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+            note_drawn_text(tr(hover));
+            show_tooltip(tr(hover), area.rtl);
+        }
+        state.widgets.push_back({id, r, enabled, false});
+        return clicked && enabled;
+    };
+    if (icon_button("filetab.print.onePage", "onePage", tr_noop("One Page"), true))
+        zoom.reset();
+    same_line(area, 6);
+    const std::string percent = std::to_string(static_cast<int>(std::lround(shown * 100))) + "%";
+    page_label(area, percent, 13, area.palette.text);
+    {
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        state.widgets.push_back({"filetab.print.zoom:" + percent, Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
+    }
+    same_line(area, 6);
+    if (icon_button("filetab.print.zoomIn", "plus", tr_noop("Zoom In"), shown < kPreviewMaxZoom))
+        zoom = preview_zoom_step(shown, +1);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float room = ImGui::GetContentRegionAvail().x - 26 - 2 * style.ItemSpacing.x - 12;
+    if (room >= 40) {
+        same_line(area, 6);
+        float value = shown;
+        ImGui::SetNextItemWidth(std::min(room, 110.0f));
+        if (ImGui::SliderFloat("##filetab.print.zoomSlider", &value, kPreviewMinZoom, kPreviewMaxZoom, ""))
+            zoom = std::clamp(value, kPreviewMinZoom, kPreviewMaxZoom);
+        if (ImGui::IsItemHovered()) {
+            note_drawn_text(tr("Zoom"));
+            show_tooltip(tr("Zoom"), area.rtl);
+        }
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        state.widgets.push_back({"filetab.print.zoomSlider", Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
+    }
+    same_line(area, 6);
+    if (icon_button("filetab.print.zoomOut", "minus", tr_noop("Zoom Out"), shown > kPreviewMinZoom))
+        zoom = preview_zoom_step(shown, -1);
+}
+
+}
+
+float preview_zoom_step(float zoom, int direction)
+{
+    // A half rounds up even when the float falls a hair short of it (0.45f is 0.4499…).
+    const float rounded = std::round(zoom * 10 + 1e-3f) / 10;
+    return std::clamp(rounded + 0.1f * static_cast<float>(direction), kPreviewMinZoom, kPreviewMaxZoom);
 }
 
 bool print_page(PageArea& area)
@@ -605,7 +669,12 @@ bool print_page(PageArea& area)
     }
     page_space(12);
 
-    preview.request(state.session, state.session.options.printMarkup, kPreviewScale);
+    const float scale = tab.preview_zoom ? *tab.preview_zoom * kPreviewPixelsPerZoom : kPreviewScale;
+    preview_zoom_controls(area, scale, tab.preview_zoom);
+    page_space(6);
+    const float paint_scale = std::min(scale, std::max(kPreviewScale, kPreviewMaxPaintScale));
+    const float stretch = scale / paint_scale;
+    preview.request(state.session, state.session.options.printMarkup, paint_scale);
     (void)preview.poll();
     upload_preview(preview);
     const bool current = preview.pages() && preview.pages()->key.generation == state.session.generation &&
@@ -637,7 +706,7 @@ bool print_page(PageArea& area)
         ImVec2 at = ImGui::GetCursorScreenPos();
         at = ImVec2(std::floor(at.x), std::floor(at.y));
         ImGui::SetCursorScreenPos(at);
-        const ImVec2 size(static_cast<float>(page.width), static_cast<float>(page.height));
+        const ImVec2 size(std::round(static_cast<float>(page.width) * stretch), std::round(static_cast<float>(page.height) * stretch));
         ImGui::Dummy(size);
         dl->AddRect(ImVec2(at.x - 1, at.y - 1), ImVec2(at.x + size.x + 1, at.y + size.y + 1), area.palette.border);
         dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(preview.textures[i])), at,

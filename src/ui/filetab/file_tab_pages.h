@@ -31,5 +31,15 @@ bool print_page(PageArea& area);
 
 // The scale (pixels per point) the Print page previews at.
 inline constexpr float kPreviewScale = 0.6f;
+// A zoom of 100 % shows a point as 4/3 pixels, as a screen of 96 dots an inch does.
+inline constexpr float kPreviewPixelsPerZoom = 4.0f / 3.0f;
+inline constexpr float kPreviewMinZoom = 0.1f, kPreviewMaxZoom = 5.0f;
+// Pages are painted at most this many pixels a point and drawn larger from there: fifty pages at a
+// high zoom would otherwise hold gigabytes of pictures.
+inline constexpr float kPreviewMaxPaintScale = 1.0f;
+
+// One step of Zoom In or Zoom Out: the zoom rounded to one decimal, one tenth more or less, within
+// the preview's range.
+[[nodiscard]] float preview_zoom_step(float zoom, int direction);
 
 }
