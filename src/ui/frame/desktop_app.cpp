@@ -29,6 +29,7 @@
 #include "ui/filetab/options_ai.h"
 #include "ui/panes/agents_pane.h"
 #include "ui/panes/navigation_pane.h"
+#include "ui/panes/language/background_spelling.h"
 #include "ui/panes/language/read_aloud_pane.h"
 #include "ui/panes/translate_panel.h"
 #include "ui/i18n/i18n.h"
@@ -344,7 +345,7 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     // Style pictures beyond this frame's share are made in the frames that follow.
     if (state.style_gallery && std::exchange(state.style_gallery->wants_frame, false))
         out.repaint_after = Clock::duration::zero();
-    if (navigation_pane_wants_frame(state))
+    if (navigation_pane_wants_frame(state) || background_spelling_wants_frame(state))
         out.repaint_after = Clock::duration::zero();
     // A service's worker wakes the window when it has something; the poll only covers a wake-up
     // that came before the frame that would have served it.
