@@ -345,7 +345,10 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     // Style pictures beyond this frame's share are made in the frames that follow.
     if (state.style_gallery && std::exchange(state.style_gallery->wants_frame, false))
         out.repaint_after = Clock::duration::zero();
-    if (navigation_pane_wants_frame(state) || background_spelling_wants_frame(state))
+    if (navigation_pane_wants_frame(state))
+        out.repaint_after = Clock::duration::zero();
+    // A spelling pass under way goes on in the next frame, a slice of a few milliseconds each.
+    if (background_spelling_wants_frame(state))
         out.repaint_after = Clock::duration::zero();
     // A service's worker wakes the window when it has something; the poll only covers a wake-up
     // that came before the frame that would have served it.

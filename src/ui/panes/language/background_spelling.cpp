@@ -17,6 +17,7 @@
 #include <cmath>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace calvera::ui {
 
@@ -224,8 +225,12 @@ std::vector<VisiblePageArea> visible_page_areas(const AppState& state)
 void background_spelling_frame(AppState& state, double now_seconds, bool pointer_released)
 {
     engine::Session& session = state.session;
-    if (!session.view.proofing || !state.canvas.layout)
+    // With checking off (or nothing laid out) a pass under way stops, so that it asks for no more frames.
+    if (!session.view.proofing || !state.canvas.layout) {
+        if (state.proofing_ui)
+            state.proofing_ui->spelling_pass.plan.reset();
         return;
+    }
     SpellingPassState& pass = proofing_ui(state).spelling_pass;
     PassFrame frame{session.generation, session.revision, visible_page_areas(state), now_seconds, pointer_released,
                     engines_idle()};
@@ -246,6 +251,7 @@ void background_spelling_frame(AppState& state, double now_seconds, bool pointer
             });
         const bool idle = engines_idle();
         pass.queued = pass.queued || !idle;
+        pass.goes_on = !done;
         if (done) {
             // Engines that never took any of the pass's words while it went: what is left
             // unanswered never will be (no engine for the language, or one that does not work), so
@@ -262,9 +268,9 @@ void background_spelling_frame(AppState& state, double now_seconds, bool pointer
         state.canvas.proofing_unsettled = true;
 }
 
-bool background_spelling_wants_frame(const AppState& state)
+bool background_spelling_wants_frame(AppState& state)
 {
-    return state.proofing_ui && state.proofing_ui->spelling_pass.plan.has_value();
+    return state.proofing_ui && std::exchange(state.proofing_ui->spelling_pass.goes_on, false);
 }
 
 }

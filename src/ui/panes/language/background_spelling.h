@@ -81,6 +81,10 @@ struct SpellingPassState {
     std::size_t next = 0;
     bool answered = true;
     bool queued = false;
+    // A slice ran in the latest frame and the pass goes on: the window asks for the next frame at
+    // once. Taken by `background_spelling_wants_frame`, so that a pass the frames no longer reach
+    // (the File tab drawn in place of the document) does not keep the window drawing.
+    bool goes_on = false;
 };
 
 // One frame of the pass's timing. `engines_idle`: no engine has words left to answer.
@@ -112,7 +116,7 @@ void spelling_pass_ran(SpellingPassState& pass, bool settled);
 
 // Once a frame: the pass over the document as the canvas showed it.
 void background_spelling_frame(AppState& state, double now_seconds, bool pointer_released);
-// A pass is under way and goes on in the next frame.
-[[nodiscard]] bool background_spelling_wants_frame(const AppState& state);
+// A pass is under way and goes on in the next frame; asked once a frame.
+[[nodiscard]] bool background_spelling_wants_frame(AppState& state);
 
 }
