@@ -158,7 +158,7 @@ void BM_PictureDragFrame(benchmark::State& state)
         (void)window.frame();
     ui::AppState& app = window.app->state;
     state.counters["pages"] = static_cast<double>(app.canvas.layout->pages.size());
-    std::vector<double> drag_ms, first_ms, press_ms, drop_ms, drag_cpu_ms, first_cpu_ms;
+    std::vector<double> drag_ms, first_ms, press_ms, drop_ms, drag_cpu_ms, first_cpu_ms, drop_cpu_ms;
     int n = 0;
     for (auto _ : state) {
         const auto placed = layout::find_object_placement(app.canvas.layout->pages, picture, 0);
@@ -193,6 +193,7 @@ void BM_PictureDragFrame(benchmark::State& state)
         (void)window.frame();
         window.control("ui.release", json::Value::object({{"x", to.x}, {"y", to.y}}));
         drop_ms.push_back(window.settle());
+        drop_cpu_ms.push_back(window.last_cpu_ms);
         (void)window.frame();
     }
     report(state, drag_ms, "drag_");
@@ -201,6 +202,7 @@ void BM_PictureDragFrame(benchmark::State& state)
     report(state, first_cpu_ms, "first_move_cpu_");
     report(state, press_ms, "press_");
     report(state, drop_ms, "drop_");
+    report(state, drop_cpu_ms, "drop_cpu_");
 }
 
 // The main thread's share of the same drag without the window: the canvas step of each pointer

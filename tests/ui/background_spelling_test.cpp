@@ -81,6 +81,56 @@ TEST(SpellingPassTiming, AfterARunTheWindowWakesOnlyWhileTheEnginesWork)
     EXPECT_TRUE(spelling_pass_step(full, still(0.7, true)).run);
 }
 
+// A pass over a long document goes in slices across frames: each slice takes up where the last
+// stopped, on screen first, each paragraph once; it does not wait for the engines between slices,
+// and a change drops what is left of it.
+TEST(SpellingPassSlices, GoOnFromWhereTheLastStoppedAndEndOnAChange)
+{
+    const auto ref = [](std::uint32_t block) { return ParagraphRef{doc::StoryRef::body(), doc::BlockPath{block}}; };
+    SpellingPassPlan plan;
+    plan.visible = {ref(3), ref(4)};
+    plan.rest = {ref(0), ref(1), ref(2)};
+
+    SpellingPassState pass;
+    (void)spelling_pass_step(pass, still(0));
+    ASSERT_TRUE(spelling_pass_step(pass, still(0.5)).run);
+    pass.plan = plan;
+    std::vector<std::uint32_t> sent;
+    std::vector<std::size_t> per_slice;
+    // Two paragraphs a slice; the third of the rest has a word without its answer yet.
+    for (int slice = 0; slice < 10; ++slice) {
+        SCOPED_TRACE(slice);
+        const PassDecision step = spelling_pass_step(pass, still(0.6 + slice * 0.016, /*idle=*/false));
+        ASSERT_TRUE(step.run) << "a pass under way goes on while the engines answer its first slices";
+        std::size_t taken = 0;
+        const bool done = continue_spelling_pass(
+            pass,
+            [&](const ParagraphRef& r) {
+                sent.push_back(r.path.back());
+                return r.path.back() != 2;
+            },
+            [&] { return ++taken >= 2; });
+        per_slice.push_back(taken);
+        if (done)
+            break;
+    }
+    EXPECT_EQ(sent, (std::vector<std::uint32_t>{3, 4, 0, 1, 2}));
+    EXPECT_EQ(per_slice.size(), 3u);
+    EXPECT_FALSE(pass.answered) << "one word of the pass is still unanswered";
+
+    // Typing between two slices: the rest of the pass is dropped, and the next one waits its half second.
+    SpellingPassState typed;
+    (void)spelling_pass_step(typed, still(0));
+    ASSERT_TRUE(spelling_pass_step(typed, still(0.5)).run);
+    typed.plan = plan;
+    std::size_t first = 0;
+    EXPECT_FALSE(continue_spelling_pass(typed, [](const ParagraphRef&) { return true; }, [&] { return ++first >= 1; }));
+    PassFrame changed = still(0.52);
+    changed.revision = 8;
+    EXPECT_FALSE(spelling_pass_step(typed, changed).run);
+    EXPECT_FALSE(typed.plan.has_value());
+}
+
 class SpellingPassPlanTest : public ::testing::Test {
 protected:
     // Paragraph i reads "paragraph i ..." long enough that the document fills several pages.

@@ -3,7 +3,9 @@
 
 #include "ui/canvas/context_menu.h"
 
+#include "base/base64.h"
 #include "doc/construct.h"
+#include "render/pixmap.h"
 #include "doc/story.h"
 #include "engine/executor.h"
 #include "engine/selection.h"
@@ -35,6 +37,55 @@ void run(engine::Session& session, std::string_view id, json::Value params = jso
 {
     auto result = engine::execute(session, id, params);
     ASSERT_TRUE(result) << id << ": " << result.error().message();
+}
+
+// The Wrap Text submenu checks the first selected object's wrap, and for a floating one whether it
+// moves with its paragraph or keeps its place on the page; with no object nothing is checked.
+TEST(ContextMenuEntries, WrapTextChecksTheSelectedObjectsWrapAndWhetherItMovesWithTheText)
+{
+    engine::Session session = engine::session_new(doc::document_from_plain_text("Words beside a picture.\n"));
+    const auto checked = [&] {
+        std::vector<std::string> out;
+        for (const ContextMenuEntry& e : wrap_text_entries(session)) {
+            if (e.checked)
+                out.push_back(std::string(e.english()));
+        }
+        return out;
+    };
+    EXPECT_TRUE(checked().empty()) << "no object selected";
+    EXPECT_FALSE(has(context_menu_entries(session), "arrange.wrap"));
+
+    render::Pixmap pixel;
+    pixel.width = 4;
+    pixel.height = 4;
+    pixel.data.assign(4 * 4 * 4, 200);
+    session.selection = engine::selection_caret(doc::body_pos(0, 0));
+    run(session, "insert.picture",
+        json::Value::object({{"data", base::base64_encode(render::encode_png(pixel))}, {"width", 40}}));
+    session.selection = engine::Selection{doc::body_pos(0, 0), doc::body_pos(0, 3)};
+    EXPECT_EQ(checked(), (std::vector<std::string>{"In Line with Text"}));
+    const auto menu = context_menu_entries(session);
+    const auto wrap = std::ranges::find_if(menu, [](const ContextMenuEntry& e) { return e.english() == "Wrap Text"; });
+    ASSERT_NE(wrap, menu.end()) << "a selected object offers the Wrap Text submenu";
+    EXPECT_EQ(commands_of(wrap->submenu).size(), 10u) << "seven wraps, a separator and the two positions";
+
+    struct Case {
+        std::string_view command;
+        json::Value params;
+        std::vector<std::string> checked;
+    };
+    const Case cases[] = {
+        {"arrange.wrap", json::Value::object({{"wrap", "behindText"}}), {"Behind Text", "Move with Text"}},
+        {"arrange.moveWithText", json::Value::object({{"value", false}}), {"Behind Text", "Fix Position on Page"}},
+        {"arrange.wrap", json::Value::object({{"wrap", "topAndBottom"}}), {"Top and Bottom", "Fix Position on Page"}},
+        {"arrange.moveWithText", json::Value::object({{"value", true}}), {"Top and Bottom", "Move with Text"}},
+        {"arrange.wrap", json::Value::object({{"wrap", "inline"}}), {"In Line with Text"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params.to_compact());
+        run(session, c.command, c.params);
+        EXPECT_EQ(checked(), c.checked);
+    }
 }
 
 TEST(ContextMenuEntries, AFieldOffersItsUpdateEditAndCodesAndATableOfContentsItsUpdate)

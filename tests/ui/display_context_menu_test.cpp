@@ -10,6 +10,9 @@
 #include "engine/executor.h"
 #include "engine/cmd/routines.h"
 #include "engine/selection.h"
+#include "engine/cmd/objects/object_refs.h"
+#include "doc/paragraph.h"
+#include "doc/inline_object.h"
 #include "layout/doc_layout.h"
 #include "render/pixmap.h"
 #include "ui/canvas/canvas_placement.h"
@@ -48,6 +51,58 @@ protected:
         return {caret.top.x - 3, caret.top.y + caret.length / 2};
     }
     bool shown(std::string_view id) const { return widget(id).has_value(); }
+    // A picture pasted in line at the start of the text; the point in its middle on the screen,
+    // none when the set-up failed.
+    std::optional<Point2> inline_picture()
+    {
+        control("ui.focus");
+        render::Pixmap square;
+        square.width = 160;
+        square.height = 120;
+        square.data.assign(std::size_t{160} * 120 * 4, 0);
+        for (std::size_t i = 0; i < square.data.size(); i += 4) {
+            square.data[i] = 40;
+            square.data[i + 1] = 110;
+            square.data[i + 2] = 200;
+            square.data[i + 3] = 255;
+        }
+        const std::string png = base::base64_encode(render::encode_png(square));
+        const auto pasted = engine::execute(app->state.session, "edit.pasteSpecial",
+                                            json::Value::object({{"as", "png"}, {"picture", png}}));
+        if (!pasted || !(*pasted->get("pastedAs") == json::Value("picture"))) {
+            ADD_FAILURE() << "the picture was not pasted";
+            return std::nullopt;
+        }
+        engine::Session& session = app->state.session;
+        // The picture stands between the caret places before and after it, at the start of the text.
+        doc::Pos before = session.selection.focus;
+        before.off = 0;
+        if (!engine::execute(session, "caret.set", json::Value::object({{"pos", engine::pos_value(before)}})))
+            return std::nullopt;
+        (void)settle();
+        if (!app->state.canvas.caret)
+            return std::nullopt;
+        const CanvasCaret start = *app->state.canvas.caret;
+        if (!engine::execute(session, "caret.docEnd", json::Value::object()))
+            return std::nullopt;
+        (void)settle();
+        if (!app->state.canvas.caret)
+            return std::nullopt;
+        const CanvasCaret end = *app->state.canvas.caret;
+        EXPECT_GT(end.top.x - start.top.x, 40) << "the picture is wide on the screen";
+        return Point2{(start.top.x + end.top.x) / 2, end.top.y + end.length / 2};
+    }
+    // Opens a submenu of the open menu by resting the pointer on it, until `entry` shows.
+    std::optional<WidgetRecord> open_submenu(std::string_view submenu, std::string_view entry)
+    {
+        const auto row = widget(submenu);
+        if (!row)
+            return std::nullopt;
+        control("ui.move", json::Value::object({{"x", centre(row->rect).x}, {"y", centre(row->rect).y}}));
+        for (int i = 0; i < 30 && !shown(entry); ++i)
+            last = settle();
+        return widget(entry);
+    }
     CapturedFrame last;
 };
 
@@ -208,41 +263,11 @@ TEST_F(ContextMenu, TheTableItemsFollowTheSelectionsShape)
 
 TEST_F(ContextMenu, OnAPictureSelectsItAndSizeAndCropOpensThePictureTab)
 {
-    control("ui.focus");
-    render::Pixmap square;
-    square.width = 160;
-    square.height = 120;
-    square.data.assign(std::size_t{160} * 120 * 4, 0);
-    for (std::size_t i = 0; i < square.data.size(); i += 4) {
-        square.data[i] = 40;
-        square.data[i + 1] = 110;
-        square.data[i + 2] = 200;
-        square.data[i + 3] = 255;
-    }
-    const std::string png = base::base64_encode(render::encode_png(square));
-    const auto pasted = engine::execute(app->state.session, "edit.pasteSpecial",
-                                        json::Value::object({{"as", "png"}, {"picture", png}}));
-    ASSERT_TRUE(pasted);
-    ASSERT_EQ(*pasted->get("pastedAs"), json::Value("picture")) << pasted->to_compact();
-    ASSERT_TRUE(engine::execute(app->state.session, "caret.docEnd", json::Value::object()));
-    (void)settle();
-    ASSERT_TRUE(app->state.canvas.layout);
-    // The picture stands between the caret places before and after it, at the start of the text.
-    doc::Pos before = app->state.session.selection.focus;
-    before.off = 0;
-    ASSERT_TRUE(engine::execute(app->state.session, "caret.set",
-                                json::Value::object({{"pos", engine::pos_value(before)}})));
-    (void)settle();
-    ASSERT_TRUE(app->state.canvas.caret);
-    const CanvasCaret start = *app->state.canvas.caret;
-    ASSERT_TRUE(engine::execute(app->state.session, "caret.docEnd", json::Value::object()));
-    (void)settle();
-    const CanvasCaret end = *app->state.canvas.caret;
-    ASSERT_GT(end.top.x - start.top.x, 40) << "the picture is wide on the screen";
-    const Point2 middle{(start.top.x + end.top.x) / 2, end.top.y + end.length / 2};
+    const auto middle = inline_picture();
+    ASSERT_TRUE(middle);
     EXPECT_FALSE(picture_is_selected(app->state.session));
 
-    right_click(middle);
+    right_click(*middle);
     EXPECT_TRUE(picture_is_selected(app->state.session)) << "the click selected the picture under it";
     EXPECT_TRUE(shown("menu:picture.reset:Reset Picture"));
     EXPECT_TRUE(shown("menu:ui.changePicture:Change Picture…"));
@@ -252,6 +277,61 @@ TEST_F(ContextMenu, OnAPictureSelectsItAndSizeAndCropOpensThePictureTab)
     keep_screenshot(last, "context-menu-picture.png");
     click(centre(crop->rect));
     EXPECT_EQ(app->state.ribbon_tab, "Picture Format");
+}
+
+TEST_F(ContextMenu, WrapTextOnAnInlinePictureFloatsItWithTheChosenWrapInOneUndoStep)
+{
+    const auto middle = inline_picture();
+    ASSERT_TRUE(middle);
+    right_click(*middle);
+    const auto picture = engine::selected_inline_object(app->state.session);
+    ASSERT_TRUE(picture) << "the click selected the picture under it";
+    const auto placement = [&] {
+        const doc::InlineObject* object = doc::object_at(
+            *doc::paragraph_at(app->state.session.document, picture->story, picture->path), picture->off);
+        return object ? *engine::placement_of(*object) : doc::Float{};
+    };
+    ASSERT_EQ(placement().wrap, doc::WrapKind::Inline);
+
+    const auto behind = open_submenu("menu:Wrap Text", "menu:arrange.wrap:Behind Text");
+    ASSERT_TRUE(behind) << "the Wrap Text submenu did not open";
+    const auto in_line = widget("menu:arrange.wrap:In Line with Text");
+    ASSERT_TRUE(in_line);
+    EXPECT_TRUE(in_line->checked) << "an inline picture's own wrap is checked";
+    for (const char* id : {"menu:arrange.wrap:Square", "menu:arrange.moveWithText:Move with Text",
+                           "menu:arrange.moveWithText:Fix Position on Page"}) {
+        ASSERT_TRUE(widget(id)) << id;
+        EXPECT_FALSE(widget(id)->checked) << id;
+    }
+    keep_screenshot(last, "context-menu-wrap-text.png");
+
+    const std::size_t undo_before = app->state.session.undo_stack.size();
+    const auto square = widget("menu:arrange.wrap:Square");
+    ASSERT_TRUE(square);
+    // Along the submenu's row first, so the pointer does not cross the other entries.
+    const auto row = widget("menu:Wrap Text");
+    control("ui.move", json::Value::object({{"x", centre(square->rect).x}, {"y", centre(row->rect).y}}));
+    (void)settle();
+    click(centre(square->rect));
+    EXPECT_FALSE(shown("menu:arrange.wrap:Square")) << "the menu closed";
+    EXPECT_EQ(placement().wrap, doc::WrapKind::Square);
+    EXPECT_EQ(app->state.session.undo_stack.size(), undo_before + 1) << "one undo step";
+    // Floating, the picture is an item of the page's own, square wrapped.
+    const auto placed = layout::find_object_placement(app->state.canvas.layout->pages, *picture, 0);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->wrap, doc::WrapKind::Square);
+    keep_screenshot(settle(), "context-menu-wrap-square.png");
+
+    // Open again on the floating picture: Square and Move with Text, the new state, carry the marks.
+    const Rect& page = app->state.page_screen_rects.at(placed->page);
+    const float scale = app->state.canvas.scale;
+    right_click({page.min.x + (placed->rect.x + placed->rect.w / 2) * scale,
+                 page.min.y + (placed->rect.y + placed->rect.h / 2) * scale});
+    ASSERT_EQ(engine::selected_inline_object(app->state.session), picture);
+    ASSERT_TRUE(open_submenu("menu:Wrap Text", "menu:arrange.wrap:Square"));
+    EXPECT_TRUE(widget("menu:arrange.wrap:Square")->checked);
+    EXPECT_FALSE(widget("menu:arrange.wrap:In Line with Text")->checked);
+    EXPECT_TRUE(widget("menu:arrange.moveWithText:Move with Text")->checked);
 }
 
 TEST_F(ContextMenu, InTheArabicInterfaceTheEntriesAreArabicAndOpenTowardTheLeft)

@@ -5,6 +5,7 @@
 // recent list survives a restart. Every page is kept as a screenshot at 1440 px.
 
 #include "display_driven_fixtures.h"
+#include "picture_compare.h"
 
 #include "json/value.h"
 #include "render/picture.h"
@@ -925,40 +926,6 @@ TEST_F(FileTabSaving, SaveAsWritesTheChosenFormatAndExportWritesACleanPdf)
     EXPECT_EQ(std::stoul(testing::read_whole(count_file)), (pages + 1) / 2);
 }
 
-// The largest difference between two same-sized RGBA pictures where each pixel may match any of
-// its neighbours within one pixel, and how many pixels differ by more than `tolerance`.
-struct Difference {
-    std::size_t off = 0;
-    std::size_t total = 0;
-};
-Difference compare_within_a_pixel(const render::DecodedPicture& a, const render::DecodedPicture& b, int tolerance)
-{
-    Difference d;
-    const auto w = static_cast<int>(std::min(a.width, b.width)), h = static_cast<int>(std::min(a.height, b.height));
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            ++d.total;
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy) {
-                for (int dx = -1; dx <= 1 && !near; ++dx) {
-                    const int bx = x + dx, by = y + dy;
-                    if (bx < 0 || by < 0 || bx >= static_cast<int>(b.width) || by >= static_cast<int>(b.height))
-                        continue;
-                    int worst = 0;
-                    for (int c = 0; c < 3; ++c) {
-                        const int va = a.rgba[(static_cast<std::size_t>(y) * a.width + x) * 4 + c];
-                        const int vb = b.rgba[(static_cast<std::size_t>(by) * b.width + bx) * 4 + c];
-                        worst = std::max(worst, std::abs(va - vb));
-                    }
-                    near = worst <= tolerance;
-                }
-            }
-            d.off += !near;
-        }
-    }
-    return d;
-}
-
 TEST_F(FileTabDesktop, PrintPreviewShowsThePagesThePdfExportDraws)
 {
     run("file.new", json::Value::object({{"template", "report"}}));
@@ -998,7 +965,7 @@ TEST_F(FileTabDesktop, PrintPreviewShowsThePagesThePdfExportDraws)
             shown.rgba[(static_cast<std::size_t>(y) * w) * 4 + x] =
                 screen->rgba[(static_cast<std::size_t>(y0 + y) * screen->width + x0) * 4 + x];
     }
-    const Difference d = compare_within_a_pixel(shown, *expected, 64);
+    const testing_pictures::Difference d = testing_pictures::compare_within_a_pixel(shown, *expected, 64);
     // Text edges are smoothed a little differently by the two rasterisers; anything more is a
     // different page.
     EXPECT_LT(static_cast<double>(d.off) / static_cast<double>(d.total), 0.005) << d.off << " of " << d.total;

@@ -374,9 +374,13 @@ TEST_F(ReviewWindow, TheContextMenuOnAMisspeltWordOffersItsSuggestionsAndActs)
     };
     place(5);  // inside "recieve"
     const CanvasCaret inside = *app->state.canvas.caret;
+    // The caret elsewhere: the secondary click itself brings it to the word under the pointer.
+    place(0);
     control("ui.click", json::Value::object({{"x", inside.top.x + 2}, {"y", inside.top.y + inside.length / 2},
                                              {"button", "right"}}));
     last = settle();
+    EXPECT_GT(app->state.session.selection.focus.off, 2u) << "the caret went into \"recieve\"";
+    EXPECT_LT(app->state.session.selection.focus.off, 9u) << "the caret went into \"recieve\"";
     const auto issue = engine::execute(app->state.session, "review.suggestions", json::Value::object());
     ASSERT_TRUE(issue && issue->is_object()) << "the click left the caret off the word";
     const json::Value* suggestions = issue->get("suggestions");
@@ -391,9 +395,16 @@ TEST_F(ReviewWindow, TheContextMenuOnAMisspeltWordOffersItsSuggestionsAndActs)
         << "the proofing section comes first";
     keep_screenshot(last, "context-menu-spelling.png");
 
+    const std::size_t undo_before = app->state.session.undo_stack.size();
     click(suggestion_id);
     EXPECT_EQ(document_text(), "I " + first + " wrld");
     EXPECT_FALSE(widget(suggestion_id)) << "the menu closes once an entry ran";
+    EXPECT_EQ(app->state.session.undo_stack.size(), undo_before + 1) << "the replacement is one undo step";
+    ASSERT_TRUE(engine::execute(app->state.session, "edit.undo", json::Value::object()));
+    EXPECT_EQ(document_text(), "I recieve wrld");
+    ASSERT_TRUE(engine::execute(app->state.session, "edit.redo", json::Value::object()));
+    last = settle();
+    EXPECT_EQ(document_text(), "I " + first + " wrld");
 
     // Ignore All on the other word: its mark goes in the next frame.
     const std::size_t before = red_on_page(last);

@@ -8,6 +8,7 @@
 #include "doc/story.h"
 #include "doc/table.h"
 #include "engine/cmd/fields/fields.h"
+#include "engine/cmd/objects/object_refs.h"
 #include "engine/cmd/references/references.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
@@ -25,6 +26,7 @@
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <optional>
@@ -37,6 +39,8 @@ namespace {
 constexpr const char* kPopupId = "canvas.context";
 // An object's character, U+FFFC, is three bytes of UTF-8.
 constexpr std::uint64_t kObjectBytes = 3;
+// Blanks wide enough for a check mark of the interface font's size and a gap after it.
+constexpr std::string_view kCheckRoom = "     ";
 
 // A paragraph in a table cell sits at a path of table, row, cell, paragraph: four entries at least.
 bool in_table(const engine::Selection& selection) { return selection.focus.path.size() >= 4; }
@@ -119,6 +123,14 @@ void add_field_items(std::vector<ContextMenuEntry>& out, const engine::Session& 
     }
 }
 
+ContextMenuEntry check_item(std::string_view label, std::string_view command, json::Value params, bool checked)
+{
+    ContextMenuEntry entry = item(label, command, std::move(params));
+    entry.checkable = true;
+    entry.checked = checked;
+    return entry;
+}
+
 ContextMenuEntry plain_item(std::string_view label, std::string_view command, json::Value params = json::Value::object())
 {
     ContextMenuEntry entry = item(label, command, std::move(params));
@@ -161,7 +173,10 @@ std::optional<ContextMenuEntry> draw_entries(AppState& state, const std::vector<
             continue;
         }
         const std::string label = std::string(tr(entry.english()));
-        const std::string shown = widget_label(label, rtl);
+        std::string shown = widget_label(label, rtl);
+        // The check mark's room stands before the label, at the right in a right-to-left menu.
+        if (entry.checkable)
+            shown = rtl ? shown + std::string(kCheckRoom) : std::string(kCheckRoom) + shown;
         ImGui::PushID(label.c_str());
         if (!entry.submenu.empty()) {
             const bool open = ImGui::BeginMenu(shown.c_str());
@@ -184,6 +199,13 @@ std::optional<ContextMenuEntry> draw_entries(AppState& state, const std::vector<
         if (ImGui::Selectable(shown.c_str(), false, ImGuiSelectableFlags_None, ImVec2(row_width, 0)) && enabled)
             chosen = entry;
         ImGui::PopStyleVar();
+        if (entry.checked) {
+            const Rect row = last_item_rect();
+            const float size = ImGui::GetFontSize() * 0.7f;
+            const float x = rtl ? row.max.x - size - 2 : row.min.x + 2;
+            ImGui::RenderCheckMark(ImGui::GetWindowDrawList(), ImVec2(x, row.min.y + (row.height() - size) / 2),
+                                   ImGui::GetColorU32(ImGuiCol_Text), size);
+        }
         if (!keys.empty()) {
             const Rect row = last_item_rect();
             note_drawn_text(keys);
@@ -193,8 +215,8 @@ std::optional<ContextMenuEntry> draw_entries(AppState& state, const std::vector<
                                                 ImGui::GetColorU32(ImGuiCol_TextDisabled), keys.c_str());
         }
         ImGui::EndDisabled();
-        state.widgets.push_back(
-            {"menu:" + std::string(entry.command) + ":" + std::string(entry.english()), last_item_rect(), enabled, false});
+        state.widgets.push_back({"menu:" + std::string(entry.command) + ":" + std::string(entry.english()),
+                                 last_item_rect(), enabled, entry.checked});
         ImGui::PopID();
     }
     return chosen;
@@ -302,14 +324,59 @@ std::vector<ContextMenuEntry> context_menu_entries(const engine::Session& sessio
     const bool picture = picture_is_selected(session);
     if (picture || !session.selected_objects.empty() || in_table(selection))
         out.push_back(item(tr_noop("View Alt Text…"), "view.altTextPane", json::Value::object({{"value", true}})));
-    if (picture) {
+    const bool object = engine::selected_inline_object(session).has_value();
+    if (picture || object)
         out.push_back(separator());
+    if (picture) {
         out.push_back(item(tr_noop("Change Picture…"), "ui.changePicture"));
         out.push_back(item(tr_noop("Reset Picture"), "picture.reset"));
         out.push_back(item(tr_noop("Size and Crop…"), "ui.tab", json::Value::object({{"tab", "Picture Format"}})));
     }
+    if (object)
+        out.push_back(submenu(tr_noop("Wrap Text"), wrap_text_entries(session)));
     if (in_table(selection))
         add_table_items(out, table_selection_shape(session));
+    return out;
+}
+
+std::vector<ContextMenuEntry> wrap_text_entries(const engine::Session& session)
+{
+    std::optional<doc::WrapKind> wrap;
+    std::optional<doc::RelFrom> base;
+    if (const auto selected = engine::first_selected_object(session); selected && engine::is_drawing_object(selected->object)) {
+        if (const doc::Float* placement = engine::placement_of(selected->object)) {
+            wrap = placement->wrap;
+            base = placement->vRel;
+        }
+    }
+    struct Kind {
+        std::string_view label;
+        std::string_view name;
+        doc::WrapKind wrap;
+    };
+    static constexpr Kind kinds[] = {
+        {tr_noop("In Line with Text"), "inline", doc::WrapKind::Inline},
+        {tr_noop("Square"), "square", doc::WrapKind::Square},
+        {tr_noop("Tight"), "tight", doc::WrapKind::Tight},
+        {tr_noop("Through"), "through", doc::WrapKind::Through},
+        {tr_noop("Top and Bottom"), "topAndBottom", doc::WrapKind::TopAndBottom},
+        {tr_noop("Behind Text"), "behindText", doc::WrapKind::BehindText},
+        {tr_noop("In Front of Text"), "inFrontOfText", doc::WrapKind::InFrontOfText},
+    };
+    std::vector<ContextMenuEntry> out;
+    for (const Kind& kind : kinds)
+        out.push_back(check_item(kind.label, "arrange.wrap", json::Value::object({{"wrap", kind.name}}), wrap == kind.wrap));
+    out.push_back(separator());
+    // Measured from the page or one of its margins, a floating object keeps its place on the page;
+    // from its paragraph, line or column it moves with the text.
+    using enum doc::RelFrom;
+    const bool floats = wrap && *wrap != doc::WrapKind::Inline;
+    const bool fixed = floats && (base == Margin || base == Page || base == TopMargin || base == BottomMargin ||
+                                  base == InsideMargin || base == OutsideMargin);
+    out.push_back(check_item(tr_noop("Move with Text"), "arrange.moveWithText", json::Value::object({{"value", true}}),
+                             floats && !fixed));
+    out.push_back(check_item(tr_noop("Fix Position on Page"), "arrange.moveWithText",
+                             json::Value::object({{"value", false}}), fixed));
     return out;
 }
 

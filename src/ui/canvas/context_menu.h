@@ -36,6 +36,8 @@ struct ContextMenuEntry {
     bool plain = false;          // never greyed (no availability test)
     std::vector<ContextMenuEntry> submenu;
     std::string text;            // a label the engine gave, in place of `label`
+    bool checkable = false;      // keeps room for a check mark before its label
+    bool checked = false;        // describes the current state: the mark shows
 
     [[nodiscard]] std::string_view english() const { return text.empty() ? label : std::string_view(text); }
     [[nodiscard]] bool separator() const { return english().empty(); }
@@ -48,6 +50,11 @@ enum class TableSelectionShape : std::uint8_t { OneCell, SeveralCells, WholeRows
 
 // The normal menu for the session's selection, in the order it is shown.
 [[nodiscard]] std::vector<ContextMenuEntry> context_menu_entries(const engine::Session& session);
+
+// The Wrap Text submenu of a selected object: the seven wrap kinds, then whether a floating object
+// moves with its paragraph or stays where it is on the page; the entries that describe the first
+// selected object are checked, none when no picture, graphic, shape or group is selected.
+[[nodiscard]] std::vector<ContextMenuEntry> wrap_text_entries(const engine::Session& session);
 
 // The menu while an equation is being edited, in place of the normal one: what can be done to
 // the structures around the equation's caret, then the equation's own entries.

@@ -29,6 +29,7 @@
 #include "ui/filetab/options_ai.h"
 #include "ui/panes/agents_pane.h"
 #include "ui/panes/navigation_pane.h"
+#include "ui/panes/language/background_spelling.h"
 #include "ui/panes/language/read_aloud_pane.h"
 #include "ui/panes/translate_panel.h"
 #include "ui/i18n/i18n.h"
@@ -345,6 +346,9 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     if (state.style_gallery && std::exchange(state.style_gallery->wants_frame, false))
         out.repaint_after = Clock::duration::zero();
     if (navigation_pane_wants_frame(state))
+        out.repaint_after = Clock::duration::zero();
+    // A spelling pass under way goes on in the next frame, a slice of a few milliseconds each.
+    if (background_spelling_wants_frame(state))
         out.repaint_after = Clock::duration::zero();
     // A service's worker wakes the window when it has something; the poll only covers a wake-up
     // that came before the frame that would have served it.

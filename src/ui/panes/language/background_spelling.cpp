@@ -13,9 +13,11 @@
 #include "ui/panes/review_pane.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace calvera::ui {
 
@@ -163,10 +165,14 @@ PassDecision spelling_pass_step(SpellingPassState& pass, const PassFrame& frame)
         pass.visible = frame.visible;
         pass.due = frame.now + kPassQuietSeconds;
         pass.submitted = false;
+        pass.plan.reset();
         return {false, true};
     }
     if (pass.submitted)
         return {false, !frame.engines_idle};
+    // A pass under way goes on whether or not its earlier slices keep the engines busy.
+    if (pass.plan)
+        return {true, true};
     if (frame.now < pass.due)
         return {false, true};
     // Words the engines could not take yet (their queues were full) go again once they are idle.
@@ -174,6 +180,23 @@ PassDecision spelling_pass_step(SpellingPassState& pass, const PassFrame& frame)
 }
 
 void spelling_pass_ran(SpellingPassState& pass, bool settled) { pass.submitted = settled; }
+
+bool continue_spelling_pass(SpellingPassState& pass, const std::function<bool(const ParagraphRef&)>& submit,
+                            const std::function<bool()>& out_of_time)
+{
+    if (!pass.plan)
+        return true;
+    const SpellingPassPlan& plan = *pass.plan;
+    const std::size_t total = plan.visible.size() + plan.rest.size();
+    while (pass.next < total) {
+        const std::size_t i = pass.next++;
+        const ParagraphRef& ref = i < plan.visible.size() ? plan.visible[i] : plan.rest[i - plan.visible.size()];
+        pass.answered = submit(ref) && pass.answered;
+        if (pass.next < total && out_of_time())
+            return false;
+    }
+    return true;
+}
 
 std::vector<VisiblePageArea> visible_page_areas(const AppState& state)
 {
@@ -202,28 +225,52 @@ std::vector<VisiblePageArea> visible_page_areas(const AppState& state)
 void background_spelling_frame(AppState& state, double now_seconds, bool pointer_released)
 {
     engine::Session& session = state.session;
-    if (!session.view.proofing || !state.canvas.layout)
+    // With checking off (or nothing laid out) a pass under way stops, so that it asks for no more frames.
+    if (!session.view.proofing || !state.canvas.layout) {
+        if (state.proofing_ui)
+            state.proofing_ui->spelling_pass.plan.reset();
         return;
+    }
     SpellingPassState& pass = proofing_ui(state).spelling_pass;
     PassFrame frame{session.generation, session.revision, visible_page_areas(state), now_seconds, pointer_released,
                     engines_idle()};
     PassDecision decision = spelling_pass_step(pass, frame);
     if (decision.run) {
-        const SpellingPassPlan plan = plan_spelling_pass(session.document, *state.canvas.layout, frame.visible);
-        bool answered = true;
-        for (const auto* list : {&plan.visible, &plan.rest}) {
-            for (const ParagraphRef& ref : *list)
-                answered = submit_paragraph(session, ref) && answered;
+        const auto started = std::chrono::steady_clock::now();
+        if (!pass.plan) {
+            pass.plan = plan_spelling_pass(session.document, *state.canvas.layout, frame.visible);
+            pass.next = 0;
+            pass.answered = true;
+            pass.queued = false;
         }
-        // Engines still idle after the asking took nothing: what is left unanswered never will be
-        // (no engine for the language, or one that does not work), so the pass does not go round.
+        const bool done = continue_spelling_pass(
+            pass, [&](const ParagraphRef& ref) { return submit_paragraph(session, ref); },
+            [&] {
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() >=
+                       kPassSliceSeconds;
+            });
         const bool idle = engines_idle();
-        spelling_pass_ran(pass, answered || idle);
-        decision.look_again = !idle || !(answered || idle);
+        pass.queued = pass.queued || !idle;
+        pass.goes_on = !done;
+        if (done) {
+            // Engines that never took any of the pass's words while it went: what is left
+            // unanswered never will be (no engine for the language, or one that does not work), so
+            // the pass does not go round. Words they took may have been answered by now, and those
+            // they could not take (a full queue) go again once they are idle.
+            const bool settled = pass.answered || !pass.queued;
+            pass.plan.reset();
+            spelling_pass_ran(pass, settled);
+            decision.look_again = !idle || !settled;
+        }
     }
     // The engines' answers wake no frame; the flag keeps the window looking again shortly.
     if (decision.look_again)
         state.canvas.proofing_unsettled = true;
+}
+
+bool background_spelling_wants_frame(AppState& state)
+{
+    return state.proofing_ui && std::exchange(state.proofing_ui->spelling_pass.goes_on, false);
 }
 
 }
