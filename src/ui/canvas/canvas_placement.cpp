@@ -10,6 +10,8 @@ namespace calvera::ui {
 namespace {
 
 constexpr float kFitMargin = 36;
+// Read Mode's page bar floats over the foot of the view; a page's foot scrolls clear of it.
+constexpr float kReadModeBarRoom = 44;
 
 float finite_or(float value, float fallback)
 {
@@ -47,9 +49,13 @@ PagePlacement read_mode_placement(const PlacementView& view, std::span<const Pag
         x += w + kPageGap;
     }
     whole_page_bands(out);
-    // The last page can be scrolled to the viewport's left edge.
+    // The last page can be scrolled to the viewport's left edge; a page taller than the view
+    // scrolls down to its foot, which would otherwise never be seen.
     out.content_width = std::max({width, x, out.rects.back().min.x + width - kPageGap});
-    out.content_height = std::max(height, 0.0f);
+    float bottom = 0;
+    for (const Rect& r : out.rects)
+        bottom = std::max(bottom, r.max.y);
+    out.content_height = std::max({height, 0.0f, bottom + kPageGap + kReadModeBarRoom});
     out.columns = pages.size();
     return out;
 }
