@@ -830,6 +830,56 @@ TEST_F(FileTabDesktop, TheTemplateGalleryNarrowsByGroupKeepsFavouritesAndCreates
     EXPECT_NE(testing::read_whole(prefs.string()).find("C06-01"), std::string::npos);  // now a recent template
 }
 
+// The details' Branding fields fill the letter's sender controls; a template without such controls
+// refuses the value rather than drop it, and makes no document.
+TEST_F(FileTabDesktop, TheGalleryBrandsALetterAndRefusesATemplateWithoutControls)
+{
+    show_page("new");
+    ASSERT_TRUE(until_widget("filetab.gallery.card.C01-01"));
+    auto choose = [&](const std::string& id) {
+        ASSERT_TRUE(click_widget("filetab.gallery.card." + id));
+        poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+            const auto card = widget(r, "filetab.gallery.card." + id);
+            return card && card->checked;
+        });
+    };
+    choose("C01-01");
+    ASSERT_TRUE(click_widget("filetab.gallery.branding"));
+    ASSERT_TRUE(until_widget("filetab.template.branding.companyName"));
+    auto type_into = [&](std::string_view field, std::string_view text) {
+        ASSERT_TRUE(click_widget("filetab.template.branding." + std::string(field)));
+        poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+            const auto f = widget(r, "filetab.template.branding." + std::string(field));
+            return f && f->checked;
+        });
+        request("ui.text", json::Value::object({{"text", std::string(text)}}));
+    };
+    type_into("companyName", "Qamar Press");
+    type_into("contactDetails", "+966 11 000 0000");
+    until_drawn("Branding fields require matching template controls.");
+    std::this_thread::sleep_for(milliseconds(100));
+    keep_screenshot("new-gallery-branding");
+    const std::size_t before = open_documents();
+    ASSERT_TRUE(click_widget("filetab.gallery.create"));
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
+    EXPECT_EQ(open_documents(), before + 1);
+    const std::string text(run("document.text").get("text")->str());
+    EXPECT_NE(text.find("Qamar Press"), std::string::npos) << text;
+    EXPECT_NE(text.find("+966 11 000 0000"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Sender organisation"), std::string::npos) << text;
+
+    // The values stay in the gallery; the report has no control to take them.
+    show_page("new");
+    ASSERT_TRUE(until_widget("filetab.gallery.card.C03-01"));
+    choose("C03-01");
+    ASSERT_TRUE(click_widget("filetab.gallery.create"));
+    json::Value page = until_drawn("Branding fields require matching template controls.");
+    std::this_thread::sleep_for(milliseconds(150));
+    EXPECT_TRUE(file_tab_open());
+    EXPECT_EQ(open_documents(), before + 1);
+    keep_screenshot("new-gallery-branding-refused");
+}
+
 TEST_F(FileTabDesktop, TheGallerySearchNarrowsTheNodesTemplates)
 {
     show_page("new");
@@ -1296,10 +1346,25 @@ TEST_F(FileTabDesktop, AboutListsTheComponentsSortsFiltersAndShowsTheirLicences)
     });
     EXPECT_TRUE(widget(page, "filetab.about.copyAll")->checked);
 
-    // The licences page keeps the tab for its way back.
+    // The licences page keeps the tab for its way back. It lists the licence texts and the notice
+    // of the data the synonyms database was built from, opens one as selectable text, and copies all.
     ASSERT_TRUE(click_widget("filetab.about.licences"));
     ASSERT_TRUE(until_widget("filetab.about.licences.LICENCES.md"));
+    ASSERT_TRUE(until_widget("filetab.about.licences.Arabic synonyms of the dictionary senses, written by hand"));
+    until_drawn("Select text to copy.");
+    ASSERT_TRUE(click_widget("filetab.about.licences.LICENCES.md"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto d = widget(r, "filetab.about.licences.LICENCES.md");
+        return d && d->checked;
+    });
+    std::this_thread::sleep_for(milliseconds(150));
     keep_screenshot("about-licences");
+    ASSERT_TRUE(click_widget("filetab.about.licencesCopyAll"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto b = widget(r, "filetab.about.licencesCopyAll");
+        return b && b->checked;
+    });
+    EXPECT_TRUE(widget(page, "filetab.about.licencesCopyAll")->checked);
     ASSERT_TRUE(click_widget("filetab.about.back"));
     page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
         const auto tab = widget(r, "filetab.about.components");

@@ -93,6 +93,7 @@ struct FileTabState {
     bool show_licences = false;
     ComponentsViewState components_view;
     std::optional<bool> components_copied;
+    std::optional<bool> licences_copied;  // the same for the licences page
     // The direction the table was last scrolled to the start of, and the frames still to do it in:
     // its extent is known only once it has been drawn.
     std::optional<bool> components_rtl;

@@ -22,6 +22,9 @@ namespace calvera::ui::filetab {
 
 namespace {
 
+// The engine refuses with the same text when a typed value has no control to go to.
+constexpr std::string_view kBrandingHint = tr_noop("Branding fields require matching template controls.");
+static_assert(kBrandingHint == templates::kBrandingNeedsControls);
 constexpr float kTreeWidth = 230;
 constexpr float kCardWidth = 168, kCardHeight = 96;
 
@@ -231,10 +234,12 @@ void details_column(PageArea& area, GalleryState& gallery)
         if (auto saved = templates::save_gallery_prefs(gallery.catalog.prefs, gallery.catalog.prefs_folder); !saved)
             gallery.status = saved.error().message();
     }
+    page_space(8);
+    branding_section(area, gallery);
     if (create) {
-        auto made = dispatch_command(area.state, "file.newFromTemplate", json::Value::object({{"id", t.id}}));
+        auto made = dispatch_command(area.state, "file.newFromTemplate", creation_params(gallery, t.id));
         if (!made) {
-            gallery.status = made.error();
+            gallery.status = std::string(tr(made.error()));
         } else {
             templates::push_recent_template(gallery.catalog.prefs, t.id);
             gallery.context.recents = gallery.catalog.prefs.recents;
@@ -359,6 +364,34 @@ std::vector<const templates::TemplateEntry*> templates_for_node(const GallerySta
         std::stable_sort(out.begin(), out.end(), [&](auto* a, auto* b) { return rank(a) < rank(b); });
     }
     return out;
+}
+
+json::Value creation_params(const GalleryState& gallery, const std::string& id)
+{
+    json::Value params = json::Value::object({{"id", id}});
+    const templates::GalleryBranding& b = gallery.branding;
+    // Only the values typed go: an empty one asks no control for anything.
+    for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"companyName", &b.company_name},
+                                     {"logoWordmark", &b.logo_wordmark},
+                                     {"contactDetails", &b.contact_details}})
+        if (!value->empty())
+            params.set(key, *value);
+    return params;
+}
+
+void branding_section(PageArea& area, GalleryState& gallery)
+{
+    const std::string_view title = tr("Branding");
+    note_drawn_text(title);
+    if (page_button(area, "filetab.gallery.branding", title, 12, gallery.branding_open))
+        gallery.branding_open = !gallery.branding_open;
+    page_space(4);
+    if (!gallery.branding_open)
+        return;
+    labelled_text_field(area, "branding.companyName", tr_noop("Company name"), gallery.branding.company_name);
+    labelled_text_field(area, "branding.logoWordmark", tr_noop("Logo wordmark"), gallery.branding.logo_wordmark);
+    labelled_text_field(area, "branding.contactDetails", tr_noop("Contact details"), gallery.branding.contact_details);
+    wrapped_label(area, std::string(tr_for_direction(kBrandingHint)), 10);
 }
 
 bool template_gallery(PageArea& area)

@@ -5,6 +5,7 @@
 // mark and the button that makes a document from it. The catalogue is read when the page is first
 // drawn after the File tab opened; favourites are saved with the gallery's preferences at once.
 
+#include "templates/branding.h"
 #include "templates/catalog.h"
 #include "templates/pack_worker.h"
 #include "ui/filetab/file_tab_widgets.h"
@@ -29,6 +30,9 @@ struct GalleryState {
     std::optional<std::string> status;
     std::string search;      // the search field's text; empty shows the node's templates
     TemplateForm form;       // Save As Template
+    // What a new document writes into the template's branding controls; kept between creations.
+    templates::GalleryBranding branding;
+    bool branding_open = false;
     bool form_open = false;  // the gallery's Save As Template section
     // Where the catalogue is read from: the program's packs and the user's templates folder.
     std::string packs_folder;
@@ -51,6 +55,12 @@ void reload_gallery(GalleryState& gallery);
 // node still in the order of the recent ids).
 [[nodiscard]] std::vector<const templates::TemplateEntry*> templates_for_node(const GalleryState& gallery,
                                                                               const GalleryNode& node);
+
+// The parameters of file.newFromTemplate for the template with the gallery's branding values.
+[[nodiscard]] json::Value creation_params(const GalleryState& gallery, const std::string& id);
+// The branding fields under a heading that opens and closes them, with the hint saying which
+// templates take them.
+void branding_section(PageArea& area, GalleryState& gallery);
 
 // True while a category download runs, so the page is drawn again soon.
 bool template_gallery(PageArea& area);
