@@ -830,6 +830,43 @@ TEST_F(FileTabDesktop, TheTemplateGalleryNarrowsByGroupKeepsFavouritesAndCreates
     EXPECT_NE(testing::read_whole(prefs.string()).find("C06-01"), std::string::npos);  // now a recent template
 }
 
+// Every template the catalogue installs makes its document from the gallery, in the interface's
+// language: the English interface gets the English variant, the Arabic one the Arabic variant.
+TEST_F(FileTabDesktop, TheGalleryMakesADocumentFromEachCatalogueTemplateInTheInterfacesLanguage)
+{
+    std::vector<std::pair<std::string, json::Value>> sources;
+    for (const auto& e : fs::directory_iterator(fs::path(CALVERA_SOURCE_DIR) / "data" / "templates")) {
+        if (e.path().extension() != ".json")
+            continue;
+        auto source = json::parse(testing::read_whole(e.path().string()));
+        ASSERT_TRUE(source) << e.path();
+        sources.emplace_back(std::string(source->get("template")->get("id")->str()), std::move(*source));
+    }
+    ASSERT_EQ(sources.size(), 6u);
+    for (const char* language : {"en", "ar"}) {
+        run("ui.language", json::Value::object({{"value", language}}));
+        for (const auto& [id, source] : sources) {
+            SCOPED_TRACE(id + " " + language);
+            show_page("new");
+            ASSERT_TRUE(until_widget("filetab.gallery.card." + id));
+            ASSERT_TRUE(click_widget("filetab.gallery.card." + id));
+            poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+                const auto card = widget(r, "filetab.gallery.card." + id);
+                return card && card->checked && widget(r, "filetab.gallery.create");
+            });
+            const std::size_t before = open_documents();
+            ASSERT_TRUE(click_widget("filetab.gallery.create"));
+            poll_until([&] { return file_tab(); },
+                       [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
+            EXPECT_EQ(open_documents(), before + 1);
+            const std::string text(run("document.text").get("text")->str());
+            const std::string first((*(*source.get(language)->as_array())[0].as_array())[1].str());
+            EXPECT_TRUE(text.starts_with(first)) << text.substr(0, 80);
+        }
+    }
+    run("ui.language", json::Value::object({{"value", "en"}}));
+}
+
 // The details' Branding fields fill the letter's sender controls; a template without such controls
 // refuses the value rather than drop it, and makes no document.
 TEST_F(FileTabDesktop, TheGalleryBrandsALetterAndRefusesATemplateWithoutControls)

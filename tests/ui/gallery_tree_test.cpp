@@ -139,3 +139,40 @@ TEST(GalleryTree, RecentTemplatesListInTheOrderOfUse)
 
 }
 }
+
+namespace calvera::ui::filetab {
+namespace {
+
+// What Create asks of file.newFromTemplate: the variant of the interface's language where the
+// template has one, and only the branding values that were typed.
+TEST(GalleryCreation, TheInterfacesLanguageAndTheTypedBrandingValues)
+{
+    templates::Template both;
+    both.id = "C01-01";
+    both.variants = {templates::Variant{templates::Language::Ar, "ar.docx", {}, 1, {}, {}, {}, {}},
+                     templates::Variant{templates::Language::En, "en.docx", {}, 1, {}, {}, {}, {}}};
+    templates::Template english_only = both;
+    english_only.id = "E-1";
+    english_only.variants.erase(english_only.variants.begin());
+    GalleryState gallery;
+    struct Case {
+        const templates::Template* t;
+        bool arabic;
+        templates::GalleryBranding branding;
+        std::string params;
+    };
+    const Case cases[] = {
+        {&both, true, {}, R"({"id":"C01-01","language":"ar"})"},
+        {&both, false, {}, R"({"id":"C01-01","language":"en"})"},
+        {&english_only, true, {}, R"({"id":"E-1"})"},
+        {&both, false, {"Qamar Press", "", "+966"}, R"({"companyName":"Qamar Press","contactDetails":"+966","id":"C01-01","language":"en"})"},
+        {&both, false, {"", "QAMAR", ""}, R"({"id":"C01-01","language":"en","logoWordmark":"QAMAR"})"},
+    };
+    for (const Case& c : cases) {
+        gallery.branding = c.branding;
+        EXPECT_EQ(creation_params(gallery, *c.t, c.arabic).to_compact(), c.params);
+    }
+}
+
+}
+}

@@ -237,7 +237,7 @@ void details_column(PageArea& area, GalleryState& gallery)
     page_space(8);
     branding_section(area, gallery);
     if (create) {
-        auto made = dispatch_command(area.state, "file.newFromTemplate", creation_params(gallery, t.id));
+        auto made = dispatch_command(area.state, "file.newFromTemplate", creation_params(gallery, t, area.state.interface_language == "ar"));
         if (!made) {
             gallery.status = std::string(tr(made.error()));
         } else {
@@ -366,9 +366,13 @@ std::vector<const templates::TemplateEntry*> templates_for_node(const GallerySta
     return out;
 }
 
-json::Value creation_params(const GalleryState& gallery, const std::string& id)
+json::Value creation_params(const GalleryState& gallery, const templates::Template& t, bool arabic_interface)
 {
-    json::Value params = json::Value::object({{"id", id}});
+    json::Value params = json::Value::object({{"id", t.id}});
+    // The variant in the interface's language; a template without one makes its first variant.
+    const templates::Language wanted = arabic_interface ? templates::Language::Ar : templates::Language::En;
+    if (std::any_of(t.variants.begin(), t.variants.end(), [&](const templates::Variant& v) { return v.language == wanted; }))
+        params.set("language", std::string(templates::language_name(wanted)));
     const templates::GalleryBranding& b = gallery.branding;
     // Only the values typed go: an empty one asks no control for anything.
     for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"companyName", &b.company_name},

@@ -56,8 +56,10 @@ void reload_gallery(GalleryState& gallery);
 [[nodiscard]] std::vector<const templates::TemplateEntry*> templates_for_node(const GalleryState& gallery,
                                                                               const GalleryNode& node);
 
-// The parameters of file.newFromTemplate for the template with the gallery's branding values.
-[[nodiscard]] json::Value creation_params(const GalleryState& gallery, const std::string& id);
+// The parameters of file.newFromTemplate for the template: its variant in the interface's language
+// where it has one, and the gallery's branding values that were typed.
+[[nodiscard]] json::Value creation_params(const GalleryState& gallery, const templates::Template& t,
+                                          bool arabic_interface);
 // The branding fields under a heading that opens and closes them, with the hint saying which
 // templates take them.
 void branding_section(PageArea& area, GalleryState& gallery);
