@@ -867,6 +867,52 @@ TEST_F(FileTabDesktop, TheGalleryMakesADocumentFromEachCatalogueTemplateInTheInt
     run("ui.language", json::Value::object({{"value", "en"}}));
 }
 
+// The command row's choices reach the new document: Letter turned to landscape on the report; the
+// language filter narrows the cards to the templates with such a variant.
+TEST_F(FileTabDesktop, TheGalleryOptionsChooseThePageAndNarrowTheCardsByLanguage)
+{
+    show_page("new");
+    ASSERT_TRUE(until_widget("filetab.gallery.card.C03-01"));
+    ASSERT_TRUE(click_widget("filetab.gallery.card.C03-01"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto card = widget(r, "filetab.gallery.card.C03-01");
+        return card && card->checked;
+    });
+    ASSERT_TRUE(click_widget("filetab.gallery.pageSize"));
+    ASSERT_TRUE(until_widget("filetab.gallery.pageSize.Letter"));
+    std::this_thread::sleep_for(milliseconds(100));
+    keep_screenshot("new-gallery-page-size");
+    ASSERT_TRUE(click_widget("filetab.gallery.pageSize.Letter"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) { return !widget(r, "filetab.gallery.pageSize.Letter"); });
+    ASSERT_TRUE(click_widget("filetab.gallery.orientation"));
+    until_drawn("Landscape");
+    // The built-in templates carry no example documents.
+    json::Value page = inspect();
+    ASSERT_TRUE(widget(page, "filetab.gallery.example"));
+    EXPECT_FALSE(widget(page, "filetab.gallery.example")->enabled);
+    ASSERT_TRUE(click_widget("filetab.gallery.create"));
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
+    const std::string made = run("document.inspect").to_compact();
+    EXPECT_NE(made.find("\"pageW\":792"), std::string::npos) << made.substr(0, 400);
+    EXPECT_NE(made.find("\"landscape\":true"), std::string::npos);
+
+    // Every built-in template has an Arabic variant and none a bilingual one.
+    show_page("new");
+    ASSERT_TRUE(click_widget("filetab.gallery.language"));
+    ASSERT_TRUE(click_widget("filetab.gallery.language.bi"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return !widget(r, "filetab.gallery.card.C01-01"); });
+    EXPECT_TRUE(widget(page, "filetab.gallery.language")->checked);
+    ASSERT_TRUE(click_widget("filetab.gallery.language"));
+    ASSERT_TRUE(click_widget("filetab.gallery.language.ar"));
+    ASSERT_TRUE(until_widget("filetab.gallery.card.C01-01"));
+    ASSERT_TRUE(click_widget("filetab.gallery.language"));
+    ASSERT_TRUE(click_widget("filetab.gallery.language.all"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto b = widget(r, "filetab.gallery.language");
+        return b && !b->checked;
+    });
+}
+
 // The details' Branding fields fill the letter's sender controls; a template without such controls
 // refuses the value rather than drop it, and makes no document.
 TEST_F(FileTabDesktop, TheGalleryBrandsALetterAndRefusesATemplateWithoutControls)

@@ -174,7 +174,7 @@ void cards_column(PageArea& area, GalleryState& gallery, const std::vector<const
         dl->PopClipRect();
         area.state.widgets.push_back({"filetab.gallery.card." + t.id, Rect{{a.x, a.y}, {b.x, b.y}}, true, selected});
         if (hit)
-            gallery.selected = t.id;
+            select_template(gallery, t.id);
     }
 }
 
@@ -299,6 +299,84 @@ void search_field(PageArea& area, GalleryState& gallery)
     if (ImGui::IsItemHovered() && !ImGui::IsItemActive())
         show_hover_card(area, gallery_hover_card(std::string(tr_for_direction("Search templates"))));
     area.state.widgets.push_back({"filetab.gallery.search", Rect{{a.x, a.y}, {b.x, b.y}}, true, ImGui::IsItemActive()});
+    area.last = Rect{{a.x, a.y}, {b.x, b.y}};
+}
+
+
+// The choices a creation applies, beside the search field: the page size and language menus, the
+// orientation and the example content.
+void creation_options(PageArea& area, GalleryState& gallery)
+{
+    const templates::TemplateEntry* chosen = nullptr;
+    for (const templates::TemplateEntry& e : gallery.catalog.templates)
+        if (gallery.selected == e.record.id)
+            chosen = &e;
+    const std::string caret = "  \xE2\x96\xBE";
+    if (page_button(area, "filetab.gallery.pageSize", std::string(tr("Page size")) + caret, 11))
+        ImGui::OpenPopup("nv-gallery-page-size");
+    const Rect size_button = area.last;
+    same_line(area, 6);
+    using templates::Orientation;
+    const std::vector<Orientation> orientations =
+        chosen ? chosen->record.orientations : std::vector<Orientation>{Orientation::Portrait, Orientation::Landscape};
+    const Orientation other = gallery.orientation == Orientation::Portrait ? Orientation::Landscape : Orientation::Portrait;
+    const bool can_turn = std::find(orientations.begin(), orientations.end(), other) != orientations.end();
+    if (page_button(area, "filetab.gallery.orientation",
+                    tr(gallery.orientation == Orientation::Portrait ? tr_noop("Portrait") : tr_noop("Landscape")), 11,
+                    false, can_turn))
+        gallery.orientation = other;
+    same_line(area, 6);
+    // The button keeps its name while a filter narrows the cards, and is marked then.
+    if (page_button(area, "filetab.gallery.language", std::string(tr("All languages")) + caret, 11,
+                    gallery.language_filter.has_value()))
+        ImGui::OpenPopup("nv-gallery-language");
+    const Rect language_button = area.last;
+    same_line(area, 6);
+    const bool has_example =
+        !chosen || std::any_of(chosen->record.variants.begin(), chosen->record.variants.end(),
+                               [](const templates::Variant& v) { return v.example_file.has_value(); });
+    if (page_button(area, "filetab.gallery.example", tr("Show example content"), 11, gallery.show_example, has_example))
+        gallery.show_example = !gallery.show_example;
+
+    using templates::PageSize;
+    const std::vector<PageSize> sizes = chosen ? chosen->record.page_sizes : std::vector<PageSize>{PageSize::A4, PageSize::Letter};
+    ImGui::SetNextWindowPos(ImVec2(size_button.min.x, size_button.max.y + 2));
+    if (ImGui::BeginPopup("nv-gallery-page-size")) {
+        PageArea menu{area.state, area.palette, area.rtl, pt(150)};
+        for (const PageSize size : sizes) {
+            const std::string_view name = templates::page_size_name(size);
+            const std::string label = size == PageSize::Letter ? std::string(tr_for_direction("US Letter"))
+                                      : size == PageSize::Custom ? std::string(tr("Custom"))
+                                                                 : std::string(name);
+            if (page_button(menu, "filetab.gallery.pageSize." + std::string(name), label, 11, size == gallery.page_size)) {
+                gallery.page_size = size;
+                ImGui::CloseCurrentPopup();
+            }
+        }
+        ImGui::EndPopup();
+    }
+    ImGui::SetNextWindowPos(ImVec2(language_button.min.x, language_button.max.y + 2));
+    if (ImGui::BeginPopup("nv-gallery-language")) {
+        PageArea menu{area.state, area.palette, area.rtl, pt(170)};
+        using templates::Language;
+        struct Choice {
+            std::string_view key;
+            std::string_view label;
+            std::optional<Language> value;
+        };
+        const std::array<Choice, 4> choices = {{{"all", tr_noop("All languages"), std::nullopt},
+                                                {"ar", tr_noop("Arabic"), Language::Ar},
+                                                {"en", tr_noop("English"), Language::En},
+                                                {"bi", tr_noop("Arabic + English"), Language::Bi}}};
+        for (const Choice& c : choices) {
+            if (page_button(menu, "filetab.gallery.language." + std::string(c.key), tr_for_direction(c.label), 11,
+                            c.value == gallery.language_filter)) {
+                gallery.language_filter = c.value;
+                ImGui::CloseCurrentPopup();
+            }
+        }
+        ImGui::EndPopup();
+    }
 }
 
 }
@@ -338,8 +416,13 @@ GalleryContext gallery_context(const templates::TemplateCatalog& catalog, SubGro
 std::vector<const templates::TemplateEntry*> templates_for_node(const GalleryState& gallery, const GalleryNode& node)
 {
     std::vector<const templates::TemplateEntry*> out;
+    const auto in_language = [&](const templates::Template& t) {
+        return !gallery.language_filter ||
+               std::any_of(t.variants.begin(), t.variants.end(),
+                           [&](const templates::Variant& v) { return v.language == *gallery.language_filter; });
+    };
     for (const templates::TemplateEntry& e : gallery.catalog.templates) {
-        if (gallery_node_matches(gallery.context, node, {e.record.id, e.record.category}))
+        if (gallery_node_matches(gallery.context, node, {e.record.id, e.record.category}) && in_language(e.record))
             out.push_back(&e);
     }
     if (!base::trim_whitespace(gallery.search).empty()) {
@@ -366,13 +449,37 @@ std::vector<const templates::TemplateEntry*> templates_for_node(const GallerySta
     return out;
 }
 
+void select_template(GalleryState& gallery, std::string_view id)
+{
+    gallery.selected = std::string(id);
+    const auto entry = std::find_if(gallery.catalog.templates.begin(), gallery.catalog.templates.end(),
+                                    [&](const templates::TemplateEntry& e) { return e.record.id == id; });
+    if (entry == gallery.catalog.templates.end())
+        return;
+    const templates::Template& t = entry->record;
+    if (t.page_sizes.empty())
+        gallery.page_size = templates::PageSize::A4;
+    else if (std::find(t.page_sizes.begin(), t.page_sizes.end(), gallery.page_size) == t.page_sizes.end())
+        gallery.page_size = t.page_sizes.front();
+    if (std::find(t.orientations.begin(), t.orientations.end(), gallery.orientation) == t.orientations.end())
+        gallery.orientation = t.orientations.empty() ? templates::Orientation::Portrait : t.orientations.front();
+}
+
 json::Value creation_params(const GalleryState& gallery, const templates::Template& t, bool arabic_interface)
 {
     json::Value params = json::Value::object({{"id", t.id}});
-    // The variant in the interface's language; a template without one makes its first variant.
-    const templates::Language wanted = arabic_interface ? templates::Language::Ar : templates::Language::En;
-    if (std::any_of(t.variants.begin(), t.variants.end(), [&](const templates::Variant& v) { return v.language == wanted; }))
+    const templates::Language wanted = gallery.language_filter.value_or(
+        arabic_interface ? templates::Language::Ar : templates::Language::En);
+    const auto variant = std::find_if(t.variants.begin(), t.variants.end(),
+                                      [&](const templates::Variant& v) { return v.language == wanted; });
+    if (variant != t.variants.end())
         params.set("language", std::string(templates::language_name(wanted)));
+    else if (!t.variants.empty())
+        params.set("language", std::string(templates::language_name(t.variants.front().language)));
+    params.set("pageSize", std::string(templates::page_size_name(gallery.page_size)));
+    params.set("orientation", std::string(templates::orientation_name(gallery.orientation)));
+    if (gallery.show_example)
+        params.set("example", true);
     const templates::GalleryBranding& b = gallery.branding;
     // Only the values typed go: an empty one asks no control for anything.
     for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"companyName", &b.company_name},
@@ -407,7 +514,8 @@ bool template_gallery(PageArea& area)
     page_label(area, tr("Choose a template or start with a blank document."), 11, area.palette.text_muted);
     page_space(4);
     search_field(area, gallery);
-    page_space(4);
+    same_line(area, 16);
+    creation_options(area, gallery);
     ImGui::Separator();
     page_space(6);
     const std::vector<GalleryTreeRow> rows = gallery_tree_rows(gallery.context, gallery.expanded);
