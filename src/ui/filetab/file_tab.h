@@ -109,6 +109,7 @@ struct FileTabState {
     std::size_t plan_total = 0;  // the pages of the layout the plan was made on
     std::uint8_t print_parity = 0;  // all, odd, even
     int print_copies = 1;
+    bool print_collate = true;  // copies one after another, rather than each page repeated in turn
     ExportEstimates estimates;  // the Export page's sizes, measured on a worker
     RecentInventory inventory;  // which recent files are still there, looked up on a worker
     // The Recent work page: its selection, the pictures of its documents, the last act's message
