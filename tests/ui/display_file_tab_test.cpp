@@ -160,6 +160,18 @@ protected:
         request("ui.click", json::Value::object({{"x", b.cx()}, {"y", b.cy()}}));
     }
 
+    // Wheels the page until the widget stands above the status bar.
+    void scroll_to(std::string_view id)
+    {
+        for (int turn = 0; turn < 20; ++turn) {
+            const auto b = until_widget(id);
+            if (!b || b->y + b->h < 840)
+                return;
+            request("ui.wheel", json::Value::object({{"x", b->cx()}, {"y", 450}, {"dy", -120}}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+    }
+
     bool click_widget(std::string_view id)
     {
         const auto b = until_widget(id);
@@ -1237,7 +1249,8 @@ TEST_F(FileTabDesktop, SaveAsTemplateWritesAUserTemplateTheGalleryLists)
     report = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return has_text(r, "Correspondence"); });
     EXPECT_TRUE(has_text(report, "Correspondence"));
     EXPECT_TRUE(has_text(report, "Monthly letter"));
-    // The gallery's own form opens under its heading.
+    // The gallery's own form opens under its heading, below the chosen template's picture.
+    scroll_to("filetab.template.section");
     ASSERT_TRUE(click_widget("filetab.template.section"));
     ASSERT_TRUE(until_widget("filetab.template.name"));
     keep_screenshot("new-gallery-user-template");

@@ -224,3 +224,25 @@ TEST(GalleryCreation, SelectingATemplateKeepsItsPageChoicesValid)
 
 }
 }
+
+namespace calvera::ui::filetab {
+namespace {
+
+// The picture of a card: the filter's variant, else the interface language's, else the first.
+TEST(GalleryPreviews, TheVariantWhosePictureStandsForTheTemplate)
+{
+    using templates::Language;
+    templates::Template t;
+    t.variants = {templates::Variant{Language::En, "en.docx", {}, 1, "en.png", {}, {}, {}},
+                  templates::Variant{Language::Bi, "bi.docx", {}, 1, "bi.png", {}, {}, {}}};
+    EXPECT_EQ(preview_variant(t, std::nullopt, true)->file, "en.docx");  // no Arabic variant: the first
+    EXPECT_EQ(preview_variant(t, Language::Bi, true)->file, "bi.docx");
+    EXPECT_EQ(preview_variant(t, Language::Ar, false)->file, "en.docx");  // no such variant: the interface's
+    t.variants.emplace_back(templates::Variant{Language::Ar, "ar.docx", {}, 1, "ar.png", {}, {}, {}});
+    EXPECT_EQ(preview_variant(t, std::nullopt, true)->file, "ar.docx");
+    EXPECT_EQ(preview_variant(templates::Template{}, std::nullopt, false), nullptr);
+    EXPECT_FALSE(load_template_thumbnail("/nonexistent/preview.png"));
+}
+
+}
+}

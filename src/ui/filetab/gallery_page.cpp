@@ -6,6 +6,8 @@
 #include "templates/search.h"
 #include "ui/filetab/gallery_downloads.h"
 #include "ui/filetab/hover_cards.h"
+#include "ui/filetab/template_previews.h"
+#include "ui/widgets/tooltip.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/i18n/drawn_texts.h"
@@ -26,7 +28,11 @@ namespace {
 constexpr std::string_view kBrandingHint = tr_noop("Branding fields require matching template controls.");
 static_assert(kBrandingHint == templates::kBrandingNeedsControls);
 constexpr float kTreeWidth = 230;
+// A card holds the first page's picture at its leading side, the name and the category beside it:
+// low enough that the gallery's first rows stay in sight under the page's other rows.
 constexpr float kCardWidth = 168, kCardHeight = 96;
+constexpr float kCardPreviewWidth = 54, kCardPreviewHeight = 72;
+constexpr float kDetailsPreviewWidth = 198, kDetailsPreviewHeight = 262;
 
 std::string node_label(const GalleryState& gallery, const GalleryNode& node, bool arabic)
 {
@@ -163,10 +169,18 @@ void cards_column(PageArea& area, GalleryState& gallery, const std::vector<const
         const std::string kind = category ? std::string(area.rtl ? category->name_ar : category->name_en) : t.category;
         note_drawn_text(name);
         note_drawn_text(kind);
-        dl->PushClipRect(ImVec2(a.x + 8, a.y), ImVec2(b.x - 8, b.y), true);
+        const float preview_w = pt(kCardPreviewWidth), preview_y = a.y + (card_h - pt(kCardPreviewHeight)) / 2;
+        const float preview_x = area.rtl ? b.x - 10 - preview_w : a.x + 10;
+        const Rect preview_box{{preview_x, preview_y}, {preview_x + preview_w, preview_y + pt(kCardPreviewHeight)}};
+        (void)template_preview(area, gallery.previews, *shown[i], gallery.language_filter, preview_box);
+        // The texts take the rest of the card, clipped at its far edge.
+        const float text_start = area.rtl ? preview_box.min.x - 8 : preview_box.max.x + 8;
+        dl->PushClipRect(ImVec2(area.rtl ? a.x + 6 : text_start, a.y), ImVec2(area.rtl ? text_start : b.x - 6, b.y), true);
         const TextSize ns = shaped_text_size(pt(12), name, area.rtl), ks = shaped_text_size(pt(10), kind, area.rtl);
-        shaped_text(pt(12), Point2{area.rtl ? b.x - 10 - ns.width : a.x + 10, a.y + 12}, area.palette.text, name, area.rtl);
-        shaped_text(pt(10), Point2{area.rtl ? b.x - 10 - ks.width : a.x + 10, a.y + 40}, area.palette.text_muted, kind, area.rtl);
+        shaped_text(pt(12), Point2{area.rtl ? text_start - ns.width : text_start, a.y + 12}, area.palette.text, name, area.rtl);
+        shaped_text(pt(10), Point2{area.rtl ? text_start - ks.width : text_start, a.y + 40}, area.palette.text_muted, kind,
+                    area.rtl);
+        // The favourite mark at the card's far bottom corner.
         if (is_favourite(gallery, t.id)) {
             const std::string_view star = "\xE2\x98\x85";
             shaped_text(pt(12), Point2{area.rtl ? a.x + 10 : b.x - 24, b.y - 26}, area.palette.accent, star, false);
@@ -215,6 +229,7 @@ void details_column(PageArea& area, GalleryState& gallery)
     }
     const templates::Template& t = chosen->record;
     page_label(area, template_name(t, area.rtl), 15, area.palette.text);
+    bool create = false;
     const std::string& subject = area.rtl && !t.subject_ar.empty() ? t.subject_ar : t.subject_en;
     const std::string& details = area.rtl && !t.details_ar.empty() ? t.details_ar : t.details_en;
     if (!subject.empty())
@@ -222,7 +237,6 @@ void details_column(PageArea& area, GalleryState& gallery)
     if (!details.empty())
         wrapped_label(area, details, 11);
     page_space(10);
-    bool create = false;
     if (page_button(area, "filetab.gallery.create", tr("Create"), 13, false, true, FixedAccessName::Create))
         create = true;
     same_line(area);
@@ -236,6 +250,29 @@ void details_column(PageArea& area, GalleryState& gallery)
     }
     page_space(8);
     branding_section(area, gallery);
+    page_space(10);
+    // The picture is the quickest way to make the document: a click on it creates one.
+    {
+        const float w = std::min(pt(kDetailsPreviewWidth), area.width), h = pt(kDetailsPreviewHeight);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float x = area.rtl ? at.x + area.width - w : at.x;
+        ImGui::SetCursorScreenPos(ImVec2(x, at.y));
+        const bool clicked = ImGui::InvisibleButton("gallery-details-preview-click", ImVec2(w, h));
+        const bool hovered = ImGui::IsItemHovered();
+        const Rect box{{x, at.y}, {x + w, at.y + h}};
+        const std::optional<Rect> drawn = template_preview(area, gallery.previews, *chosen, gallery.language_filter, box);
+        const Rect target = drawn.value_or(box);
+        ImGui::GetWindowDrawList()->AddRect(ImVec2(target.min.x, target.min.y), ImVec2(target.max.x, target.max.y),
+                                            area.palette.text_faint);
+        area.state.widgets.push_back({"filetab.gallery.preview", target, drawn.has_value(), false});
+        if (hovered)
+            show_tooltip(tr_for_direction("Create a document from this template"), area.rtl);
+        // Only the picture itself answers, or the whole box when there is none.
+        const ImVec2 mouse = ImGui::GetIO().MousePos;
+        if (clicked && mouse.x >= target.min.x && mouse.x <= target.max.x && mouse.y >= target.min.y && mouse.y <= target.max.y)
+            create = true;
+    }
+    page_label(area, tr_for_direction("Click the preview to create a document."), 10, area.palette.text_muted);
     if (create) {
         auto made = dispatch_command(area.state, "file.newFromTemplate", creation_params(gallery, t, area.state.interface_language == "ar"));
         if (!made) {
@@ -397,6 +434,8 @@ void reload_gallery(GalleryState& gallery)
     fresh.packs_folder = gallery.packs_folder.empty() ? engine::template_packs_folder() : gallery.packs_folder;
     fresh.prefs_folder = gallery.prefs_folder.empty() ? templates::template_prefs_folder() : gallery.prefs_folder;
     fresh.source = gallery.source;
+    // The pictures are keyed by folder and file, so they stay good across a reread.
+    fresh.previews = std::move(gallery.previews);
     fresh.catalog = templates::template_catalog_load(fresh.packs_folder, fresh.prefs_folder);
     fresh.context = gallery_context(fresh.catalog, load_template_groups(fresh.packs_folder));
     gallery = std::move(fresh);
@@ -521,7 +560,8 @@ bool template_gallery(PageArea& area)
     const std::vector<GalleryTreeRow> rows = gallery_tree_rows(gallery.context, gallery.expanded);
     tree_keys(gallery, rows, area.rtl);
     const std::vector<const templates::TemplateEntry*> shown = templates_for_node(gallery, gallery.node);
-    const float tree_w = pt(kTreeWidth), details_w = std::min(pt(280), area.width * 0.3f), gap = 16;
+    // The details column leaves the cards two to a line at 1440 px, with or without a scroll bar.
+    const float tree_w = pt(kTreeWidth), details_w = std::min(pt(260), area.width * 0.28f), gap = 16;
     const float cards_w = std::max(area.width - tree_w - details_w - 2 * gap, pt(kCardWidth));
     // Tree, cards, details from the leading edge: mirrored in Arabic.
     const ImVec2 origin = ImGui::GetCursorScreenPos();

@@ -11,6 +11,7 @@
 #include "ui/filetab/file_tab_widgets.h"
 #include "ui/filetab/gallery_tree.h"
 #include "ui/filetab/save_template.h"
+#include "ui/filetab/template_previews.h"
 
 #include <map>
 #include <memory>
@@ -39,6 +40,7 @@ struct GalleryState {
     templates::Orientation orientation = templates::Orientation::Portrait;
     std::optional<templates::Language> language_filter;
     bool show_example = false;
+    TemplatePreviewCache previews;
     bool form_open = false;  // the gallery's Save As Template section
     // Where the catalogue is read from: the program's packs and the user's templates folder.
     std::string packs_folder;
