@@ -160,6 +160,28 @@ protected:
         request("ui.click", json::Value::object({{"x", b.cx()}, {"y", b.cy()}}));
     }
 
+    // A menu is laid out, unseen, in the frame that opens it: its entries answer from the next ones.
+    static void settle_popup() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+
+    // Opens the menu under `trigger` and picks `entry`, again when the pick did not take (a click that
+    // came while the menu was still being laid out), until `done` holds for the drawn page.
+    template <typename Done>
+    json::Value pick_from_menu(std::string_view trigger, std::string_view entry, Done done)
+    {
+        json::Value page;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!click_widget(trigger))
+                continue;
+            settle_popup();
+            if (!click_widget(entry))
+                continue;
+            page = poll_until([&] { return inspect(); }, done);
+            if (done(page))
+                break;
+        }
+        return page;
+    }
+
     // Wheels the page until the widget stands above the status bar.
     void scroll_to(std::string_view id)
     {
@@ -892,7 +914,7 @@ TEST_F(FileTabDesktop, TheGalleryOptionsChooseThePageAndNarrowTheCardsByLanguage
     });
     ASSERT_TRUE(click_widget("filetab.gallery.pageSize"));
     ASSERT_TRUE(until_widget("filetab.gallery.pageSize.Letter"));
-    std::this_thread::sleep_for(milliseconds(100));
+    settle_popup();
     keep_screenshot("new-gallery-page-size");
     ASSERT_TRUE(click_widget("filetab.gallery.pageSize.Letter"));
     poll_until([&] { return inspect(); }, [&](const json::Value& r) { return !widget(r, "filetab.gallery.pageSize.Letter"); });
@@ -910,23 +932,23 @@ TEST_F(FileTabDesktop, TheGalleryOptionsChooseThePageAndNarrowTheCardsByLanguage
 
     // Every built-in template has an Arabic variant and none a bilingual one.
     show_page("new");
-    ASSERT_TRUE(click_widget("filetab.gallery.language"));
-    ASSERT_TRUE(click_widget("filetab.gallery.language.bi"));
-    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return !widget(r, "filetab.gallery.card.C01-01"); });
-    EXPECT_TRUE(widget(page, "filetab.gallery.language")->checked);
-    ASSERT_TRUE(click_widget("filetab.gallery.language"));
-    ASSERT_TRUE(click_widget("filetab.gallery.language.ar"));
     ASSERT_TRUE(until_widget("filetab.gallery.card.C01-01"));
-    ASSERT_TRUE(click_widget("filetab.gallery.language"));
-    ASSERT_TRUE(click_widget("filetab.gallery.language.all"));
-    poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+    page = pick_from_menu("filetab.gallery.language", "filetab.gallery.language.bi", [&](const json::Value& r) {
+        const auto b = widget(r, "filetab.gallery.language");
+        return b && b->checked && !widget(r, "filetab.gallery.card.C01-01");
+    });
+    EXPECT_TRUE(widget(page, "filetab.gallery.language") && widget(page, "filetab.gallery.language")->checked);
+    EXPECT_FALSE(widget(page, "filetab.gallery.card.C01-01"));
+    page = pick_from_menu("filetab.gallery.language", "filetab.gallery.language.ar",
+                          [&](const json::Value& r) { return widget(r, "filetab.gallery.card.C01-01").has_value(); });
+    EXPECT_TRUE(widget(page, "filetab.gallery.card.C01-01"));
+    page = pick_from_menu("filetab.gallery.language", "filetab.gallery.language.all", [&](const json::Value& r) {
         const auto b = widget(r, "filetab.gallery.language");
         return b && !b->checked;
     });
+    EXPECT_FALSE(widget(page, "filetab.gallery.language")->checked);
 }
 
-// The details' Branding fields fill the letter's sender controls; a template without such controls
-// refuses the value rather than drop it, and makes no document.
 TEST_F(FileTabDesktop, TheGalleryBrandsALetterAndRefusesATemplateWithoutControls)
 {
     show_page("new");

@@ -194,8 +194,9 @@ void cards_column(PageArea& area, GalleryState& gallery, const std::vector<const
 
 // A text broken into lines at spaces to the column's width, each line shaped on its own so that
 // Arabic reads right to left on every line.
-void wrapped_label(PageArea& area, const std::string& text, float points)
+void wrapped_label(PageArea& area, const std::string& text, float points, std::optional<std::uint32_t> colour = std::nullopt)
 {
+    const std::uint32_t ink = colour.value_or(area.palette.text);
     note_drawn_text(text);
     std::string line;
     std::size_t at = 0;
@@ -204,7 +205,7 @@ void wrapped_label(PageArea& area, const std::string& text, float points)
         const std::string word = text.substr(at, space - at);
         const std::string longer = line.empty() ? word : line + " " + word;
         if (!line.empty() && shaped_text_size(pt(points), longer, area.rtl).width > area.width) {
-            page_label(area, line, points, area.palette.text);
+            page_label(area, line, points, ink);
             line = word;
         } else {
             line = longer;
@@ -212,7 +213,7 @@ void wrapped_label(PageArea& area, const std::string& text, float points)
         at = space + 1;
     }
     if (!line.empty())
-        page_label(area, line, points, area.palette.text);
+        page_label(area, line, points, ink);
 }
 
 void details_column(PageArea& area, GalleryState& gallery)
@@ -248,6 +249,8 @@ void details_column(PageArea& area, GalleryState& gallery)
         if (auto saved = templates::save_gallery_prefs(gallery.catalog.prefs, gallery.catalog.prefs_folder); !saved)
             gallery.status = saved.error().message();
     }
+    if (gallery.creation_status)
+        wrapped_label(area, *gallery.creation_status, 11, area.palette.status_red);
     page_space(8);
     branding_section(area, gallery);
     page_space(10);
@@ -277,7 +280,9 @@ void details_column(PageArea& area, GalleryState& gallery)
         auto made = dispatch_command(area.state, "file.newFromTemplate", creation_params(gallery, t, area.state.interface_language == "ar"));
         if (!made) {
             gallery.status = std::string(tr(made.error()));
+            gallery.creation_status = gallery.status;
         } else {
+            gallery.creation_status.reset();
             templates::push_recent_template(gallery.catalog.prefs, t.id);
             gallery.context.recents = gallery.catalog.prefs.recents;
             (void)templates::save_gallery_prefs(gallery.catalog.prefs, gallery.catalog.prefs_folder);
@@ -490,6 +495,8 @@ std::vector<const templates::TemplateEntry*> templates_for_node(const GallerySta
 
 void select_template(GalleryState& gallery, std::string_view id)
 {
+    if (gallery.selected != id)
+        gallery.creation_status.reset();
     gallery.selected = std::string(id);
     const auto entry = std::find_if(gallery.catalog.templates.begin(), gallery.catalog.templates.end(),
                                     [&](const templates::TemplateEntry& e) { return e.record.id == id; });

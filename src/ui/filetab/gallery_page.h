@@ -41,6 +41,8 @@ struct GalleryState {
     std::optional<templates::Language> language_filter;
     bool show_example = false;
     TemplatePreviewCache previews;
+    // Why the last Create failed, shown beside the button until another template is chosen.
+    std::optional<std::string> creation_status;
     bool form_open = false;  // the gallery's Save As Template section
     // Where the catalogue is read from: the program's packs and the user's templates folder.
     std::string packs_folder;
