@@ -161,6 +161,40 @@ protected:
         request("ui.click", json::Value::object({{"x", b.cx()}, {"y", b.cy()}}));
     }
 
+    // A menu is laid out, unseen, in the frame that opens it: its entries answer from the next ones.
+    static void settle_popup() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+
+    // Opens the menu under `trigger` and picks `entry`, again when the pick did not take (a click that
+    // came while the menu was still being laid out), until `done` holds for the drawn page.
+    template <typename Done>
+    json::Value pick_from_menu(std::string_view trigger, std::string_view entry, Done done)
+    {
+        json::Value page;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!click_widget(trigger))
+                continue;
+            settle_popup();
+            if (!click_widget(entry))
+                continue;
+            page = poll_until([&] { return inspect(); }, done);
+            if (done(page))
+                break;
+        }
+        return page;
+    }
+
+    // Wheels the page until the widget stands above the status bar.
+    void scroll_to(std::string_view id)
+    {
+        for (int turn = 0; turn < 20; ++turn) {
+            const auto b = until_widget(id);
+            if (!b || b->y + b->h < 840)
+                return;
+            request("ui.wheel", json::Value::object({{"x", b->cx()}, {"y", 450}, {"dy", -120}}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+    }
+
     bool click_widget(std::string_view id)
     {
         const auto b = until_widget(id);
@@ -831,6 +865,139 @@ TEST_F(FileTabDesktop, TheTemplateGalleryNarrowsByGroupKeepsFavouritesAndCreates
     EXPECT_NE(testing::read_whole(prefs.string()).find("C06-01"), std::string::npos);  // now a recent template
 }
 
+// Every template the catalogue installs makes its document from the gallery, in the interface's
+// language: the English interface gets the English variant, the Arabic one the Arabic variant.
+TEST_F(FileTabDesktop, TheGalleryMakesADocumentFromEachCatalogueTemplateInTheInterfacesLanguage)
+{
+    std::vector<std::pair<std::string, json::Value>> sources;
+    for (const auto& e : fs::directory_iterator(fs::path(CALVERA_SOURCE_DIR) / "data" / "templates")) {
+        if (e.path().extension() != ".json")
+            continue;
+        auto source = json::parse(testing::read_whole(e.path().string()));
+        ASSERT_TRUE(source) << e.path();
+        sources.emplace_back(std::string(source->get("template")->get("id")->str()), std::move(*source));
+    }
+    ASSERT_EQ(sources.size(), 6u);
+    for (const char* language : {"en", "ar"}) {
+        run("ui.language", json::Value::object({{"value", language}}));
+        for (const auto& [id, source] : sources) {
+            SCOPED_TRACE(id + " " + language);
+            show_page("new");
+            ASSERT_TRUE(until_widget("filetab.gallery.card." + id));
+            ASSERT_TRUE(click_widget("filetab.gallery.card." + id));
+            poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+                const auto card = widget(r, "filetab.gallery.card." + id);
+                return card && card->checked && widget(r, "filetab.gallery.create");
+            });
+            const std::size_t before = open_documents();
+            ASSERT_TRUE(click_widget("filetab.gallery.create"));
+            poll_until([&] { return file_tab(); },
+                       [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
+            EXPECT_EQ(open_documents(), before + 1);
+            const std::string text(run("document.text").get("text")->str());
+            const std::string first((*(*source.get(language)->as_array())[0].as_array())[1].str());
+            EXPECT_TRUE(text.starts_with(first)) << text.substr(0, 80);
+        }
+    }
+    run("ui.language", json::Value::object({{"value", "en"}}));
+}
+
+// The command row's choices reach the new document: Letter turned to landscape on the report; the
+// language filter narrows the cards to the templates with such a variant.
+TEST_F(FileTabDesktop, TheGalleryOptionsChooseThePageAndNarrowTheCardsByLanguage)
+{
+    show_page("new");
+    ASSERT_TRUE(until_widget("filetab.gallery.card.C03-01"));
+    ASSERT_TRUE(click_widget("filetab.gallery.card.C03-01"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto card = widget(r, "filetab.gallery.card.C03-01");
+        return card && card->checked;
+    });
+    ASSERT_TRUE(click_widget("filetab.gallery.pageSize"));
+    ASSERT_TRUE(until_widget("filetab.gallery.pageSize.Letter"));
+    settle_popup();
+    keep_screenshot("new-gallery-page-size");
+    ASSERT_TRUE(click_widget("filetab.gallery.pageSize.Letter"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) { return !widget(r, "filetab.gallery.pageSize.Letter"); });
+    ASSERT_TRUE(click_widget("filetab.gallery.orientation"));
+    until_drawn("Landscape");
+    // The built-in templates carry no example documents.
+    json::Value page = inspect();
+    ASSERT_TRUE(widget(page, "filetab.gallery.example"));
+    EXPECT_FALSE(widget(page, "filetab.gallery.example")->enabled);
+    ASSERT_TRUE(click_widget("filetab.gallery.create"));
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
+    const std::string made = run("document.inspect").to_compact();
+    EXPECT_NE(made.find("\"pageW\":792"), std::string::npos) << made.substr(0, 400);
+    EXPECT_NE(made.find("\"landscape\":true"), std::string::npos);
+
+    // Every built-in template has an Arabic variant and none a bilingual one.
+    show_page("new");
+    ASSERT_TRUE(until_widget("filetab.gallery.card.C01-01"));
+    page = pick_from_menu("filetab.gallery.language", "filetab.gallery.language.bi", [&](const json::Value& r) {
+        const auto b = widget(r, "filetab.gallery.language");
+        return b && b->checked && !widget(r, "filetab.gallery.card.C01-01");
+    });
+    EXPECT_TRUE(widget(page, "filetab.gallery.language") && widget(page, "filetab.gallery.language")->checked);
+    EXPECT_FALSE(widget(page, "filetab.gallery.card.C01-01"));
+    page = pick_from_menu("filetab.gallery.language", "filetab.gallery.language.ar",
+                          [&](const json::Value& r) { return widget(r, "filetab.gallery.card.C01-01").has_value(); });
+    EXPECT_TRUE(widget(page, "filetab.gallery.card.C01-01"));
+    page = pick_from_menu("filetab.gallery.language", "filetab.gallery.language.all", [&](const json::Value& r) {
+        const auto b = widget(r, "filetab.gallery.language");
+        return b && !b->checked;
+    });
+    EXPECT_FALSE(widget(page, "filetab.gallery.language")->checked);
+}
+
+TEST_F(FileTabDesktop, TheGalleryBrandsALetterAndRefusesATemplateWithoutControls)
+{
+    show_page("new");
+    ASSERT_TRUE(until_widget("filetab.gallery.card.C01-01"));
+    auto choose = [&](const std::string& id) {
+        ASSERT_TRUE(click_widget("filetab.gallery.card." + id));
+        poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+            const auto card = widget(r, "filetab.gallery.card." + id);
+            return card && card->checked;
+        });
+    };
+    choose("C01-01");
+    ASSERT_TRUE(click_widget("filetab.gallery.branding"));
+    ASSERT_TRUE(until_widget("filetab.template.branding.companyName"));
+    auto type_into = [&](std::string_view field, std::string_view text) {
+        ASSERT_TRUE(click_widget("filetab.template.branding." + std::string(field)));
+        poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+            const auto f = widget(r, "filetab.template.branding." + std::string(field));
+            return f && f->checked;
+        });
+        request("ui.text", json::Value::object({{"text", std::string(text)}}));
+    };
+    type_into("companyName", "Qamar Press");
+    type_into("contactDetails", "+966 11 000 0000");
+    until_drawn("Branding fields require matching template controls.");
+    std::this_thread::sleep_for(milliseconds(100));
+    keep_screenshot("new-gallery-branding");
+    const std::size_t before = open_documents();
+    ASSERT_TRUE(click_widget("filetab.gallery.create"));
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
+    EXPECT_EQ(open_documents(), before + 1);
+    const std::string text(run("document.text").get("text")->str());
+    EXPECT_NE(text.find("Qamar Press"), std::string::npos) << text;
+    EXPECT_NE(text.find("+966 11 000 0000"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Sender organisation"), std::string::npos) << text;
+
+    // The values stay in the gallery; the report has no control to take them.
+    show_page("new");
+    ASSERT_TRUE(until_widget("filetab.gallery.card.C03-01"));
+    choose("C03-01");
+    ASSERT_TRUE(click_widget("filetab.gallery.create"));
+    json::Value page = until_drawn("Branding fields require matching template controls.");
+    std::this_thread::sleep_for(milliseconds(150));
+    EXPECT_TRUE(file_tab_open());
+    EXPECT_EQ(open_documents(), before + 1);
+    keep_screenshot("new-gallery-branding-refused");
+}
+
 TEST_F(FileTabDesktop, TheGallerySearchNarrowsTheNodesTemplates)
 {
     show_page("new");
@@ -1102,7 +1269,8 @@ TEST_F(FileTabDesktop, SaveAsTemplateWritesAUserTemplateTheGalleryLists)
     report = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return has_text(r, "Correspondence"); });
     EXPECT_TRUE(has_text(report, "Correspondence"));
     EXPECT_TRUE(has_text(report, "Monthly letter"));
-    // The gallery's own form opens under its heading.
+    // The gallery's own form opens under its heading, below the chosen template's picture.
+    scroll_to("filetab.template.section");
     ASSERT_TRUE(click_widget("filetab.template.section"));
     ASSERT_TRUE(until_widget("filetab.template.name"));
     keep_screenshot("new-gallery-user-template");
@@ -1294,10 +1462,25 @@ TEST_F(FileTabDesktop, AboutListsTheComponentsSortsFiltersAndShowsTheirLicences)
     });
     EXPECT_TRUE(widget(page, "filetab.about.copyAll")->checked);
 
-    // The licences page keeps the tab for its way back.
+    // The licences page keeps the tab for its way back. It lists the licence texts and the notice
+    // of the data the synonyms database was built from, opens one as selectable text, and copies all.
     ASSERT_TRUE(click_widget("filetab.about.licences"));
     ASSERT_TRUE(until_widget("filetab.about.licences.LICENCES.md"));
+    ASSERT_TRUE(until_widget("filetab.about.licences.Arabic synonyms of the dictionary senses, written by hand"));
+    until_drawn("Select text to copy.");
+    ASSERT_TRUE(click_widget("filetab.about.licences.LICENCES.md"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto d = widget(r, "filetab.about.licences.LICENCES.md");
+        return d && d->checked;
+    });
+    std::this_thread::sleep_for(milliseconds(150));
     keep_screenshot("about-licences");
+    ASSERT_TRUE(click_widget("filetab.about.licencesCopyAll"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto b = widget(r, "filetab.about.licencesCopyAll");
+        return b && b->checked;
+    });
+    EXPECT_TRUE(widget(page, "filetab.about.licencesCopyAll")->checked);
     ASSERT_TRUE(click_widget("filetab.about.back"));
     page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
         const auto tab = widget(r, "filetab.about.components");

@@ -168,3 +168,23 @@ TEST(PrintPreview, DrawsThePagesOfTheExportLayoutAtTheScale)
 
 }
 }
+
+namespace calvera::ui::filetab {
+namespace {
+
+// The choices the Print page sends with "ui.print" and the PDF it prints.
+TEST(FileTabPrint, TheChoicesCarryRangeParityCopiesAndCollation)
+{
+    FileTabState tab;
+    EXPECT_EQ(print_choices_json(tab).to_compact(), R"({"collate":true,"copies":1,"parity":"all","range":"all"})");
+    tab.print_range = 3;
+    tab.print_pages = "2-3";
+    tab.print_parity = 2;
+    tab.print_copies = 1500;
+    tab.print_collate = false;
+    EXPECT_EQ(print_choices_json(tab).to_compact(),
+              R"({"collate":false,"copies":999,"pages":"2-3","parity":"even","range":"custom"})");
+}
+
+}
+}

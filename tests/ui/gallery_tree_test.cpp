@@ -139,3 +139,110 @@ TEST(GalleryTree, RecentTemplatesListInTheOrderOfUse)
 
 }
 }
+
+namespace calvera::ui::filetab {
+namespace {
+
+// What Create asks of file.newFromTemplate: the variant of the language filter, else of the
+// interface's language, else the first; the page choices; only the branding values that were typed.
+TEST(GalleryCreation, TheVariantPageChoicesAndTheTypedBrandingValues)
+{
+    using templates::Language;
+    templates::Template both;
+    both.id = "C01-01";
+    both.variants = {templates::Variant{Language::Ar, "ar.docx", {}, 1, {}, {}, {}, {}},
+                     templates::Variant{Language::En, "en.docx", {}, 1, {}, {}, {}, {}}};
+    templates::Template english_only = both;
+    english_only.id = "E-1";
+    english_only.variants.erase(english_only.variants.begin());
+    struct Case {
+        const templates::Template* t;
+        bool arabic;
+        std::optional<Language> filter;
+        templates::GalleryBranding branding;
+        std::string params;
+    };
+    const std::string page = R"("orientation":"portrait","pageSize":"A4")";
+    const Case cases[] = {
+        {&both, true, {}, {}, R"({"id":"C01-01","language":"ar",)" + page + "}"},
+        {&both, false, {}, {}, R"({"id":"C01-01","language":"en",)" + page + "}"},
+        {&english_only, true, {}, {}, R"({"id":"E-1","language":"en",)" + page + "}"},
+        {&both, false, Language::Ar, {}, R"({"id":"C01-01","language":"ar",)" + page + "}"},
+        {&both, true, Language::Bi, {}, R"({"id":"C01-01","language":"ar",)" + page + "}"},
+        {&both, false, {}, {"Qamar Press", "", "+966"},
+         R"({"companyName":"Qamar Press","contactDetails":"+966","id":"C01-01","language":"en",)" + page + "}"},
+        {&both, false, {}, {"", "QAMAR", ""}, R"({"id":"C01-01","language":"en","logoWordmark":"QAMAR",)" + page + "}"},
+    };
+    for (const Case& c : cases) {
+        GalleryState gallery;
+        gallery.language_filter = c.filter;
+        gallery.branding = c.branding;
+        EXPECT_EQ(creation_params(gallery, *c.t, c.arabic).to_compact(), c.params);
+    }
+    GalleryState gallery;
+    gallery.page_size = templates::PageSize::Letter;
+    gallery.orientation = templates::Orientation::Landscape;
+    gallery.show_example = true;
+    EXPECT_EQ(creation_params(gallery, english_only, false).to_compact(),
+              R"({"example":true,"id":"E-1","language":"en","orientation":"landscape","pageSize":"Letter"})");
+}
+
+// Choosing a template keeps the page choices among those it offers.
+TEST(GalleryCreation, SelectingATemplateKeepsItsPageChoicesValid)
+{
+    using templates::Orientation;
+    using templates::PageSize;
+    GalleryState gallery;
+    auto add = [&](std::string id, std::vector<PageSize> sizes, std::vector<Orientation> orientations) {
+        templates::TemplateEntry e;
+        e.record.id = std::move(id);
+        e.record.page_sizes = std::move(sizes);
+        e.record.orientations = std::move(orientations);
+        gallery.catalog.templates.push_back(std::move(e));
+    };
+    add("letter-only", {PageSize::Letter}, {Orientation::Portrait});
+    add("any", {}, {});
+    add("dl-wide", {PageSize::A4, PageSize::DL}, {Orientation::Landscape, Orientation::Portrait});
+    gallery.page_size = PageSize::C5;
+    gallery.orientation = Orientation::Landscape;
+    select_template(gallery, "letter-only");
+    EXPECT_EQ(gallery.selected, "letter-only");
+    EXPECT_EQ(gallery.page_size, PageSize::Letter);
+    EXPECT_EQ(gallery.orientation, Orientation::Portrait);
+    select_template(gallery, "any");
+    EXPECT_EQ(gallery.page_size, PageSize::A4);
+    EXPECT_EQ(gallery.orientation, Orientation::Portrait);
+    gallery.page_size = PageSize::DL;
+    gallery.orientation = Orientation::Landscape;
+    select_template(gallery, "dl-wide");  // both offered: kept
+    EXPECT_EQ(gallery.page_size, PageSize::DL);
+    EXPECT_EQ(gallery.orientation, Orientation::Landscape);
+    select_template(gallery, "gone");  // only the selection changes
+    EXPECT_EQ(gallery.selected, "gone");
+    EXPECT_EQ(gallery.page_size, PageSize::DL);
+}
+
+}
+}
+
+namespace calvera::ui::filetab {
+namespace {
+
+// The picture of a card: the filter's variant, else the interface language's, else the first.
+TEST(GalleryPreviews, TheVariantWhosePictureStandsForTheTemplate)
+{
+    using templates::Language;
+    templates::Template t;
+    t.variants = {templates::Variant{Language::En, "en.docx", {}, 1, "en.png", {}, {}, {}},
+                  templates::Variant{Language::Bi, "bi.docx", {}, 1, "bi.png", {}, {}, {}}};
+    EXPECT_EQ(preview_variant(t, std::nullopt, true)->file, "en.docx");  // no Arabic variant: the first
+    EXPECT_EQ(preview_variant(t, Language::Bi, true)->file, "bi.docx");
+    EXPECT_EQ(preview_variant(t, Language::Ar, false)->file, "en.docx");  // no such variant: the interface's
+    t.variants.emplace_back(templates::Variant{Language::Ar, "ar.docx", {}, 1, "ar.png", {}, {}, {}});
+    EXPECT_EQ(preview_variant(t, std::nullopt, true)->file, "ar.docx");
+    EXPECT_EQ(preview_variant(templates::Template{}, std::nullopt, false), nullptr);
+    EXPECT_FALSE(load_template_thumbnail("/nonexistent/preview.png"));
+}
+
+}
+}

@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "ui/filetab/component_catalog.h"
 #include "ui/filetab/file_tab.h"
+#include "ui/filetab/licence_documents.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr std::string_view kStage = tr_noop("Alpha");
 constexpr std::string_view kBuildDate = "2026-11-28";
 constexpr std::string_view kProductPage = "https://www.norvel.example/calvera";
+constexpr std::string_view kContributions = tr_noop("Arabic interface and right-to-left editing improvements, header and table controls, and document tabs with recovery.");
 
 // The columns' shares of the table's free width, and the least width of the table, below which it
 // scrolls sideways rather than squeeze its columns.
@@ -434,29 +436,75 @@ void summary(PageArea& area)
     page_label(area, tr_for_direction("Copyright \xC2\xA9 2026 Norvel. All rights reserved."), 11, area.palette.text);
     if (page_button(area, "filetab.about.productPage", "www.norvel.example/calvera", 10.5f))
         open_address(kProductPage);
+    page_space(8);
+    page_label(area, tr_for_direction("Norvel contributions"), 12, area.palette.text);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float used =
+        wrapped_text(at.x, at.y, area.width, tr_for_direction(kContributions), pt(11), area.palette.text_muted, area.rtl);
+    ImGui::Dummy(ImVec2(std::max(1.0f, area.width), std::max(1.0f, used)));
     page_space(12);
     component_versions(area);
 }
 
-// Every licence text of the catalogue, each under its key, opened one at a time.
+// The documents of the licences page, gathered on its first frame: the catalogue's licence texts
+// and the data sources' notices.
+const std::vector<NoticeDocument>& program_licence_documents()
+{
+    static const std::vector<NoticeDocument> documents = [] {
+        const CatalogResult& catalog = component_catalog();
+        return licence_documents(catalog ? *catalog : ComponentCatalog{}, installed_data_sources());
+    }();
+    return documents;
+}
+
+void centred_label(PageArea& area, std::string_view text, float points, std::uint32_t colour)
+{
+    note_drawn_text(text);
+    const TextSize size = shaped_text_size(pt(points), text, area.rtl);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    shaped_text(pt(points), Point2{at.x + std::max(0.0f, (area.width - size.width) / 2), at.y}, colour, text, area.rtl);
+    ImGui::Dummy(ImVec2(std::max(1.0f, area.width), std::max(size.height, pt(points))));
+}
+
+// Every licence and notice document, each under its title, opened one at a time; an open one is a
+// read-only text field, so that its text can be selected and copied.
 void licences_page(PageArea& area)
 {
     FileTabState& tab = file_tab_state(area.state);
     if (page_button(area, "filetab.about.back", tr("Back to About")))
         tab.show_licences = false;
     page_space(8);
-    const CatalogResult& catalog = component_catalog();
-    if (!catalog) {
-        page_label(area, tr_for_direction("Component catalog unavailable"), 11, area.palette.text_muted);
-        return;
-    }
-    for (const auto& [key, text] : catalog->licence_texts) {
-        if (ImGui::CollapsingHeader(key.c_str())) {
-            ImGui::TextUnformatted(text.data(), text.data() + text.size());
-            page_space(6);
+    const std::vector<NoticeDocument>& documents = program_licence_documents();
+    centred_label(area, tr_for_direction("Open-source licences"), 18, area.palette.text);
+    page_space(4);
+    page_label(area, tr_for_direction("Select text to copy."), 11, area.palette.text_muted);
+    same_line(area);
+    if (page_button(area, "filetab.about.licencesCopyAll", tr("Copy all")))
+        tab.licences_copied = set_clipboard_text(licences_copy_text(documents));
+    if (tab.licences_copied)
+        area.state.widgets.back().checked = *tab.licences_copied;
+    page_space(6);
+    const float available = ImGui::GetContentRegionAvail().y / pt(1);
+    const float height = pt(licences_area_height(available));
+    ImGui::BeginChild("nv_licences_documents", ImVec2(std::max(1.0f, area.width), height), false);
+    const float line = ImGui::GetTextLineHeight();
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const NoticeDocument& d = documents[i];
+        ImGui::PushID(static_cast<int>(i));
+        page_space(pt(8));
+        note_drawn_text(d.title);
+        const bool open = ImGui::CollapsingHeader(d.title.c_str());
+        area.state.widgets.push_back({"filetab.about.licences." + d.title, last_item_rect(), true, open});
+        if (open) {
+            const auto lines = static_cast<float>(std::count(d.text.begin(), d.text.end(), '\n') + 1);
+            const float text_height = std::clamp(lines * line + 2 * ImGui::GetStyle().FramePadding.y, pt(60), pt(360));
+            // Read-only: the field never writes through the pointer.
+            ImGui::InputTextMultiline("##text", const_cast<char*>(d.text.c_str()), d.text.size() + 1,
+                                      ImVec2(-1, text_height), ImGuiInputTextFlags_ReadOnly);
         }
-        area.state.widgets.push_back({"filetab.about.licences." + key, last_item_rect(), true, false});
+        ImGui::PopID();
     }
+    ImGui::EndChild();
 }
 
 }

@@ -418,7 +418,7 @@ json::Value print_choices_json(const FileTabState& tab)
     static constexpr std::array<std::string_view, 4> kRanges = {"all", "current", "selection", "custom"};
     static constexpr std::array<std::string_view, 3> kParities = {"all", "odd", "even"};
     const std::size_t range = std::min<std::size_t>(tab.print_range, kRanges.size() - 1);
-    json::Value choices = json::Value::object({{"collate", true},
+    json::Value choices = json::Value::object({{"collate", tab.print_collate},
                                                {"copies", std::clamp(tab.print_copies, 1, 999)},
                                                {"parity", kParities[std::min<std::size_t>(tab.print_parity, 2)]},
                                                {"range", kRanges[range]}});

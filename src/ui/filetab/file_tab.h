@@ -93,6 +93,7 @@ struct FileTabState {
     bool show_licences = false;
     ComponentsViewState components_view;
     std::optional<bool> components_copied;
+    std::optional<bool> licences_copied;  // the same for the licences page
     // The direction the table was last scrolled to the start of, and the frames still to do it in:
     // its extent is known only once it has been drawn.
     std::optional<bool> components_rtl;
@@ -110,6 +111,7 @@ struct FileTabState {
     std::size_t plan_total = 0;  // the pages of the layout the plan was made on
     std::uint8_t print_parity = 0;  // all, odd, even
     int print_copies = 1;
+    bool print_collate = true;  // copies one after another, rather than each page repeated in turn
     ExportEstimates estimates;  // the Export page's sizes, measured on a worker
     RecentInventory inventory;  // which recent files are still there, looked up on a worker
     // The Recent work page: its selection, the pictures of its documents, the last act's message

@@ -637,6 +637,14 @@ bool print_page(PageArea& area)
     // PDF printed from here.
     show_print_settings(state, state.print, "scribova_print_settings", interface_print_labels());
     tab.print_copies = static_cast<int>(std::clamp<std::uint32_t>(state.print.copies, 1, 999));
+    // One copy has nothing to collate.
+    if (tab.print_copies > 1) {
+        page_space(4);
+        (void)check_box("collate", tr("Collate copies"), tab.print_collate, area.rtl);
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        state.widgets.push_back({"filetab.print.collate", Rect{{a.x, a.y}, {b.x, b.y}}, true, tab.print_collate});
+        note_drawn_text(tr("Collate copies"));
+    }
     page_space(6);
     const auto& plan = print_page_plan(state);
     const std::size_t total = tab.plan_total;

@@ -6,6 +6,8 @@
 #include "templates/search.h"
 #include "ui/filetab/gallery_downloads.h"
 #include "ui/filetab/hover_cards.h"
+#include "ui/filetab/template_previews.h"
+#include "ui/widgets/tooltip.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/i18n/drawn_texts.h"
@@ -22,8 +24,15 @@ namespace calvera::ui::filetab {
 
 namespace {
 
+// The engine refuses with the same text when a typed value has no control to go to.
+constexpr std::string_view kBrandingHint = tr_noop("Branding fields require matching template controls.");
+static_assert(kBrandingHint == templates::kBrandingNeedsControls);
 constexpr float kTreeWidth = 230;
+// A card holds the first page's picture at its leading side, the name and the category beside it:
+// low enough that the gallery's first rows stay in sight under the page's other rows.
 constexpr float kCardWidth = 168, kCardHeight = 96;
+constexpr float kCardPreviewWidth = 54, kCardPreviewHeight = 72;
+constexpr float kDetailsPreviewWidth = 198, kDetailsPreviewHeight = 262;
 
 std::string node_label(const GalleryState& gallery, const GalleryNode& node, bool arabic)
 {
@@ -160,10 +169,18 @@ void cards_column(PageArea& area, GalleryState& gallery, const std::vector<const
         const std::string kind = category ? std::string(area.rtl ? category->name_ar : category->name_en) : t.category;
         note_drawn_text(name);
         note_drawn_text(kind);
-        dl->PushClipRect(ImVec2(a.x + 8, a.y), ImVec2(b.x - 8, b.y), true);
+        const float preview_w = pt(kCardPreviewWidth), preview_y = a.y + (card_h - pt(kCardPreviewHeight)) / 2;
+        const float preview_x = area.rtl ? b.x - 10 - preview_w : a.x + 10;
+        const Rect preview_box{{preview_x, preview_y}, {preview_x + preview_w, preview_y + pt(kCardPreviewHeight)}};
+        (void)template_preview(area, gallery.previews, *shown[i], gallery.language_filter, preview_box);
+        // The texts take the rest of the card, clipped at its far edge.
+        const float text_start = area.rtl ? preview_box.min.x - 8 : preview_box.max.x + 8;
+        dl->PushClipRect(ImVec2(area.rtl ? a.x + 6 : text_start, a.y), ImVec2(area.rtl ? text_start : b.x - 6, b.y), true);
         const TextSize ns = shaped_text_size(pt(12), name, area.rtl), ks = shaped_text_size(pt(10), kind, area.rtl);
-        shaped_text(pt(12), Point2{area.rtl ? b.x - 10 - ns.width : a.x + 10, a.y + 12}, area.palette.text, name, area.rtl);
-        shaped_text(pt(10), Point2{area.rtl ? b.x - 10 - ks.width : a.x + 10, a.y + 40}, area.palette.text_muted, kind, area.rtl);
+        shaped_text(pt(12), Point2{area.rtl ? text_start - ns.width : text_start, a.y + 12}, area.palette.text, name, area.rtl);
+        shaped_text(pt(10), Point2{area.rtl ? text_start - ks.width : text_start, a.y + 40}, area.palette.text_muted, kind,
+                    area.rtl);
+        // The favourite mark at the card's far bottom corner.
         if (is_favourite(gallery, t.id)) {
             const std::string_view star = "\xE2\x98\x85";
             shaped_text(pt(12), Point2{area.rtl ? a.x + 10 : b.x - 24, b.y - 26}, area.palette.accent, star, false);
@@ -171,14 +188,15 @@ void cards_column(PageArea& area, GalleryState& gallery, const std::vector<const
         dl->PopClipRect();
         area.state.widgets.push_back({"filetab.gallery.card." + t.id, Rect{{a.x, a.y}, {b.x, b.y}}, true, selected});
         if (hit)
-            gallery.selected = t.id;
+            select_template(gallery, t.id);
     }
 }
 
 // A text broken into lines at spaces to the column's width, each line shaped on its own so that
 // Arabic reads right to left on every line.
-void wrapped_label(PageArea& area, const std::string& text, float points)
+void wrapped_label(PageArea& area, const std::string& text, float points, std::optional<std::uint32_t> colour = std::nullopt)
 {
+    const std::uint32_t ink = colour.value_or(area.palette.text);
     note_drawn_text(text);
     std::string line;
     std::size_t at = 0;
@@ -187,7 +205,7 @@ void wrapped_label(PageArea& area, const std::string& text, float points)
         const std::string word = text.substr(at, space - at);
         const std::string longer = line.empty() ? word : line + " " + word;
         if (!line.empty() && shaped_text_size(pt(points), longer, area.rtl).width > area.width) {
-            page_label(area, line, points, area.palette.text);
+            page_label(area, line, points, ink);
             line = word;
         } else {
             line = longer;
@@ -195,7 +213,7 @@ void wrapped_label(PageArea& area, const std::string& text, float points)
         at = space + 1;
     }
     if (!line.empty())
-        page_label(area, line, points, area.palette.text);
+        page_label(area, line, points, ink);
 }
 
 void details_column(PageArea& area, GalleryState& gallery)
@@ -212,6 +230,7 @@ void details_column(PageArea& area, GalleryState& gallery)
     }
     const templates::Template& t = chosen->record;
     page_label(area, template_name(t, area.rtl), 15, area.palette.text);
+    bool create = false;
     const std::string& subject = area.rtl && !t.subject_ar.empty() ? t.subject_ar : t.subject_en;
     const std::string& details = area.rtl && !t.details_ar.empty() ? t.details_ar : t.details_en;
     if (!subject.empty())
@@ -219,7 +238,6 @@ void details_column(PageArea& area, GalleryState& gallery)
     if (!details.empty())
         wrapped_label(area, details, 11);
     page_space(10);
-    bool create = false;
     if (page_button(area, "filetab.gallery.create", tr("Create"), 13, false, true, FixedAccessName::Create))
         create = true;
     same_line(area);
@@ -231,11 +249,40 @@ void details_column(PageArea& area, GalleryState& gallery)
         if (auto saved = templates::save_gallery_prefs(gallery.catalog.prefs, gallery.catalog.prefs_folder); !saved)
             gallery.status = saved.error().message();
     }
+    if (gallery.creation_status)
+        wrapped_label(area, *gallery.creation_status, 11, area.palette.status_red);
+    page_space(8);
+    branding_section(area, gallery);
+    page_space(10);
+    // The picture is the quickest way to make the document: a click on it creates one.
+    {
+        const float w = std::min(pt(kDetailsPreviewWidth), area.width), h = pt(kDetailsPreviewHeight);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float x = area.rtl ? at.x + area.width - w : at.x;
+        ImGui::SetCursorScreenPos(ImVec2(x, at.y));
+        const bool clicked = ImGui::InvisibleButton("gallery-details-preview-click", ImVec2(w, h));
+        const bool hovered = ImGui::IsItemHovered();
+        const Rect box{{x, at.y}, {x + w, at.y + h}};
+        const std::optional<Rect> drawn = template_preview(area, gallery.previews, *chosen, gallery.language_filter, box);
+        const Rect target = drawn.value_or(box);
+        ImGui::GetWindowDrawList()->AddRect(ImVec2(target.min.x, target.min.y), ImVec2(target.max.x, target.max.y),
+                                            area.palette.text_faint);
+        area.state.widgets.push_back({"filetab.gallery.preview", target, drawn.has_value(), false});
+        if (hovered)
+            show_tooltip(tr_for_direction("Create a document from this template"), area.rtl);
+        // Only the picture itself answers, or the whole box when there is none.
+        const ImVec2 mouse = ImGui::GetIO().MousePos;
+        if (clicked && mouse.x >= target.min.x && mouse.x <= target.max.x && mouse.y >= target.min.y && mouse.y <= target.max.y)
+            create = true;
+    }
+    page_label(area, tr_for_direction("Click the preview to create a document."), 10, area.palette.text_muted);
     if (create) {
-        auto made = dispatch_command(area.state, "file.newFromTemplate", json::Value::object({{"id", t.id}}));
+        auto made = dispatch_command(area.state, "file.newFromTemplate", creation_params(gallery, t, area.state.interface_language == "ar"));
         if (!made) {
-            gallery.status = made.error();
+            gallery.status = std::string(tr(made.error()));
+            gallery.creation_status = gallery.status;
         } else {
+            gallery.creation_status.reset();
             templates::push_recent_template(gallery.catalog.prefs, t.id);
             gallery.context.recents = gallery.catalog.prefs.recents;
             (void)templates::save_gallery_prefs(gallery.catalog.prefs, gallery.catalog.prefs_folder);
@@ -294,6 +341,84 @@ void search_field(PageArea& area, GalleryState& gallery)
     if (ImGui::IsItemHovered() && !ImGui::IsItemActive())
         show_hover_card(area, gallery_hover_card(std::string(tr_for_direction("Search templates"))));
     area.state.widgets.push_back({"filetab.gallery.search", Rect{{a.x, a.y}, {b.x, b.y}}, true, ImGui::IsItemActive()});
+    area.last = Rect{{a.x, a.y}, {b.x, b.y}};
+}
+
+
+// The choices a creation applies, beside the search field: the page size and language menus, the
+// orientation and the example content.
+void creation_options(PageArea& area, GalleryState& gallery)
+{
+    const templates::TemplateEntry* chosen = nullptr;
+    for (const templates::TemplateEntry& e : gallery.catalog.templates)
+        if (gallery.selected == e.record.id)
+            chosen = &e;
+    const std::string caret = "  \xE2\x96\xBE";
+    if (page_button(area, "filetab.gallery.pageSize", std::string(tr("Page size")) + caret, 11))
+        ImGui::OpenPopup("nv-gallery-page-size");
+    const Rect size_button = area.last;
+    same_line(area, 6);
+    using templates::Orientation;
+    const std::vector<Orientation> orientations =
+        chosen ? chosen->record.orientations : std::vector<Orientation>{Orientation::Portrait, Orientation::Landscape};
+    const Orientation other = gallery.orientation == Orientation::Portrait ? Orientation::Landscape : Orientation::Portrait;
+    const bool can_turn = std::find(orientations.begin(), orientations.end(), other) != orientations.end();
+    if (page_button(area, "filetab.gallery.orientation",
+                    tr(gallery.orientation == Orientation::Portrait ? tr_noop("Portrait") : tr_noop("Landscape")), 11,
+                    false, can_turn))
+        gallery.orientation = other;
+    same_line(area, 6);
+    // The button keeps its name while a filter narrows the cards, and is marked then.
+    if (page_button(area, "filetab.gallery.language", std::string(tr("All languages")) + caret, 11,
+                    gallery.language_filter.has_value()))
+        ImGui::OpenPopup("nv-gallery-language");
+    const Rect language_button = area.last;
+    same_line(area, 6);
+    const bool has_example =
+        !chosen || std::any_of(chosen->record.variants.begin(), chosen->record.variants.end(),
+                               [](const templates::Variant& v) { return v.example_file.has_value(); });
+    if (page_button(area, "filetab.gallery.example", tr("Show example content"), 11, gallery.show_example, has_example))
+        gallery.show_example = !gallery.show_example;
+
+    using templates::PageSize;
+    const std::vector<PageSize> sizes = chosen ? chosen->record.page_sizes : std::vector<PageSize>{PageSize::A4, PageSize::Letter};
+    ImGui::SetNextWindowPos(ImVec2(size_button.min.x, size_button.max.y + 2));
+    if (ImGui::BeginPopup("nv-gallery-page-size")) {
+        PageArea menu{area.state, area.palette, area.rtl, pt(150)};
+        for (const PageSize size : sizes) {
+            const std::string_view name = templates::page_size_name(size);
+            const std::string label = size == PageSize::Letter ? std::string(tr_for_direction("US Letter"))
+                                      : size == PageSize::Custom ? std::string(tr("Custom"))
+                                                                 : std::string(name);
+            if (page_button(menu, "filetab.gallery.pageSize." + std::string(name), label, 11, size == gallery.page_size)) {
+                gallery.page_size = size;
+                ImGui::CloseCurrentPopup();
+            }
+        }
+        ImGui::EndPopup();
+    }
+    ImGui::SetNextWindowPos(ImVec2(language_button.min.x, language_button.max.y + 2));
+    if (ImGui::BeginPopup("nv-gallery-language")) {
+        PageArea menu{area.state, area.palette, area.rtl, pt(170)};
+        using templates::Language;
+        struct Choice {
+            std::string_view key;
+            std::string_view label;
+            std::optional<Language> value;
+        };
+        const std::array<Choice, 4> choices = {{{"all", tr_noop("All languages"), std::nullopt},
+                                                {"ar", tr_noop("Arabic"), Language::Ar},
+                                                {"en", tr_noop("English"), Language::En},
+                                                {"bi", tr_noop("Arabic + English"), Language::Bi}}};
+        for (const Choice& c : choices) {
+            if (page_button(menu, "filetab.gallery.language." + std::string(c.key), tr_for_direction(c.label), 11,
+                            c.value == gallery.language_filter)) {
+                gallery.language_filter = c.value;
+                ImGui::CloseCurrentPopup();
+            }
+        }
+        ImGui::EndPopup();
+    }
 }
 
 }
@@ -314,6 +439,8 @@ void reload_gallery(GalleryState& gallery)
     fresh.packs_folder = gallery.packs_folder.empty() ? engine::template_packs_folder() : gallery.packs_folder;
     fresh.prefs_folder = gallery.prefs_folder.empty() ? templates::template_prefs_folder() : gallery.prefs_folder;
     fresh.source = gallery.source;
+    // The pictures are keyed by folder and file, so they stay good across a reread.
+    fresh.previews = std::move(gallery.previews);
     fresh.catalog = templates::template_catalog_load(fresh.packs_folder, fresh.prefs_folder);
     fresh.context = gallery_context(fresh.catalog, load_template_groups(fresh.packs_folder));
     gallery = std::move(fresh);
@@ -333,8 +460,13 @@ GalleryContext gallery_context(const templates::TemplateCatalog& catalog, SubGro
 std::vector<const templates::TemplateEntry*> templates_for_node(const GalleryState& gallery, const GalleryNode& node)
 {
     std::vector<const templates::TemplateEntry*> out;
+    const auto in_language = [&](const templates::Template& t) {
+        return !gallery.language_filter ||
+               std::any_of(t.variants.begin(), t.variants.end(),
+                           [&](const templates::Variant& v) { return v.language == *gallery.language_filter; });
+    };
     for (const templates::TemplateEntry& e : gallery.catalog.templates) {
-        if (gallery_node_matches(gallery.context, node, {e.record.id, e.record.category}))
+        if (gallery_node_matches(gallery.context, node, {e.record.id, e.record.category}) && in_language(e.record))
             out.push_back(&e);
     }
     if (!base::trim_whitespace(gallery.search).empty()) {
@@ -361,6 +493,64 @@ std::vector<const templates::TemplateEntry*> templates_for_node(const GallerySta
     return out;
 }
 
+void select_template(GalleryState& gallery, std::string_view id)
+{
+    if (gallery.selected != id)
+        gallery.creation_status.reset();
+    gallery.selected = std::string(id);
+    const auto entry = std::find_if(gallery.catalog.templates.begin(), gallery.catalog.templates.end(),
+                                    [&](const templates::TemplateEntry& e) { return e.record.id == id; });
+    if (entry == gallery.catalog.templates.end())
+        return;
+    const templates::Template& t = entry->record;
+    if (t.page_sizes.empty())
+        gallery.page_size = templates::PageSize::A4;
+    else if (std::find(t.page_sizes.begin(), t.page_sizes.end(), gallery.page_size) == t.page_sizes.end())
+        gallery.page_size = t.page_sizes.front();
+    if (std::find(t.orientations.begin(), t.orientations.end(), gallery.orientation) == t.orientations.end())
+        gallery.orientation = t.orientations.empty() ? templates::Orientation::Portrait : t.orientations.front();
+}
+
+json::Value creation_params(const GalleryState& gallery, const templates::Template& t, bool arabic_interface)
+{
+    json::Value params = json::Value::object({{"id", t.id}});
+    const templates::Language wanted = gallery.language_filter.value_or(
+        arabic_interface ? templates::Language::Ar : templates::Language::En);
+    const auto variant = std::find_if(t.variants.begin(), t.variants.end(),
+                                      [&](const templates::Variant& v) { return v.language == wanted; });
+    if (variant != t.variants.end())
+        params.set("language", std::string(templates::language_name(wanted)));
+    else if (!t.variants.empty())
+        params.set("language", std::string(templates::language_name(t.variants.front().language)));
+    params.set("pageSize", std::string(templates::page_size_name(gallery.page_size)));
+    params.set("orientation", std::string(templates::orientation_name(gallery.orientation)));
+    if (gallery.show_example)
+        params.set("example", true);
+    const templates::GalleryBranding& b = gallery.branding;
+    // Only the values typed go: an empty one asks no control for anything.
+    for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"companyName", &b.company_name},
+                                     {"logoWordmark", &b.logo_wordmark},
+                                     {"contactDetails", &b.contact_details}})
+        if (!value->empty())
+            params.set(key, *value);
+    return params;
+}
+
+void branding_section(PageArea& area, GalleryState& gallery)
+{
+    const std::string_view title = tr("Branding");
+    note_drawn_text(title);
+    if (page_button(area, "filetab.gallery.branding", title, 12, gallery.branding_open))
+        gallery.branding_open = !gallery.branding_open;
+    page_space(4);
+    if (!gallery.branding_open)
+        return;
+    labelled_text_field(area, "branding.companyName", tr_noop("Company name"), gallery.branding.company_name);
+    labelled_text_field(area, "branding.logoWordmark", tr_noop("Logo wordmark"), gallery.branding.logo_wordmark);
+    labelled_text_field(area, "branding.contactDetails", tr_noop("Contact details"), gallery.branding.contact_details);
+    wrapped_label(area, std::string(tr_for_direction(kBrandingHint)), 10);
+}
+
 bool template_gallery(PageArea& area)
 {
     GalleryState& gallery = gallery_state(area.state);
@@ -370,13 +560,15 @@ bool template_gallery(PageArea& area)
     page_label(area, tr("Choose a template or start with a blank document."), 11, area.palette.text_muted);
     page_space(4);
     search_field(area, gallery);
-    page_space(4);
+    same_line(area, 16);
+    creation_options(area, gallery);
     ImGui::Separator();
     page_space(6);
     const std::vector<GalleryTreeRow> rows = gallery_tree_rows(gallery.context, gallery.expanded);
     tree_keys(gallery, rows, area.rtl);
     const std::vector<const templates::TemplateEntry*> shown = templates_for_node(gallery, gallery.node);
-    const float tree_w = pt(kTreeWidth), details_w = std::min(pt(280), area.width * 0.3f), gap = 16;
+    // The details column leaves the cards two to a line at 1440 px, with or without a scroll bar.
+    const float tree_w = pt(kTreeWidth), details_w = std::min(pt(260), area.width * 0.28f), gap = 16;
     const float cards_w = std::max(area.width - tree_w - details_w - 2 * gap, pt(kCardWidth));
     // Tree, cards, details from the leading edge: mirrored in Arabic.
     const ImVec2 origin = ImGui::GetCursorScreenPos();

@@ -62,9 +62,11 @@ constexpr std::array<FormRow, 5> kRows = {{
     {"tags", tr_noop("Tags"), &TemplateForm::tags},
 }};
 
-void labelled_text_field(PageArea& area, const FormRow& row, std::string& text)
+}
+
+void labelled_text_field(PageArea& area, std::string_view key, std::string_view english_label, std::string& text)
 {
-    const std::string_view label = tr(row.label);
+    const std::string_view label = tr(english_label);
     page_label(area, label, 11, area.palette.text);
     const float width = std::min(pt(240), area.width);
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -73,15 +75,13 @@ void labelled_text_field(PageArea& area, const FormRow& row, std::string& text)
     std::array<char, 1024> buffer{};
     std::memcpy(buffer.data(), text.data(), std::min(text.size(), buffer.size() - 1));
     ImGui::SetNextItemWidth(width);
-    const std::string id = "##template." + std::string(row.key);
+    const std::string id = "##template." + std::string(key);
     if (ImGui::InputText(id.c_str(), buffer.data(), buffer.size()))
         text = buffer.data();
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     area.state.widgets.push_back(
-        {"filetab.template." + std::string(row.key), Rect{{a.x, a.y}, {b.x, b.y}}, true, ImGui::IsItemActive()});
+        {"filetab.template." + std::string(key), Rect{{a.x, a.y}, {b.x, b.y}}, true, ImGui::IsItemActive()});
     page_space(4);
-}
-
 }
 
 std::optional<std::string> template_name(std::string_view typed)
@@ -172,7 +172,7 @@ tl::expected<std::string, std::string> save_document_as_template(const AppState&
 void save_template_form(PageArea& area, GalleryState& gallery)
 {
     for (const FormRow& row : kRows)
-        labelled_text_field(area, row, gallery.form.*row.field);
+        labelled_text_field(area, row.key, row.label, gallery.form.*row.field);
     page_label(area, tr("User templates are saved as a separate copy."), 10, area.palette.text_muted);
     page_space(4);
     if (!page_button(area, "filetab.template.save", tr("Save As Template"), 12))

@@ -55,6 +55,10 @@ struct TemplateForm {
                                                                                const TemplateForm& form,
                                                                                const std::string& folder);
 
+// A label above a single-line field at most 240 points wide at the leading edge; the field is the
+// widget "filetab.template.<key>".
+void labelled_text_field(PageArea& area, std::string_view key, std::string_view english_label, std::string& text);
+
 // The form's fields and button. On success the gallery is read again from disk (its selection
 // and form start afresh) and says "Template saved."; a failure leaves both as they were.
 void save_template_form(PageArea& area, GalleryState& gallery);

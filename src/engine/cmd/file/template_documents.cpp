@@ -4,11 +4,13 @@
 #include "base/try.h"
 #include "engine/cmd/file/document_info.h"
 #include "engine/cmd/file/file.h"
+#include "engine/cmd/file/template_branding.h"
 #include "engine/cmd/routines.h"
 #include "engine/io/open_save.h"
 #include "engine/params.h"
 #include "engine/selection.h"
 #include "ocr/discovery.h"
+#include "templates/branding.h"
 #include "templates/storage.h"
 
 #include <algorithm>
@@ -162,6 +164,15 @@ Result<json::Value> new_document_from_catalogue(Session& session, const json::Va
         return tl::make_unexpected(CommandError::failed(opened.error().message()));
     doc::Document document = std::move(opened->document);
     apply_page_setup(document, *setup);
+    // The branding goes into the document before it is handed over, so a refusal leaves nothing made.
+    templates::GalleryBranding branding;
+    branding.company_name = std::string(param_str(params, "companyName").value_or(""));
+    branding.logo_wordmark = std::string(param_str(params, "logoWordmark").value_or(""));
+    branding.contact_details = std::string(param_str(params, "contactDetails").value_or(""));
+    const auto plan = templates::map_branding(t, branding);
+    if (!plan)
+        return tl::make_unexpected(CommandError::failed(plan.error().message()));
+    TRY(fill_branding_controls(document, *plan));
     install_new_document(session, std::move(document));
 
     // The gallery lists the template among the recent ones; a preferences file that cannot be
@@ -173,7 +184,8 @@ Result<json::Value> new_document_from_catalogue(Session& session, const json::Va
     json::Value out = selection_to_json(session);
     out.set("template", json::Value::object({{"id", std::string(id)},
                                              {"language", std::string(kLanguageNames[std::to_underlying(variant->language)])},
-                                             {"example", example}}));
+                                             {"example", example},
+                                             {"branded", static_cast<std::uint64_t>(plan->replacements.size())}}));
     out.set("page", page_json(session.document.lastSection));
     return out;
 }
