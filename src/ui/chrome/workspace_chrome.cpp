@@ -5,6 +5,7 @@
 #include "doc/props/prop_values.h"
 #include "fonts/document_fonts.h"
 #include "fonts/font_db.h"
+#include "ui/access/widget_access.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/chrome/workspace_rail.h"
 #include "ui/dialogs/customize/command_chooser.h"
@@ -608,6 +609,9 @@ void draw_workspace_properties(AppState& state, const WorkspaceRegions& regions)
         ImGui::PushClipRect(im(pane.min), im(pane.max), false);
         dl->AddLine(ImVec2(x, pane.min.y), ImVec2(x, pane.max.y), pal.border_strong);
         ImGui::PopClipRect();
+        // Recorded as the side panes record theirs; the pane is a container, not a stop for Tab.
+        state.widgets.push_back({"pane:properties_pane", pane, false, false});
+        const AccessContainerScope described(state.widget_access, "pane:properties_pane", ContainerRole::Panel, "", pane);
         properties_pane(state);
     }
     ImGui::End();
