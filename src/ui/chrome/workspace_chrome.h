@@ -8,7 +8,9 @@
 // Widgets are recorded as "nv_ws_rail_toggle", "nv_ws_rail_search", "nv_ws_rail_cat:<key>",
 // "nv_ws_rail_sub:<key>:<command>", "nv_ws_bottom_toggle", "nv_ws_bottom_search",
 // "nv_ws_bottom_cat:<key>", "nv_ws_opt_classic_chip", "nv_ws_opt_cmd:<command>", "nv_ws_opt_more",
-// "nv_ws_opt_more_item:<command>", "nv_ws_opt_dock_toggle" and "nv_ws_opt_props_toggle".
+// "nv_ws_opt_more_item:<command>", "nv_ws_opt_dock_toggle" and "nv_ws_opt_props_toggle"; the
+// typography group's "nv_typo_font", "nv_typo_size", "nv_typo_bold", "nv_typo_italic",
+// "nv_typo_underline" and "nv_typo_colour"; and the properties pane's "pane:properties_pane".
 
 #include "ui/chrome/options_bar_model.h"
 #include "ui/chrome/workspace_regions.h"
