@@ -2,9 +2,12 @@
 // the interface's sources (every English literal handed to a lookup or marked for one) and from the
 // ribbon's tables, its catalogue and the close dialog's table, which keep theirs as data.
 
+#include "engine/command_table.h"
+#include "ui/chrome/options_bar_model.h"
 #include "ui/dialogs/close_dialog.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/i18n/i18n.h"
+#include "ui/panes/properties_pane.h"
 #include "ui/ribbon/equation_gallery.h"
 #include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/ribbon_catalogue.h"
@@ -118,6 +121,30 @@ void collect_ribbon_texts(std::set<std::string>& texts, std::initializer_list<co
         texts.insert(std::string(text));
 }
 
+// The command table's labels the workspace shows as its own texts: the options bar's chips and
+// "More tools" rows at every width, and the properties pane's buttons. They reach the lookup as
+// data, so no literal in the sources names them.
+void collect_chrome_command_labels(std::set<std::string>& texts)
+{
+    const calvera::engine::CommandTable table = calvera::engine::command_table_new();
+    std::set<std::string_view> ids;
+    for (int c = 0; c <= static_cast<int>(OptionsBarContext::Object); ++c) {
+        for (const float width : {500.0f, 700.0f, 1000.0f}) {
+            for (const std::string_view id : options_bar_commands(static_cast<OptionsBarContext>(c), width))
+                ids.insert(id);
+        }
+    }
+    for (int c = 0; c <= static_cast<int>(PropertiesContext::OutlineOrEquation); ++c) {
+        for (const PropertySection& section : properties_sections(static_cast<PropertiesContext>(c)))
+            ids.insert(section.commands.begin(), section.commands.end());
+    }
+    for (const std::string_view id : ids) {
+        const calvera::engine::CommandSpec* spec = calvera::engine::command_spec_by_id(table, id);
+        ASSERT_NE(spec, nullptr) << "the chrome offers a command the table lacks: " << id;
+        texts.insert(std::string(spec->label));
+    }
+}
+
 std::set<std::string> interface_texts()
 {
     std::set<std::string> texts;
@@ -138,6 +165,7 @@ std::set<std::string> interface_texts()
         texts.insert(std::string(text));
     for (const CloseColumn& column : kCloseColumns)
         texts.insert(std::string(column.title));
+    collect_chrome_command_labels(texts);
     return texts;
 }
 

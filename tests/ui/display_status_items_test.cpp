@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace calvera::ui {
 namespace {
 
@@ -127,8 +129,9 @@ TEST_F(StatusItems, AtTheLeastWidthTheItemsStayClearOfTheViewButtons)
 
 using WindowRegions = ChromeWindow;
 
-// F6 goes document, status bar, title row, ribbon and round again; Shift+F6 the other way. While a
-// region has the keyboard, typing does not reach the page; Escape gives it back.
+// F6 goes document, status bar, title row, the options bar, the tool rail and round again (one
+// document shows no tabs to visit, and the properties pane is closed); Shift+F6 the other way. While a region has the keyboard, typing does not reach the
+// page; Escape gives it back.
 TEST_F(WindowRegions, F6CyclesTheRegionsAndEscapeReturnsToThePage)
 {
     control("ui.focus");
@@ -136,13 +139,14 @@ TEST_F(WindowRegions, F6CyclesTheRegionsAndEscapeReturnsToThePage)
     ASSERT_EQ(run("document.text").get("text")->str(), "ab");
     ASSERT_EQ(app->state.chrome.region, ChromeRegion::Document);
     const ChromeRegion forward[] = {ChromeRegion::StatusBar, ChromeRegion::TitleRow, ChromeRegion::Ribbon,
-                                    ChromeRegion::Document};
+                                    ChromeRegion::Rail, ChromeRegion::Document};
     for (ChromeRegion expected : forward) {
         SCOPED_TRACE(std::string(chrome_region_name(expected)));
         key("F6");
         EXPECT_EQ(app->state.chrome.region, expected);
         EXPECT_EQ(app->state.canvas.has_focus, expected == ChromeRegion::Document);
     }
+    control("ui.key", json::Value::object({{"key", "F6"}, {"shift", true}}));
     control("ui.key", json::Value::object({{"key", "F6"}, {"shift", true}}));
     (void)settle();
     EXPECT_EQ(app->state.chrome.region, ChromeRegion::Ribbon);
@@ -155,11 +159,32 @@ TEST_F(WindowRegions, F6CyclesTheRegionsAndEscapeReturnsToThePage)
     EXPECT_EQ(run("document.text").get("text")->str(), "abc");
 }
 
-TEST(ChromeRegions, TheOrderComesRound)
+// The order comes round at both ends, and passes over the regions the window does not show.
+TEST(ChromeRegions, TheOrderComesRoundOverTheRegionsShown)
 {
-    EXPECT_EQ(next_chrome_region(ChromeRegion::Ribbon, false), ChromeRegion::Document);
-    EXPECT_EQ(next_chrome_region(ChromeRegion::Document, true), ChromeRegion::Ribbon);
+    EXPECT_EQ(next_chrome_region(ChromeRegion::Properties, false), ChromeRegion::Document);
+    EXPECT_EQ(next_chrome_region(ChromeRegion::Document, true), ChromeRegion::Properties);
     EXPECT_EQ(next_chrome_region(ChromeRegion::StatusBar, true), ChromeRegion::Document);
+    std::array<Rect, kChromeRegionCount> shown{};
+    const Rect some{{0, 0}, {10, 10}};
+    shown[static_cast<std::size_t>(ChromeRegion::StatusBar)] = some;
+    shown[static_cast<std::size_t>(ChromeRegion::Ribbon)] = some;
+    struct Case {
+        ChromeRegion from;
+        bool backwards;
+        ChromeRegion to;
+    };
+    for (const Case c : {Case{ChromeRegion::Document, false, ChromeRegion::StatusBar},
+                         Case{ChromeRegion::StatusBar, false, ChromeRegion::Ribbon},
+                         Case{ChromeRegion::Ribbon, false, ChromeRegion::Document},
+                         Case{ChromeRegion::Document, true, ChromeRegion::Ribbon},
+                         Case{ChromeRegion::Rail, false, ChromeRegion::Document}}) {
+        EXPECT_EQ(next_shown_chrome_region(c.from, c.backwards, shown), c.to)
+            << chrome_region_name(c.from) << (c.backwards ? " back" : " on");
+    }
+    // Nothing shown but the page: F6 stays there.
+    EXPECT_EQ(next_shown_chrome_region(ChromeRegion::Document, false, std::array<Rect, kChromeRegionCount>{}),
+              ChromeRegion::Document);
 }
 
 }

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,8 +156,8 @@ TEST_F(WorkspaceChromeInWindow, TheBarActsOnTheSelectionAndMovesAndShowsThePane)
     EXPECT_TRUE(drew("Text")) << "the badge names a text selection";
     // A wide bar shows bold in its typography strip rather than as a chip.
     EXPECT_FALSE(widget("nv_ws_opt_cmd:format.bold"));
-    click("nv_ws_opt_type:format.bold");
-    EXPECT_TRUE(widget("nv_ws_opt_type:format.bold")->checked);
+    click("nv_typo_bold");
+    EXPECT_TRUE(widget("nv_typo_bold")->checked);
     ASSERT_TRUE(widget("nv_ws_opt_cmd:format.strikethrough"));
     click("nv_ws_opt_cmd:format.strikethrough");
     EXPECT_TRUE(widget("nv_ws_opt_cmd:format.strikethrough")) << "the chips stay for the next command";
@@ -165,7 +168,7 @@ TEST_F(WorkspaceChromeInWindow, TheBarActsOnTheSelectionAndMovesAndShowsThePane)
     click("nv_ws_opt_more");
     ASSERT_TRUE(widget("nv_ws_opt_more_item:format.clear"));
     click("nv_ws_opt_more_item:format.clear");
-    EXPECT_FALSE(widget("nv_ws_opt_type:format.bold")->checked) << "Clear Formatting ran on the selection";
+    EXPECT_FALSE(widget("nv_typo_bold")->checked) << "Clear Formatting ran on the selection";
 
     // Docked at the bottom, the bar stands under the page and over the status bar.
     click("nv_ws_opt_dock_toggle");
@@ -198,6 +201,200 @@ TEST_F(WorkspaceChromeInWindow, TheBarActsOnTheSelectionAndMovesAndShowsThePane)
     EXPECT_EQ(app->state.ribbon_tab, expected);
     EXPECT_TRUE(widget("tab:" + expected)) << "the classic ribbon shows";
     EXPECT_FALSE(widget("nv_ws_opt_badge"));
+}
+
+// The typography group: the font family box, the size box, bold, italic, underline and the font
+// colour at their widths, the font box at the leading edge; a size typed into its box applies, and
+// the fonts applied last are offered first, after a restart too.
+TEST_F(WorkspaceChromeInWindow, TheTypographyGroupShowsAndSetsTheSelectionsFont)
+{
+    control("ui.focus");
+    type("Some words");
+    run("select.all");
+    (void)settle();
+    struct Control {
+        const char* id;
+        float width;
+    };
+    for (const Control c : {Control{"nv_typo_font", 168}, Control{"nv_typo_size", 52}, Control{"nv_typo_bold", 24},
+                            Control{"nv_typo_italic", 24}, Control{"nv_typo_underline", 24}, Control{"nv_typo_colour", 36}}) {
+        const auto w = widget(c.id);
+        ASSERT_TRUE(w) << c.id;
+        EXPECT_NEAR(w->rect.width(), c.width, 0.5f) << c.id;
+        EXPECT_LE(w->rect.height(), 24.5f) << c.id;
+    }
+    EXPECT_LT(widget("nv_typo_font")->rect.max.x, widget("nv_typo_size")->rect.min.x);
+    EXPECT_LT(widget("nv_typo_underline")->rect.max.x, widget("nv_typo_colour")->rect.min.x);
+
+    click("nv_typo_size");
+    type("13");
+    key("Enter");
+    const json::Value state = run("format.state");
+    ASSERT_TRUE(state.get("size"));
+    EXPECT_EQ(state.get("size")->as_f64(), 13.0) << "the typed size applies to the selection";
+    // A word is not a size: nothing changes.
+    run("select.all");
+    click("nv_typo_size");
+    type("abc");
+    key("Enter");
+    EXPECT_EQ(run("format.state").get("size")->as_f64(), 13.0);
+
+    for (const char* font : {"Amiri", "DejaVu Sans", "amiri"})
+        run("format.font", json::Value::object({{"name", font}}));
+    const std::vector<std::string> expected{"amiri", "DejaVu Sans"};
+    EXPECT_EQ(typography_prefs(app->state.ui).recentFonts, expected) << "one entry a font, the last first";
+    restart();
+    EXPECT_EQ(typography_prefs(app->state.ui).recentFonts, expected);
+
+    // Arabic: the bar runs from the right, the font box first.
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    control("ui.focus");
+    type("Some words");
+    run("select.all");
+    (void)settle();
+    ASSERT_TRUE(widget("nv_typo_font") && widget("nv_typo_colour"));
+    EXPECT_GT(widget("nv_typo_font")->rect.min.x, widget("nv_typo_colour")->rect.max.x);
+    keep_screenshot(settle(), "workspace-typography-ar");
+    run("ui.language", json::Value::object({{"value", "en"}}));
+}
+
+// The properties pane has a region of its own opposite the rail, the page beside it; where 240
+// points of page would not remain it goes among the side panes.
+TEST_F(WorkspaceChromeInWindow, ThePropertiesPaneTakesItsOwnRegion)
+{
+    run("ui.propertiesPane", json::Value::object({{"value", true}}));
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        run("ui.language", json::Value::object({{"value", language}}));
+        (void)settle();
+        (void)settle();
+        const std::optional<Rect> pane = app->state.chrome.properties_region;
+        ASSERT_TRUE(pane);
+        EXPECT_NEAR(pane->width(), 230, 0.5f);
+        const Rect& pages = page_area(app->state);
+        const auto toggle = widget("nv_ws_rail_toggle");
+        ASSERT_TRUE(toggle);
+        if (std::string_view(language) == "ar") {
+            EXPECT_NEAR(pane->min.x, 0, 0.5f) << "at the left, the rail at the right";
+            EXPECT_GE(pages.min.x, pane->max.x - 0.5f);
+            EXPECT_GT(toggle->rect.min.x, pages.max.x - 0.5f);
+        } else {
+            EXPECT_LE(pages.max.x, pane->min.x + 0.5f);
+            EXPECT_LT(toggle->rect.max.x, pages.min.x + 0.5f);
+        }
+        // Its buttons stand inside it and work.
+        bool inside = false;
+        for (const WidgetRecord& w : app->state.widgets)
+            inside |= w.id.starts_with("props.cmd:") && w.rect.min.x >= pane->min.x && w.rect.max.x <= pane->max.x;
+        EXPECT_TRUE(inside);
+        keep_screenshot(settle(), std::string("workspace-properties-") + language);
+    }
+    run("ui.language", json::Value::object({{"value", "en"}}));
+    // A narrow window has no region for it: the pane stays open among the side panes.
+    control("ui.resize", json::Value::object({{"width", 800}, {"height", 700}}));
+    run("ui.interfaceSize", json::Value::object({{"percent", 125}}));
+    (void)settle();
+    (void)settle();
+    EXPECT_FALSE(app->state.chrome.properties_region);
+    EXPECT_TRUE(properties_pane_open(app->state));
+    bool shown = false;
+    for (const WidgetRecord& w : app->state.widgets)
+        shown |= w.id.starts_with("props.cmd:");
+    EXPECT_TRUE(shown) << "the pane places itself";
+}
+
+// F6 reaches every region the workspace shows, in order and round again, and Tab every control
+// in each: the status bar, the title strip, the options bar, the document tabs, the rail (down
+// its column) and the properties pane; Enter works the one Tab reached.
+TEST_F(WorkspaceChromeInWindow, F6AndTabReachEveryControlOfTheChrome)
+{
+    run("ui.propertiesPane", json::Value::object({{"value", true}}));
+    // Two documents, so that the tabs show.
+    run("file.new");
+    control("ui.focus");
+    type("Words");
+    (void)settle();
+    ASSERT_TRUE(widget("doc.new"));
+    // Every stop of a round of Tab in the region that has the keyboard, in order.
+    const auto round = [&] {
+        std::vector<std::string> stops;
+        for (int i = 0; i < 80; ++i) {
+            key("Tab");
+            if (!stops.empty() && app->state.chrome.tab_focus == stops.front())
+                break;
+            stops.push_back(app->state.chrome.tab_focus);
+        }
+        return stops;
+    };
+    const auto has = [](const std::vector<std::string>& stops, std::string_view id) {
+        return std::ranges::find(stops, id) != stops.end();
+    };
+    struct Region {
+        ChromeRegion region;
+        std::vector<std::string_view> reached;
+    };
+    const Region regions[] = {
+        {ChromeRegion::StatusBar, {"status.words"}},
+        {ChromeRegion::TitleRow, {"title.appMenu", "title.search"}},
+        {ChromeRegion::Ribbon, {"nv_typo_font", "nv_typo_bold", "nv_ws_opt_dock_toggle", "nv_ws_opt_props_toggle"}},
+        {ChromeRegion::DocumentTabs, {"doc.new", "doc.options"}},
+        {ChromeRegion::Rail, {"nv_ws_rail_toggle", "nv_ws_rail_search", "nv_ws_rail_cat:home", "nv_ws_rail_cat:view"}},
+        {ChromeRegion::Properties, {}},
+    };
+    for (const Region& r : regions) {
+        SCOPED_TRACE(std::string(chrome_region_name(r.region)));
+        key("F6");
+        ASSERT_EQ(app->state.chrome.region, r.region);
+        EXPECT_FALSE(app->state.canvas.has_focus);
+        const std::vector<std::string> stops = round();
+        ASSERT_FALSE(stops.empty());
+        for (const std::string_view id : r.reached)
+            EXPECT_TRUE(has(stops, id)) << id << " is not reachable by Tab";
+        for (const std::string& id : stops) {
+            const auto w = widget(id);
+            ASSERT_TRUE(w) << id;
+            EXPECT_TRUE(w->enabled) << id;
+            EXPECT_TRUE(r.region != ChromeRegion::Properties || id.starts_with("props.") || id.starts_with("pane:properties_pane"))
+                << id << " is not the pane's";
+        }
+        if (r.region == ChromeRegion::Rail) {
+            // Down the column: the toggle, search, then the categories as they stand.
+            EXPECT_EQ(stops.front(), "nv_ws_rail_toggle");
+            EXPECT_LT(std::ranges::find(stops, "nv_ws_rail_cat:home"), std::ranges::find(stops, "nv_ws_rail_cat:view"));
+        }
+    }
+    key("F6");
+    EXPECT_EQ(app->state.chrome.region, ChromeRegion::Document) << "the round comes back to the page";
+    EXPECT_TRUE(app->state.canvas.has_focus);
+
+    // Shift+F6 goes back to the rail; Enter on a category chooses it.
+    control("ui.key", json::Value::object({{"key", "F6"}, {"shift", true}}));
+    control("ui.key", json::Value::object({{"key", "F6"}, {"shift", true}}));
+    (void)settle();
+    ASSERT_EQ(app->state.chrome.region, ChromeRegion::Rail);
+    for (int i = 0; i < 12 && app->state.chrome.tab_focus != "nv_ws_rail_cat:insert"; ++i)
+        key("Tab");
+    ASSERT_EQ(app->state.chrome.tab_focus, "nv_ws_rail_cat:insert");
+    keep_screenshot(settle(), "workspace-rail-tab-focus");
+    key("Enter");
+    EXPECT_EQ(app->state.ribbon_tab, "Insert");
+    // The document tabs: Enter on "New document" opens a second one.
+    const std::size_t parked = app->state.workspace.background_tabs.size();
+    control("ui.key", json::Value::object({{"key", "F6"}, {"shift", true}}));
+    (void)settle();
+    ASSERT_EQ(app->state.chrome.region, ChromeRegion::DocumentTabs);
+    for (int i = 0; i < 12 && app->state.chrome.tab_focus != "doc.new"; ++i)
+        key("Tab");
+    ASSERT_EQ(app->state.chrome.tab_focus, "doc.new");
+    key("Enter");
+    EXPECT_EQ(app->state.workspace.background_tabs.size(), parked + 1) << "a second document opened";
+    // With the pane closed its region drops out of the round.
+    run("ui.propertiesPane", json::Value::object({{"value", false}}));
+    key("Escape");
+    (void)settle();
+    control("ui.key", json::Value::object({{"key", "F6"}, {"shift", true}}));
+    (void)settle();
+    EXPECT_EQ(app->state.chrome.region, ChromeRegion::Rail);
 }
 
 // Focus mode leaves the strip and the page alone in the window, and the bars come back after it.

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -134,6 +135,41 @@ TEST_F(SystemPrint, PagesTwoToFiveInTwoCopiesComeOutAsTheExportsPages)
             EXPECT_NE(text.find("Page " + std::to_string(page + 1) + " of"), std::string::npos) << text;
         }
     }
+}
+
+// With "Update fields before printing" on in Options, a field whose shown result went stale
+// prints, and stays in the document, as it computes now.
+TEST_F(SystemPrint, FieldsAreUpdatedBeforeAPrintWhenOptionsAsks)
+{
+    program.reset();
+    fs::create_directories(scratch / "home" / "calvera");
+    {
+        std::ofstream out(scratch / "home" / "calvera" / "ui.json");
+        out << R"({"updateFieldsBeforePrint": true})";
+    }
+    program.emplace(xvfb.display(), scratch / "home",
+                    std::vector<std::pair<std::string, std::string>>{{"CUPS_SERVER", cups.socket()}});
+    ASSERT_EQ(program->start(), "");
+    // The field shows the title it was inserted under; the title changes after it.
+    ASSERT_TRUE(ok(program->command("file.properties", json::Value::object({{"title", "stale"}}))));
+    ASSERT_TRUE(ok(program->command("text.insert", json::Value::object({{"text", "Title: "}}))));
+    ASSERT_TRUE(ok(program->command("insert.field", json::Value::object({{"instr", "TITLE"}}))));
+    ASSERT_TRUE(ok(program->command("file.properties", json::Value::object({{"title", "Quarterly"}}))));
+    ASSERT_NE(program->text().find("stale"), std::string::npos) << program->text();
+
+    find_the_printer();
+    const json::Value started = program->call("ui.print", json::Value::object({{"printer", PrivateCups::kPrinter}}));
+    ASSERT_TRUE(ok(started)) << started.to_compact();
+    const json::Value outcome = wait_for_outcome();
+    ASSERT_EQ(outcome.get("status")->to_compact(), "\"submitted\"") << outcome.to_compact();
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (cups.printed().empty() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_EQ(cups.printed().size(), 1U) << cups.log();
+    const std::string printed = page_text(cups.printed().front(), 1);
+    EXPECT_NE(printed.find("Title: Quarterly"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("stale"), std::string::npos) << printed;
+    EXPECT_EQ(program->text().find("stale"), std::string::npos) << program->text();
 }
 
 TEST_F(SystemPrint, AStoppedSpoolerGivesItsOwnTextAndTheWindowStaysResponsive)

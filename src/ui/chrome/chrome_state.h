@@ -41,6 +41,8 @@ struct OptionsFrameState {
 
 // Which region has the keyboard (F6 moves it); the values of ChromeRegion in ui/chrome/regions.h.
 enum class ChromeRegion : std::uint8_t;
+// How many regions F6 moves between (see regions.h).
+inline constexpr std::size_t kChromeRegionCount = 7;
 
 // How the open documents show: a strip across the window, a rail at its side, or the strip while
 // it fits and the rail otherwise. An auto-hidden rail is narrow until the pointer comes into it.
@@ -98,7 +100,10 @@ struct ChromeState {
     // until Tab is pressed there.
     std::string tab_focus;
     // Where each region lay in the last frame, by ChromeRegion's value.
-    std::array<Rect, 4> region_rects{};
+    std::array<Rect, kChromeRegionCount> region_rects{};
+    // Where the properties pane stands in a region of its own this frame, in the workspace layout;
+    // none when it is not open or stands among the side panes.
+    std::optional<Rect> properties_region;
     // The review side panels folded to their strip, by panel id; a panel not named is open.
     std::set<std::string> collapsed_review_panels;
 };

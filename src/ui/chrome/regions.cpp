@@ -2,6 +2,7 @@
 
 #include "ui/chrome/tab_focus.h"
 #include "ui/frame/app_state.h"
+#include "ui/ribbon/menu_bar.h"
 
 #include <imgui.h>
 
@@ -12,19 +13,28 @@ namespace calvera::ui {
 
 namespace {
 
-constexpr std::array<ChromeRegion, 4> kOrder = {ChromeRegion::Document, ChromeRegion::StatusBar, ChromeRegion::TitleRow,
-                                                ChromeRegion::Ribbon};
+constexpr std::array<ChromeRegion, kChromeRegionCount> kOrder = {
+    ChromeRegion::Document,     ChromeRegion::StatusBar, ChromeRegion::TitleRow,  ChromeRegion::Ribbon,
+    ChromeRegion::DocumentTabs, ChromeRegion::Rail,      ChromeRegion::Properties};
 
-// The toolkit's window that holds each region's controls.
-const char* region_window(ChromeRegion region)
+// The toolkit's window that holds each region's controls in the current layout.
+const char* region_window(const AppState& state, ChromeRegion region)
 {
+    const bool workspace = window_layout(state) == "workspace";
+    const Rect& rect = state.chrome.region_rects[static_cast<std::size_t>(region)];
     switch (region) {
     case ChromeRegion::StatusBar:
         return "norvel_status_bar";
     case ChromeRegion::TitleRow:
         return "norvel_quick_access";
     case ChromeRegion::Ribbon:
-        return "calvera_ribbon";
+        return workspace ? "nv_ws_options" : "calvera_ribbon";
+    case ChromeRegion::DocumentTabs:
+        return rect.width() >= rect.height() ? "norvel_document_tabs" : "calvera_documents_rail";
+    case ChromeRegion::Rail:
+        return rect.width() >= rect.height() ? "nv_ws_rail_bar" : "nv_ws_rail";
+    case ChromeRegion::Properties:
+        return "nv_ws_props";
     case ChromeRegion::Document:
         break;
     }
@@ -46,7 +56,7 @@ void enter(AppState& state, ChromeRegion region)
     // the caret.
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     state.canvas.has_focus = false;
-    ImGui::SetWindowFocus(region_window(region));
+    ImGui::SetWindowFocus(region_window(state, region));
 }
 
 bool is_key(const InputEvent& event, std::string_view name)
@@ -70,8 +80,43 @@ std::string_view chrome_region_name(ChromeRegion region)
         return "titleRow";
     case ChromeRegion::Ribbon:
         return "ribbon";
+    case ChromeRegion::DocumentTabs:
+        return "documentTabs";
+    case ChromeRegion::Rail:
+        return "rail";
+    case ChromeRegion::Properties:
+        return "properties";
     }
     return "document";
+}
+
+ChromeRegion next_shown_chrome_region(ChromeRegion from, bool backwards, std::span<const Rect> rects)
+{
+    ChromeRegion at = from;
+    for (std::size_t i = 0; i < kOrder.size(); ++i) {
+        at = next_chrome_region(at, backwards);
+        const auto index = static_cast<std::size_t>(at);
+        if (at == ChromeRegion::Document || (index < rects.size() && rects[index].width() > 0 && rects[index].height() > 0))
+            return at;
+    }
+    return ChromeRegion::Document;
+}
+
+bool chrome_region_is_column(ChromeRegion region, const Rect& rect)
+{
+    switch (region) {
+    case ChromeRegion::Properties:
+        return true;
+    case ChromeRegion::DocumentTabs:
+    case ChromeRegion::Rail:
+        return rect.height() > rect.width();
+    case ChromeRegion::Document:
+    case ChromeRegion::StatusBar:
+    case ChromeRegion::TitleRow:
+    case ChromeRegion::Ribbon:
+        break;
+    }
+    return false;
 }
 
 ChromeRegion next_chrome_region(ChromeRegion from, bool backwards)
@@ -92,7 +137,7 @@ void chrome_region_keys(AppState& state, std::vector<InputEvent>& events)
         if (is_key(event, "F6")) {
             const auto& key = std::get<KeyEvent>(event);
             if (key.pressed)
-                enter(state, next_chrome_region(state.chrome.region, key.modifiers.shift));
+                enter(state, next_shown_chrome_region(state.chrome.region, key.modifiers.shift, state.chrome.region_rects));
             continue;
         }
         if (state.chrome.region != ChromeRegion::Document && is_key(event, "Escape") &&

@@ -32,9 +32,10 @@ std::vector<std::string> region_order(const AppState& state)
 {
     const ChromeRegion region = state.chrome.region;
     const Rect& band = state.chrome.region_rects[static_cast<std::size_t>(region)];
-    // The ribbon's controls stand in groups of columns: the order they are laid out in is the
-    // reading order. The strip and the status bar are single rows.
-    return tab_order(state.widgets, band, region != ChromeRegion::Ribbon, state.interface_language == "ar");
+    // The ribbon's controls stand in groups of columns, and a rail's or a pane's in one column: the
+    // order they are laid out in is the reading order. The strips and the status bar are rows.
+    const bool row = region != ChromeRegion::Ribbon && !chrome_region_is_column(region, band);
+    return tab_order(state.widgets, band, row, state.interface_language == "ar");
 }
 
 }

@@ -1,12 +1,18 @@
 #include "ui/chrome/workspace_chrome.h"
 
 #include "engine/cmd/file/agents.h"
+#include "base/utf8.h"
+#include "doc/props/prop_values.h"
+#include "fonts/document_fonts.h"
+#include "fonts/font_db.h"
+#include "ui/access/widget_access.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/chrome/workspace_rail.h"
 #include "ui/dialogs/customize/command_chooser.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/panes/properties_pane.h"
+#include "ui/panes/side_panes.h"
 #include "ui/ribbon/contextual_tabs.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/ribbon_layout.h"
@@ -16,6 +22,8 @@
 #include "ui/theme/command_icons.h"
 #include "ui/theme/icon_painter.h"
 #include "ui/theme/theme_palette.h"
+#include "ui/widgets/combo_box.h"
+#include "ui/widgets/font_family_cache.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -203,62 +211,138 @@ void run_search(AppState& state)
         state.notices.push_back(opened.error());
 }
 
-// The typography strip: the font and size boxes (they open the Font dialog), and in the wide bar
-// bold, italic, underline and the font colour as toggles. Returns the width it took.
-float typography_strip(AppState& state, ImDrawList* dl, const ThemePalette& pal, const Edges& edges, float offset,
+// The font colour a text gets from the bar: the ribbon's last one, so the two apply the same.
+std::string bar_font_colour(const AppState& state)
+{
+    return state.last_font_colour.empty() ? std::string("auto") : state.last_font_colour;
+}
+
+// The typography group: the font family box, and in the wide bar the size box, bold, italic,
+// underline and the font colour, each showing the formatting at the selection. The boxes are the
+// ribbon's combo boxes, so typing searches the fonts and a size is typed whole. Returns the width
+// the group takes from `offset`.
+float typography_group(AppState& state, ImDrawList* dl, const ThemePalette& pal, const Edges& edges, float offset,
                        float top, float bottom, TypographyMode mode, bool mirrored)
 {
     const float width = typography_strip_width(mode);
     if (width <= 0)
         return 0;
     const json::Value format = engine::formatting_state_json(state.session);
-    const std::string font = font_name_text(format), size = font_size_text(format);
-    struct Box {
-        std::string id;
-        float from, to;
-        std::string text;
-        std::string_view hover;
+    const float middle = (top + bottom) / 2, half = std::min(bottom - top, 24.0f) / 2;
+    float x = offset;
+    // The next control's rectangle along the bar: the band's height, the widget centred in it.
+    const auto next = [&](float w) {
+        const Rect r = edges.from_start(x, x + w, middle - half, middle + half);
+        x += w + 4;
+        return r;
     };
-    const float font_width = mode == TypographyMode::Wide ? 150 : 112;
-    const Box boxes[] = {{"nv_ws_opt_font", offset, offset + font_width, font, tr_noop("Font")},
-                         {"nv_ws_opt_size", offset + font_width + 4, offset + font_width + 56, size, tr_noop("Font Size")}};
-    for (const Box& box : boxes) {
-        const Rect r = edges.from_start(box.from, box.to, top, bottom);
-        const Pressed p = press_area(box.id, r);
-        dl->AddRectFilled(im(r.min), im(r.max), p.hovered ? pal.hover_fill : pal.input_fill, 6);
-        dl->AddRect(im(r.min), im(r.max), pal.input_border, 6);
-        fitted_label(dl, Rect{{r.min.x + 8, r.min.y}, {r.max.x - 8, r.max.y}}, 11.5f, pal.text, box.text, mirrored);
-        tooltip(p, box.hover, mirrored);
-        state.widgets.push_back({box.id, r, true, false});
-        if (p.clicked)
-            run_ribbon_command(state, "format.fontDialog", json::Value::object());
+    std::optional<std::pair<std::string, json::Value>> command;
+
+    {
+        const Rect r = next(168);
+        const bool enabled = is_command_enabled(state, "format.font");
+        const std::string current = font_family_of_localised(state.font_families, font_name_text(format));
+        // The fonts applied last come first, then every family once.
+        std::vector<std::string> choices = typography_prefs(state.ui).recentFonts;
+        const std::size_t recent = choices.size();
+        for (std::string& family : font_family_list(state.font_families, fonts::font_db(), state.interface_language,
+                                                    fonts::document_fonts_in(*state.session.document.passthrough))) {
+            const auto first = choices.begin(), last = choices.begin() + static_cast<std::ptrdiff_t>(recent);
+            if (std::none_of(first, last, [&](const std::string& r) { return base::equals_ignore_ascii_case(r, family); }))
+                choices.push_back(std::move(family));
+        }
+        ImGui::SetCursorScreenPos(im(r.min));
+        ImGui::BeginDisabled(!enabled);
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 6);
+        ComboMemory& memory = state.combos["nv_typo_font"];
+        const std::optional<std::string> chosen =
+            combo_box(memory, ComboSpec{"nv_typo_font", r.width(), r.height(), current, &choices, true});
+        ImGui::PopStyleVar();
+        ImGui::EndDisabled();
+        if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+            ImGui::SetTooltip("%s", widget_label(tr("Font"), mirrored).c_str());
+        for (const auto& [entry, row] : memory.rows)
+            state.widgets.push_back({"nv_typo_font:" + entry, row, true, false});
+        state.widgets.push_back({"nv_typo_font", r, enabled, false});
+        if (chosen && enabled) {
+            const std::string_view typed = base::trim_whitespace(*chosen);
+            if (typed == "\x01" "font.add" || typed == "\x01" "font.loadSystem") {
+                command = {std::string(typed.substr(1)), json::Value::object()};
+            } else if (!typed.empty()) {
+                const std::string name =
+                    font_display_name(state.font_families, fonts::font_db(), state.interface_language, typed);
+                command = {"format.font", json::Value::object({{"name", name}})};
+            }
+        }
     }
-    if (mode != TypographyMode::Wide)
-        return width;
-    struct Toggle {
-        std::string_view command;
-        std::string_view flag;
-    };
-    static constexpr Toggle kToggles[] = {{"format.bold", "format.bold"},
-                                          {"format.italic", "format.italic"},
-                                          {"format.underline", "format.underline"},
-                                          {"format.color", ""}};
-    float x = offset + font_width + 62;
-    for (const Toggle& t : kToggles) {
-        const Rect r = edges.from_start(x, x + 32, top, bottom);
-        const bool checked = !t.flag.empty() && state_flag(state, t.flag);
-        const std::string id = "nv_ws_opt_type:" + std::string(t.command);
-        const Pressed p = press_area(id, r);
-        const ImU32 fill = checked ? pal.accent_tint : p.hovered ? pal.hover_fill : pal.bg_alt;
-        dl->AddRectFilled(im(r.min), im(r.max), fill, 6);
-        dl->AddRect(im(r.min), im(r.max), pal.border, 6);
-        paint_named_icon(dl, centred_square(r, 16), t.command, pal.control_text, pal.accent);
-        if (p.hovered)
-            ImGui::SetTooltip("%s", widget_label(command_label(state, t.command), mirrored).c_str());
-        state.widgets.push_back({id, r, true, checked});
-        if (p.clicked)
-            run_ribbon_command(state, t.command, workspace_command_params(t.command));
-        x += 36;
+    if (mode == TypographyMode::Wide) {
+        const Rect r = next(52);
+        const bool enabled = is_command_enabled(state, "format.size");
+        const std::vector<std::string> sizes = font_size_choices();
+        ImGui::SetCursorScreenPos(im(r.min));
+        ImGui::BeginDisabled(!enabled);
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 6);
+        ComboMemory& memory = state.combos["nv_typo_size"];
+        const std::optional<std::string> chosen =
+            combo_box(memory, ComboSpec{"nv_typo_size", r.width(), r.height(), font_size_text(format), &sizes, false});
+        ImGui::PopStyleVar();
+        ImGui::EndDisabled();
+        if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+            ImGui::SetTooltip("%s", widget_label(tr("Font Size"), mirrored).c_str());
+        for (const auto& [entry, row] : memory.rows)
+            state.widgets.push_back({"nv_typo_size:" + entry, row, true, false});
+        state.widgets.push_back({"nv_typo_size", r, enabled, false});
+        // What is not a number changes nothing.
+        if (chosen && enabled) {
+            if (auto size = font_size_param(*chosen))
+                command = {"format.size", json::Value::object({{"size", std::move(*size)}})};
+        }
+
+        struct Toggle {
+            std::string_view id, command, key;
+            float width;
+        };
+        static constexpr Toggle kToggles[] = {{"nv_typo_bold", "format.bold", "bold", 24},
+                                              {"nv_typo_italic", "format.italic", "italic", 24},
+                                              {"nv_typo_underline", "format.underline", "underline", 24},
+                                              {"nv_typo_colour", "format.color", "", 36}};
+        for (const Toggle& t : kToggles) {
+            const Rect b = next(t.width);
+            const json::Value* flag = t.key.empty() ? nullptr : format.get(t.key);
+            const bool checked = flag && flag->is_bool() && flag->boolean();
+            const bool on = is_command_enabled(state, t.command);
+            const std::string id(t.id);
+            const Pressed p = press_area(id, b);
+            const ImU32 fill = checked ? pal.accent_tint : p.hovered && on ? pal.hover_fill : pal.bg_alt;
+            dl->AddRectFilled(im(b.min), im(b.max), fill, 5);
+            dl->AddRect(im(b.min), im(b.max), pal.border, 5);
+            const bool colour = t.key.empty();
+            // The colour button: its icon over the swatch of the colour it applies at the start,
+            // and an arrow at the end that tells it from the toggles.
+            const Edges inside{b, mirrored};
+            const Rect icon = colour ? inside.from_start(4, 20, b.min.y + 2, b.min.y + 18) : centred_square(b, 16);
+            paint_named_icon(dl, icon, t.command, on ? pal.control_text : pal.text_faint, pal.accent);
+            if (colour) {
+                const std::optional<doc::Rgb> rgb = doc::parse_color(bar_font_colour(state));
+                const Rect swatch = inside.from_start(4, 20, b.max.y - 5, b.max.y - 2);
+                dl->AddRectFilled(im(swatch.min), im(swatch.max),
+                                  rgb ? IM_COL32(rgb->r, rgb->g, rgb->b, 255) : IM_COL32(0, 0, 0, 255));
+                const Rect arrow = inside.from_start(24, 32, middle - 2, middle + 2);
+                dl->AddTriangleFilled(ImVec2(arrow.min.x, arrow.min.y), ImVec2(arrow.max.x, arrow.min.y),
+                                      ImVec2((arrow.min.x + arrow.max.x) / 2, arrow.max.y), pal.control_text);
+            }
+            if (p.hovered)
+                ImGui::SetTooltip("%s", widget_label(command_label(state, t.command), mirrored).c_str());
+            state.widgets.push_back({id, b, on, checked});
+            if (p.clicked && on)
+                command = {std::string(t.command), colour ? json::Value::object({{"color", bar_font_colour(state)}})
+                                                          : json::Value::object()};
+        }
+    }
+    if (command) {
+        run_ribbon_command(state, command->first, command->second);
+        // Typing goes on in the document.
+        state.canvas_focus_request = true;
     }
     return width;
 }
@@ -271,7 +355,7 @@ WorkspaceRegions workspace_frame_regions(const AppState& state, const Rect& area
     WorkspaceSwitches switches;
     switches.rail_expanded = prefs.railExpanded;
     switches.options_at_bottom = prefs.optionsDock == OptionsDock::Bottom;
-    switches.properties_open = false;
+    switches.properties_open = properties_pane_open(state);
     switches.right_to_left = state.interface_language == "ar";
     // The title strip and the status bar are drawn on their own across the window, so the area
     // lies between them: the regions are those of the area with the two added, moved so that
@@ -325,6 +409,17 @@ bool options_bar_needs_classic_chip(const AppState& state, OptionsBarContext con
         return true;
     const std::vector<std::string_view> tabs = contextual_tab_names(state.session);
     return std::ranges::find(tabs, std::string_view("Header & Footer")) != tabs.end();
+}
+
+void remember_workspace_font(AppState& state, std::string_view id, const json::Value& params)
+{
+    if (id != "format.font" && id != "format.set")
+        return;
+    TypographyPrefs prefs = typography_prefs(state.ui);
+    const std::vector<std::string> before = prefs.recentFonts;
+    remember_applied_font(prefs.recentFonts, id, params);
+    if (prefs.recentFonts != before)
+        set_typography_prefs(state.ui, prefs);
 }
 
 void draw_workspace_options_bar(AppState& state, const WorkspaceRegions& regions)
@@ -385,7 +480,7 @@ void draw_workspace_options_bar(AppState& state, const WorkspaceRegions& regions
         offset += 158;
     }
 
-    offset += typography_strip(state, dl, pal, edges, offset, top, bottom, typography_mode(context, width), mirrored);
+    offset += typography_group(state, dl, pal, edges, offset, top, bottom, typography_mode(context, width), mirrored);
 
     // The chips of the commands that fit; the rest behind "More tools".
     const std::vector<std::string_view> commands = options_bar_commands(context, width);
@@ -487,6 +582,46 @@ void draw_workspace_options_bar(AppState& state, const WorkspaceRegions& regions
     }
     if (command)
         run_ribbon_command(state, command->first, command->second);
+}
+
+void draw_workspace_properties(AppState& state, const WorkspaceRegions& regions)
+{
+    state.chrome.properties_region = regions.properties;
+    if (!regions.properties)
+        return;
+    const Rect pane = *regions.properties;
+    const ThemePalette pal = current_palette(state);
+    ImGui::SetNextWindowPos(im(pane.min));
+    ImGui::SetNextWindowSize(ImVec2(pane.width(), pane.height()));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kPanePadding, kPanePadding));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, pal.panel_fill);
+    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollbar |
+                                        ImGuiWindowFlags_NoScrollWithMouse;
+    if (ImGui::Begin("nv_ws_props", nullptr, kFlags)) {
+        // The edge toward the page, on whichever side of it the pane stands.
+        const bool at_left = pane.min.x <= regions.whole.min.x + 0.5f;
+        const float x = at_left ? pane.max.x - 0.5f : pane.min.x + 0.5f;
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        ImGui::PushClipRect(im(pane.min), im(pane.max), false);
+        dl->AddLine(ImVec2(x, pane.min.y), ImVec2(x, pane.max.y), pal.border_strong);
+        ImGui::PopClipRect();
+        // Recorded as the side panes record theirs; the pane is a container, not a stop for Tab.
+        state.widgets.push_back({"pane:properties_pane", pane, false, false});
+        const AccessContainerScope described(state.widget_access, "pane:properties_pane", ContainerRole::Panel, "", pane);
+        properties_pane(state);
+    }
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+}
+
+bool properties_pane_beside_page(const AppState& state)
+{
+    return properties_pane_open(state) && !state.chrome.properties_region;
 }
 
 void draw_workspace_rail(AppState& state, const WorkspaceRegions& regions)

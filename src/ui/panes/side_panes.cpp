@@ -16,6 +16,7 @@
 #include "ui/panes/irab_colouring.h"
 #include "ui/panes/irab_pane.h"
 #include "ui/panes/properties_pane.h"
+#include "ui/chrome/workspace_chrome.h"
 #include "ui/panes/review_pane.h"
 #include "ui/panes/selection_pane.h"
 #include "ui/panes/smart_art_pane.h"
@@ -63,7 +64,7 @@ constexpr std::array<PaneSlot, 16> kPanes = {{
     {"accessibility_pane", 280, &engine::ViewState::accessibilityPane, accessibility_pane},
     {"alt_text_pane", 260, &engine::ViewState::altTextPane, alt_text_pane},
     {"selection_pane", 250, nullptr, selection_pane, selection_pane_open},
-    {"properties_pane", 230, nullptr, properties_pane, properties_pane_open},
+    {"properties_pane", 230, nullptr, properties_pane, properties_pane_beside_page},
     {"irab_pane", 250, nullptr, irab_pane, irab_pane_open},
     {"comments_pane", 290, &engine::ViewState::commentsPane, comments_pane},
     {"restrict_pane", 280, nullptr, restrict_pane_show, restrict_pane_open},

@@ -2,6 +2,7 @@
 
 #include "base/base64.h"
 #include "ui/canvas/table_tool.h"
+#include "ui/chrome/workspace_chrome.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/shell/interface_command.h"
 
@@ -519,6 +520,7 @@ InterfaceResult execute_command(AppState& state, std::string_view id, const json
         return tl::make_unexpected(std::move(result).error());
     }
     clipboard_after_command(state, id, *result);
+    remember_workspace_font(state, id, *used);
     return std::move(*result);
 }
 

@@ -358,12 +358,17 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         const float right = std::max(left, pw - (documents.rail_at_right ? documents.rail_width : 0));
         Rect pages{{left, top}, {right, std::max(top, page_bottom)}};
         Rect band{{0, strip_height}, {pw, chrome_bottom}};
+        Rect rail{}, properties{};
+        app.state.chrome.properties_region.reset();
         if (workspace && !focus) {
             const WorkspaceRegions regions = workspace_frame_regions(app.state, pages);
             draw_workspace_options_bar(app.state, regions);
             draw_workspace_rail(app.state, regions);
+            draw_workspace_properties(app.state, regions);
             pages = regions.document;
             band = regions.options;
+            rail = regions.rail;
+            properties = regions.properties.value_or(Rect{});
         }
         // After the ribbon, which starts the frame's widget records afresh.
         draw_title_strip(app.state, pw);
@@ -375,10 +380,14 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         {
             const float fw = pw, fh = ph;
             // By ChromeRegion's value: the document, the status bar, the title strip, the ribbon
-            // (the options bar in the workspace layout).
+            // (the options bar in the workspace layout), the document tabs' strip or rail, the
+            // workspace's tool rail and its properties pane.
             const Rect status = focus ? Rect{{0, fh}, {fw, fh}} : Rect{{0, std::max(0.0f, fh - kStatusBarHeight)}, {fw, fh}};
-            app.state.chrome.region_rects = {area, status,
-                                             Rect{{0, 0}, {fw, strip_height}}, band};
+            const float tabs_left = documents.rail_at_right ? fw - documents.rail_width : 0;
+            const Rect tabs = documents.strip_height > 0
+                                  ? Rect{{0, chrome_bottom}, {fw, chrome_bottom + documents.strip_height}}
+                                  : Rect{{tabs_left, chrome_bottom}, {tabs_left + documents.rail_width, page_bottom}};
+            app.state.chrome.region_rects = {area, status, Rect{{0, 0}, {fw, strip_height}}, band, tabs, rail, properties};
         }
         app.state.canvas.widget_has_keyboard = ImGui::GetIO().WantTextInput;
         // A press or a wheel turn that a popup, a list or a dialog over the pages takes is not the

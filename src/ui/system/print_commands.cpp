@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/state/interface_settings.h"
 #include "ui/system/default_app.h"
 #include "ui/system/print_panel.h"
 
@@ -118,6 +119,12 @@ struct ScratchFolder {
                                                                : "choose one of the printers found first"));
     const json::Value* collate_value = member(params, "collate");
     const bool collate = collate_value && collate_value->is_bool() ? collate_value->as_bool().value_or(true) : true;
+    // Fields print as they stand now when the user asked for it in Options, as a print that shows
+    // a stale page number or date would be wasted paper.
+    if (setting(state.ui, kUpdateFieldsBeforePrint)) {
+        if (auto updated = dispatch_command(state, "references.updateFields", json::Value::object()); !updated)
+            return tl::make_unexpected(updated.error());
+    }
     auto pdf = print_pdf(state, params);
     if (!pdf)
         return tl::make_unexpected(pdf.error());
