@@ -399,6 +399,11 @@ TEST_F(AiOptionsPage, TheArabicPageMirrorsAndTranslates)
     click("options:ai.add");
     (void)settle();
     keep_screenshot(settle(), "options-ai-ar");
+    EXPECT_TRUE(drew(tr("Easy profile setup")));
+    EXPECT_NE(std::string(tr("Easy profile setup")), "Easy profile setup");
+    open_section("options:ai.advanced");
+    reveal("options:ai.refreshModels");
+    keep_screenshot(settle(), "options-ai-ar-advanced");
     EXPECT_TRUE(drew(tr("Connection profiles")));
     EXPECT_NE(std::string(tr("Connection profiles")), "Connection profiles") << "the page is translated";
     // The list of pages at the right edge, the page's fields to its left.
