@@ -10,6 +10,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -22,7 +23,15 @@ using options_ui::PageUi;
 
 constexpr ImU32 kErrorColour = IM_COL32(190, 40, 30, 255);
 constexpr ImU32 kPassedColour = IM_COL32(30, 120, 60, 255);
-constexpr float kNameWidth = 360, kKeyWidth = 330, kModelWidth = 330;
+constexpr float kNameWidth = 360, kKeyWidth = 330;
+// The instruction boxes stop where the page's fields do, so their text stays inside the page.
+constexpr float kInstructionsWidth = 560;
+
+ImVec2 instructions_box()
+{
+    const float width = std::min(ImGui::GetContentRegionAvail().x, kInstructionsWidth);
+    return ImVec2(width, ImGui::GetTextLineHeight() * 4 + ImGui::GetStyle().FramePadding.y * 2);
+}
 // The address behind the MiniMax guide line: the provider's own page on its keys and plans.
 constexpr std::string_view kMiniMaxGuide = "https://platform.minimax.io/docs/guides/pricing";
 
@@ -368,8 +377,7 @@ void ai_general_instructions(PageUi& ui, ai::AiAgentsPanelState& panel)
             11, ui.strong());
     std::string text = ai::general_draft_text(panel);
     const std::string kept = text;
-    const float rows = ImGui::GetTextLineHeight() * 4 + ImGui::GetStyle().FramePadding.y * 2;
-    (void)ImGui::InputTextMultiline("##ai.generalText", text.data(), text.capacity() + 1, ImVec2(-FLT_MIN, rows),
+    (void)ImGui::InputTextMultiline("##ai.generalText", text.data(), text.capacity() + 1, instructions_box(),
                                     ImGuiInputTextFlags_CallbackResize, options_ui::grow_text, &text);
     ui.record("ai.generalText", true, false);
     if (text != kept)
@@ -397,9 +405,8 @@ void ai_function_instructions(PageUi& ui, ai::AiAgentsPanelState& panel, std::st
     ui.hint(custom ? tr_noop("Custom instructions") : tr_noop("Default instructions (edit to customise)"));
     std::string text = custom ? *custom : std::string(ai::ai_task_instructions(function));
     const std::string kept = text;
-    const float rows = ImGui::GetTextLineHeight() * 4 + ImGui::GetStyle().FramePadding.y * 2;
     (void)ImGui::InputTextMultiline(("##ai.functionText:" + key).c_str(), text.data(), text.capacity() + 1,
-                                    ImVec2(-FLT_MIN, rows), ImGuiInputTextFlags_CallbackResize, options_ui::grow_text,
+                                    instructions_box(), ImGuiInputTextFlags_CallbackResize, options_ui::grow_text,
                                     &text);
     ui.record("ai.functionText:" + key, true, false);
     // Any edit is a custom text, even one that spells the default.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The profile pieces of the AI settings: the row of shared-settings actions and the rows of the
+// The profile parts of the AI settings: the row of shared-settings actions and the rows of the
 // shared profiles, the editor of one profile (fields, provider guidance, key status, advanced
 // connection settings, its test and save buttons), the general instructions every application
 // sends, and the instructions and save row of this program's functions. What the buttons do lives
