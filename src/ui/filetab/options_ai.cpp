@@ -63,33 +63,17 @@ void assignments(AppState& state, PageUi& ui, AiSettingsPage& page)
             ai::TaskRoute route = taken;
             ImGui::TableSetColumnIndex(column(0));
             const std::string label(tr(task.display_name));
-            if (ImGui::Selectable((widget_label(label, ui.rtl()) + "##fn").c_str(), page.function == key))
+            if (ImGui::Selectable((widget_label(label, ui.rtl()) + "##fn").c_str(), page.function == key)) {
                 page.function = key;
+                page.function_editor_open = true;
+            }
             ui.record("ai.function:" + key, true, page.function == key);
             // The table's cells in their own order, whatever the direction.
             ImGui::TableSetColumnIndex(column(1));
             if (auto allow = ui.check("ai.allowCloud:" + key, tr_noop("Allow cloud profiles"), !route.localOnly))
                 route.localOnly = !*allow;
             ImGui::TableSetColumnIndex(column(2));
-            if (route.choices.empty())
-                ui.text(ai::panel_text::kNoAssignments, 12, ui.weak());
-            std::optional<ai::RouteRowRequest> request;
-            for (std::size_t i = 0; i < route.choices.size(); ++i) {
-                const std::string n = key + ":" + std::to_string(i);
-                ImGui::PushID(static_cast<int>(i));
-                ui.line(std::to_string(i + 1) + ". " + ai::profile_assignment_label(route.choices[i], profiles), 13,
-                        ui.strong());
-                if (ui.button("ai.removeChoice:" + n, tr_noop("Remove")))
-                    request = ai::RouteRowRequest{ai::RouteRowRequest::Kind::Remove, i, 0};
-                if (i > 0) {
-                    ImGui::SameLine();
-                    if (ui.button("ai.up:" + n, tr_noop("Move up")))
-                        request = ai::RouteRowRequest{ai::RouteRowRequest::Kind::Swap, i, i - 1};
-                }
-                ImGui::PopID();
-            }
-            if (request)
-                ai::apply_route_request(route, *request);
+            ai_route_summary_cell(ui, route, profiles);
             ImGui::TableSetColumnIndex(column(3));
             const std::string* instructions = before.taskInstructions.get(key);
             std::string text = instructions ? *instructions : std::string();
@@ -105,33 +89,18 @@ void assignments(AppState& state, PageUi& ui, AiSettingsPage& page)
         ImGui::EndTable();
     }
 
-    // The addition row, for the function chosen in the table: a profile, then the button.
+    // The editor of the function chosen in the table: its choices, the addition row, its instructions.
     const std::string function = page.function;
     ai::TaskRoute route;
     if (const ai::TaskRoute* held = working.tasks.get(function))
         route = *held;
     const ai::TaskRoute taken = route;
-    ui.space(4);
-    ui.hint(tr_noop("Preferred order; no automatic cloud fallback is enabled."));
-    ai::PendingChoice& pending = ai::pending_addition(panel, app, function);
-    std::vector<std::string> choosable;
-    std::size_t chosen = profiles.size();
-    for (std::size_t i = 0; i < profiles.size(); ++i) {
-        choosable.push_back(profiles[i].name);
-        if (profiles[i].id == pending.profileId)
-            chosen = i;
-    }
-    if (auto picked = ui.choice("ai.addProfile", tr_noop("Profile:"), choosable, chosen);
-        picked && ai::profile_selectable(profiles[*picked], route.localOnly))
-        ai::set_pending_profile(pending, profiles[*picked].id);
-    if (auto note = ai::profile_chooser_note(profiles, route.localOnly))
-        ui.text(*note, 11, ui.weak());
-    if (ui.button("ai.addAssignment", tr_noop("Add assignment"),
-                  ai::can_add_route_choice(pending, route, profiles, route.localOnly)))
-        (void)ai::add_route_choice(pending, route, profiles, route.localOnly);
+    if (page.function_editor_open)
+        page.function_editor_open = ai_function_editor(ui, panel, app, function, route, profiles);
     if (route != taken)
         working.tasks.insert_or_assign(function, route);
-    ai_function_instructions(ui, panel, function, working);
+    if (page.function_editor_open)
+        ai_function_instructions(ui, panel, function, working);
     if (working != before)
         ai::store_app_draft(panel, app, before, std::move(working));
     ui.space(4);

@@ -246,6 +246,80 @@ void editor_buttons(AppState& state, PageUi& ui, ai::AiAgentsPanelState& panel, 
     (void)state;
 }
 
+// A profile picked from the shared list; a cloud profile is listed but cannot be picked for a
+// function that keeps to local profiles. True when the pick changed `selected_id`.
+bool profile_combo(PageUi& ui, std::string_view key, std::string& selected_id,
+                   const std::vector<ai::AiProfile>& profiles, bool local_only)
+{
+    const std::string label = ai::profile_chooser_label(selected_id, profiles);
+    // The chooser's own words are translated; a profile's name is the user's.
+    const bool fixed = label == ai::panel_text::kChooseProfile || label == ai::panel_text::kMissingProfile;
+    const std::string face = fixed ? std::string(tr(label)) : label;
+    note_drawn_text(face);
+    ImGui::SetNextItemWidth(options_ui::kChoiceWidth);
+    const bool open = ImGui::BeginCombo(("##" + std::string(key)).c_str(), widget_label(face, ui.rtl()).c_str());
+    ui.record(key, true, false);
+    bool changed = false;
+    if (open) {
+        for (std::size_t i = 0; i < profiles.size(); ++i) {
+            const bool enabled = ai::profile_selectable(profiles[i], local_only);
+            const bool chosen = profiles[i].id == selected_id;
+            note_drawn_text(profiles[i].name);
+            ImGui::BeginDisabled(!enabled);
+            const bool clicked =
+                ImGui::Selectable((widget_label(profiles[i].name, ui.rtl()) + "##" + std::to_string(i)).c_str(), chosen);
+            ImGui::EndDisabled();
+            if (!enabled && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+                show_tooltip(tr(ai::panel_text::kCloudDisabledHover), ui.rtl());
+            ui.record(std::string(key) + "=" + std::to_string(i), enabled, chosen);
+            if (clicked && enabled && !chosen) {
+                selected_id = profiles[i].id;
+                changed = true;
+            }
+        }
+        if (auto note = ai::profile_chooser_note(profiles, local_only))
+            ui.text(*note, 11, ui.weak());
+        ImGui::EndCombo();
+    }
+    return changed;
+}
+
+// A model of the profile's provider, or one typed by hand; an empty text shows "Choose a model".
+bool model_combo(PageUi& ui, const ai::AiAgentsPanelState& panel, std::string_view key, const ai::AiProfile& profile,
+                 std::string_view filter, std::string& model)
+{
+    const std::vector<ai::CatalogModel> models = ai::model_chooser_entries(
+        panel.shared ? panel.shared->catalogs : base::FlatMap<std::string, ai::Catalog>{}, profile, filter);
+    const std::string face = model.empty() ? std::string(tr(ai::panel_text::kChooseModel)) : model;
+    note_drawn_text(face);
+    ImGui::SetNextItemWidth(260);
+    const bool open = ImGui::BeginCombo(("##" + std::string(key)).c_str(), widget_label(face, ui.rtl()).c_str());
+    ui.record(key, true, false);
+    bool changed = false;
+    if (open) {
+        for (std::size_t i = 0; i < models.size(); ++i) {
+            const bool chosen = models[i].id == model;
+            note_drawn_text(models[i].id);
+            if (ImGui::Selectable((models[i].id + "##" + std::to_string(i)).c_str(), chosen) && !chosen) {
+                model = models[i].id;
+                changed = true;
+            }
+            ui.record(std::string(key) + "=" + std::to_string(i), true, chosen);
+        }
+        if (models.empty())
+            ui.text(ai::panel_text::kNoMatchingModels, 12, ui.weak());
+        ImGui::EndCombo();
+    }
+    return changed;
+}
+
+// A choice's model: an override only while it differs from the profile's own model, so a choice
+// on the profile's model follows the profile's later changes.
+void set_choice_model(ai::RouteChoice& choice, const ai::AiProfile& profile, std::string_view text)
+{
+    choice.model = text == profile.model ? base::OptStr() : base::OptStr(text);
+}
+
 }
 
 std::string_view ai_key_status_text(const ai::KeyStatus& status)
@@ -426,6 +500,107 @@ void ai_app_assignment_actions(PageUi& ui, ai::AiAgentsPanelState& panel, std::s
     ImGui::SameLine();
     if (ui.button("ai.discardAssignments", tr_noop("Discard app edits and reload"), panel.root.has_value()))
         ai::discard_app_edits(panel, app);
+}
+
+}
+
+namespace calvera::ui {
+
+void ai_route_summary_cell(PageUi& ui, const ai::TaskRoute& route, const std::vector<ai::AiProfile>& profiles)
+{
+    if (route.choices.empty()) {
+        ui.text(ai::panel_text::kNoAssignments, 11, ui.weak());
+        return;
+    }
+    for (std::size_t i = 0; i < route.choices.size(); ++i)
+        ui.line(std::to_string(i + 1) + ". " + ai::profile_assignment_label(route.choices[i], profiles), 11,
+                ImGui::GetColorU32(ImGuiCol_Text));
+    if (!ai::route_is_valid(route, profiles))
+        ui.text(tr_noop("Assignment needs review"), 10.5f, ui.strong());
+}
+
+bool ai_function_editor(PageUi& ui, ai::AiAgentsPanelState& panel, std::string_view app, std::string_view function,
+                        ai::TaskRoute& route, const std::vector<ai::AiProfile>& profiles)
+{
+    std::string_view label = function;
+    for (const ai::AiFunction& f : ai::ai_functions())
+        if (f.id == function)
+            label = f.display_name;
+    ui.space(6);
+    const std::string shown(ui.rtl() ? tr_for_direction(label) : tr(label));
+    const FillArgument title[] = {{"function", shown}};
+    ui.line(tr_fill(tr(tr_noop("Editing: {function}")), title), 16, ui.strong(), true);
+    if (ui.button("ai.closeFunction", tr_noop("Close")))
+        return false;
+    ui.text(tr_noop("Profile and model priority"), 12, ui.strong());
+
+    const std::string key(function);
+    std::optional<ai::RouteRowRequest> move, removal;
+    const std::size_t n = route.choices.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        ai::RouteChoice& choice = route.choices[i];
+        const std::string row = key + ":" + std::to_string(i);
+        ImGui::PushID(static_cast<int>(i));
+        // The position in front of the row's chooser, as the list reads in priority order.
+        ImGui::AlignTextToFramePadding();
+        ImGui::PushStyleColor(ImGuiCol_Text, ui.weak());
+        ImGui::TextUnformatted(std::to_string(i + 1).c_str());
+        ImGui::PopStyleColor();
+        ImGui::SameLine();
+        std::string profile_id = choice.profileId;
+        if (profile_combo(ui, "ai.choiceProfile:" + row, profile_id, profiles, route.localOnly)) {
+            choice.profileId = profile_id;
+            choice.model = base::OptStr();
+        }
+        const auto found = std::find_if(profiles.begin(), profiles.end(),
+                                        [&](const ai::AiProfile& p) { return p.id == choice.profileId; });
+        if (found != profiles.end()) {
+            std::string model = choice.model ? std::string(*choice.model) : found->model;
+            const std::string kept = model;
+            ImGui::SameLine();
+            (void)model_combo(ui, panel, "ai.choiceModel:" + row, *found, {}, model);
+            ImGui::SameLine();
+            (void)ui.field("ai.choiceModelText:" + row, model, tr_noop("Model identifier"), 190);
+            if (model != kept)
+                set_choice_model(choice, *found, model);
+        }
+        if (ui.button("ai.up:" + row, tr_noop("Move up"), i > 0))
+            move = ai::RouteRowRequest{ai::RouteRowRequest::Kind::Swap, i, i - 1};
+        ImGui::SameLine();
+        if (ui.button("ai.down:" + row, tr_noop("Move down"), i + 1 < n))
+            move = ai::RouteRowRequest{ai::RouteRowRequest::Kind::Swap, i, i + 1};
+        ImGui::SameLine();
+        if (ui.button("ai.removeChoice:" + row, tr_noop("Remove assignment")))
+            removal = ai::RouteRowRequest{ai::RouteRowRequest::Kind::Remove, i, 0};
+        ImGui::PopID();
+    }
+    // A removal wins over a move asked in the same frame: the indices of the move are stale.
+    if (removal)
+        ai::apply_route_request(route, *removal);
+    else if (move)
+        ai::apply_route_request(route, *move);
+
+    // The addition row: a profile, its model, then the button.
+    ui.space(4);
+    ui.hint(tr_noop("Preferred order; no automatic cloud fallback is enabled."));
+    ai::PendingChoice& pending = ai::pending_addition(panel, app, function);
+    std::string pending_id = pending.profileId;
+    if (profile_combo(ui, "ai.addProfile", pending_id, profiles, route.localOnly))
+        ai::set_pending_profile(pending, pending_id);
+    const auto found = std::find_if(profiles.begin(), profiles.end(),
+                                    [&](const ai::AiProfile& p) { return p.id == pending.profileId; });
+    if (found != profiles.end()) {
+        std::string model = pending.model ? std::string(*pending.model) : found->model;
+        const std::string kept = model;
+        ImGui::SameLine();
+        (void)model_combo(ui, panel, "ai.addModel", *found, {}, model);
+        if (model != kept)
+            ai::set_pending_model(pending, *found, model);
+    }
+    if (ui.button("ai.addAssignment", tr_noop("Add assignment"),
+                  ai::can_add_route_choice(pending, route, profiles, route.localOnly)))
+        (void)ai::add_route_choice(pending, route, profiles, route.localOnly);
+    return true;
 }
 
 }

@@ -9,6 +9,7 @@
 #include "ai-config/agents_panel.h"
 
 #include <string_view>
+#include <vector>
 
 namespace calvera::ui {
 
@@ -27,6 +28,14 @@ void ai_general_instructions(options_ui::PageUi& ui, ai::AiAgentsPanelState& pan
 // The instructions of one function of `working`, this program's assignment draft.
 void ai_function_instructions(options_ui::PageUi& ui, ai::AiAgentsPanelState& panel, std::string_view function,
                               ai::AppRoutes& working);
+// The cell of a function's route in the assignments table: its choices, and a warning when one of
+// them could not serve the function.
+void ai_route_summary_cell(options_ui::PageUi& ui, const ai::TaskRoute& route, const std::vector<ai::AiProfile>& profiles);
+// The editor of one function's ordered choices: each choice's profile and model, moved or removed,
+// then the row that adds a choice. False when the user closed the editor.
+[[nodiscard]] bool ai_function_editor(options_ui::PageUi& ui, ai::AiAgentsPanelState& panel, std::string_view app,
+                                      std::string_view function, ai::TaskRoute& route,
+                                      const std::vector<ai::AiProfile>& profiles);
 // "Save app assignments and instructions" and "Discard app edits and reload" for the application.
 void ai_app_assignment_actions(options_ui::PageUi& ui, ai::AiAgentsPanelState& panel, std::string_view app);
 
