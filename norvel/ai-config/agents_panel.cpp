@@ -545,9 +545,58 @@ void open_profile_editor(AiAgentsPanelState& state, AiProfile profile)
     std::fill(state.pasted_key.begin(), state.pasted_key.end(), '\0');
     state.pasted_key.clear();
     state.key_status_cache.reset();
+    state.model_search.clear();
     if (profile.provider == "miniMax")
         state.minimax_subscription_key = true;
     state.editor_draft = std::move(profile);
+}
+
+void open_profile_copy(AiAgentsPanelState& state, const AiProfile& profile, std::string name)
+{
+    if (!can_add_profile(state))
+        return;
+    AiProfile copy = profile;
+    copy.id.clear();
+    copy.revision = 0;
+    copy.allowCloud = false;
+    copy.name = std::move(name);
+    open_profile_editor(state, std::move(copy));
+    state.error_message.reset();
+}
+
+void choose_profile_provider(AiAgentsPanelState& state, AiProfile& draft, std::string_view provider)
+{
+    const ProviderKind* kind = provider_kind_from_name(provider);
+    if (!kind || draft.provider == kind->id)
+        return;
+    const std::string_view trimmed = base::trim_whitespace(draft.name);
+    if (trimmed.empty() || trimmed == provider_display_name(draft.provider))
+        draft.name = std::string(kind->display_name);
+    draft.provider = std::string(kind->id);
+    draft.protocol = kind->protocol;
+    draft.baseUrl = std::string(kind->default_base_url);
+    draft.credentialEnv = std::string(kind->default_credential_env);
+    draft.allowCloud = false;
+    draft.model.clear();
+    if (kind->id == "ollama") {
+        draft.destination = Destination::local;
+        draft.credentialEnv.clear();
+    } else {
+        draft.destination = Destination::cloud;
+    }
+    if (kind->id == "miniMax") {
+        state.minimax_subscription_key = true;
+        draft.model = "MiniMax-M3.1-Flash";
+    }
+    // A key typed for the old provider is no key of the new one.
+    std::fill(state.pasted_key.begin(), state.pasted_key.end(), '\0');
+    state.pasted_key.clear();
+    state.model_search.clear();
+    cancel_test(state);
+    state.last_tested.reset();
+    state.test_outcome.reset();
+    state.form_message.reset();
+    state.key_link_failed = false;
 }
 
 bool profile_connection_changed(const AiProfile& a, const AiProfile& b)

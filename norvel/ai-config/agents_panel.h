@@ -97,6 +97,7 @@ struct AiAgentsPanelState {
     std::optional<std::string_view> form_message;
     bool minimax_subscription_key = false;
     bool scroll_to_editor = false;
+    std::string model_search;  // the advanced settings' filter of the model list; never saved
 
     CatalogRefreshSlot refresh_worker;
     std::optional<std::string> refreshing_provider;
@@ -129,7 +130,7 @@ inline constexpr std::string_view kSaveBeforeApplying = "Save the profile before
 inline constexpr std::string_view kAppDirtyBeforeApplying =
     "Save or discard Norvel Calvera assignment edits before applying a profile to all functions.";
 inline constexpr std::string_view kAppliedToAll = "Profile applied to all Norvel Calvera functions.";
-inline constexpr std::string_view kProfileRemoved = "Profile removed, with its saved key and its place in every app's assignments.";
+inline constexpr std::string_view kProfileRemoved = "Shared profile removed. Other profiles and app settings were preserved.";
 inline constexpr std::string_view kTestPassed = "Connection verified. The selected model returned a text response.";
 inline constexpr std::string_view kChooseProfile = "Choose a profile";
 inline constexpr std::string_view kMissingProfile = "Missing profile";
@@ -224,6 +225,12 @@ void discard_general_edits(AiAgentsPanelState& state);
 
 // Profile editor.
 void open_profile_editor(AiAgentsPanelState& state, AiProfile profile);
+// "Duplicate profile": a copy named `name` that is not saved and not allowed into the cloud yet.
+void open_profile_copy(AiAgentsPanelState& state, const AiProfile& profile, std::string name);
+// The provider chooser picked `provider` for the draft: a known kind brings its protocol, endpoint,
+// key variable, destination and starting model, and the name follows when it only repeated the old
+// provider's name. What was typed or tested for the old provider goes. An unknown kind changes nothing.
+void choose_profile_provider(AiAgentsPanelState& state, AiProfile& draft, std::string_view provider);
 // Provider, protocol, model, endpoint, credential reference and destination.
 [[nodiscard]] bool profile_connection_changed(const AiProfile& a, const AiProfile& b);
 // After the form's fields were drawn: a changed connection loses its cloud permission and its test

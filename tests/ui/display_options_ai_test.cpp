@@ -1,7 +1,8 @@
 // File › Options › AI on a virtual display, driven with the pointer and the keyboard: a local
 // profile is created and tested against a stand-in provider on the local provider's own loopback
-// port, saved, and assigned to the translation function; a cloud profile's pasted key goes into a
-// private secret service and nowhere else. Screenshots, English and Arabic, are kept.
+// port, saved, assigned to the translation function and used by the agents panel; a cloud
+// profile's pasted key goes into a private secret service and nowhere else, or is refused; the
+// general and function instructions stay drafts until saved. Screenshots, English and Arabic, are kept.
 
 #include "chrome_window_fixtures.h"
 
@@ -10,7 +11,9 @@
 #include "ai-config/storage.h"
 #include "base/env.h"
 #include "ui/filetab/options_ai.h"
+#include "doc/paragraph.h"
 #include "ui/frame/app_state.h"
+#include "ui/panes/agents_pane.h"
 #include "ui/i18n/i18n.h"
 #include "ui/state/interface_settings.h"
 
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +95,31 @@ protected:
         (void)settle();
         ASSERT_FALSE(ai_settings_busy(app->state));
     }
+    void open_section(std::string_view id)
+    {
+        const auto section = widget(id);
+        ASSERT_TRUE(section) << id;
+        if (!section->checked)
+            click(id);
+        ASSERT_TRUE(widget(id)->checked) << id;
+    }
+    bool agents_open() const { return app->state.dialog && app->state.dialog->kind == kAgentsDialog; }
+    std::string agents_form(std::string_view key) const
+    {
+        const json::Value* v = agents_open() ? app->state.dialog->form.get(key) : nullptr;
+        return v && v->is_string() ? std::string(v->str()) : std::string();
+    }
+    void wait_for_agents()
+    {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        (void)settle();
+        while (agents_task_running(app->state) && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            (void)settle();
+        }
+        (void)settle();
+        ASSERT_FALSE(agents_task_running(app->state));
+    }
     bool drew_containing(std::string_view part) const
     {
         for (const std::string& t : drawn())
@@ -105,7 +134,7 @@ protected:
     std::optional<std::string> saved_home;
 };
 
-TEST_F(AiOptionsPage, ALocalProfileIsTestedSavedAndAssignedAndACloudKeyGoesOnlyToTheSecretStore)
+TEST_F(AiOptionsPage, AProfileMadeHereServesTheAgentsPanelAndACloudKeyGoesOnlyToTheSecretStore)
 {
     AiProviderStandIn server(11434);
     if (server.base_url().empty())
@@ -114,10 +143,13 @@ TEST_F(AiOptionsPage, ALocalProfileIsTestedSavedAndAssignedAndACloudKeyGoesOnlyT
     EXPECT_TRUE(drew(tr(ai::panel_text::kNoProfiles)));
     click("options:ai.add");
     ASSERT_TRUE(panel().editor_draft);
+    EXPECT_FALSE(widget("options:ai.key")) << "a local profile asks for no key";
     replace_field("options:ai.name", "Desk model");
+    open_section("options:ai.advanced");
     replace_field("options:ai.model", "stand-in-model");
     EXPECT_EQ(panel().editor_draft->name, "Desk model");
     EXPECT_EQ(panel().editor_draft->model, "stand-in-model");
+    EXPECT_TRUE(drew(tr_fill(tr("Editing: {function}"), std::array<FillArgument, 1>{{{"function", "Desk model"}}})));
 
     // A refusal first, then the answer.
     server.answer(std::string(kReplyPath), ScriptedReply{404, R"({"error":{"message":"model not found"}})"});
@@ -155,6 +187,7 @@ TEST_F(AiOptionsPage, ALocalProfileIsTestedSavedAndAssignedAndACloudKeyGoesOnlyT
     click("options:ai.addProfile");
     click("options:ai.addProfile=0");
     click("options:ai.addAssignment");
+    keep_screenshot(settle(), "options-ai-assigned");
     click("options:ai.saveAssignments");
     saved = ai::load_ai_config(root());
     ASSERT_TRUE(saved);
@@ -162,7 +195,45 @@ TEST_F(AiOptionsPage, ALocalProfileIsTestedSavedAndAssignedAndACloudKeyGoesOnlyT
     ASSERT_EQ(route.size(), 1U);
     EXPECT_EQ(route[0].first, local_id);
 
-    // A cloud profile with a pasted key.
+    // The agents panel runs the translation task with that profile on the caret's paragraph.
+    click("options.close");
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "Good morning."}}));
+    (void)settle();
+    const std::string answer = "\u0635\u0628\u0627\u062D \u0627\u0644\u062E\u064A\u0631.";
+    server.answer(std::string(kReplyPath), ScriptedReply{200, R"({"choices":[{"message":{"content":")" + answer +
+                                                                  R"("},"finish_reason":"stop"}]})"});
+    run("ui.agents");
+    (void)settle();
+    ASSERT_TRUE(agents_open());
+    const std::size_t undo_before = app->state.session.undo_stack.size();
+    click("dialog:agents.run");
+    wait_for_agents();
+    EXPECT_EQ(agents_form("result"), answer) << agents_form("message");
+    ASSERT_EQ(server.requests().size(), 3U);
+    EXPECT_NE(server.requests()[2].body.find("Good morning."), std::string::npos);
+    EXPECT_EQ(server.requests()[2].body.find("other-model"), std::string::npos)
+        << "the saved profile's model, not the cancelled edit";
+    keep_screenshot(settle(), "options-ai-agents-result");
+    click("dialog:agents.accept");
+    EXPECT_FALSE(agents_open());
+    EXPECT_EQ(app->state.session.document.body.front()->paragraph()->text(), answer);
+    EXPECT_EQ(app->state.session.undo_stack.size(), undo_before + 1) << "one undo step";
+
+    server.answer(std::string(kReplyPath), ScriptedReply{429, R"({"error":{"message":"slow down"}})"});
+    run("ui.agents");
+    (void)settle();
+    click("dialog:agents.run");
+    wait_for_agents();
+    EXPECT_EQ(agents_form("message"), ai::message(ai::AiRequestError::RateLimited, ai::RequestContext::Translation));
+    EXPECT_TRUE(drew(tr(ai::message(ai::AiRequestError::RateLimited, ai::RequestContext::Translation))));
+    EXPECT_FALSE(widget("dialog:agents.accept")->enabled);
+    keep_screenshot(settle(), "options-ai-agents-error");
+    click("dialog:agents.close");
+
+    // A cloud profile: a key that is no key is refused and kept in its field only, then a real one
+    // goes into the secret store and nowhere else.
+    open_options("ai");
     click("options:ai.add");
     click("options:ai.provider");
     const auto order = ai::panel_provider_order();
@@ -170,13 +241,23 @@ TEST_F(AiOptionsPage, ALocalProfileIsTestedSavedAndAssignedAndACloudKeyGoesOnlyT
     ASSERT_NE(deepseek, order.end());
     click("options:ai.provider=" + std::to_string(deepseek - order.begin()));
     ASSERT_EQ(panel().editor_draft->provider, "deepSeek");
+    EXPECT_EQ(panel().editor_draft->name, "DeepSeek") << "an untouched name follows the provider";
     click("options:ai.models");
     click("options:ai.models=0");
     EXPECT_FALSE(panel().editor_draft->model.empty());
+    open_section("options:ai.advanced");
     click("options:ai.allowCloud");
     EXPECT_TRUE(panel().editor_draft->allowCloud);
     click("options:ai.key");
-    type(kKey);
+    type("Bearer sk-not-a-key");
+    click("options:ai.save");
+    EXPECT_TRUE(panel().key_link_failed);
+    EXPECT_EQ(panel().form_message, ai::message(ai::KeyStoreError::InvalidKey));
+    EXPECT_FALSE(panel().pasted_key.empty()) << "the refused key stays in its field to be corrected";
+    EXPECT_EQ(config_text().find("sk-not-a-key"), std::string::npos);
+    keep_screenshot(settle(), "options-ai-key-refused");
+
+    replace_field("options:ai.key", kKey);
     keep_screenshot(settle(), "options-ai-cloud-key-typed");
     EXPECT_FALSE(drew_containing(kKey)) << "the typed key is masked";
     click("options:ai.save");
@@ -191,7 +272,6 @@ TEST_F(AiOptionsPage, ALocalProfileIsTestedSavedAndAssignedAndACloudKeyGoesOnlyT
     const auto stored = ai::api_key_for_profile(cloud);
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, kKey);
-    EXPECT_EQ(config_text().find(kKey), std::string::npos) << "no key in the settings file";
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(config_home.path())) {
         if (!e.is_regular_file())
             continue;
@@ -201,9 +281,19 @@ TEST_F(AiOptionsPage, ALocalProfileIsTestedSavedAndAssignedAndACloudKeyGoesOnlyT
         EXPECT_EQ(s.str().find(kKey), std::string::npos) << e.path();
     }
     (void)settle();
-    EXPECT_TRUE(drew(tr("The key is kept in the system's secret store.")));
+    EXPECT_TRUE(drew(tr("A key is stored securely for this connection.")));
     EXPECT_FALSE(drew_containing(kKey)) << "the stored key is never shown";
+    EXPECT_TRUE(widget("options:ai.key")) << "the field is there for a new key";
     keep_screenshot(settle(), "options-ai-cloud-saved");
+
+    // A copy keeps the connection but not the permission, and is not saved until asked.
+    click("options:ai.duplicate:" + cloud.id);
+    ASSERT_TRUE(panel().editor_draft);
+    EXPECT_EQ(panel().editor_draft->name, "DeepSeek (copy)");
+    EXPECT_FALSE(panel().editor_draft->allowCloud);
+    EXPECT_EQ(ai::load_ai_config(root())->profiles.size(), 2U);
+    click("options:ai.close");
+    EXPECT_FALSE(panel().editor_draft);
 
     // Removing the cloud profile takes its key out of the secret store too.
     click("options:ai.remove:" + cloud.id);
@@ -214,6 +304,125 @@ TEST_F(AiOptionsPage, ALocalProfileIsTestedSavedAndAssignedAndACloudKeyGoesOnlyT
     EXPECT_EQ(saved->profiles[0].id, local_id);
     EXPECT_FALSE(ai::api_key_for_profile(cloud)) << "the key went with its profile";
     EXPECT_EQ(ai::resolve_task_route(*saved, ai::kOwnApp, "translate").size(), 1U) << "other assignments stay";
+}
+
+TEST_F(AiOptionsPage, GeneralAndFunctionInstructionsAreDraftedUntilSaved)
+{
+    open_options("ai");
+    open_section("options:ai.general");
+    EXPECT_TRUE(drew(tr("Default instructions")));
+    EXPECT_FALSE(widget("options:ai.saveGeneral")->enabled) << "nothing to save on a fresh installation";
+    click("options:ai.generalText");
+    key("End");
+    type(" Answer briefly.");
+    (void)settle();
+    EXPECT_TRUE(drew(tr("General instructions have unsaved changes.")));
+    click("options:ai.saveGeneral");
+    auto saved = ai::load_ai_config(root());
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(saved->generalInstructions.text);
+    EXPECT_TRUE(std::string(*saved->generalInstructions.text).ends_with(" Answer briefly."));
+    EXPECT_EQ(panel().info_message, ai::panel_text::kGeneralSaved);
+
+    // Restoring the defaults stores the absence of a text, not a copy of the built-in one.
+    click("options:ai.restoreGeneral");
+    click("options:ai.saveGeneral");
+    saved = ai::load_ai_config(root());
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->generalInstructions.text);
+
+    // The chosen function's instructions start from its default and become its own once edited.
+    click("options:ai.function:summarize");
+    EXPECT_FALSE(widget("options:ai.resetFunction:summarize")->enabled);
+    EXPECT_TRUE(drew(tr("Default instructions (edit to customise)")));
+    click("options:ai.functionText:summarize");
+    key("End");
+    type(" Keep it short.");
+    (void)settle();
+    const ai::AppRoutes draft = ai::app_draft(panel(), ai::kOwnApp);
+    const std::string* text = draft.taskInstructions.get("summarize");
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->ends_with(" Keep it short."));
+    keep_screenshot(settle(), "options-ai-instructions");
+    click("options:ai.resetFunction:summarize");
+    EXPECT_FALSE(ai::app_draft(panel(), ai::kOwnApp).taskInstructions.get("summarize"));
+    EXPECT_TRUE(drew(tr("Function defaults restored in the draft. Save app assignments and instructions to apply.")));
+}
+
+TEST_F(AiOptionsPage, TheFunctionEditorOrdersChoicesKeepsOverridesApartAndFlagsCloudInALocalRoute)
+{
+    ai::AiProfile local = ai::default_ai_profile();
+    local.id = "ai-1";
+    local.revision = 1;
+    local.name = "Desk";
+    local.model = "desk-model";
+    ai::AiProfile cloud;
+    cloud.id = "ai-2";
+    cloud.revision = 1;
+    cloud.name = "Remote";
+    cloud.provider = "deepSeek";
+    cloud.protocol = ai::Protocol::openAiCompatible;
+    cloud.model = "deepseek-flash";
+    cloud.baseUrl = "https://api.deepseek.com";
+    cloud.credentialEnv = "DEEPSEEK_API_KEY";
+    cloud.destination = ai::Destination::cloud;
+    cloud.allowCloud = true;
+    ASSERT_TRUE(ai::edit_ai_config(root(), [&](ai::AiConfig& c) {
+        c.profiles = {local, cloud};
+        c.nextId = 3;
+        ai::TaskRoute route;
+        route.localOnly = false;
+        route.choices = {ai::RouteChoice{"ai-1", base::OptStr()}, ai::RouteChoice{"ai-2", base::OptStr()}};
+        ai::AppRoutes app;
+        app.tasks.insert_or_assign("translate", route);
+        c.apps.insert_or_assign(std::string(ai::kOwnApp), app);
+        return ai::ConfigResult<void>();
+    }));
+    open_options("ai");
+    const auto translate = [&] { return *ai::app_draft(panel(), ai::kOwnApp).tasks.get("translate"); };
+    reveal("options:ai.removeChoice:translate:1");
+    EXPECT_FALSE(widget("options:ai.up:translate:0")->enabled);
+    EXPECT_TRUE(widget("options:ai.down:translate:0")->enabled);
+    EXPECT_FALSE(widget("options:ai.down:translate:1")->enabled) << "the last choice cannot go lower";
+    keep_screenshot(settle(), "options-ai-function-editor");
+
+    click("options:ai.down:translate:0");
+    ASSERT_EQ(translate().choices.size(), 2U);
+    EXPECT_EQ(translate().choices[0].profileId, "ai-2");
+    EXPECT_EQ(translate().choices[1].profileId, "ai-1");
+
+    // An override is kept only while it differs from the profile's own model.
+    replace_field("options:ai.choiceModelText:translate:1", "desk-model-large");
+    EXPECT_EQ(translate().choices[1].model, std::string_view("desk-model-large"));
+    replace_field("options:ai.choiceModelText:translate:1", "desk-model");
+    EXPECT_FALSE(translate().choices[1].model.has_value()) << "the profile's own model is no override";
+
+    // Keeping the function local flags the cloud choice and lists cloud profiles as not choosable.
+    click("options:ai.allowCloud:translate");
+    EXPECT_TRUE(translate().localOnly);
+    EXPECT_TRUE(drew(tr("Assignment needs review")));
+    EXPECT_FALSE(widget("options:ai.saveAssignments")->enabled) << "a local route naming a cloud profile";
+    click("options:ai.choiceProfile:translate:1");
+    EXPECT_TRUE(widget("options:ai.choiceProfile:translate:1=0")->enabled);
+    EXPECT_FALSE(widget("options:ai.choiceProfile:translate:1=1")->enabled);
+    EXPECT_TRUE(drew(tr(ai::panel_text::kCloudListedDisabled)));
+    keep_screenshot(settle(), "options-ai-local-only-choices");
+    click("options:ai.function:translate");  // away from the list, which closes it
+    (void)settle();
+    reveal("options:ai.removeChoice:translate:0");
+    click("options:ai.removeChoice:translate:0");
+    ASSERT_EQ(translate().choices.size(), 1U);
+    EXPECT_EQ(translate().choices[0].profileId, "ai-1");
+    EXPECT_FALSE(drew(tr("Assignment needs review")));
+    click("options:ai.saveAssignments");
+    auto saved = ai::load_ai_config(root());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(ai::resolve_task_route(*saved, ai::kOwnApp, "translate").size(), 1U);
+
+    click("options:ai.closeFunction");
+    EXPECT_FALSE(widget("options:ai.addAssignment")) << "the editor closed";
+    click("options:ai.function:translate");
+    EXPECT_TRUE(widget("options:ai.addAssignment"));
 }
 
 TEST_F(AiOptionsPage, TheAssignmentTableWritesBackOnlyWhatARowChanged)
@@ -266,6 +475,11 @@ TEST_F(AiOptionsPage, TheArabicPageMirrorsAndTranslates)
     click("options:ai.add");
     (void)settle();
     keep_screenshot(settle(), "options-ai-ar");
+    EXPECT_TRUE(drew(tr("Easy profile setup")));
+    EXPECT_NE(std::string(tr("Easy profile setup")), "Easy profile setup");
+    open_section("options:ai.advanced");
+    reveal("options:ai.refreshModels");
+    keep_screenshot(settle(), "options-ai-ar-advanced");
     EXPECT_TRUE(drew(tr("Connection profiles")));
     EXPECT_NE(std::string(tr("Connection profiles")), "Connection profiles") << "the page is translated";
     // The list of pages at the right edge, the page's fields to its left.

@@ -16,6 +16,7 @@ struct AppState;
 struct AiSettingsPage {
     ai::AiAgentsPanelState panel;
     std::string function = "translate";  // the function whose assignments are shown
+    bool function_editor_open = true;     // the editor of that function's choices under the table
 };
 
 [[nodiscard]] AiSettingsPage& ai_settings_page(AppState& state);

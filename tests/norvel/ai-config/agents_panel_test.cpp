@@ -1,6 +1,7 @@
 #include "ai-config/agents_panel.h"
 
 #include "ai-config/instructions.h"
+#include "ai-config/storage.h"
 #include "base/env.h"
 #include "memory_secret_store.h"
 #include "support/temp_folder.h"
@@ -332,6 +333,70 @@ TEST_F(AgentsPanel, TheEditorDropsPermissionAndStaleResultsWhenTheConnectionChan
     add_profile(state);
     EXPECT_EQ(*state.editor_draft, default_ai_profile());
     close_profile_editor(state);
+    EXPECT_FALSE(state.editor_draft);
+}
+
+TEST_F(AgentsPanel, ChoosingAProviderBringsItsDefaultsAndDropsWhatBelongedToTheOldOne)
+{
+    AiAgentsPanelState state;
+    start(state);
+    AiProfile draft = cloud_profile("", "OpenRouter", true);
+    draft.provider = "openRouter";
+    open_profile_editor(state, draft);
+    state.pasted_key = "sk-typed-for-openrouter";
+    state.model_search = "gpt";
+    state.last_tested = draft;
+    state.test_outcome = TestOutcome{true, {}};
+
+    // A name that only repeated the provider follows it; Ollama is local, keyless and modelless.
+    choose_profile_provider(state, draft, "ollama");
+    EXPECT_EQ(draft.name, "Ollama");
+    EXPECT_EQ(draft.destination, Destination::local);
+    EXPECT_EQ(draft.protocol, Protocol::ollama);
+    EXPECT_TRUE(draft.model.empty());
+    EXPECT_TRUE(draft.credentialEnv.empty());
+    EXPECT_FALSE(draft.allowCloud);
+    EXPECT_TRUE(state.pasted_key.empty()) << "a key typed for one provider is not sent to another";
+    EXPECT_TRUE(state.model_search.empty());
+    EXPECT_FALSE(state.last_tested);
+    EXPECT_FALSE(state.test_outcome);
+
+    // A name of the user's own stays; MiniMax starts on its subscription key and its flash model.
+    draft.name = "Team account";
+    state.minimax_subscription_key = false;
+    choose_profile_provider(state, draft, "miniMax");
+    EXPECT_EQ(draft.name, "Team account");
+    EXPECT_EQ(draft.model, "MiniMax-M3.1-Flash");
+    EXPECT_EQ(draft.destination, Destination::cloud);
+    EXPECT_EQ(draft.credentialEnv, "MINIMAX_API_KEY");
+    EXPECT_TRUE(state.minimax_subscription_key);
+
+    // An unknown kind, or the same one again, changes nothing.
+    const AiProfile kept = draft;
+    choose_profile_provider(state, draft, "someFutureProvider");
+    choose_profile_provider(state, draft, "miniMax");
+    EXPECT_EQ(draft, kept);
+}
+
+TEST_F(AgentsPanel, ADuplicateIsAnUnsavedCopyWithoutCloudPermission)
+{
+    AiAgentsPanelState state;
+    start(state);
+    const AiProfile cloud = state.shared->profiles[1];
+    ASSERT_TRUE(cloud.allowCloud);
+    open_profile_copy(state, cloud, "Cloud (copy)");
+    ASSERT_TRUE(state.editor_draft);
+    EXPECT_TRUE(state.editor_draft->id.empty());
+    EXPECT_EQ(state.editor_draft->revision, 0u);
+    EXPECT_FALSE(state.editor_draft->allowCloud);
+    EXPECT_EQ(state.editor_draft->name, "Cloud (copy)");
+    EXPECT_FALSE(profile_connection_changed(*state.editor_draft, cloud)) << "the connection is kept";
+    EXPECT_EQ(load_ai_config(folder())->profiles.size(), 2u) << "nothing is saved until the user saves";
+
+    // At the limit of profiles no copy opens.
+    state.editor_draft.reset();
+    state.shared->profiles.resize(128, cloud);
+    open_profile_copy(state, cloud, "Cloud (copy)");
     EXPECT_FALSE(state.editor_draft);
 }
 
