@@ -8,6 +8,7 @@
 #include "proof/rules/rule_registry.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/chrome/options/options_sections.h"
+#include "ui/chrome/options/proofing_languages.h"
 #include "ui/chrome/title_bar.h"
 #include "ui/chrome/options/page_ui.h"
 #include "ui/filetab/options_ai.h"
@@ -261,6 +262,8 @@ void proofing_page(AppState& state, PageUi& ui)
     options_ui::arabic_spelling_section(state, ui);
     ui.space(8);
     options_ui::found_dictionaries(state, ui);
+    ui.space(8);
+    proofing_languages_section(state, ui);
     proofing_downloads_page(state);
 }
 
