@@ -3,7 +3,10 @@
 // with its saved message; an answer report asks for the tick again after every edit and writes the
 // exact JSON its preview showed. Screenshots are kept in the test output.
 
+#include "chrome_window_fixtures.h"
 #include "display_fixtures.h"
+
+#include "ui/dialogs/feedback/feedback_dialog.h"
 
 #include "ui/dialogs/feedback/local_reports.h"
 #include "ui/frame/app_state.h"
@@ -148,5 +151,41 @@ TEST_F(LocalReportWindows, TheArabicInterfaceReadsFromTheRight)
     keep_screenshot("local-report-ar");
 }
 
+
+// The store lives in the test's own folder, never in the settings of the machine.
+class LocalFeedbackOptions : public ChromeWindow {
+protected:
+    void SetUp() override
+    {
+        ChromeWindow::SetUp();
+        if (!app)
+            return;
+        FeedbackUi& ui = feedback_ui(app->state);
+        ui.path = (fs::path(temp.path()) / "feedback.json").string();
+        ui.loaded = false;
+        ui.store.reset();
+    }
+    testing_support::TempFolder temp;
+};
+
+TEST_F(LocalFeedbackOptions, TheExportButtonShowsOnlyWhileLocalFeedbackIsOn)
+{
+    open_options("advanced");
+    reveal("options:feedbackOptIn");
+    EXPECT_TRUE(drew("Local feedback"));
+    ASSERT_TRUE(widget("options:feedbackOptIn"));
+    EXPECT_FALSE(widget("options:feedbackOptIn")->checked);
+    EXPECT_FALSE(widget("options:feedbackExportPreview")) << "nothing to export while it is off";
+    click("options:feedbackOptIn");
+    EXPECT_TRUE(widget("options:feedbackOptIn")->checked);
+    ASSERT_TRUE(feedback_store(app->state));
+    EXPECT_TRUE(feedback_store(app->state)->enabled);
+    ASSERT_TRUE(bump_feedback_counter(*feedback_store(app->state), "grammar_rules", "agreement", true));
+    reveal("options:feedbackExportPreview");
+    keep_screenshot(settle(), "options-local-feedback");
+    click("options:feedbackExportPreview");
+    ASSERT_TRUE(app->state.dialog);
+    EXPECT_EQ(app->state.dialog->kind, kFeedbackPreviewDialog);
+}
 }
 }

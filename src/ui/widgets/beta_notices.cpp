@@ -67,8 +67,14 @@ bool report_problem_button(ReleaseStage stage)
         return false;
     const std::string_view shown = tr("Report a problem");
     note_drawn_text(shown);
+    const bool rtl = interface_rtl();
+    const std::string label = widget_label(shown, rtl) + "###report-problem";
+    if (rtl) {
+        const float width = ImGui::CalcTextSize(label.c_str(), nullptr, true).x + ImGui::GetStyle().FramePadding.x * 2;
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - width));
+    }
     // ImGui reports a click with the primary button and an activation from the keyboard alike.
-    return ImGui::Button(widget_label(shown, interface_rtl()).c_str());
+    return ImGui::Button(label.c_str());
 }
 
 }

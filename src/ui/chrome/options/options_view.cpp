@@ -7,6 +7,7 @@
 #include "proof/personal_dictionary.h"
 #include "proof/rules/rule_registry.h"
 #include "ui/chrome/chrome_text.h"
+#include "ui/chrome/options/local_feedback_section.h"
 #include "ui/chrome/options/options_sections.h"
 #include "ui/chrome/options/proofing_languages.h"
 #include "ui/chrome/title_bar.h"
@@ -496,6 +497,7 @@ void advanced_page(AppState& state, PageUi& ui)
     ui.label(tr_noop("Ribbon and Quick Access Toolbar:"));
     if (ui.button("tools.customizeRibbon", tr_noop("Customize…")))
         run_named(state, "tools.customizeRibbon", json::Value::object());
+    local_feedback_section(state, ui);
 }
 
 void agents_page(AppState&, PageUi& ui)
