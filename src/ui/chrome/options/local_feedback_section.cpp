@@ -4,6 +4,12 @@
 #include "ui/dialogs/feedback/feedback_dialog.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/app_state.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/widgets/bidi_text.h"
+
+#include <imgui.h>
+
+#include <algorithm>
 
 namespace calvera::ui {
 
@@ -21,8 +27,15 @@ void local_feedback_section(AppState& state, options_ui::PageUi& ui)
             show_notice(state, set.error().message());
         }
     }
-    ui.text(tr_noop("When enabled, Norvel Calvera keeps local counts for rules and templates. A report includes only the item you choose and an optional note. Nothing is sent online."),
-            14, ui.strong());
+    // The explanation wraps at the page's width, from the right edge in Arabic.
+    const bool rtl = ui.rtl();
+    constexpr std::string_view kExplanation = tr_noop("When enabled, Norvel Calvera keeps local counts for rules and templates. A report includes only the item you choose and an optional note. Nothing is sent online.");
+    const std::string_view shown = rtl ? tr_for_direction(kExplanation) : tr(kExplanation);
+    note_drawn_text(shown);
+    const float room = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
+    if (rtl)
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room - std::min(layout_bidi_text(shown, true, 14, room).width, room));
+    (void)bidi_label(shown, rtl, 14, LabelColour::Text, rtl ? BidiAlign::Right : BidiAlign::Left);
     if (!store || !store->enabled)
         return;
     if (ui.button("feedbackExportPreview", tr_noop("What will be exported")))
