@@ -249,6 +249,14 @@ std::shared_ptr<hunspell::HunspellEngine> OptionalLanguages::hunspell_engine_for
     hunspell::HunspellEngineConfig config;
     config.language = std::string(code);
     config.locale_names = {std::string(code)};
+    // A catalogue dictionary keeps the file names of its repository ("it_IT.dic" for "it").
+    if (const DictionaryEntry* entry = m_dictionaries ? find_catalog_entry(*m_dictionaries, code) : nullptr) {
+        for (const FilePin& file : entry->files) {
+            const std::string_view name = file.name;
+            if (name.size() > 4 && name.ends_with(".dic") && name.substr(0, name.size() - 4) != code)
+                config.locale_names.emplace_back(name.substr(0, name.size() - 4));
+        }
+    }
     config.extra_dictionary_folders = {*packs + "/" + std::string(code)};
     // A language installed from the dictionary catalogue keeps its files in the dictionaries
     // folder; an engine that looked only among the packs would never find them.

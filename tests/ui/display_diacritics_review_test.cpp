@@ -11,6 +11,7 @@
 #include "engine/cmd/review/tashkeel.h"
 #include "engine/session.h"
 #include "support/env_value.h"
+#include "ui/dialogs/feedback/local_reports.h"
 #include "ui/frame/app_state.h"
 #include "ui/panes/diacritics_review.h"
 
@@ -265,5 +266,36 @@ TEST_F(DiacriticsWindow, TheLargeWindowWalksTheWordsByKeysAndChipsAndUndoesByCtr
     EXPECT_FALSE(tashkeel_review_state(app->state).review);
 }
 
+
+TEST_F(DiacriticsWindow, TheOwnFormTakesFiftySixLettersAndAProblemReportIsShownBeforeItIsKept)
+{
+    testing_support::EnvValue data("XDG_DATA_HOME", m_folder.string());
+    use_compact_panel();
+    start_review();
+    (void)until_widget("tashkeel.word:كتب");
+    click("tashkeel.ownForm");
+    std::string sixty;
+    for (int i = 0; i < 60; ++i)
+        sixty += "ب";
+    type(sixty);
+    (void)settle();
+    EXPECT_TRUE(drew(sixty.substr(0, 56 * std::string("ب").size()))) << "typing past 56 letters is cut";
+    EXPECT_TRUE(drew("The form must keep the original letters."));
+    keep_screenshot(settle(), "diacritics-review-own-form-invalid");
+    key("Escape");
+
+    // The network's reading is beta: its report is shown as JSON and kept only once confirmed.
+    ASSERT_TRUE(widget("tashkeel.report")) << "the reading came from the network";
+    click("tashkeel.report");
+    (void)settle();
+    ASSERT_TRUE(app->state.dialog);
+    EXPECT_EQ(app->state.dialog->kind, kLocalReportDialog);
+    const json::Value* text = app->state.dialog->form.get("json");
+    ASSERT_TRUE(text && text->is_string());
+    EXPECT_NE(std::string(text->str()).find("\"word\": \"كتب\""), std::string::npos) << text->str();
+    const fs::path reports = m_folder / "calvera" / "tashkeel-reports";
+    EXPECT_FALSE(fs::exists(reports)) << "nothing is written before the confirmation";
+    keep_screenshot(settle(), "diacritics-review-report");
+}
 }
 }

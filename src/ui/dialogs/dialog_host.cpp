@@ -46,6 +46,7 @@
 #include "ui/dialogs/view/zoom_watermark_dialogs.h"
 #include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
+#include "ui/dialogs/feedback/local_reports.h"
 #include "ui/panes/agents_pane.h"
 #include "ui/panes/translate_panel.h"
 #include "ui/frame/app_state.h"
@@ -92,6 +93,7 @@ bool insert_dialog_body(AppState& state, Dialog& dialog)
 constexpr DialogSpec kRegistry[] = {
     {"about", tr_noop("About Norvel Calvera"), about_body},
     {"aiAgents", tr_noop("AI assistant"), agents_pane_body, kAgentsWidth},
+    {"answerReport", tr_noop("Report a problem"), answer_report_dialog_body, 540},
     {"autoCorrect", tr_noop("AutoCorrect"), autocorrect_dialog_body, 480},
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
@@ -121,6 +123,7 @@ constexpr DialogSpec kRegistry[] = {
     {"insertTable", tr_noop("Insert Table"), insert_table_dialog_body, 340},
     {"labels", tr_noop("Labels"), labels_dialog_body, 360},
     {"link", tr_noop("Insert Hyperlink"), hyperlink_dialog_body, 420},
+    {"localReport", tr_noop("Report a problem"), local_report_dialog_body, 540},
     {"manageStyles", tr_noop("Manage Styles"), manage_styles_dialog_body, 400},
     {"manualHyphenation", tr_noop("Manual Hyphenation"), manual_hyphenation_dialog_body, 360},
     {"matchFields", tr_noop("Match Fields"), match_fields_dialog_body, 420},

@@ -43,6 +43,7 @@
 #include "ui/ribbon/chart_type_picker.h"
 #include "ui/dialogs/view/zoom_watermark_dialogs.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
+#include "ui/dialogs/feedback/local_reports.h"
 #include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/panes/agents_pane.h"
 #include "ui/panes/translate_panel.h"
@@ -84,7 +85,7 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        // Only a workbook of several sheets opens it, with the load to repeat.
                                        "selectTable", "translate",
                                        "manualHyphenation", "wordCount", "phonetic", "tableSort", "chartData", "insertChart", "changeChartType", "insertSmartArt", "icons", "enclose",
-                                       "proofingDictionaries"};
+                                       "proofingDictionaries", "localReport", "answerReport"};
 
 }
 
@@ -208,7 +209,7 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return paragraph_dialog_for_selection(state, 2);
     // These open through their own flows, which store their window in the slot themselves.
     if (name == "textFromImage" || name == "aiAgents" || name == "translate" || name == "feedbackReport" ||
-        name == "feedbackPreview" || name == "feedbackMessage") {
+        name == "feedbackPreview" || name == "feedbackMessage" || name == "localReport" || name == "answerReport") {
         if (name == "textFromImage")
             (void)start_text_from_image(state);
         else if (name == "aiAgents")
@@ -219,6 +220,12 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
             (void)begin_feedback_report(state, ReportInput{ReportKind::UiString, {}, {}, {}, {}, "en", ""});
         else if (name == "feedbackPreview")
             open_feedback_preview(state);
+        else if (name == "localReport")
+            // Opened by name, a blank report, kept with the grammar reports.
+            local_report_write(state, json::Value::object(), grammar_reports_folder().value_or(""));
+        else if (name == "answerReport")
+            show_answer_report(state, AnswerReport{{}, std::string(kRuleEngineName), std::string(kRuleEngineVersion),
+                                                   irab_answer_provenance(kRuleEngineName, kRuleEngineVersion), {}});
         else
             state.dialog = Dialog{std::string(kFeedbackMessageDialog), json::Value::object({{"message", ""}}),
                                   json::Value::object()};

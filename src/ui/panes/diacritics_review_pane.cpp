@@ -7,8 +7,10 @@
 #include "doc/story.h"
 #include "engine/session.h"
 #include "proof/arabic/tashkeel_text.h"
+#include "proof/proofing_folders.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/chrome/review_snippet.h"
+#include "ui/dialogs/feedback/local_reports.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -17,6 +19,7 @@
 #include "ui/panes/review_pane.h"
 #include "ui/panes/side_panes.h"
 #include "ui/theme/appearance.h"
+#include "ui/widgets/beta_notices.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -93,6 +96,9 @@ void reading_rows(AppState& state, const TashkeelReviewWord& w, const std::optio
     }
 }
 
+constexpr std::size_t kMaxOwnFormChars = 56;
+constexpr float kOwnFormWidth = 150;
+
 // What the own-form field held after the last frame's edit, while it has the keyboard.
 struct FieldMemory {
     std::string text;
@@ -133,6 +139,18 @@ int keep_clusters(ImGuiInputTextCallbackData* data)
         data->SelectionStart = static_cast<int>(at_stop(now, static_cast<std::size_t>(data->SelectionStart)));
         data->SelectionEnd = static_cast<int>(at_stop(now, static_cast<std::size_t>(data->SelectionEnd)));
         data->CursorPos = static_cast<int>(at_stop(now, caret));
+    }
+    // A form longer than a word can be is cut, typed or pasted alike.
+    const std::string_view held(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+    std::size_t cut = 0;
+    for (std::size_t n = 0; n < kMaxOwnFormChars && cut < held.size(); ++n)
+        cut = base::utf8::next_boundary(held, cut);
+    if (cut < held.size()) {
+        data->DeleteChars(static_cast<int>(cut), data->BufTextLen - static_cast<int>(cut));
+        const int end = static_cast<int>(cut);
+        data->CursorPos = std::min(data->CursorPos, end);
+        data->SelectionStart = std::min(data->SelectionStart, end);
+        data->SelectionEnd = std::min(data->SelectionEnd, end);
     }
     memory->text = std::string(data->Buf, static_cast<std::size_t>(data->BufTextLen));
     memory->caret = static_cast<std::size_t>(data->CursorPos);
@@ -177,7 +195,10 @@ void own_form_row(AppState& state, TashkeelReviewWord& w, std::vector<TashkeelRe
 {
     const std::string_view typed = base::trim_whitespace(w.own_form);
     const bool valid = !typed.empty() && proof::apply_form_marks(w.word, typed).has_value();
-    ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x);
+    // The field starts at the edge its right-to-left text reads from.
+    if (rtl)
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - kOwnFormWidth));
+    ImGui::SetNextItemWidth(kOwnFormWidth);
     static FieldMemory memory;
     // The toolkit's field edits and keeps the caret; the text layer paints what it holds, shaped
     // and right to left, since the toolkit's own drawing knows neither.
@@ -191,6 +212,10 @@ void own_form_row(AppState& state, TashkeelReviewWord& w, std::vector<TashkeelRe
         memory.known = false;
     record(state, "tashkeel.ownForm");
     paint_form_field(w.own_form, active ? std::optional<std::size_t>(memory.caret) : std::nullopt, palette);
+    // A form that does not fit the word is framed in red the frame it is typed.
+    if (!valid && !typed.empty())
+        ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), palette.status_red,
+                                            ImGui::GetStyle().FrameRounding, 0, 2);
     const bool chosen = w.choice == TashkeelChoiceKind::OwnForm;
     const std::array<panes_detail::PaneButton, 1> use{{{chosen ? "tashkeel.useForm:chosen" : "tashkeel.useForm", tr_noop("Use my form"), valid}}};
     if (panes_detail::pane_button_row(state, use, rtl))
@@ -230,6 +255,18 @@ void review_body(AppState& state, TashkeelReview& review, std::vector<TashkeelRe
         text_line(tr("Beta"), kSmall, palette.accent, rtl);
         text_line(case_endings ? tr("Beta: about 1 word in 4 wrong") : tr("Beta: about 1 word in 7 wrong (without case endings)"),
                   kSmall, palette.text_muted, rtl);
+        // The reading shown is what the user reports; they see and may edit it before it is kept.
+        if (report_problem_button(ReleaseStage::Beta)) {
+            const std::optional<std::string> data = proof::product_data_folder();
+            local_report_write(state,
+                               json::Value::object({{"feature", "diacritization-review"},
+                                                    {"word", w.word},
+                                                    {"context_before", w.context_before},
+                                                    {"context_after", w.context_after},
+                                                    {"provenance", *w.provenance}}),
+                               data ? *data + "/tashkeel-reports" : std::string());
+        }
+        record(state, "tashkeel.report");
     }
     gap(4);
     const bool eligible = tashkeel_word_eligible(w);

@@ -5,6 +5,7 @@
 #include "ui/chrome/workspace_chrome.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/shell/interface_command.h"
+#include "ui/shell/interface_interception.h"
 
 #include "base/utf8.h"
 #include "engine/cmd/file/export.h"
@@ -488,6 +489,8 @@ InterfaceResult execute_command(AppState& state, std::string_view id, const json
         return window_answer(std::move(*pane));
     if (auto thesaurus = thesaurus_command(state, id, params))
         return window_answer(std::move(*thesaurus));
+    if (auto intercepted = intercept_interface_command(state, id, params))
+        return window_answer(std::move(*intercepted));
     if (auto dialog = file_dialog_command(state, id, params))
         return window_answer(std::move(*dialog));
     if (auto customized = customization_command(state, id, params))

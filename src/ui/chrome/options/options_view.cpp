@@ -7,7 +7,9 @@
 #include "proof/personal_dictionary.h"
 #include "proof/rules/rule_registry.h"
 #include "ui/chrome/chrome_text.h"
+#include "ui/chrome/options/local_feedback_section.h"
 #include "ui/chrome/options/options_sections.h"
+#include "ui/chrome/options/proofing_languages.h"
 #include "ui/chrome/title_bar.h"
 #include "ui/chrome/options/page_ui.h"
 #include "ui/filetab/options_ai.h"
@@ -261,6 +263,8 @@ void proofing_page(AppState& state, PageUi& ui)
     options_ui::arabic_spelling_section(state, ui);
     ui.space(8);
     options_ui::found_dictionaries(state, ui);
+    ui.space(8);
+    proofing_languages_section(state, ui);
     proofing_downloads_page(state);
 }
 
@@ -493,6 +497,7 @@ void advanced_page(AppState& state, PageUi& ui)
     ui.label(tr_noop("Ribbon and Quick Access Toolbar:"));
     if (ui.button("tools.customizeRibbon", tr_noop("Customize…")))
         run_named(state, "tools.customizeRibbon", json::Value::object());
+    local_feedback_section(state, ui);
 }
 
 void agents_page(AppState&, PageUi& ui)

@@ -151,8 +151,9 @@ void dictionary_row(AppState& state, const std::shared_ptr<DictionaryDownloadsSt
     if (view.progress) {
         ImGui::ProgressBar(view.fraction, ImVec2(kBarWidth, 0), "");
         record_form_control(state, prefix + ".progress", true);
-        const std::array<FillArgument, 2> args{FillArgument{"done", dictionary_size_text(copy.done)},
-                                               FillArgument{"total", dictionary_size_text(copy.total)}};
+        // The arguments only look at their texts, which must outlive them.
+        const std::string done = dictionary_size_text(copy.done), total = dictionary_size_text(copy.total);
+        const std::array<FillArgument, 2> args{FillArgument{"done", done}, FillArgument{"total", total}};
         wrapped_label(tr_fill(tr("Downloading: {done} of {total}"), args), arabic, kIntroSize, LabelColour::Weak);
         // The worker looks at the flag between its steps and reports the outcome itself.
         if (row_button(state, prefix + ".cancel", tr_noop("Cancel"), true, arabic)) {
@@ -190,10 +191,10 @@ void dictionary_row(AppState& state, const std::shared_ptr<DictionaryDownloadsSt
 
 }
 
-DictionarySources program_dictionary_sources()
+DictionarySources dictionary_sources_over(proof::OptionalLanguages& languages)
 {
     DictionarySources s;
-    s.catalog = [] { return proof::dictionary_catalog(); };
+    s.catalog = [&languages] { return languages.dictionaries(); };
     s.install_state = [](const proof::DictionaryEntry& entry) {
         return proof::dictionary_install_state(entry, proof::dictionaries_folder());
     };
@@ -202,12 +203,15 @@ DictionarySources program_dictionary_sources()
         const std::shared_ptr<proof::hunspell::HunspellEngine> arabic = proof::hunspell::hunspell_engine_for("ar");
         return arabic ? proof::hunspell::hunspell_engine_version(*arabic) : std::nullopt;
     };
-    s.download = [](const std::string& code, packs::DownloadControl& control) {
-        return proof::optional_languages().download_dictionary(code, control);
+    s.download = [&languages](const std::string& code, packs::DownloadControl& control) {
+        return languages.download_dictionary(code, control);
     };
-    s.remove = [](const std::string& code) { return proof::optional_languages().remove_dictionary(code); };
+    s.remove = [&languages](const std::string& code) { return languages.remove_dictionary(code); };
+    s.languages = [&languages]() -> proof::OptionalLanguages& { return languages; };
     return s;
 }
+
+DictionarySources program_dictionary_sources() { return dictionary_sources_over(proof::optional_languages()); }
 
 bool is_bundled_dictionary(std::string_view code)
 {

@@ -11,6 +11,10 @@
 #include "proof/dictionary_catalogue.h"
 #include "ui/dialogs/dialog.h"
 
+namespace calvera::proof {
+class OptionalLanguages;
+}
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -48,8 +52,14 @@ struct DictionarySources {
     std::function<std::optional<std::string>()> engine_version;  // none while not yet known
     std::function<proof::DictionaryOutcome(const std::string& code, packs::DownloadControl&)> download;
     std::function<proof::DictionaryOutcome(const std::string& code)> remove;
+    // The language packs of the proofing languages section: the process's own, or a test's over
+    // a stand-in pack service.
+    std::function<proof::OptionalLanguages&()> languages;
 };
 [[nodiscard]] DictionarySources program_dictionary_sources();
+// The catalogue, the install states, the downloads and the removals of `languages` (which must
+// outlive the sources), with the program's engine.
+[[nodiscard]] DictionarySources dictionary_sources_over(proof::OptionalLanguages& languages);
 
 // Shared by the page and its two kinds of thread; every member below the mutex is read and
 // written under it.

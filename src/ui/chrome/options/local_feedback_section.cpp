@@ -1,0 +1,45 @@
+#include "ui/chrome/options/local_feedback_section.h"
+
+#include "ui/chrome/options/page_ui.h"
+#include "ui/dialogs/feedback/feedback_dialog.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/frame/app_state.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/widgets/bidi_text.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace calvera::ui {
+
+void local_feedback_section(AppState& state, options_ui::PageUi& ui)
+{
+    ui.space(8);
+    ui.heading(tr_noop("Local feedback"));
+    // A store that cannot be read counts as off: nothing is kept and nothing can be exported.
+    FeedbackState* store = feedback_store(state);
+    const bool enabled = store && store->enabled;
+    if (const std::optional<bool> ticked = ui.check("feedbackOptIn", tr_noop("Help improve Arabic proofing and templates"), enabled)) {
+        if (!store) {
+            show_notice(state, std::string(kStoreUnavailable));
+        } else if (auto set = set_feedback_enabled(*store, *ticked); !set) {
+            show_notice(state, set.error().message());
+        }
+    }
+    // The explanation wraps at the page's width, from the right edge in Arabic.
+    const bool rtl = ui.rtl();
+    constexpr std::string_view kExplanation = tr_noop("When enabled, Norvel Calvera keeps local counts for rules and templates. A report includes only the item you choose and an optional note. Nothing is sent online.");
+    const std::string_view shown = rtl ? tr_for_direction(kExplanation) : tr(kExplanation);
+    note_drawn_text(shown);
+    const float room = std::max(ImGui::GetContentRegionAvail().x, 10.0f);
+    if (rtl)
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room - std::min(layout_bidi_text(shown, true, 14, room).width, room));
+    (void)bidi_label(shown, rtl, 14, LabelColour::Text, rtl ? BidiAlign::Right : BidiAlign::Left);
+    if (!store || !store->enabled)
+        return;
+    if (ui.button("feedbackExportPreview", tr_noop("What will be exported")))
+        open_feedback_preview(state);
+}
+
+}
