@@ -12,6 +12,7 @@
 #include "support/env_value.h"
 #include "test_paths.h"
 #include "ui/chrome/keytips.h"
+#include "ui/dialogs/feedback/local_reports.h"
 #include "ui/frame/app_state.h"
 #include "ui/panes/irab_view.h"
 #include "ui/panes/language/arabic_synonyms_lookup.h"
@@ -202,6 +203,16 @@ TEST_F(IrabPane, EachMeaningIsACardWithItsRegisterAndItsExampleUnderDetails)
     (void)settle();
     (void)settle();
     EXPECT_FALSE(drew("I read the whole book in one day."));
+
+    // A wrong meaning is reported through the local report window, which shows what would be kept.
+    click("irab.meaning:1:report");
+    (void)settle();
+    ASSERT_TRUE(app->state.dialog);
+    EXPECT_EQ(app->state.dialog->kind, kLocalReportDialog);
+    const json::Value* text = app->state.dialog->form.get("json");
+    ASSERT_TRUE(text && text->is_string());
+    EXPECT_NE(std::string(text->str()).find("\"reason\": \"incorrect_definition\""), std::string::npos) << text->str();
+    EXPECT_NE(std::string(text->str()).find("\"sense_no\": 2"), std::string::npos);
 }
 
 TEST_F(IrabPane, TheLegendFollowsTheLayerAndItsCheckBoxHidesIt)
@@ -406,6 +417,15 @@ TEST_F(IrabPane, TheContextMenuReportsTheCaretsWordInItsIrabSubmenus)
     open("menu:Beta analysis");
     keep_screenshot(settle(), "irab-context-beta");
     EXPECT_TRUE(drew(std::string(kObject) + ": Direct object (Accusative)"));
+
+    // Its report is shown for editing before anything is kept.
+    const auto report = widget("irab.beta.report");
+    ASSERT_TRUE(report);
+    control("ui.click", json::Value::object({{"x", (report->rect.min.x + report->rect.max.x) / 2},
+                                              {"y", (report->rect.min.y + report->rect.max.y) / 2}}));
+    (void)settle();
+    ASSERT_TRUE(app->state.dialog);
+    EXPECT_EQ(app->state.dialog->kind, kAnswerReportDialog);
 }
 
 // The verb vowelled, its two nouns bare: nothing tells the subject from the object, so the panel

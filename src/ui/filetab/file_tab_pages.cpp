@@ -533,7 +533,9 @@ void upload_preview(PrintPreview& preview)
     preview.texture_serial = preview.pages_serial;
 }
 
-// The zoom row over the preview: One Page, the zoom, Zoom In, the slider where the row has room,
+constexpr float kPreviewZoomRowHeight = 36;
+
+// The zoom row under the preview: One Page, the zoom, Zoom In, the slider where the row has room,
 // Zoom Out. Changes `zoom` as the user asks.
 void preview_zoom_controls(PageArea& area, float scale, std::optional<float>& zoom)
 {
@@ -678,10 +680,7 @@ bool print_page(PageArea& area)
     page_space(12);
 
     const float scale = tab.preview_zoom ? *tab.preview_zoom * kPreviewPixelsPerZoom : kPreviewScale;
-    preview_zoom_controls(area, scale, tab.preview_zoom);
-    page_space(6);
     const float paint_scale = std::min(scale, std::max(kPreviewScale, kPreviewMaxPaintScale));
-    const float stretch = scale / paint_scale;
     preview.request(state.session, state.session.options.printMarkup, paint_scale);
     (void)preview.poll();
     upload_preview(preview);
@@ -692,8 +691,12 @@ bool print_page(PageArea& area)
         page_label(area, tr("Preparing the preview\xE2\x80\xA6"), 11, area.palette.text_muted);
         return preview.busy();
     }
-    // The pages side by side in a scrolling strip, each at whole pixels.
-    ImGui::BeginChild("nv_print_preview", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
+    // The pages side by side in a scrolling strip, each at whole pixels, drawn at the zoom asked
+    // from the pictures at hand (older ones stretched until the new ones arrive); the zoom row
+    // stands under them.
+    const float painted = preview.pages()->key.scale > 0 ? preview.pages()->key.scale : paint_scale;
+    const float stretch = scale / painted;
+    ImGui::BeginChild("nv_print_preview", ImVec2(0, -kPreviewZoomRowHeight), false, ImGuiWindowFlags_HorizontalScrollbar);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     // The preview shows the pages that will print; a range being typed shows them all.
     std::vector<bool> chosen(preview.textures.size(), !plan);
@@ -723,6 +726,8 @@ bool print_page(PageArea& area)
                                  current, false});
     }
     ImGui::EndChild();
+    page_space(4);
+    preview_zoom_controls(area, scale, tab.preview_zoom);
     return preview.busy();
 }
 

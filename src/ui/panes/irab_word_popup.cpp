@@ -1,6 +1,7 @@
 #include "ui/panes/irab_word_popup.h"
 
 #include "base/arabic_letters.h"
+#include "base/utf8.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
 #include "engine/session.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr float kPopupMinWidth = 320;
 constexpr float kMenuTextSize = 13;
 constexpr std::string_view kEngineProvenance = "Engines grammar rules (engine-orq) 0.1.0";
+constexpr std::string_view kBetaEngineName = "Grammar Rules via Engines";
+constexpr std::string_view kBetaEngineVersion = "0.1.0";
 
 // A line through the interface's text layer, which shapes Arabic; the toolkit's own text cannot.
 void label(AppState& state, std::string_view text, bool rtl, bool muted = false)
@@ -124,6 +127,42 @@ std::string irab_analysis_line(const engine::IrabAnalysis& analysis, std::size_t
     return std::string(tr("No analysis"));
 }
 
+AnswerReport beta_analysis_report(std::string_view paragraph, const engine::IrabAnalysis& analysis, std::size_t offset)
+{
+    std::string_view sentence = paragraph;
+    for (const engine::IrabSentence& s : analysis.sentences) {
+        if (s.start <= offset && offset <= s.end && s.end <= paragraph.size() && base::utf8::is_char_boundary(paragraph, s.start) &&
+            base::utf8::is_char_boundary(paragraph, s.end)) {
+            sentence = paragraph.substr(s.start, s.end - s.start);
+            break;
+        }
+    }
+    const std::string shown = irab_analysis_line(analysis, offset);
+    json::Value token;
+    for (const engine::IrabWordRow& row : analysis.rows) {
+        if (!(row.start <= offset && offset < row.end))
+            continue;
+        const auto optional = [](const std::optional<std::string>& text) { return text ? json::Value(*text) : json::Value(); };
+        token = json::Value::object({{"text", row.text},
+                                     {"part", row.part},
+                                     {"role", optional(row.role)},
+                                     {"case", optional(row.case_name)},
+                                     {"vocalized", optional(row.vocalized)},
+                                     {"reason", row.reason},
+                                     {"code", row.abstain}});
+        break;
+    }
+    // The engine says nothing of how sure a shown role is, so no mark goes with it.
+    const json::Value details = json::Value::object({{"analysis", std::move(token)}, {"answer_shown", shown}, {"visual_mark", json::Value()}});
+    AnswerReport report;
+    report.text = std::string(sentence);
+    report.engine_name = std::string(kBetaEngineName);
+    report.engine_version = std::string(kBetaEngineVersion);
+    report.provenance = irab_answer_provenance(kBetaEngineName, kBetaEngineVersion);
+    report.answer = details.to_compact();
+    return report;
+}
+
 void irab_context_menus(AppState& state, bool rtl)
 {
     const std::optional<CaretAnalysis> caret = caret_analysis(state);
@@ -162,6 +201,13 @@ void irab_context_menus(AppState& state, bool rtl)
             label(state, tr("No analysis"), rtl);
         } else {
             label(state, irab_analysis_line(*caret->loaded.analysis, offset), rtl);
+            ImGui::Separator();
+            const bool report = ImGui::MenuItem(widget_label(tr("Report a problem"), rtl).c_str());
+            const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+            state.widgets.push_back({"irab.beta.report", Rect{{lo.x, lo.y}, {hi.x, hi.y}}, true, false});
+            note_drawn_text(tr("Report a problem"));
+            if (report)
+                show_answer_report(state, beta_analysis_report(caret->text, *caret->loaded.analysis, offset));
         }
         ImGui::EndMenu();
     }

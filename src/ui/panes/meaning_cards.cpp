@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "proof/arabic/tashkeel_learning.h"
+#include "ui/dialogs/feedback/local_reports.h"
 #include "ui/i18n/i18n.h"
 #include "ui/panes/language/arabic_synonyms_lookup.h"
 #include "ui/panes/pane_drawing.h"
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <set>
+#include <vector>
 #include <string>
 
 namespace calvera::ui {
@@ -57,7 +59,8 @@ std::string details_key(const engine::ArabicMeaning& meaning)
     return meaning.headword + "#" + std::to_string(meaning.sense_no);
 }
 
-void card(AppState& state, const engine::ArabicMeaning& meaning, std::size_t index, const ThemePalette& palette, bool rtl)
+void card(AppState& state, const engine::ArabicMeaning& meaning, std::string_view word, std::size_t index,
+          const ThemePalette& palette, bool rtl)
 {
     const std::string id = "irab.meaning:" + std::to_string(index);
     state.widgets.push_back({id, Rect{}, true, false});
@@ -70,17 +73,25 @@ void card(AppState& state, const engine::ArabicMeaning& meaning, std::size_t ind
     text_line(meaning.definition, kDefinitionSize, palette.text, true);
     if (!rtl && !meaning.gloss.empty())
         text_line(meaning.gloss, kSmallSize, palette.text_muted, false);
-    if (blank(meaning.example_ar) && blank(meaning.example_en))
-        return;
+    // A wrong meaning is reported on this computer only, after the user has seen what is kept.
+    const bool has_details = !blank(meaning.example_ar) || !blank(meaning.example_en);
     std::set<std::string>& open = pane_memory(state).meaning_details_open;
     const std::string key = details_key(meaning);
-    const std::string toggle_id = id + ":details";
+    const std::string toggle_id = id + ":details", report_id = id + ":report";
     gap(2);
-    const std::array<panes_detail::PaneButton, 1> buttons = {panes_detail::PaneButton{toggle_id, tr_noop("Details")}};
-    if (panes_detail::pane_button_row(state, buttons, rtl)) {
-        if (!open.erase(key))
+    std::vector<panes_detail::PaneButton> buttons;
+    if (has_details)
+        buttons.push_back({toggle_id, tr_noop("Details")});
+    buttons.push_back({report_id, tr_noop("Report a wrong meaning")});
+    if (const auto clicked = panes_detail::pane_button_row(state, buttons, rtl)) {
+        if (*clicked == report_id) {
+            local_report_write(state, engine::wrong_meaning_report(meaning, word), meaning_reports_folder().string());
+        } else if (!open.erase(key)) {
             open.insert(key);
+        }
     }
+    if (!has_details)
+        return;
     if (!open.contains(key))
         return;
     if (!blank(meaning.example_ar))
@@ -133,7 +144,6 @@ std::filesystem::path meaning_reports_folder()
 void meaning_cards(AppState& state, const ArabicSynonymsAnswer& answer, std::string_view word, const ThemePalette& palette,
                    bool rtl)
 {
-    (void)word;
     bool& show_rare = pane_memory(state).show_rare_meanings;
     std::vector<const engine::ArabicMeaning*> shown;
     for (const engine::ArabicMeaning& meaning : answer.meanings)
@@ -155,7 +165,7 @@ void meaning_cards(AppState& state, const ArabicSynonymsAnswer& answer, std::str
                 ImGui::Separator();
             }
             gap(2);
-            card(state, *shown[i], i, palette, rtl);
+            card(state, *shown[i], word, i, palette, rtl);
         }
     }
     // Offered only where it would change something: a hidden sense, or the user's own choice to undo.
