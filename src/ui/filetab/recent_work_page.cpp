@@ -13,6 +13,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/widgets/item_rect.h"
 #include "ui/widgets/tooltip.h"
+#include "ui/widgets/picture_texture.h"
 
 #include <GL/gl.h>
 #include <imgui.h>
@@ -92,18 +93,7 @@ void upload(RecentPreview& entry)
 {
     if (entry.texture || !entry.picture)
         return;
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(entry.width), static_cast<GLsizei>(entry.height), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, entry.picture->data.data());
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    entry.texture = texture;
+    entry.texture = upload_rgba_texture(entry.width, entry.height, entry.picture->data.data());
     entry.picture.reset();
 }
 

@@ -4,6 +4,7 @@
 #include "templates/storage.h"
 #include "ui/i18n/i18n.h"
 #include "ui/filetab/recent_work_model.h"
+#include "ui/widgets/picture_texture.h"
 
 #include <GL/gl.h>
 #include <imgui.h>
@@ -45,20 +46,7 @@ Thumbnail shrink(const render::DecodedPicture& picture)
 
 PreviewTexture upload(const Thumbnail& picture)
 {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(picture.width), static_cast<GLsizei>(picture.height), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    return {texture, picture.width, picture.height};
+    return {upload_rgba_texture(picture.width, picture.height, picture.rgba.data()), picture.width, picture.height};
 }
 
 }

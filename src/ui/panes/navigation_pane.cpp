@@ -14,6 +14,7 @@
 #include "ui/panes/navigation_thumbnails.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/pane_memory.h"
+#include "ui/widgets/picture_texture.h"
 #include "ui/panes/side_panes.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
@@ -207,22 +208,9 @@ void release_texture(std::uint32_t texture)
 // 0 without a context (the toolkit drawing for no window): the page then shows a blank sheet.
 std::uint32_t upload_texture(const render::Pixmap& pixmap)
 {
-    if (!SDL_GL_GetCurrentContext() || pixmap.data.size() != std::size_t{pixmap.width} * pixmap.height * 4)
+    if (pixmap.data.size() != std::size_t{pixmap.width} * pixmap.height * 4)
         return 0;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(pixmap.width), static_cast<GLsizei>(pixmap.height), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, pixmap.data.data());
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    return name;
+    return upload_rgba_texture(pixmap.width, pixmap.height, pixmap.data.data());
 }
 
 PageThumbnails& page_thumbnails(AppState& state)

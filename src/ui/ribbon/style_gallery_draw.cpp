@@ -11,6 +11,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/theme/icon_painter.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/picture_texture.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -46,22 +47,7 @@ void release_texture(std::uint32_t texture)
 // the tile shows none.
 std::uint32_t upload_texture(const render::Pixmap& pixmap)
 {
-    if (!SDL_GL_GetCurrentContext())
-        return 0;
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(pixmap.width), static_cast<GLsizei>(pixmap.height), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, pixmap.data.data());
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    return name;
+    return upload_rgba_texture(pixmap.width, pixmap.height, pixmap.data.data());
 }
 
 struct Hit {

@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "ocr/ocr_job.h"
 #include "ui/chrome/chrome_text.h"
+#include "ui/dialogs/feedback/local_reports.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/forms/form_widgets.h"
 #include "ui/frame/app_state.h"
@@ -321,20 +322,7 @@ bool feedback_preview_dialog_body(AppState& state, Dialog&)
     std::size_t lines = 1 + static_cast<std::size_t>(std::count(ui.preview->bytes.begin(), ui.preview->bytes.end(), '\n'));
     const float height = std::min(kPreviewMaxHeight, static_cast<float>(lines) * line_height + 8);
     ImGui::BeginChild("##feedback.preview", ImVec2(kPreviewWidth, height), true);
-    const ThemePalette palette = current_palette(state);
-    const float size = ImGui::GetFontSize();
-    std::string_view rest = ui.preview->bytes;
-    while (true) {
-        const std::size_t cut = rest.find('\n');
-        const std::string_view line = rest.substr(0, cut);
-        const ImVec2 at = ImGui::GetCursorScreenPos();
-        const ChromeTextSize extent = chrome_text_size(size, line, false);
-        chrome_text(ImGui::GetWindowDrawList(), size, at, palette.text, line, false);
-        ImGui::Dummy(ImVec2(extent.width, ImGui::GetTextLineHeight()));
-        if (cut == std::string_view::npos)
-            break;
-        rest.remove_prefix(cut + 1);
-    }
+    report_json_preview(state, ui.preview->bytes);
     ImGui::EndChild();
     record_dialog_control(state, "feedback.preview");
     note_drawn_text(ui.preview->bytes);

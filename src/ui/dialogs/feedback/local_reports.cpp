@@ -120,7 +120,8 @@ void plain_label(const std::string& text, LabelColour colour)
     trailing_label(text, dialog_rtl(), colour);
 }
 
-// JSON reads left to right whatever the interface, one line at a time.
+}
+
 void report_json_preview(const AppState& state, std::string_view text)
 {
     const ThemePalette palette = current_palette(state);
@@ -139,6 +140,8 @@ void report_json_preview(const AppState& state, std::string_view text)
     }
     note_drawn_text(text);
 }
+
+namespace {
 
 bool button(AppState& state, std::string_view id, std::string_view english, bool enabled)
 {

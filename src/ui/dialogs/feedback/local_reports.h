@@ -93,6 +93,9 @@ bool dismiss_answer_report(AppState& state);
 [[nodiscard]] json::Value answer_report_form(const AnswerReport& record);
 [[nodiscard]] AnswerReport answer_report_of_form(const json::Value& form);
 
+// JSON as it will be written, left to right whatever the interface, one line at a time.
+void report_json_preview(const AppState& state, std::string_view text);
+
 bool local_report_dialog_body(AppState& state, Dialog& dialog);
 bool answer_report_dialog_body(AppState& state, Dialog& dialog);
 
