@@ -227,28 +227,52 @@ BrowserOutcome file_browser_dialog(AppState& state, FileBrowserState& browser)
         message_label(message->text, message->error ? palette.status_red : palette.text_muted);
     // The file name and the file type.
     ImGui::Dummy(ImVec2(0, 6));
-    ImGui::AlignTextToFramePadding();
-    interface_text(tr("File name:"));
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x - 170));
-    if (std::exchange(browser.focus_name, false))
-        ImGui::SetKeyboardFocusHere();
-    if (ImGui::InputText("##fileBrowser.name", &browser.typed_name))
-        browser_name_edited(browser);
-    record(state, "fileBrowser.name", last_item_rect());
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(150);
-    const std::string preview =
-        browser.filter_index < browser.filters.size() ? std::string(tr(browser.filters[browser.filter_index].name)) : "";
-    if (ImGui::BeginCombo("##builtin_file_browser_type", widget_label(preview, rtl).c_str())) {
-        for (std::size_t i = 0; i < browser.filters.size(); ++i) {
-            const std::string label = widget_label(tr(browser.filters[i].name), rtl) + "##type" + std::to_string(i);
-            if (ImGui::Selectable(label.c_str(), i == browser.filter_index))
-                choose_browser_filter(browser, i);
+    // In Arabic the row reads from the right: the label, the name, then the type at the left.
+    const std::string_view label = tr("File name:");
+    const float label_width = ImGui::CalcTextSize(label.data(), label.data() + label.size()).x +
+                              ImGui::GetStyle().ItemSpacing.x;
+    const float name_width = std::max(120.0f, ImGui::GetContentRegionAvail().x - label_width - 170);
+    const auto name_label = [&] {
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + ImGui::GetStyle().FramePadding.y);
+        bidi_label(label, rtl);
+    };
+    const auto name_box = [&] {
+        ImGui::SetNextItemWidth(name_width);
+        if (std::exchange(browser.focus_name, false))
+            ImGui::SetKeyboardFocusHere();
+        if (ImGui::InputText("##fileBrowser.name", &browser.typed_name))
+            browser_name_edited(browser);
+        record(state, "fileBrowser.name", last_item_rect());
+    };
+    const auto type_box = [&] {
+        ImGui::SetNextItemWidth(150);
+        const std::string preview = browser.filter_index < browser.filters.size()
+                                        ? std::string(tr(browser.filters[browser.filter_index].name))
+                                        : "";
+        if (ImGui::BeginCombo("##builtin_file_browser_type", widget_label(preview, rtl).c_str())) {
+            for (std::size_t i = 0; i < browser.filters.size(); ++i) {
+                const std::string entry =
+                    widget_label(tr(browser.filters[i].name), rtl) + "##type" + std::to_string(i);
+                if (ImGui::Selectable(entry.c_str(), i == browser.filter_index))
+                    choose_browser_filter(browser, i);
+            }
+            ImGui::EndCombo();
         }
-        ImGui::EndCombo();
+        record(state, "fileBrowser.type", last_item_rect());
+    };
+    if (rtl) {
+        type_box();
+        ImGui::SameLine();
+        name_box();
+        ImGui::SameLine();
+        name_label();
+    } else {
+        name_label();
+        ImGui::SameLine();
+        name_box();
+        ImGui::SameLine();
+        type_box();
     }
-    record(state, "fileBrowser.type", last_item_rect());
     // Cancel, then Open or Save; Enter and Escape come through the row as in every dialog.
     const DialogButtons buttons = dialog_button_row(palette, tr(browser_saves(browser) ? "Save" : "Open"));
     record(state, "fileBrowser.cancel", buttons.cancel_rect);
