@@ -112,10 +112,11 @@ json::Value drag_unit_params(const UnitDrag& drag)
 }
 
 // While the save-changes prompt is open or documents are being saved to close, keys and typing
-// must not reach the document the prompt is about; other dialogs do not stop them.
+// must not reach the document the prompt is about; other dialogs do not stop them. The built-in
+// file browser takes Enter and Escape wherever its focus is, so they must not edit the page too.
 bool keys_held_back(const AppState& state)
 {
-    return state.close.prompt || state.close.saving || !state.close.queue.empty();
+    return state.close.prompt || state.close.saving || !state.close.queue.empty() || state.file_browser;
 }
 
 bool print_layout(const engine::Session& session)

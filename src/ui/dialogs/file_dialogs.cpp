@@ -16,6 +16,7 @@
 #include "ui/dialogs/revision_names.h"
 #include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
+#include "ui/dialogs/file_browser.h"
 #include "ui/dialogs/mailings/recipient_list_dialog.h"
 #include "ui/dialogs/review/compare_dialog.h"
 
@@ -344,15 +345,20 @@ FileDialogOutcome poll_file_dialog(AppState& state)
     auto received = state.pending_file_dialog->receiver.try_recv();
     if (received.status == base::chan::RecvStatus::Empty || received.status == base::chan::RecvStatus::TimedOut)
         return DialogNothing{};
-    const FileDialogPurpose purpose = std::move(state.pending_file_dialog->purpose);
+    FileDialogPurpose purpose = std::move(state.pending_file_dialog->purpose);
+    FileDialogRequest request = std::move(state.pending_file_dialog->request);
     state.pending_file_dialog.reset();
     std::optional<std::string> path;
     std::optional<std::string> unavailable_text;
     if (received.status == base::chan::RecvStatus::Ok) {
         if (const auto* unavailable = std::get_if<FileDialogUnavailable>(&*received.value)) {
             base::log::warn(kLog, "no system file dialog (" + unavailable->text + "); showing the built-in file browser");
-            // There is no built-in browser to take over: say so, and let the purpose see a cancel so
-            // that whatever waits on it (a close-time save) goes on instead of waiting for good.
+            if (state.draws_file_browser) {
+                open_file_browser(state, std::move(request), std::move(purpose), true);
+                return DialogStarted{};
+            }
+            // Nothing draws a browser here: say so, and let the purpose see a cancel so that
+            // whatever waits on it (a close-time save) goes on instead of waiting for good.
             unavailable_text = unavailable->text;
         } else {
             path = std::get<FileDialogPicked>(*received.value).path;
@@ -499,9 +505,23 @@ InterfaceResult open_recipient_list_command(AppState& state, std::string_view, c
     return window_answer(pending_dialog("openRecipientList"));
 }
 
+// The built-in browser for a purpose; asked while one is open, that one stays as it is.
+InterfaceResult file_browser_command(AppState& state, std::string_view, const json::Value& params)
+{
+    std::string purpose = "document";
+    if (const json::Value* given = params.is_object() ? params.get("purpose") : nullptr) {
+        if (!given->is_string())
+            return window_answer(failure("purpose must be a text"));
+        purpose = given->str();
+    }
+    open_file_browser_for(state, purpose);
+    return window_answer(json::Value::object({{"open", state.file_browser != nullptr}}));
+}
+
 constexpr InterfaceCommandSpec kFileDialogCommands[] = {
     {"ui.openFileDialog", "{}", nullptr, open_file_dialog_command},
     {"ui.openRecipientList", "{}", nullptr, open_recipient_list_command},
+    {"ui.fileBrowser", "{purpose?: document | save | picture | recipients}", nullptr, file_browser_command},
 };
 
 }

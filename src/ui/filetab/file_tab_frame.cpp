@@ -7,6 +7,7 @@
 #include "ui/dialogs/close_dialog.h"
 #include "ui/filetab/classic_file_tab.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/file_browser.h"
 #include "ui/filetab/file_tab_pages.h"
 #include "ui/filetab/recent_batch.h"
 #include "ui/filetab/file_tab_widgets.h"
@@ -253,6 +254,7 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
     }
     if (dialogs_ready) {
         draw_close_dialogs(state, now_ms);
+        show_file_browser(state);
         draw_password_prompt(state);
         state.dialog_input = events;
         dialog_host_show(state);

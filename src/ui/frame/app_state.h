@@ -53,6 +53,7 @@ struct PaneMemory;
 struct ProofingUiState;
 struct TashkeelReviewState;
 struct ColorsDialogState;
+struct FileBrowserState;
 struct DictionaryDownloadsStatus;
 struct StyleGalleryMemory;
 struct OcrFlow;
@@ -155,6 +156,11 @@ struct AppState {
     FileDialogHooks file_dialog_hooks;
     std::optional<PendingFileDialog> pending_file_dialog;
     std::optional<std::string> picked_template;  // the template file the last template dialog chose
+    // The built-in file browser while it is open, and the folder the last one showed. A state
+    // whose frames never draw the browser (no window) cancels where the system dialog failed.
+    std::shared_ptr<FileBrowserState> file_browser;
+    std::optional<std::string> last_browsed_folder;
+    bool draws_file_browser = false;
     CloseFlow close;
     AutoSaveTimer autosave;
     // How many of the saved-revision store's own changes to the save settings are in `ui.kept`.

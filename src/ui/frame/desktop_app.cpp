@@ -228,6 +228,8 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     dialogs.pump->parent = context.parent_window;
     app->state.file_dialog_hooks.launcher = std::move(dialogs.requester);
     app->file_dialogs = std::move(dialogs.pump);
+    // The window's frames draw the built-in browser where no system dialog can be shown.
+    app->state.draws_file_browser = true;
 
     // The blank document of the start gives way to the first document opened.
     const std::int64_t now_ms =

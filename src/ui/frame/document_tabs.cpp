@@ -146,7 +146,7 @@ std::optional<std::string> operation_gate(const AppState& state)
 {
     // A file dialog's answer acts on the document it was opened for: nothing may switch documents
     // under it. Background saves and print jobs do not run beside the interface yet.
-    if (state.pending_file_dialog)
+    if (state.pending_file_dialog || state.file_browser)
         return std::string(kBusy);
     return std::nullopt;
 }

@@ -19,6 +19,7 @@
 #include "ui/dialogs/close_dialog.h"
 #include "ui/dialogs/colors/colors_dialog.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/file_browser.h"
 #include "ui/panes/diacritics_review.h"
 #include "ui/ribbon/read_mode_toolbar.h"
 #include "ui/shell/control_dispatch.h"
@@ -423,6 +424,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         if (app.splash.finished) {
             draw_chrome_overlays(app.state, pw, ph);
             draw_close_dialogs(app.state, input.now_ms);
+            show_file_browser(app.state);
             draw_password_prompt(app.state);
             if (draw_startup_open_errors(app.state))
                 result.requests.repaint_after = Clock::duration::zero();
