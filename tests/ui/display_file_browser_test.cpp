@@ -184,7 +184,12 @@ TEST_F(FileBrowserDesktop, OpensSavesAndCancelsThroughTheBuiltInBrowser)
     for (int i = 0; i < 12; ++i)
         request("ui.key", json::Value::object({{"key", "Backspace"}}));
     request("ui.text", json::Value::object({{"text", "answer"}}));
-    poll_until([&] { return inspect(); }, [](const json::Value&) { return true; });
+    // The keys and the text are the next frames' input: let a few frames take them, however
+    // loaded the machine, before the name is accepted.
+    for (int i = 0; i < 10; ++i) {
+        (void)inspect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     keep_screenshot("save-as");
     click("fileBrowser.accept");
     const fs::path saved = letters / "answer.docx";
