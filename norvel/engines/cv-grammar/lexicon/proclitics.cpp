@@ -1,6 +1,7 @@
 #include "engines/cv-grammar/lexicon/proclitics.h"
 
 #include "base/utf8.h"
+#include "engines/cv-grammar/lexicon/text_scalars.h"
 
 #include <algorithm>
 
@@ -30,30 +31,12 @@ namespace {
 
 namespace utf8 = base::utf8;
 
-
-struct Scalar {
-    char32_t c;
-    std::string_view raw;
-};
-
-std::vector<Scalar> scalars(std::string_view text)
-{
-    std::vector<Scalar> out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = utf8::decode(text, i);
-        const std::size_t n = d.length == 0 ? 1 : d.length;
-        out.push_back({d.scalar, text.substr(i, n)});
-        i += n;
-    }
-    return out;
-}
-
 }
 
 std::size_t base_letter_count(std::string_view text)
 {
     std::size_t n = 0;
-    for (const Scalar& s : scalars(text))
+    for (const TextScalar& s : text_scalars(text))
         n += uncounted_in_letters(s.c) ? 0 : 1;
     return n;
 }
@@ -62,7 +45,7 @@ bool has_inner_marks(std::string_view text)
 {
     const std::size_t n = base_letter_count(text);
     std::size_t k = 0;
-    for (const Scalar& s : scalars(text)) {
+    for (const TextScalar& s : text_scalars(text)) {
         if (!uncounted_in_letters(s.c))
             ++k;
         else if (is_arabic_vowel_mark(s.c) && k >= 1 && k < n)
@@ -79,18 +62,18 @@ std::optional<std::string> apply_marks_to_word(std::string_view word, std::strin
         return std::nullopt;
     // The marks written after each counted letter of the vowelled text, in order.
     std::vector<std::string> marks_after;
-    for (const Scalar& s : scalars(vowelled)) {
+    for (const TextScalar& s : text_scalars(vowelled)) {
         if (!uncounted_in_letters(s.c))
             marks_after.emplace_back();
         else if (is_arabic_vowel_mark(s.c) && !marks_after.empty())
-            marks_after.back().append(s.raw);
+            marks_after.back().append(vowelled.substr(s.at, s.length));
     }
     std::string out;
     std::size_t k = 0;
-    for (const Scalar& s : scalars(word)) {
+    for (const TextScalar& s : text_scalars(word)) {
         if (is_arabic_vowel_mark(s.c))
             continue;
-        out.append(s.raw);
+        out.append(word.substr(s.at, s.length));
         if (!uncounted_in_letters(s.c))
             out += marks_after[k++];
     }

@@ -1,7 +1,8 @@
 #include "engines/cv-grammar/tester/case_tester.h"
 
 #include "base/path_candidates.h"
-#include "base/utf8.h"
+#include "engines/cv-grammar/lexicon/proclitics.h"
+#include "engines/cv-grammar/lexicon/text_scalars.h"
 #include "engines/engine-dalilex/adapter/dictionary_adapter.h"
 #include "engines/engine-dalilex/case_ending/case_ending.h"
 
@@ -23,33 +24,13 @@ namespace calvera::cvgrammar::tester {
 
 namespace {
 
-namespace utf8 = base::utf8;
 namespace ce = dalilex::case_ending;
 namespace ad = dalilex::adapter;
 
 constexpr std::string_view kPackFile = "nvlex-ar-core-tester-beta2-20261118r4.pack";
 constexpr std::string_view kEnginesTag = "engines-cv-tester-20261118c";
 
-bool harakah_range(char32_t c) { return (c >= 0x064B && c <= 0x065F) || c == 0x0670; }
 bool vowel_mark(char32_t c) { return (c >= 0x064B && c <= 0x0652) || c == 0x0670; }
-
-struct Scalar {
-    char32_t c;
-    std::size_t at;
-    std::size_t length;
-};
-
-std::vector<Scalar> scalars(std::string_view text)
-{
-    std::vector<Scalar> out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = utf8::decode(text, i);
-        const std::size_t n = d.length == 0 ? 1 : d.length;
-        out.push_back({d.scalar, i, n});
-        i += n;
-    }
-    return out;
-}
 
 bool sentence_end(char32_t c)
 {
@@ -61,7 +42,7 @@ std::size_t saturating_add(std::size_t a, std::size_t b) { return a > std::numer
 std::string without_vowel_marks(std::string_view text)
 {
     std::string out;
-    for (const Scalar& s : scalars(text))
+    for (const TextScalar& s : text_scalars(text))
         if (!vowel_mark(s.c))
             out.append(text.substr(s.at, s.length));
     return out;
@@ -70,9 +51,9 @@ std::string without_vowel_marks(std::string_view text)
 // Each character of the word found, in order, in the form.
 bool in_order(std::string_view word, std::string_view form)
 {
-    const std::vector<Scalar> f = scalars(form);
+    const std::vector<TextScalar> f = text_scalars(form);
     std::size_t k = 0;
-    for (const Scalar& s : scalars(word)) {
+    for (const TextScalar& s : text_scalars(word)) {
         while (k < f.size() && f[k].c != s.c)
             ++k;
         if (k == f.size())
@@ -169,7 +150,7 @@ tl::expected<std::vector<TesterToken>, TesterError> tester_sentence_tokens(std::
         from.reset();
         return true;
     };
-    for (const Scalar& s : scalars(text)) {
+    for (const TextScalar& s : text_scalars(text)) {
         if (base::is_unicode_whitespace(s.c)) {
             if (from && !close(s.at))
                 return tl::make_unexpected(TesterError{true, "Tester case sentence has too many tokens"});
@@ -197,9 +178,9 @@ bool text_lacks_harakat(std::string_view text)
         }
         in_word = has_letter = has_vowel = false;
     };
-    for (const Scalar& s : scalars(text)) {
+    for (const TextScalar& s : text_scalars(text)) {
         const bool letter = (s.c < 0x80 && std::isalnum(static_cast<int>(s.c))) || (s.c >= 0xAA && u_isalnum(static_cast<UChar32>(s.c)));
-        const bool mark = harakah_range(s.c) || s.c == 0x0640 || (s.c >= 0x06D6 && s.c <= 0x06ED);
+        const bool mark = is_arabic_vowel_mark(s.c) || s.c == 0x0640 || (s.c >= 0x06D6 && s.c <= 0x06ED);
         if (letter || mark) {
             in_word = true;
             has_letter = has_letter || letter;
@@ -214,7 +195,7 @@ bool text_lacks_harakat(std::string_view text)
 
 std::vector<char32_t> trailing_case_marks(std::string_view word)
 {
-    std::vector<Scalar> s = scalars(word);
+    std::vector<TextScalar> s = text_scalars(word);
     while (!s.empty() && base::is_unicode_whitespace(s.back().c))
         s.pop_back();
     std::size_t begin = 0;
@@ -222,7 +203,7 @@ std::vector<char32_t> trailing_case_marks(std::string_view word)
         ++begin;
     std::size_t end = s.size();
     if (end > begin && s[end - 1].c == 0x0627) {
-        for (std::size_t i = end - 1; i > begin && harakah_range(s[i - 1].c); --i) {
+        for (std::size_t i = end - 1; i > begin && is_arabic_vowel_mark(s[i - 1].c); --i) {
             if (s[i - 1].c == 0x064B) {
                 --end;
                 break;
@@ -230,7 +211,7 @@ std::vector<char32_t> trailing_case_marks(std::string_view word)
         }
     }
     std::vector<char32_t> out;
-    for (std::size_t i = end; i > begin && harakah_range(s[i - 1].c); --i) {
+    for (std::size_t i = end; i > begin && is_arabic_vowel_mark(s[i - 1].c); --i) {
         const char32_t c = s[i - 1].c;
         if ((c >= 0x064B && c <= 0x0650) || c == 0x0652)
             out.push_back(c);
@@ -289,7 +270,7 @@ tl::expected<json::Value, std::string> tester_case_worker(const std::string& tex
     // Sentences end just after a terminator; the white space after it opens the next one.
     std::vector<std::pair<std::size_t, std::string_view>> sentences;
     std::size_t from = 0;
-    for (const Scalar& s : scalars(text)) {
+    for (const TextScalar& s : text_scalars(text)) {
         if (sentence_end(s.c)) {
             sentences.emplace_back(from, std::string_view(text).substr(from, s.at + s.length - from));
             from = s.at + s.length;
