@@ -680,7 +680,7 @@ bool print_page(PageArea& area)
     page_space(12);
 
     const float scale = tab.preview_zoom ? *tab.preview_zoom * kPreviewPixelsPerZoom : kPreviewScale;
-    const float paint_scale = std::min(scale, std::max(kPreviewScale, kPreviewMaxPaintScale));
+    const float paint_scale = std::min(scale, kPreviewMaxPaintScale);
     preview.request(state.session, state.session.options.printMarkup, paint_scale);
     (void)preview.poll();
     upload_preview(preview);

@@ -187,7 +187,6 @@ void reading_rows(AppState& state, const TashkeelReview& review, const std::opti
         dl->ChannelsSetCurrent(1);
         ImGui::BeginGroup();
         ImGui::SetCursorScreenPos(ImVec2(top.x + 8, top.y + 8));
-        ImGui::PushItemWidth(width - 16);
         const ChromeTextSize form_size = chrome_text_size(kReadingText, reading.form, true);
         const float form_box = std::min(0.3f * width, 160.0f);
         const float form_x = rtl ? top.x + width - 8 - std::min(form_size.width, form_box) : top.x + 8;
@@ -218,7 +217,6 @@ void reading_rows(AppState& state, const TashkeelReview& review, const std::opti
             (void)review_snippet_label(excerpt, kContextText, rtl, palette.accent, palette.text);
             ImGui::PopClipRect();
         }
-        ImGui::PopItemWidth();
         ImGui::EndGroup();
         const float bottom = std::max(ImGui::GetItemRectMax().y, top.y + 8 + 38) + 8;
         const Rect frame{{top.x, top.y}, {top.x + width, bottom}};
