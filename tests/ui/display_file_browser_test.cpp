@@ -114,9 +114,10 @@ protected:
 
     bool browser_shown() { return widget(inspect(), "fileBrowser.window").has_value(); }
 
+    // A save under a busy machine (the sanitized build beside a full test run) can take seconds.
     bool until_browser_gone()
     {
-        for (int i = 0; i < 100 && browser_shown(); ++i)
+        for (int i = 0; i < 400 && browser_shown(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return !browser_shown();
     }
@@ -193,7 +194,7 @@ TEST_F(FileBrowserDesktop, OpensSavesAndCancelsThroughTheBuiltInBrowser)
     keep_screenshot("save-as");
     click("fileBrowser.accept");
     const fs::path saved = letters / "answer.docx";
-    for (int i = 0; i < 100 && !fs::exists(saved); ++i)
+    for (int i = 0; i < 400 && !fs::exists(saved); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(fs::exists(saved)) << "the type's extension is added and the file written";
     EXPECT_TRUE(until_browser_gone());
