@@ -185,12 +185,10 @@ TEST_F(FileBrowserDesktop, OpensSavesAndCancelsThroughTheBuiltInBrowser)
     for (int i = 0; i < 12; ++i)
         request("ui.key", json::Value::object({{"key", "Backspace"}}));
     request("ui.text", json::Value::object({{"text", "answer"}}));
-    // The keys and the text are the next frames' input: let a few frames take them, however
-    // loaded the machine, before the name is accepted.
-    for (int i = 0; i < 10; ++i) {
-        (void)inspect();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    // The keys and the text are later frames' input: the name is accepted only once the field
+    // holds it (before, a Save could take the suggested name, whose file exists, and ask to replace).
+    const json::Value typed = poll_until([&] { return inspect(); }, [](const json::Value& r) { return has_text(r, "answer"); });
+    ASSERT_TRUE(has_text(typed, "answer")) << "the typed name reached the field";
     keep_screenshot("save-as");
     click("fileBrowser.accept");
     const fs::path saved = letters / "answer.docx";

@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/utf8.h"
 #include "ui/frame/app_state.h"
+#include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/icon_painter.h"
@@ -242,6 +243,8 @@ BrowserOutcome file_browser_dialog(AppState& state, FileBrowserState& browser)
             ImGui::SetKeyboardFocusHere();
         if (ImGui::InputText("##fileBrowser.name", &browser.typed_name))
             browser_name_edited(browser);
+        // The field draws its text through the toolkit; it is told as drawn like every other text.
+        note_drawn_text(browser.typed_name);
         record(state, "fileBrowser.name", last_item_rect());
     };
     const auto type_box = [&] {
