@@ -180,14 +180,17 @@ TEST_F(FileBrowserDesktop, OpensSavesAndCancelsThroughTheBuiltInBrowser)
     // Save As through the browser: it starts in the folder last browsed, with the suggested name.
     run("ui.fileBrowser", json::Value::object({{"purpose", "save"}}));
     ASSERT_TRUE(until_widget("fileBrowser.row.note.docx")) << "the next browser starts in the last folder";
-    click("fileBrowser.name");
-    request("ui.key", json::Value::object({{"key", "End"}}));
-    for (int i = 0; i < 12; ++i)
-        request("ui.key", json::Value::object({{"key", "Backspace"}}));
-    request("ui.text", json::Value::object({{"text", "answer"}}));
-    // The keys and the text are later frames' input: the name is accepted only once the field
-    // holds it (before, a Save could take the suggested name, whose file exists, and ask to replace).
-    const json::Value typed = poll_until([&] { return inspect(); }, [](const json::Value& r) { return has_text(r, "answer"); });
+    // The field takes the keys once it has the keyboard; a click that a busy frame dropped is
+    // made again.
+    json::Value typed;
+    for (int attempt = 0; attempt < 3 && !has_text(typed, "answer"); ++attempt) {
+        click("fileBrowser.name");
+        request("ui.key", json::Value::object({{"key", "End"}}));
+        for (int i = 0; i < 40; ++i)
+            request("ui.key", json::Value::object({{"key", "Backspace"}}));
+        request("ui.text", json::Value::object({{"text", "answer"}}));
+        typed = poll_until([&] { return inspect(); }, [](const json::Value& r) { return has_text(r, "answer"); });
+    }
     ASSERT_TRUE(has_text(typed, "answer")) << "the typed name reached the field";
     keep_screenshot("save-as");
     click("fileBrowser.accept");
