@@ -11,6 +11,7 @@
 #include "ui/theme/palette.h"
 #include "ui/shell/splash_faces.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/picture_texture.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -207,18 +208,7 @@ IconTextureBackend gl_icon_textures()
                 straight[i + c] = a ? static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (rgba[i + c] * 255 + a / 2) / a)) : 0;
             straight[i + 3] = static_cast<std::uint8_t>(a);
         }
-        GLuint id = 0;
-        glGenTextures(1, &id);
-        if (id == 0)
-            return 0;
-        glBindTexture(GL_TEXTURE_2D, id);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, straight.data());
-        return id;
+        return upload_rgba_texture(static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side), straight.data());
     };
     backend.release = [](std::uint64_t id) {
         const auto gl_id = static_cast<GLuint>(id);
@@ -232,13 +222,7 @@ IconTextureBackend gl_icon_textures()
 void FrameHost::Impl::make_picture(const std::optional<SquarePicture>& picture)
 {
     const SquarePicture shown = picture ? *picture : SquarePicture{1, std::vector<std::uint8_t>(4, 0)};
-    const auto side = static_cast<GLsizei>(shown.side);
-    glGenTextures(1, &picture_texture);
-    glBindTexture(GL_TEXTURE_2D, picture_texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, shown.rgba.data());
+    picture_texture = upload_rgba_texture(shown.side, shown.side, shown.rgba.data());
 }
 
 void FrameHost::Impl::collect(const SDL_Event& e)

@@ -5,6 +5,7 @@
 #include "render/render_page.h"
 #include "ui/canvas/canvas.h"
 #include "ui/frame/app_state.h"
+#include "ui/widgets/picture_texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,13 +95,7 @@ void prepare(DragPreviewTexture& preview, const AppState& state, const layout::D
         preview.id = 0;
         const render::PageTransform transform{scale, 0, 0, scale, 0, 0};
         const render::Pixmap pixmap = render::render_page_items(state.session.document, page, items, w, h, transform, options);
-        glGenTextures(1, &preview.id);
-        glBindTexture(GL_TEXTURE_2D, preview.id);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(pixmap.width), static_cast<GLsizei>(pixmap.height),
-                     0, GL_RGBA, GL_UNSIGNED_BYTE, pixmap.data.data());
+        preview.id = upload_rgba_texture(pixmap.width, pixmap.height, pixmap.data.data());
         preview.drawn = std::move(items);
         preview.scale = scale;
         preview.width = pixmap.width;

@@ -10,6 +10,7 @@
 #include "ui/canvas/page_tiles.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/palette.h"
+#include "ui/widgets/picture_texture.h"
 
 #include <GL/gl.h>
 #include <imgui.h>
@@ -95,13 +96,7 @@ GLuint FrameHost::Impl::page_tile(const AppState& state, std::size_t index, cons
     }
     const render::Pixmap pixmap = draw(rect.y, rect.height);
     PageTile tile{0, index, width, height, pixel_scale, rect, RowSpan{}, frame_serial};
-    glGenTextures(1, &tile.id);
-    glBindTexture(GL_TEXTURE_2D, tile.id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(pixmap.width), static_cast<GLsizei>(pixmap.height),
-                 0, GL_RGBA, GL_UNSIGNED_BYTE, pixmap.data.data());
+    tile.id = upload_rgba_texture(pixmap.width, pixmap.height, pixmap.data.data(), TextureSampling::Exact);
     page_tiles.push_front(std::move(tile));
     std::size_t bytes = 0;
     for (auto it = page_tiles.begin(); it != page_tiles.end();) {

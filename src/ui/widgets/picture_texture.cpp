@@ -5,7 +5,8 @@
 
 namespace calvera::ui {
 
-std::uint32_t upload_rgba_texture(std::uint32_t width, std::uint32_t height, const std::uint8_t* rgba)
+std::uint32_t upload_rgba_texture(std::uint32_t width, std::uint32_t height, const std::uint8_t* rgba,
+                                  TextureSampling sampling)
 {
     if (!SDL_GL_GetCurrentContext())
         return 0;
@@ -14,8 +15,9 @@ std::uint32_t upload_rgba_texture(std::uint32_t width, std::uint32_t height, con
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint filter = sampling == TextureSampling::Exact ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -17,6 +17,7 @@
 #include "ui/theme/appearance.h"
 #include "ui/widgets/font_family_cache.h"
 #include "ui/widgets/ui_text.h"
+#include "ui/widgets/picture_texture.h"
 
 #include <GL/gl.h>
 #include <cairo.h>
@@ -275,15 +276,8 @@ std::optional<GlyphImage> symbol_glyph(std::string_view family, char32_t c, floa
     const int pixels = static_cast<int>(std::lround(28 * ppp));
     GlyphImage image;
     if (const auto mask = symbol_glyph_mask(family, c, pixels)) {
-        GLint bound = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        glGenTextures(1, &image.texture);
-        glBindTexture(GL_TEXTURE_2D, image.texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels, pixels, 0, GL_RGBA, GL_UNSIGNED_BYTE, mask->data());
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+        image.texture = upload_rgba_texture(static_cast<std::uint32_t>(pixels), static_cast<std::uint32_t>(pixels),
+                                            mask->data());
         image.pixels = pixels;
     }
     // A glyph that cannot be drawn is remembered as such and leaves its cell empty.
