@@ -344,3 +344,34 @@ TEST_F(TashkeelLexicon, AnEndingSuggestionIsAppliedOnlyWhileItStands)
 
 }
 }
+
+namespace calvera::engine {
+namespace {
+
+TEST(SpanEntryMatches, OnlyWholeUnsignedPositionsAndTheSameWord)
+{
+    const WordSpan span{3, 9, "الرجل"};
+    struct Case {
+        const char* entry;
+        bool matches;
+    };
+    const Case cases[] = {
+        {R"({"start": 3, "end": 9, "word": "الرجل", "proposedMark": "x"})", true},
+        {R"({"start": 3.0, "end": 9, "word": "الرجل"})", false},  // a float is no position
+        {R"({"start": -3, "end": 9, "word": "الرجل"})", false},
+        {R"({"start": 3, "end": 10, "word": "الرجل"})", false},
+        {R"({"start": 3, "end": 9, "word": "الرجلُ"})", false},
+        {R"({"start": 3, "end": 9})", false},
+        {R"({"start": 3, "end": 9, "word": 5})", false},
+        {R"([3, 9, "الرجل"])", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const auto entry = json::parse(c.entry);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(span_entry_matches(*entry, span), c.matches);
+    }
+}
+
+}
+}
