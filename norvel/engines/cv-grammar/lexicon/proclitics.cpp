@@ -6,7 +6,7 @@
 
 namespace calvera::cvgrammar {
 
-bool is_arabic_vowel_mark(char32_t c) { return (c >= 0x064B && c <= 0x065F) || c == 0x0670; }
+bool is_arabic_vowel_mark(char32_t c) { return is_mark(c) || c == 0x0670; }
 
 std::optional<char32_t> proclitic_vowel(char32_t letter)
 {
