@@ -32,16 +32,6 @@ std::vector<std::string> whole_forms(const WordReadings& analysis)
     return out;
 }
 
-// A form without the marks after its last letter: the ending a group's first member happens to carry.
-std::string group_key_of(const std::string& form)
-{
-    std::string out = form;
-    while (out.size() >= 2 && static_cast<unsigned char>(out[out.size() - 2]) == 0xD9 &&
-           (static_cast<unsigned char>(out.back()) >= 0x8B && static_cast<unsigned char>(out.back()) <= 0x9F))
-        out.resize(out.size() - 2);
-    return out;
-}
-
 bool has(const std::vector<std::string>& list, const std::string& text) { return std::find(list.begin(), list.end(), text) != list.end(); }
 
 class LexiconWordReadings : public testing::Test {
@@ -89,7 +79,6 @@ TEST_F(LexiconWordReadings, ThePacksReadingsAreJudged)
 
 TEST_F(LexiconWordReadings, ReadingsOfAProcliticAndOfTheWholeWordMakeAWordAmbiguous)
 {
-    // علم: knowledge, flag, he knew, it was known, he taught.
     // فهم: he understood, or so they (fa before هم); both readings are real, so it is ambiguous.
     const auto fahima = lexicon_word_readings(pack(), "فهم");
     ASSERT_TRUE(fahima);
@@ -100,7 +89,7 @@ TEST_F(LexiconWordReadings, ReadingsOfAProcliticAndOfTheWholeWordMakeAWordAmbigu
 
 TEST_F(LexiconWordReadings, WordsWithOneReadingOrOneVowellingAreDecided)
 {
-    // ذهب as gold or as he went is vowelled the same up to the ending: nothing to add for the reader.
+    // ذهب as gold or as he went is vowelled the same up to the ending: one reading, so clear.
     const auto gold = lexicon_word_readings(pack(), "ذهب");
     ASSERT_TRUE(gold);
     EXPECT_EQ(gold->verdict, ReadingVerdict::Clear);
@@ -131,8 +120,8 @@ TEST_F(LexiconWordReadings, AProcliticIsStrippedOnlyWhenTheWholeWordIsUnknown)
     ASSERT_EQ(books->readings.size(), 1u);
     EXPECT_EQ(books->readings[0].pos, "noun");
     EXPECT_EQ(books->verdict, ReadingVerdict::Clear);
-    // The whole word: the conjunction vowelled, the article bare, the noun's own marks.
-    EXPECT_EQ(group_key_of(whole_word_form(*books, 0)), "وَالكُتُب");
+    // The whole word: the conjunction vowelled, the article bare, the checked noun's own marks.
+    EXPECT_EQ(whole_word_form(*books, 0), "وَالكُتُب");
     // وكتاب reads as wa before كتاب (book, or writers).
     const auto wa = lexicon_word_readings(pack(), "وكتاب");
     ASSERT_TRUE(wa);
