@@ -80,39 +80,41 @@ std::string paragraph_text(const Session& session, std::size_t index)
     return index < paths.size() ? doc::paragraph_at(session.document, doc::StoryRef{}, paths[index])->text() : "(missing)";
 }
 
-// "Hind read al-Mutanabbi's poetry before sleeping" and "The king sat after the prayer": قرأت is
-// she read, شعر poetry (not hair), قبل and بعد the adverbs, الملك the king; the other words read one
-// way only or are unknown to the pack, and keep their spelling.
-constexpr std::string_view kPoetry = "قرأت هند شعر المتنبي قبل النوم";
-constexpr std::string_view kPoetryVowelled = "قَرَأَتْ هند شِعْر المتنبي قَبْل النوم";
-constexpr std::string_view kKing = "جلس الملك بعد الصلاة";
+// "A boy entered the house" and "The writer's work is big": دخل is he entered (or income), ولد a
+// boy (or was born), عمل work (or he worked); the other words read one way only or are unknown to
+// the pack and keep their spelling. The seed's priors say nothing, so each ambiguous word gets the
+// mark that singles out its first reading in text order, the one these sentences mean.
+constexpr std::string_view kBoy = "دخل ولد البيت";
+constexpr std::string_view kBoyMarked = "دخَل وَلد البيت";
+constexpr std::string_view kWork = "عمل الكاتب كبير";
+constexpr std::string_view kWorkMarked = "عمَل الكاتب كبير";
 
 TEST_F(TashkeelLexicon, MinimalVowelizingMarksTheAmbiguousWordsOnly)
 {
     const auto status_is = [](std::string expected) { return [expected](const Session& s) { EXPECT_EQ(s.status_message, expected); }; };
-    const std::string both = std::string(kPoetry) + "\n" + std::string(kKing);
+    const std::string both = std::string(kBoy) + "\n" + std::string(kWork);
     const CommandCase cases[] = {
         {.name = "two paragraphs selected",
          .text = both,
-         .selection = {0, 0, 1, kKing.size()},
+         .selection = {0, 0, 1, kWork.size()},
          .id = "review.vowelize",
-         .paragraphs = {std::string(kPoetryVowelled), "جلس المَلِك بَعْد الصلاة"},
+         .paragraphs = {std::string(kBoyMarked), std::string(kWorkMarked)},
          .after = caret_at(0, 0),
-         .check = status_is("Added a vowel mark to 5 ambiguous words. Check each one.")},
+         .check = status_is("Added a vowel mark to 3 ambiguous words. Check each one.")},
         {.name = "a word reaching past the selection's end stays",
-         .text = std::string(kKing),
-         .selection = {0, 0, 0, kKing.find("بعد") + 2},
+         .text = std::string(kBoy),
+         .selection = {0, 0, 0, kBoy.find("ولد") + 2},
          .id = "review.vowelize",
-         .paragraphs = {"جلس المَلِك بعد الصلاة"},
+         .paragraphs = {"دخَل ولد البيت"},
          .after = caret_at(0, 0),
          .check = status_is("Added a vowel mark to 1 ambiguous word. Check each one.")},
         {.name = "a word the writer marked already stays, ambiguous or not",
-         .text = "جلس الملكُ بعد الصلاة",
-         .selection = {0, 4, 0, 37},
+         .text = "البيت ولدٌ دخل",
+         .selection = {0, 0, 0, 26},
          .id = "review.vowelize",
          .params = json::Value::object({{"mode", 7}}),
-         .paragraphs = {"جلس الملكُ بَعْد الصلاة"},
-         .after = caret_at(0, 4)},
+         .paragraphs = {"البيت ولدٌ دخَل"},
+         .after = caret_at(0, 0)},
         {.name = "remove takes every run of vowel marks as one place",
          .text = "مَدَّ الطَّالِبُ يَدَهُ\nا\u0653مَنَ",
          .selection = {0, 0, 1, 12},
@@ -139,8 +141,8 @@ TEST_F(TashkeelLexicon, MinimalVowelizingMarksTheAmbiguousWordsOnly)
     for (const CommandCase& c : cases)
         testing::run_command_case(c);
 
-    auto session = session_new(doc::document_from_plain_text(kKing));
-    session.selection = Selection{doc::body_pos(0, 0), doc::body_pos(0, kKing.size())};
+    auto session = session_new(doc::document_from_plain_text(kBoy));
+    session.selection = Selection{doc::body_pos(0, 0), doc::body_pos(0, kBoy.size())};
     EXPECT_EQ(call(session, "review.vowelize")->to_compact(),
               R"({"changed":2,"changedWords":2,"mode":"minimal","provenance":"norvel-lex 0.1.0 )" + seed_identity() + R"("})");
     auto plain = session_new(doc::document_from_plain_text("ذهب الرجل"));
@@ -153,7 +155,7 @@ TEST_F(TashkeelLexicon, MinimalVowelizingMarksTheAmbiguousWordsOnly)
 
 TEST_F(TashkeelLexicon, VowelizingRefusesBadModesCaretsAndMissingData)
 {
-    auto session = session_new(doc::document_from_plain_text(kKing));
+    auto session = session_new(doc::document_from_plain_text(kBoy));
     const auto error_of = [&](json::Value params) {
         auto r = call(session, "review.vowelize", std::move(params));
         return r ? std::string("ok") : r.error().text();
@@ -166,9 +168,9 @@ TEST_F(TashkeelLexicon, VowelizingRefusesBadModesCaretsAndMissingData)
     EXPECT_EQ(error_of(json::Value::object({{"mode", 7}})), "select the text to vowelize first");
 
     use_lexicon_pack(std::nullopt);
-    session.selection = Selection{doc::body_pos(0, 0), doc::body_pos(0, kKing.size())};
+    session.selection = Selection{doc::body_pos(0, 0), doc::body_pos(0, kBoy.size())};
     EXPECT_EQ(error_of(json::Value::object()), "the Arabic language data is not installed, so no ambiguous words can be found");
-    EXPECT_EQ(paragraph_text(session, 0), kKing);
+    EXPECT_EQ(paragraph_text(session, 0), kBoy);
     auto marked = session_new(doc::document_from_plain_text("جَلَسَ"));
     marked.selection = Selection{doc::body_pos(0, 0), doc::body_pos(0, 12)};
     ASSERT_TRUE(call(marked, "review.vowelize", json::Value::object({{"mode", "remove"}})));
@@ -177,34 +179,34 @@ TEST_F(TashkeelLexicon, VowelizingRefusesBadModesCaretsAndMissingData)
 
 TEST_F(TashkeelLexicon, TrackedVowelizingGoesThroughTyping)
 {
-    auto session = session_new(doc::document_from_plain_text(kKing));
+    auto session = session_new(doc::document_from_plain_text(kBoy));
     session.document.settings.make_mut().trackChanges = true;
-    session.selection = Selection{doc::body_pos(0, 0), doc::body_pos(0, kKing.size())};
+    session.selection = Selection{doc::body_pos(0, 0), doc::body_pos(0, kBoy.size())};
     auto result = call(session, "review.vowelize");
     ASSERT_TRUE(result) << result.error().text();
     EXPECT_EQ(result->get("changed")->as_u64(), 2u);
     // The replaced words stay as tracked deletions beside their tracked vowelled forms.
     const std::string text = paragraph_text(session, 0);
-    EXPECT_NE(text.find("المَلِك"), std::string::npos) << text;
-    EXPECT_NE(text.find("الملك"), std::string::npos) << text;
+    EXPECT_NE(text.find("وَلد"), std::string::npos) << text;
+    EXPECT_NE(text.find("ولد"), std::string::npos) << text;
 }
 
 TEST_F(TashkeelLexicon, AutomaticMinimalTashkeelVowelizesTheStoryAndKeepsTheCaret)
 {
-    auto session = session_new(doc::document_from_plain_text(std::string(kPoetry) + "\n" + std::string(kKing)));
+    auto session = session_new(doc::document_from_plain_text(std::string(kBoy) + "\n" + std::string(kWork)));
     session.selection = selection_caret(doc::body_pos(1, 4));
     auto result = call(session, "review.tashkeelAuto");
     ASSERT_TRUE(result) << result.error().text();
     EXPECT_EQ(result->get("mode")->str(), "minimal");
-    EXPECT_EQ(result->get("changed")->as_u64(), 5u);
-    EXPECT_EQ(paragraph_text(session, 0), kPoetryVowelled);
-    EXPECT_EQ(paragraph_text(session, 1), "جلس المَلِك بَعْد الصلاة");
+    EXPECT_EQ(result->get("changed")->as_u64(), 3u);
+    EXPECT_EQ(paragraph_text(session, 0), kBoyMarked);
+    EXPECT_EQ(paragraph_text(session, 1), kWorkMarked);
     EXPECT_EQ(session.selection.anchor, doc::body_pos(1, 4));
     EXPECT_TRUE(session.selection.collapsed());
     // One step undoes it.
     ASSERT_TRUE(call(session, "edit.undo"));
-    EXPECT_EQ(paragraph_text(session, 0), kPoetry);
-    EXPECT_EQ(paragraph_text(session, 1), kKing);
+    EXPECT_EQ(paragraph_text(session, 0), kBoy);
+    EXPECT_EQ(paragraph_text(session, 1), kWork);
 
     // The partial mode writes the first form of each of the partial pass's rows: "The man sat after
     // the prayer", بعد the adverb.
@@ -230,47 +232,50 @@ std::vector<std::string> forms_of(const json::Value& row)
 
 TEST_F(TashkeelLexicon, TheReviewListsTheAmbiguousWordsWithTheTestersRows)
 {
-    auto session = session_new(doc::document_from_plain_text(std::string(kPoetry) + "\n" + std::string(kKing)));
+    auto session = session_new(doc::document_from_plain_text(std::string(kBoy) + "\n" + std::string(kWork)));
     auto result = call(session, "review.tashkeelSuggest");
     ASSERT_TRUE(result) << result.error().text();
     const json::Array& rows = *result->get("rows")->as_array();
-    ASSERT_EQ(rows.size(), 4u);
-    // قرأت gets no row: its one vowelling ends in a mark the writer did not ask for.
-    EXPECT_EQ(rows[0].get("word")->str(), "شعر");
-    EXPECT_EQ(forms_of(rows[0]), (std::vector<std::string>{"شِعْر", "شَعْر"}));  // not the verb: it ends in a mark too
-    EXPECT_EQ(rows[0].get("forms")->as_array()->front().get("gloss")->str(), "poetry");
-    EXPECT_EQ(rows[2].get("word")->str(), "الملك");
+    ASSERT_EQ(rows.size(), 3u);
+    // Each form adds only the mark that tells its reading from the other.
+    EXPECT_EQ(rows[0].get("word")->str(), "دخل");
+    EXPECT_EQ(forms_of(rows[0]), (std::vector<std::string>{"دخَل", "دخْل"}));
+    EXPECT_EQ(rows[0].get("forms")->as_array()->front().get("gloss")->str(), "entered");
+    EXPECT_EQ(forms_of(rows[1]), (std::vector<std::string>{"وَلد", "وُلد"}));
+    EXPECT_EQ(rows[1].get("forms")->as_array()->front().get("gloss")->str(), "boy, child");
+    EXPECT_EQ(rows[2].get("word")->str(), "عمل");
     EXPECT_EQ(rows[2].get("para")->as_u64(), 1u);
-    EXPECT_EQ(rows[2].get("start")->as_u64(), kKing.find("الملك"));
-    EXPECT_EQ(forms_of(rows[2]), (std::vector<std::string>{"المَلِك", "المَلَك", "المُلْك"}));
-    EXPECT_EQ(forms_of(rows[3]), (std::vector<std::string>{"بَعْد", "بُعْد"}));
-    EXPECT_EQ(rows[3].get("skeleton")->str(), "بعد");
-    EXPECT_EQ(rows[3].get("forms")->as_array()->front().get("gloss")->str(), "after");
-    EXPECT_TRUE(rows[3].get("forms")->as_array()->front().get("prior")->is_null());  // the seed's priors carry nothing
-    EXPECT_EQ(rows[3].get("provenance")->str(), "norvel-lex 0.1.0 " + seed_identity());
+    EXPECT_EQ(rows[2].get("start")->as_u64(), kWork.find("عمل"));
+    EXPECT_EQ(forms_of(rows[2]), (std::vector<std::string>{"عمَل", "عمِل"}));
+    EXPECT_EQ(rows[2].get("skeleton")->str(), "عمل");
+    EXPECT_EQ(rows[2].get("forms")->as_array()->at(1).get("gloss")->str(), "worked, did");
+    EXPECT_TRUE(rows[2].get("forms")->as_array()->front().get("prior")->is_null());  // the seed's priors carry nothing
+    EXPECT_EQ(rows[2].get("provenance")->str(), "norvel-lex 0.1.0 " + seed_identity());
     EXPECT_EQ(result->get("version")->str(), "lex-" + seed_identity());
     EXPECT_FALSE(result->get("truncated")->boolean());
     EXPECT_TRUE(result->get("testerCaseEndings")->boolean());
     const json::Array& endings = *result->get("endingRows")->as_array();
-    ASSERT_EQ(endings.size(), 10u);  // every token of both paragraphs
-    EXPECT_EQ(endings[7].get("word")->str(), "الملك");
-    EXPECT_EQ(endings[7].get("para")->as_u64(), 1u);
-    EXPECT_EQ(endings[7].get("story")->str(), "body");
+    ASSERT_EQ(endings.size(), 6u);  // every token of both paragraphs
+    EXPECT_EQ(endings[4].get("word")->str(), "الكاتب");
+    EXPECT_EQ(endings[4].get("para")->as_u64(), 1u);
+    EXPECT_EQ(endings[4].get("story")->str(), "body");
 
     // A selection lists only the words wholly inside it.
-    session.selection = Selection{doc::body_pos(1, 0), doc::body_pos(1, kKing.find("بعد") + 2)};
+    session.selection = Selection{doc::body_pos(0, 0), doc::body_pos(0, kBoy.find("ولد") + 2)};
     auto part = call(session, "review.tashkeelSuggest");
     ASSERT_TRUE(part);
     ASSERT_EQ(part->get("rows")->as_array()->size(), 1u);
-    EXPECT_EQ(part->get("rows")->as_array()->front().get("word")->str(), "الملك");
+    EXPECT_EQ(part->get("rows")->as_array()->front().get("word")->str(), "دخل");
 
     // The partial pass: every word with more than one vowelling, in the plain order of the forms.
     session.selection = selection_caret(doc::body_pos(1, 0));
     auto partial = call(session, "review.tashkeelSuggest", json::Value::object({{"mode", "partial"}}));
     ASSERT_TRUE(partial) << partial.error().text();
     const json::Array& partial_rows = *partial->get("rows")->as_array();
-    ASSERT_EQ(partial_rows.size(), 4u);
-    EXPECT_EQ(forms_of(partial_rows[2]), (std::vector<std::string>{"المَلَك", "المَلِك", "المُلْك"}));
+    ASSERT_EQ(partial_rows.size(), 3u);
+    // Whole vowellings, with the endings off: the verb عَمِلَ ends in a mark the writer did not write.
+    EXPECT_EQ(forms_of(partial_rows[2]), (std::vector<std::string>{"عَمَل"}));
+    EXPECT_EQ(forms_of(partial_rows[0]), (std::vector<std::string>{"دَخْل"}));
     EXPECT_EQ(partial_rows[2].get("reason")->str(), "ambiguous");
     EXPECT_TRUE(partial_rows[2].get("forms")->as_array()->front().get("prior")->is_null());
 
@@ -284,7 +289,7 @@ TEST_F(TashkeelLexicon, TheReviewListsTheAmbiguousWordsWithTheTestersRows)
 
 TEST_F(TashkeelLexicon, ReviewRowsWrittenBackRoundTrip)
 {
-    auto session = session_new(doc::document_from_plain_text(kKing));
+    auto session = session_new(doc::document_from_plain_text(kWork));
     auto listed = call(session, "review.tashkeelSuggest");
     ASSERT_TRUE(listed);
     json::Array decisions;
@@ -298,10 +303,10 @@ TEST_F(TashkeelLexicon, ReviewRowsWrittenBackRoundTrip)
                                                  {"action", "accepted"}}));
     auto applied = call(session, "review.tashkeelApply", json::Value::object({{"decisions", json::Value(std::move(decisions))}}));
     ASSERT_TRUE(applied) << applied.error().text();
-    EXPECT_EQ(paragraph_text(session, 0), "جلس المَلِك بَعْد الصلاة");
+    EXPECT_EQ(paragraph_text(session, 0), kWorkMarked);
     session.selection = selection_caret(doc::body_pos(0, 0));
     ASSERT_TRUE(call(session, "review.tashkeelRemove"));
-    EXPECT_EQ(paragraph_text(session, 0), kKing);
+    EXPECT_EQ(paragraph_text(session, 0), kWork);
 }
 
 TEST_F(TashkeelLexicon, AnEndingSuggestionIsAppliedOnlyWhileItStands)
@@ -340,6 +345,37 @@ TEST_F(TashkeelLexicon, AnEndingSuggestionIsAppliedOnlyWhileItStands)
     set_tester_sources(cvgrammar::tester::TesterSources{});
     EXPECT_EQ(call(session, "review.testerCaseApply", params("body", 0, at, at + 10, "الرجل")).error().text(),
               "Tester case data is not installed");
+}
+
+}
+}
+
+namespace calvera::engine {
+namespace {
+
+TEST(SpanEntryMatches, OnlyWholeUnsignedPositionsAndTheSameWord)
+{
+    const WordSpan span{3, 9, "الرجل"};
+    struct Case {
+        const char* entry;
+        bool matches;
+    };
+    const Case cases[] = {
+        {R"({"start": 3, "end": 9, "word": "الرجل", "proposedMark": "x"})", true},
+        {R"({"start": 3.0, "end": 9, "word": "الرجل"})", false},  // a float is no position
+        {R"({"start": -3, "end": 9, "word": "الرجل"})", false},
+        {R"({"start": 3, "end": 10, "word": "الرجل"})", false},
+        {R"({"start": 3, "end": 9, "word": "الرجلُ"})", false},
+        {R"({"start": 3, "end": 9})", false},
+        {R"({"start": 3, "end": 9, "word": 5})", false},
+        {R"([3, 9, "الرجل"])", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const auto entry = json::parse(c.entry);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(span_entry_matches(*entry, span), c.matches);
+    }
 }
 
 }

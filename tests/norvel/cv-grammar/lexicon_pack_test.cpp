@@ -1,4 +1,5 @@
 #include "engines/cv-grammar/lexicon/pack.h"
+#include "engines/cv-grammar/lexicon/profile.h"
 #include "engines/cv-grammar/lexicon/queries.h"
 #include "engines/cv-grammar/lexicon/slot.h"
 
@@ -74,7 +75,7 @@ TEST(LexiconPack, OpensTheSeedPackAsADevelopmentPack)
 
     // The readings of real words by their skeleton: كتاب gives the case forms of the book and of
     // the writers (كُتَّاب), never the verb كَتَبَ (another skeleton).
-    const auto book = skeleton_readings(*pack, letter_skeleton("كِتَابٌ"));
+    const auto book = readings_for_skeleton(*pack, letter_skeleton("كِتَابٌ"));
     ASSERT_FALSE(book.empty());
     bool kitabun = false;
     for (const auto& r : book) {
@@ -84,8 +85,8 @@ TEST(LexiconPack, OpensTheSeedPackAsADevelopmentPack)
         kitabun = kitabun || r.vocalized == "كِتَابٌ";
     }
     EXPECT_TRUE(kitabun);
-    const auto wrote = skeleton_readings(*pack, "كتب");
-    EXPECT_TRUE(std::any_of(wrote.begin(), wrote.end(), [](const ReadingRow& r) { return r.vocalized == "كَتَبَ" && r.pos == "verb"; }));
+    const auto wrote = readings_for_skeleton(*pack, "كتب");
+    EXPECT_TRUE(std::any_of(wrote.begin(), wrote.end(), [](const PackReading& r) { return r.vocalized == "كَتَبَ" && r.pos == "verb"; }));
     EXPECT_TRUE(skeleton_in_forms(*pack, "كتاب"));
     EXPECT_FALSE(skeleton_in_forms(*pack, "قققق"));
     const auto form = lexicon_forms_for_surface(*pack, "كِتَابٌ");
@@ -160,7 +161,7 @@ TEST(LexiconPack, ProcliticListsAreLongestFirstAndFollowTheAffixTable)
     EXPECT_FALSE(pack->form_has_skel);
 }
 
-TEST(LexiconPack, ReadingRowsFollowTheStatusFilterAndTheirPriors)
+TEST(LexiconPack, PackReadingsFollowTheStatusFilterAndTheirPriors)
 {
     TempFolder dir;
     const std::vector<std::string> rows = {
@@ -179,25 +180,25 @@ TEST(LexiconPack, ReadingRowsFollowTheStatusFilterAndTheirPriors)
     auto dev = open_lexicon_pack(dir / "dev.pack", true);
     auto ship = open_lexicon_pack(dir / "ship.pack", false);
     ASSERT_TRUE(dev && ship);
-    const auto ids = [](const std::vector<ReadingRow>& rs) {
+    const auto ids = [](const std::vector<PackReading>& rs) {
         std::vector<std::int64_t> out;
         for (const auto& r : rs)
             out.push_back(r.id.value_or(-1));
         return out;
     };
     // A NULL status passes neither filter; a blob prior cannot be read and drops its row.
-    EXPECT_EQ(ids(skeleton_readings(*dev, "علم")), (std::vector<std::int64_t>{1, 2, 6}));
-    EXPECT_EQ(ids(skeleton_readings(*ship, "علم")), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(ids(readings_for_skeleton(*dev, "علم")), (std::vector<std::int64_t>{1, 2, 6}));
+    EXPECT_EQ(ids(readings_for_skeleton(*ship, "علم")), (std::vector<std::int64_t>{1, 2}));
 
-    const auto r = skeleton_readings(*dev, "علم");
-    EXPECT_DOUBLE_EQ(r[0].weight, 0.7);
+    const auto r = readings_for_skeleton(*dev, "علم");
+    EXPECT_DOUBLE_EQ(r[0].prior, 0.7);
     EXPECT_EQ(r[0].prior_scope, std::optional<std::string>("علم"));
     EXPECT_EQ(r[0].best_mark_pos, std::optional<std::int64_t>(2));
     EXPECT_EQ(r[0].gloss_en, "knowledge");
-    EXPECT_EQ(r[1].weight, 0.0);
+    EXPECT_EQ(r[1].prior, 0.0);
     EXPECT_EQ(r[1].prior_scope, std::nullopt);
     EXPECT_EQ(r[1].ambiguity_class, "");
-    EXPECT_EQ(r[2].weight, 0.0);  // a prior of 0 is a prior
+    EXPECT_EQ(r[2].prior, 0.0);  // a prior of 0 is a prior
     EXPECT_EQ(r[2].prior_scope, std::optional<std::string>("علم"));
 
     // Without a status column every row of the skeleton comes, sorted by its text, without ids.
@@ -206,29 +207,139 @@ TEST(LexiconPack, ReadingRowsFollowTheStatusFilterAndTheirPriors)
                                                             "INSERT INTO reading VALUES ('ar','علم','عَلِمَ','verb','',NULL,NULL,NULL,'')"}));
     auto bare = open_lexicon_pack(dir / "bare.pack", true);
     ASSERT_TRUE(bare);
-    const auto b = skeleton_readings(*bare, "علم");
+    const auto b = readings_for_skeleton(*bare, "علم");
     ASSERT_EQ(b.size(), 3u);
     EXPECT_EQ(b[0].vocalized, "عَلَمٌ");
     EXPECT_EQ(b[1].vocalized, "عَلِمَ");
     EXPECT_EQ(b[2].vocalized, "عِلْمٌ");
     EXPECT_EQ(b[0].id, std::nullopt);
     EXPECT_EQ(b[0].prior_scope, std::optional<std::string>("علم"));  // -0.0 is not negative
-    EXPECT_EQ(b[2].weight, 0.0);                                      // an infinite prior is none
+    EXPECT_EQ(b[2].prior, 0.0);                                      // an infinite prior is none
     EXPECT_EQ(b[2].prior_scope, std::nullopt);
     EXPECT_EQ(b[2].best_mark_pos, std::nullopt);
 
-    AmbiguitySettings settings;
-    std::vector<ReadingRow> list = skeleton_readings(*dev, "علم");
-    list.push_back(ReadingRow{});
+    AmbiguityPolicy policy;
+    std::vector<PackReading> list = readings_for_skeleton(*dev, "علم");
+    list.push_back(PackReading{});
     list.back().ambiguity_class = "case-only";
-    list.push_back(ReadingRow{});
+    list.push_back(PackReading{});
     list.back().ambiguity_class = "Case-Only";
     list.back().pos = "verb";
-    EXPECT_EQ(drop_excluded_readings(list, settings, false).size(), 4u);
-    EXPECT_EQ(drop_excluded_readings(list, settings, true).size(), 3u);
-    settings.article_excludes_verbs = false;
-    EXPECT_EQ(drop_excluded_readings(list, settings, true).size(), 4u);
-    EXPECT_EQ(keep_weighted_readings(list, settings).size(), 1u);  // only the 0.7 reaches 0.2
+    EXPECT_EQ(filter_judged_readings(list, policy, false).size(), 4u);
+    EXPECT_EQ(filter_judged_readings(list, policy, true).size(), 3u);
+    policy.drop_verbs_after_article = false;
+    EXPECT_EQ(filter_judged_readings(list, policy, true).size(), 4u);
+}
+
+struct StatementOf {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    StatementOf(const std::vector<std::string>& setup, const std::string& sql)
+    {
+        EXPECT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+        for (const auto& s : setup)
+            EXPECT_EQ(sqlite3_exec(db, s.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << s;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+    ~StatementOf()
+    {
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+};
+
+TEST(LexiconPackRows, ReadingRowsAreReadColumnByColumn)
+{
+    // The columns in the order of the readings query; the prior's type decides first.
+    StatementOf rows({"CREATE TABLE r (n INTEGER, id, lexeme_id, form_id, vocalized, pos, gloss_en, prior, best_mark_pos, best_mark, ambiguity_class)",
+                      "INSERT INTO r VALUES (1, 1, NULL, 5, 'عِلْم', 'noun', 'knowledge', 3, 'two', 7, '')",
+                      "INSERT INTO r VALUES (2, 2, NULL, NULL, NULL, 'noun', '', 0.5, 1, NULL, '')",
+                      "INSERT INTO r VALUES (3, 3, NULL, NULL, 'عَلَم', 'noun', '', 'high', 1, NULL, '')",
+                      "INSERT INTO r VALUES (4, 'x', NULL, NULL, 'عَلَم', 'noun', '', 0.5, 1, NULL, '')",
+                      "INSERT INTO r VALUES (5, 5, NULL, NULL, CAST(X'C3' AS TEXT), 'noun', '', 0.5, 1, NULL, '')",
+                      "INSERT INTO r VALUES (6, 6, NULL, NULL, 'عَلِمَ', 'verb', '', -1, -2, 'a', NULL)",
+                      "INSERT INTO r VALUES (7, 7, 70, NULL, 'عُلِمَ', 'verb', '', -1, -2, 'a', 'case-only')"},
+                     "SELECT id, lexeme_id, form_id, vocalized, pos, gloss_en, prior, best_mark_pos, best_mark, ambiguity_class FROM r ORDER BY n");
+    const auto first = next_pack_reading(rows.st, "علم");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->id, std::optional<std::int64_t>(1));
+    EXPECT_EQ(first->form_id, std::optional<std::int64_t>(5));
+    EXPECT_EQ(first->prior, 3.0);  // an integer prior
+    EXPECT_EQ(first->prior_scope, std::optional<std::string>("علم"));
+    EXPECT_EQ(first->best_mark_pos, std::nullopt);  // text where a number belongs: absent, the row stands
+    EXPECT_EQ(first->best_mark, std::nullopt);
+    // Skipped: a NULL form, a text prior, a text id, a form that is not UTF-8, a NULL class.
+    const auto next = next_pack_reading(rows.st, "علم");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->id, std::optional<std::int64_t>(7));
+    EXPECT_EQ(next->lexeme_id, std::optional<std::int64_t>(70));
+    EXPECT_EQ(next->prior, 0.0);  // a negative prior is none
+    EXPECT_EQ(next->prior_scope, std::nullopt);
+    EXPECT_EQ(next->best_mark_pos, std::optional<std::int64_t>(-2));
+    EXPECT_EQ(next->best_mark, std::optional<std::string>("a"));
+    EXPECT_EQ(next->ambiguity_class, "case-only");
+    EXPECT_EQ(next_pack_reading(rows.st, "علم"), std::nullopt);
+
+    StatementOf surfaces({"CREATE TABLE f (surface)", "INSERT INTO f VALUES ('كُتُبٌ'), ('كتاب'), (4), ('كتبx'), ('كَتَبَ')"},
+                         "SELECT surface FROM f");
+    std::vector<std::string> accepted;
+    while (auto r = next_candidate_reading(surfaces.st, "كتب")) {
+        EXPECT_EQ(r->prior, 1.0);
+        EXPECT_EQ(r->id, std::nullopt);
+        EXPECT_EQ(r->prior_scope, std::nullopt);
+        EXPECT_TRUE(r->pos.empty());
+        accepted.push_back(r->vocalized);
+    }
+    EXPECT_EQ(accepted, (std::vector<std::string>{"كُتُبٌ", "كَتَبَ"}));
+}
+
+TEST(LexiconPackRows, OneRowQueriesReportTheirFailures)
+{
+    const std::vector<std::string> meta = {"CREATE TABLE pack_meta (key TEXT, value)",
+                                           "INSERT INTO pack_meta VALUES ('profile','ar-core'), ('rows', 12), ('bad', CAST(X'FF' AS TEXT))"};
+    using K = LexiconQueryError::Kind;
+    {
+        StatementOf q(meta, "SELECT value FROM pack_meta WHERE key = 'profile'");
+        EXPECT_EQ(query_single_text(q.st), std::string("ar-core"));
+        EXPECT_EQ(query_single_text(q.st), std::string("ar-core"));  // the statement is reset after use
+        EXPECT_EQ(query_single_text_for_key(q.st, "x").error().kind, K::InvalidParameterCount);
+    }
+    {
+        StatementOf q(meta, "SELECT value FROM pack_meta WHERE key = ?1");
+        EXPECT_EQ(query_single_text_for_key(q.st, "profile"), std::string("ar-core"));
+        EXPECT_EQ(query_single_text_for_key(q.st, "none").error().kind, K::NoRows);
+        EXPECT_EQ(query_single_text_for_key(q.st, "rows").error().kind, K::ColumnType);
+        EXPECT_EQ(query_single_text_for_key(q.st, "bad").error().kind, K::Conversion);
+        EXPECT_EQ(query_single_text(q.st).error().kind, K::InvalidParameterCount);
+        EXPECT_EQ(query_single_count(q.st).error().kind, K::InvalidParameterCount);
+    }
+    {
+        StatementOf q(meta, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='pack_meta'");
+        EXPECT_EQ(query_single_count(q.st), std::int64_t{1});
+    }
+    {
+        StatementOf q(meta, "SELECT value FROM pack_meta WHERE key = 'rows'");
+        EXPECT_EQ(query_single_count(q.st), std::int64_t{12});
+        EXPECT_EQ(query_single_text(q.st).error().kind, K::ColumnType);
+    }
+}
+
+TEST(LexiconPackRows, TheProfileProbe)
+{
+    TempFolder dir;
+    write_pack(dir / "with.pack", meta_rows("true", "tester"));
+    write_pack(dir / "without.pack", {"CREATE TABLE pack_meta (key TEXT, value TEXT)", "INSERT INTO pack_meta VALUES ('format','nvlex-pack-1')"});
+    write_pack(dir / "bare.pack", {"CREATE TABLE other (x)"});
+    std::ofstream(dir / "text.pack") << "this is not a database, only some text that is long enough to be read as one";
+    EXPECT_EQ(lexicon_pack_profile(dir / "with.pack"), std::string("tester"));
+    EXPECT_EQ(lexicon_pack_profile(dir / "without.pack"), std::string());
+    for (const std::string bad : {"bare.pack", "text.pack", "missing.pack"}) {
+        SCOPED_TRACE(bad);
+        const auto got = lexicon_pack_profile(dir / bad);
+        ASSERT_FALSE(got);
+        EXPECT_FALSE(got.error().empty());
+    }
+    EXPECT_EQ(lexicon_pack_profile(std::string("a\0b", 3)), tl::make_unexpected(std::string("path holds a NUL byte")));
 }
 
 TEST(LexiconPack, SurfacesStandInForMissingReadings)
@@ -240,11 +351,11 @@ TEST(LexiconPack, SurfacesStandInForMissingReadings)
                                          "(4,3,'مدرسةx','مدرسة'),(5,3,'بَيْتٌ','مدرسة'),(6,4,'بَيْتٌ','بيت')"}));
     auto pack = open_lexicon_pack(dir / "forms.pack", true);
     ASSERT_TRUE(pack);
-    const auto rows = readings_or_surfaces(*pack, "مدرسة");
+    const auto rows = candidate_readings_for_skeleton(*pack, "مدرسة");
     std::vector<std::string> texts;
     for (const auto& r : rows) {
         texts.push_back(r.vocalized);
-        EXPECT_EQ(r.weight, 1.0);
+        EXPECT_EQ(r.prior, 1.0);
         EXPECT_EQ(r.id, std::nullopt);
     }
     // Distinct, byte order, less the Latin-tainted and the one of another skeleton.
@@ -266,8 +377,8 @@ TEST(LexiconPack, LetterSkeletons)
     EXPECT_TRUE(is_arabic_lexicon_word("كِتَابٌ"));
     EXPECT_FALSE(is_arabic_lexicon_word("ًٌ"));
     EXPECT_FALSE(is_arabic_lexicon_word("كتاب1"));
-    EXPECT_TRUE(is_surface_of_skeleton("كُتُبٌ", "كتب"));
-    EXPECT_FALSE(is_surface_of_skeleton("كُتُبٌ", "كتاب"));
+    EXPECT_TRUE(is_candidate_surface("كُتُبٌ", "كتب"));
+    EXPECT_FALSE(is_candidate_surface("كُتُبٌ", "كتاب"));
 }
 
 TEST(LexiconSlot, LoadsInTheBackgroundAndReportsItsState)
@@ -331,16 +442,16 @@ namespace {
 
 TEST(LexiconProclitics, MarksAreLaidOverTheTypedWord)
 {
-    EXPECT_EQ(base_letter_count("كِتَـابٌ\u200F"), 4u);
-    EXPECT_FALSE(has_inner_marks("كتابٌ"));
-    EXPECT_TRUE(has_inner_marks("كِتاب"));
-    EXPECT_FALSE(has_inner_marks(""));
-    EXPECT_TRUE(skeleton_keeps_letters("كتاب"));
-    EXPECT_FALSE(skeleton_keeps_letters("\uFDF2"));  // the ligature spells four letters
-    EXPECT_EQ(apply_marks_to_word("وكتاب", "وَكِتَابٌ"), std::optional<std::string>("وَكِتَابٌ"));
-    EXPECT_EQ(apply_marks_to_word("وكتـاب", "وَكِتَابٌ"), std::optional<std::string>("وَكِتَـابٌ"));  // the tatweel stays
-    EXPECT_EQ(apply_marks_to_word("وكتاب", "وَكُتُبٌ"), std::nullopt);
-    EXPECT_EQ(apply_marks_to_word("أكل", "اَكَلَ"), std::optional<std::string>("أَكَلَ"));  // the skeleton folds the hamza seat
+    EXPECT_EQ(letter_count("كِتَـابٌ\u200F"), 4u);
+    EXPECT_FALSE(has_internal_marks("كتابٌ"));
+    EXPECT_TRUE(has_internal_marks("كِتاب"));
+    EXPECT_FALSE(has_internal_marks(""));
+    EXPECT_TRUE(skeleton_keeps_letter_count("كتاب"));
+    EXPECT_FALSE(skeleton_keeps_letter_count("\uFDF2"));  // the ligature spells four letters
+    EXPECT_EQ(transfer_marks("وكتاب", "وَكِتَابٌ"), std::optional<std::string>("وَكِتَابٌ"));
+    EXPECT_EQ(transfer_marks("وكتـاب", "وَكِتَابٌ"), std::optional<std::string>("وَكِتَـابٌ"));  // the tatweel stays
+    EXPECT_EQ(transfer_marks("وكتاب", "وَكُتُبٌ"), std::nullopt);
+    EXPECT_EQ(transfer_marks("أكل", "اَكَلَ"), std::optional<std::string>("أَكَلَ"));  // the skeleton folds the hamza seat
 
     for (const char* bad : {"", "كِتاب", "كتاب1", "كتابكتابكتابكتابكتابكتابكتابكتابكتابكتابا"})
         EXPECT_FALSE(lexicon_word_checks(bad)) << bad;
@@ -354,7 +465,8 @@ TEST(LexiconProclitics, OneLetterProcliticsOnTheSeedPack)
     // وكتاب: wa with its fatha before each reading of كتاب.
     const auto wa = proclitic_vocalizations(*pack, "وكتاب");
     EXPECT_TRUE(std::find(wa.begin(), wa.end(), "وَكِتَابٌ") != wa.end());
-    EXPECT_TRUE(std::find(wa.begin(), wa.end(), "وَكُتَّابٌ") != wa.end());
+    // The marks are written in their canonical order, shadda before the vowel it doubles.
+    EXPECT_TRUE(std::find(wa.begin(), wa.end(), "\u0648\u064E\u0643\u064F\u062A\u0651\u064E\u0627\u0628\u064C") != wa.end());
     EXPECT_TRUE(std::is_sorted(wa.begin(), wa.end()));
     EXPECT_EQ(std::adjacent_find(wa.begin(), wa.end()), wa.end());
     for (const auto& r : single_letter_proclitic_readings(*pack, "وكتاب", "وكتاب")) {

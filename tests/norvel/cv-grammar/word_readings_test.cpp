@@ -1,5 +1,6 @@
 #include "engines/cv-grammar/lexicon/pack.h"
 #include "engines/cv-grammar/lexicon/queries.h"
+#include "engines/cv-grammar/lexicon/reading_display.h"
 #include "engines/cv-grammar/lexicon/word_readings.h"
 
 #include "test_paths.h"
@@ -15,17 +16,25 @@ namespace {
 
 std::string seed_path() { return std::string(CALVERA_BINARY_DIR) + "/data/arabic/lex/ar-core.pack"; }
 
-std::vector<std::string> texts(const WordAnalysis& analysis)
+std::vector<std::string> texts(const WordReadings& analysis)
 {
     std::vector<std::string> out;
-    for (const ReadingGroup& g : analysis.groups)
-        out.push_back(g.vocalized);
+    for (const WordReading& r : analysis.readings)
+        out.push_back(r.vocalized);
+    return out;
+}
+
+std::vector<std::string> whole_forms(const WordReadings& analysis)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < analysis.readings.size(); ++i)
+        out.push_back(whole_word_form(analysis, i));
     return out;
 }
 
 bool has(const std::vector<std::string>& list, const std::string& text) { return std::find(list.begin(), list.end(), text) != list.end(); }
 
-class WordReadings : public testing::Test {
+class LexiconWordReadings : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -39,66 +48,88 @@ private:
     std::unique_ptr<LexiconPack> m_pack;
 };
 
-TEST_F(WordReadings, BareWordsThatReadSeveralWaysAreAmbiguous)
+TEST_F(LexiconWordReadings, ThePacksReadingsAreJudged)
 {
-    // علم: knowledge, flag, he knew, it was known, he taught.
+    // علم: knowledge, flag, he knew, it was known, he taught. The seed's priors say nothing, and
+    // with five forms that is too little to judge.
     const auto ilm = lexicon_word_readings(pack(), "علم");
     ASSERT_TRUE(ilm);
-    EXPECT_EQ(ilm->decision, Ambiguity::Ambiguous);
+    EXPECT_EQ(ilm->verdict, ReadingVerdict::Unsure);
+    EXPECT_TRUE(ilm->uniform_priors);
+    EXPECT_FALSE(ilm->priors_complete);
     EXPECT_EQ(ilm->skeleton, "علم");
-    const auto ilm_forms = texts(*ilm);
-    for (const char* form : {"عِلْم", "عَلَم", "عَلِمَ", "عُلِمَ", "عَلَّمَ"})
-        EXPECT_TRUE(has(ilm_forms, form)) << form;
-    // The nouns' case forms make one reading each, written without the ending they disagree on.
-    EXPECT_FALSE(has(ilm_forms, "عِلْمٌ"));
-    EXPECT_EQ(std::count_if(ilm_forms.begin(), ilm_forms.end(), [](const std::string& f) { return letter_skeleton(f) != "علم"; }), 0);
+    EXPECT_EQ(ilm->lookup_skeleton, "علم");
+    ASSERT_EQ(ilm->readings.size(), 5u);
+    EXPECT_FLOAT_EQ(ilm->top_probability, 0.2F);
+    // The case forms of a noun are one reading each.
+    for (const std::string& form : texts(*ilm))
+        EXPECT_EQ(letter_skeleton(form), "علم") << form;
 
-    // عالم: world or scholar, two readings parting on the middle letter.
+    // عالم: world or scholar, two nouns parting on the third letter; the part of speech they
+    // share makes the word clear, but each still has the mark that tells it apart.
     const auto alam = lexicon_word_readings(pack(), "عالم");
     ASSERT_TRUE(alam);
-    EXPECT_EQ(alam->decision, Ambiguity::Ambiguous);
-    const auto alam_forms = texts(*alam);
-    EXPECT_TRUE(has(alam_forms, "عَالَم") && has(alam_forms, "عَالِم"));
-    EXPECT_EQ(alam->groups.size(), 2u);
-    EXPECT_DOUBLE_EQ(alam->top_share, 0.5);  // the seed's priors carry no information
+    ASSERT_EQ(alam->readings.size(), 2u);
+    EXPECT_EQ(alam->verdict, ReadingVerdict::Clear);
+    EXPECT_DOUBLE_EQ(alam->top_probability, 0.5);
+    std::vector<std::string> marked = {form_text_for_reading(*alam, 0), form_text_for_reading(*alam, 1)};
+    std::sort(marked.begin(), marked.end());
+    EXPECT_EQ(marked, (std::vector<std::string>{"عال\u064Eم", "عال\u0650م"}));
 }
 
-TEST_F(WordReadings, WordsWithOneReadingOrOneVowellingAreDecided)
+TEST_F(LexiconWordReadings, ReadingsOfAProcliticAndOfTheWholeWordMakeAWordAmbiguous)
 {
-    // ذهب as gold or as he went is vowelled the same up to the ending: nothing to add for the reader.
+    // فهم: he understood, or so they (fa before هم); both readings are real, so it is ambiguous.
+    const auto fahima = lexicon_word_readings(pack(), "فهم");
+    ASSERT_TRUE(fahima);
+    EXPECT_EQ(fahima->verdict, ReadingVerdict::Ambiguous);
+    const auto forms = whole_forms(*fahima);
+    EXPECT_TRUE(has(forms, "فَهِمَ") && has(forms, "فَهُمْ"));
+}
+
+TEST_F(LexiconWordReadings, WordsWithOneReadingOrOneVowellingAreDecided)
+{
+    // ذهب as gold or as he went is vowelled the same up to the ending: one reading, so clear.
     const auto gold = lexicon_word_readings(pack(), "ذهب");
     ASSERT_TRUE(gold);
-    EXPECT_EQ(gold->decision, Ambiguity::Decided);
-    EXPECT_EQ(texts(*gold), std::vector<std::string>{"ذَهَب"});
+    EXPECT_EQ(gold->verdict, ReadingVerdict::Clear);
+    ASSERT_EQ(gold->readings.size(), 1u);
+    // A lone reading is told apart by its first inner mark.
+    EXPECT_EQ(gold->readings[0].marks, (std::vector<MarkAt>{{0, MarkCode::Fatha}}));
+    EXPECT_EQ(form_text_for_reading(*gold, 0), "ذ\u064Eهب");
     const auto man = lexicon_word_readings(pack(), "رجل");
     ASSERT_TRUE(man);
-    EXPECT_EQ(man->decision, Ambiguity::Decided);
-    EXPECT_EQ(texts(*man).front(), "رَجُل");
-    ASSERT_TRUE(man->groups.front().marks);
-    EXPECT_EQ(*man->groups.front().marks, (std::vector<std::string>{"\u064E", "\u064F", ""}));
+    EXPECT_EQ(man->verdict, ReadingVerdict::Clear);
+    ASSERT_EQ(man->readings.size(), 1u);
+    EXPECT_EQ(letter_skeleton(man->readings[0].vocalized), "رجل");
+    EXPECT_FLOAT_EQ(man->top_probability, 1.0F);
     // A mark on the last letter only is looked up by the same skeleton.
     const auto marked = lexicon_word_readings(pack(), "رجلٌ");
     ASSERT_TRUE(marked);
     EXPECT_EQ(marked->skeleton, "رجل");
-    EXPECT_EQ(marked->groups.size(), man->groups.size());
+    EXPECT_EQ(marked->readings.size(), man->readings.size());
 }
 
-TEST_F(WordReadings, AProcliticIsStrippedOnlyWhenTheWholeWordIsUnknown)
+TEST_F(LexiconWordReadings, AProcliticIsStrippedOnlyWhenTheWholeWordIsUnknown)
 {
     // والكتب: wa and the article before كتب; after the article the verbs are not readings.
     const auto books = lexicon_word_readings(pack(), "والكتب");
     ASSERT_TRUE(books);
     EXPECT_EQ(books->prefix_letters, 3u);
-    EXPECT_EQ(books->matched_skeleton, "كتب");
-    EXPECT_EQ(texts(*books), std::vector<std::string>{"وَالكُتُب"});
-    EXPECT_EQ(books->decision, Ambiguity::Decided);
+    EXPECT_EQ(books->lookup_skeleton, "كتب");
+    ASSERT_EQ(books->readings.size(), 1u);
+    EXPECT_EQ(books->readings[0].pos, "noun");
+    EXPECT_EQ(books->verdict, ReadingVerdict::Clear);
+    // The whole word: the conjunction vowelled, the article bare, the checked noun's own marks.
+    EXPECT_EQ(whole_word_form(*books, 0), "وَالكُتُب");
     // وكتاب reads as wa before كتاب (book, or writers).
     const auto wa = lexicon_word_readings(pack(), "وكتاب");
     ASSERT_TRUE(wa);
-    EXPECT_TRUE(has(texts(*wa), "وَكِتَاب"));
+    const auto wa_forms = whole_forms(*wa);
+    EXPECT_TRUE(std::any_of(wa_forms.begin(), wa_forms.end(), [](const std::string& f) { return f.starts_with("وَكِتَاب"); }));
 }
 
-TEST_F(WordReadings, AOneLetterProcliticReadingJoinsTheWordsOwnReadings)
+TEST_F(LexiconWordReadings, AOneLetterProcliticReadingJoinsTheWordsOwnReadings)
 {
     // فهم: he understood, or fa before the pronoun هم (so they). With a reading of its own the word
     // is weighed with the proclitic reading beside it, under the settings that leave it open.
@@ -108,15 +139,19 @@ TEST_F(WordReadings, AOneLetterProcliticReadingJoinsTheWordsOwnReadings)
     const auto forms = texts(*fahima);
     EXPECT_TRUE(has(forms, "فَهِمَ"));
     ASSERT_TRUE(has(forms, "فَهُمْ"));
-    EXPECT_EQ(fahima->decision, Ambiguity::Open);
-    for (const ReadingGroup& g : fahima->groups)
-        if (g.vocalized == "فَهُمْ") {
-            ASSERT_TRUE(g.marks);
-            EXPECT_EQ(*g.marks, (std::vector<std::string>{"\u064E", "\u064F", "\u0652"}));
-        }
+    // The proclitic reading keeps all its marks; the word's own reading only the one that tells it apart.
+    for (const WordReading& r : fahima->readings) {
+        if (r.vocalized == "فَهُمْ")
+            EXPECT_EQ(r.marks, (std::vector<MarkAt>{{0, MarkCode::Fatha}, {1, MarkCode::Damma}, {2, MarkCode::Sukun}}));
+        else
+            EXPECT_EQ(r.marks, (std::vector<MarkAt>{{1, MarkCode::Kasra}}));
+    }
+    const std::vector<std::string> shown = {form_text_for_reading(*fahima, 0), form_text_for_reading(*fahima, 1)};
+    EXPECT_TRUE(has(shown, "فهِم"));
+    EXPECT_TRUE(has(shown, "فَهُمْ"));
 }
 
-TEST_F(WordReadings, BadWordsGiveNothingAndOnlyCheckedWordsAreCached)
+TEST_F(LexiconWordReadings, BadWordsGiveNothingAndOnlyCheckedWordsAreCached)
 {
     const std::size_t before = pack().cache.size();
     std::string long_word;
@@ -133,62 +168,16 @@ TEST_F(WordReadings, BadWordsGiveNothingAndOnlyCheckedWordsAreCached)
     // A changed setting empties the cache: the same word is judged again under it.
     const auto first = lexicon_word_readings(pack(), "كتب");
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->decision, Ambiguity::Ambiguous);
+    EXPECT_EQ(first->verdict, ReadingVerdict::Unsure);
     EXPECT_EQ(lexicon_word_readings(pack(), "كتب"), first);
-    AmbiguitySettings lenient;
-    lenient.max_uninformed_groups = 9;
-    lenient.dominant_share = 0.1F;
-    set_ambiguity_settings(pack(), lenient);
+    AmbiguityPolicy lenient;
+    lenient.max_groups_without_priors = 9;
+    lenient.settled_probability = 0.1F;
+    set_ambiguity_policy(pack(), lenient);
     EXPECT_EQ(pack().cache.size(), 0u);
     const auto again = lexicon_word_readings(pack(), "كتب");
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->decision, Ambiguity::Decided);
-}
-
-ReadingRow row(std::string vocalized, std::string pos, double weight)
-{
-    ReadingRow r;
-    r.vocalized = std::move(vocalized);
-    r.pos = std::move(pos);
-    r.weight = weight;
-    return r;
-}
-
-TEST(AssembleWordAnalysis, TheFirstRuleThatAppliesDecides)
-{
-    const LookupContext uninformed{0, nullptr, false, true};
-    const LookupContext informed{0, nullptr, false, false};
-    struct Case {
-        const char* name;
-        const char* word;
-        LookupContext context;
-        std::vector<ReadingRow> rows;
-        Ambiguity expected;
-    };
-    const std::vector<Case> cases = {
-        {"three uninformed readings", "علم", uninformed, {row("عِلْم", "noun", 1), row("عَلَم", "noun", 1), row("عَلِمَ", "verb", 1)}, Ambiguity::Ambiguous},
-        {"a dominant reading", "علم", informed, {row("عِلْم", "noun", 9), row("عَلَم", "noun", 1)}, Ambiguity::Decided},
-        {"a closed-class reading", "علي", uninformed, {row("عَلَى", "preposition", 1), row("عَلِيّ", "proper-noun", 1)}, Ambiguity::Decided},
-        {"one reading", "رجل", uninformed, {row("رَجُل", "noun", 1)}, Ambiguity::Decided},
-        {"a clear margin", "علم", informed, {row("عِلْم", "noun", 7), row("عَلَم", "noun", 3)}, Ambiguity::Decided},
-        {"close weights parting inside the word", "علم", informed, {row("عِلْم", "noun", 6), row("عَلَم", "noun", 4)}, Ambiguity::Ambiguous},
-        {"endings alone are one reading", "علم", uninformed, {row("عِلْمٌ", "noun", 1), row("عِلْمِ", "noun", 1)}, Ambiguity::Decided},
-    };
-    for (const Case& c : cases) {
-        const std::string skeleton = letter_skeleton(c.word);
-        const auto got = assemble_word_analysis(c.word, skeleton, skeleton, c.context, AmbiguitySettings{}, c.rows);
-        ASSERT_TRUE(got) << c.name;
-        EXPECT_EQ(got->decision, c.expected) << c.name;
-    }
-    // A two-letter skeleton cannot be told apart by its letters.
-    const auto short_word = assemble_word_analysis("حب", "حب", "حب", informed, AmbiguitySettings{},
-                                                   {row("حُبّ", "noun", 6), row("حَبّ", "noun", 4)});
-    ASSERT_TRUE(short_word);
-    EXPECT_EQ(short_word->decision, Ambiguity::Ambiguous);
-    // Rows below the weight floor, or case-only rows, never reach the groups.
-    ReadingRow case_only = row("عَلَم", "noun", 1);
-    case_only.ambiguity_class = "case-only";
-    EXPECT_EQ(assemble_word_analysis("علم", "علم", "علم", informed, AmbiguitySettings{}, {case_only, row("عِلْم", "noun", 0.1)}), std::nullopt);
+    EXPECT_EQ(again->verdict, ReadingVerdict::Clear);
 }
 
 }

@@ -1,5 +1,7 @@
 #include "engines/cv-grammar/lexicon/pack.h"
 
+#include "engines/cv-grammar/lexicon/profile.h"
+
 #include "base/debug_quoted.h"
 #include "base/sha256.h"
 #include "base/utf8.h"
@@ -38,12 +40,10 @@ PackResult<std::int64_t> count_of(sqlite3* db, std::string_view sql)
     auto st = prepare(db, sql);
     if (!st)
         return tl::make_unexpected(st.error());
-    const int rc = sqlite3_step(st->get());
-    if (rc == SQLITE_ROW)
-        return sqlite3_column_int64(st->get(), 0);
-    if (rc == SQLITE_DONE)
-        return 0;
-    return tl::make_unexpected(sqlite_error(db));
+    auto count = query_single_count(st->get());
+    if (!count)
+        return tl::make_unexpected(error(LexiconPackError::Kind::Read, lexicon_error_text(count.error())));
+    return *count;
 }
 
 // Every value of the first column as text; a value of another type fails the read.
@@ -110,10 +110,10 @@ std::string fmt_lexicon_pack_error(const LexiconPackError& e)
     return "cannot read the pack: " + e.value;
 }
 
-AmbiguitySettings LexiconPack::settings_snapshot() const
+AmbiguityPolicy LexiconPack::policy_snapshot() const
 {
-    const std::shared_lock lock(*settings_lock);
-    return settings;
+    const std::shared_lock lock(*policy_lock);
+    return policy;
 }
 
 bool pack_is_shippable(const std::string& path, bool shippable_flag)
@@ -150,17 +150,14 @@ PackResult<std::optional<std::string>> pack_meta_value(sqlite3* db, std::string_
     auto st = prepare(db, "SELECT value FROM pack_meta WHERE key = ?1");
     if (!st)
         return tl::make_unexpected(st.error());
-    if (sqlite3_bind_text(st->get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-        return tl::make_unexpected(sqlite_error(db));
-    const int rc = sqlite3_step(st->get());
-    if (rc == SQLITE_DONE)
+    auto value = query_single_text_for_key(st->get(), key);
+    if (value)
+        return std::optional<std::string>(std::move(*value));
+    if (value.error().kind == LexiconQueryError::Kind::NoRows)
         return std::optional<std::string>();
-    if (rc != SQLITE_ROW)
-        return tl::make_unexpected(sqlite_error(db));
-    if (sqlite3_column_type(st->get(), 0) != SQLITE_TEXT)
+    if (value.error().kind == LexiconQueryError::Kind::ColumnType)
         return tl::make_unexpected(error(LexiconPackError::Kind::Read, fmt::format("pack_meta value of {} is not text", key)));
-    return std::optional<std::string>(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st->get(), 0)),
-                                                  static_cast<std::size_t>(sqlite3_column_bytes(st->get(), 0))));
+    return tl::make_unexpected(error(LexiconPackError::Kind::Read, lexicon_error_text(value.error())));
 }
 
 std::vector<Proclitic> build_proclitic_list(bool restricted, const std::set<std::string>& prefixes)
@@ -191,11 +188,11 @@ std::vector<Proclitic> build_proclitic_list(bool restricted, const std::set<std:
     return out;
 }
 
-void set_ambiguity_settings(LexiconPack& pack, const AmbiguitySettings& settings)
+void set_ambiguity_policy(LexiconPack& pack, const AmbiguityPolicy& policy)
 {
     {
-        const std::unique_lock lock(*pack.settings_lock);
-        pack.settings = settings;
+        const std::unique_lock lock(*pack.policy_lock);
+        pack.policy = policy;
     }
     const std::scoped_lock lock(*pack.cache_lock);
     pack.cache = GenerationCache<std::shared_ptr<const CachedAnswer>>(4096);

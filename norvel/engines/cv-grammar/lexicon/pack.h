@@ -13,6 +13,8 @@
 
 #include <tl/expected.hpp>
 
+#include "engines/cv-grammar/lexicon/ambiguity.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -61,20 +63,6 @@ struct Proclitic {
     bool operator==(const Proclitic&) const = default;
 };
 
-struct AmbiguitySettings {
-    std::optional<float> margin = 0.3F;
-    unsigned min_groups = 2;
-    unsigned max_uninformed_groups = 2;
-    unsigned min_differing_groups = 2;
-    unsigned min_letters = 3;
-    float dominant_share = 0.8F;
-    float min_weight = 0.2F;
-    bool ignore_final_marks = true;
-    bool closed_class_decides = true;
-    bool article_excludes_verbs = true;
-    bool check_mark_positions = true;
-    bool operator==(const AmbiguitySettings&) const = default;
-};
 
 // Two generations of recent answers; a hit in the older one moves into the newer, a full newer
 // generation becomes the older and the older is dropped.
@@ -131,8 +119,8 @@ struct LexiconPack {
     // after the connection so that they are finalised before it closes.
     std::map<std::string, std::unique_ptr<sqlite3_stmt, SqliteFinalize>> statements;
     std::optional<std::set<std::string>> closed_pos;
-    AmbiguitySettings settings;
-    std::unique_ptr<std::shared_mutex> settings_lock = std::make_unique<std::shared_mutex>();
+    AmbiguityPolicy policy;
+    std::unique_ptr<std::shared_mutex> policy_lock = std::make_unique<std::shared_mutex>();
     GenerationCache<std::shared_ptr<const CachedAnswer>> cache;
     std::unique_ptr<std::mutex> cache_lock = std::make_unique<std::mutex>();
     bool form_has_skel = false;
@@ -141,7 +129,7 @@ struct LexiconPack {
     bool reading_has_lexeme_id = false;
     bool reading_has_form_id = false;
 
-    [[nodiscard]] AmbiguitySettings settings_snapshot() const;
+    [[nodiscard]] AmbiguityPolicy policy_snapshot() const;
 };
 
 [[nodiscard]] PackResult<LexiconPack> open_lexicon_pack(const std::string& path, bool allow_development);
@@ -153,6 +141,7 @@ struct LexiconPack {
 // The conjunction, preposition and article combinations a word may start with, longest first;
 // `restricted` keeps only the parts the pack's affix table lists.
 [[nodiscard]] std::vector<Proclitic> build_proclitic_list(bool restricted, const std::set<std::string>& prefixes);
-void set_ambiguity_settings(LexiconPack& pack, const AmbiguitySettings& settings);
+// Replaces the policy and forgets the cached answers judged under the old one.
+void set_ambiguity_policy(LexiconPack& pack, const AmbiguityPolicy& policy);
 
 }

@@ -57,6 +57,18 @@ std::string column_text(sqlite3_stmt* st, int i)
     return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
 }
 
+// A TEXT column holding valid UTF-8.
+bool text_column(sqlite3_stmt* st, int i, std::string& out)
+{
+    if (sqlite3_column_type(st, i) != SQLITE_TEXT)
+        return false;
+    std::string text = column_text(st, i);
+    if (!utf8::is_valid(text))
+        return false;
+    out = std::move(text);
+    return true;
+}
+
 // An integer column: none for NULL; false when it holds another type.
 bool optional_int(sqlite3_stmt* st, int i, std::optional<std::int64_t>& out)
 {
@@ -69,32 +81,6 @@ bool optional_int(sqlite3_stmt* st, int i, std::optional<std::int64_t>& out)
     return true;
 }
 
-}
-
-std::string letter_skeleton(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = utf8::decode(text, i);
-        const std::string_view raw = text.substr(i, d.length);
-        i += d.length;
-        const char32_t c = d.scalar;
-        if (is_lexicon_mark(c) || c == 0x0640 || is_control(c))
-            continue;
-        if (c == 0x0622 || c == 0x0623 || c == 0x0625 || c == 0x0671)
-            out += utf8::encode(0x0627);
-        else if (c == 0x0649)
-            out += utf8::encode(0x064A);
-        else if (c == 0xFDF2)
-            out += "الله";
-        else if (c >= 0x0660 && c <= 0x0669)
-            out += static_cast<char>('0' + (c - 0x0660));
-        else if (c >= 0x06F0 && c <= 0x06F9)
-            out += static_cast<char>('0' + (c - 0x06F0));
-        else
-            out.append(raw);
-    }
-    return out;
 }
 
 bool is_arabic_lexicon_word(std::string_view text)
@@ -111,7 +97,61 @@ bool is_arabic_lexicon_word(std::string_view text)
     return letter;
 }
 
-std::vector<ReadingRow> skeleton_readings(LexiconPack& pack, std::string_view skeleton)
+std::optional<PackReading> next_pack_reading(sqlite3_stmt* rows, std::string_view lookup_skeleton)
+{
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        PackReading r;
+        const int prior_type = sqlite3_column_type(rows, 6);
+        if (prior_type != SQLITE_NULL && prior_type != SQLITE_FLOAT && prior_type != SQLITE_INTEGER)
+            continue;
+        if (!optional_int(rows, 0, r.id) || !optional_int(rows, 1, r.lexeme_id) || !optional_int(rows, 2, r.form_id))
+            continue;
+        if (!text_column(rows, 3, r.vocalized) || !text_column(rows, 4, r.pos) || !text_column(rows, 5, r.gloss_en))
+            continue;
+        if (prior_type != SQLITE_NULL) {
+            const double prior = sqlite3_column_double(rows, 6);
+            // -0.0 passes as zero; a negative, infinite or NaN prior says nothing.
+            if (std::isfinite(prior) && !(prior < 0.0)) {
+                r.prior = prior;
+                r.prior_scope = std::string(lookup_skeleton);
+            }
+        }
+        if (sqlite3_column_type(rows, 7) == SQLITE_INTEGER)
+            r.best_mark_pos = sqlite3_column_int64(rows, 7);
+        std::string best_mark;
+        if (text_column(rows, 8, best_mark))
+            r.best_mark = std::move(best_mark);
+        if (!text_column(rows, 9, r.ambiguity_class))
+            continue;
+        return r;
+    }
+    return std::nullopt;
+}
+
+std::optional<PackReading> next_candidate_reading(sqlite3_stmt* rows, std::string_view lookup_skeleton)
+{
+    bool failed_before = false;
+    for (;;) {
+        const int step = sqlite3_step(rows);
+        if (step != SQLITE_ROW) {
+            // A failed step is passed over like an unreadable row; a second one in a row is the end.
+            if (step == SQLITE_DONE || failed_before)
+                return std::nullopt;
+            failed_before = true;
+            continue;
+        }
+        failed_before = false;
+        std::string surface;
+        if (!text_column(rows, 0, surface) || !is_candidate_surface(surface, lookup_skeleton))
+            continue;
+        PackReading r;
+        r.vocalized = std::move(surface);
+        r.prior = 1.0;
+        return r;
+    }
+}
+
+std::vector<PackReading> readings_for_skeleton(LexiconPack& pack, std::string_view skeleton)
 {
     const std::string filter = pack.meta.shippable ? " AND status IN ('approved','community-agreed')"
         : pack.reading_has_status                  ? " AND status NOT IN ('rejected','quarantine')"
@@ -120,50 +160,25 @@ std::vector<ReadingRow> skeleton_readings(LexiconPack& pack, std::string_view sk
         "SELECT {}, {}, {}, vocalized, coalesce(pos,''), coalesce(gloss_en,''), prior, best_mark_pos, best_mark, coalesce(ambiguity_class,'') FROM reading WHERE lang = 'ar' AND skel = ?1{} ORDER BY {} LIMIT 64",
         pack.reading_has_id ? "id" : "NULL", pack.reading_has_lexeme_id ? "lexeme_id" : "NULL", pack.reading_has_form_id ? "form_id" : "NULL", filter,
         pack.reading_has_id ? "id" : "vocalized");
-    std::vector<ReadingRow> out;
+    std::vector<PackReading> out;
     const std::scoped_lock lock(*pack.connection_lock);
     sqlite3_stmt* st = cached_statement(pack, sql);
     const ResetOnExit reset{st};
     if (!st || !bind_text(st, skeleton))
         return out;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ReadingRow row;
-        if (!optional_int(st, 0, row.id) || !optional_int(st, 1, row.lexeme_id) || !optional_int(st, 2, row.form_id))
-            continue;
-        if (sqlite3_column_type(st, 3) != SQLITE_TEXT || sqlite3_column_type(st, 4) != SQLITE_TEXT || sqlite3_column_type(st, 5) != SQLITE_TEXT
-            || sqlite3_column_type(st, 9) != SQLITE_TEXT)
-            continue;
-        const int prior_type = sqlite3_column_type(st, 6);
-        if (prior_type != SQLITE_NULL && prior_type != SQLITE_FLOAT && prior_type != SQLITE_INTEGER)
-            continue;
-        row.vocalized = column_text(st, 3);
-        row.pos = column_text(st, 4);
-        row.gloss_en = column_text(st, 5);
-        if (prior_type != SQLITE_NULL) {
-            const double prior = sqlite3_column_double(st, 6);
-            if (std::isfinite(prior) && !(prior < 0.0)) {
-                row.weight = prior;
-                row.prior_scope = std::string(skeleton);
-            }
-        }
-        if (sqlite3_column_type(st, 7) == SQLITE_INTEGER)
-            row.best_mark_pos = sqlite3_column_int64(st, 7);
-        if (sqlite3_column_type(st, 8) == SQLITE_TEXT)
-            row.best_mark = column_text(st, 8);
-        row.ambiguity_class = column_text(st, 9);
-        out.push_back(std::move(row));
-    }
+    while (auto r = next_pack_reading(st, skeleton))
+        out.push_back(std::move(*r));
     return out;
 }
 
-bool is_surface_of_skeleton(std::string_view surface, std::string_view skeleton)
+bool is_candidate_surface(std::string_view surface, std::string_view skeleton)
 {
     return utf8::scalar_count(surface) <= 48 && letter_skeleton(surface) == skeleton && is_arabic_lexicon_word(surface);
 }
 
-std::vector<ReadingRow> readings_or_surfaces(LexiconPack& pack, std::string_view skeleton)
+std::vector<PackReading> candidate_readings_for_skeleton(LexiconPack& pack, std::string_view skeleton)
 {
-    std::vector<ReadingRow> rows = skeleton_readings(pack, skeleton);
+    std::vector<PackReading> rows = readings_for_skeleton(pack, skeleton);
     if (!rows.empty() || !pack.form_has_skel)
         return rows;
     const std::scoped_lock lock(*pack.connection_lock);
@@ -171,17 +186,8 @@ std::vector<ReadingRow> readings_or_surfaces(LexiconPack& pack, std::string_view
     const ResetOnExit reset{st};
     if (!st || !bind_text(st, skeleton))
         return rows;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        if (sqlite3_column_type(st, 0) != SQLITE_TEXT)
-            continue;
-        std::string surface = column_text(st, 0);
-        if (!is_surface_of_skeleton(surface, skeleton))
-            continue;
-        ReadingRow row;
-        row.vocalized = std::move(surface);
-        row.weight = 1.0;
-        rows.push_back(std::move(row));
-    }
+    while (auto r = next_candidate_reading(st, skeleton))
+        rows.push_back(std::move(*r));
     return rows;
 }
 
@@ -208,24 +214,6 @@ std::optional<std::pair<std::int64_t, std::int64_t>> lexicon_forms_for_surface(L
     if (sqlite3_step(st) == SQLITE_ROW)
         return std::nullopt;
     return found;
-}
-
-std::vector<ReadingRow> drop_excluded_readings(const std::vector<ReadingRow>& rows, const AmbiguitySettings& settings, bool article)
-{
-    std::vector<ReadingRow> out;
-    for (const auto& r : rows)
-        if (r.ambiguity_class != "case-only" && !(settings.article_excludes_verbs && article && r.pos == "verb"))
-            out.push_back(r);
-    return out;
-}
-
-std::vector<ReadingRow> keep_weighted_readings(const std::vector<ReadingRow>& rows, const AmbiguitySettings& settings)
-{
-    std::vector<ReadingRow> out;
-    for (const auto& r : rows)
-        if (static_cast<float>(r.weight) >= settings.min_weight)
-            out.push_back(r);
-    return out;
 }
 
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engines/cv-grammar/lexicon/marks.h"
 #include "engines/cv-grammar/lexicon/pack.h"
+#include "engines/cv-grammar/lexicon/pack_reading.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,34 +15,25 @@
 // they give. None of them reports an error: a statement that cannot run answers empty.
 namespace calvera::cvgrammar {
 
-struct ReadingRow {
-    std::optional<std::int64_t> id;
-    std::optional<std::int64_t> lexeme_id;
-    std::optional<std::int64_t> form_id;
-    std::string vocalized;
-    std::string pos;
-    std::string gloss_en;
-    double weight = 0.0;
-    std::optional<std::string> prior_scope;
-    std::optional<std::int64_t> best_mark_pos;
-    std::optional<std::string> best_mark;
-    std::string ambiguity_class;
-    bool operator==(const ReadingRow&) const = default;
-};
 
-// The skeleton function "nl-skeleton-1": marks, tatweel, joiners and direction controls dropped,
-// alef forms and alef maqsura folded, the Allah ligature spelt out, Arabic digits made ASCII.
-[[nodiscard]] std::string letter_skeleton(std::string_view text);
 // Only Arabic letters, marks, tatweel, joiners and direction controls, and at least one letter.
 [[nodiscard]] bool is_arabic_lexicon_word(std::string_view text);
 
-[[nodiscard]] std::vector<ReadingRow> skeleton_readings(LexiconPack& pack, std::string_view skeleton);
-[[nodiscard]] std::vector<ReadingRow> readings_or_surfaces(LexiconPack& pack, std::string_view skeleton);
+// The next readable row of the readings query (id, lexeme_id, form_id, vocalized, pos, gloss_en,
+// prior, best_mark_pos, best_mark, ambiguity_class), or none at the end of the rows. Rows that
+// cannot be read are passed over; a failing step ends the rows.
+[[nodiscard]] std::optional<PackReading> next_pack_reading(sqlite3_stmt* rows, std::string_view lookup_skeleton);
+// The next surface of the form query (surface) that `is_candidate_surface` accepts, as a reading.
+[[nodiscard]] std::optional<PackReading> next_candidate_reading(sqlite3_stmt* rows, std::string_view lookup_skeleton);
+
+// Up to 64 readings of the skeleton, in the pack's order.
+[[nodiscard]] std::vector<PackReading> readings_for_skeleton(LexiconPack& pack, std::string_view skeleton);
+// The readings, or when there are none and the pack has forms by skeleton, its surfaces of the skeleton.
+[[nodiscard]] std::vector<PackReading> candidate_readings_for_skeleton(LexiconPack& pack, std::string_view skeleton);
 [[nodiscard]] bool skeleton_in_forms(LexiconPack& pack, std::string_view skeleton);
 // The (form id, lexeme id) of the one form with exactly this surface; none when two have it.
 [[nodiscard]] std::optional<std::pair<std::int64_t, std::int64_t>> lexicon_forms_for_surface(LexiconPack& pack, std::string_view surface);
-[[nodiscard]] bool is_surface_of_skeleton(std::string_view surface, std::string_view skeleton);
-[[nodiscard]] std::vector<ReadingRow> drop_excluded_readings(const std::vector<ReadingRow>& rows, const AmbiguitySettings& settings, bool article);
-[[nodiscard]] std::vector<ReadingRow> keep_weighted_readings(const std::vector<ReadingRow>& rows, const AmbiguitySettings& settings);
+// At most 48 characters of an Arabic word whose skeleton is `skeleton`.
+[[nodiscard]] bool is_candidate_surface(std::string_view surface, std::string_view skeleton);
 
 }

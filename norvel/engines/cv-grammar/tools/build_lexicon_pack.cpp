@@ -91,29 +91,10 @@ int main(int argc, char** argv)
         step_done(out, meta);
     }
 
-    sqlite3_stmt* forms = prepare(seed, "SELECT f.id, f.lexeme_id, f.surface, coalesce(f.vocalized, f.surface), l.pos FROM form f JOIN lexeme l ON l.id = f.lexeme_id "
-                                        "WHERE f.status <> 'rejected' ORDER BY f.id");
-    sqlite3_stmt* reading = prepare(out, "INSERT INTO reading (lexeme_id, form_id, lang, skel, vocalized, pos, gloss_en, prior, best_mark_pos, best_mark, "
-                                         "ambiguity_class, status) VALUES (?1, ?2, 'ar', ?3, ?4, ?5, '', 1.0, NULL, NULL, '', 'approved')");
-    sqlite3_stmt* form = prepare(out, "INSERT INTO form (id, lexeme_id, surface, skel) VALUES (?1, ?2, ?3, ?4)");
+    // The hand-checked readings come first: the pack's readings are read in id order, and among
+    // readings of equal prior the first one represents its form, so the checked form (written
+    // without a case ending the sentence decides) and its gloss are what a reader is shown.
     std::size_t rows = 0;
-    while (sqlite3_step(forms) == SQLITE_ROW) {
-        const std::string surface = column(forms, 2);
-        const std::string vocalized = column(forms, 3);
-        sqlite3_bind_int64(form, 1, sqlite3_column_int64(forms, 0));
-        sqlite3_bind_int64(form, 2, sqlite3_column_int64(forms, 1));
-        bind_text(form, 3, vocalized);
-        bind_text(form, 4, calvera::cvgrammar::letter_skeleton(vocalized));
-        step_done(out, form);
-        sqlite3_bind_int64(reading, 1, sqlite3_column_int64(forms, 1));
-        sqlite3_bind_int64(reading, 2, sqlite3_column_int64(forms, 0));
-        bind_text(reading, 3, calvera::cvgrammar::letter_skeleton(vocalized));
-        bind_text(reading, 4, vocalized);
-        bind_text(reading, 5, column(forms, 4));
-        step_done(out, reading);
-        ++rows;
-    }
-    sqlite3_finalize(forms);
     if (argc == 4) {
         std::ifstream in(argv[3]);
         if (!in) {
@@ -150,6 +131,28 @@ int main(int argc, char** argv)
         }
         sqlite3_finalize(extra);
     }
+    sqlite3_stmt* forms = prepare(seed, "SELECT f.id, f.lexeme_id, f.surface, coalesce(f.vocalized, f.surface), l.pos FROM form f JOIN lexeme l ON l.id = f.lexeme_id "
+                                        "WHERE f.status <> 'rejected' ORDER BY f.id");
+    sqlite3_stmt* reading = prepare(out, "INSERT INTO reading (lexeme_id, form_id, lang, skel, vocalized, pos, gloss_en, prior, best_mark_pos, best_mark, "
+                                         "ambiguity_class, status) VALUES (?1, ?2, 'ar', ?3, ?4, ?5, '', 1.0, NULL, NULL, '', 'approved')");
+    sqlite3_stmt* form = prepare(out, "INSERT INTO form (id, lexeme_id, surface, skel) VALUES (?1, ?2, ?3, ?4)");
+    while (sqlite3_step(forms) == SQLITE_ROW) {
+        const std::string surface = column(forms, 2);
+        const std::string vocalized = column(forms, 3);
+        sqlite3_bind_int64(form, 1, sqlite3_column_int64(forms, 0));
+        sqlite3_bind_int64(form, 2, sqlite3_column_int64(forms, 1));
+        bind_text(form, 3, vocalized);
+        bind_text(form, 4, calvera::cvgrammar::letter_skeleton(vocalized));
+        step_done(out, form);
+        sqlite3_bind_int64(reading, 1, sqlite3_column_int64(forms, 1));
+        sqlite3_bind_int64(reading, 2, sqlite3_column_int64(forms, 0));
+        bind_text(reading, 3, calvera::cvgrammar::letter_skeleton(vocalized));
+        bind_text(reading, 4, vocalized);
+        bind_text(reading, 5, column(forms, 4));
+        step_done(out, reading);
+        ++rows;
+    }
+    sqlite3_finalize(forms);
     sqlite3_stmt* codes = prepare(seed, "SELECT code, kind FROM pos ORDER BY code");
     sqlite3_stmt* pos = prepare(out, "INSERT INTO pos (code, lang, kind) VALUES (?1, 'ar', ?2)");
     while (sqlite3_step(codes) == SQLITE_ROW) {

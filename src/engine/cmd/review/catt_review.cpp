@@ -188,10 +188,10 @@ std::vector<std::string> lexicon_candidate_forms(cvgrammar::LexiconPack& pack, s
 {
     if (utf8::scalar_count(bare) > 40 || !cvgrammar::is_arabic_lexicon_word(bare))
         return {};
-    std::vector<cvgrammar::ReadingRow> rows = cvgrammar::skeleton_readings(pack, cvgrammar::letter_skeleton(bare));
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.weight > b.weight; });
+    std::vector<cvgrammar::PackReading> rows = cvgrammar::readings_for_skeleton(pack, cvgrammar::letter_skeleton(bare));
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.prior > b.prior; });
     std::vector<std::string> forms;
-    for (const cvgrammar::ReadingRow& row : rows)
+    for (const cvgrammar::PackReading& row : rows)
         if (!row.vocalized.empty() && std::find(forms.begin(), forms.end(), row.vocalized) == forms.end())
             forms.push_back(row.vocalized);
     return forms;
@@ -217,7 +217,7 @@ std::vector<std::string> learned_forms(std::string_view word)
     TashkeelLearningStore& store = tashkeel_learning_store();
     const std::scoped_lock lock(store.mutex);
     const proof::TashkeelEntries& entries = loaded_tashkeel_learning(store).entries;
-    const auto found = entries.find(proof::letter_skeleton(word));
+    const auto found = entries.find(cvgrammar::letter_skeleton(word));
     if (found == entries.end())
         return {};
     std::vector<std::pair<std::uint64_t, std::string>> chosen;

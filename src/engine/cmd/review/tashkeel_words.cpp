@@ -4,6 +4,7 @@
 #include "engine/cmd/review/tashkeel.h"
 #include "engine/session.h"
 #include "engines/cv-grammar/lexicon/slot.h"
+#include "engines/cv-grammar/lexicon/reading_display.h"
 #include "engines/cv-grammar/lexicon/word_readings.h"
 #include "proof/arabic/tashkeel_text.h"
 
@@ -25,7 +26,7 @@ std::shared_ptr<cvgrammar::LexiconPack> current_pack(bool wait)
 
 struct Analysed {
     proof::TextRange range;
-    std::optional<cvgrammar::WordAnalysis> analysis;
+    std::optional<cvgrammar::WordReadings> analysis;
 };
 
 std::vector<Analysed> analyse_words(cvgrammar::LexiconPack* pack, std::string_view text)
@@ -40,14 +41,34 @@ std::vector<Analysed> analyse_words(cvgrammar::LexiconPack* pack, std::string_vi
     return out;
 }
 
-// The groups' forms that keep the word's letters, best first, each once.
-std::vector<std::string> forms_of(const cvgrammar::WordAnalysis& analysis)
+// The readings' whole-word forms, best first, each once.
+std::vector<std::string> forms_of(const cvgrammar::WordReadings& analysis)
 {
     std::vector<std::string> forms;
-    for (const cvgrammar::ReadingGroup& group : analysis.groups)
-        if (std::find(forms.begin(), forms.end(), group.vocalized) == forms.end())
-            forms.push_back(group.vocalized);
+    for (std::size_t i = 0; i < analysis.readings.size(); ++i) {
+        std::string form = cvgrammar::whole_word_form(analysis, i);
+        if (std::find(forms.begin(), forms.end(), form) == forms.end())
+            forms.push_back(std::move(form));
+    }
     return forms;
+}
+
+// The word with only the marks that single each reading out, best first, each once; a reading
+// that adds nothing to the bare word offers nothing.
+std::vector<std::string> marked_forms_of(const cvgrammar::WordReadings& analysis)
+{
+    std::vector<std::string> forms;
+    for (std::size_t i = 0; i < analysis.readings.size(); ++i) {
+        std::string form = cvgrammar::form_text_for_reading(analysis, i);
+        if (form != analysis.surface && std::find(forms.begin(), forms.end(), form) == forms.end())
+            forms.push_back(std::move(form));
+    }
+    return forms;
+}
+
+ArabicWordClass class_of(const cvgrammar::WordReadings& analysis)
+{
+    return analysis.verdict == cvgrammar::ReadingVerdict::Ambiguous ? ArabicWordClass::Ambiguous : ArabicWordClass::Known;
 }
 
 }
@@ -62,8 +83,8 @@ std::vector<ArabicWord> arabic_words_of_text(std::string_view text)
     for (Analysed& a : analyse_words(pack.get(), text)) {
         ArabicWord word{a.range.start, a.range.end, ArabicWordClass::Unknown, {}};
         if (a.analysis) {
-            word.word_class = a.analysis->decision == cvgrammar::Ambiguity::Ambiguous ? ArabicWordClass::Ambiguous : ArabicWordClass::Known;
-            word.suggestions = forms_of(*a.analysis);
+            word.word_class = class_of(*a.analysis);
+            word.suggestions = marked_forms_of(*a.analysis);
         }
         words.push_back(std::move(word));
     }
@@ -89,10 +110,9 @@ Result<std::vector<ArabicWord>> partial_tester_words(const Session&, std::string
     // decided or not: the partial pass offers every one and lets the writer pick.
     std::vector<ArabicWord> words;
     for (Analysed& a : analyse_words(pack.get(), text)) {
-        if (!a.analysis || a.analysis->groups.size() < 2)
+        if (!a.analysis || a.analysis->readings.size() < 2)
             continue;
-        const auto kind = a.analysis->decision == cvgrammar::Ambiguity::Ambiguous ? ArabicWordClass::Ambiguous : ArabicWordClass::Known;
-        words.push_back(ArabicWord{a.range.start, a.range.end, kind, forms_of(*a.analysis)});
+        words.push_back(ArabicWord{a.range.start, a.range.end, class_of(*a.analysis), forms_of(*a.analysis)});
     }
     return words;
 }
@@ -105,12 +125,15 @@ std::optional<LexiconWordEntry> lookup_lexicon_word(std::string_view word, std::
     const auto analysis = cvgrammar::lexicon_word_readings(*pack, word);
     if (!analysis)
         return std::nullopt;
-    for (const cvgrammar::ReadingGroup& group : analysis->groups) {
-        if (group.vocalized != form)
+    // A form is the reading's whole word fully vowelled, or the word with only the marks that
+    // single the reading out.
+    for (std::size_t i = 0; i < analysis->readings.size(); ++i) {
+        if (cvgrammar::whole_word_form(*analysis, i) != form && cvgrammar::form_text_for_reading(*analysis, i) != form)
             continue;
-        LexiconWordEntry entry{pack->digest, std::nullopt, group.gloss};
+        const cvgrammar::WordReading& reading = analysis->readings[i];
+        LexiconWordEntry entry{pack->digest, std::nullopt, cvgrammar::short_gloss(reading)};
         if (!(pack->meta.priors && *pack->meta.priors == "none"))
-            entry.prior = static_cast<float>(group.share);
+            entry.prior = reading.probability;
         return entry;
     }
     return std::nullopt;

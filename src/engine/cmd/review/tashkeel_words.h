@@ -23,7 +23,9 @@ struct ArabicWord {
     std::size_t start = 0;  // byte offsets in the paragraph text
     std::size_t end = 0;
     ArabicWordClass word_class = ArabicWordClass::Unknown;
-    std::vector<std::string> suggestions;  // vowelled forms with the word's letters, best first
+    // Vowelled forms with the word's letters, best first: the marks that tell the readings apart for
+    // the words of a paragraph, the whole vowelling for the partial tester's words.
+    std::vector<std::string> suggestions;
 };
 
 // While one lives on a thread, the word collection on that thread waits (boundedly) for the

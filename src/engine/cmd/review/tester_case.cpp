@@ -40,6 +40,17 @@ constexpr std::string_view kGone = "The ending suggestion is no longer available
 
 }
 
+bool span_entry_matches(const json::Value& entry, const WordSpan& span)
+{
+    if (!entry.is_object())
+        return false;
+    const json::Value* start = entry.get("start");
+    const json::Value* end = entry.get("end");
+    const json::Value* word = entry.get("word");
+    const auto unsigned_of = [](const json::Value* v) { return v ? v->as_u64() : std::nullopt; };
+    return unsigned_of(start) == span.start && unsigned_of(end) == span.end && word && word->is_string() && word->str() == span.word;
+}
+
 void set_tester_sources(std::optional<tk::TesterSources> sources)
 {
     const std::scoped_lock lock(g_sources_mutex);
@@ -107,10 +118,7 @@ Result<json::Value> tester_case_apply(Session& session, const json::Value& param
     std::optional<std::string> proposed;
     if (rows && rows->is_array()) {
         for (const json::Value& row : *rows->as_array()) {
-            if (!row.is_object() || whole_number_param(row.get("start")) != start || whole_number_param(row.get("end")) != end)
-                continue;
-            const json::Value* w = row.get("word");
-            if (!w || !w->is_string() || w->str() != word)
+            if (!span_entry_matches(row, WordSpan{start, end, word}))
                 continue;
             if (const json::Value* mark = row.get("proposedMark"); mark && mark->is_string())
                 proposed = std::string(mark->str());
