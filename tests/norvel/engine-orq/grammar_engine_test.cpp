@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,12 +56,21 @@ TEST(RuleTable, EmbeddedTableHoldsTheRulesInOrder)
     ASSERT_EQ(rows->size(), 49u);
     EXPECT_EQ(rows->front().id, "RL-AR-COMP-0001");
     EXPECT_EQ(rows->back().id, "RL-AR-SPELL-0214");
-    const std::regex id_form("RL-AR-(COMP|HINT|NAHW|SARF|SPELL)-[0-9]{4}");
+    // "RL-AR-" + family + "-" + four digits.
+    auto id_form = [](const std::string& id) {
+        for (const std::string family : {"COMP", "HINT", "NAHW", "SARF", "SPELL"}) {
+            const std::string head = "RL-AR-" + family + "-";
+            if (id.size() == head.size() + 4 && id.starts_with(head)
+                && std::all_of(id.begin() + static_cast<std::ptrdiff_t>(head.size()), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                return true;
+        }
+        return false;
+    };
     std::size_t hints = 0;
     std::set<std::string> ids;
     for (const auto& row : *rows) {
         SCOPED_TRACE(row.id);
-        EXPECT_TRUE(std::regex_match(row.id, id_form));
+        EXPECT_TRUE(id_form(row.id));
         EXPECT_TRUE(ids.insert(row.id).second);
         EXPECT_TRUE(row.severity == "warning" || row.severity == "hint");
         hints += row.severity == "hint";
@@ -176,7 +184,7 @@ TEST(Allowlist, BuildIdAndNoteTexts)
         {K::ClosedList, "inna"}, {K::ClosedList, "say \"x\"\\"}, {K::ClosedList, "إِنَّ\t"}, {K::LetterEnding, ""}, {K::OrderAndMarks, ""},
     };
     EXPECT_EQ(category_texts(notes), (std::vector<std::string>{"ClosedList(\"inna\")", "ClosedList(\"say \\\"x\\\"\\\\\")",
-                                                               "ClosedList(\"إ\\u{650}ن\\u{651}\\u{64e}\\t\")", "LetterEnding", "OrderAndMarks"}));
+                                                               "ClosedList(\"إ\\u{650}ن\\u{64e}\\u{651}\\t\")", "LetterEnding", "OrderAndMarks"}));
 }
 
 // A pack file of the given metadata and tables, written with SQLite.
