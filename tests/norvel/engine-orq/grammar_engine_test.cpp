@@ -339,6 +339,15 @@ TEST(GrammarCheck, WordAnalysesCarryRoleCaseAndFindings)
     EXPECT_TRUE(words[4].cell_forms.empty());
     EXPECT_EQ(words[4].note, std::nullopt);
     EXPECT_EQ(words[4].code, std::nullopt);
+
+    // A plural-suffix verb before an explicit noun: the analysis proves no role and says why.
+    const auto open = check_arabic_grammar(engine, "كَتَبُوا الطُّلَّابُ");
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[1].role, std::nullopt);
+    EXPECT_EQ(open[1].code, std::optional<std::string>("A18"));
+    EXPECT_EQ(open[1].note, std::optional<std::string>("A18: pronoun subject, or plural-suffix verb with explicit nominal and no letter cue"));
+    EXPECT_TRUE(open[1].notes.empty());
+    EXPECT_EQ(open[1].lemmas, (std::vector<std::string>{"طَالِب"}));
 }
 
 }
