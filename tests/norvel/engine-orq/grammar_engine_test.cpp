@@ -1,4 +1,4 @@
-// The grammar engine's pieces: the embedded rule table, the allow-list and its pinned digest, the
+// What the grammar engine is built from: the embedded rule table, the allow-list and its pinned digest, the
 // pack's release check and the loading of the engine from a pack and a resource folder.
 #include "engines/engine-orq/grammar/allowlist.h"
 #include "engines/engine-orq/grammar/check.h"

@@ -11,7 +11,7 @@
 namespace calvera::orq::grammar {
 namespace {
 
-std::vector<std::string> pieces(std::string_view text, const std::vector<SentenceSpan>& spans)
+std::vector<std::string> sentence_texts(std::string_view text, const std::vector<SentenceSpan>& spans)
 {
     std::vector<std::string> out;
     for (const auto& s : spans)
@@ -49,7 +49,7 @@ TEST(GrammarSentences, SplitAtTheirDelimitersAndKeepOnlySpansWithALetterOrDigit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(pieces(c.text, split_sentences(c.text)), c.sentences);
+        EXPECT_EQ(sentence_texts(c.text, split_sentences(c.text)), c.sentences);
     }
 }
 
