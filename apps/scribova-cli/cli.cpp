@@ -2,6 +2,7 @@
 
 #include "convert.h"
 #include "documents.h"
+#include "grammar_command.h"
 #include "inspect.h"
 #include "mcp_command.h"
 #include "zotero_command.h"
@@ -33,12 +34,6 @@ constexpr OptionSpec kGrammarOptions[] = {{"--pack", true}, {"--json", false}};
 Failure missing_argument()
 {
     return Failure{"missing argument\n\n" + usage_text()};
-}
-
-// The sub-commands whose work needs the document engine answer this until it is wired in.
-Failure not_available(std::string_view command)
-{
-    return Failure{std::string(command) + ": not available yet"};
 }
 
 std::optional<std::size_t> nth_positional(std::span<const std::string> args, std::size_t from, std::size_t n)
@@ -173,7 +168,7 @@ CliOutcome run_document_command(std::string_view name, std::span<const std::stri
         });
         if (!has_file)
             return missing_argument();
-        return not_available(name);
+        return run_grammar(args, raw_path);
     }
     if (name == "parity") {
         if (auto failure = check_options(name, args, kParityOptions))

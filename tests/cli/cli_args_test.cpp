@@ -215,7 +215,7 @@ TEST(CliDispatch, DocumentCommandsCheckTheirArgumentsFirst)
         {{"zotero", "refresh", "a.docx", "--port=1"}, "zotero: unknown option --port=1"},
         {{"zotero", "refresh", "a.docx"}, "a.docx: No such file or directory"},
         {{"grammar", "--pack", "p.pack"}, "missing argument\n\n"},  // the pack is not the file
-        {{"grammar", "--pack", "p.pack", "a.docx"}, "grammar: not available yet"},
+        {{"grammar", "--pack", "p.pack", "a.docx"}, "a.docx: No such file or directory"},  // the document before the pack
         {{"text", "a.txt", "--json"}, "text: unknown option --json"},
         {{"inspect"}, "missing argument\n\n"},
         {{"info", "a.docx"}, "a.docx: No such file or directory"},

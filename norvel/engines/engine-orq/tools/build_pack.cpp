@@ -347,9 +347,10 @@ int main(int argc, char** argv)
     exec("CREATE INDEX form_skel ON form (skel)");
 
     {
+        // The metadata a grammar checker reads before it uses the pack (format, language, profile).
         Insert meta("INSERT INTO pack_meta (key, value) VALUES (?, ?)");
-        meta.run({std::string("shippable"), std::string("true")});
-        meta.run({std::string("format"), std::string("orq-pack-1")});
+        for (const auto& row : read_tsv(dir + "/orq/pack_meta.tsv"))
+            meta.run({row.at("key"), row.at("value")});
     }
     Pack pack;
     std::map<std::string, std::string> valence;
