@@ -32,6 +32,9 @@ struct ProofState {
     doc::SharedBlock block;
     std::optional<doc::CharProps> cell_format;  // the cell's character formatting, outside cells none
     std::uint64_t generation = 0;               // the proofing generation read when the layout started
+    // The proofing revision the marks were computed against: marks not final are computed again
+    // once it moves, in a new layout or in a marks-only refresh of the old one.
+    std::uint64_t revision = 0;
     bool marks_final = false;
     bool stale = false;  // set when the context's cache key changed since
 
@@ -195,5 +198,6 @@ void invalidate_layout_caches(LayoutContext& context);
 // The process-wide proofing generation belongs to the proofing services; layout only reads it.
 using proof::bump_proofing_generation;
 using proof::proofing_generation;
+using proof::proofing_revision;
 
 }
