@@ -47,6 +47,14 @@ struct ProofCaches {
     // Keys whose marks the proofing refresh recomputes in place, oldest first.
     std::deque<ParagraphLayoutKey> refresh_queue;
     std::uint64_t queued = 0;  // length of the refresh queue when it was last rebuilt
+    // Paragraph layouts a marks-only refresh replaced, by the address of the old one: pages a later
+    // layout takes over from the last one, and rows from the row cache, still show the old one.
+    // The weak handle tells a live old layout from a new one that took its address.
+    struct Superseded {
+        std::weak_ptr<const ParaLayout> old;
+        SharedParaLayout current;
+    };
+    std::unordered_map<const ParaLayout*, Superseded> superseded;
     // TODO: the proof index of the last layout and the refresh bookkeeping come with the proofing
     // refresh of existing layouts.
 };

@@ -23,6 +23,10 @@ struct MarksRefresh {
 // against an older proofing revision, and points the page items that show a changed paragraph at
 // a copy with the new marks. `layout` is replaced by a copy when anything changed (holders of the
 // old one keep it as it was); it is left alone otherwise. Nothing happens with proofing not shown.
+// Points the items of a layout just made at the paragraph layouts earlier refreshes put in place
+// of the ones it shows; layout_document calls it last. Pages still shared are copied first.
+void point_at_refreshed_marks(DocLayout& layout, LayoutContext& context);
+
 MarksRefresh refresh_proof_marks(SharedDocLayout& layout, const doc::Document& document, LayoutContext& context,
                                  const LayoutOptions& options);
 

@@ -18,6 +18,8 @@
 namespace calvera::layout {
 namespace {
 
+using namespace page_driver_fixtures;
+
 // A background checker as layout meets it: "teh" is waiting for its answer until `answered`, and
 // then flagged; every other paragraph is answered at once and clean.
 struct WaitingChecker {

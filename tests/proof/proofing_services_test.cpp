@@ -99,8 +99,9 @@ TEST(WordEdges, EachVariantKeepsItsOwnCharacters)
         const std::string_view got = c.trim(c.text);
         EXPECT_EQ(got, c.kept);
         // A view into the text, not a copy.
-        if (!got.empty())
+        if (!got.empty()) {
             EXPECT_TRUE(got.data() >= c.text.data() && got.data() + got.size() <= c.text.data() + c.text.size());
+        }
     }
 }
 

@@ -84,6 +84,7 @@ TEST(TesterSpellingUnion, TheReadingsRescueOnlyWordsKnownDirectlyWithAnAttestedR
     readings.attested[unattested] = false;
     readings.knowledge[candidate] = {true, false, true};
     readings.attested[candidate] = true;
+    readings.knowledge[kMarked] = {};  // unknown to the readings too
     struct Case {
         std::string word;
         std::uint8_t verdict;
@@ -118,7 +119,9 @@ TEST(TesterSpellingUnion, AnyFormAcceptsAWordWhoseBareFormIsCorrect)
     auto tester = real_union();
     if (!tester)
         GTEST_SKIP() << "no hunspell or no Arabic dictionary";
-    const TableReadings readings;
+    TableReadings readings;
+    readings.knowledge[kMarked] = {};
+    readings.knowledge[kNonsense] = {};
     EXPECT_EQ(strip_arabic_diacritics(kMarked), kSchool);
     EXPECT_EQ(tester->verdicts(readings.queries(), Strings{kMarked}), Bytes{0});
     EXPECT_EQ(tester->verdicts_any_form(readings.queries(), Strings{kMarked, kNonsense, kSchool}),
