@@ -208,6 +208,16 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
                 continue;
             }
         }
+        // Turkish likewise: its dictionary has one suffix per stem and no compounds, so the form
+        // in memory knows every word the process knows.
+        if (proof_language_of(lang) == "tr") {
+            if (const auto dict = loaded_turkish_dictionary(); dict && !dict->stems.empty()) {
+                if (!turkish_word_ok(*dict, word))
+                    out.findings.push_back({span.start, span.end, std::string(spelling_message("tr")), "tr",
+                                            FindingKind::Spelling});
+                continue;
+            }
+        }
         auto engine = hunspell::hunspell_engine_for(lang);
         if (!engine)
             engine = optional_languages().engine_for_tag(lang);

@@ -295,6 +295,9 @@ TEST(CliPages, RenderDrawsWavyMarksUnderMisspeltWordsOnlyWhenAsked)
     ASSERT_GT(gap_length, 0U);
     const Columns misspelt{std::uint32_t(first_ink), gap_start - 1};
     const Columns correct{gap_start + gap_length, std::uint32_t(last_ink)};
+    // The mark runs the word's advance, which begins and ends a little outside its ink: the two
+    // words' bands meet in the middle of the space.
+    const std::uint32_t middle = gap_start + gap_length / 2;
 
     // The band under the line, about a line's height below its ink; the red of the marked page
     // lies in it under the misspelt word and nowhere else.
@@ -303,7 +306,7 @@ TEST(CliPages, RenderDrawsWavyMarksUnderMisspeltWordsOnlyWhenAsked)
     std::size_t red_in_band = 0;
     std::size_t marked_columns = 0;
     std::vector<std::uint32_t> highest_red;  // per marked column under the misspelt word
-    for (std::uint32_t x = misspelt.first; x <= misspelt.last; ++x) {
+    for (std::uint32_t x = 0; x < middle; ++x) {
         std::optional<std::uint32_t> highest;
         for (std::uint32_t y = band_top; y <= band_bottom; ++y) {
             if (is_mark_red(pixel(with, x, y))) {
@@ -312,13 +315,13 @@ TEST(CliPages, RenderDrawsWavyMarksUnderMisspeltWordsOnlyWhenAsked)
                     highest = y;
             }
         }
-        if (highest) {
+        if (highest && x >= misspelt.first && x <= misspelt.last) {
             ++marked_columns;
             highest_red.push_back(*highest);
         }
     }
     std::size_t red_under_correct = 0;
-    for (std::uint32_t x = correct.first; x <= correct.last; ++x)
+    for (std::uint32_t x = middle; x <= std::max(correct.last, middle); ++x)
         for (std::uint32_t y = band_top; y <= band_bottom; ++y)
             red_under_correct += is_mark_red(pixel(with, x, y)) ? 1 : 0;
 
