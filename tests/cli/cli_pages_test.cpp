@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "base/env.h"
 #include "render/picture.h"
 #include "test_paths.h"
 
@@ -240,9 +241,23 @@ struct Columns {
     std::uint32_t last = 0;  // included
 };
 
+bool on_search_path(std::string_view program)
+{
+    const std::string path = calvera::base::env::get("PATH").value_or("");
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (!folder.empty() && fs::exists(fs::path(folder) / program))
+            return true;
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    }
+    return false;
+}
+
 TEST(CliPages, RenderDrawsWavyMarksUnderMisspeltWordsOnlyWhenAsked)
 {
-    if (!fs::exists("/usr/bin/hunspell") && !fs::exists("/usr/local/bin/hunspell"))
+    if (!on_search_path("hunspell"))
         GTEST_SKIP() << "the hunspell program is not installed (scripts/setup installs it)";
     const Scratch dir;
     // One misspelt word before a correct one, neither with descenders, so the band under the

@@ -1,9 +1,10 @@
 #include "proof/proofing_services.h"
 
+#include "proof/hunspell/hunspell_process.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -52,7 +53,7 @@ std::optional<std::vector<std::string>> answered(std::string_view word, std::siz
 
 TEST(EnglishHunspellSuggestions, AnswersFromTheCacheCutToTheLimit)
 {
-    if (!std::filesystem::exists("/usr/bin/hunspell"))
+    if (!hunspell::locate_hunspell_executable(std::nullopt))
         GTEST_SKIP() << "the hunspell program is not installed (scripts/setup installs it)";
     const auto three = answered("recieve", 3);
     ASSERT_TRUE(three);
