@@ -112,8 +112,8 @@ layout::SharedDocLayout ViewLayoutCache::layout_for(const doc::Document& documen
     auto fresh = std::make_shared<layout::DocLayout>();
     layout::layout_document(*fresh, document, m_context, options);
     layout::SharedDocLayout laid_out = std::move(fresh);
-    // Pages taken over from the previous layout keep the marks they had; those still waiting for
-    // answers that came since are brought up to date here.
+    // Answers that arrived while the layout ran, after the paragraphs waiting for them were
+    // marked, are brought in here.
     (void)layout::refresh_proof_marks(laid_out, document, m_context, options);
     m_layout = std::move(laid_out);
     m_revision = revision;
