@@ -26,7 +26,7 @@ constexpr std::string_view kKnownCommands[] = {
     "run", "mcp", "info", "text", "render", "parity", "zotero", "convert", "inspect", "grammar", "commands",
 };
 
-constexpr OptionSpec kRenderOptions[] = {{"--page", true}, {"--scale", true}};
+constexpr OptionSpec kRenderOptions[] = {{"--page", true}, {"--scale", true}, {"--proofing", false}};
 constexpr OptionSpec kMcpOptions[] = {{"--connect", true}, {"--author", true}};
 constexpr OptionSpec kParityOptions[] = {{"--markdown", false}};
 constexpr OptionSpec kGrammarOptions[] = {{"--pack", true}, {"--json", false}};
@@ -156,7 +156,8 @@ CliOutcome run_document_command(std::string_view name, std::span<const std::stri
         if (auto* failure = std::get_if<Failure>(&scale))
             return *failure;
         return run_render(args, raw_path, std::holds_alternative<std::uint64_t>(page) ? std::get<std::uint64_t>(page) : 1,
-                          std::holds_alternative<double>(scale) ? std::get<double>(scale) : 2.0);
+                          std::holds_alternative<double>(scale) ? std::get<double>(scale) : 2.0,
+                          has_flag(args, "--proofing") ? ProofingMarks::Shown : ProofingMarks::Hidden);
     }
     if (name == "grammar") {
         if (auto failure = check_options(name, args, kGrammarOptions))

@@ -202,7 +202,7 @@ CliOutcome run_text(std::span<const std::string> args, const std::optional<std::
 }
 
 CliOutcome run_render(std::span<const std::string> args, const std::optional<std::string>& raw_path,
-                      std::uint64_t page, double scale)
+                      std::uint64_t page, double scale, ProofingMarks proofing)
 {
     auto path = document_path(args, raw_path);
     if (auto* failure = std::get_if<Failure>(&path))
@@ -213,8 +213,11 @@ CliOutcome run_render(std::span<const std::string> args, const std::optional<std
     auto session = open_document_session(std::get<std::string>(path));
     if (auto* failure = std::get_if<Failure>(&session))
         return *failure;
-    const json::Value params = json::Value::object(
+    json::Value params = json::Value::object(
         {{"path", std::get<std::string>(out)}, {"page", json::Value(page)}, {"scale", json::Value(scale)}});
+    // A page picture is the printed page; the marks are drawn only when asked for.
+    if (proofing == ProofingMarks::Shown)
+        params.set("proofing", json::Value(true));
     auto result = export_session_png(std::get<engine::Session>(session), params);
     if (!result)
         return Failure{command_error_text(result.error())};

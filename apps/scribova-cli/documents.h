@@ -63,9 +63,11 @@ struct CommandArgument {
                                              std::span<const std::string> args,
                                              const std::optional<std::string>& raw_path);
 [[nodiscard]] CliOutcome run_text(std::span<const std::string> args, const std::optional<std::string>& raw_path);
-// After the option checks: exports page `page` at `scale` pixels per point.
+enum class ProofingMarks { Hidden, Shown };
+// After the option checks: exports page `page` at `scale` pixels per point, with the spelling and
+// grammar marks when they are shown.
 [[nodiscard]] CliOutcome run_render(std::span<const std::string> args, const std::optional<std::string>& raw_path,
-                                    std::uint64_t page, double scale);
+                                    std::uint64_t page, double scale, ProofingMarks proofing);
 [[nodiscard]] CliOutcome run_commands(std::span<const std::string> args);
 // How much of the feature catalogue the command table has, as JSON or with --markdown as Markdown.
 [[nodiscard]] CliOutcome run_parity(std::span<const std::string> args);

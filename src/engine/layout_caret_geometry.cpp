@@ -4,6 +4,7 @@
 #include "engine/picture_alpha.h"
 #include "layout/page_driver.h"
 #include "layout/position_geometry.h"
+#include "layout/proof_refresh.h"
 #include "proof/hunspell/hunspell_engine.h"
 #include "proof/proofing_generation.h"
 #include "proof/script_language.h"
@@ -99,14 +100,26 @@ layout::SharedDocLayout ViewLayoutCache::layout_for(const doc::Document& documen
                                                     const layout::LayoutOptions& options)
 {
     const std::uint64_t generation = options.show_proofing ? proof::proofing_generation() : 0;
-    if (m_layout && m_revision == revision && m_options == options && m_proofing_generation == generation)
+    // Read before the marks are brought up to it, so an answer arriving meanwhile is taken next time.
+    const std::uint64_t proofing = options.show_proofing ? proof::proofing_revision() : 0;
+    if (m_layout && m_revision == revision && m_options == options && m_proofing_generation == generation) {
+        if (m_proofing_revision != proofing) {
+            (void)layout::refresh_proof_marks(m_layout, document, m_context, options);
+            m_proofing_revision = proofing;
+        }
         return m_layout;
+    }
     auto fresh = std::make_shared<layout::DocLayout>();
     layout::layout_document(*fresh, document, m_context, options);
-    m_layout = std::move(fresh);
+    layout::SharedDocLayout laid_out = std::move(fresh);
+    // Answers that arrived while the layout ran, after the paragraphs waiting for them were
+    // marked, are brought in here.
+    (void)layout::refresh_proof_marks(laid_out, document, m_context, options);
+    m_layout = std::move(laid_out);
     m_revision = revision;
     m_options = options;
     m_proofing_generation = generation;
+    m_proofing_revision = proofing;
     return m_layout;
 }
 
@@ -187,7 +200,9 @@ bool session_proofing_unsettled(Session& session)
 {
     if (!session.view.proofing)
         return false;
-    if (session.layout_cache.get().proofing_generation() != proof::proofing_generation())
+    const ViewLayoutCache& cache = session.layout_cache.get();
+    if (cache.proofing_generation() != proof::proofing_generation() ||
+        cache.proofing_revision() != proof::proofing_revision())
         return true;
     for (const auto& engine : proof::hunspell::hunspell_engines()) {
         if (proof::hunspell::hunspell_engine_busy(*engine))

@@ -66,6 +66,8 @@ public:
     [[nodiscard]] const layout::LayoutContext& context() const { return m_context; }
     // The proofing generation the last layout marked its words with; 0 without proofing shown.
     [[nodiscard]] std::uint64_t proofing_generation() const { return m_proofing_generation; }
+    // The proofing revision the marks of the layout last handed out were brought up to.
+    [[nodiscard]] std::uint64_t proofing_revision() const { return m_proofing_revision; }
 
     // Kept across `reset`: the window's measure, not a cached result.
     [[nodiscard]] PlainViewWrap plain_wrap() const { return m_plain_wrap; }
@@ -78,6 +80,8 @@ private:
     std::optional<std::uint64_t> m_revision;
     // With proofing shown, marks change when spelling answers arrive, the document unchanged.
     std::uint64_t m_proofing_generation = 0;
+    // Answers that change marks only move the revision: the layout is kept and its marks refreshed.
+    std::uint64_t m_proofing_revision = 0;
     std::optional<layout::LayoutOptions> m_options;
 };
 

@@ -32,6 +32,9 @@ struct ProofState {
     doc::SharedBlock block;
     std::optional<doc::CharProps> cell_format;  // the cell's character formatting, outside cells none
     std::uint64_t generation = 0;               // the proofing generation read when the layout started
+    // The proofing revision the marks were computed against: marks not final are computed again
+    // once it moves, in a new layout or in a marks-only refresh of the old one.
+    std::uint64_t revision = 0;
     bool marks_final = false;
     bool stale = false;  // set when the context's cache key changed since
 
@@ -44,6 +47,14 @@ struct ProofCaches {
     // Keys whose marks the proofing refresh recomputes in place, oldest first.
     std::deque<ParagraphLayoutKey> refresh_queue;
     std::uint64_t queued = 0;  // length of the refresh queue when it was last rebuilt
+    // Paragraph layouts a marks-only refresh replaced, by the address of the old one: pages a later
+    // layout takes over from the last one, and rows from the row cache, still show the old one.
+    // The weak handle tells a live old layout from a new one that took its address.
+    struct Superseded {
+        std::weak_ptr<const ParaLayout> old;
+        SharedParaLayout current;
+    };
+    std::unordered_map<const ParaLayout*, Superseded> superseded;
     // TODO: the proof index of the last layout and the refresh bookkeeping come with the proofing
     // refresh of existing layouts.
 };
@@ -195,5 +206,6 @@ void invalidate_layout_caches(LayoutContext& context);
 // The process-wide proofing generation belongs to the proofing services; layout only reads it.
 using proof::bump_proofing_generation;
 using proof::proofing_generation;
+using proof::proofing_revision;
 
 }

@@ -1,4 +1,6 @@
 #include "layout/page_driver.h"
+
+#include "layout/proof_refresh.h"
 #include "layout/page_driver_internal.h"
 
 #include "doc/props/resolve.h"
@@ -12,6 +14,7 @@
 #include "layout/para/para_layout.h"
 #include "layout/paragraph_cache.h"
 #include "layout/paragraph_layout_key.h"
+#include "layout/proof_refresh.h"
 #include "layout/run_preparation.h"
 #include "layout/table_flow.h"
 
@@ -416,6 +419,9 @@ void layout_document(DocLayout& out, const doc::Document& document, LayoutContex
                      const LayoutOptions& options)
 {
     run_layout_passes(out, document, context, options, layout_pages);
+    // Pages taken over from the last layout, and rows from the row cache, show the paragraphs as
+    // they were before a marks-only refresh replaced them.
+    point_at_refreshed_marks(out, context);
 }
 
 }

@@ -4,6 +4,7 @@
 #include "layout/page_driver.h"
 #include "layout/page_driver_internal.h"
 #include "layout/para/field_results.h"
+#include "layout/proof_refresh.h"
 
 #include <algorithm>
 #include <limits>
@@ -208,6 +209,7 @@ void layout_document_until(DocLayout& out, const doc::Document& document, Layout
     (void)stream_document(document, context, options, keep);
     build_layout_index(layout);
     layout.layout_ms = std::max(layout_clock_ms() - start, 0.0);
+    point_at_refreshed_marks(layout, context);
     out = std::move(layout);
 }
 

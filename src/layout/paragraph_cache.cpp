@@ -13,15 +13,16 @@ namespace calvera::layout {
 namespace {
 
 void store_proof_state(LayoutContext& context, const ParagraphLayoutKey& key, doc::SharedBlock block,
-                       const CellText* cell_text, std::uint64_t generation, bool final)
+                       const CellText* cell_text, std::uint64_t generation, std::uint64_t revision, bool final)
 {
     ProofState state;
     state.block = std::move(block);
     if (cell_text)
         state.cell_format = cell_text->chr;
     state.generation = generation;
-    // Marks computed while the generation moved may miss a result that arrived meanwhile.
-    state.marks_final = final && generation == proofing_generation();
+    state.revision = revision;
+    // Marks computed while the revision moved may miss a result that arrived meanwhile.
+    state.marks_final = final && revision == proofing_revision();
     state.stale = false;
     context.proof_caches.proof_states.insert_or_assign(key, std::move(state));
 }
@@ -43,6 +44,7 @@ SharedParaLayout cached_layout(LayoutState& state, const doc::Paragraph& paragra
     context.used_keys.insert_hash(key_hash);
     context.table_rows.note_key(key_hash, keyed.key.page_fields.has_value());
     const std::uint64_t generation = proofing_generation();
+    const std::uint64_t revision = proofing_revision();
 
     if (!context.paragraph_cache.empty()) {
         if (const auto found = context.paragraph_cache.find(keyed.key); found != context.paragraph_cache.end()) {
@@ -50,7 +52,7 @@ SharedParaLayout cached_layout(LayoutState& state, const doc::Paragraph& paragra
             const auto& states = context.proof_caches.proof_states;
             const auto proof = states.find(keyed.key);
             if (proof != states.end() && !proof->second.stale &&
-                (proof->second.marks_final || proof->second.generation == generation))
+                (proof->second.marks_final || proof->second.revision == revision))
                 return found->second;
             ParagraphMarks marks = paragraph_marks(document, paragraph, cell_chr, options);
             if (!(marks.marks == found->second->proof_marks)) {
@@ -58,7 +60,7 @@ SharedParaLayout cached_layout(LayoutState& state, const doc::Paragraph& paragra
                 copy->proof_marks = std::move(marks.marks);
                 found->second = std::move(copy);
             }
-            store_proof_state(context, keyed.key, holder(), cell_text, generation, marks.final);
+            store_proof_state(context, keyed.key, holder(), cell_text, generation, revision, marks.final);
             return found->second;
         }
     }
@@ -71,7 +73,7 @@ SharedParaLayout cached_layout(LayoutState& state, const doc::Paragraph& paragra
     laid_out->proof_marks = std::move(marks.marks);
     context.fresh_layout_bytes += approximate_bytes(*laid_out);
     SharedParaLayout shared = std::move(laid_out);
-    store_proof_state(context, keyed.key, holder(), cell_text, generation, marks.final);
+    store_proof_state(context, keyed.key, holder(), cell_text, generation, revision, marks.final);
     context.paragraph_cache.insert_or_assign(keyed.key, shared);
     return shared;
 }

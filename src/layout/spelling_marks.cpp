@@ -66,14 +66,14 @@ ParagraphMarks paragraph_marks(const doc::Document& document, const doc::Paragra
     ParagraphMarks out;
     if (options.show_proofing == 0)
         return out;
-    const std::uint64_t generation = proofing_generation();
+    const std::uint64_t revision = proofing_revision();
     const std::string_view text = paragraph.text();
     const auto checker = installed_checker();
     if (!checker || base::trim_whitespace(text).empty() || text.size() > kMaxCheckedParagraphBytes)
         return out;
     auto check = checker(paragraph, paragraph_proof_spans(document, paragraph, cell_chr), options.proof_kinds);
     out.marks = split_spelling_results(std::move(check.results));
-    out.final = check.complete && proofing_generation() == generation;
+    out.final = check.complete && proofing_revision() == revision;
     return out;
 }
 

@@ -47,7 +47,7 @@ void set_paragraph_checker(ParagraphChecker checker);
 
 struct ParagraphMarks {
     ProofMarks marks;
-    bool final = true;  // may be kept until the proofing generation moves
+    bool final = true;  // may be kept until the proofing generation moves; else until the revision does
 };
 
 // Longer paragraphs are not checked.
@@ -57,7 +57,7 @@ inline constexpr std::size_t kMaxCheckedParagraphBytes = 100000;
                                                               const doc::Paragraph& paragraph,
                                                               const doc::CharProps* extra);
 [[nodiscard]] ProofMarks split_spelling_results(std::vector<CheckResult> results);
-// Empty with show_proofing off; `final` is false when the proofing generation moved meanwhile.
+// Empty with show_proofing off; `final` is false when the proofing revision moved meanwhile.
 [[nodiscard]] ParagraphMarks paragraph_marks(const doc::Document& document, const doc::Paragraph& paragraph,
                                              const doc::CharProps* cell_chr, const LayoutOptions& options);
 

@@ -188,15 +188,32 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         std::string lang(run && !run->lang.empty() ? std::string_view(run->lang) : default_lang);
         if (automatic_language_detection() && !lang.empty())
             lang = guess_arabic_script_language(word, lang);
-        // Italian and Polish answer from their dictionary in memory once it is loaded, which knows
-        // elided and apostrophe forms the process splits apart; until then, or without a usable
-        // dictionary, the process answers.
-        if (const auto code = proof_language_of(lang); code == "it" || code == "pl") {
-            const auto dict = code == "it" ? loaded_italian_dictionary() : loaded_polish_dictionary();
+        // Italian, Polish, Czech and Croatian answer from their dictionary in memory once it is
+        // loaded, which knows elided and apostrophe forms the process splits apart and answers at
+        // once; until then, or without a usable dictionary (the in-memory reader refuses one whose
+        // affix file compounds), the process answers.
+        if (const auto code = proof_language_of(lang); code == "it" || code == "pl" || code == "cs" || code == "hr") {
+            const auto dict = code == "it"   ? loaded_italian_dictionary()
+                              : code == "pl" ? loaded_polish_dictionary()
+                              : code == "cs" ? loaded_czech_dictionary()
+                                             : loaded_croatian_dictionary();
             if (dict && dict->stem_count() > 0) {
-                const bool right = code == "it" ? italian_word_ok(*dict, word) : polish_word_ok(*dict, word);
+                const bool right = code == "it"   ? italian_word_ok(*dict, word)
+                                   : code == "pl" ? polish_word_ok(*dict, word)
+                                   : code == "cs" ? czech_word_ok(*dict, word)
+                                                  : croatian_word_ok(*dict, word);
                 if (!right)
                     out.findings.push_back({span.start, span.end, std::string(spelling_message(code)), code,
+                                            FindingKind::Spelling});
+                continue;
+            }
+        }
+        // Turkish likewise: its dictionary has one suffix per stem and no compounds, so the form
+        // in memory knows every word the process knows.
+        if (proof_language_of(lang) == "tr") {
+            if (const auto dict = loaded_turkish_dictionary(); dict && !dict->stems.empty()) {
+                if (!turkish_word_ok(*dict, word))
+                    out.findings.push_back({span.start, span.end, std::string(spelling_message("tr")), "tr",
                                             FindingKind::Spelling});
                 continue;
             }

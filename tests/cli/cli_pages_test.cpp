@@ -15,10 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+#include "base/env.h"
+#include "render/picture.h"
 #include "test_paths.h"
 
 extern char** environ;
@@ -198,6 +202,159 @@ TEST(CliPages, ConvertWritesPdfAndPagePictures)
     const PngSize size = png_size(read_file(dir.path("a4.png")));
     EXPECT_EQ(size.width, 1191U);  // 595.3 points at two pixels a point, rounded up
     EXPECT_EQ(size.height, 1684U);
+}
+
+// A page picture as straight RGBA, or empty when the file is no PNG.
+calvera::render::DecodedPicture decoded_png(const std::string& path)
+{
+    const std::string bytes = read_file(path);
+    const auto picture = calvera::render::decode_picture(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), {});
+    return picture ? *picture : calvera::render::DecodedPicture{};
+}
+
+struct Rgb {
+    int r = 255, g = 255, b = 255;
+};
+
+Rgb pixel(const calvera::render::DecodedPicture& picture, std::uint32_t x, std::uint32_t y)
+{
+    const std::size_t at = (std::size_t(y) * picture.width + x) * 4;
+    return {picture.rgba[at], picture.rgba[at + 1], picture.rgba[at + 2]};
+}
+
+bool is_ink(Rgb c) { return c.r < 128 && c.g < 128 && c.b < 128; }
+// The spelling underline's red; text and page stay black and white, so nothing else matches.
+bool is_mark_red(Rgb c) { return c.r > 150 && c.g < 110 && c.b < 110; }
+
+std::size_t red_pixels(const calvera::render::DecodedPicture& picture)
+{
+    std::size_t count = 0;
+    for (std::uint32_t y = 0; y < picture.height; ++y)
+        for (std::uint32_t x = 0; x < picture.width; ++x)
+            count += is_mark_red(pixel(picture, x, y)) ? 1 : 0;
+    return count;
+}
+
+struct Columns {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;  // included
+};
+
+bool on_search_path(std::string_view program)
+{
+    const std::string path = calvera::base::env::get("PATH").value_or("");
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (!folder.empty() && fs::exists(fs::path(folder) / program))
+            return true;
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    }
+    return false;
+}
+
+TEST(CliPages, RenderDrawsWavyMarksUnderMisspeltWordsOnlyWhenAsked)
+{
+    if (!on_search_path("hunspell"))
+        GTEST_SKIP() << "the hunspell program is not installed (scripts/setup installs it)";
+    const Scratch dir;
+    // One misspelt word before a correct one, neither with descenders, so the band under the
+    // words holds nothing but the marks.
+    const std::string text = dir.file("typo.txt", "Teh house\n");
+    const std::string plain_png = dir.path("plain.png");
+    const std::string marked_png = dir.path("marked.png");
+    const ProgramRun plain = cli({"render", text, plain_png, "--scale", "2"});
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    const ProgramRun marked = cli({"render", text, marked_png, "--scale", "2", "--proofing"});
+    ASSERT_EQ(marked.exit_code, 0) << marked.err;
+    const auto without = decoded_png(plain_png);
+    const auto with = decoded_png(marked_png);
+    ASSERT_GT(without.width, 0U);
+    ASSERT_EQ(with.width, without.width);
+    ASSERT_EQ(with.height, without.height);
+
+    // A page picture is the printed page: no marks unless asked for.
+    EXPECT_EQ(red_pixels(without), 0U);
+
+    // The words as the unmarked page shows them: the ink of the first text line, split at the
+    // widest gap between inked columns (the space).
+    std::uint32_t top = without.height, bottom = 0;
+    std::vector<bool> inked(without.width, false);
+    for (std::uint32_t y = 0; y < without.height; ++y)
+        for (std::uint32_t x = 0; x < without.width; ++x)
+            if (is_ink(pixel(without, x, y))) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                inked[x] = true;
+            }
+    ASSERT_LT(top, bottom);
+    const auto first_ink = std::find(inked.begin(), inked.end(), true) - inked.begin();
+    const auto last_ink = inked.rend() - std::find(inked.rbegin(), inked.rend(), true) - 1;
+    std::uint32_t gap_start = 0, gap_length = 0;
+    for (auto x = first_ink; x <= last_ink;) {
+        if (inked[x]) {
+            ++x;
+            continue;
+        }
+        auto end = x;
+        while (end <= last_ink && !inked[end])
+            ++end;
+        if (std::uint32_t(end - x) > gap_length) {
+            gap_start = std::uint32_t(x);
+            gap_length = std::uint32_t(end - x);
+        }
+        x = end;
+    }
+    ASSERT_GT(gap_length, 0U);
+    const Columns misspelt{std::uint32_t(first_ink), gap_start - 1};
+    const Columns correct{gap_start + gap_length, std::uint32_t(last_ink)};
+    // The mark runs the word's advance, which begins and ends a little outside its ink: the two
+    // words' bands meet in the middle of the space.
+    const std::uint32_t middle = gap_start + gap_length / 2;
+
+    // The band under the line, about a line's height below its ink; the red of the marked page
+    // lies in it under the misspelt word and nowhere else.
+    const std::uint32_t band_top = bottom + 1;
+    const std::uint32_t band_bottom = std::min(with.height - 1, bottom + (bottom - top));
+    std::size_t red_in_band = 0;
+    std::size_t marked_columns = 0;
+    std::vector<std::uint32_t> highest_red;  // per marked column under the misspelt word
+    for (std::uint32_t x = 0; x < middle; ++x) {
+        std::optional<std::uint32_t> highest;
+        for (std::uint32_t y = band_top; y <= band_bottom; ++y) {
+            if (is_mark_red(pixel(with, x, y))) {
+                ++red_in_band;
+                if (!highest)
+                    highest = y;
+            }
+        }
+        if (highest && x >= misspelt.first && x <= misspelt.last) {
+            ++marked_columns;
+            highest_red.push_back(*highest);
+        }
+    }
+    std::size_t red_under_correct = 0;
+    for (std::uint32_t x = middle; x <= std::max(correct.last, middle); ++x)
+        for (std::uint32_t y = band_top; y <= band_bottom; ++y)
+            red_under_correct += is_mark_red(pixel(with, x, y)) ? 1 : 0;
+
+    EXPECT_GE(marked_columns * 10, std::size_t(misspelt.last - misspelt.first + 1) * 8)
+        << "the mark runs the misspelt word's width";
+    EXPECT_EQ(red_under_correct, 0U);
+    EXPECT_EQ(red_pixels(with), red_in_band) << "red outside the misspelt word's band";
+    ASSERT_FALSE(highest_red.empty());
+    // Wavy, not straight: the top of the line rises and falls along the word.
+    const auto [low, high] = std::minmax_element(highest_red.begin(), highest_red.end());
+    EXPECT_GE(*high - *low, 2U);
+    // The marks change no pixel of the text itself.
+    for (std::uint32_t y = top; y <= bottom; ++y)
+        for (std::uint32_t x = 0; x < with.width; ++x)
+            if (is_ink(pixel(without, x, y)) != is_ink(pixel(with, x, y))) {
+                ADD_FAILURE() << "text pixel changed at " << x << "," << y;
+                return;
+            }
 }
 
 TEST(CliPages, RenderReportsThePictureItWrote)

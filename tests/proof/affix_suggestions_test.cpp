@@ -303,6 +303,29 @@ TEST(AffixWordChecks, PolishNamesTakeEndingsAfterAnApostrophe)
         EXPECT_EQ(polish_word_ok(*dict, c.word), c.ok) << c.word;
 }
 
+TEST(AffixWordChecks, CzechAndCroatianJudgeByOneRule)
+{
+    auto dict = hunspell::load_affix_dictionary("", "slovo\nkniha\nPraha\nABCDEFG\n", {});
+    ASSERT_TRUE(dict);
+    struct Case {
+        std::string_view word;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"slovo", true},        {"Slovo", true},         {"SLOVO", true},       {"slovvo", false},
+        {"’slovo’", true}, {"(kniha),", true}, {"'", true},           {"x", true},
+        {"NATO", true},         {"ABCDEF", true},        {"ABCDEFH", false},    {"ABCDEFG", true},
+        {"X200", true},         {"книга", true},         {"مدرسة", true},       {"slovo-kniha", true},
+        {"slovo-knihha", false}, {"a-slovo", true},      {"a-b", true},
+    };
+    for (auto ok : {czech_word_ok, croatian_word_ok}) {
+        for (const auto& c : cases)
+            EXPECT_EQ(ok(*dict, c.word), c.ok) << c.word;
+        // No dictionary: nothing of the language is marked.
+        EXPECT_TRUE(ok(AffixDictionary{}, "slovvo"));
+    }
+}
+
 // In a paragraph, elided Italian words are right once the dictionary in memory is loaded, also
 // with the typographic apostrophe that the process splits apart.
 TEST(AffixWordChecks, ItalianParagraphsUseTheDictionaryInMemory)
@@ -346,6 +369,11 @@ TEST(AffixWordChecks, SystemDictionariesJudgeEverydayWords)
           "rzeka", "góra", "wiedza", "dzień", "pięknie", "chrząszcz", "łódź", "ogród", "miłość", "jabłko", "Warszawa"},
          {"jezyk", "ksiazka", "dziekuje", "zrodlo", "zolty", "szkola", "czlowiek", "przyjacel", "żeka", "gura",
           "dzien", "pieknie", "chrzaszcz", "ogrod", "milosc", "jablko", "miastto", "wiedzza", "domm", "ksionżka"}},
+        {czech_dictionary(), czech_word_ok,
+         {"dům", "kniha", "škola", "člověk", "město", "řeka", "žena", "děkuji", "příliš", "žluťoučký", "kůň", "Praha",
+          "nemocnice", "kamarád", "jazyk", "kniha-škola"},
+         {"knihha", "skola", "clovek", "mesto", "zenna", "dekuji", "prilis", "nemocnyce", "kamarad", "jazik"}},
+        {croatian_dictionary(), croatian_word_ok, {"kuća", "čovjek", "knjiga"}, {"covjek", "knjigga"}},
     };
     for (const auto& c : cases) {
         if (c.dict->stem_count() == 0)
@@ -355,6 +383,26 @@ TEST(AffixWordChecks, SystemDictionariesJudgeEverydayWords)
         for (const auto word : c.wrong)
             EXPECT_FALSE(c.ok(*c.dict, word)) << word;
     }
+}
+
+// A Czech paragraph is answered at once from the dictionary in memory: no word waits for the process.
+TEST(AffixWordChecks, CzechParagraphsUseTheDictionaryInMemory)
+{
+    if (czech_dictionary()->stem_count() == 0)
+        GTEST_SKIP() << "no Czech dictionary installed, or one the in-memory reader refuses";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!loaded_czech_dictionary() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(loaded_czech_dictionary());
+    const std::string text = "Člověk čte knihu v Praze, ale knihha NATO X200 není.";
+    const auto pass = proof_paragraph_spelling(text, {}, "cs-CZ", {});
+    EXPECT_FALSE(pass.pending);
+    std::vector<std::string> marked;
+    for (const auto& f : pass.findings) {
+        marked.push_back(text.substr(f.start, f.end - f.start));
+        EXPECT_EQ(f.lang, "cs");
+    }
+    EXPECT_EQ(marked, std::vector<std::string>{"knihha"});
 }
 
 TEST(AffixSuggestions, PolishFinalConsonantsSplitsAndTheSystemDictionary)

@@ -4,10 +4,60 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace calvera::proof {
 namespace {
 
 using Words = std::vector<std::string>;
+
+TEST(TurkishDictionary, WordChecksFollowTurkishCaseNamesAndCompounds)
+{
+    const auto dict = load_turkish_dictionary("SFX 12 Y 1\nSFX 12 0 ler .\n",
+                                              "4\nev/12\nışık\nİstanbul\nAnkara\nkitap\n");
+    struct Case {
+        std::string_view word;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"ev", true},          {"Evler", true},        {"EVLER", true},       {"IŞIK", true},
+        {"Işık", true},        {"İSTANBUL", true},     {"istanbul", false},   {"Ankara'da", true},
+        {"Ankara\u2019ya", true}, {"ev-kitap", true},   {"ev-kitapp", false},  {"(kitap),", true},
+        {"'ev'", true},        {"x2", true},           {"e", true},           {"...", true},
+        {"evlerr", false},     {"kitapp", false},      {"ISIK", false},  // dotless I is ı, not i
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(turkish_word_ok(dict, c.word), c.ok) << c.word;
+    EXPECT_TRUE(turkish_word_ok(load_turkish_dictionary("", ""), "kitapp"));
+}
+
+// The system's Turkish pair in memory agrees with the process: the words it accepts in running
+// text are not marked, and real misspellings are.
+TEST(TurkishDictionary, TurkishParagraphsUseTheDictionaryInMemory)
+{
+    if (turkish_dictionary()->stems.empty())
+        GTEST_SKIP() << "no Turkish dictionary installed";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!loaded_turkish_dictionary() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(loaded_turkish_dictionary());
+    const std::string text =
+        "Türkiye'nin başkenti Ankara'dır. İstanbul ve İzmir büyük şehirlerdir. Çocuklar okulda kitaplarını "
+        "okuyorlar. Evlerimizden çıktık, ağaçların altında oturduk. Işık söndü; ısıtıcıyı açtım. GÜZEL ANKARA "
+        "ŞEHRİ. Öğretmenlerimiz yarın gelecekler mi? Sağlıklı yaşamak için spor yapmalıyız. Kardeşim "
+        "üniversitede mühendislik okuyor. Ama kitapp okulta gelicek evlerimzden.";
+    const auto pass = proof_paragraph_spelling(text, {}, "tr-TR", {});
+    EXPECT_FALSE(pass.pending);
+    Words marked;
+    for (const auto& f : pass.findings) {
+        marked.push_back(text.substr(f.start, f.end - f.start));
+        EXPECT_EQ(f.lang, "tr");
+    }
+    EXPECT_EQ(marked, (Words{"kitapp", "okulta", "gelicek", "evlerimzden"}));
+}
 
 TEST(TurkishDictionary, StemsAndTheirOneSuffix)
 {

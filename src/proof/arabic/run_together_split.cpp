@@ -100,7 +100,14 @@ std::optional<std::vector<std::string>> run_together_split_suggestions(std::stri
                                                                        const SplitClock& now)
 {
     const SplitClock clock = now ? now : SplitClock([] { return std::chrono::steady_clock::now(); });
-    const auto started = clock();
+    return run_together_split_since(word, checker, clock, clock());
+}
+
+std::optional<std::vector<std::string>> run_together_split_since(std::string_view word, const PieceChecker& checker,
+                                                                 const SplitClock& now,
+                                                                 std::chrono::steady_clock::time_point started)
+{
+    const SplitClock clock = now ? now : SplitClock([] { return std::chrono::steady_clock::now(); });
     auto offsets = letter_offsets(word);
     if (!offsets)
         return std::vector<std::string>{};

@@ -33,5 +33,10 @@ inline constexpr std::size_t kMaxSplitSuggestions = 3;
 // split was complete. Running out of time is not a failure: the splits found so far are returned.
 [[nodiscard]] std::optional<std::vector<std::string>> run_together_split_suggestions(
     std::string_view word, const PieceChecker& checker, const SplitClock& now = {});
+// The same search with its time budget running from `started`, a moment the caller took before
+// work of its own on the same word.
+[[nodiscard]] std::optional<std::vector<std::string>> run_together_split_since(
+    std::string_view word, const PieceChecker& checker, const SplitClock& now,
+    std::chrono::steady_clock::time_point started);
 
 }

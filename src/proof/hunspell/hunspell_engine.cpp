@@ -177,7 +177,8 @@ private:
                 entry->second.suggestions = std::move(*improved);
             m_engine->pending_words.erase(*request.word);
         }
-        bump_proofing_generation();
+        // Better suggestions for a word already marked: nothing to lay out again.
+        note_proofing_results();
     }
 
     bool start(std::uint64_t generation, const ConfigSnapshot& snapshot)
@@ -268,7 +269,12 @@ private:
         }
         if (stop_child)
             m_running.reset();
-        bump_proofing_generation();
+        // A verdict only moves marks; an engine that stopped answering changes what every word of
+        // its language gets, as a state change does.
+        if (stop_child)
+            bump_proofing_generation();
+        else
+            note_proofing_results();
     }
 
     std::shared_ptr<HunspellEngine> m_engine;
@@ -411,6 +417,8 @@ bool hunspell_engine_busy(HunspellEngine& engine)
 }
 
 const HunspellEngineConfig& hunspell_engine_config(const HunspellEngine& engine) { return engine.config; }
+
+ConfigSnapshot hunspell_configuration() { return configuration_snapshot(); }
 
 void reset_hunspell_engine(HunspellEngine& engine)
 {

@@ -80,6 +80,8 @@ void set_hunspell_executable_path(std::optional<std::string> executable);
 void set_hunspell_dictionary_folder(std::optional<std::string> folder);
 // The folder of the "dictionariesFolder" option, searched before the standard places.
 [[nodiscard]] std::optional<std::string> hunspell_dictionary_folder();
+// The configured executable and dictionary folder of this moment, as an engine's start reads them.
+[[nodiscard]] ConfigSnapshot hunspell_configuration();
 // The executable an engine would start now.
 [[nodiscard]] std::optional<std::string> hunspell_engine_path();
 

@@ -363,6 +363,22 @@ bool italian_word_ok(const hunspell::AffixDictionary& dict, std::string_view wor
     return dictionary_test(dict, word);
 }
 
+bool czech_word_ok(const hunspell::AffixDictionary& dict, std::string_view word)
+{
+    const auto checked = word_to_check(dict, word);
+    if (!checked)
+        return true;
+    if (checked->find('-') == std::string_view::npos)
+        return dictionary_test(dict, *checked);
+    // A one-letter part ("a-b") never decides: the compound is judged on its longer parts.
+    for (const auto piece : split_at(*checked, '-'))
+        if (utf8::scalar_count(piece) >= 2 && !dictionary_test(dict, piece))
+            return false;
+    return true;
+}
+
+bool croatian_word_ok(const hunspell::AffixDictionary& dict, std::string_view word) { return czech_word_ok(dict, word); }
+
 bool polish_word_ok(const hunspell::AffixDictionary& dict, std::string_view word)
 {
     const auto checked = word_to_check(dict, word);

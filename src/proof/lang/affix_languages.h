@@ -52,6 +52,11 @@ void reset_czech_dictionary();
 // apostrophe; capital-letter abbreviations of up to six letters, words with digits and words in
 // other scripts are not checked.
 [[nodiscard]] bool italian_word_ok(const hunspell::AffixDictionary& dict, std::string_view word);
+// Czech and Croatian follow one rule with their own lists: abbreviations of up to six capitals,
+// words with digits and words without a Latin letter are not checked; a hyphenated word is right
+// when each part of two letters or more is.
+[[nodiscard]] bool czech_word_ok(const hunspell::AffixDictionary& dict, std::string_view word);
+[[nodiscard]] bool croatian_word_ok(const hunspell::AffixDictionary& dict, std::string_view word);
 // A capitalised foreign name may take a Polish ending after an apostrophe ("Kennedy'ego").
 [[nodiscard]] bool polish_word_ok(const hunspell::AffixDictionary& dict, std::string_view word);
 

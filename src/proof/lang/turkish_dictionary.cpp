@@ -7,7 +7,9 @@
 #include "proof/char_classes.h"
 #include "proof/hunspell/dictionary_loading.h"
 #include "proof/hunspell/hunspell_engine.h"
+#include "proof/personal_dictionary.h"
 #include "proof/proofing_generation.h"
+#include "proof/proofing_services.h"
 
 #include <algorithm>
 #include <array>
@@ -245,6 +247,77 @@ bool turkish_word_known(const TurkishDictionary& dict, std::string_view word)
             if (stem != dict.stems.end() && std::find(stem->second.begin(), stem->second.end(), flag) != stem->second.end())
                 return true;
         }
+    }
+    return false;
+}
+
+namespace {
+
+bool turkish_known_in_some_case(const TurkishDictionary& dict, std::string_view word)
+{
+    if (turkish_word_known(dict, word))
+        return true;
+    const std::string lower = turkish_lowercase(word);
+    if (turkish_word_known(dict, lower))
+        return true;
+    // A name written in capitals ("İSTANBUL") is the name; a name in lower case stays wrong.
+    for (std::size_t i = 0; i < word.size();) {
+        const auto d = utf8::decode(word, i);
+        if (is_lower_letter(d.scalar))
+            return false;
+        i += d.length;
+    }
+    return turkish_word_known(dict, turkish_capitalize_first(lower));
+}
+
+bool is_apostrophe_scalar(char32_t c) { return c == '\'' || c == 0x2019; }
+
+}
+
+bool turkish_word_ok(const TurkishDictionary& dict, std::string_view word)
+{
+    if (dict.stems.empty())
+        return true;
+    word = trim_word_edges(word);
+    while (!word.empty() && is_apostrophe_scalar(utf8::decode(word, 0).scalar))
+        word.remove_prefix(utf8::decode(word, 0).length);
+    while (!word.empty()) {
+        const std::size_t last = utf8::prev_boundary(word, word.size());
+        if (!is_apostrophe_scalar(utf8::decode(word, last).scalar))
+            break;
+        word = word.substr(0, last);
+    }
+    if (utf8::scalar_count(word) < 2)
+        return true;
+    bool letter = false;
+    for (std::size_t i = 0; i < word.size();) {
+        const auto d = utf8::decode(word, i);
+        if (d.scalar >= '0' && d.scalar <= '9')
+            return true;
+        letter = letter || is_letter(d.scalar);
+        i += d.length;
+    }
+    if (!letter)
+        return true;
+    if (user_dictionary_contains(turkish_lowercase(word)) || user_dictionary_contains(base::unicode_lower(word)))
+        return true;
+    if (turkish_known_in_some_case(dict, word))
+        return true;
+    const auto plain = word.find('\'');
+    const auto curly = word.find("\u2019");
+    if (const auto apostrophe = std::min(plain, curly); apostrophe != std::string_view::npos) {
+        if (turkish_known_in_some_case(dict, word.substr(0, apostrophe)))
+            return true;
+    }
+    if (word.find('-') != std::string_view::npos) {
+        for (std::size_t start = 0; start <= word.size();) {
+            const std::size_t end = std::min(word.find('-', start), word.size());
+            const std::string_view piece = word.substr(start, end - start);
+            if (!piece.empty() && !turkish_word_ok(dict, piece))
+                return false;
+            start = end + 1;
+        }
+        return true;
     }
     return false;
 }

@@ -35,6 +35,12 @@ struct TurkishDictionary {
 [[nodiscard]] TurkishDictionary load_turkish_dictionary(std::string_view aff_text, std::string_view dic_text);
 [[nodiscard]] bool turkish_word_known(const TurkishDictionary& dict, std::string_view word);
 
+// Whether a word of a Turkish text is acceptable: every word with an empty dictionary; words
+// with digits, without letters or of one character are not checked; a name with a suffix after
+// an apostrophe ("Ankara'da") is judged by the name, and a hyphenated word by its pieces. An
+// all-capital word is also known in its capitalised form, as the Hunspell program knows it.
+[[nodiscard]] bool turkish_word_ok(const TurkishDictionary& dict, std::string_view word);
+
 // I becomes ı and İ becomes i, the rest by the Unicode lower-case mapping.
 [[nodiscard]] std::string turkish_lowercase(std::string_view text);
 // The first letter upper-cased the Turkish way (i becomes İ, ı becomes I).

@@ -6,6 +6,7 @@
 #include "base/thread.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "engine/cmd/review/review_proofing.h"
 #include "engine/cmd/routines.h"
 #include "engine/file_access.h"
 #include "engine/layout_caret_geometry.h"
@@ -24,9 +25,11 @@
 #include "render/render_page.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace calvera::engine {
@@ -47,6 +50,26 @@ const json::Value* object_member(const json::Value& params, std::string_view key
 bool markup_choice(const Session& session, const json::Value& params)
 {
     return param_bool(params, "markup").value_or(session.options.printMarkup);
+}
+
+// The background spelling engines answer words the first pass asked about; this waits, within a
+// bound, until no body paragraph has a word still waiting. A checker that never answers costs the
+// bound and leaves those words unmarked rather than failing the export.
+constexpr auto kProofingSettleLimit = std::chrono::seconds(20);
+constexpr auto kProofingPollStep = std::chrono::milliseconds(5);
+
+void wait_for_proofing_verdicts(const Session& session)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kProofingSettleLimit;
+    for (std::uint32_t block = 0; block < session.document.body.size(); ++block) {
+        if (!session.document.body[block]->paragraph())
+            continue;
+        while (paragraph_proof_issues(session, doc::StoryRef::body(), {block}).pending) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return;
+            std::this_thread::sleep_for(kProofingPollStep);
+        }
+    }
 }
 
 // Frees what an export made on threads of its own, and waits for them when it goes. A long
@@ -149,9 +172,13 @@ CommandError pdf_failure(const pdf::PdfError& error) { return CommandError::fail
 
 [[nodiscard]] Result<std::vector<std::uint8_t>> page_png(const doc::Document& document,
                                                          const layout::LayoutPage& page, float scale, bool markup,
-                                                         PixelSize& size)
+                                                         PixelSize& size, bool proofing = false)
 {
-    const render::Pixmap pixmap = page_pixmap(document, page, scale, markup, size);
+    size = page_pixel_size(page.width, page.height, scale);
+    const render::PageTransform transform{scale, 0, 0, scale, 0, 0};
+    render::RenderOptions options = picture_render_options(markup);
+    options.draw.proofing_marks = proofing;
+    const render::Pixmap pixmap = render::render_page(document, page, size.width, size.height, transform, options);
     std::string error;
     auto bytes = render::encode_png(pixmap, &error);
     if (bytes.empty())
@@ -562,16 +589,23 @@ Result<json::Value> file_export_png(Session& session, const json::Value& params)
     }
     scale = std::clamp(scale, 0.1F, 8.0F);
     const bool markup = markup_choice(session, params);
+    const bool proofing = param_bool(params, "proofing").value_or(false);
 
+    layout::LayoutOptions options =
+        export_layout_options(markup, markup && session.options.markup.comments, session_numeral_mode(session));
+    if (proofing) {
+        options.show_proofing = 1;
+        options.proof_kinds[1] = session.options.markGrammar ? 1 : 0;
+        // A picture is taken once: the marks it shows are the checkers' final answers, not the
+        // first pass that only queued the words.
+        wait_for_proofing_verdicts(session);
+    }
     // Pages after the one asked for are laid out only when a page before it depends on them.
-    const layout::SharedDocLayout laid_out =
-        fresh_layout(session.document,
-                     export_layout_options(markup, markup && session.options.markup.comments, session_numeral_mode(session)),
-                     nullptr, page - 1);
+    const layout::SharedDocLayout laid_out = fresh_layout(session.document, options, nullptr, page - 1);
     if (page > laid_out->pages.size())
         return tl::make_unexpected(bad("no page " + std::to_string(page)));
     PixelSize size;
-    const auto bytes = TRY(page_png(session.document, laid_out->pages[page - 1], scale, markup, size));
+    const auto bytes = TRY(page_png(session.document, laid_out->pages[page - 1], scale, markup, size, proofing));
     TRY(write_export_file(path, bytes));
     return json::Value::object({{"path", path},
                                 {"width", static_cast<std::uint64_t>(size.width)},

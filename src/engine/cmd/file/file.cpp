@@ -468,7 +468,7 @@ constexpr std::array kFileCommands = {
                 R"({"path": string, "markup"?: bool (Print Markup: tracked changes marked up and each page scaled down beside the comments in balloons; default file.printMarkup)})",
                 always_available, file_export_pdf, false, kFileTraits},
     CommandSpec{"file.exportPng", "Export Page as PNG", "File \u203a Export", "",
-                R"({"path": string, "page"?: n (1-based), "scale"?: px per pt, "markup"?: bool (the page with its comments in balloons beside it; default file.printMarkup)})",
+                R"({"path": string, "page"?: n (1-based), "scale"?: px per pt, "markup"?: bool (the page with its comments in balloons beside it; default file.printMarkup), "proofing"?: bool (spelling and grammar marks under the words, once the checkers have answered; default false)})",
                 always_available, file_export_png, false, kFileTraits},
     CommandSpec{"file.printMarkup", "Print Markup", "File \u203a Print", "",
                 "{\"value\"?: bool (omit to toggle)} \u2014 PDFs, prints and copies show comments (balloons beside "

@@ -200,9 +200,11 @@ bool spelling_engines_idle()
 {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
-        const std::uint64_t generation = proof::proofing_generation();
+        // The revision, not the generation: answers that arrive while the issues are collected
+        // move only the revision.
+        const std::uint64_t revision = proof::proofing_revision();
         json::Value issues = collect_document_issues(session);
-        if (spelling_engines_idle() && generation == proof::proofing_generation())
+        if (spelling_engines_idle() && revision == proof::proofing_revision())
             return issues;
         const auto now = std::chrono::steady_clock::now();
         if (now - start >= kIssuesSettleLimit)
