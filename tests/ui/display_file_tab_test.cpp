@@ -183,6 +183,18 @@ protected:
         return page;
     }
 
+    // Wheels the page back until the widget stands below the title bar.
+    void scroll_back_to(std::string_view id)
+    {
+        for (int turn = 0; turn < 20; ++turn) {
+            const auto b = until_widget(id);
+            if (!b || b->y > 60)
+                return;
+            request("ui.wheel", json::Value::object({{"x", b->cx()}, {"y", 450}, {"dy", 120}}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+    }
+
     // Wheels the page until the widget stands above the status bar.
     void scroll_to(std::string_view id)
     {
@@ -835,6 +847,7 @@ TEST_F(FileTabDesktop, TheTemplateGalleryNarrowsByGroupKeepsFavouritesAndCreates
         const auto tree = widget(r, "filetab.gallery.node.all"), card = widget(r, "filetab.gallery.card.C02-01");
         return tree && card && tree->x > card->x;
     });
+    scroll_to("filetab.gallery.node.super:people");  // the rail above the columns takes a row
     ASSERT_TRUE(click_widget("filetab.gallery.node.super:people"));  // opens it
     ASSERT_TRUE(until_widget("filetab.gallery.node.cat:C06"));
     request("ui.key", json::Value::object({{"key", "ArrowRight"}}));  // closes it in Arabic
@@ -897,6 +910,10 @@ TEST_F(FileTabDesktop, TheGalleryRailAndPaletteChoosersNarrowAndRecolour)
     for (const char* id : {"template", "black-white", "ink-saving", "corporate-blue", "green", "burgundy", "teal",
                            "sand-gold", "purple", "slate"})
         EXPECT_TRUE(widget(page, std::string("filetab.gallery.palette.") + id)) << id;
+    // The swatches close the details, under the picture.
+    EXPECT_GT(widget(page, "filetab.gallery.palette.template")->y, widget(page, "filetab.gallery.preview")->y);
+    scroll_to("filetab.gallery.palette.burgundy");
+    page = inspect();
     // Two rows of five: burgundy starts the second row under the template swatch.
     const auto first = widget(page, "filetab.gallery.palette.template"), sixth = widget(page, "filetab.gallery.palette.burgundy");
     EXPECT_NEAR(first->x, sixth->x, 1);
@@ -913,6 +930,7 @@ TEST_F(FileTabDesktop, TheGalleryRailAndPaletteChoosersNarrowAndRecolour)
     keep_screenshot("new-gallery-palette");
 
     // The list beside the options takes the choice too, and closes.
+    scroll_back_to("filetab.gallery.palette");
     page = pick_from_menu("filetab.gallery.palette", "filetab.gallery.paletteMenu.teal", [&](const json::Value& r) {
         const auto t = widget(r, "filetab.gallery.palette.teal");
         return t && t->checked;
@@ -1055,6 +1073,7 @@ TEST_F(FileTabDesktop, TheGalleryBrandsALetterAndRefusesATemplateWithoutControls
     ASSERT_TRUE(click_widget("filetab.gallery.branding"));
     ASSERT_TRUE(until_widget("filetab.template.branding.companyName"));
     auto type_into = [&](std::string_view field, std::string_view text) {
+        scroll_to("filetab.template.branding." + std::string(field));
         ASSERT_TRUE(click_widget("filetab.template.branding." + std::string(field)));
         poll_until([&] { return inspect(); }, [&](const json::Value& r) {
             const auto f = widget(r, "filetab.template.branding." + std::string(field));

@@ -634,14 +634,12 @@ bool print_page(PageArea& area)
         if (page_button(area, "filetab.print.parity." + std::to_string(i), tr(kParities[i]), 11, tab.print_parity == i))
             tab.print_parity = static_cast<std::uint8_t>(i);
     }
-    page_space(4);
-    // The sheet the pages print on: each section as the document sets it, or every page turned.
-    page_label(area, tr("Orientation"), 11, area.palette.text_muted);
+    // The sheet the pages print on, on the parity's line so the preview keeps its room: each
+    // section as the document sets it, or every page turned one way.
     static constexpr std::array<std::string_view, 3> kOrientations = {tr_noop("Auto orientation"), tr_noop("Portrait"),
                                                                        tr_noop("Landscape")};
     for (std::size_t i = 0; i < kOrientations.size(); ++i) {
-        if (i)
-            same_line(area);
+        same_line(area, i ? 8 : 24);
         const auto value = static_cast<engine::PrintOrientation>(i);
         if (page_button(area, "filetab.print.orientation." + std::string(engine::kPrintOrientationNames[i]),
                         tr(kOrientations[i]), 11, tab.print_orientation == value))

@@ -270,9 +270,6 @@ void details_column(PageArea& area, GalleryState& gallery)
     if (gallery.creation_status)
         wrapped_label(area, *gallery.creation_status, 11, area.palette.status_red);
     page_space(8);
-    section_heading(area, "Colors", 12);
-    (void)palette_picker(area, gallery);
-    page_space(8);
     branding_section(area, gallery);
     page_space(10);
     // The picture is the quickest way to make the document: a click on it creates one.
@@ -297,6 +294,10 @@ void details_column(PageArea& area, GalleryState& gallery)
             create = true;
     }
     page_label(area, tr_for_direction("Click the preview to create a document."), 10, area.palette.text_muted);
+    // The colours come last, so the page keeps the branding fields and the picture where they were.
+    page_space(10);
+    section_heading(area, "Colors", 12);
+    (void)palette_picker(area, gallery);
     if (create) {
         auto made = dispatch_command(area.state, "file.newFromTemplate", creation_params(gallery, t, area.state.interface_language == "ar"));
         if (!made) {
