@@ -175,6 +175,87 @@ TEST(BuiltinTemplates, PageChoicesAndRefusals)
     }
 }
 
+TEST(BuiltinTemplates, APaletteRecoloursTheTemplatesAccents)
+{
+    // The report's headings are in one of the templates' accents; a palette puts its own in their
+    // place, and the template's colours (or a name no palette has) keep it.
+    const auto catalog = templates::template_catalog_load(builtin_folder(), "/nonexistent-prefs");
+    struct Case {
+        std::string_view palette;
+        doc::Rgb heading;
+    };
+    const Case cases[] = {
+        {"", {0x40, 0x54, 0x97}},
+        {"template", {0x40, 0x54, 0x97}},
+        {"no-such-palette", {0x40, 0x54, 0x97}},
+        {"green", {0x1E, 0x6B, 0x3A}},
+        {"burgundy", {0x7A, 0x1F, 0x3D}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.palette);
+        Session session = session_new(doc::Document{});
+        json::Value params = json::Value::object({{"id", "C03-01"}, {"language", "en"}});
+        if (!c.palette.empty())
+            params.set("palette", json::Value(std::string(c.palette)));
+        auto got = new_document_from_catalogue(session, params, catalog);
+        ASSERT_TRUE(got) << got.error().message();
+        for (const std::string_view name : {"Report Heading", "Report Title"}) {
+            const doc::Style* style = doc::style_by_id(*session.document.styles, name);
+            ASSERT_NE(style, nullptr) << name;
+            ASSERT_TRUE(style->chr.color) << name;
+            EXPECT_EQ(style->chr.color->explicit_rgb(), std::optional<doc::Rgb>(c.heading)) << name;
+        }
+    }
+}
+
+TEST(BuiltinTemplates, APaletteLeavesWhatIsNotAPackageAlone)
+{
+    const std::vector<std::uint8_t> flat = {'<', '?', 'x', 'm', 'l'};
+    const auto same = apply_palette_to_package(flat, templates::palette_by_name("teal"));
+    ASSERT_TRUE(same);
+    EXPECT_EQ(*same, flat);
+    const std::vector<std::uint8_t> broken = {'P', 'K', 3, 4, 0, 0};
+    EXPECT_FALSE(apply_palette_to_package(broken, templates::palette_by_name("teal")));
+    // The template's own colours never open the package at all.
+    const auto kept = apply_palette_to_package(broken, templates::palette_by_name("template"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, broken);
+}
+
+TEST(BuiltinTemplates, ThePageSetupReachesEverySectionWithItsOwnStartSide)
+{
+    // A cover in a left-to-right section, then a right-to-left body: both take the chosen paper,
+    // and each puts the start margin on the side its lines begin.
+    doc::Document document = doc::document_from_plain_text("Cover\nBody");
+    ASSERT_EQ(document.body.size(), 2u);
+    doc::SectionProps cover;
+    cover.rtl = false;
+    doc::make_block_mut(document.body[0]).paragraph()->edit().section() = cover;
+    document.lastSection.rtl = true;
+
+    templates::TemplatePageSetup page;
+    page.width = 15840, page.height = 12240;  // Letter turned sideways, in twips
+    page.top = 1000, page.bottom = 800;
+    page.start = 1440, page.end = 720;
+    apply_page_setup(document, page, templates::Orientation::Landscape);
+
+    const auto sections = doc::section_list(document);
+    ASSERT_EQ(sections.size(), 2u);
+    for (const auto& entry : sections) {
+        const doc::SectionProps& s = entry.props;
+        SCOPED_TRACE(s.rtl ? "right-to-left" : "left-to-right");
+        EXPECT_FLOAT_EQ(s.pageW, 792.0f);
+        EXPECT_FLOAT_EQ(s.pageH, 612.0f);
+        EXPECT_TRUE(s.landscape);
+        EXPECT_FLOAT_EQ(s.marginTop, 50.0f);
+        EXPECT_FLOAT_EQ(s.marginBottom, 40.0f);
+        EXPECT_FLOAT_EQ(s.rtl ? s.marginRight : s.marginLeft, 72.0f);
+        EXPECT_FLOAT_EQ(s.rtl ? s.marginLeft : s.marginRight, 36.0f);
+    }
+    EXPECT_FALSE(sections[0].props.rtl);
+    EXPECT_TRUE(sections[1].props.rtl);
+}
+
 TEST(BuiltinTemplates, ATemplateFileOffItsRecordIsRefused)
 {
     // A copy of the installed templates in which one file lost a byte after it was recorded.

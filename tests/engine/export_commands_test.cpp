@@ -194,6 +194,8 @@ TEST(PrintPlan, ChoosesOrdersAndCopiesPages)
         {R"({"range": "custom"})", 3, 0, 0, std::string("type the pages to print, like 1-3, 5")},
         {R"({"range": "some"})", 3, 0, 0, std::string("unknown range `some`; use all, current, selection or custom")},
         {R"({"parity": "both"})", 3, 0, 0, std::string("unknown parity `both`; use all, odd or even")},
+        {R"({"orientation": "Landscape"})", 3, 0, 0,
+         std::string("unknown orientation `Landscape`; use auto, portrait or landscape")},
         {R"({"range": "selection", "parity": "even"})", 3, 0, 0,
          std::string("no pages to print with these settings")},
         {R"({"copies": 834})", 6, 0, 0,
@@ -324,6 +326,95 @@ TEST_F(ExportCommands, ExportPngPicksThePageAndItsSize)
               "bad parameters: no page 4");
     EXPECT_FALSE(std::filesystem::exists(dir.path("q.png")));
     EXPECT_EQ(outcome(execute(session, "file.exportPng", params("{}"))), "bad parameters: `path` (string) is required");
+}
+
+// "Page size:" of pdfinfo for one page, as "W x H".
+std::string pdf_page_size(const std::string& path, int page)
+{
+    const std::string number = std::to_string(page);
+    const auto info = run_tool({"pdfinfo", "-f", number, "-l", number, path});
+    std::istringstream lines(info.out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find("size:");
+        if (line.starts_with("Page") && at != std::string::npos) {
+            std::string size = line.substr(at + 5);
+            size = size.substr(size.find_first_not_of(' '));
+            return size.substr(0, size.find(" pts"));
+        }
+    }
+    return {};
+}
+
+TEST_F(ExportCommands, PrintPdfTurnsThePagesToTheOrientationAsked)
+{
+    // A portrait Letter section, then a landscape one: auto keeps each as it is, portrait and
+    // landscape turn every page, and the text still reaches every page.
+    // The section break alone starts the second page.
+    doc::Document document = doc::document_from_plain_text("Page 1\nPage 2");
+    doc::SectionProps first;
+    first.pageW = 612, first.pageH = 792;
+    first.marginTop = 72, first.marginBottom = 72, first.marginLeft = 90, first.marginRight = 54;
+    doc::make_block_mut(document.body[0]).paragraph()->edit().section() = first;
+    document.lastSection.pageW = 792, document.lastSection.pageH = 612, document.lastSection.landscape = true;
+    const Scratch dir;
+    Session session = session_new(std::move(document));
+    const doc::Document before = session.document;
+
+    struct Case {
+        std::string_view orientation;
+        std::string first, second;
+    };
+    const Case cases[] = {
+        {"", "612 x 792", "792 x 612"},
+        {"auto", "612 x 792", "792 x 612"},
+        {"landscape", "792 x 612", "792 x 612"},
+        {"portrait", "612 x 792", "612 x 792"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        json::Value p = json::Value::object({{"path", dir.path("turned.pdf")}});
+        if (!c.orientation.empty())
+            p.set("orientation", json::Value(std::string(c.orientation)));
+        const auto result = execute(session, "file.printPdf", p);
+        ASSERT_TRUE(result) << outcome(result);
+        ASSERT_EQ(pdf_page_count(dir.path("turned.pdf")), 2);
+        EXPECT_EQ(pdf_page_size(dir.path("turned.pdf"), 1), c.first);
+        EXPECT_EQ(pdf_page_size(dir.path("turned.pdf"), 2), c.second);
+        const auto text = run_tool({"pdftotext", dir.path("turned.pdf"), "-"});
+        EXPECT_NE(text.out.find("Page 1"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("Page 2"), std::string::npos) << text.out;
+    }
+    // Printing turns a copy: the document keeps its own pages.
+    EXPECT_EQ(doc::section_list(session.document), doc::section_list(before));
+    EXPECT_EQ(outcome(execute(session, "file.printPdf",
+                              json::Value::object({{"path", dir.path("x.pdf")}, {"orientation", "sideways"}}))),
+              "bad parameters: unknown orientation `sideways`; use auto, portrait or landscape");
+    EXPECT_FALSE(std::filesystem::exists(dir.path("x.pdf")));
+}
+
+TEST(PrintOrientation, TurnsTheMarginsWithThePaper)
+{
+    doc::Document document = doc::document_from_plain_text("One");
+    document.lastSection.pageW = 612, document.lastSection.pageH = 792, document.lastSection.landscape = false;
+    document.lastSection.marginTop = 10, document.lastSection.marginRight = 20;
+    document.lastSection.marginBottom = 30, document.lastSection.marginLeft = 40;
+    const doc::SectionProps turned = oriented_for_print(document, PrintOrientation::Landscape).lastSection;
+    EXPECT_TRUE(turned.landscape);
+    EXPECT_FLOAT_EQ(turned.pageW, 792);
+    EXPECT_FLOAT_EQ(turned.pageH, 612);
+    // The top edge of the portrait sheet becomes its left edge.
+    EXPECT_FLOAT_EQ(turned.marginLeft, 30);
+    EXPECT_FLOAT_EQ(turned.marginTop, 40);
+    EXPECT_FLOAT_EQ(turned.marginRight, 10);
+    EXPECT_FLOAT_EQ(turned.marginBottom, 20);
+    // Turned back it is the page it was.
+    EXPECT_EQ(oriented_for_print(oriented_for_print(document, PrintOrientation::Landscape), PrintOrientation::Portrait)
+                  .lastSection,
+              document.lastSection);
+    // A file that sized its page wide but never said landscape still prints wide when asked to.
+    document.lastSection.pageW = 792, document.lastSection.pageH = 612;
+    EXPECT_FLOAT_EQ(oriented_for_print(document, PrintOrientation::Landscape).lastSection.pageW, 792);
+    EXPECT_FLOAT_EQ(oriented_for_print(document, PrintOrientation::Portrait).lastSection.pageW, 612);
 }
 
 TEST_F(ExportCommands, PrintPdfWritesThePlannedPages)

@@ -183,6 +183,18 @@ protected:
         return page;
     }
 
+    // Wheels the page back until the widget stands below the title bar.
+    void scroll_back_to(std::string_view id)
+    {
+        for (int turn = 0; turn < 20; ++turn) {
+            const auto b = until_widget(id);
+            if (!b || b->y > 60)
+                return;
+            request("ui.wheel", json::Value::object({{"x", b->cx()}, {"y", 450}, {"dy", 120}}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+    }
+
     // Wheels the page until the widget stands above the status bar.
     void scroll_to(std::string_view id)
     {
@@ -835,6 +847,7 @@ TEST_F(FileTabDesktop, TheTemplateGalleryNarrowsByGroupKeepsFavouritesAndCreates
         const auto tree = widget(r, "filetab.gallery.node.all"), card = widget(r, "filetab.gallery.card.C02-01");
         return tree && card && tree->x > card->x;
     });
+    scroll_to("filetab.gallery.node.super:people");  // the rail above the columns takes a row
     ASSERT_TRUE(click_widget("filetab.gallery.node.super:people"));  // opens it
     ASSERT_TRUE(until_widget("filetab.gallery.node.cat:C06"));
     request("ui.key", json::Value::object({{"key", "ArrowRight"}}));  // closes it in Arabic
@@ -863,6 +876,101 @@ TEST_F(FileTabDesktop, TheTemplateGalleryNarrowsByGroupKeepsFavouritesAndCreates
     const std::string made = run("document.inspect").to_compact();
     EXPECT_GT(made.size(), 200u);
     EXPECT_NE(testing::read_whole(prefs.string()).find("C06-01"), std::string::npos);  // now a recent template
+}
+
+// The rail above the gallery narrows the cards as the tree does; the palette is chosen from the
+// swatches or from the list beside the options, kept in the user's preference, and mirrored with
+// the rest of the page in Arabic.
+TEST_F(FileTabDesktop, TheGalleryRailAndPaletteChoosersNarrowAndRecolour)
+{
+    show_page("new");
+    json::Value page = until_drawn("Choose a template or start with a blank document.");
+    // Four fixed buttons, then one per group; all templates is lit at first.
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return widget(r, "filetab.gallery.rail.4").has_value(); });
+    ASSERT_TRUE(widget(page, "filetab.gallery.rail.0"));
+    EXPECT_TRUE(widget(page, "filetab.gallery.rail.0")->checked);
+    EXPECT_LT(widget(page, "filetab.gallery.rail.0")->x, widget(page, "filetab.gallery.rail.4")->x);
+    EXPECT_NEAR(widget(page, "filetab.gallery.rail.0")->w, 32 * 4.0 / 3.0, 1);
+    // The fifth button is the business group: its templates only, and the tree follows.
+    ASSERT_TRUE(click_widget("filetab.gallery.rail.4"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto b = widget(r, "filetab.gallery.rail.4");
+        return b && b->checked && !widget(r, "filetab.gallery.card.C06-01");
+    });
+    EXPECT_TRUE(widget(page, "filetab.gallery.node.super:business")->checked);
+    EXPECT_TRUE(widget(page, "filetab.gallery.card.C03-01"));
+    EXPECT_FALSE(widget(page, "filetab.gallery.rail.0")->checked);
+
+    // The report's swatches: the template's own colours are chosen until another is clicked.
+    ASSERT_TRUE(click_widget("filetab.gallery.card.C03-01"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto t = widget(r, "filetab.gallery.palette.template");
+        return t && t->checked;
+    });
+    for (const char* id : {"template", "black-white", "ink-saving", "corporate-blue", "green", "burgundy", "teal",
+                           "sand-gold", "purple", "slate"})
+        EXPECT_TRUE(widget(page, std::string("filetab.gallery.palette.") + id)) << id;
+    // The swatches close the details, under the picture.
+    EXPECT_GT(widget(page, "filetab.gallery.palette.template")->y, widget(page, "filetab.gallery.preview")->y);
+    scroll_to("filetab.gallery.palette.burgundy");
+    page = inspect();
+    // Two rows of five: burgundy starts the second row under the template swatch.
+    const auto first = widget(page, "filetab.gallery.palette.template"), sixth = widget(page, "filetab.gallery.palette.burgundy");
+    EXPECT_NEAR(first->x, sixth->x, 1);
+    EXPECT_GT(sixth->y, first->y + first->h - 1);
+    ASSERT_TRUE(click_widget("filetab.gallery.palette.green"));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto g = widget(r, "filetab.gallery.palette.green");
+        return g && g->checked && has_text(r, "Green");
+    });
+    EXPECT_FALSE(widget(page, "filetab.gallery.palette.template")->checked);
+    const fs::path palette_file = home / "data" / "Norvel" / "NorvelCalvera" / "templates" / "template-palette.json";
+    EXPECT_NE(testing::read_whole(palette_file.string()).find("\"green\""), std::string::npos);
+    std::this_thread::sleep_for(milliseconds(150));
+    keep_screenshot("new-gallery-palette");
+
+    // The list beside the options takes the choice too, and closes.
+    scroll_back_to("filetab.gallery.palette");
+    page = pick_from_menu("filetab.gallery.palette", "filetab.gallery.paletteMenu.teal", [&](const json::Value& r) {
+        const auto t = widget(r, "filetab.gallery.palette.teal");
+        return t && t->checked;
+    });
+    EXPECT_TRUE(widget(page, "filetab.gallery.palette.teal")->checked);
+    EXPECT_NE(testing::read_whole(palette_file.string()).find("\"teal\""), std::string::npos);
+    ASSERT_TRUE(click_widget("filetab.gallery.palette"));
+    settle_popup();
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return widget(r, "filetab.gallery.paletteMenu.slate").has_value(); });
+    const auto row = widget(page, "filetab.gallery.paletteMenu.teal");
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->checked);
+    EXPECT_NEAR(row->h, 32 * 4.0 / 3.0, 1);
+    EXPECT_GE(row->w, 210 * 4.0 / 3.0 - 1);
+    keep_screenshot("new-gallery-palette-menu");
+    // Picking the current palette again only closes the list (Escape would leave the File tab).
+    ASSERT_TRUE(click_widget("filetab.gallery.paletteMenu.teal"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) { return !widget(r, "filetab.gallery.paletteMenu.slate"); });
+
+    // In Arabic the rail starts at the right, the first swatch of a row stands at the right, and
+    // the palette's Arabic name shows.
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto all = widget(r, "filetab.gallery.rail.0"), group = widget(r, "filetab.gallery.rail.4");
+        const auto t = widget(r, "filetab.gallery.palette.template"), g = widget(r, "filetab.gallery.palette.green");
+        return all && group && t && g && all->x > group->x && t->x > g->x;
+    });
+    // The texts of a report are those of the frame before its widgets: wait for the name itself.
+    EXPECT_TRUE(has_text(until_drawn("أخضر مزرق"), "أخضر مزرق"));
+    ASSERT_TRUE(click_widget("filetab.gallery.palette"));
+    settle_popup();
+    page = poll_until([&] { return inspect(); }, [&](const json::Value& r) { return widget(r, "filetab.gallery.paletteMenu.slate").has_value(); });
+    std::this_thread::sleep_for(milliseconds(150));
+    keep_screenshot("new-gallery-palette-menu-ar");
+    ASSERT_TRUE(click_widget("filetab.gallery.paletteMenu.teal"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) { return !widget(r, "filetab.gallery.paletteMenu.slate"); });
+    std::this_thread::sleep_for(milliseconds(150));
+    keep_screenshot("new-gallery-palette-ar");
+    EXPECT_TRUE(file_tab_open());
+    run("ui.language", json::Value::object({{"value", "en"}}));
 }
 
 // Every template the catalogue installs makes its document from the gallery, in the interface's
@@ -965,6 +1073,7 @@ TEST_F(FileTabDesktop, TheGalleryBrandsALetterAndRefusesATemplateWithoutControls
     ASSERT_TRUE(click_widget("filetab.gallery.branding"));
     ASSERT_TRUE(until_widget("filetab.template.branding.companyName"));
     auto type_into = [&](std::string_view field, std::string_view text) {
+        scroll_to("filetab.template.branding." + std::string(field));
         ASSERT_TRUE(click_widget("filetab.template.branding." + std::string(field)));
         poll_until([&] { return inspect(); }, [&](const json::Value& r) {
             const auto f = widget(r, "filetab.template.branding." + std::string(field));
@@ -1136,6 +1245,42 @@ TEST_F(FileTabDesktop, PrintPreviewShowsThePagesThePdfExportDraws)
     // Text edges are smoothed a little differently by the two rasterisers; anything more is a
     // different page.
     EXPECT_LT(static_cast<double>(d.off) / static_cast<double>(d.total), 0.005) << d.off << " of " << d.total;
+}
+
+// The orientation choice turns the previewed pages as it turns the printed ones, and back.
+TEST_F(FileTabDesktop, ThePrintOrientationTurnsThePreviewedPages)
+{
+    run("file.new", json::Value::object({{"template", "report"}}));
+    show_page("print");
+    const auto first_page = [&](bool wide) {
+        const json::Value r = poll_until([&] { return inspect(); }, [&](const json::Value& report) {
+            const auto page = widget(report, "filetab.print.page1");
+            return page && page->enabled && (page->w > page->h) == wide;
+        });
+        return widget(r, "filetab.print.page1");
+    };
+    const auto upright = first_page(false);
+    ASSERT_TRUE(upright);
+    EXPECT_LT(upright->w, upright->h);
+    EXPECT_TRUE(until_widget("filetab.print.orientation.auto")->checked);
+
+    ASSERT_TRUE(click_widget("filetab.print.orientation.landscape"));
+    const auto turned = first_page(true);
+    ASSERT_TRUE(turned) << "the preview never turned";
+    EXPECT_GT(turned->w, turned->h);
+    EXPECT_NEAR(turned->w / turned->h, upright->h / upright->w, 0.02);
+    EXPECT_TRUE(until_widget("filetab.print.orientation.landscape")->checked);
+    std::this_thread::sleep_for(milliseconds(200));
+    keep_screenshot("print-landscape");
+
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    until_drawn("اتجاه تلقائي");
+    std::this_thread::sleep_for(milliseconds(200));
+    keep_screenshot("print-landscape-ar");
+    run("ui.language", json::Value::object({{"value", "en"}}));
+
+    ASSERT_TRUE(click_widget("filetab.print.orientation.portrait"));
+    ASSERT_TRUE(first_page(false));
 }
 
 // The zoom row over the preview: Zoom In and Zoom Out step by a tenth from the zoom rounded to

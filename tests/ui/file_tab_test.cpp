@@ -166,6 +166,22 @@ TEST(PrintPreview, DrawsThePagesOfTheExportLayoutAtTheScale)
     EXPECT_EQ(preview.pages()->pages[0], pages.pages[0]);
 }
 
+TEST(PrintPreview, ShowsThePagesTurnedAsTheyWillPrint)
+{
+    engine::Session session = engine::session_new(doc::new_document());
+    ASSERT_TRUE(engine::execute(session, "file.new", json::Value::object({{"template", "report"}})));
+    PreviewKey key{session.generation, session.revision, false, 0.25f};
+    const PreviewPages upright = render_preview_pages(session, key);
+    key.orientation = engine::PrintOrientation::Landscape;
+    const PreviewPages turned = render_preview_pages(session, key);
+    ASSERT_FALSE(upright.pages.empty());
+    ASSERT_FALSE(turned.pages.empty());
+    EXPECT_LT(upright.pages[0].width, upright.pages[0].height);
+    EXPECT_GT(turned.pages[0].width, turned.pages[0].height);
+    // The preview key tells the two apart, so a turn asks for new pages.
+    EXPECT_NE(turned.key, upright.key);
+}
+
 }
 }
 
@@ -173,17 +189,19 @@ namespace calvera::ui::filetab {
 namespace {
 
 // The choices the Print page sends with "ui.print" and the PDF it prints.
-TEST(FileTabPrint, TheChoicesCarryRangeParityCopiesAndCollation)
+TEST(FileTabPrint, TheChoicesCarryRangeParityCopiesCollationAndOrientation)
 {
     FileTabState tab;
-    EXPECT_EQ(print_choices_json(tab).to_compact(), R"({"collate":true,"copies":1,"parity":"all","range":"all"})");
+    EXPECT_EQ(print_choices_json(tab).to_compact(),
+              R"({"collate":true,"copies":1,"orientation":"auto","parity":"all","range":"all"})");
     tab.print_range = 3;
     tab.print_pages = "2-3";
     tab.print_parity = 2;
     tab.print_copies = 1500;
     tab.print_collate = false;
+    tab.print_orientation = engine::PrintOrientation::Landscape;
     EXPECT_EQ(print_choices_json(tab).to_compact(),
-              R"({"collate":false,"copies":999,"pages":"2-3","parity":"even","range":"custom"})");
+              R"({"collate":false,"copies":999,"orientation":"landscape","pages":"2-3","parity":"even","range":"custom"})");
 }
 
 }

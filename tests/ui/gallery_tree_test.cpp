@@ -185,6 +185,13 @@ TEST(GalleryCreation, TheVariantPageChoicesAndTheTypedBrandingValues)
     gallery.show_example = true;
     EXPECT_EQ(creation_params(gallery, english_only, false).to_compact(),
               R"({"example":true,"id":"E-1","language":"en","orientation":"landscape","pageSize":"Letter"})");
+    // A palette goes with the request unless it is the template's own colours.
+    gallery.show_example = false;
+    gallery.palette = "slate";
+    EXPECT_EQ(creation_params(gallery, english_only, false).to_compact(),
+              R"({"id":"E-1","language":"en","orientation":"landscape","pageSize":"Letter","palette":"slate"})");
+    gallery.palette = "template";
+    EXPECT_EQ(creation_params(gallery, english_only, false).get("palette"), nullptr);
 }
 
 // Choosing a template keeps the page choices among those it offers.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 namespace calvera::ui::filetab {
 
@@ -420,6 +421,7 @@ json::Value print_choices_json(const FileTabState& tab)
     const std::size_t range = std::min<std::size_t>(tab.print_range, kRanges.size() - 1);
     json::Value choices = json::Value::object({{"collate", tab.print_collate},
                                                {"copies", std::clamp(tab.print_copies, 1, 999)},
+                                               {"orientation", engine::kPrintOrientationNames[std::to_underlying(tab.print_orientation)]},
                                                {"parity", kParities[std::min<std::size_t>(tab.print_parity, 2)]},
                                                {"range", kRanges[range]}});
     if (kRanges[range] == "custom")
@@ -434,7 +436,9 @@ const tl::expected<engine::PrintPlan, std::string>& print_page_plan(AppState& st
     const json::Value choices = print_choices_json(tab);
     auto key = std::make_tuple(session.generation, session.revision, session.options.printMarkup, choices.to_compact());
     if (tab.plan_key != key) {
-        const layout::SharedDocLayout laid_out = engine::export_layout(session, session.options.printMarkup);
+        // Turned pages can hold less, so the count is made from the pages as they will print.
+        const doc::Document turned = engine::oriented_for_print(session.document, tab.print_orientation);
+        const layout::SharedDocLayout laid_out = engine::export_layout(session, turned, session.options.printMarkup);
         const auto [first, last] = engine::selection_pages(session, *laid_out);
         tab.plan = engine::print_plan(choices, laid_out->pages.size(), first, last);
         tab.plan_total = laid_out->pages.size();

@@ -110,6 +110,8 @@ struct FileTabState {
     tl::expected<engine::PrintPlan, std::string> plan = tl::make_unexpected(std::string());
     std::size_t plan_total = 0;  // the pages of the layout the plan was made on
     std::uint8_t print_parity = 0;  // all, odd, even
+    // Each section as the document sets it, every page portrait, every page landscape.
+    engine::PrintOrientation print_orientation = engine::PrintOrientation::Auto;
     int print_copies = 1;
     bool print_collate = true;  // copies one after another, rather than each page repeated in turn
     ExportEstimates estimates;  // the Export page's sizes, measured on a worker

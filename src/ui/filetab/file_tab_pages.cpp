@@ -634,6 +634,17 @@ bool print_page(PageArea& area)
         if (page_button(area, "filetab.print.parity." + std::to_string(i), tr(kParities[i]), 11, tab.print_parity == i))
             tab.print_parity = static_cast<std::uint8_t>(i);
     }
+    // The sheet the pages print on, on the parity's line so the preview keeps its room: each
+    // section as the document sets it, or every page turned one way.
+    static constexpr std::array<std::string_view, 3> kOrientations = {tr_noop("Auto orientation"), tr_noop("Portrait"),
+                                                                       tr_noop("Landscape")};
+    for (std::size_t i = 0; i < kOrientations.size(); ++i) {
+        same_line(area, i ? 8 : 24);
+        const auto value = static_cast<engine::PrintOrientation>(i);
+        if (page_button(area, "filetab.print.orientation." + std::string(engine::kPrintOrientationNames[i]),
+                        tr(kOrientations[i]), 11, tab.print_orientation == value))
+            tab.print_orientation = value;
+    }
     page_space(4);
     // The printer, copies, sides and colour go with the job to the spooler; the copies also with a
     // PDF printed from here.
@@ -681,12 +692,13 @@ bool print_page(PageArea& area)
 
     const float scale = tab.preview_zoom ? *tab.preview_zoom * kPreviewPixelsPerZoom : kPreviewScale;
     const float paint_scale = std::min(scale, kPreviewMaxPaintScale);
-    preview.request(state.session, state.session.options.printMarkup, paint_scale);
+    preview.request(state.session, state.session.options.printMarkup, paint_scale, tab.print_orientation);
     (void)preview.poll();
     upload_preview(preview);
     const bool current = preview.pages() && preview.pages()->key.generation == state.session.generation &&
                          preview.pages()->key.revision == state.session.revision &&
-                         preview.pages()->key.markup == state.session.options.printMarkup;
+                         preview.pages()->key.markup == state.session.options.printMarkup &&
+                         preview.pages()->key.orientation == tab.print_orientation;
     if (!preview.pages() || preview.textures.empty()) {
         page_label(area, tr("Preparing the preview\xE2\x80\xA6"), 11, area.palette.text_muted);
         return preview.busy();

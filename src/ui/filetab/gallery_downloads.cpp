@@ -3,6 +3,7 @@
 #include "templates/categories.h"
 #include "templates/category_pack.h"
 #include "ui/filetab/gallery_page.h"
+#include "ui/filetab/gallery_rail.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/theme/icon_painter.h"
@@ -232,6 +233,9 @@ bool category_download_strip(PageArea& area, GalleryState& gallery, const StripI
         const float filled = width * fraction;
         const float x0 = area.rtl ? left + width - filled : left;
         dl->AddRectFilled(ImVec2(x0, at.y), ImVec2(x0 + filled, at.y + pt(8)), area.palette.accent, pt(4));
+        // The ring beyond the bar's end says the same at a glance where the bar is cut short.
+        const float ring_x = area.rtl ? left - pt(14) : left + width + pt(14);
+        gallery_progress_ring(dl, false, area.palette.accent, Point2{ring_x, at.y + pt(4)}, pt(7), fraction);
         area.state.widgets.push_back(
             {"filetab.gallery.download.progress", Rect{{left, at.y}, {left + width, at.y + pt(8)}}, true, false});
         page_space(4);

@@ -5,7 +5,11 @@
 #include "templates/categories.h"
 #include "templates/search.h"
 #include "ui/filetab/gallery_downloads.h"
+#include "ui/filetab/gallery_rail.h"
 #include "ui/filetab/hover_cards.h"
+#include "ui/filetab/palette_choosers.h"
+#include "ui/filetab/template_feedback.h"
+#include "ui/dialogs/feedback/feedback_dialog.h"
 #include "ui/filetab/template_previews.h"
 #include "ui/widgets/tooltip.h"
 #include "ui/dialogs/file_dialogs.h"
@@ -34,7 +38,9 @@ constexpr float kCardWidth = 168, kCardHeight = 96;
 constexpr float kCardPreviewWidth = 54, kCardPreviewHeight = 72;
 constexpr float kDetailsPreviewWidth = 198, kDetailsPreviewHeight = 262;
 
-std::string node_label(const GalleryState& gallery, const GalleryNode& node, bool arabic)
+}
+
+std::string gallery_node_label(const GalleryState& gallery, const GalleryNode& node, bool arabic)
 {
     switch (node.kind) {
     case GalleryNodeKind::All:
@@ -66,6 +72,8 @@ std::string node_label(const GalleryState& gallery, const GalleryNode& node, boo
     }
     return {};
 }
+
+namespace {
 
 const std::string& template_name(const templates::Template& t, bool arabic)
 {
@@ -107,7 +115,7 @@ void tree_column(PageArea& area, GalleryState& gallery, const std::vector<Galler
             else
                 dl->AddTriangleFilled(ImVec2(cx - 2, cy - 4), ImVec2(cx - 2, cy + 4), ImVec2(cx + 3, cy), area.palette.text_muted);
         }
-        const std::string label = node_label(gallery, row.node, area.rtl);
+        const std::string label = gallery_node_label(gallery, row.node, area.rtl);
         const std::string count = std::to_string(row.count);
         note_drawn_text(label);
         note_drawn_text(count);
@@ -172,7 +180,9 @@ void cards_column(PageArea& area, GalleryState& gallery, const std::vector<const
         const float preview_w = pt(kCardPreviewWidth), preview_y = a.y + (card_h - pt(kCardPreviewHeight)) / 2;
         const float preview_x = area.rtl ? b.x - 10 - preview_w : a.x + 10;
         const Rect preview_box{{preview_x, preview_y}, {preview_x + preview_w, preview_y + pt(kCardPreviewHeight)}};
-        (void)template_preview(area, gallery.previews, *shown[i], gallery.language_filter, preview_box);
+        // Until a picture is at hand (or for a template without one) the card shows a page.
+        if (!template_preview(area, gallery.previews, *shown[i], gallery.language_filter, preview_box))
+            gallery_page_glyph(dl, preview_box, area.palette.text_faint, selected);
         // The texts take the rest of the card, clipped at its far edge.
         const float text_start = area.rtl ? preview_box.min.x - 8 : preview_box.max.x + 8;
         dl->PushClipRect(ImVec2(area.rtl ? a.x + 6 : text_start, a.y), ImVec2(area.rtl ? text_start : b.x - 6, b.y), true);
@@ -249,6 +259,14 @@ void details_column(PageArea& area, GalleryState& gallery)
         if (auto saved = templates::save_gallery_prefs(gallery.catalog.prefs, gallery.catalog.prefs_folder); !saved)
             gallery.status = saved.error().message();
     }
+    // The language the user asked for, which a count and a report name even when the template
+    // had to give another variant.
+    const templates::Language asked = gallery.language_filter.value_or(
+        area.state.interface_language == "ar" ? templates::Language::Ar : templates::Language::En);
+    if (feedback_enabled(area.state)) {
+        if (page_button(area, "filetab.gallery.wording", tr("Wording is odd"), 10))
+            (void)report_template_wording(area.state, t.id, asked);
+    }
     if (gallery.creation_status)
         wrapped_label(area, *gallery.creation_status, 11, area.palette.status_red);
     page_space(8);
@@ -276,6 +294,10 @@ void details_column(PageArea& area, GalleryState& gallery)
             create = true;
     }
     page_label(area, tr_for_direction("Click the preview to create a document."), 10, area.palette.text_muted);
+    // The colours come last, so the page keeps the branding fields and the picture where they were.
+    page_space(10);
+    section_heading(area, "Colors", 12);
+    (void)palette_picker(area, gallery);
     if (create) {
         auto made = dispatch_command(area.state, "file.newFromTemplate", creation_params(gallery, t, area.state.interface_language == "ar"));
         if (!made) {
@@ -283,6 +305,7 @@ void details_column(PageArea& area, GalleryState& gallery)
             gallery.creation_status = gallery.status;
         } else {
             gallery.creation_status.reset();
+            count_template_use(area.state, t.id, asked);
             templates::push_recent_template(gallery.catalog.prefs, t.id);
             gallery.context.recents = gallery.catalog.prefs.recents;
             (void)templates::save_gallery_prefs(gallery.catalog.prefs, gallery.catalog.prefs_folder);
@@ -379,6 +402,11 @@ void creation_options(PageArea& area, GalleryState& gallery)
                                [](const templates::Variant& v) { return v.example_file.has_value(); });
     if (page_button(area, "filetab.gallery.example", tr("Show example content"), 11, gallery.show_example, has_example))
         gallery.show_example = !gallery.show_example;
+    same_line(area, 6);
+    const std::string palette_name(palette_display_name(templates::palette_by_name(gallery.palette), area.rtl));
+    if (page_button(area, "filetab.gallery.palette", palette_name + caret, 11))
+        ImGui::OpenPopup("nv-gallery-palette");
+    const Rect palette_button = area.last;
 
     using templates::PageSize;
     const std::vector<PageSize> sizes = chosen ? chosen->record.page_sizes : std::vector<PageSize>{PageSize::A4, PageSize::Letter};
@@ -395,6 +423,15 @@ void creation_options(PageArea& area, GalleryState& gallery)
                 ImGui::CloseCurrentPopup();
             }
         }
+        ImGui::EndPopup();
+    }
+    // The list opens under its button, its start edge on the button's.
+    ImGui::SetNextWindowPos(ImVec2(area.rtl ? palette_button.max.x : palette_button.min.x, palette_button.max.y + 2),
+                            ImGuiCond_Always, ImVec2(area.rtl ? 1.0f : 0.0f, 0.0f));
+    ImGui::SetNextWindowContentSize(ImVec2(pt(kPaletteMenuWidth), 0));
+    if (ImGui::BeginPopup("nv-gallery-palette")) {
+        PageArea menu{area.state, area.palette, area.rtl, pt(kPaletteMenuWidth)};
+        palette_menu(menu, gallery);
         ImGui::EndPopup();
     }
     ImGui::SetNextWindowPos(ImVec2(language_button.min.x, language_button.max.y + 2));
@@ -442,6 +479,7 @@ void reload_gallery(GalleryState& gallery)
     // The pictures are keyed by folder and file, so they stay good across a reread.
     fresh.previews = std::move(gallery.previews);
     fresh.catalog = templates::template_catalog_load(fresh.packs_folder, fresh.prefs_folder);
+    fresh.palette = std::string(templates::palette_by_name(templates::read_palette_preference(fresh.prefs_folder)).id);
     fresh.context = gallery_context(fresh.catalog, load_template_groups(fresh.packs_folder));
     gallery = std::move(fresh);
 }
@@ -526,6 +564,8 @@ json::Value creation_params(const GalleryState& gallery, const templates::Templa
     params.set("orientation", std::string(templates::orientation_name(gallery.orientation)));
     if (gallery.show_example)
         params.set("example", true);
+    if (templates::palette_by_name(gallery.palette).recolours())
+        params.set("palette", gallery.palette);
     const templates::GalleryBranding& b = gallery.branding;
     // Only the values typed go: an empty one asks no control for anything.
     for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"companyName", &b.company_name},
@@ -563,6 +603,8 @@ bool template_gallery(PageArea& area)
     same_line(area, 16);
     creation_options(area, gallery);
     ImGui::Separator();
+    page_space(6);
+    gallery_rail(area, gallery);
     page_space(6);
     const std::vector<GalleryTreeRow> rows = gallery_tree_rows(gallery.context, gallery.expanded);
     tree_keys(gallery, rows, area.rtl);

@@ -40,6 +40,8 @@ struct GalleryState {
     templates::Orientation orientation = templates::Orientation::Portrait;
     std::optional<templates::Language> language_filter;
     bool show_example = false;
+    // The colour palette a new document is recoloured with, as saved in the user's preference.
+    std::string palette = "template";
     TemplatePreviewCache previews;
     // Why the last Create failed, shown beside the button until another template is chosen.
     std::optional<std::string> creation_status;
@@ -58,6 +60,8 @@ struct GalleryState {
 // selection, the form, the message and the finished downloads start afresh.
 void reload_gallery(GalleryState& gallery);
 
+// A node's name as the tree and the rail show it, in the interface's language.
+[[nodiscard]] std::string gallery_node_label(const GalleryState& gallery, const GalleryNode& node, bool arabic);
 // The context the tree reads, from a catalogue.
 [[nodiscard]] GalleryContext gallery_context(const templates::TemplateCatalog& catalog, SubGroupMap groups);
 // The templates of a node in catalogue order, only those with a variant of the language filter's
@@ -72,7 +76,8 @@ void reload_gallery(GalleryState& gallery);
 void select_template(GalleryState& gallery, std::string_view id);
 // The parameters of file.newFromTemplate for the template: the variant of the language filter, or
 // of the interface's language without one, or else its first variant; the page size, orientation
-// and example choice; and the gallery's branding values that were typed.
+// and example choice; the colour palette unless it is the template's own; and the gallery's
+// branding values that were typed.
 [[nodiscard]] json::Value creation_params(const GalleryState& gallery, const templates::Template& t,
                                           bool arabic_interface);
 // The branding fields under a heading that opens and closes them, with the hint saying which

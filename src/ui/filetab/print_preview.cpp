@@ -18,14 +18,16 @@ PreviewPages render_preview_pages(const engine::Session& session, PreviewKey key
 {
     PreviewPages out;
     out.key = key;
-    // The layout the PDF export writes, so the preview shows its pages and nothing else.
-    const layout::SharedDocLayout laid_out = engine::export_layout(session, key.markup);
+    // The layout the PDF export writes, of the same turned copy, so the preview shows its pages
+    // and nothing else.
+    const doc::Document document = engine::oriented_for_print(session.document, key.orientation);
+    const layout::SharedDocLayout laid_out = engine::export_layout(session, document, key.markup);
     if (!laid_out)
         return out;
     out.page_count = laid_out->pages.size();
     for (std::size_t i = 0; i < laid_out->pages.size() && i < kMaxPreviewPages; ++i) {
         engine::PixelSize size;
-        out.pages.push_back(engine::page_pixmap(session.document, laid_out->pages[i], key.scale, key.markup, size));
+        out.pages.push_back(engine::page_pixmap(document, laid_out->pages[i], key.scale, key.markup, size));
     }
     return out;
 }
@@ -35,9 +37,10 @@ PrintPreview::~PrintPreview() = default;
 PrintPreview::PrintPreview(PrintPreview&&) noexcept = default;
 PrintPreview& PrintPreview::operator=(PrintPreview&&) noexcept = default;
 
-void PrintPreview::request(const engine::Session& session, bool markup, float scale)
+void PrintPreview::request(const engine::Session& session, bool markup, float scale,
+                           engine::PrintOrientation orientation)
 {
-    const PreviewKey key{session.generation, session.revision, markup, scale};
+    const PreviewKey key{session.generation, session.revision, markup, scale, orientation};
     if (m_asked == key)
         return;
     if (m_job && !busy() && m_pages && m_pages->key == key)

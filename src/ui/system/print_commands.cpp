@@ -75,7 +75,7 @@ struct ScratchFolder {
     ScratchFolder scratch{pattern};
     const std::string pdf = (scratch.path / "print.pdf").string();
     json::Value options = json::Value::object({{"path", pdf}, {"copies", 1}});
-    for (std::string_view key : {"range", "pages", "parity"}) {
+    for (std::string_view key : {"range", "pages", "parity", "orientation"}) {
         if (const json::Value* v = member(params, key))
             options.set(std::string(key), *v);
     }

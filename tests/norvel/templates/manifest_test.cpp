@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace calvera::templates {
@@ -75,6 +76,52 @@ TEST(ParseManifest, RefusesWithTheFaultNamed)
     // A zero size reads; validation refuses it later.
     EXPECT_EQ(error_of(R"({"schema": 1, "templates": [{"variants": [{"language": "ar", "file": "a", "sha256": "", "size": 0}]}]})"),
               "ok");
+}
+
+TEST(ParseManifest, EnumerationsReadAsANameOrAsAOneMemberObject)
+{
+    struct Case {
+        const char* defaults;
+        std::optional<PageSize> size;
+        std::optional<Orientation> orientation;
+        const char* error;  // part of the message when refused
+    };
+    const Case cases[] = {
+        {R"({"size": "Letter"})", PageSize::Letter, std::nullopt, nullptr},
+        {R"({"size": {"Letter": null}})", PageSize::Letter, std::nullopt, nullptr},
+        {R"({"size": {"C5": null}, "orientation": {"landscape": null}})", PageSize::C5, Orientation::Landscape, nullptr},
+        {R"({"size": "letter"})", std::nullopt, std::nullopt, "unknown variant `letter`, expected one of `A4`, `Letter`, `DL`, `C5`, `Custom`"},
+        {R"({"size": {"letter": null}})", std::nullopt, std::nullopt, "unknown variant `letter`"},
+        {R"({"size": {"A4": 1}})", std::nullopt, std::nullopt, "invalid type"},
+        {R"({"size": {"A4": null, "DL": null}})", std::nullopt, std::nullopt, "expected"},
+        {R"({"size": 0})", std::nullopt, std::nullopt, "expected value"},
+        {R"({"margins": {"top": 0.1, "bottom": 0.1, "left": 0.1, "end": 0.1}})", std::nullopt, std::nullopt,
+         "unknown field `left`, expected one of `top`, `bottom`, `start`, `end`"},
+        {R"({"size": "A4", "colour": "blue"})", std::nullopt, std::nullopt,
+         "unknown field `colour`, expected one of `size`, `orientation`, `margins`, `width_mm`, `height_mm`, `margins_mm`"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.defaults);
+        const std::string text = std::string(R"({"schema": 1, "templates": [{"page_defaults": )") + c.defaults + "}]}";
+        auto m = parse_manifest(text);
+        if (c.error) {
+            ASSERT_FALSE(m);
+            EXPECT_NE(m.error().message().find(c.error), std::string::npos) << m.error().message();
+            continue;
+        }
+        ASSERT_TRUE(m) << m.error().message();
+        const PageDefaults& d = m->templates.at(0).page_defaults;
+        EXPECT_EQ(d.size, *c.size);
+        EXPECT_EQ(d.orientation, c.orientation.value_or(Orientation::Portrait));
+    }
+    // A bilingual variant is one of the three languages; any other code is refused.
+    const auto variant = [](const char* language) {
+        return error_of(std::string(R"({"schema": 1, "templates": [{"variants": [{"language": ")") + language +
+                        R"(", "file": "a", "sha256": "", "size": 1}]}]})");
+    };
+    EXPECT_EQ(variant("bi"), "ok");
+    EXPECT_NE(variant("fr").find("unknown variant `fr`, expected one of `ar`, `en`, `bi`"), std::string::npos)
+        << variant("fr");
 }
 
 TEST(ParseManifest, PositionAndNestingBudget)

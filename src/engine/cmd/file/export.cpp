@@ -6,6 +6,7 @@
 #include "base/thread.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "engine/cmd/page/page.h"
 #include "engine/cmd/review/review_proofing.h"
 #include "engine/cmd/routines.h"
 #include "engine/file_access.h"
@@ -312,6 +313,47 @@ json::Value page_summary(const layout::LayoutPage& page)
 
 // --- Print plan -----------------------------------------------------------------------------------------
 
+tl::expected<PrintOrientation, std::string> print_orientation(const json::Value& params)
+{
+    const std::optional<std::string> given = text_member(params, "orientation");
+    if (!given)
+        return PrintOrientation::Auto;
+    for (std::size_t i = 0; i < kPrintOrientationNames.size(); ++i) {
+        if (kPrintOrientationNames[i] == *given)
+            return static_cast<PrintOrientation>(i);
+    }
+    return tl::make_unexpected("unknown orientation `" + *given + "`; use auto, portrait or landscape");
+}
+
+doc::Document oriented_for_print(const doc::Document& document, PrintOrientation orientation)
+{
+    doc::Document out = document;
+    if (orientation == PrintOrientation::Auto)
+        return out;
+    const bool landscape = orientation == PrintOrientation::Landscape;
+    // The sheet's shape is what prints, whatever flag a file carried beside its sizes; a square
+    // page has no way to turn.
+    const auto turn = [landscape](doc::SectionProps& s) {
+        if (s.pageW == s.pageH || (s.pageW > s.pageH) == landscape)
+            return false;
+        s.landscape = !landscape;
+        turn_section_page(s, landscape);
+        return true;
+    };
+    const std::vector<doc::SectionEntry> sections = doc::section_list(out);
+    // The last entry is the document's own last section; the others end at a paragraph.
+    for (std::size_t i = 0; i + 1 < sections.size(); ++i) {
+        doc::SectionProps props = sections[i].props;
+        if (!turn(props))
+            continue;
+        doc::Paragraph* paragraph = doc::make_block_mut(out.body[sections[i].block]).paragraph();
+        auto edit = paragraph->edit();
+        *edit.section() = props;
+    }
+    (void)turn(out.lastSection);
+    return out;
+}
+
 tl::expected<std::vector<std::size_t>, std::string> parse_page_ranges(std::string_view text, std::size_t page_count)
 {
     if (utf8::scalar_count(text) > kMaxPageRangeChars)
@@ -384,6 +426,8 @@ tl::expected<PrintPlan, std::string> print_plan(const json::Value& params, std::
     }
     if (chosen.empty())
         return tl::make_unexpected(std::string("no pages to print with these settings"));
+    if (auto orientation = print_orientation(params); !orientation)
+        return tl::make_unexpected(orientation.error());
 
     PrintPlan plan;
     plan.pages = chosen.size();
@@ -415,8 +459,13 @@ layout::SharedDocLayout session_layout(const Session& session)
 
 layout::SharedDocLayout export_layout(const Session& session, bool markup)
 {
-    return fresh_layout(session.document, export_layout_options(markup, markup && session.options.markup.comments,
-                                                                session_numeral_mode(session)));
+    return export_layout(session, session.document, markup);
+}
+
+layout::SharedDocLayout export_layout(const Session& session, const doc::Document& document, bool markup)
+{
+    return fresh_layout(document, export_layout_options(markup, markup && session.options.markup.comments,
+                                                        session_numeral_mode(session)));
 }
 
 std::pair<std::size_t, std::size_t> selection_pages(const Session& session, const layout::DocLayout& layout)
@@ -450,7 +499,12 @@ Result<PageExport> export_pages(Session& session, const json::Value& params)
 {
     const bool markup = markup_choice(session, params);
     const bool comments = markup && session.options.markup.comments;
-    const layout::SharedDocLayout laid_out = export_layout(session, markup);
+    const auto orientation = print_orientation(params);
+    if (!orientation)
+        return tl::make_unexpected(bad(orientation.error()));
+    // The turned copy is what is laid out and drawn, so the pages and the text on them agree.
+    const doc::Document document = oriented_for_print(session.document, *orientation);
+    const layout::SharedDocLayout laid_out = export_layout(session, document, markup);
     const auto [start_page, end_page] = selection_pages(session, *laid_out);
     auto plan = print_plan(params, laid_out->pages.size(), start_page, end_page);
     if (!plan)
@@ -459,7 +513,7 @@ Result<PageExport> export_pages(Session& session, const json::Value& params)
     options.pages = std::vector<std::uint32_t>(plan->sequence.begin(), plan->sequence.end());
     options.show_markup = markup;
     options.markup_mode = comments ? 1 : 0;
-    auto written = pdf::write_pdf(session.document, *laid_out, options);
+    auto written = pdf::write_pdf(document, *laid_out, options);
     if (!written)
         return tl::make_unexpected(pdf_failure(written.error()));
     return PageExport{std::move(written->bytes), plan->sequence.size(), plan->pages, plan->copies};

@@ -14,6 +14,7 @@
 
 #include <tl/expected.hpp>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,12 +39,24 @@ struct PrintPlan {
     friend bool operator==(const PrintPlan&, const PrintPlan&) = default;
 };
 
+// How printed pages stand: each section as the document sets it, or every page turned one way.
+enum class PrintOrientation : std::uint8_t { Auto, Portrait, Landscape };
+inline constexpr std::array<std::string_view, 3> kPrintOrientationNames = {"auto", "portrait", "landscape"};
+
+// The "orientation" of print parameters, auto when there is none; the text that tells the user
+// what is wrong with an unknown one.
+[[nodiscard]] tl::expected<PrintOrientation, std::string> print_orientation(const json::Value& params);
+// The document with the page of every section turned to the orientation, its margins turned with
+// the paper; auto gives the document as it stands. Blocks stay shared with `document`.
+[[nodiscard]] doc::Document oriented_for_print(const doc::Document& document, PrintOrientation orientation);
+
 // The page indexes a typed range text ("1-3, 5") names, ascending and without repeats, or the text
 // that tells the user what is wrong with it.
 [[nodiscard]] tl::expected<std::vector<std::size_t>, std::string> parse_page_ranges(std::string_view text,
                                                                                   std::size_t page_count);
 // The pages to print and their order from the print parameters; `start_page` and `end_page` are
-// the selection's pages, ordered.
+// the selection's pages, ordered. An unknown orientation is refused here too, so that what counts
+// the pages says so before anything prints.
 [[nodiscard]] tl::expected<PrintPlan, std::string> print_plan(const json::Value& params, std::size_t page_count,
                                                               std::size_t start_page, std::size_t end_page);
 
@@ -52,6 +65,8 @@ struct PrintPlan {
 // The layout PDF and pictures are made from: the final text, or the markup with the comments when
 // the session shows them.
 [[nodiscard]] layout::SharedDocLayout export_layout(const Session& session, bool markup);
+// The same for `document`, the session's own or a copy of it such as oriented_for_print gives.
+[[nodiscard]] layout::SharedDocLayout export_layout(const Session& session, const doc::Document& document, bool markup);
 // The pages of the selection's ordered start and end in the layout.
 [[nodiscard]] std::pair<std::size_t, std::size_t> selection_pages(const Session& session,
                                                                   const layout::DocLayout& layout);
@@ -63,7 +78,7 @@ struct PageExport {
     std::uint32_t copies = 1;
 };
 
-// The planned pages of the print parameters as PDF bytes.
+// The planned pages of the print parameters as PDF bytes, turned to their orientation.
 [[nodiscard]] Result<PageExport> export_pages(Session& session, const json::Value& params);
 
 // The save dispatch's page outputs: a fresh layout of the document, all pages as PDF, or the first

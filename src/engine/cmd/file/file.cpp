@@ -475,7 +475,7 @@ constexpr std::array kFileCommands = {
                 "each page; a list at the end of HTML, Markdown and text) and tracked changes",
                 always_available, file_print_markup, false, kFileTraits},
     CommandSpec{"file.printPdf", "Print to PDF", "File \u203a Print", "",
-                R"({"path": string, "range"?: "all" | "current" | "selection" (the pages the selection touches) | "custom", "pages"?: "1-3,5" (implies custom), "parity"?: "all" | "odd" | "even", "copies"?: 1-999, "collate"?: bool (default true)})",
+                R"({"path": string, "range"?: "all" | "current" | "selection" (the pages the selection touches) | "custom", "pages"?: "1-3,5" (implies custom), "parity"?: "all" | "odd" | "even", "copies"?: 1-999, "collate"?: bool (default true), "orientation"?: "auto" (each section as the document sets it, the default) | "portrait" | "landscape" (every page turned that way)})",
                 always_available, file_print_pdf, false, kFileTraits},
     CommandSpec{"file.print", "Print", "File", "Mod+P / Mod+Shift+F12 / Mod+F2 / Mod+Alt+I", "{}", always_available,
                 file_print, false, kFileTraits},

@@ -144,7 +144,7 @@ constexpr std::array kFileInfoCommands = {
                 R"({"save"?: label, "restore"?: index, "sequence"?: sequence, "scan"?: true, "root"?: root, "fileId"?: fileId})",
                 always_available, file_versions, false, kFileInfoTraits},
     CommandSpec{"file.newFromTemplate", "New from Template", "File \u203a New", "",
-                R"({"path": string} | {"id": string, "language"?: "ar|en|bi", "pageSize"?: "A4|Letter|DL|C5|Custom", "orientation"?: "portrait|landscape", "example"?: bool, "companyName"?: string, "logoWordmark"?: string, "contactDetails"?: string} | {"blank": "ar|en", "pageSize"?, "orientation"?})",
+                R"({"path": string} | {"id": string, "language"?: "ar|en|bi", "pageSize"?: "A4|Letter|DL|C5|Custom", "orientation"?: "portrait|landscape", "example"?: bool, "palette"?: "template|black-white|ink-saving|corporate-blue|green|burgundy|teal|sand-gold|purple|slate" (recolours the template's accents and tints; any other name keeps them), "companyName"?: string, "logoWordmark"?: string, "contactDetails"?: string} | {"blank": "ar|en", "pageSize"?, "orientation"?})",
                 always_available, file_new_from_template, false, kFileInfoTraits},
     CommandSpec{"file.saveTemplate", "Save as Template", "File \u203a Save As", "", R"({"path": string})",
                 always_available, file_save_template, false, kFileInfoTraits},

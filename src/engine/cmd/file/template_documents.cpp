@@ -2,6 +2,10 @@
 
 #include "base/resource_dir.h"
 #include "base/try.h"
+#include "doc/block.h"
+#include "doc/story.h"
+#include "docx/package/package.h"
+#include "docx/package/write_archive.h"
 #include "engine/cmd/file/document_info.h"
 #include "engine/cmd/file/file.h"
 #include "engine/cmd/file/template_branding.h"
@@ -11,6 +15,7 @@
 #include "engine/selection.h"
 #include "ocr/discovery.h"
 #include "templates/branding.h"
+#include "templates/palette.h"
 #include "templates/storage.h"
 
 #include <algorithm>
@@ -88,16 +93,57 @@ doc::Document blank_gallery_document(const Session& session, BlankKind kind, Pag
     return document;
 }
 
-void apply_page_setup(doc::Document& document, const templates::TemplatePageSetup& page)
+void apply_page_setup(doc::Document& document, const templates::TemplatePageSetup& page, Orientation orientation)
 {
-    auto& s = document.lastSection;
-    s.pageW = static_cast<float>(page.width) / kTwipsPerPoint;
-    s.pageH = static_cast<float>(page.height) / kTwipsPerPoint;
-    s.landscape = page.width > page.height;
-    s.marginTop = static_cast<float>(page.top) / kTwipsPerPoint;
-    s.marginBottom = static_cast<float>(page.bottom) / kTwipsPerPoint;
-    s.marginLeft = static_cast<float>(page.left) / kTwipsPerPoint;
-    s.marginRight = static_cast<float>(page.right) / kTwipsPerPoint;
+    // A template may hold several sections (a cover, an annex turned sideways): the chosen paper
+    // goes to all of them, or the pages after the first break would keep the template's own.
+    const auto apply = [&](doc::SectionProps& s) {
+        s.pageW = static_cast<float>(page.width) / kTwipsPerPoint;
+        s.pageH = static_cast<float>(page.height) / kTwipsPerPoint;
+        s.landscape = orientation == Orientation::Landscape;
+        s.marginTop = static_cast<float>(page.top) / kTwipsPerPoint;
+        s.marginBottom = static_cast<float>(page.bottom) / kTwipsPerPoint;
+        // The start margin is where lines begin, so it is the right one in a right-to-left section.
+        const float start = static_cast<float>(page.start) / kTwipsPerPoint;
+        const float end = static_cast<float>(page.end) / kTwipsPerPoint;
+        s.marginLeft = s.rtl ? end : start;
+        s.marginRight = s.rtl ? start : end;
+    };
+    // The list ends with the document's own last section; the entries before it are the
+    // paragraphs that close a section.
+    const std::vector<doc::SectionEntry> sections = doc::section_list(document);
+    for (std::size_t i = 0; i + 1 < sections.size(); ++i) {
+        doc::Paragraph* paragraph = doc::make_block_mut(document.body[sections[i].block]).paragraph();
+        auto edit = paragraph->edit();
+        apply(*edit.section());
+    }
+    apply(document.lastSection);
+}
+
+tl::expected<std::vector<std::uint8_t>, std::string> apply_palette_to_package(const std::vector<std::uint8_t>& bytes,
+                                                                          const templates::PalettePreset& palette)
+{
+    // Only a ZIP package has parts to recolour; a flat file stays in the template's colours.
+    if (!palette.recolours() || bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != 'K')
+        return bytes;
+    auto table = docx::open_package(bytes);
+    if (!table)
+        return tl::make_unexpected(table.error().message());
+    docx::DocxParts parts;
+    parts.reserve(table->size());
+    for (const auto& [name, content] : *table) {
+        docx::PackagePart part{name, content ? *content : std::vector<std::uint8_t>()};
+        if (templates::is_recoloured_part(name)) {
+            const std::string xml = templates::recolour_part_xml(
+                std::string_view(reinterpret_cast<const char*>(part.bytes.data()), part.bytes.size()), palette);
+            part.bytes.assign(xml.begin(), xml.end());
+        }
+        parts.push_back(std::move(part));
+    }
+    auto packed = docx::pack_parts(parts);
+    if (!packed)
+        return tl::make_unexpected(packed.error().message());
+    return std::move(*packed);
 }
 
 void install_new_document(Session& session, doc::Document document)
@@ -158,12 +204,16 @@ Result<json::Value> new_document_from_catalogue(Session& session, const json::Va
                                                      example ? templates::Which::Example : templates::Which::Document);
     if (!bytes)
         return tl::make_unexpected(CommandError::failed(bytes.error().message()));
+    const std::string_view palette_id = param_str(params, "palette").value_or(templates::kTemplatePaletteId);
+    const auto recoloured = apply_palette_to_package(*bytes, templates::palette_by_name(palette_id));
+    if (!recoloured)
+        return tl::make_unexpected(CommandError::failed(recoloured.error()));
     const std::string& name = example ? *variant->example_file : variant->file;
-    auto opened = open_bytes_with_locale(name, *bytes, std::nullopt, session_locale(session));
+    auto opened = open_bytes_with_locale(name, *recoloured, std::nullopt, session_locale(session));
     if (!opened)
         return tl::make_unexpected(CommandError::failed(opened.error().message()));
     doc::Document document = std::move(opened->document);
-    apply_page_setup(document, *setup);
+    apply_page_setup(document, *setup, orientation.value_or(t.page_defaults.orientation));
     // The branding goes into the document before it is handed over, so a refusal leaves nothing made.
     templates::GalleryBranding branding;
     branding.company_name = std::string(param_str(params, "companyName").value_or(""));

@@ -61,6 +61,19 @@ void for_each_touched(Session& session, const std::function<void(doc::SectionPro
 
 json::Value caret_section_json(const Session& session) { return json::to_tree(section_at_caret(session)); }
 
+void turn_section_page(doc::SectionProps& s, bool landscape)
+{
+    if (s.landscape == landscape)
+        return;
+    s.landscape = landscape;
+    std::swap(s.pageW, s.pageH);
+    const float top = s.marginTop, bottom = s.marginBottom, left = s.marginLeft, right = s.marginRight;
+    if (landscape)
+        s.marginTop = left, s.marginBottom = right, s.marginLeft = bottom, s.marginRight = top;
+    else
+        s.marginTop = right, s.marginBottom = left, s.marginLeft = top, s.marginRight = bottom;
+}
+
 namespace {
 
 struct MarginPreset {
@@ -131,17 +144,7 @@ bool text_fits(const doc::SectionProps& s)
     const bool landscape = value == std::optional<std::string_view>("landscape")  ? true
                            : value == std::optional<std::string_view>("portrait") ? false
                                                                                    : !section_at_caret(session).landscape;
-    for_each_touched(session, [landscape](doc::SectionProps& s) {
-        if (s.landscape == landscape)
-            return;
-        s.landscape = landscape;
-        std::swap(s.pageW, s.pageH);
-        const float top = s.marginTop, bottom = s.marginBottom, left = s.marginLeft, right = s.marginRight;
-        if (landscape)
-            s.marginTop = left, s.marginBottom = right, s.marginLeft = bottom, s.marginRight = top;
-        else
-            s.marginTop = right, s.marginBottom = left, s.marginLeft = top, s.marginRight = bottom;
-    });
+    for_each_touched(session, [landscape](doc::SectionProps& s) { turn_section_page(s, landscape); });
     return caret_section_json(session);
 }
 

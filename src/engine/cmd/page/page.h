@@ -19,6 +19,11 @@ namespace calvera::engine {
 
 struct Session;
 
+// Turns the section's page to portrait or landscape: the sides change places and the margins turn
+// with the paper, the top margin going to the left in landscape. A page already turned that way
+// is left alone.
+void turn_section_page(doc::SectionProps& section, bool landscape);
+
 // A copy of the section at the caret; the default section when the document has none.
 [[nodiscard]] doc::SectionProps section_at_caret(const Session& session);
 // Positions in the document's section list (doc::section_list) of the sections the selection
