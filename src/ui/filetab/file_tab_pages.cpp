@@ -19,6 +19,7 @@
 #include "ui/system/print_settings_view.h"
 #include "ui/theme/icon_raster.h"
 #include "ui/widgets/check_box.h"
+#include "ui/widgets/picture_texture.h"
 #include "ui/widgets/tooltip.h"
 
 #include <GL/gl.h>
@@ -514,39 +515,45 @@ void upload_preview(PrintPreview& preview)
         return;
     if (!preview.textures.empty())
         glDeleteTextures(static_cast<GLsizei>(preview.textures.size()), preview.textures.data());
-    preview.textures.assign(preview.pages()->pages.size(), 0);
-    if (!preview.textures.empty())
-        glGenTextures(static_cast<GLsizei>(preview.textures.size()), preview.textures.data());
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    for (std::size_t i = 0; i < preview.textures.size(); ++i) {
-        const render::Pixmap& page = preview.pages()->pages[i];
-        glBindTexture(GL_TEXTURE_2D, preview.textures[i]);
-        // Drawn pixel for pixel, so the preview shows the rendered page exactly.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(page.width), static_cast<GLsizei>(page.height), 0,
-                     GL_RGBA, GL_UNSIGNED_BYTE, page.data.data());
-    }
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    preview.textures.clear();
+    // Drawn pixel for pixel, so the preview shows the rendered page exactly.
+    for (const render::Pixmap& page : preview.pages()->pages)
+        preview.textures.push_back(upload_rgba_texture(page.width, page.height, page.data.data(), TextureSampling::Exact));
     preview.texture_serial = preview.pages_serial;
 }
 
 constexpr float kPreviewZoomRowHeight = 36;
 
 // The zoom row under the preview: One Page, the zoom, Zoom In, the slider where the row has room,
-// Zoom Out. Changes `zoom` as the user asks.
+// Zoom Out, from the row's reading start (the right edge in a mirrored interface). Each item is
+// placed where it belongs rather than after the one before, since the page's right-to-left row
+// helpers know only labels and buttons. Changes `zoom` as the user asks.
 void preview_zoom_controls(PageArea& area, float scale, std::optional<float>& zoom)
 {
     AppState& state = area.state;
     const float shown = scale / kPreviewPixelsPerZoom;
+    constexpr float kButton = 26;
+    constexpr float kGap = 6;
+    const ImVec2 row = ImGui::GetCursorScreenPos();
+    const float row_width = std::max(area.width, 1.0f);
+    const std::string percent = std::to_string(static_cast<int>(std::lround(shown * 100))) + "%";
+    const float label_px = pt(13);
+    const TextSize label = shaped_text_size(label_px, percent, false);
+    const float room = row_width - (3 * kButton + label.width + 4 * kGap) - 12;
+    const float slider = room >= 40 ? std::min(room, 110.0f) : 0;
+    float pen = 0;
+    const auto place = [&](float width) {
+        const float x = area.rtl ? row.x + row_width - pen - width : row.x + pen;
+        pen += width + kGap;
+        ImGui::SetCursorScreenPos(ImVec2(x, row.y));
+        return x;
+    };
     const auto icon_button = [&](const char* id, std::string_view icon, std::string_view hover, bool enabled) {
-        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const ImVec2 at(place(kButton), row.y);
         ImGui::BeginDisabled(!enabled);
-        const bool clicked = ImGui::InvisibleButton(id, ImVec2(26, 26));
+        const bool clicked = ImGui::InvisibleButton(id, ImVec2(kButton, kButton));
         ImGui::EndDisabled();
-        const Rect r{{at.x, at.y}, {at.x + 26, at.y + 26}};
+        const Rect r{{at.x, at.y}, {at.x + kButton, at.y + kButton}};
         ImDrawList* dl = ImGui::GetWindowDrawList();
         if (enabled && ImGui::IsItemHovered())
             dl->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), area.palette.hover_fill, 4);
@@ -561,22 +568,20 @@ void preview_zoom_controls(PageArea& area, float scale, std::optional<float>& zo
     };
     if (icon_button("filetab.print.onePage", "onePage", tr_noop("One Page"), true))
         zoom.reset();
-    same_line(area, 6);
-    const std::string percent = std::to_string(static_cast<int>(std::lround(shown * 100))) + "%";
-    page_label(area, percent, 13, area.palette.text);
     {
-        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-        state.widgets.push_back({"filetab.print.zoom:" + percent, Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
+        const float x = place(label.width);
+        const float y = row.y + std::max(0.0f, (kButton - label.height) / 2);
+        note_drawn_text(percent);
+        shaped_text(label_px, Point2{x, y}, area.palette.text, percent, false);
+        state.widgets.push_back({"filetab.print.zoom:" + percent, Rect{{x, y}, {x + label.width, y + label.height}}, true, false});
     }
-    same_line(area, 6);
     if (icon_button("filetab.print.zoomIn", "plus", tr_noop("Zoom In"), shown < kPreviewMaxZoom))
         zoom = preview_zoom_step(shown, +1);
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float room = ImGui::GetContentRegionAvail().x - 26 - 2 * style.ItemSpacing.x - 12;
-    if (room >= 40) {
-        same_line(area, 6);
+    if (slider > 0) {
+        const float x = place(slider);
+        ImGui::SetCursorScreenPos(ImVec2(x, row.y + 2));
         float value = shown;
-        ImGui::SetNextItemWidth(std::min(room, 110.0f));
+        ImGui::SetNextItemWidth(slider);
         if (ImGui::SliderFloat("##filetab.print.zoomSlider", &value, kPreviewMinZoom, kPreviewMaxZoom, ""))
             zoom = std::clamp(value, kPreviewMinZoom, kPreviewMaxZoom);
         if (ImGui::IsItemHovered()) {
@@ -586,9 +591,10 @@ void preview_zoom_controls(PageArea& area, float scale, std::optional<float>& zo
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
         state.widgets.push_back({"filetab.print.zoomSlider", Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
     }
-    same_line(area, 6);
     if (icon_button("filetab.print.zoomOut", "minus", tr_noop("Zoom Out"), shown > kPreviewMinZoom))
         zoom = preview_zoom_step(shown, -1);
+    ImGui::SetCursorScreenPos(row);
+    ImGui::Dummy(ImVec2(row_width, kButton));
 }
 
 }
