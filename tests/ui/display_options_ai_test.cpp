@@ -603,6 +603,13 @@ TEST_F(AiOptionsPage, TheArabicPageMirrorsAndTranslates)
     const auto name = widget("options:ai.name");
     ASSERT_TRUE(nav && name);
     EXPECT_GT(nav->rect.min.x, name->rect.max.x);
+
+    // The default-profile row and its hint read from the right too.
+    click("options:ai.close");
+    reveal("options:ai.clearDefault");
+    keep_screenshot(settle(), "options-ai-ar-default-profile");
+    EXPECT_TRUE(drew(tr_for_direction("Default profile for this app")));
+    EXPECT_NE(std::string(tr("Clear default")), "Clear default");
 }
 
 }
