@@ -95,11 +95,14 @@ std::optional<WidgetRecord> ChromeWindow::widget(std::string_view id) const
 
 void ChromeWindow::reveal(std::string_view id)
 {
-    // A long page scrolls: the wheel turns over the widget until it is inside the window.
+    // A long page scrolls: the wheel turns over the widget until it is inside the window. The
+    // toolkit takes the wheel in notches of about five lines each, so a turn is one notch: a
+    // larger one throws the page from one end to the other and jumps over a widget that shows at
+    // neither end.
     const CapturedFrame frame = settle();
     const float bottom = static_cast<float>(frame.height) - 40;
-    float step = -120;
-    for (int turn = 0; turn < 40; ++turn) {
+    float step = -1;
+    for (int turn = 0; turn < 120; ++turn) {
         const auto w = widget(id);
         // Only an Options control can be scrolled back down into view; the rows above the page
         // (the title row, the ribbon) are always where they are.

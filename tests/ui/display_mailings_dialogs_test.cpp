@@ -392,6 +392,11 @@ TEST_F(MailingsDialogsInWindow, HyperlinkToAnAddressAndToAHeading)
 
 TEST_F(MailingsDialogsInWindow, ContentControlPropertiesEditADropDownListAsOneStep)
 {
+    // The Developer tab shows once asked for the document.
+    const TabResult shown =
+        dispatch_command(app->state, "tools.customizeRibbon", json::Value::object({{"show", "Developer"}}));
+    ASSERT_TRUE(shown) << shown.error();
+    (void)settle();
     click("tab:Developer");
     click("developer.properties");
     EXPECT_EQ(open_dialog(), "(none)") << "no control at the caret";

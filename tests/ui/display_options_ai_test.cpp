@@ -15,6 +15,7 @@
 #include "ui/frame/app_state.h"
 #include "ui/panes/agents_pane.h"
 #include "ui/i18n/i18n.h"
+#include "ui/state/ai_profile_records.h"
 #include "ui/state/interface_settings.h"
 
 #include "norvel/ai-config/private_secret_service.h"
@@ -349,6 +350,121 @@ TEST_F(AiOptionsPage, GeneralAndFunctionInstructionsAreDraftedUntilSaved)
     EXPECT_TRUE(drew(tr("Function defaults restored in the draft. Save app assignments and instructions to apply.")));
 }
 
+// A local and a cloud profile, as the settings file of another Norvel program would hold them.
+std::vector<ai::AiProfile> two_profiles()
+{
+    ai::AiProfile local = ai::default_ai_profile();
+    local.id = "ai-1";
+    local.revision = 1;
+    local.name = "Desk";
+    local.model = "desk-model";
+    ai::AiProfile cloud;
+    cloud.id = "ai-2";
+    cloud.revision = 1;
+    cloud.name = "Remote";
+    cloud.provider = "deepSeek";
+    cloud.protocol = ai::Protocol::openAiCompatible;
+    cloud.model = "deepseek-flash";
+    cloud.baseUrl = "https://api.deepseek.com";
+    cloud.credentialEnv = "DEEPSEEK_API_KEY";
+    cloud.destination = ai::Destination::cloud;
+    cloud.allowCloud = true;
+    return {local, cloud};
+}
+
+TEST_F(AiOptionsPage, TheDefaultProfileAndTheChosenApplicationAreDraftedAndSavedApart)
+{
+    constexpr std::string_view kOther = "norvel-notes";
+    ASSERT_TRUE(ai::edit_ai_config(root(), [&](ai::AiConfig& c) {
+        c.profiles = two_profiles();
+        c.nextId = 3;
+        ai::AppRoutes other;
+        other.tasks.insert_or_assign("summarize", ai::TaskRoute{});
+        c.apps.insert_or_assign(std::string(kOther), other);
+        return ai::ConfigResult<void>();
+    }));
+    open_options("ai");
+    const auto own = [&] { return ai::app_draft(panel(), ai::kOwnApp); };
+    reveal("options:ai.appDefault");
+    EXPECT_TRUE(drew(tr(ai::panel_text::kChooseProfile))) << "no default yet";
+    EXPECT_FALSE(widget("options:ai.saveAssignments")->enabled);
+
+    // A cloud profile can be the default: the functions' own policies still apply.
+    click("options:ai.appDefault");
+    ASSERT_TRUE(widget("options:ai.appDefault=1"));
+    EXPECT_TRUE(widget("options:ai.appDefault=1")->enabled);
+    click("options:ai.appDefault=1");
+    EXPECT_EQ(own().defaultProfile, base::OptStr("ai-2"));
+    (void)settle();
+    EXPECT_TRUE(drew(tr("This app has unsaved assignment or instruction changes.")));
+    keep_screenshot(settle(), "options-ai-default-profile");
+    click("options:ai.saveAssignments");
+    auto saved = ai::load_ai_config(root());
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(saved->apps.get(std::string(ai::kOwnApp)));
+    EXPECT_EQ(saved->apps.get(std::string(ai::kOwnApp))->defaultProfile, base::OptStr("ai-2"));
+    (void)settle();
+    EXPECT_FALSE(drew(tr("This app has unsaved assignment or instruction changes.")));
+
+    // Clearing is a draft like any other edit, and it stays this program's while another
+    // application is edited and saved.
+    click("options:ai.clearDefault");
+    EXPECT_FALSE(own().defaultProfile);
+    click("options:ai.routeApp");
+    const auto apps = ai::route_app_choices(&*panel().shared);
+    const auto other = std::find_if(apps.begin(), apps.end(), [&](const ai::AppChoice& a) { return a.id == kOther; });
+    ASSERT_NE(other, apps.end());
+    EXPECT_EQ(other->display_name, kOther) << "an application the list does not know is shown by its id";
+    click("options:ai.routeApp=" + std::to_string(other - apps.begin()));
+    EXPECT_EQ(panel().route_app, kOther);
+    (void)settle();
+    EXPECT_TRUE(drew(std::string(kOther)));
+    click("options:ai.appDefault");
+    click("options:ai.appDefault=0");
+    EXPECT_EQ(ai::app_draft(panel(), kOther).defaultProfile, base::OptStr("ai-1"));
+    keep_screenshot(settle(), "options-ai-other-app");
+    click("options:ai.saveAssignments");
+    saved = ai::load_ai_config(root());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->apps.get(std::string(kOther))->defaultProfile, base::OptStr("ai-1"));
+    EXPECT_EQ(saved->apps.get(std::string(ai::kOwnApp))->defaultProfile, base::OptStr("ai-2"))
+        << "this program's unsaved edit is not saved with the other application";
+    EXPECT_TRUE(panel().dirty_apps.contains(std::string(ai::kOwnApp)));
+    EXPECT_FALSE(own().defaultProfile) << "and it is still drafted";
+}
+
+TEST_F(AiOptionsPage, AFailedMoveOfOlderProfilesIsShownAndCanBeRetried)
+{
+    // A profile the interface settings accept (an encrypted endpoint the user let into the cloud)
+    // that the shared settings refuse, as it still says it stays on this machine.
+    const auto legacy = [](std::string_view destination) {
+        return json::Value::object(
+            {{"profiles", json::Value::array({json::Value::object({{"id", "profile-1"},
+                                                                   {"name", "Remote"},
+                                                                   {"model", "remote-model"},
+                                                                   {"baseUrl", "https://api.example.com/v1"},
+                                                                   {"destination", std::string(destination)},
+                                                                   {"allowCloud", true}})})},
+             {"nextId", 2}});
+    };
+    app->state.ui.kept.set(std::string(kAiProfilesKey), legacy("local"));
+    open_options("ai");
+    ASSERT_TRUE(panel().migration_error);
+    EXPECT_TRUE(drew(tr("Legacy profile migration failed. Per-app settings have not been replaced with a fallback.")));
+    EXPECT_TRUE(drew(tr(*panel().migration_error)));
+    EXPECT_TRUE(panel().shared->profiles.empty()) << "nothing was moved";
+    keep_screenshot(settle(), "options-ai-migration-failed");
+
+    app->state.ui.kept.set(std::string(kAiProfilesKey), legacy("cloud"));
+    click("options:ai.retryMigration");
+    (void)settle();
+    EXPECT_FALSE(panel().migration_error);
+    EXPECT_FALSE(widget("options:ai.retryMigration"));
+    ASSERT_EQ(panel().shared->profiles.size(), 1U);
+    EXPECT_EQ(panel().shared->profiles[0].name, "Remote");
+    EXPECT_TRUE(drew(tr(ai::panel_text::kMigrated)));
+}
+
 TEST_F(AiOptionsPage, TheFunctionEditorOrdersChoicesKeepsOverridesApartAndFlagsCloudInALocalRoute)
 {
     ai::AiProfile local = ai::default_ai_profile();
@@ -487,6 +603,13 @@ TEST_F(AiOptionsPage, TheArabicPageMirrorsAndTranslates)
     const auto name = widget("options:ai.name");
     ASSERT_TRUE(nav && name);
     EXPECT_GT(nav->rect.min.x, name->rect.max.x);
+
+    // The default-profile row and its hint read from the right too.
+    click("options:ai.close");
+    reveal("options:ai.clearDefault");
+    keep_screenshot(settle(), "options-ai-ar-default-profile");
+    EXPECT_TRUE(drew(tr_for_direction("Default profile for this app")));
+    EXPECT_NE(std::string(tr("Clear default")), "Clear default");
 }
 
 }

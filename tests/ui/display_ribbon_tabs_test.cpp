@@ -15,6 +15,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/ribbon_catalogue.h"
+#include "ui/shell/control_dispatch.h"
 #include "ui/shell/interface_command.h"
 
 #include <gtest/gtest.h>
@@ -70,9 +71,19 @@ protected:
     }
 
     // Puts the caret where the tab shows: in a table cell, a header, an equation or Outline view.
+    // The Developer tab shows only once asked for the document.
+    void show_developer_tab()
+    {
+        const TabResult shown =
+            dispatch_command(app->state, "tools.customizeRibbon", json::Value::object({{"show", "Developer"}}));
+        ASSERT_TRUE(shown) << shown.error();
+    }
+
     void prepare_for(std::string_view tab)
     {
         engine::Session& s = app->state.session;
+        if (tab == "Developer")
+            show_developer_tab();
         if (tab == "Table Design" || tab == "Table Layout") {
             ASSERT_TRUE(engine::execute(s, "insert.table", json::Value::object({{"rows", 2}, {"cols", 2}})));
             ASSERT_TRUE(engine::execute(s, "caret.docStart", json::Value::object()));
@@ -257,6 +268,8 @@ TEST_F(RibbonTabs, MainTabsAt1440AreKeptForALook)
     for (std::string_view tab : {"Home", "Insert", "Draw", "Design", "Layout", "References", "Mailings", "Review",
                                  "View", "Language", "Developer", "Zotero", "Help"}) {
         SCOPED_TRACE(tab);
+        if (tab == "Developer")
+            show_developer_tab();
         control("ui.tab", json::Value::object({{"tab", tab}}));
         (void)settle();
         const CapturedFrame frame = settle();

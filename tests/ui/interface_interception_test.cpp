@@ -64,3 +64,43 @@ TEST(InterfaceInterception, RibbonKeysAreRenamedForTheEngineAndOthersGoOnUnchang
 
 }
 }
+
+namespace calvera::ui {
+namespace {
+
+TEST(InterfaceInterception, TheDeveloperTabBelongsToTheDocumentItWasShownFor)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    const auto customize = [&](json::Value params) {
+        const TabResult result = dispatch_command(state, "tools.customizeRibbon", std::move(params));
+        EXPECT_TRUE(result) << result.error();
+        return result ? *result : json::Value();
+    };
+    // Other tests share the process and its generations; start from a hidden tab.
+    (void)customize(json::Value::object({{"hide", "Developer"}}));
+    EXPECT_FALSE(developer_tab_shown(state));
+
+    const json::Value shown = customize(json::Value::object({{"showTab", "Developer"}}));
+    EXPECT_TRUE(developer_tab_shown(state));
+    EXPECT_EQ(shown.to_compact().find(R"("name":"Developer","hidden":true)"), std::string::npos)
+        << "the engine ran with show: " << shown.to_compact();
+
+    // A document installed afterwards starts with the tab hidden, and showing it again with the
+    // engine's own key needs no renaming.
+    engine::replace_document(state.session, doc::new_document());
+    EXPECT_FALSE(developer_tab_shown(state));
+    EXPECT_FALSE(intercept_interface_command(state, "tools.customizeRibbon", json::Value::object({{"show", "Developer"}})));
+    EXPECT_TRUE(developer_tab_shown(state));
+
+    // A reset hides it; a call that hides and shows at once ends shown.
+    (void)customize(json::Value::object({{"reset", true}}));
+    EXPECT_FALSE(developer_tab_shown(state));
+    (void)customize(json::Value::object({{"hideTab", "Developer"}, {"show", "Developer"}}));
+    EXPECT_TRUE(developer_tab_shown(state));
+    // Another tab's name changes nothing here.
+    (void)customize(json::Value::object({{"hideTab", "Review"}}));
+    EXPECT_TRUE(developer_tab_shown(state));
+}
+
+}
+}

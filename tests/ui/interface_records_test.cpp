@@ -206,11 +206,12 @@ TEST(InterfaceRecords, AiProfilesAndModelCatalogues)
     EXPECT_NE(catalog_from_json(parse("true")).error().message().find("struct Catalog"), std::string::npos);
 
     const UiState kept = ui_state_from_json(parse(R"({"nvAiProfiles": {
-        "profiles": [{"id": "p1", "name": "Desk"}], "defaultProfile": "p1", "nextId": 2}})"));
+        "profiles": [{"id": "profile-1", "name": "Desk", "model": "llama3.1:8b"}], "defaultProfile": "profile-1",
+        "nextId": 2}})"));
     const auto read = ai_profiles_from_json(*kept.kept.get(kAiProfilesKey));
     ASSERT_TRUE(read);
     ASSERT_EQ(read->profiles.size(), 1u);
-    EXPECT_EQ(read->defaultProfile, base::OptStr("p1"));
+    EXPECT_EQ(read->defaultProfile, base::OptStr("profile-1"));
     const UiState dropped = ui_state_from_json(parse(R"({"nvAiProfiles": {
         "profiles": [{"id": "p1"}, {"id": "p2", "provider": "openai"}], "nextId": 3}})"));
     const auto left = ai_profiles_from_json(*dropped.kept.get(kAiProfilesKey));

@@ -260,5 +260,29 @@ TEST(StyleSetPreview, EachSetDrawsItsOwnPicture)
     }
 }
 
+TEST(StyleGallery, TheFingerprintFollowsThemeColoursAndTellsNoLatentStylesFromNone)
+{
+    const doc::StyleSheet sheet = doc::builtin_style_sheet();
+    std::vector<doc::Rgb> theme = {{0x44, 0x72, 0xC4}, {0xED, 0x7D, 0x31}};
+    const std::uint64_t base = style_sheet_fingerprint(sheet, theme);
+    EXPECT_EQ(style_sheet_fingerprint(sheet, theme), base);
+    theme[1].g = 0x7E;
+    EXPECT_NE(style_sheet_fingerprint(sheet, theme), base) << "a theme colour is drawn in the pictures";
+    theme[1].g = 0x7D;
+    theme.push_back({0, 0, 0});
+    EXPECT_NE(style_sheet_fingerprint(sheet, theme), base);
+
+    doc::StyleSheet empty_latent = sheet;
+    empty_latent.latentStyles = base::OptStr("");
+    EXPECT_NE(style_sheet_fingerprint(empty_latent), style_sheet_fingerprint(sheet));
+
+    // The cached value moves with the revision when only the theme changed.
+    StyleGalleryMemory memory({});
+    const std::uint64_t first = current_fingerprint(memory, sheet, 7, theme);
+    theme[0].r = 0;
+    EXPECT_EQ(current_fingerprint(memory, sheet, 7, theme), first) << "same revision: kept";
+    EXPECT_NE(current_fingerprint(memory, sheet, 8, theme), first);
+}
+
 }
 }

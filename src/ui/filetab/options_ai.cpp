@@ -6,6 +6,7 @@
 #include "ui/dialogs/ai_settings/ai_profile_editor.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
+#include "ui/state/ai_profile_records.h"
 #include "ui/state/interface_settings.h"
 
 #include <imgui.h>
@@ -35,10 +36,12 @@ void assignments(AppState& state, PageUi& ui, AiSettingsPage& page)
     ai::AiAgentsPanelState& panel = page.panel;
     const std::vector<ai::AiProfile> profiles = panel.shared ? panel.shared->profiles : std::vector<ai::AiProfile>{};
     ui.heading(tr_noop("Function assignments"));
-    const std::string app(ai::kOwnApp);
+    ai_route_app_chooser(ui, panel);
+    const std::string app = panel.route_app.empty() ? std::string(ai::kOwnApp) : panel.route_app;
     const ai::AppRoutes before = ai::app_draft(panel, app);
     ai::AppRoutes working = before;
     page.function = std::string(ai::normalize_function_id(page.function));
+    ai_app_routes_header(ui, working, profiles);
 
     constexpr ImGuiTableFlags kFlags = ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_SizingStretchProp;
     if (ImGui::BeginTable("ai_tasks", 4, kFlags)) {
@@ -104,6 +107,7 @@ void assignments(AppState& state, PageUi& ui, AiSettingsPage& page)
     if (working != before)
         ai::store_app_draft(panel, app, before, std::move(working));
     ui.space(4);
+    ai_unsaved_app_line(ui, panel, app);
     ai_app_assignment_actions(ui, panel, app);
     (void)state;
 }
@@ -128,10 +132,16 @@ void ai_options_page(AppState& state)
     AiSettingsPage& page = ai_settings_page(state);
     ai::AiAgentsPanelState& panel = page.panel;
     if (!panel.initialised) {
-        // This program kept no profiles of its own before the shared settings, so there is nothing to move.
-        ai::initialise_agents_panel(panel, json::Value::object({{"profiles", json::Value::array()}}));
-        // Recording that empty list as moved is no news to the user.
-        if (panel.info_message == ai::panel_text::kMigrated)
+        // The profiles the interface settings kept before the shared settings existed move once;
+        // the reader of those settings has already left out any that failed its checks.
+        json::Value legacy = json::Value::object({{"profiles", json::Value::array()}});
+        if (const json::Value* kept = state.ui.kept.get(kAiProfilesKey))
+            if (auto read = ai_profiles_from_json(*kept))
+                legacy = to_json(*read);
+        ai::initialise_agents_panel(panel, legacy);
+        // Recording an empty list as moved is no news to the user.
+        const json::Value* listed = legacy.get("profiles");
+        if (panel.info_message == ai::panel_text::kMigrated && (!listed || !listed->is_array() || listed->as_array()->empty()))
             panel.info_message.reset();
     }
     (void)ai::poll_agents_panel(panel);
@@ -139,8 +149,7 @@ void ai_options_page(AppState& state)
     ui.heading(tr_noop("AI"));
     if (panel.error_message)
         message_line(ui, *panel.error_message, kErrorColour);
-    if (panel.migration_error)
-        message_line(ui, *panel.migration_error, kErrorColour);
+    ai_migration_notice(ui, panel);
     if (panel.info_message)
         message_line(ui, *panel.info_message, ui.weak());
     ai_profiles_section(ui, panel);

@@ -28,6 +28,7 @@
 #include "ui/ribbon/equation_gallery.h"
 #include "ui/chrome/quick_access.h"
 #include "ui/ribbon/menu_bar.h"
+#include "ui/shell/interface_interception.h"
 #include "ui/ribbon/menu_entries.h"
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon_catalogue.h"
@@ -517,8 +518,11 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
     std::vector<RibbonTabEntry> tabs;
     if (window_layout(state) != "workspace")
         tabs.push_back(RibbonTabEntry{"File"});
+    const bool developer = developer_tab_shown(state);
     for (const engine::TabCustomization& tab : engine::ribbon_tabs(saved_ribbon(state))) {
-        if (!tab.hidden)
+        // The Developer tab shows only for the document it was asked for; a tab the user made
+        // and named so is the user's own.
+        if (!tab.hidden && (developer || tab.custom || tab.name != "Developer"))
             tabs.push_back(RibbonTabEntry{tab.name, tab.custom});
     }
     for (std::string_view name : contextual_tab_names(state.session))

@@ -1,10 +1,12 @@
 #include "ui/ribbon/style_gallery.h"
 
+
 #include "doc/construct.h"
 #include "doc/paragraph.h"
 #include "doc/props/resolve.h"
 #include "engine/executor.h"
 #include "engine/session.h"
+#include "json/writer.h"
 #include "jsonform/members_json.h"
 #include "layout/doc_layout.h"
 #include "layout/layout_options.h"
@@ -64,15 +66,74 @@ std::vector<StyleGalleryEntry> quick_style_entries(const doc::StyleSheet& sheet)
     return entries;
 }
 
-std::uint64_t style_sheet_fingerprint(const doc::StyleSheet& sheet)
+namespace {
+
+std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+void sip_round(std::uint64_t (&v)[4])
 {
-    // FNV-1a over the sheet's JSON text: every field the pictures could depend on is in it.
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char c : jsonform::write_style_sheet_pretty(sheet)) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ull;
+    v[0] += v[1];
+    v[1] = rotl(v[1], 13);
+    v[1] ^= v[0];
+    v[0] = rotl(v[0], 32);
+    v[2] += v[3];
+    v[3] = rotl(v[3], 16);
+    v[3] ^= v[2];
+    v[0] += v[3];
+    v[3] = rotl(v[3], 21);
+    v[3] ^= v[0];
+    v[2] += v[1];
+    v[1] = rotl(v[1], 17);
+    v[1] ^= v[2];
+    v[2] = rotl(v[2], 32);
+}
+
+// SipHash-1-3 (one compression round, three finalisation rounds) with both keys zero: a cheap
+// hash that spreads small edits of a long text over all 64 bits.
+std::uint64_t siphash13(std::string_view bytes)
+{
+    std::uint64_t v[4] = {0x736f6d6570736575ull, 0x646f72616e646f6dull, 0x6c7967656e657261ull, 0x7465646279746573ull};
+    const std::size_t whole = bytes.size() / 8 * 8;
+    const auto word_at = [&](std::size_t at, std::size_t count) {
+        std::uint64_t m = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            m |= std::uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+        return m;
+    };
+    for (std::size_t at = 0; at < whole; at += 8) {
+        const std::uint64_t m = word_at(at, 8);
+        v[3] ^= m;
+        sip_round(v);
+        v[0] ^= m;
     }
-    return hash;
+    const std::uint64_t last = word_at(whole, bytes.size() - whole) | (std::uint64_t{bytes.size() & 0xFF} << 56);
+    v[3] ^= last;
+    sip_round(v);
+    v[0] ^= last;
+    v[2] ^= 0xFF;
+    for (int i = 0; i < 3; ++i)
+        sip_round(v);
+    return v[0] ^ v[1] ^ v[2] ^ v[3];
+}
+
+}
+
+std::uint64_t style_sheet_fingerprint(const doc::StyleSheet& sheet, std::span<const doc::Rgb> theme_colours)
+{
+    // The sheet and the theme colours as one compact JSON array: every field the pictures could
+    // depend on is in it. A sheet that cannot be written hashes as no text at all.
+    json::StringSink sink;
+    std::string text;
+    if (sink.write("[") && jsonform::write_style_sheet_compact(sheet, sink) && sink.write(",[")) {
+        text = sink.take();
+        for (std::size_t i = 0; i < theme_colours.size(); ++i) {
+            const doc::Rgb& c = theme_colours[i];
+            text += (i ? ",[" : "[") + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "]";
+        }
+        text += "]]";
+    }
+    text.push_back(static_cast<char>(0xFF));
+    return siphash13(text);
 }
 
 std::string quick_style_key(std::string_view id, std::uint64_t fingerprint, float pixels_per_point,
@@ -281,13 +342,14 @@ void StyleTextureCache::clear()
     m_entries.clear();
 }
 
-std::uint64_t current_fingerprint(StyleGalleryMemory& memory, const doc::StyleSheet& sheet, std::uint64_t revision)
+std::uint64_t current_fingerprint(StyleGalleryMemory& memory, const doc::StyleSheet& sheet, std::uint64_t revision,
+                                  std::span<const doc::Rgb> theme_colours)
 {
     // A session put in place of another may repeat its revision numbers with other styles; the
     // sheet's own address tells them apart.
     if (memory.fingerprint_revision == 0 || memory.fingerprint_revision != revision ||
         memory.fingerprint_sheet != &sheet) {
-        memory.fingerprint = style_sheet_fingerprint(sheet);
+        memory.fingerprint = style_sheet_fingerprint(sheet, theme_colours);
         memory.fingerprint_revision = revision;
         memory.fingerprint_sheet = &sheet;
     }

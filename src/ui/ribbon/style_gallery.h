@@ -55,8 +55,10 @@ struct StyleGalleryEntry {
 
 // ---- Pictures ------------------------------------------------------------------------------------
 
-// A 64-bit digest of the style sheet's JSON text (document defaults and every style).
-[[nodiscard]] std::uint64_t style_sheet_fingerprint(const doc::StyleSheet& sheet);
+// A 64-bit digest of the style sheet's JSON text (document defaults and every style) and of the
+// document's theme colours, which the pictures draw too. Compared within one run only.
+[[nodiscard]] std::uint64_t style_sheet_fingerprint(const doc::StyleSheet& sheet,
+                                                    std::span<const doc::Rgb> theme_colours = {});
 
 // "style:" id ":" fingerprint ":" scale ":" language ":" dark, numbers in their shortest form.
 [[nodiscard]] std::string quick_style_key(std::string_view id, std::uint64_t fingerprint, float pixels_per_point,
@@ -158,7 +160,7 @@ struct StyleGalleryMemory {
 // The fingerprint of the session's style sheet, computed again only when the revision moved or
 // another sheet stands in its place.
 [[nodiscard]] std::uint64_t current_fingerprint(StyleGalleryMemory& memory, const doc::StyleSheet& sheet,
-                                                std::uint64_t revision);
+                                                std::uint64_t revision, std::span<const doc::Rgb> theme_colours = {});
 
 struct StyleGalleryColours {
     std::uint32_t background = 0;

@@ -278,7 +278,8 @@ void draw_quick_style_gallery(AppState& state, ImDrawList* dl, const Rect& strip
     StyleGalleryMemory& memory = memory_of(state);
     const doc::StyleSheet& sheet = *state.session.document.styles;
     const std::vector<StyleGalleryEntry> entries = quick_style_entries(sheet);
-    const std::uint64_t fingerprint = current_fingerprint(memory, sheet, state.session.revision);
+    const std::uint64_t fingerprint =
+        current_fingerprint(memory, sheet, state.session.revision, state.session.document.settings->themeColors);
     const float scale = ImGui::GetIO().DisplayFramebufferScale.x;
     const float density = std::isfinite(scale) && scale > 0 ? scale : 1.0f;
     const std::size_t first = first_visible_entry(memory.first, entries.size());

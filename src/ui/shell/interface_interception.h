@@ -21,4 +21,9 @@ struct AppState;
 [[nodiscard]] std::optional<TabResult> intercept_interface_command(AppState& state, std::string_view id,
                                                                    const json::Value& params);
 
+// The Developer tab belongs to the document it was shown for: "tools.customizeRibbon" with "show"
+// or "showTab" "Developer" shows it for the session's current document, "hide", "hideTab" or
+// "reset" hides it, and a document opened, made or restored afterwards starts with it hidden.
+[[nodiscard]] bool developer_tab_shown(const AppState& state);
+
 }

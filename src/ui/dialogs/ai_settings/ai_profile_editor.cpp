@@ -493,6 +493,84 @@ void ai_function_instructions(PageUi& ui, ai::AiAgentsPanelState& panel, std::st
     ui.hint(tr_noop("Function instructions are saved with this app's assignments. Other functions and apps keep their own instructions."));
 }
 
+void ai_migration_notice(PageUi& ui, ai::AiAgentsPanelState& panel)
+{
+    if (!panel.migration_error)
+        return;
+    constexpr float kMargin = 6;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    dl->ChannelsSplit(2);
+    dl->ChannelsSetCurrent(1);
+    ImGui::Dummy(ImVec2(0, kMargin));
+    ImGui::Indent(kMargin);
+    ImGui::PushItemWidth(width - 2 * kMargin);
+    ui.text(tr_noop("Legacy profile migration failed. Per-app settings have not been replaced with a fallback."), 13,
+            ui.strong());
+    ui.line(std::string(tr(*panel.migration_error)), 12, ImGui::GetColorU32(ImGuiCol_Text), true);
+    const bool retry = ui.button("ai.retryMigration", tr_noop("Retry migration"));
+    ImGui::PopItemWidth();
+    ImGui::Unindent(kMargin);
+    ImGui::Dummy(ImVec2(0, kMargin));
+    const ImVec2 bottom(top.x + width, ImGui::GetCursorScreenPos().y);
+    dl->ChannelsSetCurrent(0);
+    dl->AddRect(top, bottom, ImGui::GetColorU32(ImGuiCol_Border), 3.0f);
+    dl->ChannelsMerge();
+    ui.space(4);
+    // The next frame's initialisation loads the settings and tries the move again; what it finds
+    // lands in the slots as the first time.
+    if (retry) {
+        panel.migration_error.reset();
+        panel.initialised = false;
+    }
+}
+
+void ai_route_app_chooser(PageUi& ui, ai::AiAgentsPanelState& panel)
+{
+    const ai::AiConfig* shared = panel.shared ? &*panel.shared : nullptr;
+    const std::vector<ai::AppChoice> apps = ai::route_app_choices(shared);
+    constexpr float kWidth = 280;
+    // An application the list does not hold is shown by its id, as the settings name it.
+    const std::string face = ai::route_app_label(shared, panel.route_app);
+    note_drawn_text(face);
+    ImGui::SetNextItemWidth(kWidth);
+    const bool open = ImGui::BeginCombo("##ai.routeApp", widget_label(face, ui.rtl()).c_str());
+    ui.record("ai.routeApp", true, false);
+    if (!open)
+        return;
+    for (std::size_t i = 0; i < apps.size(); ++i) {
+        const bool chosen = apps[i].id == panel.route_app;
+        // Product names are shown as their makers spell them, in every language.
+        note_drawn_text(apps[i].display_name);
+        if (ImGui::Selectable((widget_label(apps[i].display_name, ui.rtl()) + "##" + std::to_string(i)).c_str(), chosen))
+            panel.route_app = apps[i].id;
+        ui.record("ai.routeApp=" + std::to_string(i), true, chosen);
+    }
+    ImGui::EndCombo();
+}
+
+void ai_unsaved_app_line(PageUi& ui, const ai::AiAgentsPanelState& panel, std::string_view app)
+{
+    if (panel.dirty_apps.contains(std::string(app)))
+        ui.text(tr_noop("This app has unsaved assignment or instruction changes."), 12, ui.strong());
+}
+
+void ai_app_routes_header(PageUi& ui, ai::AppRoutes& working, const std::vector<ai::AiProfile>& profiles)
+{
+    ui.text(tr_noop("Default profile for this app"), 12, ui.strong());
+    // The default is the application's own choice among every profile, so cloud profiles may be
+    // picked here; a function that keeps to local profiles still refuses them.
+    std::string chosen = working.defaultProfile ? std::string(*working.defaultProfile) : std::string();
+    if (profile_combo(ui, "ai.appDefault", chosen, profiles, false))
+        working.defaultProfile = chosen.empty() ? base::OptStr() : base::OptStr(chosen);
+    ImGui::SameLine();
+    if (ui.button("ai.clearDefault", tr_noop("Clear default")))
+        working.defaultProfile = base::OptStr();
+    ui.text(tr_noop("Edit a saved profile and choose Use profile for all functions in Norvel Calvera for a single setup step."),
+            11, ui.weak());
+}
+
 void ai_app_assignment_actions(PageUi& ui, ai::AiAgentsPanelState& panel, std::string_view app)
 {
     if (ui.button("ai.saveAssignments", tr_noop("Save app assignments and instructions"), ai::can_save_app(panel, app)))

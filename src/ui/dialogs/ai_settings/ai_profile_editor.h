@@ -36,6 +36,16 @@ void ai_route_summary_cell(options_ui::PageUi& ui, const ai::TaskRoute& route, c
 [[nodiscard]] bool ai_function_editor(options_ui::PageUi& ui, ai::AiAgentsPanelState& panel, std::string_view app,
                                       std::string_view function, ai::TaskRoute& route,
                                       const std::vector<ai::AiProfile>& profiles);
+// The framed notice of a failed move of this program's older profiles, with "Retry migration",
+// which runs the panel's initialisation again on the next frame; nothing when none failed.
+void ai_migration_notice(options_ui::PageUi& ui, ai::AiAgentsPanelState& panel);
+// The chooser of the application whose assignments the page edits, and the line that says it has
+// unsaved edits.
+void ai_route_app_chooser(options_ui::PageUi& ui, ai::AiAgentsPanelState& panel);
+void ai_unsaved_app_line(options_ui::PageUi& ui, const ai::AiAgentsPanelState& panel, std::string_view app);
+// Above the functions table: the application's default profile, which serves a function that has
+// no route of its own, and the hint on setting up every function at once.
+void ai_app_routes_header(options_ui::PageUi& ui, ai::AppRoutes& working, const std::vector<ai::AiProfile>& profiles);
 // "Save app assignments and instructions" and "Discard app edits and reload" for the application.
 void ai_app_assignment_actions(options_ui::PageUi& ui, ai::AiAgentsPanelState& panel, std::string_view app);
 
