@@ -447,7 +447,7 @@ TEST_F(DiacriticsWindow, TheEndingSuggestionsOfThePassStandBesideTheCompactPanel
     EXPECT_NE(std::string(text->str()).find("\"reason\": \"incorrect_ending\""), std::string::npos) << text->str();
     EXPECT_NE(std::string(text->str()).find("\"word\": \"الرجل\""), std::string::npos) << text->str();
     EXPECT_EQ(paragraph(), before) << "a suggestion writes nothing";
-    click("report.cancel");
+    click("dialog:report.cancel");
     (void)settle();
     ASSERT_FALSE(app->state.dialog);
     EXPECT_TRUE(widget("tashkeel.endings")) << "the rows outlive a report";
@@ -459,7 +459,8 @@ TEST_F(DiacriticsWindow, TheEndingSuggestionsOfThePassStandBesideTheCompactPanel
     EXPECT_TRUE(tashkeel_review_state(app->state).ending_rows.empty());
 }
 
-// The Arabic interface shows the window in Arabic, its lines read from the right.
+// The Arabic interface shows the window in Arabic, its lines read from the right; its close
+// button drops the rows.
 TEST_F(DiacriticsWindow, TheEndingSuggestionsSpeakArabicInTheArabicInterface)
 {
     run("ui.language", json::Value::object({{"value", "ar"}}));
@@ -471,6 +472,13 @@ TEST_F(DiacriticsWindow, TheEndingSuggestionsSpeakArabicInTheArabicInterface)
     EXPECT_TRUE(drew("اقتراحات علامات الإعراب"));
     EXPECT_TRUE(drew("العامل: إِنَّ"));
     keep_screenshot(frame, "ending-suggestions-arabic");
+
+    // Closing the window empties the list; only a new start brings rows again.
+    click("pane:tashkeel.endings.close");
+    (void)settle();
+    EXPECT_FALSE(widget("tashkeel.endings"));
+    EXPECT_TRUE(tashkeel_review_state(app->state).ending_rows.empty());
+    EXPECT_TRUE(widget("pane:diacritics_review_pane")) << "the review itself goes on";
 }
 }
 }

@@ -6,10 +6,10 @@
 #include "proof/proofing_folders.h"
 #include "ui/dialogs/feedback/local_reports.h"
 #include "ui/frame/app_state.h"
-#include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/panes/diacritics_review.h"
 #include "ui/panes/pane_drawing.h"
+#include "ui/panes/side_panes.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/beta_notices.h"
 
@@ -96,13 +96,16 @@ void diacritics_ending_suggestions(AppState& state)
     ImGui::SetNextWindowPos(ImVec2(std::max(viewport->Pos.x, x), viewport->Pos.y + kTop), ImGuiCond_Appearing);
     ImGui::SetNextWindowSize(ImVec2(kWidth, 0), ImGuiCond_Always);
     bool open = true;
-    const std::string_view title = tr("Ending suggestions");
-    note_drawn_text(title);
     std::optional<std::size_t> reported;
-    if (ImGui::Begin((std::string(title) + "###nv-ending-suggestions").c_str(), &open,
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
+    // The title goes through the text layer with the panes' close button: the toolkit's own title
+    // bar has no Arabic letters.
+    if (ImGui::Begin("###nv-ending-suggestions", nullptr,
+                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_AlwaysAutoResize)) {
         const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
         state.widgets.push_back({"tashkeel.endings", Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}}, true, false});
+        if (side_pane_header(state, "tashkeel.endings", tr_noop("Ending suggestions")))
+            open = false;
         beta_badge(ReleaseStage::Beta);
         ending_offer_notice();
         text_line(tr("Suggestions only. No ending marks are inserted."), kLine, palette.text, rtl);
