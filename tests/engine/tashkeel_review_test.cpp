@@ -1,5 +1,6 @@
 #include "engine/cmd/review/catt_review.h"
 #include "engine/cmd/review/tashkeel.h"
+#include "engine/cmd/review/tester_case.h"
 
 #include "base/sha256.h"
 #include "command_cases.h"
@@ -8,6 +9,7 @@
 #include "doc/story.h"
 #include "engine/executor.h"
 #include "engine/session.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +236,45 @@ TEST_F(CattReview, CaseEndingsAreOfferedWhenAskedAndTheBasmalaIsLeftAlone)
     const json::Array& rows = *done->get("rows")->as_array();
     ASSERT_EQ(rows.size(), 1u) << done->to_compact();
     EXPECT_EQ(rows[0].get("forms")->as_array()->front().get("form")->str(), "كَتُبَ");
+}
+
+// With case endings the finished pass carries the case-ending tester's rows of its paragraphs,
+// each with its place and the word that governs it; without them, none.
+TEST_F(CattReview, CaseEndingsBringTheTestersRowsWithTheirGoverningWords)
+{
+    const fs::path pack = fs::path(CALVERA_BINARY_DIR) / "data" / "arabic" / "lex" / "ar-case.pack";
+    std::ifstream in(pack, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    cvgrammar::tester::TesterSources sources;
+    sources.pack_candidates = {pack.string()};
+    sources.pack_sha256 = base::sha256_hex(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    sources.pack_size = bytes.size();
+    set_tester_sources(sources);
+    const std::string first = "كتب";
+    auto session = session_new(doc::document_from_plain_text(first + "\nإِنَّ الرجل كريمٌ"));
+    session.selection = Selection{doc::body_pos(0, 0), doc::body_pos(1, std::string("إِنَّ الرجل كريمٌ").size())};
+    const auto pass = [&](bool endings) {
+        return finish(session, "review.tashkeelSuggest",
+                      run(session, "review.tashkeelSuggest", json::Value::object({{"mode", "full"}, {"caseEndings", endings}})));
+    };
+    auto done = pass(true);
+    ASSERT_TRUE(done) << done.error().message();
+    const json::Value* rows = done->get("endingRows");
+    ASSERT_TRUE(rows && rows->is_array()) << done->to_compact();
+    const json::Value* noun = nullptr;
+    for (const json::Value& row : *rows->as_array())
+        if (row.get("word")->str() == "الرجل")
+            noun = &row;
+    ASSERT_TRUE(noun) << done->to_compact();
+    EXPECT_EQ(noun->get("governorWord")->str(), "إِنَّ");
+    EXPECT_EQ(*noun->get("para")->as_u64(), 1u);
+    EXPECT_EQ(noun->get("story")->str(), "body");
+    EXPECT_EQ(*noun->get("start")->as_u64(), std::string("إِنَّ ").size());
+
+    auto plain = pass(false);
+    ASSERT_TRUE(plain) << plain.error().message();
+    EXPECT_FALSE(plain->get("endingRows"));
+    set_tester_sources(std::nullopt);
 }
 
 TEST_F(CattReview, AChangedDocumentAMissingModelAndBadNumbersAreTheirOwnErrors)

@@ -9,6 +9,12 @@
 #include "doc/story.h"
 #include "engine/cmd/review/catt_review.h"
 #include "engine/cmd/review/tashkeel.h"
+#include "engine/cmd/review/tester_case.h"
+#include "base/resource_dir.h"
+#include "engines/cv-grammar/lexicon/slot.h"
+#include "proof/proofing_folders.h"
+#include "proof/proofing_generation.h"
+#include "test_paths.h"
 #include "engine/session.h"
 #include "support/env_value.h"
 #include "ui/dialogs/feedback/local_reports.h"
@@ -41,6 +47,17 @@ std::string twenty_sentences()
     return out;
 }
 
+std::string bytes_of(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string digest(const std::string& b)
+{
+    return base::sha256_hex(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()));
+}
+
 class DiacriticsWindow : public ChromeWindow {
 protected:
     void SetUp() override
@@ -50,25 +67,36 @@ protected:
         fs::create_directories(m_folder);
         m_local = std::make_unique<testing_support::EnvValue>("LOCALAPPDATA", m_folder.string());
         engine::unload_tashkeel_learning_store();
-        const auto bytes = [](const char* name) {
-            std::ifstream in(fs::path(CALVERA_TASHKEEL_TEST_MODEL) / name, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        };
+        const auto bytes = [](const char* name) { return bytes_of(fs::path(CALVERA_TASHKEEL_TEST_MODEL) / name); };
         const std::string encoder = bytes("encoder.onnx"), decoder = bytes("decoder.onnx");
-        const auto digest = [](const std::string& b) {
-            return base::sha256_hex(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(b.data()), b.size()));
-        };
         const cvgrammar::tashkeel::ModelPins pins{digest(encoder), digest(decoder), "Test Publisher"};
         const fs::path model = m_folder / "resources" / "dictionaries" / "arabic-tashkeel" / "catt" / pins.encoder_sha256;
         fs::create_directories(model);
         std::ofstream(model / "encoder.onnx", std::ios::binary) << encoder;
         std::ofstream(model / "decoder.onnx", std::ios::binary) << decoder;
         engine::set_catt_model_source(engine::CattModelSource{(m_folder / "resources").string(), pins});
+        // The seed language data as the build makes it; an installed program finds it beside itself.
+        const fs::path lex = fs::path(CALVERA_BINARY_DIR) / "data" / "arabic" / "lex";
+        engine::install_lexicon_slot_hooks();
+        cvgrammar::set_lexicon_slot_hooks(
+            {[seed = (lex / "ar-core.pack").string()] { return std::optional<std::string>(seed); }, [] { proof::bump_proofing_generation(); }});
+        cvgrammar::reset_lexicon_slot();
+        const std::string case_pack = bytes_of(lex / "ar-case.pack");
+        cvgrammar::tester::TesterSources tester;
+        tester.pack_candidates = {(lex / "ar-case.pack").string()};
+        tester.pack_sha256 = digest(case_pack);
+        tester.pack_size = case_pack.size();
+        engine::set_tester_sources(tester);
         ChromeWindow::SetUp();
     }
     void TearDown() override
     {
         ChromeWindow::TearDown();
+        engine::set_tester_sources(std::nullopt);
+        cvgrammar::set_lexicon_slot_hooks(
+            {[] { return cvgrammar::find_lexicon_pack_file(base::current_resource_dir(), proof::packs_folder()); },
+             [] { proof::bump_proofing_generation(); }});
+        cvgrammar::reset_lexicon_slot();
         engine::set_catt_model_source(std::nullopt);
         engine::unload_tashkeel_learning_store();
         m_local.reset();
@@ -104,6 +132,13 @@ protected:
     {
         run("text.insert", json::Value::object({{"text", twenty_sentences()}}));
         control("ui.key", json::Value::object({{"key", "KeyK"}, {"ctrl", true}, {"alt", true}}));
+        (void)settle();
+    }
+
+    // A review key pressed on the page, as the window system delivers it to the canvas.
+    void page_key(std::string_view name)
+    {
+        control("ui.key", json::Value::object({{"key", name}, {"ctrl", true}, {"alt", true}}));
         (void)settle();
     }
 
@@ -296,6 +331,154 @@ TEST_F(DiacriticsWindow, TheOwnFormTakesFiftySixLettersAndAProblemReportIsShownB
     const fs::path reports = m_folder / "calvera" / "tashkeel-reports";
     EXPECT_FALSE(fs::exists(reports)) << "nothing is written before the confirmation";
     keep_screenshot(settle(), "diacritics-review-report");
+}
+// The writer keeps the keyboard in the document and walks the compact review with Ctrl+Alt: the
+// keys reach the review through the canvas's key handling, not through the pane.
+TEST_F(DiacriticsWindow, CtrlAltKeysOnThePageChooseApplyAndMoveWhileTheDocumentKeepsTheKeyboard)
+{
+    use_compact_panel();
+    start_review();
+    (void)until_widget("tashkeel.word:كتب");
+    control("ui.focus");
+    (void)settle();
+    ASSERT_TRUE(app->state.canvas.has_focus) << "the document has the keyboard";
+    EXPECT_TRUE(drew("From the page: Ctrl+Alt + arrow keys move between words, Up / Down choose a reading, Enter applies."));
+    const std::size_t depth = app->state.session.undo_stack.size();
+
+    page_key("ArrowDown");
+    ASSERT_TRUE(widget("tashkeel.reading:0"));
+    EXPECT_TRUE(widget("tashkeel.reading:0")->checked) << "Down from no choice takes the first reading";
+    keep_screenshot(settle(), "diacritics-review-page-keys");
+    page_key("Enter");
+    EXPECT_EQ(paragraph().substr(0, std::string("كَتُب").size()), "كَتُب") << "Enter writes the chosen reading";
+    EXPECT_EQ(app->state.session.undo_stack.size(), depth + 1);
+    EXPECT_EQ(selected(), "محمد");
+    EXPECT_TRUE(app->state.canvas.has_focus) << "the document keeps the keyboard";
+
+    // Right reads forward in the English interface.
+    page_key("ArrowRight");
+    EXPECT_TRUE(widget("tashkeel.word:الدرس"));
+    EXPECT_EQ(selected(), "الدرس");
+    page_key("ArrowLeft");
+    EXPECT_TRUE(widget("tashkeel.word:محمد"));
+    // With Shift the arrow is the page's own again: it extends the selection, the review stays.
+    control("ui.key", json::Value::object({{"key", "ArrowLeft"}, {"ctrl", true}, {"alt", true}, {"shift", true}}));
+    (void)settle();
+    EXPECT_TRUE(widget("tashkeel.word:محمد"));
+
+    // Escape on the page ends the review.
+    key("Escape");
+    (void)settle();
+    EXPECT_FALSE(widget("pane:diacritics_review_pane"));
+    EXPECT_FALSE(tashkeel_review_state(app->state).review);
+}
+
+// In the Arabic interface the forward arrow is Left.
+TEST_F(DiacriticsWindow, InTheArabicInterfaceCtrlAltLeftGoesToTheNextWord)
+{
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    use_compact_panel();
+    start_review();
+    (void)until_widget("tashkeel.word:كتب");
+    control("ui.focus");
+    (void)settle();
+    page_key("ArrowLeft");
+    EXPECT_TRUE(widget("tashkeel.word:محمد"));
+    EXPECT_EQ(selected(), "محمد");
+    keep_screenshot(settle(), "diacritics-review-page-keys-arabic");
+    page_key("ArrowRight");
+    EXPECT_TRUE(widget("tashkeel.word:كتب"));
+}
+// "Vowelize Selection" in the document's context menu: the minimal pass marks the two ambiguous
+// words of the sentence, and "Remove all vowel marks" takes them out again.
+TEST_F(DiacriticsWindow, VowelizeSelectionInTheContextMenuMarksTheAmbiguousWordsAndRemovesTheMarks)
+{
+    const std::string plain = "جلس الملك بعد الصلاة";
+    run("text.insert", json::Value::object({{"text", plain}}));
+    const auto open_submenu = [&] {
+        run("select.all");
+        control("ui.focus");
+        (void)settle();
+        control("ui.key", json::Value::object({{"key", "F10"}, {"shift", true}}));
+        (void)settle();
+        click("menu:Vowelize Selection");
+    };
+    open_submenu();
+    const auto minimal = widget("menu:review.vowelize:Minimal: only ambiguous words");
+    ASSERT_TRUE(minimal);
+    EXPECT_TRUE(minimal->enabled) << "the seed language data is there";
+    EXPECT_TRUE(widget("menu:vowelize.pack:Ambiguous-word marks: language data loaded") ||
+                widget("menu:vowelize.pack:Ambiguous-word marks: development language data (not for release)"));
+    keep_screenshot(settle(), "vowelize-selection-menu");
+    click("menu:review.vowelize:Minimal: only ambiguous words");
+    EXPECT_EQ(paragraph(), "جلس المَلِك بَعْد الصلاة");
+    EXPECT_FALSE(widget("menu:Vowelize Selection")) << "the menu closes once a choice ran";
+    EXPECT_TRUE(app->state.canvas.has_focus) << "the document takes the keyboard back";
+
+    open_submenu();
+    click("menu:review.vowelize:Remove all vowel marks");
+    EXPECT_EQ(paragraph(), plain);
+}
+// With case endings asked for, the network's pass brings the case-ending tester's sure endings:
+// the noun of inna is accusative, governed by the particle. They are shown beside the compact
+// panel for reading only, a report of one is shown before it is kept, and an edit drops them.
+TEST_F(DiacriticsWindow, TheEndingSuggestionsOfThePassStandBesideTheCompactPanelUntilAnEdit)
+{
+    use_compact_panel();
+    run("review.tashkeelPolicy", json::Value::object({{"caseEndings", true}}));
+    run("text.insert", json::Value::object({{"text", "إِنَّ الرجل كريمٌ. " + twenty_sentences()}}));
+    control("ui.key", json::Value::object({{"key", "KeyK"}, {"ctrl", true}, {"alt", true}}));
+    CapturedFrame frame = until_widget("tashkeel.endings");
+    ASSERT_TRUE(widget("tashkeel.ending:0"));
+    EXPECT_TRUE(widget("pane:diacritics_review_pane")) << "the review goes on beside it";
+    EXPECT_TRUE(drew("Ending suggestions"));
+    EXPECT_TRUE(drew("Suggestions only. No ending marks are inserted."));
+    EXPECT_TRUE(drew("الرجل: منصوب"));
+    EXPECT_TRUE(drew("Governor: إِنَّ"));
+    keep_screenshot(frame, "ending-suggestions");
+    const std::string before = paragraph();
+
+    click("tashkeel.endingReport:0");
+    (void)settle();
+    ASSERT_TRUE(app->state.dialog);
+    EXPECT_EQ(app->state.dialog->kind, kLocalReportDialog);
+    const json::Value* text = app->state.dialog->form.get("json");
+    ASSERT_TRUE(text && text->is_string());
+    EXPECT_NE(std::string(text->str()).find("\"reason\": \"incorrect_ending\""), std::string::npos) << text->str();
+    EXPECT_NE(std::string(text->str()).find("\"word\": \"الرجل\""), std::string::npos) << text->str();
+    EXPECT_EQ(paragraph(), before) << "a suggestion writes nothing";
+    click("dialog:report.cancel");
+    (void)settle();
+    ASSERT_FALSE(app->state.dialog);
+    EXPECT_TRUE(widget("tashkeel.endings")) << "the rows outlive a report";
+
+    // Any edit leaves the rows behind the text.
+    run("text.insert", json::Value::object({{"text", "."}}));
+    (void)settle();
+    EXPECT_FALSE(widget("tashkeel.endings"));
+    EXPECT_TRUE(tashkeel_review_state(app->state).ending_rows.empty());
+}
+
+// The Arabic interface shows the window in Arabic, its lines read from the right; its close
+// button drops the rows.
+TEST_F(DiacriticsWindow, TheEndingSuggestionsSpeakArabicInTheArabicInterface)
+{
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    use_compact_panel();
+    run("review.tashkeelPolicy", json::Value::object({{"caseEndings", true}}));
+    run("text.insert", json::Value::object({{"text", "إِنَّ الرجل كريمٌ. " + twenty_sentences()}}));
+    control("ui.key", json::Value::object({{"key", "KeyK"}, {"ctrl", true}, {"alt", true}}));
+    CapturedFrame frame = until_widget("tashkeel.endings");
+    EXPECT_TRUE(drew("اقتراحات علامات الإعراب"));
+    EXPECT_TRUE(drew("العامل: إِنَّ"));
+    keep_screenshot(frame, "ending-suggestions-arabic");
+
+    // Closing the window empties the list; only a new start brings rows again.
+    click("pane:tashkeel.endings.close");
+    (void)settle();
+    EXPECT_FALSE(widget("tashkeel.endings"));
+    EXPECT_TRUE(tashkeel_review_state(app->state).ending_rows.empty());
+    EXPECT_TRUE(widget("pane:diacritics_review_pane")) << "the review itself goes on";
 }
 }
 }

@@ -15,6 +15,7 @@
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
+#include "ui/panes/diacritics_review.h"
 #include "ui/panes/irab_word_popup.h"
 #include "ui/panes/language/synonyms.h"
 #include "ui/i18n/drawn_texts.h"
@@ -467,6 +468,11 @@ void draw_canvas_context_menu(AppState& state, std::span<const InputEvent> event
         return;
     }
     irab_context_menus(state, rtl);
+    if (vowelize_selection_entry(state, rtl)) {
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+        return;
+    }
     const std::vector<ContextMenuEntry> entries = context_menu_entries(state.session);
     if (auto chosen = draw_entries(state, entries, rtl)) {
         ImGui::CloseCurrentPopup();

@@ -7,6 +7,7 @@
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
+#include "ui/panes/diacritics_review.h"
 #include "ui/panes/review_pane.h"
 #include "ui/system/clipboard.h"
 #include "ui/shell/control_dispatch.h"
@@ -303,6 +304,9 @@ bool key_press(AppState& state, const KeyEvent& key)
         canvas.dragging = false;
         return true;
     }
+    // An open diacritics review takes its keys from the page before the keymap does.
+    if (tashkeel_review_page_key(state, key))
+        return true;
     // Escape on the page ends a spelling review before anything else of the page's.
     if (escape && no_modifier(m) && spell_review_pane_open(state)) {
         close_spell_review(state);

@@ -24,6 +24,9 @@ constexpr std::string_view kStale =
     tr_noop("This word changed in the document, so nothing was written for it. Go on to the next word.");
 // Rows beyond this many are not read: the engine returns at most 500.
 constexpr std::size_t kMaxRows = 1000;
+// Of the case endings only the first ones are looked at: a window lists no more than a reader goes through.
+constexpr std::size_t kMaxEndingRows = 256;
+constexpr std::array<std::string_view, 5> kCaseLabels = {"مبني", "مرفوع", "منصوب", "مجرور", "مجزوم"};
 
 TashkeelDocumentId current_document(const AppState& state)
 {
@@ -427,6 +430,7 @@ TabResult open_tashkeel_review(AppState& state, TashkeelReviewKind kind)
                 cancel_job(state, shared.job->id);
             shared.review.reset();
             shared.notice.reset();
+            shared.ending_rows.clear();
             shared.job = TashkeelFullJob{*job->as_u64(), current_document(state), state.session.revision,
                                          state.session.selection, 0};
             state.canvas.proofing_unsettled = true;
@@ -447,9 +451,21 @@ void open_review_from_result(AppState& state, const json::Value& result, Tashkee
             if (auto word = word_from_row(state, (*rows->as_array())[i]))
                 review.words.push_back(std::move(*word));
     }
+    // The case endings of the same answer, shown beside the review for reading only; elements that
+    // are no row still count towards the bound.
+    shared.ending_rows.clear();
+    if (const json::Value* rows = result.is_object() ? result.get("endingRows") : nullptr; rows && rows->is_array()) {
+        for (std::size_t i = 0; i < rows->as_array()->size() && i < kMaxEndingRows; ++i)
+            if (auto row = ending_row_from_json((*rows->as_array())[i]))
+                shared.ending_rows.push_back(std::move(*row));
+    }
+    shared.ending_rows_doc = TashkeelRowsDocument{current_document(state), state.session.revision};
     if (review.words.empty()) {
         shared.review.reset();
-        shared.notice = std::string(tr(kNoWords));
+        if (shared.ending_rows.empty())
+            shared.notice = std::string(tr(kNoWords));
+        else
+            shared.notice.reset();
         return;
     }
     review.truncated = flag(result, "truncated");
@@ -464,11 +480,44 @@ void open_review_from_result(AppState& state, const json::Value& result, Tashkee
     shared.review = std::move(review);
 }
 
+std::optional<TashkeelEndingRow> ending_row_from_json(const json::Value& value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    const auto text = [&](std::string_view key) -> std::optional<std::string_view> {
+        const json::Value* v = value.get(key);
+        return v && v->is_string() ? std::optional(v->str()) : std::nullopt;
+    };
+    const std::optional<std::string_view> status = text("status");
+    if (!status || (*status != "certain" && *status != "governed"))
+        return std::nullopt;
+    // "منصوب (accusative)": the label is the Arabic word before the bracket.
+    std::optional<std::string_view> label = text("caseLabel");
+    if (label)
+        label = base::trim_whitespace(label->substr(0, label->find(" (")));
+    if (!label || std::find(kCaseLabels.begin(), kCaseLabels.end(), *label) == kCaseLabels.end())
+        return std::nullopt;
+    const std::optional<std::string_view> governor = text("governorWord"), word = text("word");
+    if (!governor || governor->empty() || !word || word->empty())
+        return std::nullopt;
+    TashkeelEndingRow row{std::string(*word), std::string(*label), std::string(*governor), std::nullopt, std::nullopt, false};
+    if (const auto proposed = text("proposedMark"); proposed && !proposed->empty())
+        row.proposed = std::string(*proposed);
+    if (const auto name = text("engineName"), version = text("engineVersion"); name && version)
+        row.engine_id = std::string(*name) + " " + std::string(*version);
+    else if (const auto tag = text("enginesTag"))
+        row.engine_id = std::string(*tag);
+    const json::Value* less = value.get("lessCertainNoVowels");
+    row.less_certain_no_vowels = less && less->is_bool() && less->boolean();
+    return row;
+}
+
 void reset_tashkeel_review(AppState& state)
 {
     TashkeelReviewState& shared = tashkeel_review_state(state);
     shared.review.reset();
     shared.notice.reset();
+    shared.ending_rows.clear();
     if (const std::optional<TashkeelFullJob> job = std::exchange(shared.job, std::nullopt))
         cancel_job(state, job->id);
 }

@@ -15,6 +15,7 @@
 #include "engine/selection.h"
 #include "json/value.h"
 #include "ui/frame/document_tabs.h"
+#include "ui/shell/input.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,10 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace calvera::engine {
+struct Session;
+}
 
 namespace calvera::ui {
 
@@ -101,11 +106,38 @@ struct TashkeelFullJob {
     std::uint64_t progress = 0;
 };
 
+// A case ending the engine is sure of: the word, its case (one of the five Arabic labels), the
+// word that governs it and, where the grammar and the dictionary agree on it, the word written
+// with that ending. Only shown: nothing of it is written into the document.
+struct TashkeelEndingRow {
+    std::string word;
+    std::string case_label;
+    std::string governor_word;
+    std::optional<std::string> proposed;
+    std::optional<std::string> engine_id;
+    bool less_certain_no_vowels = false;  // the sentence carries few vowel marks
+    friend bool operator==(const TashkeelEndingRow&, const TashkeelEndingRow&) = default;
+};
+
+// One element of an answer's "endingRows" as a row, when it is a sure one: its status "certain"
+// (the case-ending tester calls a word whose governor it found "governed"), one of the five case
+// labels (the tester adds the English name in brackets), a governing word and a word.
+[[nodiscard]] std::optional<TashkeelEndingRow> ending_row_from_json(const json::Value& value);
+
+// The document and revision a list of ending rows was read for.
+struct TashkeelRowsDocument {
+    TashkeelDocumentId document;
+    std::uint64_t revision = 0;
+    friend bool operator==(const TashkeelRowsDocument&, const TashkeelRowsDocument&) = default;
+};
+
 struct TashkeelReviewState {
     std::optional<TashkeelReview> review;
     std::optional<std::string> notice;  // a message of the start shown instead of a review
     std::optional<TashkeelFullJob> job;
     bool case_endings = false;  // from the engine's last state answer
+    std::vector<TashkeelEndingRow> ending_rows;
+    std::optional<TashkeelRowsDocument> ending_rows_doc;
 };
 
 // The window's one review.
@@ -173,6 +205,34 @@ enum class FormFieldKey : std::uint8_t { None, Backspace, Delete };
 [[nodiscard]] FormFieldText settle_form_field(std::string_view before, std::size_t caret_before, FormFieldText after,
                                               FormFieldKey key);
 
+// The own-form field holds one short word, which the toolkit's field lays out left to right and
+// edits by character index. For a word with right-to-left letters the field draws it as it reads
+// and puts the caret and clicks by where each character stands. Indices count characters.
+struct BidiWord {
+    std::string display;                   // visual order, each right-to-left stretch kept in logical order
+    std::vector<std::size_t> visual_order;  // the character drawn at each position from the left
+    std::vector<bool> right_to_left;        // the character's embedding level is odd
+    std::vector<bool> mark;                 // an Arabic mark, which takes no room of its own
+    friend bool operator==(const BidiWord&, const BidiWord&) = default;
+};
+// None for a word the field draws as plain text: longer than 56 characters, without a right-to-left
+// letter, or holding a control or a direction control character.
+[[nodiscard]] std::optional<BidiWord> bidi_word_order(std::string_view word);
+// Where each character stands, left and right from the word's left edge, in logical order; a mark
+// gets an empty span at the left edge of the letter it sits on. `width` measures a text shaped in
+// its direction. None when a stretch is made of marks only.
+struct CharSpan {
+    float left = 0;
+    float right = 0;
+    friend bool operator==(const CharSpan&, const CharSpan&) = default;
+};
+using TextWidth = float (*)(std::string_view text, bool rtl, const void* context);
+[[nodiscard]] std::optional<std::vector<CharSpan>> bidi_word_spans(const BidiWord& order, std::string_view word,
+                                                                   TextWidth width, const void* context);
+// The caret's x, from the word's left edge, before character `index` in logical order (after the
+// last one for the word's length).
+[[nodiscard]] float bidi_caret_x(const BidiWord& order, const std::vector<CharSpan>& spans, std::size_t index);
+
 // The word's sentence within its paragraph, at most 400 characters of it around the word, as a
 // byte range of `text`; `start` and `end` may come in either order.
 struct TextSpan {
@@ -208,6 +268,12 @@ void set_tashkeel_compact(AppState& state, bool compact);
 // and "tashkeel.mode:<ambiguous|full>".
 void diacritics_review_window(AppState& state);
 
+// The "Ending suggestions" window, beside the compact panel or alone once the review is gone, while
+// the case endings of the last review start still belong to the document as it is; an edit, or
+// closing the window, drops them. Records "tashkeel.endings", "tashkeel.ending:<i>" for each row
+// and "tashkeel.endingReport:<i>" for its report button.
+void diacritics_ending_suggestions(AppState& state);
+
 // The keys of the large window, on the readings as they stand: Up and Down go round the list,
 // Enter applies the one chosen, N, P and S move on, Escape closes, Ctrl+Z undoes the last apply.
 struct TashkeelWindowKeys {
@@ -219,6 +285,34 @@ struct TashkeelWindowKeys {
                                                                          std::optional<std::size_t> selected,
                                                                          bool finished, bool has_next,
                                                                          bool has_previous, bool can_undo);
+
+// The review's keys on the page, for the writer who keeps typing in the document while the review
+// is open: with Ctrl and Alt held, Up and Down step through the current word's readings, Enter
+// applies the one chosen and the arrow that points forward in the interface's reading order (Right,
+// or Left in the Arabic interface) goes to the next word, the other one to the previous word. Shift,
+// or Ctrl without Alt, makes them the page's own keys again.
+enum class TashkeelPageKey : std::uint8_t { NextWord, PreviousWord, Apply, PreviousReading, NextReading };
+[[nodiscard]] std::optional<TashkeelPageKey> tashkeel_page_key(const KeyEvent& key, bool arabic_interface);
+// The step a reading key takes on the word: Down from no choice takes the first reading, Up the
+// last; neither goes past the ends. None for a word that cannot be chosen for.
+[[nodiscard]] std::optional<TashkeelReviewStep> tashkeel_reading_key_step(const TashkeelReviewWord& word,
+                                                                          TashkeelPageKey key);
+// Called by the canvas for each key press while the document has the keyboard: a review key runs
+// on the open review, and Escape ends the review (or its notice, or the network's pass it waits
+// for). True when the key was the review's.
+bool tashkeel_review_page_key(AppState& state, const KeyEvent& key);
+
+// "Vowelize Selection": the engine adds the one vowel mark of the likeliest reading to each
+// ambiguous word of the selection ("minimal"), or takes every vowel mark out of it ("remove").
+// Offered only for a selection that holds an Arabic letter.
+[[nodiscard]] bool vowelize_entry_shown(const engine::Session& session);
+// Draws the entry and its submenu inside an open menu (the canvas's context menu, the tashkeel
+// menu); true when one of its choices ran this frame. Records "menu:Vowelize Selection" and
+// "menu:review.vowelize:<English label>" for its choices.
+bool vowelize_selection_entry(AppState& state, bool rtl);
+// Runs "review.vowelize" in `mode`; a refusal goes to the status line, and the document takes the
+// keyboard back either way.
+void run_vowelize(AppState& state, std::string_view mode);
 
 // The pane, hosted with the other side panes while a review, its notice or its job is there.
 // Records "tashkeel.reading:<i>", "tashkeel.<action>" for its buttons and "tashkeel.word:<word>"

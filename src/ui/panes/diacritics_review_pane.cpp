@@ -25,6 +25,7 @@
 #include <imgui_stdlib.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -99,12 +100,52 @@ void reading_rows(AppState& state, const TashkeelReviewWord& w, const std::optio
 constexpr std::size_t kMaxOwnFormChars = 56;
 constexpr float kOwnFormWidth = 150;
 
-// What the own-form field held after the last frame's edit, while it has the keyboard.
+constexpr float kFormSize = 15, kFormPad = 4;
+
+std::size_t char_count(std::string_view text)
+{
+    std::size_t n = 0;
+    for (std::size_t at = 0; at < text.size(); at = base::utf8::next_boundary(text, at))
+        ++n;
+    return n;
+}
+
+float measure(std::string_view text, bool rtl, const void* size)
+{
+    return chrome_text_size(*static_cast<const float*>(size), text, rtl).width;
+}
+
+// What the own-form field held after the last frame's edit, while it has the keyboard, and where
+// its text was drawn, for the clicks of the next frame.
 struct FieldMemory {
     std::string text;
     std::size_t caret = 0;
     bool known = false;
+    std::optional<Rect> box;
+    float text_left = 0;
 };
+
+// The byte offset of the caret place nearest to `x` (from the text's left edge) as the word is
+// drawn; none for a word drawn as plain text.
+std::optional<std::size_t> caret_for_click(std::string_view text, float x)
+{
+    const std::optional<BidiWord> order = bidi_word_order(text);
+    const auto spans = order ? bidi_word_spans(*order, text, measure, &kFormSize) : std::nullopt;
+    if (!spans)
+        return std::nullopt;
+    std::size_t best_at = 0;
+    float distance = std::abs(bidi_caret_x(*order, *spans, 0) - x);
+    std::size_t at = 0;
+    for (std::size_t k = 1; k <= spans->size(); ++k) {
+        at = base::utf8::next_boundary(text, at);
+        const float d = std::abs(bidi_caret_x(*order, *spans, k) - x);
+        if (d < distance) {
+            distance = d;
+            best_at = at;
+        }
+    }
+    return best_at;
+}
 
 std::size_t at_stop(std::string_view text, std::size_t at)
 {
@@ -122,6 +163,19 @@ int keep_clusters(ImGuiInputTextCallbackData* data)
         memory->text = std::string(now);
         memory->caret = caret;
         memory->known = true;
+    }
+    // The toolkit places a click by its own left-to-right layout of the text; the word is drawn
+    // as it reads, so the click goes to the place under the pointer there.
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && memory->box) {
+        const ImVec2 mouse = ImGui::GetIO().MousePos;
+        if (mouse.x >= memory->box->min.x && mouse.x <= memory->box->max.x && mouse.y >= memory->box->min.y &&
+            mouse.y <= memory->box->max.y) {
+            if (const auto at = caret_for_click(now, mouse.x - memory->text_left)) {
+                data->SelectionStart = data->SelectionEnd = data->CursorPos = static_cast<int>(*at);
+                memory->caret = *at;
+                return 0;
+            }
+        }
     }
     const bool plain = !ImGui::GetIO().KeyCtrl && !ImGui::GetIO().KeyShift && !ImGui::GetIO().KeyAlt;
     const FormFieldKey key = !plain ? FormFieldKey::None
@@ -159,9 +213,10 @@ int keep_clusters(ImGuiInputTextCallbackData* data)
 
 // The field's text at the right edge of its box (scrolled to keep the caret inside when it is
 // wider), the hint "My form" while it is empty, and the caret while it has the keyboard.
-void paint_form_field(const std::string& text, std::optional<std::size_t> caret, const ThemePalette& palette)
+void paint_form_field(const std::string& text, std::optional<std::size_t> caret, const ThemePalette& palette,
+                      FieldMemory& memory)
 {
-    constexpr float kSize = 15, kPad = 4;
+    constexpr float kSize = kFormSize, kPad = kFormPad;
     const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->PushClipRect(lo, hi, true);
@@ -176,14 +231,25 @@ void paint_form_field(const std::string& text, std::optional<std::size_t> caret,
         const ChromeTextSize size = chrome_text_size(kSize, text, true);
         const float room = hi.x - lo.x - 2 * kPad;
         float right = hi.x - kPad;
-        // Right to left, the caret stands left of the text before it.
-        const float before = caret ? chrome_text_size(kSize, std::string_view(text).substr(0, std::min(*caret, text.size())), true).width : 0;
-        if (size.width > room && before > room)
-            right += before - room;
+        // The caret stands where the character before it ends as drawn: left of an Arabic letter,
+        // right of a digit inside the word. Without a right-to-left letter the word reads from
+        // the left and so does the caret.
+        const std::size_t index = caret ? char_count(std::string_view(text).substr(0, std::min(*caret, text.size()))) : 0;
+        float from_right = 0;
+        const std::optional<BidiWord> order = bidi_word_order(text);
+        const auto spans = order ? bidi_word_spans(*order, text, measure, &kFormSize) : std::nullopt;
+        if (spans)
+            from_right = size.width - bidi_caret_x(*order, *spans, index);
+        else if (caret)
+            from_right = size.width - chrome_text_size(kSize, std::string_view(text).substr(0, std::min(*caret, text.size())), true).width;
+        if (size.width > room && from_right > room)
+            right += from_right - room;
         chrome_text(dl, kSize, ImVec2(right - size.width, mid - size.height / 2), palette.text, text, true);
         note_drawn_text(text);
+        memory.text_left = right - size.width;
         if (caret)
-            dl->AddLine(ImVec2(right - before, mid - size.height / 2), ImVec2(right - before, mid + size.height / 2), palette.text);
+            dl->AddLine(ImVec2(right - from_right, mid - size.height / 2), ImVec2(right - from_right, mid + size.height / 2),
+                        palette.text);
     }
     if (caret && text.empty())
         dl->AddLine(ImVec2(hi.x - kPad, lo.y + 4), ImVec2(hi.x - kPad, hi.y - 4), palette.text);
@@ -211,7 +277,8 @@ void own_form_row(AppState& state, TashkeelReviewWord& w, std::vector<TashkeelRe
     else
         memory.known = false;
     record(state, "tashkeel.ownForm");
-    paint_form_field(w.own_form, active ? std::optional<std::size_t>(memory.caret) : std::nullopt, palette);
+    memory.box = Rect{{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+    paint_form_field(w.own_form, active ? std::optional<std::size_t>(memory.caret) : std::nullopt, palette, memory);
     // A form that does not fit the word is framed in red the frame it is typed.
     if (!valid && !typed.empty())
         ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), palette.status_red,
@@ -337,6 +404,10 @@ void review_body(AppState& state, TashkeelReview& review, std::vector<TashkeelRe
     }
     gap(6);
     text_line(tr("Keys while this panel has the focus: Up / Down choose a reading, Enter applies, N next, P previous, S skip, Esc closes."),
+              kSmall, palette.text_muted, rtl);
+    // The page keys are read by the canvas while the document has the keyboard.
+    const std::array<FillArgument, 1> keys{{{"keys", "Ctrl+Alt"}}};
+    text_line(tr_fill(tr("From the page: {keys} + arrow keys move between words, Up / Down choose a reading, Enter applies."), keys),
               kSmall, palette.text_muted, rtl);
     gap(4);
     if (panes_detail::wide_button(state, "tashkeel.close", tr_noop("Close"), true, rtl))

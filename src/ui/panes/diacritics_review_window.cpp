@@ -341,6 +341,7 @@ std::vector<TashkeelReviewStep> tashkeel_window_key_steps(const TashkeelWindowKe
 
 void diacritics_review_window(AppState& state)
 {
+    diacritics_ending_suggestions(state);
     TashkeelReviewState& shared = tashkeel_review_state(state);
     if (!shared.review || shared.review->compact || shared.review->current >= shared.review->words.size())
         return;

@@ -206,6 +206,8 @@ bool tashkeel_menu(AppState& state)
     // The network's proposals, word by word in the review pane; nothing is added until chosen.
     chosen |= entry(state, tr_noop("Suggest marks…"), "review.tashkeelOpen", json::Value::object(), false);
     chosen |= entry(state, tr_noop("Remove all tashkeel"), "review.tashkeelRemove", json::Value::object(), false);
+    // The engine's quick pass over the selection: one mark for each word that reads two ways.
+    chosen |= vowelize_selection_entry(state, interface_is_rtl(state));
     ImGui::Separator();
     note(state, tr_noop("Options"));
     // What the engine keeps with the document; an answer it cannot give reads as off.

@@ -92,6 +92,10 @@ TEST(CaseTester, RowsFollowTheSentencesAndCarryTheRoleAnalysisCases)
         EXPECT_TRUE(member(rows[i], "readingsDataHash")->is_null());  // no readings data set given
         EXPECT_EQ(member(rows[i], "enginesTag")->str(), "engines-cv-tester-20261118c");
     }
+    // The noun of inna names the particle that governs it.
+    ASSERT_TRUE(member(rows[1], "governorWord"));
+    EXPECT_EQ(member(rows[1], "governorWord")->str(), "إِنَّ");
+    EXPECT_FALSE(member(rows[0], "governorWord")) << "the particle itself has no governor";
     // The second sentence opens with the space after the line feed; its token counts from the text's start.
     EXPECT_EQ(text[second], ' ');
 

@@ -119,11 +119,15 @@ std::optional<std::string> proposal(const ce::CasePack& pack, const ad::Dictiona
     return agreed;
 }
 
-json::Value tester_case_row(std::size_t index, const TesterToken& token, const std::vector<ce::CaseEndingToken>& analyses)
+json::Value tester_case_row(std::size_t index, const std::vector<TesterToken>& tokens, const std::vector<ce::CaseEndingToken>& analyses)
 {
+    const TesterToken& token = tokens[index];
     json::Value row = json::Value::object({{"token", index}, {"start", token.start}, {"end", token.end}, {"word", token.text}});
     if (index < analyses.size()) {
         const ce::CaseEndingToken& a = analyses[index];
+        // The word that gives the case is what a reader checks the suggestion against.
+        if (a.status == ce::CaseEndingToken::Status::Governed && a.governor < tokens.size())
+            row.set("governorWord", tokens[a.governor].text);
         row.set("status", a.status == ce::CaseEndingToken::Status::Governed      ? "governed"
                               : a.status == ce::CaseEndingToken::Status::NotGoverned ? "not-governed"
                                                                                      : "unmapped");
@@ -293,7 +297,7 @@ tl::expected<json::Value, std::string> tester_case_worker(const std::string& tex
         const std::vector<ce::CaseEndingToken> analyses = ce::check_case_ending(*pack, words);
         const bool lacks = text_lacks_harakat(sentence);
         for (std::size_t i = 0; i < tokens->size(); ++i) {
-            json::Value row = tester_case_row(i, (*tokens)[i], analyses);
+            json::Value row = tester_case_row(i, *tokens, analyses);
             if (!row.is_object()) {
                 rows.push_back(std::move(row));
                 continue;

@@ -6,6 +6,7 @@
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "engine/cmd/review/tashkeel.h"
+#include "engine/cmd/review/tester_case.h"
 #include "engine/cmd/routines.h"
 #include "engine/session.h"
 #include "engines/cv-grammar/lexicon/queries.h"
@@ -367,12 +368,40 @@ Outcome run_catt_review(const std::vector<CattPassage>& passages, bool truncated
             break;
         }
     }
-    return json::Value::object({{"beta", true},
-                                {"mode", "full"},
-                                {"rows", json::Value(std::move(rows))},
-                                {"spellingFixes", json::Value(std::move(fixes))},
-                                {"truncated", truncated},
-                                {"version", version}});
+    json::Value result = json::Value::object({{"beta", true},
+                                              {"mode", "full"},
+                                              {"rows", json::Value(std::move(rows))},
+                                              {"spellingFixes", json::Value(std::move(fixes))},
+                                              {"truncated", truncated},
+                                              {"version", version}});
+    // With case endings asked for, the case-ending tester's rows of the same passages go beside the
+    // network's readings: the review shows them for reading, since the network's own endings are
+    // the least sure part of its output. Without the tester's data there are none.
+    if (case_endings) {
+        json::Array ending_rows;
+        for (const CattPassage& passage : passages) {
+            if (cancel.load())
+                return fail(std::string(kCancelled));
+            const auto report = tester_case_report(passage.text);
+            const json::Value* found = report && report->is_object() ? report->get("endingRows") : nullptr;
+            if (!found || !found->is_array())
+                continue;
+            for (const json::Value& element : *found->as_array()) {
+                if (ending_rows.size() >= kCattMaxEndingRows)
+                    break;
+                const auto start = element.is_object() ? whole_number_param(element.get("start")) : std::nullopt;
+                const auto end = element.is_object() ? whole_number_param(element.get("end")) : std::nullopt;
+                if (!start || !end || *start < passage.start || *end > passage.end)
+                    continue;
+                json::Value copy = element;
+                copy.set("story", story_value(passage.story));
+                copy.set("para", passage.para);
+                ending_rows.push_back(std::move(copy));
+            }
+        }
+        result.set("endingRows", json::Value(std::move(ending_rows)));
+    }
+    return result;
 }
 
 namespace {

@@ -32,6 +32,8 @@ struct CattPassage {
 };
 
 inline constexpr std::size_t kCattMaxPassages = 32;
+// The case-ending tester's rows a finished review carries at most.
+inline constexpr std::size_t kCattMaxEndingRows = 500;
 inline constexpr std::size_t kCattMaxBytes = 16384;
 inline constexpr std::size_t kCattMaxRows = 500;
 inline constexpr std::size_t kCattChunkChars = 256;

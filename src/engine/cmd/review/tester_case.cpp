@@ -77,6 +77,13 @@ Result<json::Value> tester_case_endings(Session&, std::string_view text)
     return std::move(**outcome);
 }
 
+tl::expected<json::Value, std::string> tester_case_report(const std::string& text)
+{
+    if (text.size() > tk::kMaxTesterBytes)
+        return tl::make_unexpected(std::string("Tester case sentence is too long"));
+    return tk::tester_case_worker(text, current_sources());
+}
+
 Result<json::Value> tester_case_apply(Session& session, const json::Value& params)
 {
     const json::Value* story_value = params.is_object() ? params.get("story") : nullptr;

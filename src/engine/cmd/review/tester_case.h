@@ -24,6 +24,9 @@ void set_tester_sources(std::optional<cvgrammar::tester::TesterSources> sources)
 // The tester's result for the text (at most 32768 bytes), run on the "tester-case-endings" thread.
 [[nodiscard]] Result<json::Value> tester_case_endings(Session& session, std::string_view text);
 
+// The same result on the calling thread, for a worker that runs the tester beside its own work.
+[[nodiscard]] tl::expected<json::Value, std::string> tester_case_report(const std::string& text);
+
 // A word of a paragraph: byte offsets and the text between them.
 struct WordSpan {
     std::size_t start = 0;

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "engine/cmd/file/options_params.h"
+#include "engine/cmd/review/tashkeel.h"
 #include "engine/executor.h"
 #include "json/field_table.h"
 #include "proof/personal_dictionary.h"
@@ -419,9 +420,12 @@ void language_page(AppState& state, PageUi& ui)
         set_option(state, json::Value::object({{"grammarArabic", *v}}));
     grammar_rules(state, ui, proof::RuleLanguage::Arabic, "grammarRules.arabic", tr_noop("Arabic grammar rules"),
                   o.markGrammar && o.grammarArabic);
+    ui.space(8);
     if (auto v = ui.check("markAmbiguous", tr_noop("Mark ambiguous words (Arabic)"), o.markAmbiguous))
         set_option(state, json::Value::object({{"markAmbiguous", *v}}));
-    ui.hint(tr_noop("Marks Arabic words that can be read more than one way without their vowel marks."));
+    ui.hint(tr_noop("An Arabic word that can be read more than one way gets a dotted line. Nothing is changed until you accept a vowel mark."));
+    // Asking for the state starts loading the language data the marks need.
+    ui.hint(engine::lexicon_pack_status_key(engine::current_lexicon_pack_state()));
     ui.space(8);
     options_ui::ocr_section(state, ui);
 }
