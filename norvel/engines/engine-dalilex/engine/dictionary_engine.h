@@ -47,6 +47,9 @@ struct TemplateContext {
     std::string prefix;
     std::string suffix;
     std::vector<AffixLabels> variants;
+    // The place of (prefix, suffix) in the engine's affix pairs, so that the analysis finds a
+    // template's context for a pair by a number rather than by comparing both texts.
+    std::size_t pair = 0;
 };
 
 // Templates whose variant keys are equal share one list of contexts.

@@ -308,7 +308,15 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
     if (!bare.empty()) {
         const std::u32string b = to_chars(bare);
         const bool draft = engine.rule_draft();
-        std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::string>>> memo;
+        // A stem's spellings with their letters, and the templates the trie matched for each (the
+        // template's index with the spelling's place): the matches stand for a spelling by its place
+        // rather than by a copy, since a stem matches hundreds of templates.
+        struct StemMatches {
+            std::vector<std::string> candidates;
+            std::vector<std::u32string> letters;
+            std::vector<std::pair<std::size_t, std::size_t>> templates;
+        };
+        std::unordered_map<std::string, StemMatches> memo;
 
         for (std::size_t pair = 0; pair < engine.affix_pairs.size(); ++pair) {
             const auto& [P, S] = engine.affix_pairs[pair];
@@ -330,30 +338,26 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                     }
                     candidates.push_back(std::move(alt));
                 }
-                std::vector<std::pair<std::size_t, std::string>> list;
-                for (const std::string& candidate : candidates) {
-                    for (std::size_t index : match_stem_trie(engine, candidate))
-                        list.emplace_back(index, candidate);
+                StemMatches matches;
+                for (std::size_t ci = 0; ci < candidates.size(); ++ci) {
+                    for (std::size_t index : match_stem_trie(engine, candidates[ci]))
+                        matches.templates.emplace_back(index, ci);
+                    matches.letters.push_back(to_chars(candidates[ci]));
                 }
-                entries = memo.emplace(stem, std::move(list)).first;
+                matches.candidates = std::move(candidates);
+                entries = memo.emplace(stem, std::move(matches)).first;
             }
 
-            // Consecutive templates mostly match the same stem, whose letters are decoded once.
-            std::string decoded_candidate;
-            std::u32string c;
-            for (const auto& [index, candidate] : entries->second) {
+            for (const auto& [index, ci] : entries->second.templates) {
                 const CompiledTemplate& t = engine.templates[index];
                 const auto context = std::find_if(t.contexts->begin(), t.contexts->end(),
-                                                  [&](const TemplateContext& x) { return x.prefix == P && x.suffix == S; });
+                                                  [&](const TemplateContext& x) { return x.pair == pair; });
                 if (context == t.contexts->end())
                     continue;
 
                 // The letter shape of the stem pattern, marks gone: what the trie matched against.
                 const std::u32string& shape = t.shape_chars;
-                if (c.empty() || decoded_candidate != candidate) {
-                    decoded_candidate = candidate;
-                    c = to_chars(candidate);
-                }
+                const std::u32string& c = entries->second.letters[ci];
                 char32_t slots[5] = {0, 0, 0, 0, 0};
                 bool rejected = false;
                 for (std::size_t i = 0; i < std::min(c.size(), shape.size()); ++i) {

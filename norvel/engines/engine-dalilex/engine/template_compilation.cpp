@@ -5,6 +5,12 @@
 #include "engines/dalilex-core/text/templates.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace calvera::dalilex::engine {
 
@@ -470,6 +476,21 @@ void compile_templates(DictionaryEngine& engine, const TemplateTables& tables)
     engine.affix_pairs_bare.clear();
     for (const auto& [prefix, suffix] : engine.affix_pairs)
         engine.affix_pairs_bare.emplace_back(to_chars(text::strip_diacritics(prefix)), to_chars(text::strip_diacritics(suffix)));
+    // Every context names its pair by its place; a shared list is numbered once and stays shared.
+    std::map<const std::vector<TemplateContext>*, SharedContexts> numbered;
+    for (CompiledTemplate& t : engine.templates) {
+        SharedContexts& slot = numbered[t.contexts.get()];
+        if (!slot) {
+            std::vector<TemplateContext> contexts = *t.contexts;
+            for (TemplateContext& c : contexts) {
+                const auto at = std::lower_bound(engine.affix_pairs.begin(), engine.affix_pairs.end(),
+                                                 std::pair<std::string, std::string>(c.prefix, c.suffix));
+                c.pair = static_cast<std::size_t>(at - engine.affix_pairs.begin());
+            }
+            slot = std::make_shared<const std::vector<TemplateContext>>(std::move(contexts));
+        }
+        t.contexts = slot;
+    }
 }
 
 std::vector<std::size_t> match_stem_trie(const DictionaryEngine& engine, std::string_view stem)
