@@ -388,26 +388,23 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                 if (verbs == roots.end())
                     continue;
 
-                const Row& a = t.attributes;
-                const std::int64_t group = json_field_i64(a, "_group");
-                const json::Value* noun_rules_value = a.get("_noun_rules");
-                const bool noun_rules = noun_rules_value && noun_rules_value->is_bool() && *noun_rules_value->as_bool();
-                const std::int64_t tense = json_field_i64(a, "tense_id");
-                // The template's and then the verb's fields are looked up once, not once for every
-                // verb and variant: a lookup by name is a search of the row's sorted members.
-                const std::string_view template_pos = json_field_str(a, "pos");
-                const std::string_view template_source = json_field_str(a, "source");
-                const std::int64_t template_person = json_field_i64(a, "person_id");
-                const bool template_candidate = json_field_i64(a, "candidate") != 0;
+                const TemplateFields& a = t.fields;
+                const std::int64_t group = a.group;
+                const bool noun_rules = a.noun_rules;
+                const std::int64_t tense = a.tense_id;
+                const std::string_view template_pos = a.pos;
+                const std::string_view template_source = a.source;
+                const std::int64_t template_person = a.person_id;
+                const bool template_candidate = a.candidate;
                 const bool is_verb = template_pos == "verb";
 
                 for (std::size_t vi : verbs->second) {
-                    const Row& v = engine.verbs[vi];
-                    const std::string_view verb_root = json_field_str(v, "root");
-                    const std::string_view verb_root_norm = json_field_str(v, "root_norm");
-                    const std::int64_t verb_type = json_field_i64(v, "type_id");
-                    const std::int64_t verb_present = json_field_i64(v, "present_id");
-                    std::string_view verb_lemma = json_field_str(v, "lemma_past");
+                    const VerbFields& v = engine.verb_fields[vi];
+                    const std::string_view verb_root = v.root;
+                    const std::string_view verb_root_norm = v.root_norm;
+                    const std::int64_t verb_type = v.type_id;
+                    const std::int64_t verb_present = v.present_id;
+                    std::string_view verb_lemma = v.lemma_past;
                     if (group != 0) {
                         const auto hit = engine.group_lemmas.find({std::string(verb_root), verb_type, verb_present});
                         if (hit != engine.group_lemmas.end())
