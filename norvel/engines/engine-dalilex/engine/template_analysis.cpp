@@ -119,9 +119,16 @@ private:
     bool m_first = true;
 };
 
+// Every affix pair is tried on every word, and an affix is a few letters: a plain loop costs less
+// than the library comparison that std::equal makes of it.
 bool starts_with_chars(const std::u32string& text, const std::u32string& lead)
 {
-    return text.size() >= lead.size() && std::equal(lead.begin(), lead.end(), text.begin());
+    if (text.size() < lead.size())
+        return false;
+    for (std::size_t i = 0; i < lead.size(); ++i)
+        if (text[i] != lead[i])
+            return false;
+    return true;
 }
 
 bool ends_with_chars(const std::u32string& text, const std::u32string& tail)
