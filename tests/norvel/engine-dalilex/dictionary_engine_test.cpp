@@ -357,6 +357,46 @@ TEST_F(DictionaryEngineFixture, CompilationSharesContextsAndBuildsTheTrie)
     EXPECT_FALSE(match_stem_trie(*engine, "يكتب").empty());
 }
 
+// The analysis reads a template's context by its pair's place and the template's and verb's members
+// from what compilation read out of their rows: both must say what the rows and pairs say.
+TEST_F(DictionaryEngineFixture, CompiledTemplatesKeepWhatTheirRowsAndPairsSay)
+{
+    auto engine = load();
+    ASSERT_TRUE(engine);
+    ASSERT_FALSE(engine->templates.empty());
+    for (const CompiledTemplate& t : engine->templates) {
+        SCOPED_TRACE(t.pattern);
+        for (const TemplateContext& c : *t.contexts) {
+            ASSERT_LT(c.pair, engine->affix_pairs.size());
+            EXPECT_EQ(engine->affix_pairs[c.pair], std::make_pair(c.prefix, c.suffix));
+        }
+        const Row& row = t.attributes;
+        EXPECT_EQ(t.fields.group, json_field_i64(row, "_group"));
+        EXPECT_EQ(t.fields.tense_id, json_field_i64(row, "tense_id"));
+        EXPECT_EQ(t.fields.person_id, json_field_i64(row, "person_id"));
+        EXPECT_EQ(t.fields.candidate, json_field_i64(row, "candidate") != 0);
+        EXPECT_EQ(t.fields.pos, json_field_str(row, "pos"));
+        EXPECT_EQ(t.fields.source, json_field_str(row, "source"));
+        const calvera::json::Value* noun_rules = row.get("_noun_rules");
+        EXPECT_EQ(t.fields.noun_rules, noun_rules && noun_rules->is_bool() && *noun_rules->as_bool());
+    }
+    // The candidate template (jussive, id 5) is the one whose flag is read as set.
+    EXPECT_EQ(std::count_if(engine->templates.begin(), engine->templates.end(),
+                            [](const CompiledTemplate& t) { return t.fields.candidate; }),
+              1);
+    ASSERT_EQ(engine->verb_fields.size(), engine->verbs.size());
+    for (std::size_t i = 0; i < engine->verbs.size(); ++i) {
+        const Row& v = engine->verbs[i];
+        const VerbFields& f = engine->verb_fields[i];
+        SCOPED_TRACE(f.root);
+        EXPECT_EQ(f.root, json_field_str(v, "root"));
+        EXPECT_EQ(f.root_norm, json_field_str(v, "root_norm"));
+        EXPECT_EQ(f.lemma_past, json_field_str(v, "lemma_past"));
+        EXPECT_EQ(f.type_id, json_field_i64(v, "type_id"));
+        EXPECT_EQ(f.present_id, json_field_i64(v, "present_id"));
+    }
+}
+
 TEST_F(DictionaryEngineFixture, WordsOfRealSentencesGetTheirTemplateReadings)
 {
     auto engine = load();

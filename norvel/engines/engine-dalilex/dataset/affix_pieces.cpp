@@ -20,6 +20,8 @@ std::string field(const TableRow& row, const char* column)
     return it == row.end() ? std::string() : it->second;
 }
 
+const std::string kFormBare = "form_bare";
+
 void search(const std::vector<TableRow>& slots, std::string_view side, const std::optional<std::string>& host,
             const std::u32string& bare, std::size_t at, std::int64_t bound, std::vector<AffixSegment>& current,
             std::vector<std::vector<AffixSegment>>& out)
@@ -33,6 +35,11 @@ void search(const std::vector<TableRow>& slots, std::string_view side, const std
         AffixSegment segment{piece, {}};
         std::int64_t lowest = 0;
         for (std::size_t i = 0; i < slots.size(); ++i) {
+            // Nearly every row holds another piece: its bare form turns it away before the full test
+            // copies its fields.
+            const auto form = slots[i].find(kFormBare);
+            if (form == slots[i].end() ? !piece.empty() : form->second != piece)
+                continue;
             if (!affix_row_fits_bare(slots[i], side, piece, host))
                 continue;
             const std::int64_t order = row_slot_order(slots[i]);

@@ -47,10 +47,25 @@ struct TemplateContext {
     std::string prefix;
     std::string suffix;
     std::vector<AffixLabels> variants;
+    // The place of (prefix, suffix) in the engine's affix pairs, so that the analysis finds a
+    // template's context for a pair by a number rather than by comparing both texts.
+    std::size_t pair = 0;
 };
 
 // Templates whose variant keys are equal share one list of contexts.
 using SharedContexts = std::shared_ptr<const std::vector<TemplateContext>>;
+
+// The members of a template row that the analysis reads for every stem the template matches,
+// read from the row once when the template is compiled rather than searched for by name each time.
+struct TemplateFields {
+    std::int64_t group = 0;     // `_group`
+    bool noun_rules = false;    // `_noun_rules`
+    std::int64_t tense_id = 0;
+    std::int64_t person_id = 0;
+    bool candidate = false;
+    std::string pos;
+    std::string source;
+};
 
 struct CompiledTemplate {
     std::string pattern;           // the stem pattern in the template notation, affixes cut off
@@ -59,6 +74,16 @@ struct CompiledTemplate {
     SharedContexts contexts;
     Row attributes;                // the template row it came from
     std::size_t group = 0;
+    TemplateFields fields;         // read from `attributes`
+};
+
+// The members of a verb row that the analysis reads for every reading it builds from the verb.
+struct VerbFields {
+    std::string root;
+    std::string root_norm;
+    std::string lemma_past;
+    std::int64_t type_id = 0;
+    std::int64_t present_id = 0;
 };
 
 struct TrieNode {
@@ -116,6 +141,8 @@ struct LockedCache {
 struct DictionaryEngine {
     EngineOptions options;
     std::vector<Row> verbs;
+    // Beside `verbs`, one for each, filled when the templates are compiled.
+    std::vector<VerbFields> verb_fields;
     std::vector<CompiledTemplate> templates;
     std::vector<RootIndex> group_root_index;
     std::vector<std::vector<unsigned>> group_slot_order;

@@ -119,9 +119,16 @@ private:
     bool m_first = true;
 };
 
+// Every affix pair is tried on every word, and an affix is a few letters: a plain loop costs less
+// than the library comparison that std::equal makes of it.
 bool starts_with_chars(const std::u32string& text, const std::u32string& lead)
 {
-    return text.size() >= lead.size() && std::equal(lead.begin(), lead.end(), text.begin());
+    if (text.size() < lead.size())
+        return false;
+    for (std::size_t i = 0; i < lead.size(); ++i)
+        if (text[i] != lead[i])
+            return false;
+    return true;
 }
 
 bool ends_with_chars(const std::u32string& text, const std::u32string& tail)
@@ -308,7 +315,15 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
     if (!bare.empty()) {
         const std::u32string b = to_chars(bare);
         const bool draft = engine.rule_draft();
-        std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::string>>> memo;
+        // A stem's spellings with their letters, and the templates the trie matched for each (the
+        // template's index with the spelling's place): the matches stand for a spelling by its place
+        // rather than by a copy, since a stem matches hundreds of templates.
+        struct StemMatches {
+            std::vector<std::string> candidates;
+            std::vector<std::u32string> letters;
+            std::vector<std::pair<std::size_t, std::size_t>> templates;
+        };
+        std::unordered_map<std::string, StemMatches> memo;
 
         for (std::size_t pair = 0; pair < engine.affix_pairs.size(); ++pair) {
             const auto& [P, S] = engine.affix_pairs[pair];
@@ -330,30 +345,26 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                     }
                     candidates.push_back(std::move(alt));
                 }
-                std::vector<std::pair<std::size_t, std::string>> list;
-                for (const std::string& candidate : candidates) {
-                    for (std::size_t index : match_stem_trie(engine, candidate))
-                        list.emplace_back(index, candidate);
+                StemMatches matches;
+                for (std::size_t ci = 0; ci < candidates.size(); ++ci) {
+                    for (std::size_t index : match_stem_trie(engine, candidates[ci]))
+                        matches.templates.emplace_back(index, ci);
+                    matches.letters.push_back(to_chars(candidates[ci]));
                 }
-                entries = memo.emplace(stem, std::move(list)).first;
+                matches.candidates = std::move(candidates);
+                entries = memo.emplace(stem, std::move(matches)).first;
             }
 
-            // Consecutive templates mostly match the same stem, whose letters are decoded once.
-            std::string decoded_candidate;
-            std::u32string c;
-            for (const auto& [index, candidate] : entries->second) {
+            for (const auto& [index, ci] : entries->second.templates) {
                 const CompiledTemplate& t = engine.templates[index];
                 const auto context = std::find_if(t.contexts->begin(), t.contexts->end(),
-                                                  [&](const TemplateContext& x) { return x.prefix == P && x.suffix == S; });
+                                                  [&](const TemplateContext& x) { return x.pair == pair; });
                 if (context == t.contexts->end())
                     continue;
 
                 // The letter shape of the stem pattern, marks gone: what the trie matched against.
                 const std::u32string& shape = t.shape_chars;
-                if (c.empty() || decoded_candidate != candidate) {
-                    decoded_candidate = candidate;
-                    c = to_chars(candidate);
-                }
+                const std::u32string& c = entries->second.letters[ci];
                 char32_t slots[5] = {0, 0, 0, 0, 0};
                 bool rejected = false;
                 for (std::size_t i = 0; i < std::min(c.size(), shape.size()); ++i) {
@@ -384,26 +395,23 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                 if (verbs == roots.end())
                     continue;
 
-                const Row& a = t.attributes;
-                const std::int64_t group = json_field_i64(a, "_group");
-                const json::Value* noun_rules_value = a.get("_noun_rules");
-                const bool noun_rules = noun_rules_value && noun_rules_value->is_bool() && *noun_rules_value->as_bool();
-                const std::int64_t tense = json_field_i64(a, "tense_id");
-                // The template's and then the verb's fields are looked up once, not once for every
-                // verb and variant: a lookup by name is a search of the row's sorted members.
-                const std::string_view template_pos = json_field_str(a, "pos");
-                const std::string_view template_source = json_field_str(a, "source");
-                const std::int64_t template_person = json_field_i64(a, "person_id");
-                const bool template_candidate = json_field_i64(a, "candidate") != 0;
+                const TemplateFields& a = t.fields;
+                const std::int64_t group = a.group;
+                const bool noun_rules = a.noun_rules;
+                const std::int64_t tense = a.tense_id;
+                const std::string_view template_pos = a.pos;
+                const std::string_view template_source = a.source;
+                const std::int64_t template_person = a.person_id;
+                const bool template_candidate = a.candidate;
                 const bool is_verb = template_pos == "verb";
 
                 for (std::size_t vi : verbs->second) {
-                    const Row& v = engine.verbs[vi];
-                    const std::string_view verb_root = json_field_str(v, "root");
-                    const std::string_view verb_root_norm = json_field_str(v, "root_norm");
-                    const std::int64_t verb_type = json_field_i64(v, "type_id");
-                    const std::int64_t verb_present = json_field_i64(v, "present_id");
-                    std::string_view verb_lemma = json_field_str(v, "lemma_past");
+                    const VerbFields& v = engine.verb_fields[vi];
+                    const std::string_view verb_root = v.root;
+                    const std::string_view verb_root_norm = v.root_norm;
+                    const std::int64_t verb_type = v.type_id;
+                    const std::int64_t verb_present = v.present_id;
+                    std::string_view verb_lemma = v.lemma_past;
                     if (group != 0) {
                         const auto hit = engine.group_lemmas.find({std::string(verb_root), verb_type, verb_present});
                         if (hit != engine.group_lemmas.end())

@@ -5,6 +5,12 @@
 #include "engines/dalilex-core/text/templates.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace calvera::dalilex::engine {
 
@@ -297,6 +303,13 @@ void compile_templates(DictionaryEngine& engine, const TemplateTables& tables)
 {
     const bool draft = engine.rule_draft();
 
+    engine.verb_fields.clear();
+    engine.verb_fields.reserve(engine.verbs.size());
+    for (const Row& v : engine.verbs)
+        engine.verb_fields.push_back({std::string(json_field_str(v, "root")), std::string(json_field_str(v, "root_norm")),
+                                      std::string(json_field_str(v, "lemma_past")), json_field_i64(v, "type_id"),
+                                      json_field_i64(v, "present_id")});
+
     for (const Row& t : tables.rows) {
         const std::int64_t group = json_field_i64(t, "_group");
         if (group == 0 || json_field_i64(t, "tense_id") != 11 || json_field_i64(t, "person_id") != 1)
@@ -461,6 +474,15 @@ void compile_templates(DictionaryEngine& engine, const TemplateTables& tables)
                     for (const TemplateContext& context : *compiled.contexts)
                         pairs.emplace(context.prefix, context.suffix);
                 }
+                const Row& row = compiled.attributes;
+                const json::Value* noun_rules = row.get("_noun_rules");
+                compiled.fields = {json_field_i64(row, "_group"),
+                                   noun_rules && noun_rules->is_bool() && *noun_rules->as_bool(),
+                                   json_field_i64(row, "tense_id"),
+                                   json_field_i64(row, "person_id"),
+                                   json_field_i64(row, "candidate") != 0,
+                                   std::string(json_field_str(row, "pos")),
+                                   std::string(json_field_str(row, "source"))};
                 engine.templates.push_back(std::move(compiled));
             }
         }
@@ -470,6 +492,21 @@ void compile_templates(DictionaryEngine& engine, const TemplateTables& tables)
     engine.affix_pairs_bare.clear();
     for (const auto& [prefix, suffix] : engine.affix_pairs)
         engine.affix_pairs_bare.emplace_back(to_chars(text::strip_diacritics(prefix)), to_chars(text::strip_diacritics(suffix)));
+    // Every context names its pair by its place; a shared list is numbered once and stays shared.
+    std::map<const std::vector<TemplateContext>*, SharedContexts> numbered;
+    for (CompiledTemplate& t : engine.templates) {
+        SharedContexts& slot = numbered[t.contexts.get()];
+        if (!slot) {
+            std::vector<TemplateContext> contexts = *t.contexts;
+            for (TemplateContext& c : contexts) {
+                const auto at = std::lower_bound(engine.affix_pairs.begin(), engine.affix_pairs.end(),
+                                                 std::pair<std::string, std::string>(c.prefix, c.suffix));
+                c.pair = static_cast<std::size_t>(at - engine.affix_pairs.begin());
+            }
+            slot = std::make_shared<const std::vector<TemplateContext>>(std::move(contexts));
+        }
+        t.contexts = slot;
+    }
 }
 
 std::vector<std::size_t> match_stem_trie(const DictionaryEngine& engine, std::string_view stem)

@@ -20,7 +20,6 @@ namespace calvera::dalilex::readings {
 
 namespace {
 
-using dataset::json_get;
 using dataset::json_text;
 using dataset::json_truthy;
 
@@ -32,6 +31,128 @@ bool is_unset_text(const json::Value& v) { return v.is_null() || (v.is_string() 
 std::string text_of(const json::Value& v) { return v.is_string() ? std::string(v.str()) : std::string(); }
 
 bool is_text(const json::Value& v, std::string_view text) { return v.is_string() && v.str() == text; }
+
+// The members of a candidate's row that building its reading reads. A record reads about forty of
+// them, and a search of the row by name for each was the largest part of building it: one walk over
+// the row's members, which an object keeps in ascending byte order, beside these names in the same
+// order finds them all, and every read after that is an index.
+enum class Col : std::uint8_t {
+    abstract_base,
+    abstract_base_rule,
+    base_lemma,
+    diptote,
+    ending_class,
+    evidence_tier,
+    gender,
+    id,
+    lemma,
+    lexicon_evidence,
+    mood,
+    name,
+    names_tier,
+    nisba_kind,
+    nisba_rule,
+    number,
+    pattern_id,
+    person_id,
+    plural,
+    plural_rule_id,
+    pos,
+    prefix,
+    present_id,
+    root,
+    sex,
+    source,
+    state,
+    status,
+    suffix,
+    table,
+    template_candidate,
+    tense_id,
+    type_id,
+    variant,
+    via_variant,
+    vocalized,
+    vowel_lemma,
+    vowel_source,
+    kCount
+};
+
+constexpr std::array<std::string_view, static_cast<std::size_t>(Col::kCount)> kColNames = {
+    "abstract_base",
+    "abstract_base_rule",
+    "base_lemma",
+    "diptote",
+    "ending_class",
+    "evidence_tier",
+    "gender",
+    "id",
+    "lemma",
+    "lexicon_evidence",
+    "mood",
+    "name",
+    "names_tier",
+    "nisba_kind",
+    "nisba_rule",
+    "number",
+    "pattern_id",
+    "person_id",
+    "plural",
+    "plural_rule_id",
+    "pos",
+    "prefix",
+    "present_id",
+    "root",
+    "sex",
+    "source",
+    "state",
+    "status",
+    "suffix",
+    "table",
+    "template_candidate",
+    "tense_id",
+    "type_id",
+    "variant",
+    "via_variant",
+    "vocalized",
+    "vowel_lemma",
+    "vowel_source",
+};
+static_assert(std::ranges::is_sorted(kColNames), "the walk in RowFields needs the names in byte order");
+
+class RowFields {
+public:
+    explicit RowFields(const json::Value& row) : m_row(row)
+    {
+        m_fields.fill(&kNull);
+        const json::Object* object = row.as_object();
+        if (!object)
+            return;
+        const std::vector<json::Member>& members = object->members();
+        std::size_t m = 0;
+        std::size_t c = 0;
+        while (m < members.size() && c < kColNames.size()) {
+            const int order = std::string_view(members[m].key).compare(kColNames[c]);
+            if (order < 0) {
+                ++m;
+            } else if (order > 0) {
+                ++c;
+            } else {
+                m_fields[c++] = &members[m++].value;
+            }
+        }
+    }
+
+    // Null when the row lacks the member, as a lookup by name gives.
+    [[nodiscard]] const json::Value& operator[](Col col) const { return *m_fields[static_cast<std::size_t>(col)]; }
+    [[nodiscard]] bool has(Col col) const { return m_fields[static_cast<std::size_t>(col)] != &kNull; }
+    [[nodiscard]] const json::Value& json() const { return m_row; }
+
+private:
+    static inline const json::Value kNull;
+    const json::Value& m_row;
+    std::array<const json::Value*, static_cast<std::size_t>(Col::kCount)> m_fields;
+};
 
 json::Value texts(std::initializer_list<std::string_view> items)
 {
@@ -60,11 +181,11 @@ PersonFeatures person_features(std::string_view code)
     return {kUnknown, kUnknown};
 }
 
-json::Value gender_of(const json::Value& row)
+json::Value gender_of(const RowFields& row)
 {
-    json::Value source = json_get(row, "gender");
+    json::Value source = row[Col::gender];
     if (is_unset_text(source))
-        source = json_get(row, "sex");
+        source = row[Col::sex];
     if (is_unset_text(source))
         return kUnknown;
     const std::string g(base::trim_whitespace(json_text(source)));
@@ -77,9 +198,9 @@ json::Value gender_of(const json::Value& row)
     return kUnknown;
 }
 
-json::Value number_of(const json::Value& row)
+json::Value number_of(const RowFields& row)
 {
-    const json::Value& n = json_get(row, "number");
+    const json::Value& n = row[Col::number];
     if (is_unset_text(n))
         return kUnknown;
     const std::string s = json_text(n);
@@ -90,9 +211,9 @@ json::Value number_of(const json::Value& row)
     return kUnknown;
 }
 
-json::Value state_of(const json::Value& row)
+json::Value state_of(const RowFields& row)
 {
-    const json::Value& v = json_get(row, "state");
+    const json::Value& v = row[Col::state];
     if (!json_truthy(v))
         return kUnknown;
     const std::string s = json_text(v);
@@ -106,26 +227,26 @@ json::Value state_of(const json::Value& row)
 }
 
 // Declension, plural kind and diptote of a noun from its row and its pattern's tanween.
-void noun_rules(const dataset::LexiconIndex& lexicon, const json::Value& row, ReadingCells& record)
+void noun_rules(const dataset::LexiconIndex& lexicon, const RowFields& row, ReadingCells& record)
 {
-    const std::string bare_suffix = text::strip_diacritics(dataset::json_text_if_truthy(json_get(row, "suffix")));
-    const std::string bare_vocalized = text::strip_diacritics(dataset::json_text_if_truthy(json_get(row, "vocalized")));
-    const std::string plural_rule = dataset::json_text_if_truthy(json_get(row, "plural_rule_id"));
-    if (!json_get(row, "tense_id").is_null() || !json_truthy(json_get(row, "pattern_id"))) {
+    const std::string bare_suffix = text::strip_diacritics(dataset::json_text_if_truthy(row[Col::suffix]));
+    const std::string bare_vocalized = text::strip_diacritics(dataset::json_text_if_truthy(row[Col::vocalized]));
+    const std::string plural_rule = dataset::json_text_if_truthy(row[Col::plural_rule_id]);
+    if (!row[Col::tense_id].is_null() || !json_truthy(row[Col::pattern_id])) {
         record.set("declension", kUnknown);
         record.set("plural_kind", kUnknown);
         record.set("diptote", kUnknown);
         return;
     }
     const json::Value number = *record.get("number");
-    if (const auto p = lexicon.pattern_tanween.find(json_text(json_get(row, "pattern_id")));
+    if (const auto p = lexicon.pattern_tanween.find(json_text(row[Col::pattern_id]));
         p != lexicon.pattern_tanween.end() && p->second == "indeclinable") {
         record.set("declension", json::Value("indeclinable"));
         record.set("diptote", json::Value("no"));
         record.set("plural_kind", is_text(number, "plural") ? kUnknown : kNotApplicable);
         return;
     }
-    const json::Value& d = json_get(row, "diptote");
+    const json::Value& d = row[Col::diptote];
     const json::Value flag(d.type() == json::Value::Type::Bool ? (d.boolean() ? "yes" : "no") : "unknown");
     if (is_text(number, "plural")) {
         std::string w = bare_vocalized;
@@ -137,7 +258,7 @@ void noun_rules(const dataset::LexiconIndex& lexicon, const json::Value& row, Re
             record.set("diptote", json::Value(diptote));
         };
         if (plural_rule.starts_with("PL-SM")
-            || ((w.ends_with("ون") || w.ends_with("ين")) && json_truthy(json_get(row, "plural")) && plural_rule.empty()))
+            || ((w.ends_with("ون") || w.ends_with("ين")) && json_truthy(row[Col::plural]) && plural_rule.empty()))
             set("sound_plural_m", "sound_m", "no");
         else if (plural_rule.starts_with("PL-SF") || (w.ends_with("ات") && plural_rule.empty()))
             set("sound_plural_f", "sound_f", "no");
@@ -153,7 +274,7 @@ void noun_rules(const dataset::LexiconIndex& lexicon, const json::Value& row, Re
         record.set("diptote", flag);
     } else if (is_text(number, "singular")) {
         const std::optional<std::string> ending =
-            dataset::ending_class_code(dataset::json_text_if_truthy(json_get(row, "ending_class")));
+            dataset::ending_class_code(dataset::json_text_if_truthy(row[Col::ending_class]));
         json::Value declension = kUnknown;
         if (ending && *ending == "triptote")
             declension = is_text(flag, "yes") ? json::Value("diptote") : is_text(flag, "no") ? json::Value("triptote") : kUnknown;
@@ -169,7 +290,7 @@ void noun_rules(const dataset::LexiconIndex& lexicon, const json::Value& row, Re
     }
 }
 
-void grammatical_fields(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon, const json::Value& row,
+void grammatical_fields(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon, const RowFields& row,
                         std::string_view pos, bool closed, bool name, ReadingCells& record)
 {
     if (closed) {
@@ -177,7 +298,7 @@ void grammatical_fields(const dataset::ReadingsDataSet& data, const dataset::Lex
                                 "plural_kind"})
             record.set(key, kNotApplicable);
         if (pos == "pronoun") {
-            const auto p = data.pronouns.find(json_text(json_get(row, "id")));
+            const auto p = data.pronouns.find(json_text(row[Col::id]));
             const bool mabni = p != data.pronouns.end() && p->second.contains("declension") && p->second.at("declension") == "mabni";
             const json::Value cls(mabni ? "indeclinable" : "unknown");
             record.set("case_kind", cls);
@@ -193,19 +314,19 @@ void grammatical_fields(const dataset::ReadingsDataSet& data, const dataset::Lex
         return;
     }
     if (pos == "verb") {
-        const std::string code = dataset::id_label(data, "person_id", json_get(row, "person_id"));
+        const std::string code = dataset::id_label(data, "person_id", row[Col::person_id]);
         PersonFeatures features = person_features(code);
         record.set("gender", std::move(features.gender));
         record.set("number", std::move(features.number));
         for (const char* key : {"state", "case_kind", "case_forms", "states_excluded", "declension", "diptote", "plural_kind"})
             record.set(key, kNotApplicable);
-        std::string tense = dataset::id_label(data, "tense_id", json_get(row, "tense_id"));
+        std::string tense = dataset::id_label(data, "tense_id", row[Col::tense_id]);
         if (tense != "imperative" && tense != "present" && tense != "past")
             tense = "unknown";
         record.set("tense", json::Value(tense));
         record.set("person", json::Value(code));
         if (tense == "present")
-            record.set("mood", dataset::allowed_or_unknown(data, "mood", json_get(row, "mood")));
+            record.set("mood", dataset::allowed_or_unknown(data, "mood", row[Col::mood]));
         else
             record.set("mood", tense == "unknown" ? kUnknown : kNotApplicable);
     } else {
@@ -229,11 +350,11 @@ void grammatical_fields(const dataset::ReadingsDataSet& data, const dataset::Lex
         for (const char* key : {"tense", "person", "mood"})
             record.set(key, kNotApplicable);
     }
-    if (const json::Value& present = json_get(row, "present_id"); !present.is_null())
+    if (const json::Value& present = row[Col::present_id]; !present.is_null())
         record.set("verb_form", json::Value(dataset::id_label(data, "present_id", present)));
     else if (name)
         record.set("verb_form", kNotApplicable);
-    if (const json::Value& type = json_get(row, "type_id"); !type.is_null())
+    if (const json::Value& type = row[Col::type_id]; !type.is_null())
         record.set("weak_class", json::Value(dataset::id_label(data, "type_id", type)));
     else if (name)
         record.set("weak_class", kNotApplicable);
@@ -306,17 +427,22 @@ json::Value evidence_tier(const json::Value& value, std::string_view tier)
 
 // The short digest of the array of the given values: its canonical text is written member by member,
 // which gives the text of the array without copying the values into one.
+// Every reading takes two of these, so the text and the digest's state are kept per thread and
+// reused: making a fresh digest context and text buffer for each was a third of the cost of an id.
 std::string short_id(std::string_view prefix, std::initializer_list<const json::Value*> key)
 {
-    std::string text = "[";
+    thread_local std::string text;
+    thread_local base::Sha256 digest;
+    text.assign(1, '[');
     for (const json::Value* v : key) {
         if (text.size() > 1)
             text += ',';
         dataset::write_canonical_json_marks_normalised(*v, text);
     }
     text += ']';
+    digest.update(text.data(), text.size());
     std::string id(prefix);
-    id += std::string_view(base::sha256_hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))).substr(0, 16);
+    id += std::string_view(digest.finish_hex()).substr(0, 16);
     return id;
 }
 
@@ -327,13 +453,14 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
 {
     static const json::Value empty = json::Value::object();
     const json::Value& row = candidate.cells.is_object() ? candidate.cells : empty;
-    const auto get = [&](std::string_view key) -> const json::Value& { return json_get(row, key); };
+    const RowFields cols(row);
+    const auto get = [&](Col col) -> const json::Value& { return cols[col]; };
 
-    const bool name = candidate.tier == "name_tier" || candidate.table == "proper_name" || json_truthy(get("names_tier"));
-    const bool closed = is_text(get("pos"), "closed");
+    const bool name = candidate.tier == "name_tier" || candidate.table == "proper_name" || json_truthy(get(Col::names_tier));
+    const bool closed = is_text(get(Col::pos), "closed");
     std::string pos;
     if (closed) {
-        const std::string table = text_of(get("table"));
+        const std::string table = text_of(get(Col::table));
         pos = table == "zarf"                                ? "zarf"
               : table == "particles"                         ? "particle"
               : table == "built_words"                       ? "built_word"
@@ -342,14 +469,14 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     } else if (candidate.table == "proper_name") {
         pos = "name";
     } else {
-        pos = json_text(dataset::allowed_or_unknown(data, "pos", get("pos")));
+        pos = json_text(dataset::allowed_or_unknown(data, "pos", get(Col::pos)));
     }
 
     BuiltReading built;
     ReadingCells record;
-    record.set("vocalized", dataset::json_text_or_unknown(json_truthy(get("vocalized")) ? get("vocalized") : get("name")));
-    record.set("lemma", dataset::json_text_or_unknown(get("lemma")));
-    record.set("root", dataset::json_text_or_unknown(get("root")));
+    record.set("vocalized", dataset::json_text_or_unknown(json_truthy(get(Col::vocalized)) ? get(Col::vocalized) : get(Col::name)));
+    record.set("lemma", dataset::json_text_or_unknown(get(Col::lemma)));
+    record.set("root", dataset::json_text_or_unknown(get(Col::root)));
     record.set("pos", json::Value(pos));
 
     const bool fine_given = candidate.pos_fine && !candidate.pos_fine->empty();
@@ -360,21 +487,21 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     else
         record.set("pos_fine", dataset::allowed_or_unknown(data, "pos_fine", fine_given ? json::Value(*candidate.pos_fine) : json::Value()));
 
-    if (json_truthy(get("pattern_id")))
-        record.set("pattern_id", json::Value(json_text(get("pattern_id"))));
-    else if (!get("tense_id").is_null() && !get("type_id").is_null())
-        record.set("pattern_id", json::Value("cell:" + json_text(get("type_id")) + ":" + json_text(get("present_id")) + ":" +
-                                             json_text(get("tense_id")) + ":" + json_text(get("person_id"))));
+    if (json_truthy(get(Col::pattern_id)))
+        record.set("pattern_id", json::Value(json_text(get(Col::pattern_id))));
+    else if (!get(Col::tense_id).is_null() && !get(Col::type_id).is_null())
+        record.set("pattern_id", json::Value("cell:" + json_text(get(Col::type_id)) + ":" + json_text(get(Col::present_id)) + ":" +
+                                             json_text(get(Col::tense_id)) + ":" + json_text(get(Col::person_id))));
 
     json::Value cell_key = json::Value::object();
-    for (const char* key : {"type_id", "present_id", "tense_id", "person_id"})
-        if (const json::Value& v = get(key); !v.is_null())
-            cell_key.set(key, v);
+    for (Col col : {Col::type_id, Col::present_id, Col::tense_id, Col::person_id})
+        if (const json::Value& v = get(col); !v.is_null())
+            cell_key.set(std::string(kColNames[static_cast<std::size_t>(col)]), v);
 
-    grammatical_fields(data, lexicon, row, pos, closed, name, record);
+    grammatical_fields(data, lexicon, cols, pos, closed, name, record);
 
-    const std::vector<json::Value> prefix = dataset::affix_pieces(data, get("prefix"), "prefix", row, pos);
-    const std::vector<json::Value> suffix = dataset::affix_pieces(data, get("suffix"), "suffix", row, pos);
+    const std::vector<json::Value> prefix = dataset::affix_pieces(data, get(Col::prefix), "prefix", row, pos);
+    const std::vector<json::Value> suffix = dataset::affix_pieces(data, get(Col::suffix), "suffix", row, pos);
     json::Value stem = kUnknown;
     const json::Value& vocalized = *record.get("vocalized");
     const auto any_unknown = [](const std::vector<json::Value>& pieces) {
@@ -412,20 +539,20 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
         settle_facts(record, built.facts);
     }
 
-    record.set("evidence_tier", evidence_tier(get("evidence_tier"), candidate.tier));
+    record.set("evidence_tier", evidence_tier(get(Col::evidence_tier), candidate.tier));
     record.set("rank_tier", json::Value(candidate.tier));
-    record.set("candidate", json::Value(candidate.tier == "candidate" || json_truthy(get("template_candidate"))
-                                        || is_text(get("lexicon_evidence"), "candidate")));
-    const bool via_variant = candidate.variant_rule && !candidate.variant_rule->empty() ? true : json_truthy(get("via_variant"));
+    record.set("candidate", json::Value(candidate.tier == "candidate" || json_truthy(get(Col::template_candidate))
+                                        || is_text(get(Col::lexicon_evidence), "candidate")));
+    const bool via_variant = candidate.variant_rule && !candidate.variant_rule->empty() ? true : json_truthy(get(Col::via_variant));
     record.set("via_variant", json::Value(via_variant));
 
-    const json::Value source = name ? json::Value("names") : closed ? json::Value("bases") : dataset::json_text_or_unknown(get("source"));
+    const json::Value source = name ? json::Value("names") : closed ? json::Value("bases") : dataset::json_text_or_unknown(get(Col::source));
     record.set("source", source);
     record.set("sources", json::Value(json::Array{source}));
 
-    if (lexicon.origins && pos == "noun" && get("tense_id").is_null() && json_truthy(get("pattern_id")) && !closed) {
-        const dataset::LexiconKey key{text::normalize_arabic_marks(json_truthy(get("lemma")) ? json_text(get("lemma")) : ""),
-                                      json_truthy(get("root")) ? json_text(get("root")) : "", json_text(get("pattern_id"))};
+    if (lexicon.origins && pos == "noun" && get(Col::tense_id).is_null() && json_truthy(get(Col::pattern_id)) && !closed) {
+        const dataset::LexiconKey key{text::normalize_arabic_marks(json_truthy(get(Col::lemma)) ? json_text(get(Col::lemma)) : ""),
+                                      json_truthy(get(Col::root)) ? json_text(get(Col::root)) : "", json_text(get(Col::pattern_id))};
         const auto origin = lexicon.origins->find(key);
         if (origin != lexicon.origins->end())
             record.set("origin_id", json::Value(origin->second));
@@ -433,35 +560,35 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
 
     std::string status = "unknown";
     if (!name) {
-        if (is_text(get("lexicon_evidence"), "lexicon-draft"))
+        if (is_text(get(Col::lexicon_evidence), "lexicon-draft"))
             status = "lexicon-draft";
-        else if (is_text(get("source"), "arabize"))
+        else if (is_text(get(Col::source), "arabize"))
             status = "source";
-        else if (is_text(get("source"), "rule-draft") || is_text(get("status"), "rule-draft"))
+        else if (is_text(get(Col::source), "rule-draft") || is_text(get(Col::status), "rule-draft"))
             status = "rule-draft";
     }
     record.set("row_status", json::Value(status));
     record.set("row_statuses", json::Value(json::Array{json::Value(status)}));
 
     json::Value extras = json::Value::object();
-    for (const char* key : {"base_lemma", "nisba_rule", "nisba_kind", "abstract_base", "abstract_base_rule", "vowel_source",
-                            "vowel_lemma", "plural"}) {
-        const json::Value& v = get(key);
+    for (Col col : {Col::base_lemma, Col::nisba_rule, Col::nisba_kind, Col::abstract_base, Col::abstract_base_rule,
+                    Col::vowel_source, Col::vowel_lemma, Col::plural}) {
+        const json::Value& v = get(col);
         if (!v.is_null() && !(v.is_string() && v.str().empty()) && !(v.as_array() && v.as_array()->empty()))
-            extras.set(key, v);
+            extras.set(std::string(kColNames[static_cast<std::size_t>(col)]), v);
     }
     json::Value variant;
     if (candidate.variant && !candidate.variant->empty())
         variant = json::Value(*candidate.variant);
-    else if (json_truthy(get("variant")))
-        variant = get("variant");
+    else if (json_truthy(get(Col::variant)))
+        variant = get(Col::variant);
     if (!variant.is_null()) {
         extras.set("variant", variant);
         extras.set("variant_rule", candidate.variant_rule && !candidate.variant_rule->empty() ? json::Value(*candidate.variant_rule)
-                                                                                              : get("via_variant"));
+                                                                                              : get(Col::via_variant));
     }
     if (pos == "verb") {
-        if (const std::optional<std::int64_t> tense = dataset::json_as_int(get("tense_id")); tense && !get("tense_id").is_null()) {
+        if (const std::optional<std::int64_t> tense = dataset::json_as_int(get(Col::tense_id)); tense && !get(Col::tense_id).is_null()) {
             switch (*tense) {
             case 11: case 21: case 23: case 24: case 30: extras.set("voice", json::Value("active")); break;
             case 12: case 22: case 25: case 26: extras.set("voice", json::Value("passive")); break;
@@ -470,8 +597,8 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
         }
     }
     if (closed) {
-        extras.set("closed_table", row.get("table") ? *row.get("table") : json::Value(""));
-        extras.set("closed_id", row.get("id") ? *row.get("id") : json::Value(""));
+        extras.set("closed_table", cols.has(Col::table) ? cols[Col::table] : json::Value(""));
+        extras.set("closed_id", cols.has(Col::id) ? cols[Col::id] : json::Value(""));
     }
     if (!cell_key.as_object()->empty())
         extras.set("arabize", cell_key);
