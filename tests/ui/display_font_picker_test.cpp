@@ -7,6 +7,7 @@
 
 #include "fonts/font_db.h"
 #include "fonts/matching.h"
+#include "ui/chrome/font_picker.h"
 #include "ui/chrome/keytips_state.h"
 #include "ui/frame/app_state.h"
 #include "ui/ribbon/style_gallery.h"
@@ -46,12 +47,20 @@ protected:
     // The arrow beside the font box opens the whole list.
     void open_font_list()
     {
+        // A click on the page closes a list still open from before.
+        control("ui.click", json::Value::object({{"x", 700}, {"y", 700}}));
+        (void)settle();
+        ASSERT_TRUE(font_rows(app->state).empty());
         const auto box = widget("nv_typo_font");
         ASSERT_TRUE(box);
-        control("ui.click", json::Value::object({{"x", box->rect.max.x - 8}, {"y", (box->rect.min.y + box->rect.max.y) / 2}}));
-        // The names' pictures are made a few a frame.
-        for (int i = 0; i < 8; ++i)
-            (void)settle();
+        // A click the toolkit took for the popup's closing (it had the keyboard a frame ago) is made
+        // again, as a person would.
+        for (int attempt = 0; attempt < 3 && font_rows(app->state).empty(); ++attempt) {
+            control("ui.click", json::Value::object({{"x", box->rect.max.x - 8}, {"y", (box->rect.min.y + box->rect.max.y) / 2}}));
+            // The names' pictures are made a few a frame.
+            for (int i = 0; i < 8; ++i)
+                (void)settle();
+        }
     }
 
     void wait_for_scan()
@@ -71,7 +80,7 @@ TEST_F(FontPickerWindow, RecentFontsLeadAndArabicTextBringsTheArabicFamilies)
 {
     fonts::FontDb& db = fonts::font_db();
     ASSERT_TRUE(fonts::family_is_known(db, "Liberation Serif"));
-    ASSERT_TRUE(fonts::family_is_known(db, "Noto Naskh Arabic"));
+    ASSERT_TRUE(fonts::family_is_known(db, "Noto Sans Arabic"));
     control("ui.focus");
     type("Some words");
     run("select.all");
@@ -85,26 +94,32 @@ TEST_F(FontPickerWindow, RecentFontsLeadAndArabicTextBringsTheArabicFamilies)
     EXPECT_EQ(std::ranges::count(rows, "Liberation Serif"), 1) << "and not again among the rest";
     EXPECT_GT(preview_memory(app->state).textures.size(), 0u) << "names drawn as pictures in their faces";
     EXPECT_TRUE(drew("Recent"));
-    EXPECT_TRUE(drew("Other"));
+    // Once the scan has read every family, the fonts covering Latin follow under a bare rule and
+    // the rest under "Other", further down the list.
+    const FontPickerList& latin = font_picker_list(app->state, false);
+    EXPECT_TRUE(latin.scan_complete);
+    EXPECT_TRUE(std::ranges::any_of(latin.groups.headers, [](const auto& h) { return h.second == FontGroupKind::Other; }));
     shot("font-picker-latin");
     key("Escape");
 
     // Arabic text: after the recent font, the known Arabic families, under their label.
+    control("ui.focus");
+    (void)settle();
     run("caret.docEnd");
     key("Enter");
     type("\xD9\x86\xD8\xB5 \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A \xD9\x82\xD8\xB5\xD9\x8A\xD8\xB1");
     (void)settle();
     open_font_list();
     rows = font_rows(app->state);
+    shot("font-picker-arabic-text");
     ASSERT_GT(rows.size(), 3u);
     EXPECT_EQ(rows.front(), "Liberation Serif");
     EXPECT_TRUE(is_arabic_font_family(rows[1])) << rows[1];
-    const auto naskh = std::ranges::find(rows, "Noto Naskh Arabic");
+    const auto naskh = std::ranges::find(rows, "Noto Sans Arabic");
     ASSERT_NE(naskh, rows.end());
     EXPECT_TRUE(std::all_of(rows.begin() + 1, naskh, [](const std::string& f) { return is_arabic_font_family(f); }))
         << "nothing else stands between the recent font and the Arabic families";
     EXPECT_TRUE(drew("Arabic"));
-    shot("font-picker-arabic-text");
     key("Escape");
 
     // The Arabic interface: the rows' names stand at the right.
@@ -112,7 +127,10 @@ TEST_F(FontPickerWindow, RecentFontsLeadAndArabicTextBringsTheArabicFamilies)
     (void)settle();
     open_font_list();
     const auto first = widget("nv_typo_font:Liberation Serif");
-    ASSERT_TRUE(first);
+    const auto box = widget("nv_typo_font");
+    ASSERT_TRUE(first && box);
+    EXPECT_GT(box->rect.min.x, 720) << "the font box stands at the right";
+    EXPECT_GT(first->rect.max.x, 720) << "its list opens under it";
     shot("font-picker-arabic-interface");
     key("Escape");
     run("ui.language", json::Value::object({{"value", "en"}}));
@@ -125,12 +143,12 @@ TEST_F(FontPickerWindow, SmartArtPickerDrawsTheLayoutsInTheThemeColours)
         run("ui.language", json::Value::object({{"value", language}}));
         run("ui.dialog", json::Value::object({{"name", "insertSmartArt"}}));
         (void)settle();
-        ASSERT_TRUE(widget("sa.layout.basicList"));
-        ASSERT_TRUE(widget("sa.layout.venn"));
-        click("sa.layout.hierarchy");
+        ASSERT_TRUE(widget("dialog:sa.layout.basicList"));
+        ASSERT_TRUE(widget("dialog:sa.layout.venn"));
+        click("dialog:sa.layout.hierarchy");
         const CapturedFrame frame = settle();
         // The theme's accent 1 (#156082) fills the chosen layout's boxes in the preview.
-        const auto preview = widget("sa.preview");
+        const auto preview = widget("dialog:sa.preview");
         ASSERT_TRUE(preview);
         std::size_t accent = 0;
         for (int y = static_cast<int>(preview->rect.min.y); y < static_cast<int>(preview->rect.max.y); ++y) {

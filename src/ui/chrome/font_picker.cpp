@@ -27,7 +27,7 @@ constexpr std::size_t kScriptSampleCharacters = 400;
 // The picture strip: wider than the box, so a long name runs to the list's edge rather than stopping short.
 constexpr float kPictureWidth = 240;
 constexpr float kPictureHeight = 20;
-constexpr float kRowPadding = 4;
+constexpr float kRowPadding = 8;  // from the row's leading edge to the name
 
 struct PickerCache {
     std::uint64_t key = 0;
