@@ -1,9 +1,14 @@
 #include "ui/chrome/keytips.h"
 
+#include "doc/construct.h"
 #include "engine/command_spec.h"
+#include "engine/executor.h"
+#include "ui/frame/app_state.h"
+#include "ui/shell/control_dispatch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace calvera;
@@ -79,4 +84,94 @@ TEST(KeyTips, EveryTargetOfTheMainTabsGetsADistinctTip)
         }
     }
     EXPECT_TRUE(keytip_targets("Mine").empty());
+}
+
+namespace {
+
+KeyEvent press(std::string name, Modifiers modifiers = {})
+{
+    return KeyEvent{Key{std::move(name)}, true, false, modifiers};
+}
+
+KeyEvent release(std::string name) { return KeyEvent{Key{std::move(name)}, false, false, {}}; }
+
+std::size_t presses(const std::vector<InputEvent>& events)
+{
+    return static_cast<std::size_t>(std::ranges::count_if(events, [](const InputEvent& e) {
+        const auto* key = std::get_if<KeyEvent>(&e);
+        return key && key->pressed;
+    }));
+}
+
+}
+
+// The step back is a command: the same from the keyboard as from any other caller.
+TEST(KeyTips, StepBackCommandWalksOneLevelAtATime)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    struct Case {
+        KeyTipPhase from;
+        KeyTipPhase to;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {KeyTipPhase::Commands, KeyTipPhase::Tabs, R"({"phase":"tabs"})"},
+        {KeyTipPhase::Tabs, KeyTipPhase::Off, R"({"phase":"off"})"},
+        {KeyTipPhase::Off, KeyTipPhase::Off, R"({"phase":"off"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(keytip_phase_name(c.from)));
+        state.keytips.phase = c.from;
+        state.keytips.typed = "Z";
+        const TabResult answer = dispatch_command(state, "ui.keytips.back", json::Value::object());
+        ASSERT_TRUE(answer) << answer.error();
+        EXPECT_EQ(answer->to_compact(), c.answer);
+        EXPECT_EQ(state.keytips.phase, c.to);
+        if (c.from != c.to)
+            EXPECT_EQ(state.keytips.typed, "") << "a change of level forgets the letters typed";
+    }
+}
+
+// Escape reaches the key tips with or without modifiers held, and its press goes on neither to the
+// page nor to a widget under the tips.
+TEST(KeyTips, EscapeStepsBackWhateverModifiersAreHeld)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    const Modifiers none{}, ctrl{.ctrl = true, .command = true}, shift{.shift = true};
+    for (const Modifiers& held : {none, ctrl, shift}) {
+        SCOPED_TRACE(held.ctrl ? "ctrl" : held.shift ? "shift" : "none");
+        state.keytips.phase = KeyTipPhase::Commands;
+        std::vector<InputEvent> events{press("Escape", held), release("Escape")};
+        keytips_input(state, events);
+        EXPECT_EQ(state.keytips.phase, KeyTipPhase::Tabs);
+        EXPECT_EQ(presses(events), 0u);
+        events = {press("Escape", held), release("Escape")};
+        keytips_input(state, events);
+        EXPECT_EQ(state.keytips.phase, KeyTipPhase::Off);
+        EXPECT_EQ(presses(events), 0u);
+    }
+    // With the mode off Escape is the page's.
+    std::vector<InputEvent> events{press("Escape")};
+    keytips_input(state, events);
+    EXPECT_EQ(events.size(), 1u);
+}
+
+// Tips that show while the option is switched off, or while the File tab covers the ribbon, end
+// before they can take a letter meant for elsewhere.
+TEST(KeyTips, EndWhenSwitchedOffOrCovered)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    state.keytips.phase = KeyTipPhase::Tabs;
+    ASSERT_TRUE(dispatch_command(state, "ui.keytips", json::Value::object({{"value", false}})));
+    std::vector<InputEvent> events{press("KeyH"), TextEvent{"h"}};
+    keytips_input(state, events);
+    EXPECT_EQ(state.keytips.phase, KeyTipPhase::Off);
+    EXPECT_EQ(events.size(), 2u) << "the letter is the page's again";
+
+    ASSERT_TRUE(dispatch_command(state, "ui.keytips", json::Value::object({{"value", true}})));
+    state.keytips.phase = KeyTipPhase::Commands;
+    state.backstage = true;
+    events = {press("KeyH")};
+    keytips_input(state, events);
+    EXPECT_EQ(state.keytips.phase, KeyTipPhase::Off);
 }

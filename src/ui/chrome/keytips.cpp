@@ -392,9 +392,39 @@ bool follow_alt_tap(bool& down, bool& spoiled, const KeyEvent& key, bool& tapped
     return true;
 }
 
+std::string_view keytip_phase_name(KeyTipPhase phase)
+{
+    switch (phase) {
+    case KeyTipPhase::Off:
+        return "off";
+    case KeyTipPhase::Tabs:
+        return "tabs";
+    case KeyTipPhase::Commands:
+        return "commands";
+    }
+    return "off";
+}
+
+tl::expected<json::Value, std::string> keytips_back_command(AppState& state, const json::Value&)
+{
+    KeyTipsState& k = state.keytips;
+    if (k.phase == KeyTipPhase::Commands)
+        set_phase(state, KeyTipPhase::Tabs);
+    else if (k.phase == KeyTipPhase::Tabs)
+        set_phase(state, KeyTipPhase::Off);
+    return json::Value::object({{"phase", std::string(keytip_phase_name(k.phase))}});
+}
+
 void keytips_input(AppState& state, std::vector<InputEvent>& events)
 {
     KeyTipsState& k = state.keytips;
+    // Switched off in the options, or covered by the File tab or a dialog: tips shown a moment ago
+    // would answer letters the user now types elsewhere.
+    if (k.phase != KeyTipPhase::Off && (!setting(state.ui, kKeytipsEnabled) || state.backstage || state.dialog)) {
+        set_phase(state, KeyTipPhase::Off);
+        k.alt_down = false;
+        k.alt_spoiled = false;
+    }
     std::vector<InputEvent> kept;
     bool typed_tip = false;
     for (InputEvent& event : events) {
@@ -410,12 +440,16 @@ void keytips_input(AppState& state, std::vector<InputEvent>& events)
                 toggle_mode(state);
                 continue;
             }
-            if (k.phase != KeyTipPhase::Off && !m.ctrl && !m.command) {
-                if (key->key.name == "Escape") {
-                    if (key->pressed)
-                        set_phase(state, k.phase == KeyTipPhase::Commands ? KeyTipPhase::Tabs : KeyTipPhase::Off);
-                    continue;
+            // Escape belongs to the key tips while they show, with or without modifiers: it goes
+            // through the command, as any other caller's step back does.
+            if (k.phase != KeyTipPhase::Off && key->key.name == "Escape") {
+                if (key->pressed) {
+                    if (auto back = dispatch_command(state, "ui.keytips.back", json::Value::object()); !back)
+                        state.notices.push_back(back.error());
                 }
+                continue;
+            }
+            if (k.phase != KeyTipPhase::Off && !m.ctrl && !m.command) {
                 if (auto c = letter_of(key->key)) {
                     if (key->pressed) {
                         type_letter(state, *c);

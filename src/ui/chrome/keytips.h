@@ -6,6 +6,7 @@
 // tab; the targets are the catalogue's items, so every item the ribbon shows is reachable.
 
 #include "engine/command_table.h"
+#include "json/value.h"
 #include "ui/chrome/keytips_state.h"
 #include "ui/shell/input.h"
 
@@ -44,6 +45,15 @@ struct KeyTipTarget {
 // event is Alt's own; its release then sets `tapped` when no other key or click came while it was
 // down (`down` and `spoiled` are the surface's memory of that, `spoiled` also set by clicks).
 [[nodiscard]] bool follow_alt_tap(bool& down, bool& spoiled, const KeyEvent& key, bool& tapped);
+
+// "ui.keytips.back" {}: one level back, from a tab's items to the tabs and from the tabs out of
+// the mode; with the mode off nothing changes. Escape runs it while the mode is on, whichever widget
+// holds the keyboard, and an automation client can run it too. Answers {"phase": "off" | "tabs" |
+// "commands"}, the level it leaves.
+[[nodiscard]] tl::expected<json::Value, std::string> keytips_back_command(AppState& state, const json::Value& params);
+
+// The level as "ui.keytips.back" names it.
+[[nodiscard]] std::string_view keytip_phase_name(KeyTipPhase phase);
 
 // Takes the events the mode uses out of `events` (a tap of Alt, F10, letters and Escape while the
 // mode is on) and acts on them. Called each frame before the ribbon is drawn.

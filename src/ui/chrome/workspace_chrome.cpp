@@ -7,6 +7,7 @@
 #include "fonts/font_db.h"
 #include "ui/access/widget_access.h"
 #include "ui/chrome/chrome_text.h"
+#include "ui/chrome/font_picker.h"
 #include "ui/chrome/workspace_rail.h"
 #include "ui/dialogs/customize/command_chooser.h"
 #include "ui/i18n/drawn_texts.h"
@@ -222,7 +223,7 @@ std::string bar_font_colour(const AppState& state)
 // ribbon's combo boxes, so typing searches the fonts and a size is typed whole. Returns the width
 // the group takes from `offset`.
 float typography_group(AppState& state, ImDrawList* dl, const ThemePalette& pal, const Edges& edges, float offset,
-                       float top, float bottom, TypographyMode mode, bool mirrored)
+                       float top, float bottom, TypographyMode mode, bool mirrored, bool arabic_context)
 {
     const float width = typography_strip_width(mode);
     if (width <= 0)
@@ -242,21 +243,17 @@ float typography_group(AppState& state, ImDrawList* dl, const ThemePalette& pal,
         const Rect r = next(168);
         const bool enabled = is_command_enabled(state, "format.font");
         const std::string current = font_family_of_localised(state.font_families, font_name_text(format));
-        // The fonts applied last come first, then every family once.
-        std::vector<std::string> choices = typography_prefs(state.ui).recentFonts;
-        const std::size_t recent = choices.size();
-        for (std::string& family : font_family_list(state.font_families, fonts::font_db(), state.interface_language,
-                                                    fonts::document_fonts_in(*state.session.document.passthrough))) {
-            const auto first = choices.begin(), last = choices.begin() + static_cast<std::ptrdiff_t>(recent);
-            if (std::none_of(first, last, [&](const std::string& r) { return base::equals_ignore_ascii_case(r, family); }))
-                choices.push_back(std::move(family));
-        }
+        // The fonts applied last come first, then for Arabic text the Arabic families, then those
+        // covering the text's script, then the rest; each name in its own face.
+        const FontPickerList& picker = font_picker_list(state, typography_text_is_arabic(state, arabic_context));
+        const std::vector<std::string>& choices = picker.groups.families;
+        const ComboRowPainter rows = font_row_painter(state, picker, pal, mirrored);
         ImGui::SetCursorScreenPos(im(r.min));
         ImGui::BeginDisabled(!enabled);
         ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 6);
         ComboMemory& memory = state.combos["nv_typo_font"];
         const std::optional<std::string> chosen =
-            combo_box(memory, ComboSpec{"nv_typo_font", r.width(), r.height(), current, &choices, true});
+            combo_box(memory, ComboSpec{"nv_typo_font", r.width(), r.height(), current, &choices, true, &rows});
         ImGui::PopStyleVar();
         ImGui::EndDisabled();
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
@@ -480,7 +477,8 @@ void draw_workspace_options_bar(AppState& state, const WorkspaceRegions& regions
         offset += 158;
     }
 
-    offset += typography_group(state, dl, pal, edges, offset, top, bottom, typography_mode(context, width), mirrored);
+    offset += typography_group(state, dl, pal, edges, offset, top, bottom, typography_mode(context, width), mirrored,
+                               context == OptionsBarContext::ArabicText);
 
     // The chips of the commands that fit; the rest behind "More tools".
     const std::vector<std::string_view> commands = options_bar_commands(context, width);

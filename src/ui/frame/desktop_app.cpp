@@ -35,6 +35,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/canvas/keymap.h"
 #include "ui/ribbon/style_gallery.h"
+#include "ui/widgets/font_list_groups.h"
 #include "base/settings_paths.h"
 #include "base/env.h"
 
@@ -54,6 +55,8 @@ constexpr auto kSplashRepaint = std::chrono::milliseconds(16);
 constexpr auto kProofingPoll = std::chrono::milliseconds(50);
 constexpr auto kPrintPoll = std::chrono::milliseconds(100);
 constexpr auto kOcrPoll = std::chrono::milliseconds(100);
+// The font picker gains its coverage group when the scan of the fonts ends; it is looked for this often.
+constexpr auto kFontScanPoll = std::chrono::milliseconds(250);
 constexpr auto kDictionaryPoll = std::chrono::milliseconds(150);
 // While a sentence is spoken the pane, the highlight and the caret keep up with it.
 constexpr auto kSpeechPoll = std::chrono::milliseconds(40);
@@ -362,6 +365,8 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
         (!out.repaint_after || *out.repaint_after > kOcrPoll))
         out.repaint_after = kOcrPoll;
     // The dictionary workers wake no frame either: while the page waits for one it looks again shortly.
+    if (font_scan_running() && (!out.repaint_after || *out.repaint_after > kFontScanPoll))
+        out.repaint_after = kFontScanPoll;
     if (dictionary_downloads_wants_frame(state) && (!out.repaint_after || *out.repaint_after > kDictionaryPoll))
         out.repaint_after = kDictionaryPoll;
     if (read_aloud_wants_frame(state) && (!out.repaint_after || *out.repaint_after > kSpeechPoll))

@@ -7,6 +7,7 @@
 #include "ui/canvas/text_box_link.h"
 #include "ui/chrome/chrome_commands.h"
 #include "ui/chrome/command_search.h"
+#include "ui/chrome/keytips.h"
 #include "ui/dialogs/customize/customization_store.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/dialog_openers.h"
@@ -176,6 +177,7 @@ constexpr InterfaceCommandSpec kWindowCommands[] = {
     {"ui.animations", "{value?}", nullptr, kChrome},
     {"ui.startScreen", "{value?: bool}", nullptr, kChrome},
     {"ui.keytips", "{value?: bool}", nullptr, kChrome},
+    {"ui.keytips.back", "{}", nullptr, answered_with<keytips_back_command>},
     {"ui.caretAnimation", "{value?: bool}", nullptr, kChrome},
     {"ui.alignmentGuides", "{value?: bool}", nullptr, kChrome},
     {"ui.options", "{value?, page?}", nullptr, kChrome},

@@ -261,6 +261,7 @@ constexpr CommandIcon kCommandIcons[] = {
     {"ui.crop", "size"},
     {"ui.dialog", "replace"},
     {"ui.fileBrowser", "documentTemplate"},
+    {"ui.keytips.back", "undo"},
     {"ui.linkTextBox", "link"},
     {"ui.openRecipientList", "recipients"},
     {"ui.textFromImage", "picture"},

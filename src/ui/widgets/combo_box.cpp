@@ -45,6 +45,25 @@ void record_row(ComboMemory& memory, const std::string& item)
     memory.rows.emplace_back(item, Rect{{low.x, low.y}, {high.x, high.y}});
 }
 
+// One row of the list or the menu: the toolkit's selectable, or the caller's drawing over an
+// unlabelled one. The item's text stays the row's id, so rows of equal text behave as before.
+bool list_row(const ComboSpec& spec, const std::string& item, bool selected, ComboRowPlace place)
+{
+    if (!spec.rows || !spec.rows->paint)
+        return ImGui::Selectable(item.c_str(), selected);
+    const bool clicked = ImGui::Selectable(("##" + item).c_str(), selected, 0, ImVec2(0, spec.rows->height));
+    if (!ImGui::IsItemVisible())
+        return clicked;
+    const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
+    const Rect row{{low.x, low.y}, {high.x, high.y}};
+    if (!spec.rows->paint(item, row, place)) {
+        const float y = low.y + (row.height() - ImGui::GetFontSize()) / 2;
+        ImGui::GetWindowDrawList()->AddText(ImVec2(low.x + ImGui::GetStyle().FramePadding.x, y),
+                                            ImGui::GetColorU32(ImGuiCol_Text), item.c_str());
+    }
+    return clicked;
+}
+
 bool inside(const Rect& r, ImVec2 p) { return p.x >= r.min.x && p.x < r.max.x && p.y >= r.min.y && p.y < r.max.y; }
 
 }
@@ -166,7 +185,7 @@ std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec)
     ImGui::SetNextWindowSizeConstraints(ImVec2(spec.width, 0), ImVec2(FLT_MAX, kListHeight));
     if (ImGui::BeginPopup("combo_menu")) {
         for (const std::string& item : items) {
-            if (ImGui::Selectable(item.c_str(), item == spec.current)) {
+            if (list_row(spec, item, item == spec.current, ComboRowPlace{&item == &items.front(), false})) {
                 chosen = item;
                 memory.open = false;
             }
@@ -186,7 +205,7 @@ std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec)
             ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
             for (std::uint32_t row = 0; row < memory.filtered.size(); ++row) {
                 const std::string& item = items[memory.filtered[row]];
-                if (ImGui::Selectable(item.c_str(), row == memory.highlighted)) {
+                if (list_row(spec, item, row == memory.highlighted, ComboRowPlace{row == 0, !base::trim_whitespace(memory.filter_text).empty()})) {
                     chosen = item;
                     memory.open = false;
                 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,18 @@ struct ComboMemory {
                                              const std::vector<std::uint32_t>& filtered,
                                              const std::vector<std::string>& items);
 
+// Rows the caller draws: each row of the list and the menu is `height` tall, and `paint` draws the
+// item over the row's background. When it returns false it drew nothing, and the box writes the
+// item's text itself.
+struct ComboRowPlace {
+    bool first = false;     // the list's first row
+    bool filtered = false;  // the list shows the items that match typed text, in the order of the match
+};
+struct ComboRowPainter {
+    float height = 0;
+    std::function<bool(const std::string& item, const Rect& row, ComboRowPlace place)> paint;
+};
+
 struct ComboSpec {
     std::string_view id;                       // the caller's id: the memory's key and the widgets' ids
     float width = 0;                           // of the whole control
@@ -53,6 +66,7 @@ struct ComboSpec {
     std::string_view current;                  // the value shown while the user is not typing
     const std::vector<std::string>* items = nullptr;
     bool search = false;                       // typing opens the list
+    const ComboRowPainter* rows = nullptr;     // none: the toolkit's own rows
 };
 
 // Draws the field at the cursor and runs one frame of the box; the value chosen in this frame, if

@@ -3,6 +3,7 @@
 #include "engine/cmd/insert/icons.h"
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/forms/form_widgets.h"
+#include "ui/dialogs/insert/library_icon_painter.h"
 #include "ui/dialogs/review/choice_combo.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
@@ -27,8 +28,6 @@ constexpr float kGap = 4;            // between the rows of the dialog, and betw
 constexpr float kCell = 56;
 constexpr float kCellSpacing = 6;    // across and down
 constexpr float kIconInset = 12;     // from every side of a cell
-constexpr float kIconGrid = 24;      // the library draws on a 24 x 24 grid
-constexpr float kIconStroke = 2;     // grid units, as the library draws its lines
 
 // The category buttons' captions, in the library's order; translated when shown, stored in English.
 constexpr std::array<std::string_view, 10> kCategoryCaptions = {
@@ -41,38 +40,6 @@ std::string shaped(std::string_view text, bool rtl)
 {
     const std::string label = widget_label(text, rtl);
     return label.substr(0, label.find("###"));
-}
-
-// The outline as the library has it (curves already flattened), scaled into the square at `lo`.
-// The toolkit joins thick lines with mitres; the round caps of the library are added as dots.
-void paint_library_icon(ImDrawList* list, const render::IconRecord& icon, ImVec2 lo, float side, ImU32 colour)
-{
-    const auto table = render::icon_table();
-    const auto& library = render::icon_library();
-    const std::size_t index = static_cast<std::size_t>(&icon - table.data());
-    if (index >= library.size())
-        return;
-    const float scale = side / kIconGrid;
-    const float width = std::max(1.0f, kIconStroke * scale);
-    std::vector<ImVec2> points;
-    for (const render::IconSubpath& subpath : library[index]) {
-        points.clear();
-        for (const render::IconPoint& p : subpath.points)
-            points.emplace_back(lo.x + p.x * scale, lo.y + p.y * scale);
-        if (points.size() < 2)
-            continue;
-        // The library's filled layers are dots and bars, all convex.
-        if (subpath.filled) {
-            list->AddConvexPolyFilled(points.data(), static_cast<int>(points.size()), colour);
-            continue;
-        }
-        list->AddPolyline(points.data(), static_cast<int>(points.size()), colour,
-                          subpath.closed ? ImDrawFlags_Closed : ImDrawFlags_None, width);
-        if (!subpath.closed) {
-            list->AddCircleFilled(points.front(), width / 2, colour);
-            list->AddCircleFilled(points.back(), width / 2, colour);
-        }
-    }
 }
 
 // Places items of the given widths from the cursor as `wrap_slots` lays them out; `draw` draws
@@ -153,7 +120,8 @@ bool icon_cells(AppState& state, json::Value& form, const std::vector<const rend
         } else {
             list->AddRect(lo, hi, palette.border, 4, 0, 1);
         }
-        paint_library_icon(list, icon, ImVec2(lo.x + kIconInset, lo.y + kIconInset), kCell - 2 * kIconInset, palette.text);
+        paint_library_icon(list, Rect{{lo.x + kIconInset, lo.y + kIconInset}, {lo.x + kCell - kIconInset, lo.y + kCell - kIconInset}},
+                           icon.name, palette.text);
         // Only what the scroll area shows can be pointed at.
         if (ImGui::IsItemVisible())
             record_form_control(state, id, true, icon.name == selected);

@@ -3,6 +3,7 @@
 #include "ui/dialogs/customize/command_chooser.h"
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/forms/form_widgets.h"
+#include "ui/dialogs/objects/smart_art_thumbnail.h"
 #include "ui/dialogs/review/choice_combo.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
@@ -49,72 +50,13 @@ std::size_t layout_of(const json::Value& form)
     return v && v->is_u64() && v->u64() < kLayouts.size() ? static_cast<std::size_t>(v->u64()) : 0;
 }
 
-// A small picture of a layout inside [lo, hi]: blocks, arrows, circles, a tree, a pyramid, a hub,
-// quadrants or overlapping circles, in `ink`.
-void draw_thumbnail(ImDrawList* dl, std::size_t layout, ImVec2 lo, ImVec2 hi, ImU32 ink)
+// A layout's picture inside [lo, hi], as an inserted SmartArt of it first shows: in the
+// document's theme, each shape in accent 1.
+void draw_thumbnail(AppState& state, ImDrawList* dl, std::size_t layout, ImVec2 lo, ImVec2 hi, ImU32 line)
 {
-    const float w = hi.x - lo.x, h = hi.y - lo.y;
-    const ImVec2 c(lo.x + w / 2, lo.y + h / 2);
-    const float r = std::min(w, h);
-    const auto box = [&](float x0, float y0, float x1, float y1) {
-        dl->AddRectFilled(ImVec2(lo.x + w * x0, lo.y + h * y0), ImVec2(lo.x + w * x1, lo.y + h * y1), ink, r * 0.03f);
-    };
-    switch (layout) {
-    case 0:
-        box(0.05f, 0.15f, 0.3f, 0.45f), box(0.375f, 0.15f, 0.625f, 0.45f), box(0.7f, 0.15f, 0.95f, 0.45f);
-        box(0.2f, 0.55f, 0.45f, 0.85f), box(0.55f, 0.55f, 0.8f, 0.85f);
-        break;
-    case 1:
-        for (int i = 0; i < 3; ++i) {
-            const float x = 0.04f + 0.34f * static_cast<float>(i);
-            box(x, 0.35f, x + 0.22f, 0.65f);
-            if (i < 2) {
-                const ImVec2 a(lo.x + w * (x + 0.25f), lo.y + h * 0.42f), b(lo.x + w * (x + 0.25f), lo.y + h * 0.58f);
-                dl->AddTriangleFilled(a, b, ImVec2(lo.x + w * (x + 0.32f), lo.y + h * 0.5f), ink);
-            }
-        }
-        break;
-    case 2:
-        dl->AddCircle(c, r * 0.32f, ink, 32, std::max(1.5f, r * 0.03f));
-        for (int i = 0; i < 5; ++i) {
-            const float t = static_cast<float>(i) * 6.2831853f / 5 - 1.5707963f;
-            dl->AddCircleFilled(ImVec2(c.x + std::cos(t) * r * 0.32f, c.y + std::sin(t) * r * 0.32f), r * 0.11f, ink);
-        }
-        break;
-    case 3:
-        box(0.38f, 0.08f, 0.62f, 0.3f);
-        box(0.12f, 0.62f, 0.36f, 0.84f), box(0.64f, 0.62f, 0.88f, 0.84f);
-        dl->AddLine(ImVec2(c.x, lo.y + h * 0.3f), ImVec2(c.x, lo.y + h * 0.46f), ink, 1.5f);
-        dl->AddLine(ImVec2(lo.x + w * 0.24f, lo.y + h * 0.46f), ImVec2(lo.x + w * 0.76f, lo.y + h * 0.46f), ink, 1.5f);
-        dl->AddLine(ImVec2(lo.x + w * 0.24f, lo.y + h * 0.46f), ImVec2(lo.x + w * 0.24f, lo.y + h * 0.62f), ink, 1.5f);
-        dl->AddLine(ImVec2(lo.x + w * 0.76f, lo.y + h * 0.46f), ImVec2(lo.x + w * 0.76f, lo.y + h * 0.62f), ink, 1.5f);
-        break;
-    case 4:
-        for (int i = 0; i < 3; ++i) {
-            const float y0 = 0.1f + 0.27f * static_cast<float>(i), y1 = y0 + 0.24f;
-            const float half0 = 0.42f * (y0 - 0.1f) / 0.8f + 0.04f, half1 = 0.42f * (y1 - 0.1f) / 0.8f + 0.04f;
-            dl->AddQuadFilled(ImVec2(c.x - w * half0, lo.y + h * y0), ImVec2(c.x + w * half0, lo.y + h * y0),
-                              ImVec2(c.x + w * half1, lo.y + h * y1), ImVec2(c.x - w * half1, lo.y + h * y1), ink);
-        }
-        break;
-    case 5:
-        dl->AddCircleFilled(c, r * 0.16f, ink);
-        for (int i = 0; i < 4; ++i) {
-            const float t = static_cast<float>(i) * 1.5707963f - 1.5707963f;
-            const ImVec2 p(c.x + std::cos(t) * r * 0.36f, c.y + std::sin(t) * r * 0.36f);
-            dl->AddLine(c, p, ink, 1.5f);
-            dl->AddCircleFilled(p, r * 0.1f, ink);
-        }
-        break;
-    case 6:
-        box(0.2f, 0.08f, 0.49f, 0.48f), box(0.51f, 0.08f, 0.8f, 0.48f);
-        box(0.2f, 0.52f, 0.49f, 0.92f), box(0.51f, 0.52f, 0.8f, 0.92f);
-        break;
-    default:
-        dl->AddCircle(ImVec2(c.x - r * 0.14f, c.y), r * 0.28f, ink, 40, std::max(1.5f, r * 0.03f));
-        dl->AddCircle(ImVec2(c.x + r * 0.14f, c.y), r * 0.28f, ink, 40, std::max(1.5f, r * 0.03f));
-        break;
-    }
+    const std::vector<doc::Rgb>& theme = state.session.document.settings->themeColors;
+    paint_smart_art_thumbnail(dl, Rect{{lo.x, lo.y}, {hi.x, hi.y}}, static_cast<doc::SmartArtLayout>(layout),
+                              doc::SmartArtColors::Accent1, theme, line);
 }
 
 }
@@ -182,7 +124,7 @@ bool smartart_dialog_body(AppState& state, Dialog& dialog)
                 activate = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
             }
             const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-            draw_thumbnail(ImGui::GetWindowDrawList(), i, ImVec2(lo.x + 8, lo.y + 8), ImVec2(hi.x - 8, hi.y - 8), palette.accent);
+            draw_thumbnail(state, ImGui::GetWindowDrawList(), i, lo, hi, palette.text);
             record_form_control(state, id, true, i == layout);
             if (ImGui::IsItemHovered())
                 show_tooltip(tr(kLayouts[i].name), rtl);
@@ -196,7 +138,7 @@ bool smartart_dialog_body(AppState& state, Dialog& dialog)
         ImDrawList* dl = ImGui::GetWindowDrawList();
         dl->AddRectFilled(lo, hi, palette.input_fill, 4);
         dl->AddRect(lo, hi, palette.border, 4, 0, 1);
-        draw_thumbnail(dl, layout, ImVec2(lo.x + 10, lo.y + 10), ImVec2(hi.x - 10, hi.y - 10), palette.accent);
+        draw_thumbnail(state, dl, layout, lo, hi, palette.text);
         record_form_control(state, "sa.preview", true);
         ImGui::Dummy(ImVec2(0, 6));
         // The name, then the description broken into lines of the column's width; in Arabic each

@@ -1,0 +1,196 @@
+// The typography bar's font picker on a virtual display: the fonts applied last lead its list, then
+// for Arabic text the Arabic families, each name drawn in its own face, the groups parted by rules
+// and labelled; mirrored in the Arabic interface. Beside it the SmartArt picker's layout drawings in
+// the theme's colours, and the key tips stepping back by Escape whichever key is held with it.
+
+#include "chrome_window_fixtures.h"
+
+#include "fonts/font_db.h"
+#include "fonts/matching.h"
+#include "ui/chrome/font_picker.h"
+#include "ui/chrome/keytips_state.h"
+#include "ui/frame/app_state.h"
+#include "ui/ribbon/style_gallery.h"
+#include "ui/widgets/font_list_groups.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace calvera::ui {
+namespace {
+
+using FontPickerInWindow = ChromeWindow;
+
+// The rows of the open font list, top to bottom, by the families they show.
+std::vector<std::string> font_rows(const AppState& state)
+{
+    std::vector<std::pair<float, std::string>> rows;
+    constexpr std::string_view prefix = "nv_typo_font:";
+    for (const WidgetRecord& w : state.widgets) {
+        if (w.id.starts_with(prefix))
+            rows.emplace_back(w.rect.min.y, w.id.substr(prefix.size()));
+    }
+    std::ranges::stable_sort(rows, {}, &std::pair<float, std::string>::first);
+    std::vector<std::string> out;
+    for (auto& [y, name] : rows)
+        out.push_back(std::move(name));
+    return out;
+}
+
+class FontPickerWindow : public ChromeWindow {
+protected:
+    // The arrow beside the font box opens the whole list.
+    void open_font_list()
+    {
+        // A click on the page closes a list still open from before.
+        control("ui.click", json::Value::object({{"x", 700}, {"y", 700}}));
+        (void)settle();
+        ASSERT_TRUE(font_rows(app->state).empty());
+        const auto box = widget("nv_typo_font");
+        ASSERT_TRUE(box);
+        // A click the toolkit took for the popup's closing (it had the keyboard a frame ago) is made
+        // again, as a person would.
+        for (int attempt = 0; attempt < 3 && font_rows(app->state).empty(); ++attempt) {
+            control("ui.click", json::Value::object({{"x", box->rect.max.x - 8}, {"y", (box->rect.min.y + box->rect.max.y) / 2}}));
+            // The names' pictures are made a few a frame.
+            for (int i = 0; i < 8; ++i)
+                (void)settle();
+        }
+    }
+
+    void wait_for_scan()
+    {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (font_scan_running() && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            (void)settle();
+        }
+        (void)settle();
+    }
+
+    void shot(std::string_view name) { keep_screenshot(settle(), name); }
+};
+
+TEST_F(FontPickerWindow, RecentFontsLeadAndArabicTextBringsTheArabicFamilies)
+{
+    fonts::FontDb& db = fonts::font_db();
+    ASSERT_TRUE(fonts::family_is_known(db, "Liberation Serif"));
+    ASSERT_TRUE(fonts::family_is_known(db, "Noto Sans Arabic"));
+    control("ui.focus");
+    type("Some words");
+    run("select.all");
+    run("format.font", json::Value::object({{"name", "Liberation Serif"}}));
+    (void)settle();
+    wait_for_scan();
+    open_font_list();
+    std::vector<std::string> rows = font_rows(app->state);
+    ASSERT_GT(rows.size(), 3u);
+    EXPECT_EQ(rows.front(), "Liberation Serif") << "the font applied last comes first";
+    EXPECT_EQ(std::ranges::count(rows, "Liberation Serif"), 1) << "and not again among the rest";
+    EXPECT_GT(preview_memory(app->state).textures.size(), 0u) << "names drawn as pictures in their faces";
+    EXPECT_TRUE(drew("Recent"));
+    // Once the scan has read every family, the fonts covering Latin follow under a bare rule and
+    // the rest under "Other", further down the list.
+    const FontPickerList& latin = font_picker_list(app->state, false);
+    EXPECT_TRUE(latin.scan_complete);
+    EXPECT_TRUE(std::ranges::any_of(latin.groups.headers, [](const auto& h) { return h.second == FontGroupKind::Other; }));
+    shot("font-picker-latin");
+    key("Escape");
+
+    // Arabic text: after the recent font, the known Arabic families, under their label.
+    control("ui.focus");
+    (void)settle();
+    run("caret.docEnd");
+    key("Enter");
+    type("\xD9\x86\xD8\xB5 \xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A \xD9\x82\xD8\xB5\xD9\x8A\xD8\xB1");
+    (void)settle();
+    open_font_list();
+    rows = font_rows(app->state);
+    shot("font-picker-arabic-text");
+    ASSERT_GT(rows.size(), 3u);
+    EXPECT_EQ(rows.front(), "Liberation Serif");
+    EXPECT_TRUE(is_arabic_font_family(rows[1])) << rows[1];
+    const auto naskh = std::ranges::find(rows, "Noto Sans Arabic");
+    ASSERT_NE(naskh, rows.end());
+    EXPECT_TRUE(std::all_of(rows.begin() + 1, naskh, [](const std::string& f) { return is_arabic_font_family(f); }))
+        << "nothing else stands between the recent font and the Arabic families";
+    EXPECT_TRUE(drew("Arabic"));
+    key("Escape");
+
+    // The Arabic interface: the rows' names stand at the right.
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    (void)settle();
+    open_font_list();
+    const auto first = widget("nv_typo_font:Liberation Serif");
+    const auto box = widget("nv_typo_font");
+    ASSERT_TRUE(first && box);
+    EXPECT_GT(box->rect.min.x, 720) << "the font box stands at the right";
+    EXPECT_GT(first->rect.max.x, 720) << "its list opens under it";
+    shot("font-picker-arabic-interface");
+    key("Escape");
+    run("ui.language", json::Value::object({{"value", "en"}}));
+}
+
+TEST_F(FontPickerWindow, SmartArtPickerDrawsTheLayoutsInTheThemeColours)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        run("ui.language", json::Value::object({{"value", language}}));
+        run("ui.dialog", json::Value::object({{"name", "insertSmartArt"}}));
+        (void)settle();
+        ASSERT_TRUE(widget("dialog:sa.layout.basicList"));
+        ASSERT_TRUE(widget("dialog:sa.layout.venn"));
+        click("dialog:sa.layout.hierarchy");
+        const CapturedFrame frame = settle();
+        // The theme's accent 1 (#156082) fills the chosen layout's boxes in the preview.
+        const auto preview = widget("dialog:sa.preview");
+        ASSERT_TRUE(preview);
+        std::size_t accent = 0;
+        for (int y = static_cast<int>(preview->rect.min.y); y < static_cast<int>(preview->rect.max.y); ++y) {
+            for (int x = static_cast<int>(preview->rect.min.x); x < static_cast<int>(preview->rect.max.x); ++x) {
+                const std::size_t at = (static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)) * 4;
+                if (at + 2 < frame.rgba.size() && frame.rgba[at] == 0x15 && frame.rgba[at + 1] == 0x60 && frame.rgba[at + 2] == 0x82)
+                    ++accent;
+            }
+        }
+        EXPECT_GT(accent, 500u);
+        const std::string name = std::string("smartart-picker-") + language;
+        keep_screenshot(frame, name);
+        key("Escape");
+    }
+    run("ui.language", json::Value::object({{"value", "en"}}));
+}
+
+// Escape steps back one level whichever modifier is held, and the step is the command an
+// automation client can run too.
+TEST_F(FontPickerWindow, KeyTipsStepBackByEscapeOrByTheCommand)
+{
+    run("ui.layout", json::Value::object({{"value", "classic"}}));
+    (void)settle();
+    control("ui.key", json::Value::object({{"key", "alt"}}));
+    (void)settle();
+    ASSERT_EQ(app->state.keytips.phase, KeyTipPhase::Tabs);
+    control("ui.key", json::Value::object({{"key", "KeyH"}}));
+    (void)settle();
+    ASSERT_EQ(app->state.keytips.phase, KeyTipPhase::Commands);
+    control("ui.key", json::Value::object({{"key", "escape"}, {"ctrl", true}}));
+    (void)settle();
+    EXPECT_EQ(app->state.keytips.phase, KeyTipPhase::Tabs);
+    EXPECT_TRUE(widget("keytip:H")) << "the tabs show their letters again";
+    keep_screenshot(settle(), "keytips-back-to-tabs");
+    EXPECT_EQ(run("ui.keytips.back").to_compact(), R"({"phase":"off"})");
+    (void)settle();
+    EXPECT_FALSE(widget("keytip:H"));
+    const std::uint64_t revision = app->state.session.revision;
+    control("ui.key", json::Value::object({{"key", "escape"}}));
+    (void)settle();
+    EXPECT_EQ(app->state.session.revision, revision);
+}
+
+}
+}
