@@ -30,6 +30,8 @@ struct NumeralValue {
     std::variant<Value, NotNumeral, Unknown> value;
 };
 
+class SentenceReadings;
+
 // The sentence seen from one focus word. The analysis supplies the tokens and their readings.
 struct SentenceContext {
     const roles::RoleAnalysis& analysis;
@@ -37,6 +39,9 @@ struct SentenceContext {
     std::size_t focus = 0;
     // The pack the readings came from: its affix tables and suffix lexemes answer the suffix calls.
     const provider::OrqPack* pack = nullptr;
+    // The pack's answers for this sentence's words, kept by a caller that asks at many focus words;
+    // without it every lookup goes to the pack's memo.
+    const SentenceReadings* readings = nullptr;
 };
 
 [[nodiscard]] NumeralValue numeral_value(const SentenceContext&, std::ptrdiff_t index);

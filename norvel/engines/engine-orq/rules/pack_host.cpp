@@ -84,10 +84,31 @@ std::string field_of(const LatticeReading& r, std::string_view feature)
     return {};
 }
 
+// The letter of the first cell: marks before any letter and tatweels belong to no cell.
 bool first_letter_in(std::string_view text, std::initializer_list<char32_t> letters)
 {
-    const auto cells = text::split_cells(text);
-    return !cells.empty() && std::find(letters.begin(), letters.end(), cells.front().letter) != letters.end();
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = base::utf8::decode(text, i);
+        i += d.length;
+        if (d.scalar == text::kTatweel || text::is_mark(d.scalar))
+            continue;
+        return std::find(letters.begin(), letters.end(), text::fold_letter(d.scalar)) != letters.end();
+    }
+    return false;
+}
+
+// The folded letters of the word's mark clusters, as `mark_clusters` would give them, for the many
+// closed-list words compared by their letters alone.
+std::u32string cluster_letters(std::string_view text)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = base::utf8::decode(text, i);
+        i += d.length;
+        if (d.scalar != text::kTatweel && !text::is_mark(d.scalar))
+            out.push_back(text::fold_letter(d.scalar));
+    }
+    return out;
 }
 
 // Segments the writer typed explicitly. The sentence's tokens come from the lattice, whose proclitic
@@ -368,12 +389,12 @@ PredicateOutcome check_governed_by(const SentenceContext& ctx, std::size_t index
     const auto& tokens = ctx.analysis.tokens;
     const RoleToken& tok = tokens[index];
     std::set<std::string> found;
-    const bool no_readings = ctx.pack ? provider::token_readings(*ctx.pack, tok.text, ctx.switches).readings.empty() : tok.readings.empty();
+    const bool no_readings = ctx.pack ? !context_readings(ctx, index)->whole_word_read : tok.readings.empty();
     // A one-letter governor written joined to the word: only when the pack does not know the whole word.
     if (ctx.pack && no_readings && !attested_common_spelling(*ctx.pack, tok.text)) {
         for (std::string_view k : kKinds)
             for (const auto& w : list(k)) {
-                if (text::mark_clusters(w).size() != 1 || !text::is_arabic_word(w) || !std::string_view(tok.text).starts_with(w))
+                if (!std::string_view(tok.text).starts_with(w) || text::mark_clusters(w).size() != 1 || !text::is_arabic_word(w))
                     continue;
                 const std::string rest = tok.text.substr(w.size());
                 if (rest.empty() || text::is_mark(text::scalars(rest).front()))
@@ -392,13 +413,13 @@ PredicateOutcome check_governed_by(const SentenceContext& ctx, std::size_t index
             return PredicateOutcome::unknown("immediate governor has ambiguous closed-list tags");
         return PredicateOutcome::of(*found.begin() == kind, "unique immediate closed-list governor");
     };
-    if (prev && provider::switch_on(ctx.switches, "fc-refuse") && is_multifunction_governor(prev->text))
+    if (prev && switch_on(ctx, HotSwitch::FcRefuse) && is_multifunction_governor(prev->text))
         return PredicateOutcome::unknown("A28 multifunction-governor: the preceding lexeme may start a clause or take a nominative");
     if (prev)
         for (std::string_view k : kKinds)
             if (list(k).contains(text::normalize_token(prev->text)))
                 found.insert(std::string(k));
-    if (!found.empty() || !prev || !provider::switch_on(ctx.switches, "fc-govern"))
+    if (!found.empty() || !prev || !switch_on(ctx, HotSwitch::FcGovern))
         return verdict();
     if (ctx.analysis.closed)
         for (const auto& k : governing_classes(*ctx.analysis.closed, prev->text))
@@ -414,19 +435,19 @@ PredicateOutcome check_governed_by(const SentenceContext& ctx, std::size_t index
         offsets.push_back(1);
     for (std::string_view k : kKinds)
         for (const auto& w : list(k)) {
-            const auto wc = text::mark_clusters(w);
+            const std::u32string wc = cluster_letters(w);
             for (std::size_t o : offsets)
                 if (pc.size() - o == wc.size()
                     && std::equal(wc.begin(), wc.end(), pc.begin() + static_cast<std::ptrdiff_t>(o),
-                                  [](const text::MarkCluster& a, const text::MarkCluster& b) { return a.letter == b.letter; }))
+                                  [](char32_t a, const text::MarkCluster& b) { return a == b.letter; }))
                     return verdict();
         }
     const auto tc = text::mark_clusters(tok.text);
     if (tc.size() >= 3 && no_readings) {
         for (std::string_view k : kKinds)
             for (const auto& w : list(k)) {
-                const auto wc = text::mark_clusters(w);
-                if (wc.size() == 1 && wc[0].letter == tc[0].letter)
+                const std::u32string wc = cluster_letters(w);
+                if (wc.size() == 1 && wc[0] == tc[0].letter)
                     return verdict();
             }
     }
@@ -562,27 +583,27 @@ PredicateOutcome PackHost::call(const RuleCall& c) const
     if (o.truth == Truth::Unknown && t.inside) {
         const RoleToken& tok = token(m_ctx, t.index);
         const auto idx = static_cast<std::size_t>(t.index);
-        if (name == "case-marked" && provider::switch_on(m_ctx.switches, "fc-marks")) {
+        if (name == "case-marked" && switch_on(m_ctx, HotSwitch::FcMarks)) {
             if (auto f = case_mark_fallback(m_ctx, idx))
                 o = *f;
-        } else if (name == "feat" && t.value1 == "declension" && t.value2 == "diptote" && provider::switch_on(m_ctx.switches, "fc-marks")) {
+        } else if (name == "feat" && t.value1 == "declension" && t.value2 == "diptote" && switch_on(m_ctx, HotSwitch::FcMarks)) {
             const auto& r = tok.readings;
             const bool nominal = std::all_of(r.begin(), r.end(), [](const auto& x) {
                 return x.pos == "noun" || x.pos == "numeral" || x.pos == "adjective" || x.pos == "proper-noun";
             });
             if (nominal && has_nominal_tanwin(tok.text, {}))
                 o = PredicateOutcome::fails("a diptote never carries tanwin: not a diptote");
-        } else if (name == "pos" && t.value1 == "noun" && m_ctx.pack && provider::switch_on(m_ctx.switches, "fc-stem-ending")
+        } else if (name == "pos" && t.value1 == "noun" && m_ctx.pack && switch_on(m_ctx, HotSwitch::FcStemEnding)
                    && provider::pos_noun_superclass_on(m_ctx.switches)) {
             if (provider::attested_construct_dual(*m_ctx.pack, tok.text, m_ctx.switches))
                 o = PredicateOutcome::holds("construct dual ending on an attested noun or adjective stem");
-        } else if (name == "class" && m_ctx.pack && provider::switch_on(m_ctx.switches, "fc-classes")
+        } else if (name == "class" && m_ctx.pack && switch_on(m_ctx, HotSwitch::FcClasses)
                    && (t.value1 == "sound-m-plural" || t.value1 == "dual")) {
             if (t.value1 == "dual" && provider::attested_dual_ending(*m_ctx.pack, tok.text, m_ctx.switches))
                 o = PredicateOutcome::holds("dual ending on an attested noun or adjective stem");
             else if (auto f = class_fallback(*m_ctx.pack, m_ctx.switches, tok.text, *t.value1))
                 o = *f;
-        } else if (name == "lemma" && t.value1 && provider::switch_on(m_ctx.switches, "fc-marks") && text::is_arabic_word(tok.text)
+        } else if (name == "lemma" && t.value1 && switch_on(m_ctx, HotSwitch::FcMarks) && text::is_arabic_word(tok.text)
                    && tok.readings.empty() && (!m_ctx.pack || provider::compatible_entries(*m_ctx.pack, tok.text).empty())
                    && m_ctx.analysis.closed) {
             // The closed classes are complete: a word the pack does not know cannot be one of their
@@ -600,19 +621,19 @@ PredicateOutcome PackHost::call(const RuleCall& c) const
                     o = PredicateOutcome::fails("unlisted word cannot be this closed-class lemma (closed-class completeness)");
                 break;
             }
-        } else if (name == "final-nun" && provider::switch_on(m_ctx.switches, "fc-classes")) {
+        } else if (name == "final-nun" && switch_on(m_ctx, HotSwitch::FcClasses)) {
             if (lacks_five_verb_nun(tok.text))
                 o = PredicateOutcome::fails("no five-verb nun pattern on the typed ending");
-        } else if (name == "mood-marked" && provider::switch_on(m_ctx.switches, "fc-marks")) {
+        } else if (name == "mood-marked" && switch_on(m_ctx, HotSwitch::FcMarks)) {
             if (auto why = mood_mark_objection(tok.text))
                 o = PredicateOutcome::fails(std::string(*why));
         }
     }
-    if (o.truth == Truth::Fails && provider::switch_on(m_ctx.switches, "art-proclitic") && !c.args.empty() && word_offset(c.args[0]) == -1
+    if (o.truth == Truth::Fails && switch_on(m_ctx, HotSwitch::ArtProclitic) && !c.args.empty() && word_offset(c.args[0]) == -1
         && m_ctx.focus < m_ctx.analysis.tokens.size()) {
         const RoleToken& f = m_ctx.analysis.tokens[m_ctx.focus];
-        if (!has_explicit_segments(f) && text::split_cells(f.text).size() >= 3 && first_letter_in(f.text, {0x0628, 0x0633, 0x0641, 0x0643, 0x0644, 0x0648})
-            && f.readings.empty())
+        if (f.readings.empty() && !has_explicit_segments(f) && first_letter_in(f.text, {0x0628, 0x0633, 0x0641, 0x0643, 0x0644, 0x0648})
+            && text::split_cells(f.text).size() >= 3)
             o = PredicateOutcome::unknown("the focus word starts with an unsplit proclitic letter: a hidden w-1 may exist");
     }
     return o;
@@ -620,14 +641,14 @@ PredicateOutcome PackHost::call(const RuleCall& c) const
 
 PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
 {
-    const std::string& name = c.name;
+    const std::string_view name = c.name;
     const Target t = target_of(m_ctx, c);
     const auto& tokens = m_ctx.analysis.tokens;
     const auto n = static_cast<std::ptrdiff_t>(tokens.size());
 
     // A word the lexicon does not know, split off a proclitic only by readings assembled from affixes:
     // no call about it or about the words it is compared with can be proved.
-    if (m_ctx.pack && provider::switch_on(m_ctx.switches, "fc-units")
+    if (m_ctx.pack && switch_on(m_ctx, HotSwitch::FcUnits)
         && std::any_of(c.args.begin(), c.args.end(), [](const RuleArg& a) { return word_offset(a).has_value(); })) {
         std::vector<std::ptrdiff_t> words{static_cast<std::ptrdiff_t>(m_ctx.focus)};
         for (const RuleArg& a : c.args)
@@ -636,10 +657,11 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
         for (const std::ptrdiff_t w : words) {
             if (w < 0 || w >= n)
                 continue;
-            const auto r = provider::cached_token_readings(*m_ctx.pack, token(m_ctx, w).text, m_ctx.switches);
-            if (r.abstention && r.abstention->starts_with("A38 ")) {
+            const auto r = context_readings(m_ctx, static_cast<std::size_t>(w));
+            const auto& abstention = r->answer.abstention;
+            if (abstention && abstention->starts_with("A38 ")) {
                 early = true;
-                return PredicateOutcome::unknown(*r.abstention);
+                return PredicateOutcome::unknown(*abstention);
             }
         }
     }
@@ -651,7 +673,8 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
                                                                 "weak-letter-kept", "infix-ta-unassimilated", "singular-or-feminine-plural-slot"};
     if (m_ctx.pack && t.inside && std::find(certified.begin(), certified.end(), name) != certified.end()) {
         const RoleToken& tok = token(m_ctx, t.index);
-        const provider::TokenReadings chosen = selected_readings(m_ctx, static_cast<std::size_t>(t.index));
+        const auto chosen_readings = selected_readings(m_ctx, static_cast<std::size_t>(t.index));
+        const provider::TokenReadings& chosen = *chosen_readings;
         // The unproved split (A38) is the first stage's to answer, under its own switch and only
         // for calls that name a word; the refusals of the word's own readings (A33, A34) are this one's.
         if (chosen.abstention && !chosen.abstention->starts_with("A38 ")) {
@@ -662,7 +685,7 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
         static constexpr std::array<std::string_view, 7> raw_checked{"final-nun", "radical-final", "long-vowel-kept", "consonant-suffix",
                                                                      "first-radical-in", "weak-letter-kept", "infix-ta-unassimilated"};
         const bool finite = std::any_of(selected.begin(), selected.end(), [](const provider::PackEntry& e) { return e.attested_finite && e.pos == "verb"; });
-        if (provider::switch_on(m_ctx.switches, "attested-finite") && finite
+        if (switch_on(m_ctx, HotSwitch::AttestedFinite) && finite
             && std::find(raw_checked.begin(), raw_checked.end(), name) != raw_checked.end()) {
             const auto raw = provider::compatible_entries(*m_ctx.pack, tok.text);
             const bool same = raw.size() == selected.size() && std::all_of(selected.begin(), selected.end(), [&](const provider::PackEntry& e) {
@@ -744,7 +767,7 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
                     return policy("A32 counted-noun-unproven: nominal superclass, suffix number or standalone numeral cannot establish a counted noun");
             }
         }
-        if (!has_explicit_segments(tok) && first_letter_in(tok.text, {0x0628, 0x0641, 0x0643, 0x0644, 0x0648}) && tok.readings.empty())
+        if (tok.readings.empty() && !has_explicit_segments(tok) && first_letter_in(tok.text, {0x0628, 0x0641, 0x0643, 0x0644, 0x0648}))
             return policy(std::string(kA29));
     }
 

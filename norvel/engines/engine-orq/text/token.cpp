@@ -158,7 +158,11 @@ std::string unvowelled(std::string_view text)
 std::vector<LetterCell> split_cells(std::string_view text)
 {
     std::vector<LetterCell> cells;
-    for (char32_t c : scalars(text)) {
+    cells.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = utf8::decode(text, i);
+        i += d.length;
+        const char32_t c = d.scalar;
         if (c == kTatweel)
             continue;
         if (is_mark(c)) {
@@ -178,6 +182,7 @@ std::vector<LetterCell> split_cells(std::string_view text)
 std::vector<MarkCluster> mark_clusters(std::string_view text)
 {
     std::vector<MarkCluster> out;
+    out.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size();) {
         const auto d = utf8::decode(text, i);
         const std::string_view raw = text.substr(i, d.length);
@@ -235,8 +240,13 @@ std::string cell_letters(const std::vector<LetterCell>& cells)
 
 bool word_matches(std::string_view text, std::string_view pattern, MatchMode mode)
 {
-    const auto p = scalars(pattern);
-    if (std::none_of(p.begin(), p.end(), is_mark)) {
+    bool marked = false;
+    for (std::size_t i = 0; !marked && i < pattern.size();) {
+        const auto d = utf8::decode(pattern, i);
+        i += d.length;
+        marked = is_mark(d.scalar);
+    }
+    if (!marked) {
         const std::string t = lookup_skeleton(text);
         const std::string k = lookup_skeleton(pattern);
         switch (mode) {
