@@ -382,8 +382,10 @@ std::optional<RawCut> find_inventory_suffix(std::string_view typed, const std::s
     const std::string* kept = nullptr;
     std::size_t kept_length = 0;
     for (const auto& s : inventory) {
+        if (!std::string_view(f).ends_with(s))
+            continue;
         const std::size_t len = text::scalars(s).size();
-        if (!std::string_view(f).ends_with(s) || n < len + 2)
+        if (n < len + 2)
             continue;
         // On equal length the later suffix in the inventory's order wins.
         if (!kept || len >= kept_length) {

@@ -297,11 +297,11 @@ bool proclitic_may_hide_word(const std::vector<RoleToken>& tokens, std::size_t i
 }
 
 std::optional<PredicateOutcome> class_fallback(const provider::OrqPack& pack, const provider::SwitchMap& switches, std::string_view word,
-                                              std::string_view value)
+                                              std::string_view value, const std::vector<const provider::PackEntry*>* entries)
 {
     if (!provider::switch_on(switches, "fc-listed-class") || !text::is_arabic_word(word))
         return std::nullopt;
-    const auto r = provider::compatible_entries(pack, word);
+    const auto r = entries ? *entries : provider::compatible_entries(pack, word);
     if (r.empty() || !r.front()->lexeme_id)
         return std::nullopt;
     const auto lexeme = *r.front()->lexeme_id;
@@ -374,11 +374,13 @@ bool attested_common_spelling(const provider::OrqPack& pack, std::string_view wo
     });
 }
 
-PredicateOutcome check_governed_by(const SentenceContext& ctx, std::size_t index, std::string_view kind)
+namespace {
+
+constexpr std::array<std::string_view, 3> kGovernorKinds{"prep-simple", "sub", "jus"};
+
+PredicateOutcome governed_by(const SentenceContext& ctx, std::size_t index, std::string_view kind)
 {
-    static constexpr std::array<std::string_view, 3> kKinds{"prep-simple", "sub", "jus"};
-    if (std::find(kKinds.begin(), kKinds.end(), kind) == kKinds.end())
-        return PredicateOutcome::unknown(fmt::format("no governor-list mapping for `{}`", kind));
+    const auto& kKinds = kGovernorKinds;
     static const std::set<std::string> kEmpty;
     auto list = [&](std::string_view k) -> const std::set<std::string>& {
         if (!ctx.analysis.closed)
@@ -452,6 +454,23 @@ PredicateOutcome check_governed_by(const SentenceContext& ctx, std::size_t index
             }
     }
     return PredicateOutcome::fails("the immediately preceding word is attested and is not a closed-list governor");
+}
+
+}
+
+PredicateOutcome check_governed_by(const SentenceContext& ctx, std::size_t index, std::string_view kind)
+{
+    const auto known = std::find(kGovernorKinds.begin(), kGovernorKinds.end(), kind);
+    if (known == kGovernorKinds.end())
+        return PredicateOutcome::unknown(fmt::format("no governor-list mapping for `{}`", kind));
+    // The answer depends on the word and its neighbours, not on the focus word, so a sentence keeps it.
+    auto* kept = ctx.readings ? ctx.readings->answers(index) : nullptr;
+    if (!kept)
+        return governed_by(ctx, index, kind);
+    auto& slot = kept->governed[static_cast<std::size_t>(known - kGovernorKinds.begin())];
+    if (!slot)
+        slot = governed_by(ctx, index, kind);
+    return *slot;
 }
 
 NumeralValue numeral_value(const SentenceContext& ctx, std::ptrdiff_t i)
@@ -601,10 +620,13 @@ PredicateOutcome PackHost::call(const RuleCall& c) const
                    && (t.value1 == "sound-m-plural" || t.value1 == "dual")) {
             if (t.value1 == "dual" && provider::attested_dual_ending(*m_ctx.pack, tok.text, m_ctx.switches))
                 o = PredicateOutcome::holds("dual ending on an attested noun or adjective stem");
-            else if (auto f = class_fallback(*m_ctx.pack, m_ctx.switches, tok.text, *t.value1))
-                o = *f;
+            else {
+                const auto entries = context_compatible(m_ctx, idx);
+                if (auto f = class_fallback(*m_ctx.pack, m_ctx.switches, tok.text, *t.value1, &entries))
+                    o = *f;
+            }
         } else if (name == "lemma" && t.value1 && switch_on(m_ctx, HotSwitch::FcMarks) && text::is_arabic_word(tok.text)
-                   && tok.readings.empty() && (!m_ctx.pack || provider::compatible_entries(*m_ctx.pack, tok.text).empty())
+                   && tok.readings.empty() && (!m_ctx.pack || context_compatible(m_ctx, idx).empty())
                    && m_ctx.analysis.closed) {
             // The closed classes are complete: a word the pack does not know cannot be one of their
             // lemmas unless it still contains that lemma's letters (behind a proclitic, say).
@@ -672,7 +694,6 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
                                                                 "radical-final", "long-vowel-kept", "consonant-suffix", "first-radical-in",
                                                                 "weak-letter-kept", "infix-ta-unassimilated", "singular-or-feminine-plural-slot"};
     if (m_ctx.pack && t.inside && std::find(certified.begin(), certified.end(), name) != certified.end()) {
-        const RoleToken& tok = token(m_ctx, t.index);
         const auto chosen_readings = selected_readings(m_ctx, static_cast<std::size_t>(t.index));
         const provider::TokenReadings& chosen = *chosen_readings;
         // The unproved split (A38) is the first stage's to answer, under its own switch and only
@@ -687,7 +708,7 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
         const bool finite = std::any_of(selected.begin(), selected.end(), [](const provider::PackEntry& e) { return e.attested_finite && e.pos == "verb"; });
         if (switch_on(m_ctx, HotSwitch::AttestedFinite) && finite
             && std::find(raw_checked.begin(), raw_checked.end(), name) != raw_checked.end()) {
-            const auto raw = provider::compatible_entries(*m_ctx.pack, tok.text);
+            const auto raw = context_compatible(m_ctx, static_cast<std::size_t>(t.index));
             const bool same = raw.size() == selected.size() && std::all_of(selected.begin(), selected.end(), [&](const provider::PackEntry& e) {
                                   return std::any_of(raw.begin(), raw.end(), [&](const provider::PackEntry* r) { return *r == e; });
                               });
@@ -841,7 +862,10 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
     if (name == "class") {
         if (!m_ctx.pack)
             return PredicateOutcome::unknown("no compatible alternation row establishes a class");
-        const auto classes = alternation_classes(*m_ctx.pack, tok);
+        auto* kept = m_ctx.readings ? m_ctx.readings->answers(static_cast<std::size_t>(t.index)) : nullptr;
+        if (kept && !kept->classes)
+            kept->classes = alternation_classes(*m_ctx.pack, tok);
+        const auto classes = kept ? *kept->classes : alternation_classes(*m_ctx.pack, tok);
         if (!classes)
             return PredicateOutcome::unknown("no compatible alternation row establishes a class");
         if (classes->size() != 1)
@@ -858,9 +882,10 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
         return PredicateOutcome::of(member, "exact vowelized or bare closed-list form");
     }
     if (name == "word-is" || name == "word-ends" || name == "word-starts") {
-        if (text::word_matches(tok.text, v1, mode_of(name)))
+        const auto index = static_cast<std::size_t>(t.index);
+        if (context_word_matches(m_ctx, index, v1, mode_of(name)))
             return PredicateOutcome::holds("typed token cells");
-        if (proclitic_may_hide_word(m_ctx.analysis.tokens, static_cast<std::size_t>(t.index), v1, name))
+        if (proclitic_may_hide_word(m_ctx.analysis.tokens, index, v1, name))
             return PredicateOutcome::unknown("an unsegmented proclitic may hide or supply the compared word");
         return PredicateOutcome::fails("typed token cells");
     }
@@ -946,20 +971,32 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
         return pack_evidence(*m_ctx.pack, tok.text, name, name == "first-radical-in" ? v1 : std::string());
     }
     if (name == "enclitic-follows")
-        return enclitic_follows(tok, v1);
+        return enclitic_follows(static_cast<std::size_t>(t.index), v1);
     if (name == "ends-with")
-        return ends_with(tok, v1);
+        return ends_with(static_cast<std::size_t>(t.index), v1);
     return PredicateOutcome::unknown(fmt::format("provider unavailable: {}", print_call(c)));
 }
 
-PredicateOutcome PackHost::enclitic_follows(const RoleToken& tok, const std::string& set) const
+std::optional<std::variant<provider::ProvenSplit, provider::CutFailure>> PackHost::pronoun_split(std::size_t index) const
 {
+    const RoleToken& tok = m_ctx.analysis.tokens[index];
+    auto* kept = m_ctx.readings ? m_ctx.readings->answers(index) : nullptr;
+    if (!kept)
+        return provider::proven_pronoun_split(*m_ctx.pack, m_ctx.switches, tok.text);
+    if (!kept->split)
+        kept->split = provider::proven_pronoun_split(*m_ctx.pack, m_ctx.switches, tok.text);
+    return *kept->split;
+}
+
+PredicateOutcome PackHost::enclitic_follows(std::size_t index, const std::string& set) const
+{
+    const RoleToken& tok = m_ctx.analysis.tokens[index];
     if (set != "PRONOUN")
         return PredicateOutcome::unknown(fmt::format("enclitic set `{}` is not available", set));
     if (!m_ctx.pack)
         return PredicateOutcome::unknown("pack suffix inventory is empty");
     const provider::OrqPack& pack = *m_ctx.pack;
-    if (auto split = provider::proven_pronoun_split(pack, m_ctx.switches, tok.text)) {
+    if (auto split = pronoun_split(index)) {
         if (const auto* f = std::get_if<provider::CutFailure>(split.operator->()))
             return PredicateOutcome::unknown(std::string(f->reason));
         if (!tok.readings.empty())
@@ -981,8 +1018,9 @@ PredicateOutcome PackHost::enclitic_follows(const RoleToken& tok, const std::str
     return PredicateOutcome::unknown("a suffix-like spelling exists but pron-att membership is absent");
 }
 
-PredicateOutcome PackHost::ends_with(const RoleToken& tok, const std::string& suffix) const
+PredicateOutcome PackHost::ends_with(std::size_t index, const std::string& suffix) const
 {
+    const RoleToken& tok = m_ctx.analysis.tokens[index];
     if (!text::is_arabic_word(tok.text))
         return PredicateOutcome::unknown("ends-with applied to a non-Arabic word");
     const auto cells = text::split_cells(suffix);
@@ -992,12 +1030,12 @@ PredicateOutcome PackHost::ends_with(const RoleToken& tok, const std::string& su
     });
     if (!letters)
         return PredicateOutcome::fails("empty or letter-free suffix");
-    if (text::word_matches(tok.text, suffix, text::MatchMode::WordEnds))
+    if (context_word_matches(m_ctx, index, suffix, text::MatchMode::WordEnds))
         return PredicateOutcome::holds("whole typed token suffix");
     if (!m_ctx.pack)
         return PredicateOutcome::fails("whole token and no potential pronoun suffix match");
     const provider::OrqPack& pack = *m_ctx.pack;
-    if (auto split = provider::proven_pronoun_split(pack, m_ctx.switches, tok.text)) {
+    if (auto split = pronoun_split(index)) {
         if (const auto* f = std::get_if<provider::CutFailure>(split.operator->()))
             return PredicateOutcome::unknown(std::string(f->reason));
         std::set<bool> outcomes;

@@ -92,6 +92,34 @@ bool switch_on(const SentenceContext& ctx, HotSwitch which)
     return provider::switch_on(ctx.switches, kHotSwitchNames[static_cast<std::size_t>(which)]);
 }
 
+const text::PreparedWord& SentenceReadings::forms(std::size_t index, std::string_view token) const
+{
+    auto& slot = m_forms.at(index);
+    if (!slot)
+        slot = text::prepare_word(token);
+    return *slot;
+}
+
+const std::vector<const provider::PackEntry*>& SentenceReadings::compatible(std::size_t index, std::string_view token) const
+{
+    auto& slot = m_compatible.at(index);
+    if (!slot)
+        slot = provider::compatible_entries(m_pack, token);
+    return *slot;
+}
+
+bool context_word_matches(const SentenceContext& ctx, std::size_t index, std::string_view pattern, text::MatchMode mode)
+{
+    const std::string& token = ctx.analysis.tokens[index].text;
+    return ctx.readings ? text::word_matches(ctx.readings->forms(index, token), pattern, mode) : text::word_matches(token, pattern, mode);
+}
+
+std::vector<const provider::PackEntry*> context_compatible(const SentenceContext& ctx, std::size_t index)
+{
+    const std::string& token = ctx.analysis.tokens[index].text;
+    return ctx.readings ? ctx.readings->compatible(index, token) : provider::compatible_entries(*ctx.pack, token);
+}
+
 std::shared_ptr<const provider::MemoReadings> context_readings(const SentenceContext& ctx, std::size_t index)
 {
     const std::string& token = ctx.analysis.tokens[index].text;
@@ -108,11 +136,11 @@ void narrow_by_next_word(std::vector<provider::PackEntry>& readings, const std::
     std::erase_if(readings, [&](const provider::PackEntry& e) { return after.rules_out(e); });
 }
 
-std::shared_ptr<const provider::TokenReadings> selected_readings(const SentenceContext& ctx, std::size_t index)
+namespace {
+
+std::shared_ptr<const provider::TokenReadings> select_readings(const SentenceContext& ctx, std::size_t index)
 {
     const std::size_t n = ctx.analysis.tokens.size();
-    if (index >= n)
-        return std::make_shared<const provider::TokenReadings>();
     std::shared_ptr<const provider::TokenReadings> own = readings_at(ctx, index);
     EntryRefs rs = refs_of(own->readings);
     if (index > 0 && switch_on(ctx, HotSwitch::SelectGovernor)) {
@@ -143,6 +171,20 @@ std::shared_ptr<const provider::TokenReadings> selected_readings(const SentenceC
     for (const auto* e : rs)
         narrowed->readings.push_back(*e);
     return narrowed;
+}
+
+}
+
+std::shared_ptr<const provider::TokenReadings> selected_readings(const SentenceContext& ctx, std::size_t index)
+{
+    if (index >= ctx.analysis.tokens.size())
+        return std::make_shared<const provider::TokenReadings>();
+    auto* kept = ctx.readings ? ctx.readings->answers(index) : nullptr;
+    if (!kept)
+        return select_readings(ctx, index);
+    if (!kept->selected)
+        kept->selected = select_readings(ctx, index);
+    return kept->selected;
 }
 
 bool selected_all_nominal(const SentenceContext& ctx, std::size_t index)

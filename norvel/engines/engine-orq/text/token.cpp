@@ -238,25 +238,34 @@ std::string cell_letters(const std::vector<LetterCell>& cells)
     return out;
 }
 
-bool word_matches(std::string_view text, std::string_view pattern, MatchMode mode)
+namespace {
+
+bool pattern_has_marks(std::string_view pattern)
 {
-    bool marked = false;
-    for (std::size_t i = 0; !marked && i < pattern.size();) {
+    for (std::size_t i = 0; i < pattern.size();) {
         const auto d = utf8::decode(pattern, i);
         i += d.length;
-        marked = is_mark(d.scalar);
+        if (is_mark(d.scalar))
+            return true;
     }
-    if (!marked) {
-        const std::string t = lookup_skeleton(text);
-        const std::string k = lookup_skeleton(pattern);
-        switch (mode) {
-        case MatchMode::WordIs: return t == k;
-        case MatchMode::WordStarts: return t.starts_with(k);
-        case MatchMode::WordEnds: return t.ends_with(k);
-        }
-        return false;
+    return false;
+}
+
+// A pattern without marks is compared by skeleton, letters alone.
+bool skeleton_matches(std::string_view t, std::string_view pattern, MatchMode mode)
+{
+    const std::string k = lookup_skeleton(pattern);
+    switch (mode) {
+    case MatchMode::WordIs: return t == k;
+    case MatchMode::WordStarts: return t.starts_with(k);
+    case MatchMode::WordEnds: return t.ends_with(k);
     }
-    const auto a = split_cells(text);
+    return false;
+}
+
+// A pattern with marks is compared cell by cell, marks included.
+bool cells_match(const std::vector<LetterCell>& a, std::string_view pattern, MatchMode mode)
+{
     const auto b = split_cells(pattern);
     switch (mode) {
     case MatchMode::WordIs: return a == b;
@@ -264,6 +273,23 @@ bool word_matches(std::string_view text, std::string_view pattern, MatchMode mod
     case MatchMode::WordEnds: return a.size() >= b.size() && std::equal(b.begin(), b.end(), a.end() - static_cast<std::ptrdiff_t>(b.size()));
     }
     return false;
+}
+
+}
+
+bool word_matches(std::string_view text, std::string_view pattern, MatchMode mode)
+{
+    const bool marked = pattern_has_marks(pattern);
+    if (!marked)
+        return skeleton_matches(lookup_skeleton(text), pattern, mode);
+    return cells_match(split_cells(text), pattern, mode);
+}
+
+PreparedWord prepare_word(std::string_view text) { return PreparedWord{lookup_skeleton(text), split_cells(text)}; }
+
+bool word_matches(const PreparedWord& word, std::string_view pattern, MatchMode mode)
+{
+    return pattern_has_marks(pattern) ? cells_match(word.cells, pattern, mode) : skeleton_matches(word.skeleton, pattern, mode);
 }
 
 std::vector<std::string> list_lookup_forms(std::string_view word)
