@@ -377,15 +377,21 @@ RawCut raw_suffix_cut(std::string_view typed, std::string_view folded_suffix)
 
 std::optional<RawCut> find_inventory_suffix(std::string_view typed, const std::set<std::string>& inventory)
 {
-    const std::string f = text::lookup_skeleton(typed);
-    const std::size_t n = text::scalars(f).size();
+    return find_inventory_suffix(typed, text::lookup_skeleton(typed), inventory);
+}
+
+std::optional<RawCut> find_inventory_suffix(std::string_view typed, std::string_view f, const std::set<std::string>& inventory)
+{
+    std::optional<std::size_t> n;  // counted only once a suffix fits
     const std::string* kept = nullptr;
     std::size_t kept_length = 0;
     for (const auto& s : inventory) {
-        if (!std::string_view(f).ends_with(s))
+        if (!f.ends_with(s))
             continue;
+        if (!n)
+            n = text::scalars(f).size();
         const std::size_t len = text::scalars(s).size();
-        if (n < len + 2)
+        if (*n < len + 2)
             continue;
         // On equal length the later suffix in the inventory's order wins.
         if (!kept || len >= kept_length) {

@@ -50,6 +50,8 @@ using RawCut = std::variant<SuffixCut, CutFailure>;
 [[nodiscard]] RawCut raw_suffix_cut(std::string_view typed, std::string_view folded_suffix);
 // The longest inventory suffix the folded word ends with (two letters at least stay for the stem).
 [[nodiscard]] std::optional<RawCut> find_inventory_suffix(std::string_view typed, const std::set<std::string>& inventory);
+// The same, with the word's skeleton (`text::lookup_skeleton(typed)`) worked out by the caller.
+[[nodiscard]] std::optional<RawCut> find_inventory_suffix(std::string_view typed, std::string_view skeleton, const std::set<std::string>& inventory);
 
 // The lexicon-proven split: the stems in front of the pronouns the attested provider finds that the
 // pack lists as suffix lexemes. None when no such split applies.

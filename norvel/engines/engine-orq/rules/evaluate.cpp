@@ -38,6 +38,8 @@ ConditionResult evaluate_condition(const RuleCall& c, const RuleHost& host, Call
         // undecided argument only matters when nothing decides the connective.
         const Truth decisive = all ? Truth::Fails : Truth::Holds;
         std::vector<TraceEntry> decided, undecided;
+        // Counted apart from the trace, which may be left out.
+        bool any_undecided = false;
         for (const auto& a : c.args) {
             const RuleCall* inner = call_arg(a);
             if (!inner)
@@ -45,16 +47,18 @@ ConditionResult evaluate_condition(const RuleCall& c, const RuleHost& host, Call
             ConditionResult r = evaluate_condition(*inner, host, texts);
             if (r.truth == decisive)
                 return r;
+            any_undecided = any_undecided || r.truth == Truth::Unknown;
             append(r.truth == Truth::Unknown ? undecided : decided, std::move(r.entries));
         }
-        if (undecided.empty())
+        if (!any_undecided)
             return ConditionResult{std::move(decided), all ? Truth::Holds : Truth::Fails};
         return ConditionResult{std::move(undecided), Truth::Unknown};
     }
     PredicateOutcome o = host.call(c);
     ConditionResult r;
     r.truth = o.truth;
-    r.entries.push_back(entry_of(c, std::move(o.reason), o.truth, texts));
+    if (texts == CallTexts::Kept)
+        r.entries.push_back(entry_of(c, std::move(o.reason), o.truth, texts));
     return r;
 }
 

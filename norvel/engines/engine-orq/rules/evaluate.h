@@ -46,7 +46,8 @@ struct RuleOutcome {
     bool fired = false;
 };
 
-// Without the call texts a checker that reads only the truth does not print every call it asks.
+// A checker that reads only the truth leaves the condition's trace out (an action's effects keep
+// their truths, which decide the rule, but not their call texts), so it does not print every call.
 enum class CallTexts : std::uint8_t { Kept, Left };
 
 [[nodiscard]] ConditionResult evaluate_condition(const RuleCall& condition, const RuleHost& host, CallTexts texts = CallTexts::Kept);

@@ -82,6 +82,7 @@ private:
     [[nodiscard]] PredicateOutcome staged(const RuleCall& call, bool& early) const;
     [[nodiscard]] PredicateOutcome enclitic_follows(std::size_t index, const std::string& set) const;
     [[nodiscard]] std::optional<std::variant<provider::ProvenSplit, provider::CutFailure>> pronoun_split(std::size_t index) const;
+    [[nodiscard]] std::optional<provider::RawCut> inventory_suffix(std::size_t index, const std::set<std::string>& inventory) const;
     [[nodiscard]] PredicateOutcome ends_with(std::size_t index, const std::string& suffix) const;
     SentenceContext m_ctx;
 };

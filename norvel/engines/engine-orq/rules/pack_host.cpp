@@ -27,8 +27,9 @@ namespace {
 struct Target {
     std::ptrdiff_t index = 0;
     bool inside = false;
-    std::optional<std::string> value1;
-    std::optional<std::string> value2;
+    // Views into the call's arguments, which outlive the target.
+    std::optional<std::string_view> value1;
+    std::optional<std::string_view> value2;
     std::size_t first_value = 0;
 };
 
@@ -43,9 +44,9 @@ Target target_of(const SentenceContext& ctx, const RuleCall& c)
         }
     t.inside = t.index >= 0 && t.index < static_cast<std::ptrdiff_t>(ctx.analysis.tokens.size());
     if (t.first_value < c.args.size())
-        t.value1 = arg_text(c.args[t.first_value]);
+        t.value1 = arg_view(c.args[t.first_value]);
     if (t.first_value + 1 < c.args.size())
-        t.value2 = arg_text(c.args[t.first_value + 1]);
+        t.value2 = arg_view(c.args[t.first_value + 1]);
     return t;
 }
 
@@ -118,7 +119,7 @@ bool has_explicit_segments(const RoleToken&) { return false; }
 constexpr std::string_view kA29 = "A29 proclitic-unproven: typed vowel or independent article/segmentation evidence is missing";
 constexpr std::string_view kA27 = "A27 non-short-case-ending: fixed or letter/estimated case needs independent analysis";
 
-std::optional<std::uint64_t> plain_bound(const std::optional<std::string>& s)
+std::optional<std::uint64_t> plain_bound(const std::optional<std::string_view>& s)
 {
     if (!s)
         return std::nullopt;
@@ -672,19 +673,21 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
     // no call about it or about the words it is compared with can be proved.
     if (m_ctx.pack && switch_on(m_ctx, HotSwitch::FcUnits)
         && std::any_of(c.args.begin(), c.args.end(), [](const RuleArg& a) { return word_offset(a).has_value(); })) {
-        std::vector<std::ptrdiff_t> words{static_cast<std::ptrdiff_t>(m_ctx.focus)};
-        for (const RuleArg& a : c.args)
-            if (const auto off = word_offset(a))
-                words.push_back(static_cast<std::ptrdiff_t>(m_ctx.focus) + *off);
-        for (const std::ptrdiff_t w : words) {
+        // The focus word first, then the words the arguments name, in their order.
+        const auto focus = static_cast<std::ptrdiff_t>(m_ctx.focus);
+        auto unproved = [&](std::ptrdiff_t w) -> const std::optional<std::string>* {
             if (w < 0 || w >= n)
-                continue;
-            const auto r = context_readings(m_ctx, static_cast<std::size_t>(w));
-            const auto& abstention = r->answer.abstention;
-            if (abstention && abstention->starts_with("A38 ")) {
-                early = true;
-                return PredicateOutcome::unknown(*abstention);
-            }
+                return nullptr;
+            const auto& abstention = context_readings(m_ctx, static_cast<std::size_t>(w))->answer.abstention;
+            return abstention && abstention->starts_with("A38 ") ? &abstention : nullptr;
+        };
+        const std::optional<std::string>* found = unproved(focus);
+        for (std::size_t i = 0; !found && i < c.args.size(); ++i)
+            if (const auto off = word_offset(c.args[i]))
+                found = unproved(focus + *off);
+        if (found) {
+            early = true;
+            return PredicateOutcome::unknown(**found);
         }
     }
 
@@ -832,7 +835,7 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
     if (!t.inside)
         return PredicateOutcome::unknown("word selector outside the available sentence");
     const RoleToken& tok = token(m_ctx, t.index);
-    const std::string v1 = t.value1.value_or("");
+    const std::string v1(t.value1.value_or(""));
     auto lookup = [&](std::string_view f) { return unanimous_feature_value(tok, f); };
 
     if (name == "pos") {
@@ -988,6 +991,14 @@ std::optional<std::variant<provider::ProvenSplit, provider::CutFailure>> PackHos
     return *kept->split;
 }
 
+std::optional<provider::RawCut> PackHost::inventory_suffix(std::size_t index, const std::set<std::string>& inventory) const
+{
+    const std::string& typed = m_ctx.analysis.tokens[index].text;
+    if (m_ctx.readings)
+        return provider::find_inventory_suffix(typed, m_ctx.readings->forms(index, typed).skeleton, inventory);
+    return provider::find_inventory_suffix(typed, inventory);
+}
+
 PredicateOutcome PackHost::enclitic_follows(std::size_t index, const std::string& set) const
 {
     const RoleToken& tok = m_ctx.analysis.tokens[index];
@@ -1004,7 +1015,7 @@ PredicateOutcome PackHost::enclitic_follows(std::size_t index, const std::string
         return PredicateOutcome::holds("P56 lexicon-proven pronoun split");
     }
     if (const auto* inventory = provider::pronoun_suffix_inventory(pack, m_ctx.switches)) {
-        const auto cut = provider::find_inventory_suffix(tok.text, *inventory);
+        const auto cut = inventory_suffix(index, *inventory);
         if (!cut)
             return PredicateOutcome::fails("no inventory pronoun suffix on the typed token");
         if (const auto* f = std::get_if<provider::CutFailure>(&*cut))
@@ -1062,7 +1073,7 @@ PredicateOutcome PackHost::ends_with(std::size_t index, const std::string& suffi
         }
         return PredicateOutcome::fails("whole token and no potential pronoun suffix match");
     }
-    const auto cut = provider::find_inventory_suffix(tok.text, *inventory);
+    const auto cut = inventory_suffix(index, *inventory);
     if (!cut)
         return PredicateOutcome::fails("whole token and no pron-att suffix");
     if (const auto* f = std::get_if<provider::CutFailure>(&*cut))
@@ -1078,7 +1089,7 @@ PredicateOutcome PackHost::action(const RuleCall& a) const
     if (!t.inside)
         return PredicateOutcome::unknown("required word selector outside the sentence");
     const RoleToken& tok = token(m_ctx, t.index);
-    const std::string feature = t.value1.value_or("");
+    const std::string feature(t.value1.value_or(""));
     if ((feature == "case" || feature == "mood") && !has_typed_ending(tok.text, feature))
         return PredicateOutcome::fails("required ending is absent, not a violation");
     const auto v = unanimous_feature_value(tok, feature);
