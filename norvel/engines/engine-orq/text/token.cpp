@@ -374,6 +374,18 @@ const WordForms& word_forms(std::string_view word)
 
 }
 
+const std::vector<std::string>& kept_lookup_forms(std::string_view word)
+{
+    constexpr std::size_t kKeptWords = 4096;
+    thread_local std::unordered_map<std::string, std::vector<std::string>> kept;
+    const std::string key(word);
+    if (const auto it = kept.find(key); it != kept.end())
+        return it->second;
+    if (kept.size() >= kKeptWords)
+        kept.clear();
+    return kept.emplace(key, list_lookup_forms(word)).first->second;
+}
+
 bool word_in_list(std::string_view word, std::span<const std::string_view> list)
 {
     const WordForms& w = word_forms(word);

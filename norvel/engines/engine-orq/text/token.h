@@ -73,6 +73,9 @@ struct PreparedWord {
 // The forms a list entry may match: the normal form, and when the last letter carries exactly one
 // short vowel and no sukun, the form without that vowel and the form with a sukun in its place.
 [[nodiscard]] std::vector<std::string> list_lookup_forms(std::string_view word);
+// The same forms, kept per thread for the last few thousand words: a word is looked up in many
+// lists in a row. The reference holds until the next call on the thread.
+[[nodiscard]] const std::vector<std::string>& kept_lookup_forms(std::string_view word);
 [[nodiscard]] bool word_in_list(std::string_view word, std::span<const std::string_view> list);
 [[nodiscard]] bool skeleton_in_list(std::string_view word, std::span<const std::string_view> list);
 [[nodiscard]] std::string from_scalars(const std::vector<char32_t>& text);
