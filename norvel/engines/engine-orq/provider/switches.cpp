@@ -45,10 +45,10 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 27> kDefault
 SwitchKey switch_key(const SwitchMap& switches)
 {
     SwitchKey key;
-    auto put = [&key](std::string_view piece) {
-        key.text += std::to_string(piece.size());
+    auto put = [&key](std::string_view field) {
+        key.text += std::to_string(field.size());
         key.text += ':';
-        key.text += piece;
+        key.text += field;
     };
     for (const auto& [name, value] : switches) {
         put(name);
