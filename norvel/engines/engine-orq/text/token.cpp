@@ -287,10 +287,6 @@ bool word_matches(std::string_view text, std::string_view pattern, MatchMode mod
 
 PreparedWord prepare_word(std::string_view text) { return PreparedWord{lookup_skeleton(text), split_cells(text)}; }
 
-bool word_matches(const PreparedWord& word, std::string_view pattern, MatchMode mode)
-{
-    return pattern_has_marks(pattern) ? cells_match(word.cells, pattern, mode) : skeleton_matches(word.skeleton, pattern, mode);
-}
 
 std::vector<std::string> list_lookup_forms(std::string_view word)
 {
@@ -372,6 +368,28 @@ const WordForms& word_forms(std::string_view word)
     return kept.emplace(std::string(word), std::move(w)).first->second;
 }
 
+}
+
+// A rule compares many words with the same few patterns, so each pattern is read once per thread.
+bool word_matches(const PreparedWord& word, std::string_view pattern, MatchMode mode)
+{
+    const ListPattern& p = list_pattern(pattern);
+    if (!p.marked) {
+        switch (mode) {
+        case MatchMode::WordIs: return word.skeleton == p.skeleton;
+        case MatchMode::WordStarts: return word.skeleton.starts_with(p.skeleton);
+        case MatchMode::WordEnds: return word.skeleton.ends_with(p.skeleton);
+        }
+        return false;
+    }
+    const auto& a = word.cells;
+    const auto& b = p.cells;
+    switch (mode) {
+    case MatchMode::WordIs: return a == b;
+    case MatchMode::WordStarts: return a.size() >= b.size() && std::equal(b.begin(), b.end(), a.begin());
+    case MatchMode::WordEnds: return a.size() >= b.size() && std::equal(b.begin(), b.end(), a.end() - static_cast<std::ptrdiff_t>(b.size()));
+    }
+    return false;
 }
 
 const std::vector<std::string>& kept_lookup_forms(std::string_view word)
