@@ -353,13 +353,16 @@ TEST(CachedTokenReadings, MemoKeepsTheAnswersOfOneSwitchMap)
     const TokenReadings first = cached_token_readings(sound, "وَيَكْتُبُ", switches);
     EXPECT_TRUE(sound.reading_cache.words.contains("وَيَكْتُبُ"));
     EXPECT_EQ(cached_token_readings(sound, "وَيَكْتُبُ", switches), first);
+    // A second lookup hands out the stored answer itself, not a copy.
+    const auto key = switch_key(switches);
+    EXPECT_EQ(memo_readings(sound, "وَيَكْتُبُ", switches, key), memo_readings(sound, "وَيَكْتُبُ", switches, key));
     auto other = switches;
     other["select-tier"] = "off";
     (void)cached_token_readings(sound, "يَكْتُبُ", other);
     // Another switch map empties the memo before its answer is stored.
     EXPECT_FALSE(sound.reading_cache.words.contains("وَيَكْتُبُ"));
     EXPECT_TRUE(sound.reading_cache.words.contains("يَكْتُبُ"));
-    EXPECT_EQ(sound.reading_cache.switches, std::optional<SwitchMap>(other));
+    EXPECT_EQ(sound.reading_cache.switches, std::optional<SwitchKey>(switch_key(other)));
 }
 
 TEST(CachedTokenReadings, PackPredicatesAboutAnUnprovedSplitAbstain)

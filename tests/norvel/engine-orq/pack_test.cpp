@@ -13,6 +13,8 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace calvera::orq::provider {
 namespace {
@@ -97,6 +99,22 @@ TEST(Switches, TurningNamedSwitchesOff)
     const SwitchMap off = switches_with_off(base, " attested-finite ,, attested-nominal ");
     EXPECT_EQ(off, (SwitchMap{{"attested-finite", "off"}, {"attested-nominal", "off"}, {"fc-units", "on"}}));
     EXPECT_EQ(switches_with_off(base, ""), base);
+}
+
+TEST(Switches, KeyTellsMapsApartByNamesAndValues)
+{
+    const SwitchMap defaults = default_rule_switches();
+    EXPECT_EQ(switch_key(defaults), switch_key(default_rule_switches()));
+    // Maps whose names and values run together into the same letters are still different maps.
+    const std::vector<std::pair<SwitchMap, SwitchMap>> different{
+        {{{"ab", "c"}}, {{"a", "bc"}}},
+        {{{"a", "b"}, {"c", "d"}}, {{"a", "b1:cd"}}},
+        {{{"fc-units", "on"}}, {{"fc-units", "off"}}},
+        {{}, {{"", ""}}},
+        {defaults, switches_with_off(defaults, "select-tier")},
+    };
+    for (const auto& [a, b] : different)
+        EXPECT_NE(switch_key(a), switch_key(b)) << switch_key(a).text << " | " << switch_key(b).text;
 }
 
 TEST(PackRecords, GovernsCaseFromEvidence)

@@ -101,6 +101,10 @@ TEST(RuleEvaluation, ConnectivesInThreeValuedLogic)
         const ConditionResult r = evaluate_condition(condition(c.text), host);
         EXPECT_EQ(r.truth, c.truth);
         EXPECT_EQ(texts(r.entries), c.entries);
+        // Without the trace the truth is the same, though nothing records which argument was undecided.
+        const ConditionResult bare = evaluate_condition(condition(c.text), host, CallTexts::Left);
+        EXPECT_EQ(bare.truth, c.truth);
+        EXPECT_TRUE(bare.entries.empty());
     }
 }
 

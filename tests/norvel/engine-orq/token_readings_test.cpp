@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace calvera::orq::provider {
 namespace {
@@ -155,12 +157,37 @@ roles::RoleAnalysis words_of(std::string_view sentence)
     return a;
 }
 
+TEST(SelectedReadings, KeptSentenceReadingsGiveThePacksAnswers)
+{
+    const auto switches = default_rule_switches();
+    auto no_governor = switches;
+    no_governor["select-governor"] = "off";
+    const std::vector<std::string_view> sentences{"الْخَاتَمُ مِنْ ذهب", "أُرِيدُ ان يَكْتُبَ", "عَلِمْتُ ان الطَّالِبَ مُجْتَهِدٌ", "ذهب الْوَلَدُ",
+                                                  "وَيَكْتُبُ الْوَلَدُ الدَّرْسَ"};
+    for (const SwitchMap* sw : std::vector<const SwitchMap*>{&switches, &no_governor})
+        for (const auto sentence : sentences) {
+            const roles::RoleAnalysis a = words_of(sentence);
+            const rules::SentenceReadings kept(seed_pack(), *sw, a.tokens.size());
+            const rules::SentenceContext plain{a, *sw, 0, &seed_pack()};
+            const rules::SentenceContext with_kept{a, *sw, 0, &seed_pack(), &kept};
+            // Asked twice, so that the second answer comes from what the sentence kept.
+            for (int round = 0; round < 2; ++round)
+                for (std::size_t i = 0; i <= a.tokens.size(); ++i)
+                    EXPECT_EQ(*rules::selected_readings(with_kept, i), *rules::selected_readings(plain, i)) << sentence << " word " << i;
+        }
+    // Where nothing is narrowed away the answer is the memo's own, not a copy of it.
+    const roles::RoleAnalysis a = words_of("ذهب الْوَلَدُ");
+    const rules::SentenceReadings kept(seed_pack(), switches, a.tokens.size());
+    const rules::SentenceContext ctx{a, switches, 0, &seed_pack(), &kept};
+    EXPECT_EQ(rules::selected_readings(ctx, 0).get(), &kept.at(0, a.tokens[0].text)->answer);
+}
+
 TEST(SelectedReadings, GovernorAndNeighbours)
 {
     const auto switches = default_rule_switches();
     auto at = [&](std::string_view sentence, std::size_t i, const SwitchMap& sw) {
         const roles::RoleAnalysis a = words_of(sentence);
-        return rules::selected_readings(rules::SentenceContext{a, sw, 0, &seed_pack()}, i);
+        return *rules::selected_readings(rules::SentenceContext{a, sw, 0, &seed_pack()}, i);
     };
     // After a preposition, the gold and not the going.
     EXPECT_EQ(poses(at("الْخَاتَمُ مِنْ ذهب", 2, switches)), "noun");

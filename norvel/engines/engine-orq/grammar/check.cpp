@@ -4,6 +4,7 @@
 #include "engines/engine-orq/roles/assign.h"
 #include "engines/engine-orq/rules/evaluate.h"
 #include "engines/engine-orq/rules/hosts.h"
+#include "engines/engine-orq/rules/selection.h"
 
 #include <algorithm>
 #include <array>
@@ -79,11 +80,12 @@ RuleEvaluation run_rules(const GrammarEngine& engine, const TokenLattice& lattic
     RuleEvaluation out;
     if (lattice.cells.empty() || engine.rules.empty())
         return out;
+    const rules::SentenceReadings readings(engine.pack, engine.switches, analysis.tokens.size());
     for (std::size_t p = 0; p < lattice.cells.size(); ++p) {
-        const rules::PackHost pack(rules::SentenceContext{analysis, engine.switches, p, &engine.pack});
+        const rules::PackHost pack(rules::SentenceContext{analysis, engine.switches, p, &engine.pack, &readings});
         const rules::RolesHost host(analysis, pack, p);
         for (const auto& rule : engine.rules) {
-            const rules::RuleOutcome outcome = rules::apply_rule(rule.id, rule.condition, rule.actions, host);
+            const rules::RuleOutcome outcome = rules::apply_rule(rule.id, rule.condition, rule.actions, host, rules::CallTexts::Left);
             ++out.evaluated;
             if (outcome.truth == text::Truth::Unknown) {
                 ++out.undecided;
@@ -147,6 +149,7 @@ std::vector<WordAnalysis> check_arabic_grammar(const GrammarEngine& engine, std:
         w.end = token.end;
         words.push_back(std::move(w));
     }
+    const rules::SentenceReadings readings(engine.pack, engine.switches, analysis.tokens.size());
     for (std::size_t c = 0; c < lattice.cells.size(); ++c) {
         const std::size_t t = lattice.cell_token[c];
         if (t >= words.size())
@@ -166,7 +169,7 @@ std::vector<WordAnalysis> check_arabic_grammar(const GrammarEngine& engine, std:
         w.lemmas = sorted_unique(candidate_lemmas(candidates));
         w.pos_labels = sorted_unique(std::move(labels));
 
-        const rules::SentenceContext context{analysis, engine.switches, c, &engine.pack};
+        const rules::SentenceContext context{analysis, engine.switches, c, &engine.pack, &readings};
         const rules::PackHost host(context);
         for (const auto& lemma : w.lemmas) {
             if (lemma.empty())

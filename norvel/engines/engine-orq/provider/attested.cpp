@@ -377,13 +377,21 @@ RawCut raw_suffix_cut(std::string_view typed, std::string_view folded_suffix)
 
 std::optional<RawCut> find_inventory_suffix(std::string_view typed, const std::set<std::string>& inventory)
 {
-    const std::string f = text::lookup_skeleton(typed);
-    const std::size_t n = text::scalars(f).size();
+    return find_inventory_suffix(typed, text::lookup_skeleton(typed), inventory);
+}
+
+std::optional<RawCut> find_inventory_suffix(std::string_view typed, std::string_view f, const std::set<std::string>& inventory)
+{
+    std::optional<std::size_t> n;  // counted only once a suffix fits
     const std::string* kept = nullptr;
     std::size_t kept_length = 0;
     for (const auto& s : inventory) {
+        if (!f.ends_with(s))
+            continue;
+        if (!n)
+            n = text::scalars(f).size();
         const std::size_t len = text::scalars(s).size();
-        if (!std::string_view(f).ends_with(s) || n < len + 2)
+        if (*n < len + 2)
             continue;
         // On equal length the later suffix in the inventory's order wins.
         if (!kept || len >= kept_length) {
@@ -672,8 +680,6 @@ bool attested_dual_ending(const OrqPack& pack, std::string_view word, const Swit
 {
     if (!text::is_arabic_word(word) || !has_row(pack, false))
         return false;
-    if (!token_readings(pack, word, switches).readings.empty())
-        return false;
     const auto c = text::mark_clusters(word);
     const std::string k = text::lookup_skeleton(word);
     const std::size_t a = k.starts_with("ال") ? 2 : 0;
@@ -694,6 +700,9 @@ bool attested_dual_ending(const OrqPack& pack, std::string_view word, const Swit
     if (std::find(last_stem.begin(), last_stem.end(), text::kFatha) == last_stem.end())
         return false;
     if (n - 2 - a < 2)
+        return false;
+    // The spelling tests above are cheap; the word's own readings, which rule a dual ending out, are not.
+    if (!token_readings(pack, word, switches).readings.empty())
         return false;
     // The stem goes through the same lookup as every stem here, so a feminine stem in ت is also tried
     // with its ta marbuta: مَدْرَسَتَانِ is the dual of مَدْرَسَة.
@@ -757,36 +766,52 @@ TokenReadings split_fallback(const OrqPack& pack, std::string_view token, const 
 
 }
 
-TokenReadings cached_token_readings(const OrqPack& pack, std::string_view token, const SwitchMap& switches)
+std::shared_ptr<const MemoReadings> memo_readings(const OrqPack& pack, std::string_view token, const SwitchMap& switches, const SwitchKey& key)
 {
-    const std::string key(token);
     {
         std::lock_guard lock(*pack.reading_cache_lock);
         const ReadingMemo& memo = pack.reading_cache;
-        if (memo.switches && *memo.switches == switches)
-            if (auto it = memo.words.find(key); it != memo.words.end())
+        if (memo.switches && *memo.switches == key)
+            if (auto it = memo.words.find(token); it != memo.words.end())
                 return it->second;
     }
-    TokenReadings answer = token_readings(pack, token, switches);
-    if (answer.readings.empty() && !answer.abstention && switch_on(switches, "art-proclitic"))
-        answer = split_fallback(pack, token, switches);
+    auto entry = std::make_shared<MemoReadings>();
+    entry->answer = token_readings(pack, token, switches);
+    entry->whole_word_read = !entry->answer.readings.empty();
+    if (entry->answer.readings.empty() && !entry->answer.abstention && switch_on(switches, "art-proclitic"))
+        entry->answer = split_fallback(pack, token, switches);
+    std::shared_ptr<const MemoReadings> answer = std::move(entry);
+    const std::size_t count = answer->answer.readings.size();
     {
         std::lock_guard lock(*pack.reading_cache_lock);
         ReadingMemo& memo = pack.reading_cache;
-        if (!memo.switches || *memo.switches != switches) {
+        if (!memo.switches || *memo.switches != key) {
             memo = ReadingMemo{};
-            memo.switches = switches;
+            memo.switches = key;
         }
-        if (!memo.words.contains(key) && answer.readings.size() <= kMaxMemoReadings && key.size() <= kMaxMemoKeyBytes) {
-            if (memo.words.size() > kMaxMemoWords || answer.readings.size() > kMaxMemoReadings - std::min(memo.readings, kMaxMemoReadings)) {
+        if (!memo.words.contains(token) && count <= kMaxMemoReadings && token.size() <= kMaxMemoKeyBytes) {
+            if (memo.words.size() > kMaxMemoWords || count > kMaxMemoReadings - std::min(memo.readings, kMaxMemoReadings)) {
                 memo.words.clear();
                 memo.readings = 0;
             }
-            memo.readings += answer.readings.size();
-            memo.words.emplace(key, answer);
+            memo.readings += count;
+            memo.words.emplace(std::string(token), answer);
         }
     }
     return answer;
+}
+
+std::shared_ptr<const TokenReadings> shared_token_readings(const OrqPack& pack, std::string_view token, const SwitchMap& switches,
+                                                           const SwitchKey& key)
+{
+    auto entry = memo_readings(pack, token, switches, key);
+    const TokenReadings* answer = &entry->answer;
+    return std::shared_ptr<const TokenReadings>(std::move(entry), answer);
+}
+
+TokenReadings cached_token_readings(const OrqPack& pack, std::string_view token, const SwitchMap& switches)
+{
+    return *shared_token_readings(pack, token, switches, switch_key(switches));
 }
 
 }

@@ -4,6 +4,7 @@
 #include "engines/engine-orq/provider/switches.h"
 #include "engines/engine-orq/text/token.h"
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,6 +50,8 @@ using RawCut = std::variant<SuffixCut, CutFailure>;
 [[nodiscard]] RawCut raw_suffix_cut(std::string_view typed, std::string_view folded_suffix);
 // The longest inventory suffix the folded word ends with (two letters at least stay for the stem).
 [[nodiscard]] std::optional<RawCut> find_inventory_suffix(std::string_view typed, const std::set<std::string>& inventory);
+// The same, with the word's skeleton (`text::lookup_skeleton(typed)`) worked out by the caller.
+[[nodiscard]] std::optional<RawCut> find_inventory_suffix(std::string_view typed, std::string_view skeleton, const std::set<std::string>& inventory);
 
 // The lexicon-proven split: the stems in front of the pronouns the attested provider finds that the
 // pack lists as suffix lexemes. None when no such split applies.
@@ -95,6 +98,12 @@ inline constexpr std::size_t kMaxMemoKeyBytes = 1024;
 // pack does not know is split into proclitics and a stem; where a stem is explained only by readings
 // assembled from affixes, the split is not proved and the answer is the A38 abstention.
 [[nodiscard]] TokenReadings cached_token_readings(const OrqPack& pack, std::string_view token, const SwitchMap& switches);
+// The same answer without a copy. `key` is `switch_key(switches)`, worked out once by a caller that
+// asks about many words under one map.
+[[nodiscard]] std::shared_ptr<const MemoReadings> memo_readings(const OrqPack& pack, std::string_view token, const SwitchMap& switches,
+                                                              const SwitchKey& key);
+[[nodiscard]] std::shared_ptr<const TokenReadings> shared_token_readings(const OrqPack& pack, std::string_view token,
+                                                                       const SwitchMap& switches, const SwitchKey& key);
 [[nodiscard]] bool declinable_nominal_stem(const OrqPack& pack, const std::vector<text::MarkCluster>& cells, const SwitchMap& switches,
                                            bool after_article);
 [[nodiscard]] bool spelling_owned_by_lexeme(const OrqPack& pack, const std::string& skeleton, std::int64_t lexeme_id);

@@ -96,9 +96,18 @@ struct TokenReadings {
     bool operator==(const TokenReadings&) const = default;
 };
 
+// One memoised answer: the readings a rule sees, and whether the whole word, before any proclitic was
+// split off, had readings of its own.
+struct MemoReadings {
+    TokenReadings answer;
+    bool whole_word_read = false;
+};
+
+// Answers are shared and never changed once stored, so a caller keeps its answer alive after the memo
+// has been emptied and no lookup copies readings.
 struct ReadingMemo {
-    std::optional<SwitchMap> switches;
-    std::map<std::string, TokenReadings> words;
+    std::optional<SwitchKey> switches;
+    std::map<std::string, std::shared_ptr<const MemoReadings>, std::less<>> words;
     std::size_t readings = 0;
 };
 

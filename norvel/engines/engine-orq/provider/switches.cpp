@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 
 #include <array>
+#include <string>
 #include <utility>
 
 namespace calvera::orq::provider {
@@ -41,6 +42,28 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 27> kDefault
 
 }
 
+SwitchKey switch_key(const SwitchMap& switches)
+{
+    SwitchKey key;
+    auto put = [&key](std::string_view field) {
+        key.text += std::to_string(field.size());
+        key.text += ':';
+        key.text += field;
+    };
+    for (const auto& [name, value] : switches) {
+        put(name);
+        put(value);
+    }
+    // FNV-1a: the hash only sorts out different maps quickly; equal keys still compare their text.
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (const char c : key.text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ULL;
+    }
+    key.hash = h;
+    return key;
+}
+
 SwitchMap default_rule_switches()
 {
     SwitchMap map;
@@ -51,13 +74,13 @@ SwitchMap default_rule_switches()
 
 bool switch_on(const SwitchMap& switches, std::string_view name)
 {
-    const auto it = switches.find(std::string(name));
+    const auto it = switches.find(name);
     return it == switches.end() || it->second != "off";
 }
 
 bool switch_explicitly_on(const SwitchMap& switches, std::string_view name)
 {
-    const auto it = switches.find(std::string(name));
+    const auto it = switches.find(name);
     return it != switches.end() && it->second == "on";
 }
 

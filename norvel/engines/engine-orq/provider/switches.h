@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -7,7 +9,17 @@
 namespace calvera::orq::provider {
 
 // Switch name -> value; the rule engine, the pack provider and role assignment read one map.
-using SwitchMap = std::map<std::string, std::string>;
+// Ordered like any string map; names are looked up without building a string first.
+using SwitchMap = std::map<std::string, std::string, std::less<>>;
+
+// A switch map written out once, names and values with their lengths, so that a memo can tell two
+// maps apart by one hash and one byte compare instead of walking both trees on every lookup.
+struct SwitchKey {
+    std::uint64_t hash = 0;
+    std::string text;
+    bool operator==(const SwitchKey&) const = default;
+};
+[[nodiscard]] SwitchKey switch_key(const SwitchMap& switches);
 
 [[nodiscard]] SwitchMap default_rule_switches();
 // Default on: off only when the value is exactly "off".

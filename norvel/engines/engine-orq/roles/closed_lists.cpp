@@ -196,7 +196,7 @@ bool class_contains(const ClosedLists& lists, std::string_view klass, std::strin
     const auto it = lists.classes.find(std::string(klass));
     if (it == lists.classes.end())
         return false;
-    for (const auto& form : text::list_lookup_forms(word))
+    for (const auto& form : text::kept_lookup_forms(word))
         if (it->second.contains(form))
             return true;
     return false;
@@ -216,7 +216,7 @@ bool class_contains_skeleton(const ClosedLists& lists, std::string_view klass, s
 
 bool is_complete_kana(const ClosedLists& lists, std::string_view word)
 {
-    for (const auto& form : text::list_lookup_forms(word))
+    for (const auto& form : text::kept_lookup_forms(word))
         if (lists.kana_tamma.contains(form))
             return true;
     return false;
@@ -235,7 +235,7 @@ bool is_five_noun(const ClosedLists& lists, std::string_view word)
 
 std::optional<std::string> particle_before(const ClosedLists& lists, std::string_view word)
 {
-    for (const auto& form : text::list_lookup_forms(word))
+    for (const auto& form : text::kept_lookup_forms(word))
         if (auto it = lists.kana_particles.find(form); it != lists.kana_particles.end())
             return it->second;
     return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include "engines/engine-orq/text/token.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <array>
 
@@ -119,6 +121,23 @@ std::optional<std::string_view> mood_mark_objection(std::string_view word)
     return std::nullopt;
 }
 
+namespace {
+
+// The number of cells split_cells would give, without building them: every scalar that is neither a
+// mark nor a tatweel starts one.
+std::size_t cell_count(std::string_view text)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = base::utf8::decode(text, i);
+        i += d.length;
+        n += d.scalar != text::kTatweel && !text::is_mark(d.scalar);
+    }
+    return n;
+}
+
+}
+
 bool vowelled_class_member(const roles::ClosedLists& lists, std::string_view klass, std::string_view word)
 {
     const auto it = lists.classes.find(std::string(klass));
@@ -130,9 +149,9 @@ bool vowelled_class_member(const roles::ClosedLists& lists, std::string_view kla
     if (!vowel)
         return false;
     for (const auto& form : it->second) {
-        const auto f = text::split_cells(form);
-        if (f.size() != q.size())
+        if (cell_count(form) != q.size())
             continue;
+        const auto f = text::split_cells(form);
         bool ok = true;
         for (std::size_t i = 0; ok && i < f.size(); ++i) {
             ok = f[i].letter == q[i].letter && has(f[i].marks, text::kShadda) == has(q[i].marks, text::kShadda);

@@ -4,7 +4,10 @@ namespace calvera::orq::rules {
 
 namespace {
 
-TraceEntry entry_of(const RuleCall& c, std::string reason, Truth truth) { return TraceEntry{print_call(c), std::move(reason), c.start, c.end, truth}; }
+TraceEntry entry_of(const RuleCall& c, std::string reason, Truth truth, CallTexts texts)
+{
+    return TraceEntry{texts == CallTexts::Kept ? print_call(c) : std::string(), std::move(reason), c.start, c.end, truth};
+}
 
 const RuleCall* call_arg(const RuleArg& a)
 {
@@ -19,13 +22,13 @@ void append(std::vector<TraceEntry>& to, std::vector<TraceEntry>&& from)
 
 }
 
-ConditionResult evaluate_condition(const RuleCall& c, const RuleHost& host)
+ConditionResult evaluate_condition(const RuleCall& c, const RuleHost& host, CallTexts texts)
 {
     if (c.name == "not") {
         const RuleCall* inner = c.args.empty() ? nullptr : call_arg(c.args.front());
         if (!inner)
             return {};
-        ConditionResult r = evaluate_condition(*inner, host);
+        ConditionResult r = evaluate_condition(*inner, host, texts);
         r.truth = text::negate(r.truth);
         return r;
     }
@@ -35,31 +38,35 @@ ConditionResult evaluate_condition(const RuleCall& c, const RuleHost& host)
         // undecided argument only matters when nothing decides the connective.
         const Truth decisive = all ? Truth::Fails : Truth::Holds;
         std::vector<TraceEntry> decided, undecided;
+        // Counted apart from the trace, which may be left out.
+        bool any_undecided = false;
         for (const auto& a : c.args) {
             const RuleCall* inner = call_arg(a);
             if (!inner)
                 continue;
-            ConditionResult r = evaluate_condition(*inner, host);
+            ConditionResult r = evaluate_condition(*inner, host, texts);
             if (r.truth == decisive)
                 return r;
+            any_undecided = any_undecided || r.truth == Truth::Unknown;
             append(r.truth == Truth::Unknown ? undecided : decided, std::move(r.entries));
         }
-        if (undecided.empty())
+        if (!any_undecided)
             return ConditionResult{std::move(decided), all ? Truth::Holds : Truth::Fails};
         return ConditionResult{std::move(undecided), Truth::Unknown};
     }
     PredicateOutcome o = host.call(c);
     ConditionResult r;
     r.truth = o.truth;
-    r.entries.push_back(entry_of(c, std::move(o.reason), o.truth));
+    if (texts == CallTexts::Kept)
+        r.entries.push_back(entry_of(c, std::move(o.reason), o.truth, texts));
     return r;
 }
 
-RuleOutcome apply_rule(std::string_view id, const RuleCall& condition, const std::vector<RuleCall>& actions, const RuleHost& host)
+RuleOutcome apply_rule(std::string_view id, const RuleCall& condition, const std::vector<RuleCall>& actions, const RuleHost& host, CallTexts texts)
 {
     RuleOutcome out;
     out.id = std::string(id);
-    out.condition = evaluate_condition(condition, host);
+    out.condition = evaluate_condition(condition, host, texts);
     if (out.condition.truth != Truth::Holds) {
         out.truth = out.condition.truth;
         return out;
@@ -70,14 +77,14 @@ RuleOutcome apply_rule(std::string_view id, const RuleCall& condition, const std
         if (a.name == "stop" || a.name == "skip-cell" || a.name == "skip-word")
             break;
         if (a.name == "flag") {
-            entries.push_back(entry_of(a, "explicit flag action", Truth::Holds));
+            entries.push_back(entry_of(a, "explicit flag action", Truth::Holds, texts));
             flagged = true;
         } else if (a.name == "suggest") {
-            entries.push_back(entry_of(a, "suggestion payload", Truth::Holds));
+            entries.push_back(entry_of(a, "suggestion payload", Truth::Holds, texts));
             suggested = true;
         } else if (a.name == "require" || a.name == "require-form") {
             PredicateOutcome o = host.action(a);
-            out.effects.push_back(entry_of(a, std::move(o.reason), o.truth));
+            out.effects.push_back(entry_of(a, std::move(o.reason), o.truth, texts));
         }
         // The spelling actions (add-mark, delete and the rest) belong to the spelling checker and do
         // nothing when a grammar rule is applied.

@@ -3,6 +3,7 @@
 #include "engines/engine-orq/rules/parser.h"
 #include "engines/engine-orq/text/outcome.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,7 +46,12 @@ struct RuleOutcome {
     bool fired = false;
 };
 
-[[nodiscard]] ConditionResult evaluate_condition(const RuleCall& condition, const RuleHost& host);
-[[nodiscard]] RuleOutcome apply_rule(std::string_view id, const RuleCall& condition, const std::vector<RuleCall>& actions, const RuleHost& host);
+// A checker that reads only the truth leaves the condition's trace out (an action's effects keep
+// their truths, which decide the rule, but not their call texts), so it does not print every call.
+enum class CallTexts : std::uint8_t { Kept, Left };
+
+[[nodiscard]] ConditionResult evaluate_condition(const RuleCall& condition, const RuleHost& host, CallTexts texts = CallTexts::Kept);
+[[nodiscard]] RuleOutcome apply_rule(std::string_view id, const RuleCall& condition, const std::vector<RuleCall>& actions, const RuleHost& host,
+                                     CallTexts texts = CallTexts::Kept);
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/engine-orq/provider/attested.h"
 #include "engines/engine-orq/provider/pack.h"
 #include "engines/engine-orq/provider/switches.h"
 #include "engines/engine-orq/roles/records.h"
@@ -10,6 +11,7 @@
 #include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 // The hosts that answer a rule's calls at one focus word: the pack host from the word's readings,
 // its typed marks and the switches, and the roles host, which answers the calls about grammatical
@@ -30,6 +32,8 @@ struct NumeralValue {
     std::variant<Value, NotNumeral, Unknown> value;
 };
 
+class SentenceReadings;
+
 // The sentence seen from one focus word. The analysis supplies the tokens and their readings.
 struct SentenceContext {
     const roles::RoleAnalysis& analysis;
@@ -37,6 +41,9 @@ struct SentenceContext {
     std::size_t focus = 0;
     // The pack the readings came from: its affix tables and suffix lexemes answer the suffix calls.
     const provider::OrqPack* pack = nullptr;
+    // The pack's answers for this sentence's words, kept by a caller that asks at many focus words;
+    // without it every lookup goes to the pack's memo.
+    const SentenceReadings* readings = nullptr;
 };
 
 [[nodiscard]] NumeralValue numeral_value(const SentenceContext&, std::ptrdiff_t index);
@@ -46,8 +53,10 @@ struct SentenceContext {
 [[nodiscard]] std::optional<PredicateOutcome> case_mark_fallback(const SentenceContext&, std::size_t index);
 // The feature's value when every reading of the word has the same one.
 // Proves "sound-m-plural" or "dual" from the listed whole forms of one nominal lexeme; none when it cannot.
+// `entries`, when given, are the word's `compatible_entries`, already looked up by the caller.
 [[nodiscard]] std::optional<PredicateOutcome> class_fallback(const provider::OrqPack& pack, const provider::SwitchMap& switches,
-                                                           std::string_view word, std::string_view value);
+                                                           std::string_view word, std::string_view value,
+                                                           const std::vector<const provider::PackEntry*>* entries = nullptr);
 // Is the word governed by a simple preposition ("prep-simple"), a subjunctive ("sub") or a jussive
 // ("jus") particle, standing before it or joined to it?
 [[nodiscard]] PredicateOutcome check_governed_by(const SentenceContext&, std::size_t index, std::string_view kind);
@@ -71,8 +80,10 @@ public:
 
 private:
     [[nodiscard]] PredicateOutcome staged(const RuleCall& call, bool& early) const;
-    [[nodiscard]] PredicateOutcome enclitic_follows(const roles::RoleToken& token, const std::string& set) const;
-    [[nodiscard]] PredicateOutcome ends_with(const roles::RoleToken& token, const std::string& suffix) const;
+    [[nodiscard]] PredicateOutcome enclitic_follows(std::size_t index, const std::string& set) const;
+    [[nodiscard]] std::optional<std::variant<provider::ProvenSplit, provider::CutFailure>> pronoun_split(std::size_t index) const;
+    [[nodiscard]] std::optional<provider::RawCut> inventory_suffix(std::size_t index, const std::set<std::string>& inventory) const;
+    [[nodiscard]] PredicateOutcome ends_with(std::size_t index, const std::string& suffix) const;
     SentenceContext m_ctx;
 };
 

@@ -27,8 +27,9 @@ namespace {
 struct Target {
     std::ptrdiff_t index = 0;
     bool inside = false;
-    std::optional<std::string> value1;
-    std::optional<std::string> value2;
+    // Views into the call's arguments, which outlive the target.
+    std::optional<std::string_view> value1;
+    std::optional<std::string_view> value2;
     std::size_t first_value = 0;
 };
 
@@ -43,9 +44,9 @@ Target target_of(const SentenceContext& ctx, const RuleCall& c)
         }
     t.inside = t.index >= 0 && t.index < static_cast<std::ptrdiff_t>(ctx.analysis.tokens.size());
     if (t.first_value < c.args.size())
-        t.value1 = arg_text(c.args[t.first_value]);
+        t.value1 = arg_view(c.args[t.first_value]);
     if (t.first_value + 1 < c.args.size())
-        t.value2 = arg_text(c.args[t.first_value + 1]);
+        t.value2 = arg_view(c.args[t.first_value + 1]);
     return t;
 }
 
@@ -84,10 +85,31 @@ std::string field_of(const LatticeReading& r, std::string_view feature)
     return {};
 }
 
+// The letter of the first cell: marks before any letter and tatweels belong to no cell.
 bool first_letter_in(std::string_view text, std::initializer_list<char32_t> letters)
 {
-    const auto cells = text::split_cells(text);
-    return !cells.empty() && std::find(letters.begin(), letters.end(), cells.front().letter) != letters.end();
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = base::utf8::decode(text, i);
+        i += d.length;
+        if (d.scalar == text::kTatweel || text::is_mark(d.scalar))
+            continue;
+        return std::find(letters.begin(), letters.end(), text::fold_letter(d.scalar)) != letters.end();
+    }
+    return false;
+}
+
+// The folded letters of the word's mark clusters, as `mark_clusters` would give them, for the many
+// closed-list words compared by their letters alone.
+std::u32string cluster_letters(std::string_view text)
+{
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = base::utf8::decode(text, i);
+        i += d.length;
+        if (d.scalar != text::kTatweel && !text::is_mark(d.scalar))
+            out.push_back(text::fold_letter(d.scalar));
+    }
+    return out;
 }
 
 // Segments the writer typed explicitly. The sentence's tokens come from the lattice, whose proclitic
@@ -97,7 +119,7 @@ bool has_explicit_segments(const RoleToken&) { return false; }
 constexpr std::string_view kA29 = "A29 proclitic-unproven: typed vowel or independent article/segmentation evidence is missing";
 constexpr std::string_view kA27 = "A27 non-short-case-ending: fixed or letter/estimated case needs independent analysis";
 
-std::optional<std::uint64_t> plain_bound(const std::optional<std::string>& s)
+std::optional<std::uint64_t> plain_bound(const std::optional<std::string_view>& s)
 {
     if (!s)
         return std::nullopt;
@@ -276,11 +298,11 @@ bool proclitic_may_hide_word(const std::vector<RoleToken>& tokens, std::size_t i
 }
 
 std::optional<PredicateOutcome> class_fallback(const provider::OrqPack& pack, const provider::SwitchMap& switches, std::string_view word,
-                                              std::string_view value)
+                                              std::string_view value, const std::vector<const provider::PackEntry*>* entries)
 {
     if (!provider::switch_on(switches, "fc-listed-class") || !text::is_arabic_word(word))
         return std::nullopt;
-    const auto r = provider::compatible_entries(pack, word);
+    const auto r = entries ? *entries : provider::compatible_entries(pack, word);
     if (r.empty() || !r.front()->lexeme_id)
         return std::nullopt;
     const auto lexeme = *r.front()->lexeme_id;
@@ -353,11 +375,13 @@ bool attested_common_spelling(const provider::OrqPack& pack, std::string_view wo
     });
 }
 
-PredicateOutcome check_governed_by(const SentenceContext& ctx, std::size_t index, std::string_view kind)
+namespace {
+
+constexpr std::array<std::string_view, 3> kGovernorKinds{"prep-simple", "sub", "jus"};
+
+PredicateOutcome governed_by(const SentenceContext& ctx, std::size_t index, std::string_view kind)
 {
-    static constexpr std::array<std::string_view, 3> kKinds{"prep-simple", "sub", "jus"};
-    if (std::find(kKinds.begin(), kKinds.end(), kind) == kKinds.end())
-        return PredicateOutcome::unknown(fmt::format("no governor-list mapping for `{}`", kind));
+    const auto& kKinds = kGovernorKinds;
     static const std::set<std::string> kEmpty;
     auto list = [&](std::string_view k) -> const std::set<std::string>& {
         if (!ctx.analysis.closed)
@@ -368,12 +392,12 @@ PredicateOutcome check_governed_by(const SentenceContext& ctx, std::size_t index
     const auto& tokens = ctx.analysis.tokens;
     const RoleToken& tok = tokens[index];
     std::set<std::string> found;
-    const bool no_readings = ctx.pack ? provider::token_readings(*ctx.pack, tok.text, ctx.switches).readings.empty() : tok.readings.empty();
+    const bool no_readings = ctx.pack ? !context_readings(ctx, index)->whole_word_read : tok.readings.empty();
     // A one-letter governor written joined to the word: only when the pack does not know the whole word.
     if (ctx.pack && no_readings && !attested_common_spelling(*ctx.pack, tok.text)) {
         for (std::string_view k : kKinds)
             for (const auto& w : list(k)) {
-                if (text::mark_clusters(w).size() != 1 || !text::is_arabic_word(w) || !std::string_view(tok.text).starts_with(w))
+                if (!std::string_view(tok.text).starts_with(w) || text::mark_clusters(w).size() != 1 || !text::is_arabic_word(w))
                     continue;
                 const std::string rest = tok.text.substr(w.size());
                 if (rest.empty() || text::is_mark(text::scalars(rest).front()))
@@ -392,13 +416,13 @@ PredicateOutcome check_governed_by(const SentenceContext& ctx, std::size_t index
             return PredicateOutcome::unknown("immediate governor has ambiguous closed-list tags");
         return PredicateOutcome::of(*found.begin() == kind, "unique immediate closed-list governor");
     };
-    if (prev && provider::switch_on(ctx.switches, "fc-refuse") && is_multifunction_governor(prev->text))
+    if (prev && switch_on(ctx, HotSwitch::FcRefuse) && is_multifunction_governor(prev->text))
         return PredicateOutcome::unknown("A28 multifunction-governor: the preceding lexeme may start a clause or take a nominative");
     if (prev)
         for (std::string_view k : kKinds)
             if (list(k).contains(text::normalize_token(prev->text)))
                 found.insert(std::string(k));
-    if (!found.empty() || !prev || !provider::switch_on(ctx.switches, "fc-govern"))
+    if (!found.empty() || !prev || !switch_on(ctx, HotSwitch::FcGovern))
         return verdict();
     if (ctx.analysis.closed)
         for (const auto& k : governing_classes(*ctx.analysis.closed, prev->text))
@@ -414,23 +438,40 @@ PredicateOutcome check_governed_by(const SentenceContext& ctx, std::size_t index
         offsets.push_back(1);
     for (std::string_view k : kKinds)
         for (const auto& w : list(k)) {
-            const auto wc = text::mark_clusters(w);
+            const std::u32string wc = cluster_letters(w);
             for (std::size_t o : offsets)
                 if (pc.size() - o == wc.size()
                     && std::equal(wc.begin(), wc.end(), pc.begin() + static_cast<std::ptrdiff_t>(o),
-                                  [](const text::MarkCluster& a, const text::MarkCluster& b) { return a.letter == b.letter; }))
+                                  [](char32_t a, const text::MarkCluster& b) { return a == b.letter; }))
                     return verdict();
         }
     const auto tc = text::mark_clusters(tok.text);
     if (tc.size() >= 3 && no_readings) {
         for (std::string_view k : kKinds)
             for (const auto& w : list(k)) {
-                const auto wc = text::mark_clusters(w);
-                if (wc.size() == 1 && wc[0].letter == tc[0].letter)
+                const std::u32string wc = cluster_letters(w);
+                if (wc.size() == 1 && wc[0] == tc[0].letter)
                     return verdict();
             }
     }
     return PredicateOutcome::fails("the immediately preceding word is attested and is not a closed-list governor");
+}
+
+}
+
+PredicateOutcome check_governed_by(const SentenceContext& ctx, std::size_t index, std::string_view kind)
+{
+    const auto known = std::find(kGovernorKinds.begin(), kGovernorKinds.end(), kind);
+    if (known == kGovernorKinds.end())
+        return PredicateOutcome::unknown(fmt::format("no governor-list mapping for `{}`", kind));
+    // The answer depends on the word and its neighbours, not on the focus word, so a sentence keeps it.
+    auto* kept = ctx.readings ? ctx.readings->answers(index) : nullptr;
+    if (!kept)
+        return governed_by(ctx, index, kind);
+    auto& slot = kept->governed[static_cast<std::size_t>(known - kGovernorKinds.begin())];
+    if (!slot)
+        slot = governed_by(ctx, index, kind);
+    return *slot;
 }
 
 NumeralValue numeral_value(const SentenceContext& ctx, std::ptrdiff_t i)
@@ -562,28 +603,31 @@ PredicateOutcome PackHost::call(const RuleCall& c) const
     if (o.truth == Truth::Unknown && t.inside) {
         const RoleToken& tok = token(m_ctx, t.index);
         const auto idx = static_cast<std::size_t>(t.index);
-        if (name == "case-marked" && provider::switch_on(m_ctx.switches, "fc-marks")) {
+        if (name == "case-marked" && switch_on(m_ctx, HotSwitch::FcMarks)) {
             if (auto f = case_mark_fallback(m_ctx, idx))
                 o = *f;
-        } else if (name == "feat" && t.value1 == "declension" && t.value2 == "diptote" && provider::switch_on(m_ctx.switches, "fc-marks")) {
+        } else if (name == "feat" && t.value1 == "declension" && t.value2 == "diptote" && switch_on(m_ctx, HotSwitch::FcMarks)) {
             const auto& r = tok.readings;
             const bool nominal = std::all_of(r.begin(), r.end(), [](const auto& x) {
                 return x.pos == "noun" || x.pos == "numeral" || x.pos == "adjective" || x.pos == "proper-noun";
             });
             if (nominal && has_nominal_tanwin(tok.text, {}))
                 o = PredicateOutcome::fails("a diptote never carries tanwin: not a diptote");
-        } else if (name == "pos" && t.value1 == "noun" && m_ctx.pack && provider::switch_on(m_ctx.switches, "fc-stem-ending")
+        } else if (name == "pos" && t.value1 == "noun" && m_ctx.pack && switch_on(m_ctx, HotSwitch::FcStemEnding)
                    && provider::pos_noun_superclass_on(m_ctx.switches)) {
             if (provider::attested_construct_dual(*m_ctx.pack, tok.text, m_ctx.switches))
                 o = PredicateOutcome::holds("construct dual ending on an attested noun or adjective stem");
-        } else if (name == "class" && m_ctx.pack && provider::switch_on(m_ctx.switches, "fc-classes")
+        } else if (name == "class" && m_ctx.pack && switch_on(m_ctx, HotSwitch::FcClasses)
                    && (t.value1 == "sound-m-plural" || t.value1 == "dual")) {
             if (t.value1 == "dual" && provider::attested_dual_ending(*m_ctx.pack, tok.text, m_ctx.switches))
                 o = PredicateOutcome::holds("dual ending on an attested noun or adjective stem");
-            else if (auto f = class_fallback(*m_ctx.pack, m_ctx.switches, tok.text, *t.value1))
-                o = *f;
-        } else if (name == "lemma" && t.value1 && provider::switch_on(m_ctx.switches, "fc-marks") && text::is_arabic_word(tok.text)
-                   && tok.readings.empty() && (!m_ctx.pack || provider::compatible_entries(*m_ctx.pack, tok.text).empty())
+            else {
+                const auto entries = context_compatible(m_ctx, idx);
+                if (auto f = class_fallback(*m_ctx.pack, m_ctx.switches, tok.text, *t.value1, &entries))
+                    o = *f;
+            }
+        } else if (name == "lemma" && t.value1 && switch_on(m_ctx, HotSwitch::FcMarks) && text::is_arabic_word(tok.text)
+                   && tok.readings.empty() && (!m_ctx.pack || context_compatible(m_ctx, idx).empty())
                    && m_ctx.analysis.closed) {
             // The closed classes are complete: a word the pack does not know cannot be one of their
             // lemmas unless it still contains that lemma's letters (behind a proclitic, say).
@@ -600,19 +644,19 @@ PredicateOutcome PackHost::call(const RuleCall& c) const
                     o = PredicateOutcome::fails("unlisted word cannot be this closed-class lemma (closed-class completeness)");
                 break;
             }
-        } else if (name == "final-nun" && provider::switch_on(m_ctx.switches, "fc-classes")) {
+        } else if (name == "final-nun" && switch_on(m_ctx, HotSwitch::FcClasses)) {
             if (lacks_five_verb_nun(tok.text))
                 o = PredicateOutcome::fails("no five-verb nun pattern on the typed ending");
-        } else if (name == "mood-marked" && provider::switch_on(m_ctx.switches, "fc-marks")) {
+        } else if (name == "mood-marked" && switch_on(m_ctx, HotSwitch::FcMarks)) {
             if (auto why = mood_mark_objection(tok.text))
                 o = PredicateOutcome::fails(std::string(*why));
         }
     }
-    if (o.truth == Truth::Fails && provider::switch_on(m_ctx.switches, "art-proclitic") && !c.args.empty() && word_offset(c.args[0]) == -1
+    if (o.truth == Truth::Fails && switch_on(m_ctx, HotSwitch::ArtProclitic) && !c.args.empty() && word_offset(c.args[0]) == -1
         && m_ctx.focus < m_ctx.analysis.tokens.size()) {
         const RoleToken& f = m_ctx.analysis.tokens[m_ctx.focus];
-        if (!has_explicit_segments(f) && text::split_cells(f.text).size() >= 3 && first_letter_in(f.text, {0x0628, 0x0633, 0x0641, 0x0643, 0x0644, 0x0648})
-            && f.readings.empty())
+        if (f.readings.empty() && !has_explicit_segments(f) && first_letter_in(f.text, {0x0628, 0x0633, 0x0641, 0x0643, 0x0644, 0x0648})
+            && text::split_cells(f.text).size() >= 3)
             o = PredicateOutcome::unknown("the focus word starts with an unsplit proclitic letter: a hidden w-1 may exist");
     }
     return o;
@@ -620,27 +664,30 @@ PredicateOutcome PackHost::call(const RuleCall& c) const
 
 PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
 {
-    const std::string& name = c.name;
+    const std::string_view name = c.name;
     const Target t = target_of(m_ctx, c);
     const auto& tokens = m_ctx.analysis.tokens;
     const auto n = static_cast<std::ptrdiff_t>(tokens.size());
 
     // A word the lexicon does not know, split off a proclitic only by readings assembled from affixes:
     // no call about it or about the words it is compared with can be proved.
-    if (m_ctx.pack && provider::switch_on(m_ctx.switches, "fc-units")
+    if (m_ctx.pack && switch_on(m_ctx, HotSwitch::FcUnits)
         && std::any_of(c.args.begin(), c.args.end(), [](const RuleArg& a) { return word_offset(a).has_value(); })) {
-        std::vector<std::ptrdiff_t> words{static_cast<std::ptrdiff_t>(m_ctx.focus)};
-        for (const RuleArg& a : c.args)
-            if (const auto off = word_offset(a))
-                words.push_back(static_cast<std::ptrdiff_t>(m_ctx.focus) + *off);
-        for (const std::ptrdiff_t w : words) {
+        // The focus word first, then the words the arguments name, in their order.
+        const auto focus = static_cast<std::ptrdiff_t>(m_ctx.focus);
+        auto unproved = [&](std::ptrdiff_t w) -> const std::optional<std::string>* {
             if (w < 0 || w >= n)
-                continue;
-            const auto r = provider::cached_token_readings(*m_ctx.pack, token(m_ctx, w).text, m_ctx.switches);
-            if (r.abstention && r.abstention->starts_with("A38 ")) {
-                early = true;
-                return PredicateOutcome::unknown(*r.abstention);
-            }
+                return nullptr;
+            const auto& abstention = context_readings(m_ctx, static_cast<std::size_t>(w))->answer.abstention;
+            return abstention && abstention->starts_with("A38 ") ? &abstention : nullptr;
+        };
+        const std::optional<std::string>* found = unproved(focus);
+        for (std::size_t i = 0; !found && i < c.args.size(); ++i)
+            if (const auto off = word_offset(c.args[i]))
+                found = unproved(focus + *off);
+        if (found) {
+            early = true;
+            return PredicateOutcome::unknown(**found);
         }
     }
 
@@ -650,8 +697,8 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
                                                                 "radical-final", "long-vowel-kept", "consonant-suffix", "first-radical-in",
                                                                 "weak-letter-kept", "infix-ta-unassimilated", "singular-or-feminine-plural-slot"};
     if (m_ctx.pack && t.inside && std::find(certified.begin(), certified.end(), name) != certified.end()) {
-        const RoleToken& tok = token(m_ctx, t.index);
-        const provider::TokenReadings chosen = selected_readings(m_ctx, static_cast<std::size_t>(t.index));
+        const auto chosen_readings = selected_readings(m_ctx, static_cast<std::size_t>(t.index));
+        const provider::TokenReadings& chosen = *chosen_readings;
         // The unproved split (A38) is the first stage's to answer, under its own switch and only
         // for calls that name a word; the refusals of the word's own readings (A33, A34) are this one's.
         if (chosen.abstention && !chosen.abstention->starts_with("A38 ")) {
@@ -662,9 +709,9 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
         static constexpr std::array<std::string_view, 7> raw_checked{"final-nun", "radical-final", "long-vowel-kept", "consonant-suffix",
                                                                      "first-radical-in", "weak-letter-kept", "infix-ta-unassimilated"};
         const bool finite = std::any_of(selected.begin(), selected.end(), [](const provider::PackEntry& e) { return e.attested_finite && e.pos == "verb"; });
-        if (provider::switch_on(m_ctx.switches, "attested-finite") && finite
+        if (switch_on(m_ctx, HotSwitch::AttestedFinite) && finite
             && std::find(raw_checked.begin(), raw_checked.end(), name) != raw_checked.end()) {
-            const auto raw = provider::compatible_entries(*m_ctx.pack, tok.text);
+            const auto raw = context_compatible(m_ctx, static_cast<std::size_t>(t.index));
             const bool same = raw.size() == selected.size() && std::all_of(selected.begin(), selected.end(), [&](const provider::PackEntry& e) {
                                   return std::any_of(raw.begin(), raw.end(), [&](const provider::PackEntry* r) { return *r == e; });
                               });
@@ -744,7 +791,7 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
                     return policy("A32 counted-noun-unproven: nominal superclass, suffix number or standalone numeral cannot establish a counted noun");
             }
         }
-        if (!has_explicit_segments(tok) && first_letter_in(tok.text, {0x0628, 0x0641, 0x0643, 0x0644, 0x0648}) && tok.readings.empty())
+        if (tok.readings.empty() && !has_explicit_segments(tok) && first_letter_in(tok.text, {0x0628, 0x0641, 0x0643, 0x0644, 0x0648}))
             return policy(std::string(kA29));
     }
 
@@ -788,7 +835,7 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
     if (!t.inside)
         return PredicateOutcome::unknown("word selector outside the available sentence");
     const RoleToken& tok = token(m_ctx, t.index);
-    const std::string v1 = t.value1.value_or("");
+    const std::string v1(t.value1.value_or(""));
     auto lookup = [&](std::string_view f) { return unanimous_feature_value(tok, f); };
 
     if (name == "pos") {
@@ -818,7 +865,10 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
     if (name == "class") {
         if (!m_ctx.pack)
             return PredicateOutcome::unknown("no compatible alternation row establishes a class");
-        const auto classes = alternation_classes(*m_ctx.pack, tok);
+        auto* kept = m_ctx.readings ? m_ctx.readings->answers(static_cast<std::size_t>(t.index)) : nullptr;
+        if (kept && !kept->classes)
+            kept->classes = alternation_classes(*m_ctx.pack, tok);
+        const auto classes = kept ? *kept->classes : alternation_classes(*m_ctx.pack, tok);
         if (!classes)
             return PredicateOutcome::unknown("no compatible alternation row establishes a class");
         if (classes->size() != 1)
@@ -835,9 +885,10 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
         return PredicateOutcome::of(member, "exact vowelized or bare closed-list form");
     }
     if (name == "word-is" || name == "word-ends" || name == "word-starts") {
-        if (text::word_matches(tok.text, v1, mode_of(name)))
+        const auto index = static_cast<std::size_t>(t.index);
+        if (context_word_matches(m_ctx, index, v1, mode_of(name)))
             return PredicateOutcome::holds("typed token cells");
-        if (proclitic_may_hide_word(m_ctx.analysis.tokens, static_cast<std::size_t>(t.index), v1, name))
+        if (proclitic_may_hide_word(m_ctx.analysis.tokens, index, v1, name))
             return PredicateOutcome::unknown("an unsegmented proclitic may hide or supply the compared word");
         return PredicateOutcome::fails("typed token cells");
     }
@@ -923,20 +974,40 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
         return pack_evidence(*m_ctx.pack, tok.text, name, name == "first-radical-in" ? v1 : std::string());
     }
     if (name == "enclitic-follows")
-        return enclitic_follows(tok, v1);
+        return enclitic_follows(static_cast<std::size_t>(t.index), v1);
     if (name == "ends-with")
-        return ends_with(tok, v1);
+        return ends_with(static_cast<std::size_t>(t.index), v1);
     return PredicateOutcome::unknown(fmt::format("provider unavailable: {}", print_call(c)));
 }
 
-PredicateOutcome PackHost::enclitic_follows(const RoleToken& tok, const std::string& set) const
+std::optional<std::variant<provider::ProvenSplit, provider::CutFailure>> PackHost::pronoun_split(std::size_t index) const
 {
+    const RoleToken& tok = m_ctx.analysis.tokens[index];
+    auto* kept = m_ctx.readings ? m_ctx.readings->answers(index) : nullptr;
+    if (!kept)
+        return provider::proven_pronoun_split(*m_ctx.pack, m_ctx.switches, tok.text);
+    if (!kept->split)
+        kept->split = provider::proven_pronoun_split(*m_ctx.pack, m_ctx.switches, tok.text);
+    return *kept->split;
+}
+
+std::optional<provider::RawCut> PackHost::inventory_suffix(std::size_t index, const std::set<std::string>& inventory) const
+{
+    const std::string& typed = m_ctx.analysis.tokens[index].text;
+    if (m_ctx.readings)
+        return provider::find_inventory_suffix(typed, m_ctx.readings->forms(index, typed).skeleton, inventory);
+    return provider::find_inventory_suffix(typed, inventory);
+}
+
+PredicateOutcome PackHost::enclitic_follows(std::size_t index, const std::string& set) const
+{
+    const RoleToken& tok = m_ctx.analysis.tokens[index];
     if (set != "PRONOUN")
         return PredicateOutcome::unknown(fmt::format("enclitic set `{}` is not available", set));
     if (!m_ctx.pack)
         return PredicateOutcome::unknown("pack suffix inventory is empty");
     const provider::OrqPack& pack = *m_ctx.pack;
-    if (auto split = provider::proven_pronoun_split(pack, m_ctx.switches, tok.text)) {
+    if (auto split = pronoun_split(index)) {
         if (const auto* f = std::get_if<provider::CutFailure>(split.operator->()))
             return PredicateOutcome::unknown(std::string(f->reason));
         if (!tok.readings.empty())
@@ -944,7 +1015,7 @@ PredicateOutcome PackHost::enclitic_follows(const RoleToken& tok, const std::str
         return PredicateOutcome::holds("P56 lexicon-proven pronoun split");
     }
     if (const auto* inventory = provider::pronoun_suffix_inventory(pack, m_ctx.switches)) {
-        const auto cut = provider::find_inventory_suffix(tok.text, *inventory);
+        const auto cut = inventory_suffix(index, *inventory);
         if (!cut)
             return PredicateOutcome::fails("no inventory pronoun suffix on the typed token");
         if (const auto* f = std::get_if<provider::CutFailure>(&*cut))
@@ -958,8 +1029,9 @@ PredicateOutcome PackHost::enclitic_follows(const RoleToken& tok, const std::str
     return PredicateOutcome::unknown("a suffix-like spelling exists but pron-att membership is absent");
 }
 
-PredicateOutcome PackHost::ends_with(const RoleToken& tok, const std::string& suffix) const
+PredicateOutcome PackHost::ends_with(std::size_t index, const std::string& suffix) const
 {
+    const RoleToken& tok = m_ctx.analysis.tokens[index];
     if (!text::is_arabic_word(tok.text))
         return PredicateOutcome::unknown("ends-with applied to a non-Arabic word");
     const auto cells = text::split_cells(suffix);
@@ -969,12 +1041,12 @@ PredicateOutcome PackHost::ends_with(const RoleToken& tok, const std::string& su
     });
     if (!letters)
         return PredicateOutcome::fails("empty or letter-free suffix");
-    if (text::word_matches(tok.text, suffix, text::MatchMode::WordEnds))
+    if (context_word_matches(m_ctx, index, suffix, text::MatchMode::WordEnds))
         return PredicateOutcome::holds("whole typed token suffix");
     if (!m_ctx.pack)
         return PredicateOutcome::fails("whole token and no potential pronoun suffix match");
     const provider::OrqPack& pack = *m_ctx.pack;
-    if (auto split = provider::proven_pronoun_split(pack, m_ctx.switches, tok.text)) {
+    if (auto split = pronoun_split(index)) {
         if (const auto* f = std::get_if<provider::CutFailure>(split.operator->()))
             return PredicateOutcome::unknown(std::string(f->reason));
         std::set<bool> outcomes;
@@ -1001,7 +1073,7 @@ PredicateOutcome PackHost::ends_with(const RoleToken& tok, const std::string& su
         }
         return PredicateOutcome::fails("whole token and no potential pronoun suffix match");
     }
-    const auto cut = provider::find_inventory_suffix(tok.text, *inventory);
+    const auto cut = inventory_suffix(index, *inventory);
     if (!cut)
         return PredicateOutcome::fails("whole token and no pron-att suffix");
     if (const auto* f = std::get_if<provider::CutFailure>(&*cut))
@@ -1017,7 +1089,7 @@ PredicateOutcome PackHost::action(const RuleCall& a) const
     if (!t.inside)
         return PredicateOutcome::unknown("required word selector outside the sentence");
     const RoleToken& tok = token(m_ctx, t.index);
-    const std::string feature = t.value1.value_or("");
+    const std::string feature(t.value1.value_or(""));
     if ((feature == "case" || feature == "mood") && !has_typed_ending(tok.text, feature))
         return PredicateOutcome::fails("required ending is absent, not a violation");
     const auto v = unanimous_feature_value(tok, feature);

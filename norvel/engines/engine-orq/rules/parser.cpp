@@ -89,6 +89,13 @@ std::optional<std::int32_t> word_offset(const RuleArg& arg)
 
 std::optional<std::string> arg_text(const RuleArg& arg)
 {
+    if (const auto view = arg_view(arg))
+        return std::string(*view);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> arg_view(const RuleArg& arg)
+{
     if (const auto* v = std::get_if<RuleArg::Set>(&arg.value))
         return v->text;
     if (const auto* v = std::get_if<RuleArg::Enum>(&arg.value))

@@ -60,6 +60,8 @@ struct RuleArg {
 [[nodiscard]] std::optional<std::int32_t> word_offset(const RuleArg& arg);
 // The written text of a set, enumeration, string or integer argument; none for a selector or a call.
 [[nodiscard]] std::optional<std::string> arg_text(const RuleArg& arg);
+// The same text, viewed in the argument; valid while the argument is.
+[[nodiscard]] std::optional<std::string_view> arg_view(const RuleArg& arg);
 
 struct RuleCall {
     std::string name;

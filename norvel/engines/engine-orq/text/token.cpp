@@ -158,7 +158,11 @@ std::string unvowelled(std::string_view text)
 std::vector<LetterCell> split_cells(std::string_view text)
 {
     std::vector<LetterCell> cells;
-    for (char32_t c : scalars(text)) {
+    cells.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = utf8::decode(text, i);
+        i += d.length;
+        const char32_t c = d.scalar;
         if (c == kTatweel)
             continue;
         if (is_mark(c)) {
@@ -178,6 +182,7 @@ std::vector<LetterCell> split_cells(std::string_view text)
 std::vector<MarkCluster> mark_clusters(std::string_view text)
 {
     std::vector<MarkCluster> out;
+    out.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size();) {
         const auto d = utf8::decode(text, i);
         const std::string_view raw = text.substr(i, d.length);
@@ -233,20 +238,34 @@ std::string cell_letters(const std::vector<LetterCell>& cells)
     return out;
 }
 
-bool word_matches(std::string_view text, std::string_view pattern, MatchMode mode)
+namespace {
+
+bool pattern_has_marks(std::string_view pattern)
 {
-    const auto p = scalars(pattern);
-    if (std::none_of(p.begin(), p.end(), is_mark)) {
-        const std::string t = lookup_skeleton(text);
-        const std::string k = lookup_skeleton(pattern);
-        switch (mode) {
-        case MatchMode::WordIs: return t == k;
-        case MatchMode::WordStarts: return t.starts_with(k);
-        case MatchMode::WordEnds: return t.ends_with(k);
-        }
-        return false;
+    for (std::size_t i = 0; i < pattern.size();) {
+        const auto d = utf8::decode(pattern, i);
+        i += d.length;
+        if (is_mark(d.scalar))
+            return true;
     }
-    const auto a = split_cells(text);
+    return false;
+}
+
+// A pattern without marks is compared by skeleton, letters alone.
+bool skeleton_matches(std::string_view t, std::string_view pattern, MatchMode mode)
+{
+    const std::string k = lookup_skeleton(pattern);
+    switch (mode) {
+    case MatchMode::WordIs: return t == k;
+    case MatchMode::WordStarts: return t.starts_with(k);
+    case MatchMode::WordEnds: return t.ends_with(k);
+    }
+    return false;
+}
+
+// A pattern with marks is compared cell by cell, marks included.
+bool cells_match(const std::vector<LetterCell>& a, std::string_view pattern, MatchMode mode)
+{
     const auto b = split_cells(pattern);
     switch (mode) {
     case MatchMode::WordIs: return a == b;
@@ -255,6 +274,19 @@ bool word_matches(std::string_view text, std::string_view pattern, MatchMode mod
     }
     return false;
 }
+
+}
+
+bool word_matches(std::string_view text, std::string_view pattern, MatchMode mode)
+{
+    const bool marked = pattern_has_marks(pattern);
+    if (!marked)
+        return skeleton_matches(lookup_skeleton(text), pattern, mode);
+    return cells_match(split_cells(text), pattern, mode);
+}
+
+PreparedWord prepare_word(std::string_view text) { return PreparedWord{lookup_skeleton(text), split_cells(text)}; }
+
 
 std::vector<std::string> list_lookup_forms(std::string_view word)
 {
@@ -336,6 +368,40 @@ const WordForms& word_forms(std::string_view word)
     return kept.emplace(std::string(word), std::move(w)).first->second;
 }
 
+}
+
+// A rule compares many words with the same few patterns, so each pattern is read once per thread.
+bool word_matches(const PreparedWord& word, std::string_view pattern, MatchMode mode)
+{
+    const ListPattern& p = list_pattern(pattern);
+    if (!p.marked) {
+        switch (mode) {
+        case MatchMode::WordIs: return word.skeleton == p.skeleton;
+        case MatchMode::WordStarts: return word.skeleton.starts_with(p.skeleton);
+        case MatchMode::WordEnds: return word.skeleton.ends_with(p.skeleton);
+        }
+        return false;
+    }
+    const auto& a = word.cells;
+    const auto& b = p.cells;
+    switch (mode) {
+    case MatchMode::WordIs: return a == b;
+    case MatchMode::WordStarts: return a.size() >= b.size() && std::equal(b.begin(), b.end(), a.begin());
+    case MatchMode::WordEnds: return a.size() >= b.size() && std::equal(b.begin(), b.end(), a.end() - static_cast<std::ptrdiff_t>(b.size()));
+    }
+    return false;
+}
+
+const std::vector<std::string>& kept_lookup_forms(std::string_view word)
+{
+    constexpr std::size_t kKeptWords = 4096;
+    thread_local std::unordered_map<std::string, std::vector<std::string>> kept;
+    const std::string key(word);
+    if (const auto it = kept.find(key); it != kept.end())
+        return it->second;
+    if (kept.size() >= kKeptWords)
+        kept.clear();
+    return kept.emplace(key, list_lookup_forms(word)).first->second;
 }
 
 bool word_in_list(std::string_view word, std::span<const std::string_view> list)

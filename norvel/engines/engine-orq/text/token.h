@@ -62,9 +62,20 @@ enum class MatchMode : std::uint8_t { WordIs, WordStarts, WordEnds };
 // A pattern without marks compares skeletons; a vowelled pattern compares letter cells, so it only
 // matches text written with exactly its marks on those letters.
 [[nodiscard]] bool word_matches(std::string_view text, std::string_view pattern, MatchMode mode);
+// A word's skeleton and cells worked out once, for a caller that compares it with many patterns.
+struct PreparedWord {
+    std::string skeleton;
+    std::vector<LetterCell> cells;
+};
+[[nodiscard]] PreparedWord prepare_word(std::string_view text);
+// As `word_matches` on the word the forms were made from.
+[[nodiscard]] bool word_matches(const PreparedWord& word, std::string_view pattern, MatchMode mode);
 // The forms a list entry may match: the normal form, and when the last letter carries exactly one
 // short vowel and no sukun, the form without that vowel and the form with a sukun in its place.
 [[nodiscard]] std::vector<std::string> list_lookup_forms(std::string_view word);
+// The same forms, kept per thread for the last few thousand words: a word is looked up in many
+// lists in a row. The reference holds until the next call on the thread.
+[[nodiscard]] const std::vector<std::string>& kept_lookup_forms(std::string_view word);
 [[nodiscard]] bool word_in_list(std::string_view word, std::span<const std::string_view> list);
 [[nodiscard]] bool skeleton_in_list(std::string_view word, std::span<const std::string_view> list);
 [[nodiscard]] std::string from_scalars(const std::vector<char32_t>& text);
