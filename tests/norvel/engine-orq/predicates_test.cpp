@@ -242,7 +242,7 @@ TEST(PackHost, DirectAnswersAndTheirReasons)
         {&at1, "policy(fc-marks,off)", Truth::Fails, "explicit policy setting"},
         {&at1, "policy(no-such-switch,on)", Truth::Unknown, "unknown policy `no-such-switch`"},
         {&at0, "clause-start()", Truth::Holds, "sentence-initial token"},
-        {&at1, "clause-start()", Truth::Fails, "previous token is a spec-listed clause marker"},
+        {&at1, "clause-start()", Truth::Fails, "previous token is a listed clause marker"},
         {&at1, "numeral-range(w0,3,10)", Truth::Fails, "every compatible pack reading is not a numeral"},
         {&at1, "pos(w-1,verb)", Truth::Holds, "unanimous compatible pack rows"},
         {&at1, "feat(case,nominative)", Truth::Holds, "unanimous compatible pack feature"},

@@ -939,7 +939,7 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
         const std::string& prev = token(m_ctx, t.index - 1).text;
         const bool marker = text::word_matches(prev, "و", text::MatchMode::WordIs) || text::word_matches(prev, "فَ", text::MatchMode::WordIs)
             || text::word_matches(prev, "ثُمَّ", text::MatchMode::WordIs);
-        return PredicateOutcome::of(marker, "previous token is a spec-listed clause marker");
+        return PredicateOutcome::of(marker, "previous token is a listed clause marker");
     }
     if (name == "numeral-range") {
         const auto low = plain_bound(t.value1), high = plain_bound(t.value2);
