@@ -2,12 +2,13 @@
 
 // The Print page's preview: the pages as the PDF export lays them out and our page renderer draws
 // them, made on a worker from a copy of the session, so the interface thread never lays out or
-// paints a document for it. A request belongs to a key (document, revision, markup, scale); a
+// paints a document for it. A request belongs to a key (document, revision, markup, scale, page background); a
 // result for an older key is dropped when it lands.
 
 #include "engine/session.h"
 #include "render/pixmap.h"
 #include "ui/frame/recovery_preview.h"
+#include "ui/system/page_background.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,7 @@ struct PreviewKey {
     std::uint64_t revision = 0;
     bool markup = false;
     float scale = 0;  // pixels per point
+    PageBackground background = PageBackground::LeftOff;
     friend bool operator==(const PreviewKey&, const PreviewKey&) = default;
 };
 
@@ -43,7 +45,7 @@ public:
 
     // Starts a worker for this key unless its pages are here or one is on the way; a worker for
     // another key is left to finish and its pages dropped.
-    void request(const engine::Session& session, bool markup, float scale);
+    void request(const engine::Session& session, bool markup, float scale, PageBackground background);
     // Takes a finished result; true when new pages arrived.
     bool poll();
     [[nodiscard]] bool busy() const;
@@ -60,7 +62,8 @@ private:
     std::optional<PreviewPages> m_pages;
 };
 
-// The worker's whole job, for tests: the pages of the session's export layout at `scale`.
+// The worker's whole job, for tests: the pages of the session's export layout at `scale`, with the
+// page's background only when the key asks for it, as paper gets it.
 [[nodiscard]] PreviewPages render_preview_pages(const engine::Session& session, PreviewKey key);
 
 }
