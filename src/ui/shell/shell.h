@@ -51,12 +51,17 @@ struct WindowGeometry {
 
 class InterfaceExtension;
 
+enum class StartScreen : std::uint8_t { AsSet, Never };
+
 struct LaunchOptions {
     std::vector<std::string> files;      // valid UTF-8 arguments that were not options
     std::vector<std::string> raw_files;  // arguments that were not valid UTF-8, as bytes
     std::optional<WindowGeometry> window;
     std::optional<std::uint16_t> control_port;  // never 0
     bool sample = false;
+    // Whether a start without documents may open on the File tab's home page when the user's
+    // setting asks for it. An interface driven in process (the window tests) opens on its document.
+    StartScreen start_screen = StartScreen::AsSet;
     // Services above the engine that the program lends the interface (the citation bridge).
     std::vector<std::shared_ptr<InterfaceExtension>> extensions;
 };
