@@ -84,7 +84,13 @@ struct MinimizeWindow {
 struct ToggleMaximizeWindow {
     friend bool operator==(const ToggleMaximizeWindow&, const ToggleMaximizeWindow&) = default;
 };
-using WindowCommand = std::variant<FocusWindow, ResizeWindow, MoveWindow, CloseWindow, MinimizeWindow, ToggleMaximizeWindow>;
+// An https address for the user's browser, opened by the desktop's own opener.
+struct OpenWebAddress {
+    std::string address;
+    friend bool operator==(const OpenWebAddress&, const OpenWebAddress&) = default;
+};
+using WindowCommand =
+    std::variant<FocusWindow, ResizeWindow, MoveWindow, CloseWindow, MinimizeWindow, ToggleMaximizeWindow, OpenWebAddress>;
 
 struct ScreenshotRequest {
     std::uint64_t serial = 0;
