@@ -69,8 +69,9 @@ TEST(DesktopApp, OpensOnTheStartScreenOnlyForAPlainStart)
         SCOPED_TRACE(c.name);
         auto app = create_app(std::move(c.options), AppContext{c.folder, [] {}});
         EXPECT_EQ(app->state.backstage, c.file_tab);
-        if (c.file_tab)
+        if (c.file_tab) {
             EXPECT_EQ(filetab::file_tab_page(app->state), "home");
+        }
         EXPECT_FALSE(app->state.session.modified);
         wait_for_start_up_folders(*app);
     }

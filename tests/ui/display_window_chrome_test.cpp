@@ -118,7 +118,7 @@ TEST_F(WindowChrome, TheCommunityButtonFollowsItsSettingAcrossARestartAndOpensTh
     const json::Value opened = run("ui.discord");
     EXPECT_EQ(*opened.get("address"), json::Value(std::string(kCommunityAddress)));
     ASSERT_EQ(app->state.window_commands.size(), 1u);
-    EXPECT_TRUE(app->state.window_commands[0] == WindowCommand(OpenWebAddress{std::string(kCommunityAddress)}));
+    EXPECT_TRUE(app->state.window_commands[0] == WindowCommand(OpenWebAddress{kCommunityAddress}));
     app->state.window_commands.clear();
 
     open_options("general");

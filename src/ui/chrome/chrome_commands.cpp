@@ -66,7 +66,7 @@ std::optional<TabResult> chrome_command(AppState& state, std::string_view id, co
         return choice_command(state, kAnimations, params, {});
     if (id == "ui.discord") {
         // The browser opens at the end of the frame; the answer names where it goes.
-        state.window_commands.push_back(OpenWebAddress{std::string(kCommunityAddress)});
+        state.window_commands.push_back(OpenWebAddress{kCommunityAddress});
         return TabResult(json::Value::object({{"address", std::string(kCommunityAddress)}}));
     }
     for (const NamedBool& named : kNamedBools) {

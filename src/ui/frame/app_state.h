@@ -38,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -84,9 +85,10 @@ struct MinimizeWindow {
 struct ToggleMaximizeWindow {
     friend bool operator==(const ToggleMaximizeWindow&, const ToggleMaximizeWindow&) = default;
 };
-// An https address for the user's browser, opened by the desktop's own opener.
+// An https address for the user's browser, opened by the desktop's own opener. Only the program's
+// own addresses go there, so the text is a constant of the program, never one from outside.
 struct OpenWebAddress {
-    std::string address;
+    std::string_view address;
     friend bool operator==(const OpenWebAddress&, const OpenWebAddress&) = default;
 };
 using WindowCommand =

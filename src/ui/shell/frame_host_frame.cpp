@@ -646,7 +646,7 @@ void FrameHost::Impl::apply_window_commands(AppState& state)
             // The desktop's opener starts the browser; only https addresses of our own go there,
             // and never through a shell.
             if (open->address.starts_with("https://"))
-                (void)SDL_OpenURL(open->address.c_str());
+                (void)SDL_OpenURL(std::string(open->address).c_str());
         } else if (const auto* resize = std::get_if<ResizeWindow>(&command)) {
             const auto [w, h] = window_size_within_limits(resize->inner_size);
             SDL_SetWindowSize(window, w, h);
