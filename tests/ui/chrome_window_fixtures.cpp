@@ -34,7 +34,7 @@ void ChromeWindow::SetUp()
 
 void ChromeWindow::start()
 {
-    app = create_app(LaunchOptions{}, AppContext{settings.string(), host->waker()});
+    app = create_app(LaunchOptions{.start_screen = start_screen}, AppContext{settings.string(), host->waker()});
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!app->splash.finished && std::chrono::steady_clock::now() < give_up) {
         (void)host->run_frame_and_capture(*app);

@@ -47,6 +47,8 @@ protected:
     std::unique_ptr<FrameHost> host;
     std::unique_ptr<DesktopApp> app;
     std::filesystem::path settings;
+    // The window opens on its document unless a test asks for the start the user's setting gives.
+    StartScreen start_screen = StartScreen::Never;
 
 private:
     void start();

@@ -4,6 +4,7 @@
 #include "engine/executor.h"
 #include "engine/samples.h"
 #include "proof/personal_dictionary.h"
+#include "ui/filetab/file_tab.h"
 #include "ui/frame/desktop_app.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace calvera::ui {
 namespace {
@@ -30,6 +32,50 @@ void wait_for_start_up_folders(const DesktopApp& app)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
+}
+
+// A plain start opens on the File tab's home page while the setting is on; a document to open, the
+// sample, a control port, the setting off, or a caller that asks for the document, each opens the
+// document instead.
+TEST(DesktopApp, OpensOnTheStartScreenOnlyForAPlainStart)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("calvera-start-screen-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string notes = (dir / "notes.txt").string();
+    std::ofstream(notes) << "a note\n";
+    const std::string folder_on = (dir / "on").string(), folder_off = (dir / "off").string();
+    std::filesystem::create_directories(folder_on);
+    std::filesystem::create_directories(folder_off);
+    std::ofstream(dir / "off" / "ui.json") << R"({"startScreen":false})";
+    struct Case {
+        const char* name;
+        LaunchOptions options;
+        std::string folder;
+        bool file_tab;
+    };
+    LaunchOptions with_file, with_sample, with_port, never;
+    with_file.files = {notes};
+    with_sample.sample = true;
+    with_port.control_port = 1;  // never listened on: the server fails and the program goes on
+    never.start_screen = StartScreen::Never;
+    std::vector<Case> cases;
+    cases.push_back({"plain", LaunchOptions{}, folder_on, true});
+    cases.push_back({"setting off", LaunchOptions{}, folder_off, false});
+    cases.push_back({"a file", with_file, folder_on, false});
+    cases.push_back({"the sample", with_sample, folder_on, false});
+    cases.push_back({"a control port", with_port, folder_on, false});
+    cases.push_back({"asked for the document", never, folder_on, false});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto app = create_app(std::move(c.options), AppContext{c.folder, [] {}});
+        EXPECT_EQ(app->state.backstage, c.file_tab);
+        if (c.file_tab) {
+            EXPECT_EQ(filetab::file_tab_page(app->state), "home");
+        }
+        EXPECT_FALSE(app->state.session.modified);
+        wait_for_start_up_folders(*app);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // Start-up loads the settings folder's personal dictionary, and the session saves every change of

@@ -64,7 +64,7 @@ void RibbonInProcess::SetUp()
     if (!created)
         GTEST_SKIP() << "no window with OpenGL 3.3 on the virtual display: " << created.error();
     host = std::move(*created);
-    app = create_app(LaunchOptions{}, AppContext{std::nullopt, host->waker()});
+    app = create_app(LaunchOptions{.start_screen = StartScreen::Never}, AppContext{std::nullopt, host->waker()});
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!app->splash.finished && std::chrono::steady_clock::now() < give_up) {
         (void)host->run_frame_and_capture(*app);

@@ -42,7 +42,7 @@ TEST(Desktop, FirstFrameShowsTheSplash)
     auto host = FrameHost::create(std::nullopt);
     if (!host)
         GTEST_SKIP() << "no window with OpenGL 3.3 on the virtual display: " << host.error();
-    auto app = create_app(LaunchOptions{}, AppContext{std::nullopt, (*host)->waker()});
+    auto app = create_app(LaunchOptions{.start_screen = StartScreen::Never}, AppContext{std::nullopt, (*host)->waker()});
     const CapturedFrame frame = (*host)->run_frame_and_capture(*app);
     ASSERT_EQ(frame.width, 1440u);
     ASSERT_EQ(frame.height, 920u);

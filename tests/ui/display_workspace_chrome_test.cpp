@@ -309,7 +309,9 @@ TEST_F(WorkspaceChromeInWindow, ThePropertiesPaneTakesItsOwnRegion)
 TEST_F(WorkspaceChromeInWindow, F6AndTabReachEveryControlOfTheChrome)
 {
     run("ui.propertiesPane", json::Value::object({{"value", true}}));
-    // Two documents, so that the tabs show.
+    // Two documents besides the start's blank one, which the first replaces, so that the tabs
+    // show (one document is the title strip's chip).
+    run("file.new");
     run("file.new");
     control("ui.focus");
     type("Words");

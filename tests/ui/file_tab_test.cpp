@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -159,7 +160,7 @@ TEST(PrintPreview, DrawsThePagesOfTheExportLayoutAtTheScale)
     EXPECT_EQ(pages.pages[0].height, picture->size.height);
 
     PrintPreview preview;
-    preview.request(session, false, 0.5f);
+    preview.request(session, false, 0.5f, PageBackground::LeftOff);
     for (int i = 0; i < 500 && !preview.poll(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(preview.pages());
@@ -180,6 +181,29 @@ TEST(PrintPreview, ShowsThePagesTurnedAsTheyWillPrint)
     EXPECT_GT(turned.pages[0].width, turned.pages[0].height);
     // The preview key tells the two apart, so a turn asks for new pages.
     EXPECT_NE(turned.key, upright.key);
+}
+
+// The page colour reaches the preview only when it is printed: the margin's corner shows paper
+// white otherwise, and the colour once it is asked for.
+TEST(PrintPreview, ShowsThePageColourOnlyWhenItIsPrinted)
+{
+    engine::Session session = engine::session_new(doc::new_document());
+    ASSERT_TRUE(engine::execute(session, "design.pageColor", json::Value::object({{"color", "FFCC00"}})));
+    struct Case {
+        PageBackground background;
+        std::array<std::uint8_t, 3> corner;
+    };
+    for (const Case& c : {Case{PageBackground::LeftOff, {255, 255, 255}}, Case{PageBackground::Printed, {255, 0xCC, 0}}}) {
+        SCOPED_TRACE(static_cast<int>(c.background));
+        const PreviewPages pages =
+            render_preview_pages(session, PreviewKey{session.generation, session.revision, false, 0.5f, engine::PrintOrientation::Auto, c.background});
+        ASSERT_FALSE(pages.pages.empty());
+        const render::Pixmap& page = pages.pages[0];
+        const std::size_t at = (std::size_t(4) * page.width + 4) * 4;  // inside the top margin
+        ASSERT_LT(at + 2, page.data.size());
+        EXPECT_EQ((std::array<std::uint8_t, 3>{page.data[at], page.data[at + 1], page.data[at + 2]}), c.corner);
+    }
+    EXPECT_TRUE(session.document.settings->pageColor) << "the screen keeps the colour";
 }
 
 }

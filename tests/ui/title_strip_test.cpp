@@ -1,6 +1,6 @@
 // The title strip's arithmetic and the keyboard's walk over the chrome, without a window: where the
 // name may go, the search box's width and caption, the avatar's letters, the language switch, where
-// the window system may move the window from, and the order Tab visits the controls in.
+// the window system may move or resize the window from, and the order Tab visits the controls in.
 
 #include "ui/chrome/tab_focus.h"
 #include "ui/chrome/title_bar.h"
@@ -102,6 +102,41 @@ TEST(TitleStrip, OnlyTheStripsEmptyPartMovesTheWindow)
     EXPECT_FALSE(title_strip_moves_window(TitleStripHits{}, Point2{300, 19}));
 }
 
+// Without the window system's frame the window's edges resize it and the strip's empty part moves
+// it; a maximised window has no edge to pull, and the strip's controls stay the interface's.
+TEST(TitleStrip, TheBorderlessWindowsEdgesResizeAndItsStripMoves)
+{
+    TitleStripHits hits;
+    hits.strip = Rect{{0, 0}, {800, 38}};
+    hits.controls = {Rect{{680, 6}, {800, 32}}};  // the window's buttons at the far edge
+    const Point2 size{800, 600};
+    struct Case {
+        Point2 at;
+        bool maximized;
+        WindowHit hit;
+    };
+    const Case cases[] = {
+        {{2, 2}, false, WindowHit::ResizeTopLeft},
+        {{797, 1}, false, WindowHit::ResizeTopRight},
+        {{3, 598}, false, WindowHit::ResizeBottomLeft},
+        {{799, 599}, false, WindowHit::ResizeBottomRight},
+        {{400, 1}, false, WindowHit::ResizeTop},       // over the strip, the edge wins
+        {{400, 596}, false, WindowHit::ResizeBottom},
+        {{1, 300}, false, WindowHit::ResizeLeft},
+        {{798, 300}, false, WindowHit::ResizeRight},
+        {{400, 19}, false, WindowHit::Move},           // the strip between its groups
+        {{400, 1}, true, WindowHit::Move},             // maximised: the top edge is the strip
+        {{1, 300}, true, WindowHit::Interface},
+        {{700, 19}, false, WindowHit::Interface},      // a window button
+        {{400, 300}, false, WindowHit::Interface},     // the page
+        {{400, 38}, false, WindowHit::Interface},      // just under the strip
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y) + (c.maximized ? " maximised" : ""));
+        EXPECT_EQ(borderless_window_hit(hits, c.at, size, c.maximized), c.hit);
+    }
+}
+
 TEST(TabFocus, TheOrderHoldsTheRegionsEnabledControlsOnce)
 {
     const Rect band{{0, 0}, {1000, 38}};
@@ -115,6 +150,7 @@ TEST(TabFocus, TheOrderHoldsTheRegionsEnabledControlsOnce)
         {"qat:file.save", {{100, 7}, {126, 31}}, true, false},  // recorded twice
         {"group:Font", {{10, 6}, {20, 32}}, true, false},      // a frame, not a control
         {"title.appMenu", {{10, 6}, {90, 32}}, true, false},
+        {"window.close", {{990, 6}, {1000, 32}}, true, false},  // the desktop's keys close windows
     };
     EXPECT_EQ(tab_order(widgets, band, true, false),
               (std::vector<std::string>{"title.appMenu", "qat:file.save", "title.search", "title.account"}));

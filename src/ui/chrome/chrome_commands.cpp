@@ -3,6 +3,7 @@
 #include "ui/chrome/command_search.h"
 #include "ui/chrome/options/options_view.h"
 #include "ui/frame/app_state.h"
+#include "ui/shell/shell.h"
 #include "ui/state/interface_settings.h"
 
 #include <array>
@@ -63,6 +64,11 @@ std::optional<TabResult> chrome_command(AppState& state, std::string_view id, co
         return choice_command(state, kTheme, params, "theme");
     if (id == "ui.animations")
         return choice_command(state, kAnimations, params, {});
+    if (id == "ui.discord") {
+        // The browser opens at the end of the frame; the answer names where it goes.
+        state.window_commands.push_back(OpenWebAddress{kCommunityAddress});
+        return TabResult(json::Value::object({{"address", std::string(kCommunityAddress)}}));
+    }
     for (const NamedBool& named : kNamedBools) {
         if (id == named.id)
             return bool_command(state, *named.setting, params);

@@ -2,7 +2,8 @@
 
 // The interface commands of the window's chrome: the command search box ("ui.commandSearch"), the
 // Options frame ("ui.options") and the interface settings its pages set by name ("ui.theme",
-// "ui.startScreen", "ui.animations", "ui.keytips", "ui.caretAnimation", "ui.alignmentGuides").
+// "ui.startScreen", "ui.animations", "ui.keytips", "ui.caretAnimation", "ui.alignmentGuides") and
+// the community page ("ui.discord").
 
 #include "json/value.h"
 #include "ui/frame/document_tabs.h"

@@ -80,6 +80,13 @@ struct TitleStripHits {
     bool maximises = false;  // a double click on the strip maximises or restores the window
 };
 
+// The window as the window system reported it at the start of the frame: the strip draws the
+// window's own buttons, since the window has no decorations from the window system.
+struct WindowFrameState {
+    bool decorated = true;
+    bool maximized = false;
+};
+
 // The title strip's rename box: open from a click on the name until it is applied or dismissed.
 struct RenameBoxState {
     bool open = false;
@@ -95,6 +102,7 @@ struct ChromeState {
     ChromeRegion region{};  // the document
     MenuBarNavigation menu_bar;
     TitleStripHits title_strip;
+    WindowFrameState window;
     RenameBoxState rename;
     // The control Tab moved to in the region that has the keyboard (a widget record's id); empty
     // until Tab is pressed there.

@@ -203,6 +203,16 @@ std::string other_document_hover_text(std::int64_t now_ms, const std::optional<s
     return text;
 }
 
+float document_chip_row_width(const std::vector<DocumentsRow>& rows, float available)
+{
+    const auto active = std::find_if(rows.begin(), rows.end(), [](const DocumentsRow& r) { return r.active; });
+    if (active == rows.end())
+        return 0;
+    const std::string title = document_chip_title(active->name);
+    const float chip = document_chip_width(chrome_text_size(kTitleSize, title, doc::first_strong_char_class(title)).width, available);
+    return rows.size() > 1 ? chip + 4 + kOthersButtonWidth : chip;
+}
+
 std::optional<DocumentsAction> draw_document_chip(AppState& state, const std::vector<DocumentsRow>& rows, float start,
                                                   float top, float available, bool enabled, std::int64_t now_ms)
 {

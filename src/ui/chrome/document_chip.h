@@ -39,6 +39,10 @@ inline constexpr float kOthersButtonWidth = 46;
 // less than a day before `now_ms` (an edit ahead of now counts as now), else empty.
 [[nodiscard]] std::string other_document_hover_text(std::int64_t now_ms, const std::optional<std::int64_t>& last_edit_ms);
 
+// The width the chip and, when others are open, the count button after it take in an area
+// `available` wide; 0 when no row is active.
+[[nodiscard]] float document_chip_row_width(const std::vector<DocumentsRow>& rows, float available);
+
 // Draws the chip and the count button from `start` (the leading edge, its right in Arabic) in a
 // row whose top is `top`, with `available` room, into the current window; records "doc.chip",
 // "doc.chip.close", "doc.others" and, while the list is open, "doc.other:" and "doc.other.close:"

@@ -10,10 +10,11 @@ namespace calvera::ui {
 
 namespace {
 
+// The window's own buttons are left to the desktop's keys for windows, as every desktop does.
 bool is_control(const WidgetRecord& w)
 {
     return w.enabled && w.rect.width() > 0 && w.rect.height() > 0 && w.id != "title.drag" &&
-           w.id.rfind("group:", 0) != 0;
+           w.id.rfind("group:", 0) != 0 && w.id.rfind("window.", 0) != 0;
 }
 
 const WidgetRecord* find_widget(std::span<const WidgetRecord> widgets, std::string_view id)

@@ -5,6 +5,8 @@
 #include "engine/command_table.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/chrome/command_search.h"
+#include "ui/chrome/document_chip.h"
+#include "ui/chrome/documents_bar.h"
 #include "ui/chrome/quick_access.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/document_tabs.h"
@@ -13,6 +15,7 @@
 #include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/state/interface_settings.h"
 #include "ui/theme/command_icons.h"
 #include "ui/theme/icon_painter.h"
 #include "ui/widgets/band_window.h"
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -139,6 +143,14 @@ std::string account_initials(std::string_view initials, std::string_view name)
     return letters;
 }
 
+bool workspace_strip_shows_documents(const AppState& state)
+{
+    if (window_layout(state) != "workspace")
+        return false;
+    const std::vector<DocumentsRow> rows = documents_rows(state);
+    return !rows.empty() && documents_bar_shows_chip(state, rows.size());
+}
+
 std::string_view language_switch_target(std::string_view current) { return current == "ar" ? "en" : "ar"; }
 
 bool title_strip_moves_window(const TitleStripHits& hits, Point2 at)
@@ -147,6 +159,31 @@ bool title_strip_moves_window(const TitleStripHits& hits, Point2 at)
     if (hits.strip.width() <= 0 || !inside(hits.strip))
         return false;
     return std::none_of(hits.controls.begin(), hits.controls.end(), inside);
+}
+
+WindowHit borderless_window_hit(const TitleStripHits& hits, Point2 at, Point2 size, bool maximized)
+{
+    if (!maximized && size.x > 0 && size.y > 0) {
+        const bool top = at.y < kResizeBorder, bottom = at.y >= size.y - kResizeBorder;
+        const bool left = at.x < kResizeBorder, right = at.x >= size.x - kResizeBorder;
+        if (top && left)
+            return WindowHit::ResizeTopLeft;
+        if (top && right)
+            return WindowHit::ResizeTopRight;
+        if (bottom && left)
+            return WindowHit::ResizeBottomLeft;
+        if (bottom && right)
+            return WindowHit::ResizeBottomRight;
+        if (top)
+            return WindowHit::ResizeTop;
+        if (bottom)
+            return WindowHit::ResizeBottom;
+        if (left)
+            return WindowHit::ResizeLeft;
+        if (right)
+            return WindowHit::ResizeRight;
+    }
+    return title_strip_moves_window(hits, at) ? WindowHit::Move : WindowHit::Interface;
 }
 
 namespace {
@@ -425,6 +462,90 @@ void language_switch(StripFrame& f, const Rect& r, std::string_view label)
                 f.colours.text, label, false);
 }
 
+// The way to the users' community, while the user keeps it on the bar (Options › General).
+void community_button(StripFrame& f, const Rect& r)
+{
+    if (strip_hit(f, "title.community", r, tr("Community"))) {
+        if (auto opened = dispatch_command(f.state, "ui.discord", json::Value::object()); !opened)
+            show_notice(f.state, opened.error());
+    }
+    const float cx = (r.min.x + r.max.x) / 2, cy = (r.min.y + r.max.y) / 2;
+    paint_command_icon(f.dl, Rect{{cx - 8, cy - 8}, {cx + 8, cy + 8}}, "ui.discord", f.colours.icon, f.colours.accent);
+}
+
+constexpr float kChipGap = 8;
+
+// The open documents' chip from the far side in, after the search box; its controls are the
+// strip's, so the window system does not take their presses to move the window.
+void strip_documents(StripFrame& f, StripRow& row, float top)
+{
+    const std::vector<DocumentsRow> rows = documents_rows(f.state);
+    row.skip_end(kChipGap);
+    const float room = row.right() - row.left();
+    const float used = document_chip_row_width(rows, room);
+    if (used <= 0 || used > room)
+        return;
+    const Rect area = row.take_end(used);
+    const std::size_t first = f.state.widgets.size();
+    const std::int64_t now_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const std::optional<DocumentsAction> action =
+        draw_document_chip(f.state, rows, f.rtl ? area.max.x : area.min.x, top + (kTitleStripHeight - kChipSlotHeight) / 2,
+                           room, documents_bar_enabled(f.state), now_ms);
+    for (std::size_t i = first; i < f.state.widgets.size(); ++i) {
+        if (f.state.widgets[i].id.starts_with("doc."))
+            f.state.chrome.title_strip.controls.push_back(f.state.widgets[i].rect);
+    }
+    if (action)
+        perform_documents_action(f.state, *action);
+}
+
+constexpr float kWindowButtonWidth = 40;
+
+// The window's own buttons at the far edge, in the order the desktop shows them: minimise,
+// maximise or restore, close. Closing goes through the close flow, which asks about unsaved work.
+void window_buttons(StripFrame& f, StripRow& row)
+{
+    const bool maximized = f.state.chrome.window.maximized;
+    const Rect close = row.take_end(kWindowButtonWidth);
+    const Rect maximize = row.take_end(kWindowButtonWidth);
+    const Rect minimize = row.take_end(kWindowButtonWidth);
+    const auto centre = [](const Rect& r) { return ImVec2((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2); };
+    if (strip_hit(f, "window.minimize", minimize, tr("Minimize")))
+        f.state.window_commands.push_back(MinimizeWindow{});
+    const ImVec2 a = centre(minimize);
+    f.dl->AddLine(ImVec2(a.x - 5, a.y + 0.5f), ImVec2(a.x + 5, a.y + 0.5f), f.colours.icon, 1.2f);
+
+    if (strip_hit(f, "window.maximize", maximize, maximized ? tr("Restore Down") : tr("Maximize")))
+        f.state.window_commands.push_back(ToggleMaximizeWindow{});
+    const ImVec2 b = centre(maximize);
+    if (maximized) {
+        // Two windows, one behind the other: back to the size it had.
+        f.dl->AddRect(ImVec2(b.x - 5, b.y - 3), ImVec2(b.x + 3, b.y + 5), f.colours.icon, 0, 0, 1.2f);
+        f.dl->AddLine(ImVec2(b.x - 3, b.y - 5), ImVec2(b.x + 5, b.y - 5), f.colours.icon, 1.2f);
+        f.dl->AddLine(ImVec2(b.x + 5, b.y - 5), ImVec2(b.x + 5, b.y + 3), f.colours.icon, 1.2f);
+    } else {
+        f.dl->AddRect(ImVec2(b.x - 5, b.y - 5), ImVec2(b.x + 5, b.y + 5), f.colours.icon, 0, 0, 1.2f);
+    }
+
+    ImGui::SetCursorScreenPos(im(close.min));
+    const bool clicked = ImGui::InvisibleButton("window.close", ImVec2(close.width(), close.height()));
+    const bool hovered = ImGui::IsItemHovered();
+    // Red under the pointer, as every desktop warns before a window goes.
+    if (hovered) {
+        f.dl->AddRectFilled(im(close.min), im(close.max), IM_COL32(196, 43, 28, 255), 6);
+        show_tooltip(tr("Close"), f.rtl);
+    }
+    const ImU32 cross = hovered ? IM_COL32(255, 255, 255, 255) : f.colours.icon;
+    const ImVec2 c = centre(close);
+    f.dl->AddLine(ImVec2(c.x - 5, c.y - 5), ImVec2(c.x + 5, c.y + 5), cross, 1.2f);
+    f.dl->AddLine(ImVec2(c.x + 5, c.y - 5), ImVec2(c.x - 5, c.y + 5), cross, 1.2f);
+    f.state.widgets.push_back({"window.close", close, true, false});
+    f.state.chrome.title_strip.controls.push_back(close);
+    if (clicked)
+        (void)dispatch_command(f.state, "ui.documents.closeAll", json::Value::object());
+}
+
 constexpr float kRenameWidth = 280;
 
 // Enter or the button renames the document; Escape or a click elsewhere leaves it as it was. A
@@ -551,19 +672,33 @@ float draw_title_strip(AppState& state, float width)
         row.skip_start(quick);
         draw_quick = true;
 
-        // From the far edge in: the account, the language switch, the search box.
+        // From the far edge in: the window's buttons, the account, the language switch, the
+        // community button, the search box.
         row.skip_end(rtl ? 8 : 6);
+        if (!state.chrome.window.decorated) {
+            window_buttons(f, row);
+            row.skip_end(kClusterGap);
+        }
         account_avatar(f, row.take_end(kRowHeight));
         row.skip_end(kClusterGap);
         const std::string switch_label(tr_for_direction("EN ⇄ ع"));
         language_switch(f, row.take_end(chrome_text_size(kButtonText, switch_label, false).width + 16), switch_label);
         row.skip_end(kClusterGap);
+        if (setting(state.ui, kShowDiscord)) {
+            community_button(f, row.take_end(kRowHeight));
+            row.skip_end(kClusterGap);
+        }
         const float room = row.right() - row.left();
         const float search_width = workspace ? workspace_search_width(room) : std::min(kClassicSearchWidth, room / 2);
         if (search_width >= 60)
             search_box(f, row.take_end(search_width), workspace);
-        // What the two groups leave between them, on either side of the middle.
-        document_name(f, width, top, row.left(), row.right());
+        // The workspace strip shows the open document as its chip beside the search box, which
+        // names it; once several are open and shown apart, their tabs stand under the strip and
+        // the name comes back to the middle, as in the classic strip.
+        if (workspace_strip_shows_documents(state))
+            strip_documents(f, row, top);
+        else
+            document_name(f, width, top, row.left(), row.right());
 
         // A double click on the strip's empty part maximises the window or restores it; the
         // workspace strip only moves it.

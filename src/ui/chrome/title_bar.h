@@ -8,6 +8,7 @@
 
 #include "ui/frame/app_state.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -40,15 +41,40 @@ inline constexpr float kTitleStripHeight = 38;
 // each word of the name; two characters at most.
 [[nodiscard]] std::string account_initials(std::string_view initials, std::string_view name);
 
+// Whether the open documents stand in the title strip (the workspace layout's chip) rather than in
+// the documents bar under it.
+[[nodiscard]] bool workspace_strip_shows_documents(const AppState& state);
+
 // The language the switch turns to from `current`: English from Arabic, Arabic from any other.
 [[nodiscard]] std::string_view language_switch_target(std::string_view current);
 
 // Where the window system may take the pointer to move the window: the strip less its controls.
 [[nodiscard]] bool title_strip_moves_window(const TitleStripHits& hits, Point2 at);
 
+// What a press means to the window system in a window without decorations, `size` points big: the
+// outer band of kResizeBorder points resizes it (not while maximised, when there is nothing to
+// pull), the strip less its controls moves it, anything else is the interface's.
+enum class WindowHit : std::uint8_t {
+    Interface,
+    Move,
+    ResizeTop,
+    ResizeTopRight,
+    ResizeRight,
+    ResizeBottomRight,
+    ResizeBottom,
+    ResizeBottomLeft,
+    ResizeLeft,
+    ResizeTopLeft,
+};
+inline constexpr float kResizeBorder = 5;
+[[nodiscard]] WindowHit borderless_window_hit(const TitleStripHits& hits, Point2 at, Point2 size, bool maximized);
+
 // Draws the strip across the top of a window `width` wide, returns its height. Records
 // "title.drag" (the whole strip), "title" (the name, its rename target), "title.search",
-// "title.account", "title.language", in the workspace layout "title.appMenu" and "title.file",
+// "title.account", "title.language", "title.community" while the user keeps it, the window's own
+// buttons "window.minimize", "window.maximize" and "window.close" while the window system draws none,
+// in the workspace layout "title.appMenu", "title.file" and the open documents ("doc.chip" and the
+// rest of the short documents bar),
 // and leaves the strip's controls in `state.chrome.title_strip` for the window system's hit test.
 float draw_title_strip(AppState& state, float width);
 

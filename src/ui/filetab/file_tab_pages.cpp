@@ -698,7 +698,8 @@ bool print_page(PageArea& area)
 
     const float scale = tab.preview_zoom ? *tab.preview_zoom * kPreviewPixelsPerZoom : kPreviewScale;
     const float paint_scale = std::min(scale, kPreviewMaxPaintScale);
-    preview.request(state.session, state.session.options.printMarkup, paint_scale, tab.print_orientation);
+    preview.request(state.session, state.session.options.printMarkup, paint_scale, tab.print_orientation,
+                    printed_page_background(state.ui));
     (void)preview.poll();
     upload_preview(preview);
     const bool current = preview.pages() && preview.pages()->key.generation == state.session.generation &&

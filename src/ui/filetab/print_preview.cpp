@@ -25,9 +25,10 @@ PreviewPages render_preview_pages(const engine::Session& session, PreviewKey key
     if (!laid_out)
         return out;
     out.page_count = laid_out->pages.size();
+    const doc::Document paper = document_for_paper(document, key.background);
     for (std::size_t i = 0; i < laid_out->pages.size() && i < kMaxPreviewPages; ++i) {
         engine::PixelSize size;
-        out.pages.push_back(engine::page_pixmap(document, laid_out->pages[i], key.scale, key.markup, size));
+        out.pages.push_back(engine::page_pixmap(paper, laid_out->pages[i], key.scale, key.markup, size));
     }
     return out;
 }
@@ -38,9 +39,9 @@ PrintPreview::PrintPreview(PrintPreview&&) noexcept = default;
 PrintPreview& PrintPreview::operator=(PrintPreview&&) noexcept = default;
 
 void PrintPreview::request(const engine::Session& session, bool markup, float scale,
-                           engine::PrintOrientation orientation)
+                           engine::PrintOrientation orientation, PageBackground background)
 {
-    const PreviewKey key{session.generation, session.revision, markup, scale, orientation};
+    const PreviewKey key{session.generation, session.revision, markup, scale, orientation, background};
     if (m_asked == key)
         return;
     if (m_job && !busy() && m_pages && m_pages->key == key)

@@ -2,13 +2,15 @@
 
 // The Print page's preview: the pages as the PDF export lays them out and our page renderer draws
 // them, made on a worker from a copy of the session, so the interface thread never lays out or
-// paints a document for it. A request belongs to a key (document, revision, markup, scale and the
-// orientation the pages print in); a result for an older key is dropped when it lands.
+// paints a document for it. A request belongs to a key (document, revision, markup, scale, the
+// orientation the pages print in and the page background); a result for an older key is dropped
+// when it lands.
 
 #include "engine/cmd/file/export.h"
 #include "engine/session.h"
 #include "render/pixmap.h"
 #include "ui/frame/recovery_preview.h"
+#include "ui/system/page_background.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +27,7 @@ struct PreviewKey {
     bool markup = false;
     float scale = 0;  // pixels per point
     engine::PrintOrientation orientation = engine::PrintOrientation::Auto;
+    PageBackground background = PageBackground::LeftOff;
     friend bool operator==(const PreviewKey&, const PreviewKey&) = default;
 };
 
@@ -46,7 +49,8 @@ public:
     // Starts a worker for this key unless its pages are here or one is on the way; a worker for
     // another key is left to finish and its pages dropped.
     void request(const engine::Session& session, bool markup, float scale,
-                 engine::PrintOrientation orientation = engine::PrintOrientation::Auto);
+                 engine::PrintOrientation orientation = engine::PrintOrientation::Auto,
+                 PageBackground background = PageBackground::LeftOff);
     // Takes a finished result; true when new pages arrived.
     bool poll();
     [[nodiscard]] bool busy() const;
@@ -64,7 +68,8 @@ private:
 };
 
 // The worker's whole job, for tests: the pages of the session's export layout at `scale`, turned
-// to the key's orientation as the printed PDF turns them.
+// to the key's orientation as the printed PDF turns them, with the page's background only when the
+// key asks for it, as paper gets it.
 [[nodiscard]] PreviewPages render_preview_pages(const engine::Session& session, PreviewKey key);
 
 }

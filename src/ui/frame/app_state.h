@@ -38,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -84,7 +85,14 @@ struct MinimizeWindow {
 struct ToggleMaximizeWindow {
     friend bool operator==(const ToggleMaximizeWindow&, const ToggleMaximizeWindow&) = default;
 };
-using WindowCommand = std::variant<FocusWindow, ResizeWindow, MoveWindow, CloseWindow, MinimizeWindow, ToggleMaximizeWindow>;
+// An https address for the user's browser, opened by the desktop's own opener. Only the program's
+// own addresses go there, so the text is a constant of the program, never one from outside.
+struct OpenWebAddress {
+    std::string_view address;
+    friend bool operator==(const OpenWebAddress&, const OpenWebAddress&) = default;
+};
+using WindowCommand =
+    std::variant<FocusWindow, ResizeWindow, MoveWindow, CloseWindow, MinimizeWindow, ToggleMaximizeWindow, OpenWebAddress>;
 
 struct ScreenshotRequest {
     std::uint64_t serial = 0;

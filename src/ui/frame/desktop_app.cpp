@@ -12,6 +12,7 @@
 #include "engine/cmd/file/file.h"
 #include "engine/cmd/file/options_params.h"
 #include "engine/cmd/view/irab_learning.h"
+#include "ui/state/interface_settings.h"
 #include "ui/state/session_prefs.h"
 #include "engine/environment_locale.h"
 #include "engine/executor.h"
@@ -240,6 +241,13 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     app->state.workspace.start_placeholder = app->state.session.generation;
     init_document_tabs(app->state, now_ms);
     open_command_line_files(*app, options, now_ms);
+    // A plain start (no documents, no sample, nobody driving the window) opens on the File tab's
+    // home page when the user keeps that choice: new documents, templates and recent work at hand.
+    if (options.files.empty() && options.raw_files.empty() && !options.sample && !options.control_port &&
+        options.start_screen == StartScreen::AsSet && setting(app->state.ui, kStartScreen)) {
+        filetab::set_file_tab_page(app->state, "home");
+        app->state.backstage = true;
+    }
 
     // The document the window opens with takes the keyboard, so typing goes into it at once.
     app->state.canvas_focus_request = true;

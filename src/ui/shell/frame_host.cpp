@@ -379,8 +379,34 @@ SDL_HitTestResult FrameHost::Impl::title_strip_hit_test(SDL_Window*, const SDL_P
 {
     auto* self = static_cast<Impl*>(data);
     const Point2 at{static_cast<float>(area->x) * self->points_per_unit, static_cast<float>(area->y) * self->points_per_unit};
-    if (!title_strip_moves_window(self->title_hits, at))
+    int w = 0, h = 0;
+    SDL_GetWindowSize(self->window, &w, &h);
+    const Point2 size{static_cast<float>(w) * self->points_per_unit, static_cast<float>(h) * self->points_per_unit};
+    const Uint32 flags = SDL_GetWindowFlags(self->window);
+    // Without the window system's frame the window's own edges are where it is resized.
+    const bool edges = (flags & SDL_WINDOW_BORDERLESS) != 0 && (flags & SDL_WINDOW_FULLSCREEN) == 0;
+    switch (borderless_window_hit(self->title_hits, at, size, !edges || (flags & SDL_WINDOW_MAXIMIZED) != 0)) {
+    case WindowHit::Interface:
         return SDL_HITTEST_NORMAL;
+    case WindowHit::ResizeTop:
+        return SDL_HITTEST_RESIZE_TOP;
+    case WindowHit::ResizeTopRight:
+        return SDL_HITTEST_RESIZE_TOPRIGHT;
+    case WindowHit::ResizeRight:
+        return SDL_HITTEST_RESIZE_RIGHT;
+    case WindowHit::ResizeBottomRight:
+        return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+    case WindowHit::ResizeBottom:
+        return SDL_HITTEST_RESIZE_BOTTOM;
+    case WindowHit::ResizeBottomLeft:
+        return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+    case WindowHit::ResizeLeft:
+        return SDL_HITTEST_RESIZE_LEFT;
+    case WindowHit::ResizeTopLeft:
+        return SDL_HITTEST_RESIZE_TOPLEFT;
+    case WindowHit::Move:
+        break;
+    }
     // A press the window system takes to move the window never reaches the toolkit, so the second
     // press of a double click on the strip is counted here. Only presses count: the window system
     // may ask while the pointer merely passes.
@@ -426,7 +452,10 @@ tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const st
 
     int width = static_cast<int>(kDefaultWidth), height = static_cast<int>(kDefaultHeight);
     int x = static_cast<int>(SDL_WINDOWPOS_CENTERED), y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+    // The title strip is the window's title bar: it moves, maximises and closes the window, so the
+    // window system draws no frame of its own around it.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN |
+                   SDL_WINDOW_BORDERLESS;
     if (restored) {
         width = static_cast<int>(std::lround(restored->width));
         height = static_cast<int>(std::lround(restored->height));
@@ -441,7 +470,8 @@ tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const st
     if (!impl->window)
         return tl::make_unexpected(std::string(SDL_GetError()));
     SDL_SetWindowMinimumSize(impl->window, static_cast<int>(kMinWidth), static_cast<int>(kMinHeight));
-    // The title strip's empty part moves the window; the window system does the moving.
+    // The title strip's empty part moves the window and the window's edges resize it; the window
+    // system does the moving and the resizing.
     (void)SDL_SetWindowHitTest(impl->window, Impl::title_strip_hit_test, impl.get());
     // The window icon is the application picture.
     std::optional<SquarePicture> picture = app_picture();

@@ -265,6 +265,9 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     input.now = now;
     input.now_ms = wall_ms();
     input.viewport = viewport();
+    const Uint32 window_flags = SDL_GetWindowFlags(window);
+    app.state.chrome.window = WindowFrameState{(window_flags & SDL_WINDOW_BORDERLESS) == 0,
+                                               (window_flags & SDL_WINDOW_MAXIMIZED) != 0};
     input.close_requested = std::exchange(close_requested, false);
     input.dropped_files = std::exchange(dropped_files, {});
     input.captured = std::move(captured);
@@ -350,8 +353,11 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             chrome_bottom += menu_bar_height > 0 ? menu_bar_height : draw_ribbon(app.state, pw, strip_height);
         }
         const float page_bottom = std::max(chrome_bottom, focus ? ph : ph - kStatusBarHeight);
+        // The workspace strip carries the open document's chip itself; the bar then has no place.
         const DocumentsPlace documents =
-            draw_documents_bar(app.state, chrome_bottom, pw, page_bottom, static_cast<std::int64_t>(input.now_ms));
+            workspace_strip_shows_documents(app.state)
+                ? DocumentsPlace{}
+                : draw_documents_bar(app.state, chrome_bottom, pw, page_bottom, static_cast<std::int64_t>(input.now_ms));
         const float top = chrome_bottom + documents.strip_height;
         // The documents rail takes its side; the workspace's bands and the side panes their strips
         // of what is left; the canvas has the rest.
@@ -636,6 +642,11 @@ void FrameHost::Impl::apply_window_commands(AppState& state)
                 SDL_RestoreWindow(window);
             else
                 SDL_MaximizeWindow(window);
+        } else if (const auto* open = std::get_if<OpenWebAddress>(&command)) {
+            // The desktop's opener starts the browser; only https addresses of our own go there,
+            // and never through a shell.
+            if (open->address.starts_with("https://"))
+                (void)SDL_OpenURL(std::string(open->address).c_str());
         } else if (const auto* resize = std::get_if<ResizeWindow>(&command)) {
             const auto [w, h] = window_size_within_limits(resize->inner_size);
             SDL_SetWindowSize(window, w, h);

@@ -183,6 +183,7 @@ constexpr InterfaceCommandSpec kWindowCommands[] = {
     {"ui.options", "{value?, page?}", nullptr, kChrome},
     {"ui.interfaceSize", "{value?: auto, percent?}", nullptr, kChrome},
     {"ui.commandSearch", "{text?}", nullptr, kChrome},
+    {"ui.discord", "{}", nullptr, kChrome},
     {"ui.customizations.export", "{path?}", nullptr, kCustomizations},
     {"ui.customizations.import", "{path?}", nullptr, kCustomizations},
     // Dialogs, panes and tools.

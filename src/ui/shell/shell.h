@@ -19,6 +19,8 @@ inline constexpr std::string_view kReleaseStage = "Alpha";
 inline constexpr std::string_view kBuildId = "5c1e7a0b93d24f6e8a17c0d5b2e94f3a6d08c71e";
 inline constexpr std::string_view kAppId = "org.norvel.Calvera";
 inline constexpr std::string_view kLogTarget = "NorvelCalvera";
+// Where the users of the program meet: the community button and Help › Community Discord open it.
+inline constexpr std::string_view kCommunityAddress = "https://www.norvel.example/calvera/community";
 inline constexpr std::string_view kTagline = "Give your words a structure readers can follow.";
 
 inline constexpr float kDefaultWidth = 1440;
@@ -51,12 +53,17 @@ struct WindowGeometry {
 
 class InterfaceExtension;
 
+enum class StartScreen : std::uint8_t { AsSet, Never };
+
 struct LaunchOptions {
     std::vector<std::string> files;      // valid UTF-8 arguments that were not options
     std::vector<std::string> raw_files;  // arguments that were not valid UTF-8, as bytes
     std::optional<WindowGeometry> window;
     std::optional<std::uint16_t> control_port;  // never 0
     bool sample = false;
+    // Whether a start without documents may open on the File tab's home page when the user's
+    // setting asks for it. An interface driven in process (the window tests) opens on its document.
+    StartScreen start_screen = StartScreen::AsSet;
     // Services above the engine that the program lends the interface (the citation bridge).
     std::vector<std::shared_ptr<InterfaceExtension>> extensions;
 };

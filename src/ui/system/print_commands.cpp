@@ -1,10 +1,12 @@
 #include "ui/system/print_commands.h"
 
 #include "base/files.h"
+#include "engine/executor.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/state/interface_settings.h"
 #include "ui/system/default_app.h"
+#include "ui/system/page_background.h"
 #include "ui/system/print_panel.h"
 
 #include <cmath>
@@ -79,9 +81,20 @@ struct ScratchFolder {
         if (const json::Value* v = member(params, key))
             options.set(std::string(key), *v);
     }
-    auto written = dispatch_command(state, "file.printPdf", options);
-    if (!written)
-        return tl::make_unexpected(written.error());
+    // Paper gets the page colour only when the user asked for it; the session's own document
+    // keeps it for the screen.
+    const PageBackground background = printed_page_background(state.ui);
+    if (background == PageBackground::Printed) {
+        auto written = dispatch_command(state, "file.printPdf", options);
+        if (!written)
+            return tl::make_unexpected(written.error());
+    } else {
+        engine::Session paper = state.session;
+        paper.document = document_for_paper(state.session.document, background);
+        auto written = engine::execute(paper, "file.printPdf", options);
+        if (!written)
+            return tl::make_unexpected(written.error().message());
+    }
     auto bytes = base::read_file(pdf);
     if (!bytes)
         return tl::make_unexpected("the print copy could not be read: " + bytes.error().message());

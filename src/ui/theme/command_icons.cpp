@@ -260,6 +260,7 @@ constexpr CommandIcon kCommandIcons[] = {
     {"ui.changePicture", "picture"},
     {"ui.crop", "size"},
     {"ui.dialog", "replace"},
+    {"ui.discord", "discord"},
     {"ui.fileBrowser", "documentTemplate"},
     {"ui.keytips.back", "undo"},
     {"ui.linkTextBox", "link"},

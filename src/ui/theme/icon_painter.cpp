@@ -360,6 +360,13 @@ const Entry kCatalogue[] = {
             g.polygon({ { 2, 5.5f }, { 6, 5.5f }, { 4, 2.5f } }, a);
             g.polygon({ { 2, 14.5f }, { 6, 14.5f }, { 4, 17.5f } }, a);
         } },
+    { "discord",
+        [](const Grid& g, ImU32 m, ImU32 a) {
+            // A speech balloon with two faces in it: people talking together.
+            g.polyline({ { 3, 4 }, { 17, 4 }, { 17, 14 }, { 11, 14 }, { 7, 17.5f }, { 7.5f, 14 }, { 3, 14 } }, m, true);
+            g.disc(7.5f, 9, 1.4f, a);
+            g.disc(12.5f, 9, 1.4f, a);
+        } },
     { "shading",
         [](const Grid& g, ImU32 m, ImU32 a) {
             g.rect(4, 4, 16, 13, m);
