@@ -114,8 +114,9 @@ TEST_F(EquationGalleries, ANarrowWindowKeepsEveryStructureWithinReach)
         EXPECT_TRUE(widget("equation.insertStructure{\"kind\":\"matrix\"}")) << "the group's popup holds them";
     }
     for (const WidgetRecord& w : app->state.widgets) {
-        if (w.id.starts_with("equation.") || w.id.starts_with("eq_") || w.id.starts_with("group:"))
+        if (w.id.starts_with("equation.") || w.id.starts_with("eq_") || w.id.starts_with("group:")) {
             EXPECT_LE(w.rect.max.x, 761) << w.id << " stands inside the window";
+        }
     }
 }
 

@@ -57,8 +57,8 @@ protected:
         (void)settle();
     }
 
-    // An entry that opens a dialog exists when the window has the dialog its parameters name.
-    bool command_exists(std::string_view id, std::string_view params = "{}") const
+    // An entry stands for a real command when the interface or the engine knows its id.
+    bool command_exists(std::string_view id, [[maybe_unused]] std::string_view params = "{}") const
     {
         if (interface_command(id))
             return true;

@@ -535,8 +535,9 @@ TEST(IconsForm, QueryWordsAndTheCategoryTextFilterTheLibrary)
         SCOPED_TRACE(std::string(c.query) + "|" + c.category);
         const Ids got = listed_ids(c.query, c.category);
         EXPECT_EQ(got.size(), c.count);
-        if (!c.ids.empty())
+        if (!c.ids.empty()) {
             EXPECT_EQ(got, c.ids);
+        }
     }
 }
 

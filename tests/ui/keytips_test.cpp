@@ -127,8 +127,9 @@ TEST(KeyTips, StepBackCommandWalksOneLevelAtATime)
         ASSERT_TRUE(answer) << answer.error();
         EXPECT_EQ(answer->to_compact(), c.answer);
         EXPECT_EQ(state.keytips.phase, c.to);
-        if (c.from != c.to)
+        if (c.from != c.to) {
             EXPECT_EQ(state.keytips.typed, "") << "a change of level forgets the letters typed";
+        }
     }
 }
 
