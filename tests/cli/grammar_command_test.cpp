@@ -2,87 +2,26 @@
 // seed pack, its text and JSON reports, and its failures in the order they are met.
 #include "grammar_command.h"
 
+#include "cli_run.h"
+
 #include "test_paths.h"
 
 #include "json/value.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace calvera::cli {
 namespace {
 
-struct ProcessRun {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
+using cli_test::ProcessRun;
 
-// The program with the arguments, the environment less `drop` plus `extra`.
 ProcessRun run_program(const std::vector<std::string>& args, const std::vector<std::string>& extra = {}, std::string_view drop = {})
 {
-    int out_pipe[2], err_pipe[2];
-    if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-    std::vector<std::string> owned = {CALVERA_CLI_PATH};
-    owned.insert(owned.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : owned)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (drop.empty() || !std::string_view(*e).starts_with(std::string(drop) + "="))
-            env.emplace_back(*e);
-    env.insert(env.end(), extra.begin(), extra.end());
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, CALVERA_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out_pipe[1]);
-    ::close(err_pipe[1]);
-    ProcessRun run;
-    if (rc != 0)
-        return run;
-    std::vector<pollfd> fds = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-    std::size_t open_count = 2;
-    while (open_count > 0 && ::poll(fds.data(), fds.size(), 60'000) > 0) {
-        for (auto& p : fds) {
-            if (p.fd < 0 || p.revents == 0)
-                continue;
-            char buffer[4096];
-            const ssize_t n = ::read(p.fd, buffer, sizeof buffer);
-            if (n <= 0) {
-                ::close(p.fd);
-                p.fd = -1;
-                --open_count;
-                continue;
-            }
-            (p.fd == out_pipe[0] ? run.out : run.err).append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
+    return cli_test::run_cli_process(args, extra, cli_test::Stdout::Captured, drop);
 }
 
 std::string seed_pack() { return std::string(CALVERA_BINARY_DIR) + "/data/arabic/orq/seed.orqpack"; }

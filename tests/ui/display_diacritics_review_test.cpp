@@ -390,10 +390,11 @@ TEST_F(DiacriticsWindow, InTheArabicInterfaceCtrlAltLeftGoesToTheNextWord)
     EXPECT_TRUE(widget("tashkeel.word:كتب"));
 }
 // "Vowelize Selection" in the document's context menu: the minimal pass marks the two ambiguous
-// words of the sentence, and "Remove all vowel marks" takes them out again.
+// words of "a boy entered the house" (دخل he entered or income, ولد a boy or was born) with the mark
+// that singles out the reading meant, and "Remove all vowel marks" takes them out again.
 TEST_F(DiacriticsWindow, VowelizeSelectionInTheContextMenuMarksTheAmbiguousWordsAndRemovesTheMarks)
 {
-    const std::string plain = "جلس الملك بعد الصلاة";
+    const std::string plain = "دخل ولد البيت";
     run("text.insert", json::Value::object({{"text", plain}}));
     const auto open_submenu = [&] {
         run("select.all");
@@ -411,7 +412,7 @@ TEST_F(DiacriticsWindow, VowelizeSelectionInTheContextMenuMarksTheAmbiguousWords
                 widget("menu:vowelize.pack:Ambiguous-word marks: development language data (not for release)"));
     keep_screenshot(settle(), "vowelize-selection-menu");
     click("menu:review.vowelize:Minimal: only ambiguous words");
-    EXPECT_EQ(paragraph(), "جلس المَلِك بَعْد الصلاة");
+    EXPECT_EQ(paragraph(), "دخَل وَلد البيت");
     EXPECT_FALSE(widget("menu:Vowelize Selection")) << "the menu closes once a choice ran";
     EXPECT_TRUE(app->state.canvas.has_focus) << "the document takes the keyboard back";
 

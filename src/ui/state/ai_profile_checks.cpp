@@ -24,20 +24,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
-bool name_ok(std::string_view name)
-{
-    if (base::trim_whitespace(name).empty())
-        return false;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < name.size(); ++count) {
-        const auto d = base::utf8::decode(name, i);
-        if (!d.valid || is_control(d.scalar))
-            return false;
-        i += d.length;
-    }
-    return count <= kMaxNameScalars;
-}
-
 bool model_ok(std::string_view model)
 {
     if (model.empty() || model.size() > kMaxModelBytes)
@@ -174,7 +160,7 @@ bool host_labels_invalid(std::string_view host)
 
 bool validate_ai_profile(const Profile& profile)
 {
-    if (!name_ok(profile.name) || !model_ok(profile.model) || !credential_ok(profile.credentialEnv))
+    if (!ai::check_display_text(profile.name, kMaxNameScalars) || !model_ok(profile.model) || !credential_ok(profile.credentialEnv))
         return false;
     const auto endpoint = endpoint_of(profile.baseUrl);
     if (!endpoint)
