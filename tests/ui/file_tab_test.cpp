@@ -160,7 +160,7 @@ TEST(PrintPreview, DrawsThePagesOfTheExportLayoutAtTheScale)
     EXPECT_EQ(pages.pages[0].height, picture->size.height);
 
     PrintPreview preview;
-    preview.request(session, false, 0.5f, PageBackground::LeftOff);
+    preview.request(session, false, 0.5f, engine::PrintOrientation::Auto, PageBackground::LeftOff);
     for (int i = 0; i < 500 && !preview.poll(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(preview.pages());
