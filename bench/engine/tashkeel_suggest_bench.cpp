@@ -1,7 +1,9 @@
 // The tashkeel suggestion pass over a ten-page Arabic document without marks, in the two modes that
 // take their forms from the lexicon pack (target: 200 ms for the document), and over one paragraph
 // (no target; for comparison).
+#include "base/sha256.h"
 #include "doc/construct.h"
+#include "engine/cmd/review/tester_case.h"
 #include "engine/executor.h"
 #include "engine/session.h"
 #include "engines/cv-grammar/lexicon/slot.h"
@@ -9,9 +11,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +58,14 @@ void use_seed_pack()
         cvgrammar::reset_lexicon_slot();
         cvgrammar::ensure_lexicon_pack_loading();
         cvgrammar::wait_for_lexicon_pack(true);
+        // The case-ending tester's rows go beside the word rows; its pack is pinned by its digest.
+        std::ifstream in(CASE_TESTER_PACK, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        cvgrammar::tester::TesterSources sources;
+        sources.pack_candidates = {CASE_TESTER_PACK};
+        sources.pack_sha256 = base::sha256_hex(bytes);
+        sources.pack_size = bytes.size();
+        engine::set_tester_sources(sources);
         return true;
     }();
     (void)ready;
