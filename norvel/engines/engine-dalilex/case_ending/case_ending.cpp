@@ -12,6 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace calvera::dalilex::case_ending {
 
@@ -195,6 +198,18 @@ tl::expected<CasePack, CasePackError> load_case_pack(const std::string& path, st
         e.value().actual_digest = actual;
         return e;
     }
+    // Opening reads every entry and list of the pack into memory, far more work than checking a
+    // paragraph, and a review asks paragraph by paragraph: the pack opened last is handed out again
+    // while the file at its path still has the size and digest it was opened with (checked above
+    // on every call). Its caches take their own locks, so concurrent checks may share it.
+    static std::mutex kept_mutex;
+    static std::optional<std::pair<std::string, CasePack>> kept;
+    std::string key = path + '\n' + actual;
+    {
+        const std::scoped_lock lock(kept_mutex);
+        if (kept && kept->first == key)
+            return kept->second;
+    }
     auto pack = orq::provider::open_orq_pack(path);
     if (!pack)
         return fail(CasePackError::Kind::LoadFailed, pack.error());
@@ -204,8 +219,11 @@ tl::expected<CasePack, CasePackError> load_case_pack(const std::string& path, st
     auto closed = orq::roles::load_closed_lists();
     if (!closed)
         return fail(CasePackError::Kind::LoadFailed, closed.error());
-    return CasePack{std::make_shared<const orq::provider::OrqPack>(std::move(*pack)), std::move(*valence),
+    CasePack opened{std::make_shared<const orq::provider::OrqPack>(std::move(*pack)), std::move(*valence),
                     std::make_shared<const orq::roles::ClosedLists>(std::move(*closed)), orq::provider::default_rule_switches()};
+    const std::scoped_lock lock(kept_mutex);
+    kept.emplace(std::move(key), opened);
+    return opened;
 }
 
 CaseEndingToken case_token_from_role(const RoleRecord& record, std::size_t token_count)
