@@ -58,33 +58,6 @@ bool on_boundary(std::string_view text, std::size_t offset)
     return offset == text.size() || (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80);
 }
 
-bool unicode_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028
-        || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string trimmed(std::string_view text)
-{
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto d = base::utf8::decode(text, start);
-        if (!unicode_space(d.scalar))
-            break;
-        start += d.length;
-    }
-    std::size_t end = text.size();
-    while (end > start) {
-        std::size_t at = end - 1;
-        while (at > start && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-            --at;
-        if (!unicode_space(base::utf8::decode(text, at).scalar))
-            break;
-        end = at;
-    }
-    return std::string(text.substr(start, end - start));
-}
-
 std::string allowlist_text(const orq::grammar::GrammarEngine& engine)
 {
     std::string out(orq::grammar::allowlist_state_name(engine.allowlist.state));
@@ -245,7 +218,7 @@ CliOutcome run_grammar(std::span<const std::string> args, const std::optional<st
             entries.push_back(json::Value::object({
                 {"paragraph", json::Value(paragraph_number)},
                 {"span", json::Value::array({json::Value(span.start), json::Value(span.end)})},
-                {"text", json::Value(trimmed(sentence))},
+                {"text", json::Value(std::string(base::trim_whitespace(sentence)))},
                 {"flags", flags_to_json(check.findings, span.start)},
                 {"unknown", json::Value(check.undecided)},
                 {"evaluations", json::Value(check.evaluated)},
