@@ -53,11 +53,6 @@ bool has_arabic_letter(std::string_view text)
     return false;
 }
 
-bool on_boundary(std::string_view text, std::size_t offset)
-{
-    return offset == text.size() || (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80);
-}
-
 std::string allowlist_text(const orq::grammar::GrammarEngine& engine)
 {
     std::string out(orq::grammar::allowlist_state_name(engine.allowlist.state));
@@ -208,7 +203,7 @@ CliOutcome run_grammar(std::span<const std::string> args, const std::optional<st
         const std::string_view paragraph = std::string_view(text).substr(from, line_end - from);
         ++paragraph_number;
         for (const auto& span : orq::grammar::split_sentences(paragraph)) {
-            if (span.start > span.end || span.end > paragraph.size() || !on_boundary(paragraph, span.start) || !on_boundary(paragraph, span.end))
+            if (span.start > span.end || span.end > paragraph.size() || !base::utf8::is_char_boundary(paragraph, span.start) || !base::utf8::is_char_boundary(paragraph, span.end))
                 continue;
             const std::string_view sentence = paragraph.substr(span.start, span.end - span.start);
             if (!has_arabic_letter(sentence))
