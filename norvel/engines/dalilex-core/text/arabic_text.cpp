@@ -61,6 +61,14 @@ std::u32string to_chars(std::string_view text)
     return out;
 }
 
+std::size_t char_count(std::string_view text)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++n)
+        i += base::utf8::decode(text, i).length;
+    return n;
+}
+
 void append_char(std::string& out, char32_t c) { base::utf8::append(out, c); }
 
 std::string from_chars(std::u32string_view chars)
@@ -120,32 +128,34 @@ std::string strip_diacritics(std::string_view text)
     return out;
 }
 
+// Most texts are already in normal form, and telling so is much cheaper than rebuilding them. A
+// text is unchanged when every run of marks is in order of class and no mark has class 220 or
+// more: those are the only marks that compose (madda, hamza above and below), so a precomposed
+// letter splits and joins again as it was, and nothing else composes.
+bool arabic_marks_normal(std::string_view text)
+{
+    std::uint8_t previous = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            previous = 0;
+            ++i;
+            continue;
+        }
+        const auto d = base::utf8::decode(text, i);
+        const std::uint8_t cls = arabic_combining_class(d.scalar);
+        if (cls >= 220 || (cls != 0 && cls < previous))
+            return false;
+        previous = cls;
+        i += d.length;
+    }
+    return true;
+}
+
 std::string normalize_arabic_marks(std::string_view text)
 {
-    // Most texts are already in this form, and telling so is much cheaper than rebuilding them. A
-    // text is unchanged when every run of marks is in order of class and no mark has class 220 or
-    // more: those are the only marks that compose (madda, hamza above and below), so a precomposed
-    // letter splits and joins again as it was, and nothing else composes.
-    const auto unchanged = [&] {
-        std::uint8_t previous = 0;
-        std::size_t i = 0;
-        while (i < text.size()) {
-            const unsigned char lead = static_cast<unsigned char>(text[i]);
-            if (lead < 0x80) {
-                previous = 0;
-                ++i;
-                continue;
-            }
-            const auto d = base::utf8::decode(text, i);
-            const std::uint8_t cls = arabic_combining_class(d.scalar);
-            if (cls >= 220 || (cls != 0 && cls < previous))
-                return false;
-            previous = cls;
-            i += d.length;
-        }
-        return true;
-    };
-    if (unchanged())
+    if (arabic_marks_normal(text))
         return std::string(text);
     // Decomposition.
     std::u32string buf;

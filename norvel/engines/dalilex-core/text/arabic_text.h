@@ -18,6 +18,8 @@ namespace calvera::dalilex::text {
 [[nodiscard]] std::string strip_diacritics(std::string_view text);
 // Composed normal form restricted to the Arabic composition table; nothing else is decomposed.
 [[nodiscard]] std::string normalize_arabic_marks(std::string_view text);
+// Whether normalize_arabic_marks gives the text back as it is.
+[[nodiscard]] bool arabic_marks_normal(std::string_view text);
 // A word as typed: byte order mark, outer white space and tatweel gone, marks normalised.
 [[nodiscard]] std::string normalize_input_word(std::string_view text);
 [[nodiscard]] bool is_arabic_letters(std::string_view text);
@@ -34,6 +36,8 @@ void vocalize_proclitics_fatha(std::string_view text, std::string& out);
 
 // The text as characters, and back; invalid bytes decode as U+FFFD.
 [[nodiscard]] std::u32string to_chars(std::string_view text);
+// How many characters to_chars gives, without making them.
+[[nodiscard]] std::size_t char_count(std::string_view text);
 [[nodiscard]] std::string from_chars(std::u32string_view chars);
 void append_char(std::string& out, char32_t c);
 

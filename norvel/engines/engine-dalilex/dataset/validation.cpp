@@ -110,7 +110,8 @@ void write_canonical(const json::Value& v, std::string& out, TextForm form)
     case json::Value::Type::I64: out += std::to_string(v.i64()); break;
     case json::Value::Type::F64: write_double(v.f64(), out); break;
     case json::Value::Type::String:
-        if (form == TextForm::MarksNormalised)
+        // Nearly every text is in normal form already; only the others are copied to be normalised.
+        if (form == TextForm::MarksNormalised && !text::arabic_marks_normal(v.str()))
             json::append_quoted_string(out, text::normalize_arabic_marks(v.str()));
         else
             json::append_quoted_string(out, v.str());

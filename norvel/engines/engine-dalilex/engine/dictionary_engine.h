@@ -162,7 +162,9 @@ struct DictionaryEngine {
     std::map<std::tuple<std::string, std::int64_t, std::int64_t>, std::string> group_lemmas;
     LoadCounts load_counts;
     double load_seconds = 0;
-    LockedCache<std::vector<EngineReading>> analysis_cache;
+    // A word's readings are shared by the cache and every caller reading them: a readings query
+    // reads the same analysis several times, and copying it out was a good part of the query.
+    LockedCache<std::shared_ptr<const std::vector<EngineReading>>> analysis_cache;
     LockedCache<std::vector<EngineReading>> reading_cache;
     bool has_correction_groups = false;
 
@@ -196,6 +198,9 @@ void compile_templates(DictionaryEngine& engine, const TemplateTables& tables);
 // The readings of one written word built from the conjugation templates and the verb lexicon, in
 // discovery order and without duplicates. Never fails: a word nothing explains has none.
 [[nodiscard]] std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std::string_view word);
+// The same readings as the cache keeps them, for a caller that only reads them.
+[[nodiscard]] std::shared_ptr<const std::vector<EngineReading>> shared_template_readings(const DictionaryEngine& engine,
+                                                                                        std::string_view word);
 
 // The vocalised form of a suffix after a vocalised stem (the pronoun heh takes the stem's vowel).
 [[nodiscard]] std::string attach_suffix(std::string_view suffix, std::string_view vocalized_stem);

@@ -184,7 +184,8 @@ Result<std::vector<ranking::RankedReading>> rank_word_readings(const RankingCont
 {
     // The engine's word analysis is its template analysis here; the flag has nothing to switch yet.
     (void)analysis_flag;
-    const std::vector<EngineReading> readings = template_readings(engine, word);
+    const std::shared_ptr<const std::vector<EngineReading>> analysed = shared_template_readings(engine, word);
+    const std::vector<EngineReading>& readings = *analysed;
 
     const std::string bare = text::strip_diacritics(word);
     const std::u32string letters = to_chars(bare);
@@ -212,7 +213,7 @@ Result<std::vector<ranking::RankedReading>> rank_word_readings(const RankingCont
         if (&lookup == &engine && text == word)
             collect_from(readings);
         else
-            collect_from(template_readings(lookup, text));
+            collect_from(*shared_template_readings(lookup, text));
     };
     for (const std::string& stem : stems)
         collect(stem);
@@ -327,7 +328,8 @@ Result<std::vector<ranking::RankedReading>> rank_readings_with_variants(const Ra
 
 WordKnowledge quick_word_knowledge(const DictionaryEngine& engine, std::string_view word)
 {
-    const std::vector<EngineReading> readings = template_readings(engine, word);
+    const std::shared_ptr<const std::vector<EngineReading>> analysed = shared_template_readings(engine, word);
+    const std::vector<EngineReading>& readings = *analysed;
     WordKnowledge out;
     out.known = !readings.empty();
     out.candidate_only = out.known && std::all_of(readings.begin(), readings.end(), [](const EngineReading& r) {

@@ -301,6 +301,11 @@ std::string vocalize_noun_prefix(std::string_view prefix)
 
 std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std::string_view word)
 {
+    return *shared_template_readings(engine, word);
+}
+
+std::shared_ptr<const std::vector<EngineReading>> shared_template_readings(const DictionaryEngine& engine, std::string_view word)
+{
     const std::string key(word);
     {
         std::lock_guard lock(engine.analysis_cache.lock);
@@ -540,11 +545,12 @@ std::vector<EngineReading> template_readings(const DictionaryEngine& engine, std
                 result.push_back(std::move(r));
     }
 
+    auto shared = std::make_shared<const std::vector<EngineReading>>(std::move(result));
     std::lock_guard lock(engine.analysis_cache.lock);
     if (engine.analysis_cache.entries.size() >= kCacheWords)
         engine.analysis_cache.entries.clear();
-    engine.analysis_cache.entries.insert_or_assign(key, result);
-    return result;
+    engine.analysis_cache.entries.insert_or_assign(key, shared);
+    return shared;
 }
 
 }

@@ -513,9 +513,11 @@ std::vector<std::size_t> match_stem_trie(const DictionaryEngine& engine, std::st
 {
     static constexpr char32_t kHamzas[] = {U'ء', U'أ', U'إ', U'ؤ', U'ئ'};
     const bool draft = engine.rule_draft();
+    // The two state lists are swapped letter by letter rather than made anew for each letter.
     std::vector<std::uint32_t> states{0};
+    std::vector<std::uint32_t> next;
     for (char32_t c : to_chars(stem)) {
-        std::vector<std::uint32_t> next;
+        next.clear();
         const bool hamza = draft && std::find(std::begin(kHamzas), std::end(kHamzas), c) != std::end(kHamzas);
         for (std::uint32_t s : states) {
             const TrieNode& node = engine.stem_trie[s];
@@ -530,11 +532,15 @@ std::vector<std::size_t> match_stem_trie(const DictionaryEngine& engine, std::st
             if (node.wildcard)
                 next.push_back(*node.wildcard);
         }
-        states = std::move(next);
+        states.swap(next);
         if (states.empty())
             break;
     }
+    std::size_t count = 0;
+    for (std::uint32_t s : states)
+        count += engine.stem_trie[s].values.size();
     std::vector<std::size_t> result;
+    result.reserve(count);
     for (std::uint32_t s : states) {
         const auto& values = engine.stem_trie[s].values;
         result.insert(result.end(), values.begin(), values.end());

@@ -451,8 +451,15 @@ std::string short_id(std::string_view prefix, std::initializer_list<const json::
 BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon,
                                   const dataset::TemplateTable& templates, const ReadingCandidate& candidate, bool arabize_only)
 {
+    return build_reading_record(data, lexicon, templates, candidate, candidate.cells, arabize_only);
+}
+
+BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon,
+                                  const dataset::TemplateTable& templates, const ReadingCandidate& candidate,
+                                  const json::Value& cells, bool arabize_only)
+{
     static const json::Value empty = json::Value::object();
-    const json::Value& row = candidate.cells.is_object() ? candidate.cells : empty;
+    const json::Value& row = cells.is_object() ? cells : empty;
     const RowFields cols(row);
     const auto get = [&](Col col) -> const json::Value& { return cols[col]; };
 
@@ -514,9 +521,9 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
         const std::string p = bare_joined(prefix);
         const std::string s = bare_joined(suffix);
         const std::string v = text::strip_diacritics(vocalized.str());
-        const std::size_t pn = text::to_chars(p).size();
-        const std::size_t sn = text::to_chars(s).size();
-        const std::size_t vn = text::to_chars(v).size();
+        const std::size_t pn = text::char_count(p);
+        const std::size_t sn = text::char_count(s);
+        const std::size_t vn = text::char_count(v);
         if (v.starts_with(p) && v.ends_with(s) && pn + sn < vn) {
             const std::array<std::size_t, 3> counts{pn, vn - pn - sn, sn};
             const std::vector<std::string> parts = dataset::split_by_letter_counts(vocalized.str(), counts);

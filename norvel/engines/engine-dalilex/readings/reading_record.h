@@ -40,6 +40,11 @@ struct BuiltReading {
 [[nodiscard]] BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon,
                                                 const dataset::TemplateTable& templates, const ReadingCandidate& candidate,
                                                 bool arabize_only);
+// The same with the candidate's cells kept elsewhere (its own `cells` are not read); `cells` must
+// outlive the reading built, which points at them.
+[[nodiscard]] BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const dataset::LexiconIndex& lexicon,
+                                                const dataset::TemplateTable& templates, const ReadingCandidate& candidate,
+                                                const json::Value& cells, bool arabize_only);
 // Numbers the readings from 0, publishes the excluded states a reading of unknown state has, and runs
 // the case step and the surface cases on each.
 [[nodiscard]] std::vector<json::Value> finish_readings(const dataset::ReadingsDataSet& data, std::vector<BuiltReading> built);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <numeric>
 #include <set>
+#include <span>
 #include <unordered_map>
 
 namespace calvera::dalilex::readings {
@@ -38,17 +39,18 @@ std::string candidate_table(const ranking::RankedReading& r)
     return r.pos;
 }
 
+// The candidate without its cells, which the query keeps beside the candidates (they are left in
+// the ranked reading).
 ReadingCandidate to_candidate(ranking::RankedReading&& r)
 {
     ReadingCandidate c;
     c.tier_number = ranking::tier_rank(r.tier);
     c.order = r.sub_rank;
     c.table = candidate_table(r);
-    c.tier = r.tier;
-    c.variant_rule = r.via_variant;
-    c.variant = r.variant_form;
-    c.pos_fine = r.pos_fine;
-    c.cells = std::move(r.cells);
+    c.tier = std::move(r.tier);
+    c.variant_rule = std::move(r.via_variant);
+    c.variant = std::move(r.variant_form);
+    c.pos_fine = std::move(r.pos_fine);
     return c;
 }
 
@@ -137,16 +139,17 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
     std::iota(order.begin(), order.end(), 0);
     // The decision reads the ranked readings' cells, which then move into the candidates.
     json::Value decided = decision(ranked);
+    // The cells stay in one list of their own, in rank order: the records read them as their rows
+    // and the case forms as the second pass's cells, so no copy of them is made for either.
     std::vector<ReadingCandidate> candidates;
+    std::vector<json::Value> cells_of;
     candidates.reserve(ranked.size());
-    for (auto& r : ranked)
+    cells_of.reserve(ranked.size());
+    for (auto& r : ranked) {
         candidates.push_back(to_candidate(std::move(r)));
-    std::vector<json::Value> second_pass;
-    if (noun_candidate) {
-        second_pass.reserve(candidates.size());
-        for (const ReadingCandidate& c : candidates)
-            second_pass.push_back(c.cells);
+        cells_of.push_back(std::move(r.cells));
     }
+    const std::span<const json::Value> second_pass = noun_candidate ? std::span<const json::Value>(cells_of) : std::span<const json::Value>();
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (candidates[a].tier_number != candidates[b].tier_number)
             return candidates[a].tier_number < candidates[b].tier_number;
@@ -156,7 +159,7 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
     std::vector<BuiltReading> built;
     std::unordered_map<std::string, std::size_t> seen;
     for (std::size_t i : order) {
-        BuiltReading reading = build_reading_record(**data, *lexicon, *templates, candidates[i], arabize_only);
+        BuiltReading reading = build_reading_record(**data, *lexicon, *templates, candidates[i], cells_of[i], arabize_only);
         const json::Value* id = reading.record.get("reading_id");
         const std::string key = id && id->is_string() ? std::string(id->str()) : std::string();
         if (const auto kept = seen.find(key); kept != seen.end()) {
