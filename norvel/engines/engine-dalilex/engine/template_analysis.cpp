@@ -352,7 +352,10 @@ std::shared_ptr<const std::vector<EngineReading>> shared_template_readings(const
                 }
                 StemMatches matches;
                 for (std::size_t ci = 0; ci < candidates.size(); ++ci) {
-                    for (std::size_t index : match_stem_trie(engine, candidates[ci]))
+                    // A stem matches hundreds of templates: the list is sized once for them.
+                    const std::vector<std::size_t> found = match_stem_trie(engine, candidates[ci]);
+                    matches.templates.reserve(matches.templates.size() + found.size());
+                    for (std::size_t index : found)
                         matches.templates.emplace_back(index, ci);
                     matches.letters.push_back(to_chars(candidates[ci]));
                 }

@@ -565,19 +565,20 @@ void settle_case_kind(const json::Value& enums, ReadingCells& record, const Read
     json::Value* extras = record.get("extras");
     if (!extras || !extras->is_object())
         return;
-    json::Value bases = json::Value::object();
+    // Both objects are gathered as member lists and made once, in key order.
+    std::vector<json::Member> bases;
     for (const char* field : kGrammaticalFields)
         if (const auto b = settled.find(field); b != settled.end())
-            bases.set(field, json::Value(b->second));
-    if (!bases.as_object()->empty())
-        extras->set("basis", std::move(bases));
-    json::Value published = json::Value::object();
+            bases.push_back({field, json::Value(b->second)});
+    if (!bases.empty())
+        extras->set("basis", json::Value(json::Object::from_unsorted(std::move(bases))));
+    std::vector<json::Member> published;
     for (const char* field : {"declension", "diptote", "gender", "number", "plural_kind", "state", "case_kind", "case_forms",
                               "lexeme_cases", "surface_cases"})
-        if (const json::Value* t = tentative.get(field))
-            published.set(field, *t);
-    if (!published.as_object()->empty())
-        extras->set("tentative", std::move(published));
+        if (json::Value* t = tentative.get(field))
+            published.push_back({field, std::move(*t)});
+    if (!published.empty())
+        extras->set("tentative", json::Value(json::Object::from_unsorted(std::move(published))));
 }
 
 void finish_reading_cells(ReadingCells& record)

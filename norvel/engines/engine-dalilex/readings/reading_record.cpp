@@ -500,10 +500,12 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
         record.set("pattern_id", json::Value("cell:" + json_text(get(Col::type_id)) + ":" + json_text(get(Col::present_id)) + ":" +
                                              json_text(get(Col::tense_id)) + ":" + json_text(get(Col::person_id))));
 
-    json::Value cell_key = json::Value::object();
+    // The small objects of a record are gathered as member lists and made once, in key order, rather
+    // than grown member by member.
+    std::vector<json::Member> cell_key;
     for (Col col : {Col::type_id, Col::present_id, Col::tense_id, Col::person_id})
         if (const json::Value& v = get(col); !v.is_null())
-            cell_key.set(std::string(kColNames[static_cast<std::size_t>(col)]), v);
+            cell_key.push_back({std::string(kColNames[static_cast<std::size_t>(col)]), v});
 
     grammatical_fields(data, lexicon, cols, pos, closed, name, record);
 
@@ -577,12 +579,14 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     record.set("row_status", json::Value(status));
     record.set("row_statuses", json::Value(json::Array{json::Value(status)}));
 
-    json::Value extras = json::Value::object();
+    std::vector<json::Member> extras;
+    extras.reserve(8);
+    const auto extra = [&](std::string key, json::Value value) { extras.push_back({std::move(key), std::move(value)}); };
     for (Col col : {Col::base_lemma, Col::nisba_rule, Col::nisba_kind, Col::abstract_base, Col::abstract_base_rule,
                     Col::vowel_source, Col::vowel_lemma, Col::plural}) {
         const json::Value& v = get(col);
         if (!v.is_null() && !(v.is_string() && v.str().empty()) && !(v.as_array() && v.as_array()->empty()))
-            extras.set(std::string(kColNames[static_cast<std::size_t>(col)]), v);
+            extra(std::string(kColNames[static_cast<std::size_t>(col)]), v);
     }
     json::Value variant;
     if (candidate.variant && !candidate.variant->empty())
@@ -590,26 +594,26 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     else if (json_truthy(get(Col::variant)))
         variant = get(Col::variant);
     if (!variant.is_null()) {
-        extras.set("variant", variant);
-        extras.set("variant_rule", candidate.variant_rule && !candidate.variant_rule->empty() ? json::Value(*candidate.variant_rule)
+        extra("variant", variant);
+        extra("variant_rule", candidate.variant_rule && !candidate.variant_rule->empty() ? json::Value(*candidate.variant_rule)
                                                                                               : get(Col::via_variant));
     }
     if (pos == "verb") {
         if (const std::optional<std::int64_t> tense = dataset::json_as_int(get(Col::tense_id)); tense && !get(Col::tense_id).is_null()) {
             switch (*tense) {
-            case 11: case 21: case 23: case 24: case 30: extras.set("voice", json::Value("active")); break;
-            case 12: case 22: case 25: case 26: extras.set("voice", json::Value("passive")); break;
+            case 11: case 21: case 23: case 24: case 30: extra("voice", json::Value("active")); break;
+            case 12: case 22: case 25: case 26: extra("voice", json::Value("passive")); break;
             default: break;
             }
         }
     }
     if (closed) {
-        extras.set("closed_table", cols.has(Col::table) ? cols[Col::table] : json::Value(""));
-        extras.set("closed_id", cols.has(Col::id) ? cols[Col::id] : json::Value(""));
+        extra("closed_table", cols.has(Col::table) ? cols[Col::table] : json::Value(""));
+        extra("closed_id", cols.has(Col::id) ? cols[Col::id] : json::Value(""));
     }
-    if (!cell_key.as_object()->empty())
-        extras.set("arabize", cell_key);
-    record.set("extras", std::move(extras));
+    if (!cell_key.empty())
+        extra("arabize", json::Value(json::Object::from_unsorted(std::move(cell_key))));
+    record.set("extras", json::Value(json::Object::from_unsorted(std::move(extras))));
 
     const ReadingCells& fields = record;
     const auto field = [&](const char* key) { return fields.get(key); };

@@ -195,18 +195,20 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
             reading.set("pieces", build_raw_pieces(word, clusters, reading, (*data)->affix_slots));
     }
 
-    json::Value answer = json::Value::object();
-    answer.set("schema", json::Value("readings-v1"));
-    answer.set("manifest", manifest_hash ? *manifest_hash : json::Value());
-    answer.set("query", json::Value(word));
-    answer.set("normalised", json::Value(w != word));
-    answer.set("word", json::Value(w));
-    answer.set("bare", json::Value(bare));
-    answer.set("result_kind", json::Value(kind));
-    answer.set("trusted_pair", json::Value(lexicon->origins.has_value()));
-    answer.set("decision", std::move(decided));
-    answer.set("readings", json::Value(json::Array(std::move(finished))));
-    return answer;
+    // Made in one piece, in the byte order of the keys, rather than member by member.
+    std::vector<json::Member> members;
+    members.reserve(10);
+    members.push_back({"bare", json::Value(bare)});
+    members.push_back({"decision", std::move(decided)});
+    members.push_back({"manifest", manifest_hash ? *manifest_hash : json::Value()});
+    members.push_back({"normalised", json::Value(w != word)});
+    members.push_back({"query", json::Value(word)});
+    members.push_back({"readings", json::Value(json::Array(std::move(finished)))});
+    members.push_back({"result_kind", json::Value(kind)});
+    members.push_back({"schema", json::Value("readings-v1")});
+    members.push_back({"trusted_pair", json::Value(lexicon->origins.has_value())});
+    members.push_back({"word", json::Value(w)});
+    return json::Value(json::Object::from_unsorted(std::move(members)));
 }
 
 Result<json::Value> query_word_knowledge(const engine::RankingContext& context, const engine::DictionaryEngine& engine,
