@@ -98,10 +98,12 @@ const Opened* open_seed(benchmark::State& state)
         state.SkipWithError(("cannot open the engine: " + opened.error().message()).c_str());
         return nullptr;
     }
-    for (const auto* cache : {&opened->engine->analysis_cache, &opened->engine->reading_cache}) {
-        std::lock_guard lock(cache->lock);
-        cache->entries.clear();
-    }
+    const auto empty = [](const auto& cache) {
+        std::lock_guard lock(cache.lock);
+        cache.entries.clear();
+    };
+    empty(opened->engine->analysis_cache);
+    empty(opened->engine->reading_cache);
     return &*opened;
 }
 

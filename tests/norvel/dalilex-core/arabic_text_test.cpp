@@ -103,6 +103,39 @@ TEST(ArabicText, NormalizeArabicMarks)
     EXPECT_EQ(normalize_arabic_marks(u8(U"\u0633\u0648\u0654\u0627\u0644")), normalize_arabic_marks(u8(U"\u0633\u0624\u0627\u0644")));
 }
 
+// The writers of reading ids skip normalising a text this test calls normal; one it wrongly called
+// so would change an id. Plain and vocalised words must pass it, or the skip would never happen.
+TEST(ArabicText, MarksInNormalOrderAreToldWithoutNormalising)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {"id_12", true},
+        {u8(U"كَتَبَ"), true},
+        {u8(U"\u0645\u064F\u062F\u064E\u0631\u0650\u0651\u0633\u064C"), true},
+        {u8(U"مَسْؤُول"), true},
+        {u8(U"\u0628\u064E\u0651"), true},
+        {u8(U"\u0628\u0651\u064E"), false},  // out of order
+        {u8(U"\u0627\u0654"), false},         // composes
+        {u8(U"\u0627\u0653"), false},
+        {u8(U"\u0649\u0654"), false},         // could compose: not told apart from those that do
+        {"\xD9", true},                       // a lone lead byte is a starter
+        {"\xD9\x8E\xD9\x91", true},
+    };
+    for (const auto& [in, normal] : cases) {
+        EXPECT_EQ(arabic_marks_normal(in), normal) << in;
+        if (arabic_marks_normal(in)) {
+            EXPECT_EQ(normalize_arabic_marks(in), in) << in;
+        }
+    }
+}
+
+TEST(ArabicText, CharCountIsTheLengthOfTheCharacters)
+{
+    for (const std::string& text : {std::string(), std::string("abc"), u8(U"كَتَبَ"), std::string("\xD9"),
+                                    std::string("a\xE0\xA0"), std::string("\xF0\x9F\x98\x80x"), std::string("\xFF\xFE")})
+        EXPECT_EQ(char_count(text), to_chars(text).size()) << text;
+}
+
 TEST(ArabicText, NormalizeInputWord)
 {
     EXPECT_EQ(normalize_input_word("\xEF\xBB\xBF  " + u8(U"كـتـاب") + " \t"), u8(U"كتاب"));

@@ -18,7 +18,8 @@ namespace calvera::dalilex::text {
 [[nodiscard]] std::string strip_diacritics(std::string_view text);
 // Composed normal form restricted to the Arabic composition table; nothing else is decomposed.
 [[nodiscard]] std::string normalize_arabic_marks(std::string_view text);
-// Whether normalize_arabic_marks gives the text back as it is.
+// A cheap test that is true only where normalize_arabic_marks gives the text back as it is (some
+// such texts, with a mark that could compose, are answered false): a caller may then skip the copy.
 [[nodiscard]] bool arabic_marks_normal(std::string_view text);
 // A word as typed: byte order mark, outer white space and tatweel gone, marks normalised.
 [[nodiscard]] std::string normalize_input_word(std::string_view text);

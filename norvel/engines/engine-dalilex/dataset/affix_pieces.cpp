@@ -22,9 +22,17 @@ std::string field(const TableRow& row, const char* column)
 
 const std::string kFormBare = "form_bare";
 
-void search(const std::vector<TableRow>& slots, std::string_view side, const std::optional<std::string>& host,
-            const std::u32string& bare, std::size_t at, std::int64_t bound, std::vector<AffixSegment>& current,
-            std::vector<std::vector<AffixSegment>>& out)
+// A row of the slot table that may hold a piece of the text being cut: its side and host fit, and
+// its bare form occurs in the text. Only these are tried for each piece, rather than the whole table
+// for every piece.
+struct SlotCandidate {
+    std::size_t row;
+    std::string_view form;
+    std::int64_t order;
+};
+
+void search(const std::vector<SlotCandidate>& slots, const std::u32string& bare, std::size_t at, std::int64_t bound,
+            std::vector<AffixSegment>& current, std::vector<std::vector<AffixSegment>>& out)
 {
     if (at == bare.size()) {
         out.push_back(current);
@@ -34,24 +42,16 @@ void search(const std::vector<TableRow>& slots, std::string_view side, const std
         const std::string piece = text::from_chars(bare.substr(at, end - at));
         AffixSegment segment{piece, {}};
         std::int64_t lowest = 0;
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            // Nearly every row holds another piece: its bare form turns it away before the full test
-            // copies its fields.
-            const auto form = slots[i].find(kFormBare);
-            if (form == slots[i].end() ? !piece.empty() : form->second != piece)
+        for (const SlotCandidate& slot : slots) {
+            if (slot.form != piece || slot.order <= bound)
                 continue;
-            if (!affix_row_fits_bare(slots[i], side, piece, host))
-                continue;
-            const std::int64_t order = row_slot_order(slots[i]);
-            if (order <= bound)
-                continue;
-            lowest = segment.rows.empty() ? order : std::min(lowest, order);
-            segment.rows.push_back(i);
+            lowest = segment.rows.empty() ? slot.order : std::min(lowest, slot.order);
+            segment.rows.push_back(slot.row);
         }
         if (segment.rows.empty())
             continue;
         current.push_back(std::move(segment));
-        search(slots, side, host, bare, end, lowest, current, out);
+        search(slots, bare, end, lowest, current, out);
         current.pop_back();
     }
 }
@@ -120,7 +120,20 @@ std::vector<std::vector<AffixSegment>> affix_segmentations(const std::vector<Tab
 {
     std::vector<std::vector<AffixSegment>> out;
     std::vector<AffixSegment> current;
-    search(slots, side, host, text::to_chars(bare), 0, -1, current, out);
+    const std::u32string chars = text::to_chars(bare);
+    // Every piece tried is a run of these characters, so a row whose bare form is not in their text
+    // holds none of them (a row without a bare form holds only the empty piece, which is never tried).
+    const std::string whole = text::from_chars(chars);
+    std::vector<SlotCandidate> candidates;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const auto form = slots[i].find(kFormBare);
+        if (form == slots[i].end() || form->second.empty() || whole.find(form->second) == std::string::npos)
+            continue;
+        if (!affix_row_fits_bare(slots[i], side, form->second, host))
+            continue;
+        candidates.push_back({i, form->second, row_slot_order(slots[i])});
+    }
+    search(candidates, chars, 0, -1, current, out);
     return out;
 }
 

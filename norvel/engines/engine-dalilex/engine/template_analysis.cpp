@@ -320,13 +320,12 @@ std::shared_ptr<const std::vector<EngineReading>> shared_template_readings(const
     if (!bare.empty()) {
         const std::u32string b = to_chars(bare);
         const bool draft = engine.rule_draft();
-        // A stem's spellings with their letters, and the templates the trie matched for each (the
-        // template's index with the spelling's place): the matches stand for a spelling by its place
-        // rather than by a copy, since a stem matches hundreds of templates.
+        // A stem's spellings with their letters, and the templates the trie matched for each, in the
+        // list the trie gave for that spelling: a stem matches hundreds of templates.
         struct StemMatches {
             std::vector<std::string> candidates;
             std::vector<std::u32string> letters;
-            std::vector<std::pair<std::size_t, std::size_t>> templates;
+            std::vector<std::vector<std::size_t>> templates;
         };
         std::unordered_map<std::string, StemMatches> memo;
 
@@ -352,190 +351,189 @@ std::shared_ptr<const std::vector<EngineReading>> shared_template_readings(const
                 }
                 StemMatches matches;
                 for (std::size_t ci = 0; ci < candidates.size(); ++ci) {
-                    // A stem matches hundreds of templates: the list is sized once for them.
-                    const std::vector<std::size_t> found = match_stem_trie(engine, candidates[ci]);
-                    matches.templates.reserve(matches.templates.size() + found.size());
-                    for (std::size_t index : found)
-                        matches.templates.emplace_back(index, ci);
+                    matches.templates.push_back(match_stem_trie(engine, candidates[ci]));
                     matches.letters.push_back(to_chars(candidates[ci]));
                 }
                 matches.candidates = std::move(candidates);
                 entries = memo.emplace(stem, std::move(matches)).first;
             }
 
-            for (const auto& [index, ci] : entries->second.templates) {
-                const CompiledTemplate& t = engine.templates[index];
-                const auto context = std::find_if(t.contexts->begin(), t.contexts->end(),
-                                                  [&](const TemplateContext& x) { return x.pair == pair; });
-                if (context == t.contexts->end())
-                    continue;
-
-                // The letter shape of the stem pattern, marks gone: what the trie matched against.
-                const std::u32string& shape = t.shape_chars;
-                const std::u32string& c = entries->second.letters[ci];
-                char32_t slots[5] = {0, 0, 0, 0, 0};
-                bool rejected = false;
-                for (std::size_t i = 0; i < std::min(c.size(), shape.size()); ++i) {
-                    if (shape[i] < U'1' || shape[i] > U'5')
+            for (std::size_t ci = 0; ci < entries->second.templates.size(); ++ci) {
+                for (std::size_t index : entries->second.templates[ci]) {
+                    const CompiledTemplate& t = engine.templates[index];
+                    const auto context = std::find_if(t.contexts->begin(), t.contexts->end(),
+                                                      [&](const TemplateContext& x) { return x.pair == pair; });
+                    if (context == t.contexts->end())
                         continue;
-                    char32_t letter = c[i];
-                    if (draft) {
-                        std::string one;
-                        text::append_char(one, letter == U'آ' ? U'أ' : letter);
-                        letter = to_chars(text::fold_hamza_seats(one)).front();
-                    }
-                    char32_t& slot = slots[shape[i] - U'1'];
-                    if (slot != 0 && slot != letter) {
-                        rejected = true;
-                        break;
-                    }
-                    slot = letter;
-                }
-                if (rejected)
-                    continue;
-                std::u32string root;
-                for (unsigned s : engine.group_slot_order[t.group]) {
-                    if (slots[s] != 0)
-                        root += slots[s];
-                }
-                const RootIndex& roots = engine.group_root_index[t.group];
-                const auto verbs = roots.find(root);
-                if (verbs == roots.end())
-                    continue;
 
-                const TemplateFields& a = t.fields;
-                const std::int64_t group = a.group;
-                const bool noun_rules = a.noun_rules;
-                const std::int64_t tense = a.tense_id;
-                const std::string_view template_pos = a.pos;
-                const std::string_view template_source = a.source;
-                const std::int64_t template_person = a.person_id;
-                const bool template_candidate = a.candidate;
-                const bool is_verb = template_pos == "verb";
-
-                for (std::size_t vi : verbs->second) {
-                    const VerbFields& v = engine.verb_fields[vi];
-                    const std::string_view verb_root = v.root;
-                    const std::string_view verb_root_norm = v.root_norm;
-                    const std::int64_t verb_type = v.type_id;
-                    const std::int64_t verb_present = v.present_id;
-                    std::string_view verb_lemma = v.lemma_past;
-                    if (group != 0) {
-                        const auto hit = engine.group_lemmas.find({std::string(verb_root), verb_type, verb_present});
-                        if (hit != engine.group_lemmas.end())
-                            verb_lemma = hit->second;
-                    }
-                    for (const auto& [L, R] : context->variants) {
-                        const bool verb_affix = is_verb && engine.has_correction_groups && (!L.empty() || !R.empty());
-                        const bool rule_draft_reading = noun_rules || verb_affix || template_source == "rule-draft"
-                                                        || engine.draft_prefixes.contains({L, tense});
-                        std::string root_text(group != 0 || noun_rules ? verb_root_norm : verb_root);
-                        if (rule_draft_reading) {
-                            std::string plain;
-                            for (char32_t ch : to_chars(root_text))
-                                text::append_char(plain, ch == U'آ' ? U'أ' : ch);
-                            root_text = std::move(plain);
+                    // The letter shape of the stem pattern, marks gone: what the trie matched against.
+                    const std::u32string& shape = t.shape_chars;
+                    const std::u32string& c = entries->second.letters[ci];
+                    char32_t slots[5] = {0, 0, 0, 0, 0};
+                    bool rejected = false;
+                    for (std::size_t i = 0; i < std::min(c.size(), shape.size()); ++i) {
+                        if (shape[i] < U'1' || shape[i] > U'5')
+                            continue;
+                        char32_t letter = c[i];
+                        if (draft) {
+                            std::string one;
+                            text::append_char(one, letter == U'آ' ? U'أ' : letter);
+                            letter = to_chars(text::fold_hamza_seats(one)).front();
                         }
-                        std::string stem_vocalized = text::apply_root_to_template(t.pattern, to_chars(root_text));
-                        if (rule_draft_reading)
-                            stem_vocalized = text::place_hamza_seats(stem_vocalized);
+                        char32_t& slot = slots[shape[i] - U'1'];
+                        if (slot != 0 && slot != letter) {
+                            rejected = true;
+                            break;
+                        }
+                        slot = letter;
+                    }
+                    if (rejected)
+                        continue;
+                    std::u32string root;
+                    for (unsigned s : engine.group_slot_order[t.group]) {
+                        if (slots[s] != 0)
+                            root += slots[s];
+                    }
+                    const RootIndex& roots = engine.group_root_index[t.group];
+                    const auto verbs = roots.find(root);
+                    if (verbs == roots.end())
+                        continue;
 
-                        std::string prefix_part;
-                        std::string suffix_part;
-                        if (verb_affix) {
-                            prefix_part = P != text::strip_diacritics(P) ? P : vocalize_verb_prefix(P);
-                            suffix_part = attach_suffix(S, stem_vocalized);
-                        } else if (noun_rules) {
-                            const std::u32string pc = to_chars(P);
-                            if (P.size() >= 4 && (ends_with_chars(pc, U"ال") || ends_with_chars(pc, U"لل"))) {
-                                std::string article = ends_with_chars(pc, U"لل") ? "لِل" : "ال";
-                                const std::string rest = from_chars(pc.substr(0, pc.size() - 2));
-                                const auto clusters = text::letter_clusters(stem_vocalized);
-                                if (!clusters.empty() && is_sun_letter(clusters.front().base)) {
-                                    if (to_chars(clusters.front().marks).find(text::kShadda) == std::u32string::npos) {
-                                        std::u32string sc = to_chars(stem_vocalized);
-                                        sc.insert(sc.begin() + 1, text::kShadda);
-                                        stem_vocalized = from_chars(sc);
+                    const TemplateFields& a = t.fields;
+                    const std::int64_t group = a.group;
+                    const bool noun_rules = a.noun_rules;
+                    const std::int64_t tense = a.tense_id;
+                    const std::string_view template_pos = a.pos;
+                    const std::string_view template_source = a.source;
+                    const std::int64_t template_person = a.person_id;
+                    const bool template_candidate = a.candidate;
+                    const bool is_verb = template_pos == "verb";
+
+                    for (std::size_t vi : verbs->second) {
+                        const VerbFields& v = engine.verb_fields[vi];
+                        const std::string_view verb_root = v.root;
+                        const std::string_view verb_root_norm = v.root_norm;
+                        const std::int64_t verb_type = v.type_id;
+                        const std::int64_t verb_present = v.present_id;
+                        std::string_view verb_lemma = v.lemma_past;
+                        if (group != 0) {
+                            const auto hit = engine.group_lemmas.find({std::string(verb_root), verb_type, verb_present});
+                            if (hit != engine.group_lemmas.end())
+                                verb_lemma = hit->second;
+                        }
+                        for (const auto& [L, R] : context->variants) {
+                            const bool verb_affix = is_verb && engine.has_correction_groups && (!L.empty() || !R.empty());
+                            const bool rule_draft_reading = noun_rules || verb_affix || template_source == "rule-draft"
+                                                            || engine.draft_prefixes.contains({L, tense});
+                            std::string root_text(group != 0 || noun_rules ? verb_root_norm : verb_root);
+                            if (rule_draft_reading) {
+                                std::string plain;
+                                for (char32_t ch : to_chars(root_text))
+                                    text::append_char(plain, ch == U'آ' ? U'أ' : ch);
+                                root_text = std::move(plain);
+                            }
+                            std::string stem_vocalized = text::apply_root_to_template(t.pattern, to_chars(root_text));
+                            if (rule_draft_reading)
+                                stem_vocalized = text::place_hamza_seats(stem_vocalized);
+
+                            std::string prefix_part;
+                            std::string suffix_part;
+                            if (verb_affix) {
+                                prefix_part = P != text::strip_diacritics(P) ? P : vocalize_verb_prefix(P);
+                                suffix_part = attach_suffix(S, stem_vocalized);
+                            } else if (noun_rules) {
+                                const std::u32string pc = to_chars(P);
+                                if (P.size() >= 4 && (ends_with_chars(pc, U"ال") || ends_with_chars(pc, U"لل"))) {
+                                    std::string article = ends_with_chars(pc, U"لل") ? "لِل" : "ال";
+                                    const std::string rest = from_chars(pc.substr(0, pc.size() - 2));
+                                    const auto clusters = text::letter_clusters(stem_vocalized);
+                                    if (!clusters.empty() && is_sun_letter(clusters.front().base)) {
+                                        if (to_chars(clusters.front().marks).find(text::kShadda) == std::u32string::npos) {
+                                            std::u32string sc = to_chars(stem_vocalized);
+                                            sc.insert(sc.begin() + 1, text::kShadda);
+                                            stem_vocalized = from_chars(sc);
+                                        }
+                                    } else {
+                                        text::append_char(article, text::kSukun);
                                     }
+                                    prefix_part = vocalize_noun_prefix(rest) + article;
                                 } else {
-                                    text::append_char(article, text::kSukun);
+                                    prefix_part = vocalize_noun_prefix(P);
                                 }
-                                prefix_part = vocalize_noun_prefix(rest) + article;
+                                suffix_part = attach_suffix(S, stem_vocalized);
                             } else {
-                                prefix_part = vocalize_noun_prefix(P);
+                                prefix_part = P;
+                                suffix_part = S;
                             }
-                            suffix_part = attach_suffix(S, stem_vocalized);
-                        } else {
-                            prefix_part = P;
-                            suffix_part = S;
-                        }
 
-                        // Most forms built spell another word: they are told apart before the
-                        // reading is filled in.
-                        std::string vocalized = prefix_part + stem_vocalized + suffix_part;
-                        std::string vocalized_bare = text::strip_diacritics(vocalized);
-                        if (vocalized_bare != bare)
-                            continue;
-                        EngineReading r;
-                        r.vocalized = std::move(vocalized);
-                        r.bare = std::move(vocalized_bare);
-                        r.pos = std::string(template_pos);
-                        r.root = std::string(verb_root);
-                        r.root_norm = std::string(verb_root_norm);
-                        r.lemma = std::string(verb_lemma);
-                        r.template_pattern = t.pattern;
-                        r.type_id = verb_type;
-                        r.present_id = verb_present;
-                        r.tense_id = tense;
-                        r.person_id = template_person;
-                        r.prefix = L;
-                        r.suffix = R;
-                        r.source = rule_draft_reading ? "rule-draft" : std::string(template_source);
-                        switch (tense) {
-                        case 21: case 22: r.mood = "indicative"; break;
-                        case 23: case 25: r.mood = "subjunctive"; break;
-                        case 24: case 26: r.mood = "jussive"; break;
-                        default: break;
-                        }
-                        if (template_candidate)
-                            r.facts.set("template_candidate", json::Value(true));
-
-                        if (word != bare && !text::vocalized_forms_agree(word, r.vocalized)) {
-                            if (is_verb)
+                            // Most forms built spell another word: they are told apart before the
+                            // reading is filled in.
+                            std::string vocalized = prefix_part + stem_vocalized + suffix_part;
+                            std::string vocalized_bare = text::strip_diacritics(vocalized);
+                            if (vocalized_bare != bare)
                                 continue;
-                            // The derived nouns' clitics are spelt with few vowels or none (the
-                            // article without its sukun), and a clitic's vowel is fixed by the
-                            // clitic, so it tells no reading from another: the marks written on
-                            // the clitics, and the shadda the article gives a sun letter, are not
-                            // held against the reading.
-                            const bool article = ends_with_chars(p, U"ال") || ends_with_chars(p, U"لل");
-                            const std::string query = p.empty() ? std::string(word) : without_clitic_marks(word, p.size(), article);
-                            bool fits = text::vocalized_forms_agree(query, r.vocalized);
-                            // A noun without a suffix may show its case ending; the reading then
-                            // carries it, so its state and case follow from the form.
-                            if (!fits && S.empty() && open_for_ending(r.vocalized)) {
-                                if (const auto ending = case_ending_of(query);
-                                    ending && text::vocalized_forms_agree(ending->word_without, r.vocalized)) {
-                                    r.vocalized = text::normalize_arabic_marks(r.vocalized + ending->marks);
-                                    fits = true;
-                                    // A vowel without tanween or article is the ending of a noun in
-                                    // construct (or of a diptote), whose state the next word tells;
-                                    // it is also the vowel a verb ends in, and a word a verb spells
-                                    // so is left to the verb.
-                                    if (!article && !has_tanween(ending->marks)) {
-                                        if (std::none_of(construct.begin(), construct.end(),
-                                                         [&](const EngineReading& kept) { return same_json_form(kept, r); }))
-                                            construct.push_back(std::move(r));
-                                        continue;
+                            EngineReading r;
+                            r.vocalized = std::move(vocalized);
+                            r.bare = std::move(vocalized_bare);
+                            r.pos = std::string(template_pos);
+                            r.root = std::string(verb_root);
+                            r.root_norm = std::string(verb_root_norm);
+                            r.lemma = std::string(verb_lemma);
+                            r.template_pattern = t.pattern;
+                            r.type_id = verb_type;
+                            r.present_id = verb_present;
+                            r.tense_id = tense;
+                            r.person_id = template_person;
+                            r.prefix = L;
+                            r.suffix = R;
+                            r.source = rule_draft_reading ? "rule-draft" : std::string(template_source);
+                            switch (tense) {
+                            case 21: case 22: r.mood = "indicative"; break;
+                            case 23: case 25: r.mood = "subjunctive"; break;
+                            case 24: case 26: r.mood = "jussive"; break;
+                            default: break;
+                            }
+                            if (template_candidate)
+                                r.facts.set("template_candidate", json::Value(true));
+
+                            if (word != bare && !text::vocalized_forms_agree(word, r.vocalized)) {
+                                if (is_verb)
+                                    continue;
+                                // The derived nouns' clitics are spelt with few vowels or none (the
+                                // article without its sukun), and a clitic's vowel is fixed by the
+                                // clitic, so it tells no reading from another: the marks written on
+                                // the clitics, and the shadda the article gives a sun letter, are not
+                                // held against the reading.
+                                const bool article = ends_with_chars(p, U"ال") || ends_with_chars(p, U"لل");
+                                const std::string query = p.empty() ? std::string(word) : without_clitic_marks(word, p.size(), article);
+                                bool fits = text::vocalized_forms_agree(query, r.vocalized);
+                                // A noun without a suffix may show its case ending; the reading then
+                                // carries it, so its state and case follow from the form.
+                                if (!fits && S.empty() && open_for_ending(r.vocalized)) {
+                                    if (const auto ending = case_ending_of(query);
+                                        ending && text::vocalized_forms_agree(ending->word_without, r.vocalized)) {
+                                        r.vocalized = text::normalize_arabic_marks(r.vocalized + ending->marks);
+                                        fits = true;
+                                        // A vowel without tanween or article is the ending of a noun in
+                                        // construct (or of a diptote), whose state the next word tells;
+                                        // it is also the vowel a verb ends in, and a word a verb spells
+                                        // so is left to the verb.
+                                        if (!article && !has_tanween(ending->marks)) {
+                                            if (std::none_of(construct.begin(), construct.end(),
+                                                             [&](const EngineReading& kept) { return same_json_form(kept, r); }))
+                                                construct.push_back(std::move(r));
+                                            continue;
+                                        }
                                     }
                                 }
+                                if (!fits)
+                                    continue;
                             }
-                            if (!fits)
+                            if (std::any_of(result.begin(), result.end(),
+                                            [&](const EngineReading& kept) { return same_json_form(kept, r); }))
                                 continue;
+                            result.push_back(std::move(r));
                         }
-                        if (std::any_of(result.begin(), result.end(), [&](const EngineReading& kept) { return same_json_form(kept, r); }))
-                            continue;
-                        result.push_back(std::move(r));
                     }
                 }
             }

@@ -149,7 +149,8 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
         candidates.push_back(to_candidate(std::move(r)));
         cells_of.push_back(std::move(r.cells));
     }
-    const std::span<const json::Value> second_pass = noun_candidate ? std::span<const json::Value>(cells_of) : std::span<const json::Value>();
+    const std::span<const json::Value> second_pass = noun_candidate ? std::span<const json::Value>(cells_of)
+                                                                    : std::span<const json::Value>();
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (candidates[a].tier_number != candidates[b].tier_number)
             return candidates[a].tier_number < candidates[b].tier_number;
