@@ -800,7 +800,7 @@ bool print_page(PageArea& area)
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     constexpr float kGap = 24;
-    const float column = std::min(std::clamp(avail.x * 0.36f, 260.0f, 380.0f), std::max(avail.x - 120 - kGap, 120.0f));
+    const float column = std::min(std::clamp(avail.x * 0.4f, 260.0f, 440.0f), std::max(avail.x - 120 - kGap, 120.0f));
     const float pane = std::max(avail.x - column - kGap, 120.0f);
     const float height = std::max(avail.y, 120.0f);
     ImGui::SetCursorScreenPos(ImVec2(area.rtl ? origin.x + avail.x - column : origin.x, origin.y));
