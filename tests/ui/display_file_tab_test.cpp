@@ -863,7 +863,9 @@ TEST_F(FileTabDesktop, TheTemplateGalleryNarrowsByGroupKeepsFavouritesAndCreates
     keep_screenshot("new-gallery-ar");
     run("ui.language", json::Value::object({{"value", "en"}}));
 
-    // Create makes a document from the chosen template and leaves the File tab.
+    // Create makes a document from the chosen template and leaves the File tab; with local feedback
+    // on, the use is counted in the data folder's store.
+    run("ui.feedback.enable", json::Value::object({{"value", true}}));
     const std::size_t before = open_documents();
     ASSERT_TRUE(click_widget("filetab.gallery.card.C06-01"));
     // The button moves with the length of the details: wait for the chosen card's.
@@ -878,6 +880,8 @@ TEST_F(FileTabDesktop, TheTemplateGalleryNarrowsByGroupKeepsFavouritesAndCreates
     const std::string made = run("document.inspect").to_compact();
     EXPECT_GT(made.size(), 200u);
     EXPECT_NE(testing::read_whole(prefs.string()).find("C06-01"), std::string::npos);  // now a recent template
+    const std::string counts = testing::read_whole((home / "data/Norvel/NorvelCalvera/feedback.json").string());
+    EXPECT_NE(counts.find(R"("template\tC06-01.en")"), std::string::npos) << counts;
 }
 
 // The rail above the gallery narrows the cards as the tree does; the palette is chosen from the
