@@ -19,9 +19,11 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -861,7 +863,9 @@ TEST_F(FileTabDesktop, TheTemplateGalleryNarrowsByGroupKeepsFavouritesAndCreates
     keep_screenshot("new-gallery-ar");
     run("ui.language", json::Value::object({{"value", "en"}}));
 
-    // Create makes a document from the chosen template and leaves the File tab.
+    // Create makes a document from the chosen template and leaves the File tab; with local feedback
+    // on, the use is counted in the data folder's store.
+    run("ui.feedback.enable", json::Value::object({{"value", true}}));
     const std::size_t before = open_documents();
     ASSERT_TRUE(click_widget("filetab.gallery.card.C06-01"));
     // The button moves with the length of the details: wait for the chosen card's.
@@ -876,6 +880,8 @@ TEST_F(FileTabDesktop, TheTemplateGalleryNarrowsByGroupKeepsFavouritesAndCreates
     const std::string made = run("document.inspect").to_compact();
     EXPECT_GT(made.size(), 200u);
     EXPECT_NE(testing::read_whole(prefs.string()).find("C06-01"), std::string::npos);  // now a recent template
+    const std::string counts = testing::read_whole((home / "data/Norvel/NorvelCalvera/feedback.json").string());
+    EXPECT_NE(counts.find(R"("template\tC06-01.en")"), std::string::npos) << counts;
 }
 
 // The rail above the gallery narrows the cards as the tree does; the palette is chosen from the
@@ -1283,35 +1289,61 @@ TEST_F(FileTabDesktop, ThePrintOrientationTurnsThePreviewedPages)
     ASSERT_TRUE(first_page(false));
 }
 
-// The zoom row over the preview: Zoom In and Zoom Out step by a tenth from the zoom rounded to
-// one decimal, the pages growing and shrinking with it, and One Page goes back to the preview's
-// own size.
+// The previewed page is fitted into its pane; Zoom In and Zoom Out step by a tenth from the zoom
+// rounded to one decimal, the page growing and shrinking with it, and One Page fits it again.
 TEST_F(FileTabDesktop, ThePrintPreviewZoomsInAndOutAndBackToOnePage)
 {
     run("file.new", json::Value::object({{"template", "report"}}));
     show_page("print");
-    const auto page_at = [&](std::string_view zoom) {
-        const json::Value r = poll_until([&] { return inspect(); }, [&](const json::Value& report) {
-            const auto page = widget(report, "filetab.print.page1");
-            return page && page->enabled && widget(report, "filetab.print.zoom:" + std::string(zoom));
-        });
-        const auto page = widget(r, "filetab.print.page1");
-        EXPECT_TRUE(page) << "no page at " << zoom;
-        return page ? page->w : 0.0;
+    struct Shown {
+        int percent = -1;
+        Box page;
     };
-    const double own = page_at("45%");
-    ASSERT_GT(own, 0);
+    const auto shown = [&](const json::Value& r) -> std::optional<Shown> {
+        const auto page = widget(r, "filetab.print.page1");
+        const json::Value* widgets = r.get("result") ? r.get("result")->get("widgets") : nullptr;
+        if (!page || !page->enabled || !widgets || !widgets->is_array())
+            return std::nullopt;
+        for (const json::Value& w : *widgets->as_array()) {
+            const std::string id = w.get("id") && w.get("id")->is_string() ? std::string(w.get("id")->str()) : std::string();
+            if (id.starts_with("filetab.print.zoom:"))
+                return Shown{std::atoi(id.c_str() + std::strlen("filetab.print.zoom:")), *page};
+        }
+        return std::nullopt;
+    };
+    const auto until_shown = [&](const std::function<bool(int)>& accept) {
+        return shown(poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+            const auto s = shown(r);
+            return s && accept(s->percent);
+        }));
+    };
+    const auto fitted = until_shown([](int) { return true; });
+    ASSERT_TRUE(fitted) << "the preview never arrived";
+    // Fitted: the page stands just above the navigation bar.
+    const auto previous = until_widget("filetab.print.previous");
+    ASSERT_TRUE(previous);
+    const float below = previous->y - (fitted->page.y + fitted->page.h);
+    EXPECT_GE(below, 0);
+    EXPECT_LE(below, 40);
 
     ASSERT_TRUE(click_widget("filetab.print.zoomIn"));
-    const double larger = page_at("60%");
-    EXPECT_NEAR(larger, own * 0.6 / 0.45, 2);
+    const auto larger = until_shown([&](int p) { return p > fitted->percent; });
+    ASSERT_TRUE(larger);
+    EXPECT_EQ(larger->percent % 10, 0);
+    EXPECT_LE(larger->percent, fitted->percent + 15);
+    EXPECT_NEAR(larger->page.w / fitted->page.w, double(larger->percent) / fitted->percent, 0.02);
     std::this_thread::sleep_for(milliseconds(150));
     keep_screenshot("print-preview-zoomed");
 
     ASSERT_TRUE(click_widget("filetab.print.onePage"));
-    EXPECT_NEAR(page_at("45%"), own, 1);
+    const auto again = until_shown([&](int p) { return p == fitted->percent; });
+    ASSERT_TRUE(again);
+    EXPECT_NEAR(again->page.w, fitted->page.w, 1);
     ASSERT_TRUE(click_widget("filetab.print.zoomOut"));
-    EXPECT_NEAR(page_at("40%"), own * 0.4 / 0.45, 2);
+    const auto smaller = until_shown([&](int p) { return p < fitted->percent; });
+    ASSERT_TRUE(smaller);
+    EXPECT_EQ(smaller->percent % 10, 0);
+    EXPECT_GE(smaller->percent, fitted->percent - 15);
 }
 
 TEST_F(FileTabDesktop, InfoEditsTheCorePropertiesInOneUndoStepPerField)
@@ -1436,40 +1468,87 @@ TEST_F(FileTabDesktop, SaveAsTemplateWritesAUserTemplateTheGalleryLists)
     run("ui.language", json::Value::object({{"value", "en"}}));
 }
 
-TEST_F(FileTabDesktop, PrintPageCustomRangeCountsAndPreviewsTheChosenPages)
+// One page at a time, stepped through with Previous Page and Next Page beside the settings column,
+// mirrored in Arabic; a custom range brings the preview to a page it prints.
+TEST_F(FileTabDesktop, PrintPageStepsThroughThePagesAndPreviewsTheChosenRange)
 {
     run("file.new", json::Value::object({{"template", "sample"}}));
     show_page("print");
-    const json::Value first = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
-        const auto page = widget(r, "filetab.print.page2");
-        return page && page->enabled;
-    });
-    std::size_t pages = 0;
-    while (widget(first, "filetab.print.page" + std::to_string(pages + 1)))
-        ++pages;
+    const auto text_from = [](const json::Value& r, std::string_view start) -> std::string {
+        const json::Value* texts = r.get("result") ? r.get("result")->get("texts") : nullptr;
+        if (texts && texts->is_array()) {
+            for (const json::Value& t : *texts->as_array())
+                if (t.is_string() && t.str().starts_with(start))
+                    return std::string(t.str());
+        }
+        return {};
+    };
+    const auto showing = [&](std::size_t page) {
+        const std::string id = "filetab.print.page" + std::to_string(page);
+        return poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+            const auto p = widget(r, id);
+            return p && p->enabled;
+        });
+    };
+    json::Value report = showing(1);
+    const std::string first = text_from(report, "Page 1 of ");
+    ASSERT_FALSE(first.empty());
+    const std::size_t pages = std::stoul(first.substr(std::strlen("Page 1 of ")));
     ASSERT_GE(pages, 2u);
     const std::string of = " of " + std::to_string(pages) + " pages will print";
     until_drawn(std::to_string(pages) + of);
+    EXPECT_FALSE(widget(report, "filetab.print.previous")->enabled);
+    EXPECT_TRUE(widget(report, "filetab.print.next")->enabled);
+    // The settings column at the reading start, the page beside it, Previous before Next.
+    EXPECT_LT(widget(report, "filetab.print.pdf")->x, widget(report, "filetab.print.page1")->x);
+    EXPECT_LT(widget(report, "filetab.print.previous")->x, widget(report, "filetab.print.next")->x);
 
-    // The second page alone: counted, previewed without the first, printable.
+    ASSERT_TRUE(click_widget("filetab.print.next"));
+    (void)showing(2);
+    // The drawn texts are a frame behind the widgets.
+    report = until_drawn("Page 2 of " + std::to_string(pages));
+    EXPECT_TRUE(widget(report, "filetab.print.page2"));
+    EXPECT_FALSE(widget(report, "filetab.print.page1"));
+    EXPECT_TRUE(widget(report, "filetab.print.previous")->enabled);
+    for (std::size_t p = 3; p <= pages; ++p) {
+        ASSERT_TRUE(click_widget("filetab.print.next"));
+        report = showing(p);
+    }
+    EXPECT_FALSE(widget(report, "filetab.print.next")->enabled) << "nothing after the last page";
+
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    report = until_drawn("\u0627\u062a\u062c\u0627\u0647 \u062a\u0644\u0642\u0627\u0626\u064a");
+    report = showing(pages);
+    EXPECT_GT(widget(report, "filetab.print.pdf")->x, widget(report, "filetab.print.page" + std::to_string(pages))->x);
+    EXPECT_GT(widget(report, "filetab.print.previous")->x, widget(report, "filetab.print.next")->x);
+    std::this_thread::sleep_for(milliseconds(200));
+    keep_screenshot("print-ar");
+    run("ui.language", json::Value::object({{"value", "en"}}));
+    until_drawn("Auto orientation");
+    while (widget(report, "filetab.print.previous") && widget(report, "filetab.print.previous")->enabled) {
+        ASSERT_TRUE(click_widget("filetab.print.previous"));
+        std::this_thread::sleep_for(milliseconds(60));
+        report = inspect();
+    }
+    report = showing(1);
+
+    // The second page alone: counted, previewed, printable.
     ASSERT_TRUE(click_widget("filetab.print.range.3"));
     ASSERT_TRUE(click_widget("filetab.print.pages"));
     request("ui.text", json::Value::object({{"text", "2"}}));
-    json::Value report = until_drawn("1" + of);
-    report = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
-        return widget(r, "filetab.print.page2") && !widget(r, "filetab.print.page1");
-    });
-    EXPECT_TRUE(widget(report, "filetab.print.page2"));
+    until_drawn("1" + of);
+    report = showing(2);
     EXPECT_FALSE(widget(report, "filetab.print.page1"));
     EXPECT_TRUE(widget(report, "filetab.print.pdf")->enabled);
     std::this_thread::sleep_for(milliseconds(150));
     keep_screenshot("print-custom-range");
 
-    // Odd pages of that range leave nothing: printing waits, the preview shows every page again.
+    // Odd pages of that range leave nothing: printing waits, the page stays.
     ASSERT_TRUE(click_widget("filetab.print.parity.1"));
     report = until_drawn("no pages to print with these settings");
     EXPECT_FALSE(widget(report, "filetab.print.count")->enabled);
     EXPECT_FALSE(widget(report, "filetab.print.pdf")->enabled);
+    EXPECT_TRUE(widget(report, "filetab.print.page2"));
     ASSERT_TRUE(click_widget("filetab.print.parity.0"));
     until_drawn("1" + of);
 

@@ -3,6 +3,7 @@
 #include "doc/construct.h"
 #include "engine/cmd/file/export.h"
 #include "engine/executor.h"
+#include "ui/filetab/file_tab_pages.h"
 #include "ui/filetab/print_preview.h"
 #include "ui/frame/app_state.h"
 #include "ui/frame/document_tabs.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace calvera::ui::filetab {
@@ -206,6 +208,26 @@ TEST(PrintPreview, ShowsThePageColourOnlyWhenItIsPrinted)
     EXPECT_TRUE(session.document.settings->pageColor) << "the screen keeps the colour";
 }
 
+// The preview draws the block of pages the shown one belongs to, so a page far into a long
+// document arrives as quickly as the first and no more than a block is held.
+TEST(PrintPreview, DrawsTheBlockOfPagesTheShownPageBelongsTo)
+{
+    engine::Session session = engine::session_new(doc::new_document());
+    const std::size_t breaks = kPreviewBlockPages + 2;
+    for (std::size_t i = 0; i < breaks; ++i)
+        ASSERT_TRUE(engine::execute(session, "insert.pageBreak", json::Value::object()));
+    const std::size_t last = breaks;  // a page after each break
+    EXPECT_EQ(preview_block_start(last), kPreviewBlockPages);
+    EXPECT_EQ(preview_block_start(kPreviewBlockPages - 1), 0u);
+    PreviewKey key{session.generation, session.revision, false, 0.25f};
+    key.first = preview_block_start(last);
+    const PreviewPages block = render_preview_pages(session, key);
+    EXPECT_EQ(block.page_count, breaks + 1);
+    EXPECT_EQ(block.pages.size(), breaks + 1 - kPreviewBlockPages);
+    key.first = 0;
+    EXPECT_EQ(render_preview_pages(session, key).pages.size(), kPreviewBlockPages);
+}
+
 }
 }
 
@@ -226,6 +248,64 @@ TEST(FileTabPrint, TheChoicesCarryRangeParityCopiesCollationAndOrientation)
     tab.print_orientation = engine::PrintOrientation::Landscape;
     EXPECT_EQ(print_choices_json(tab).to_compact(),
               R"({"collate":false,"copies":999,"orientation":"landscape","pages":"2-3","parity":"even","range":"custom"})");
+}
+
+// The page fitted into the preview pane less its navigation bar, 10 pixels clear on every side.
+TEST(FileTabPrint, TheFittedScaleKeepsThePageInsideThePane)
+{
+    struct Case {
+        float width, height, pane_width, pane_height, scale;
+    };
+    const Case cases[] = {
+        {612, 792, 1000, 834, 0.98f},  // the height decides: (834 - 34 - 20) / 792 = 0.98…, down to 0.98
+        {792, 612, 420, 2000, 0.5f},   // the width decides: (420 - 20) / 792 = 0.505…
+        {612, 792, 60, 60, 0.12f},     // a pane under 120 pixels counts as 120 each way
+        {0, 0, 500, 500, 446},          // a sizeless page counts as one point square
+        {612, 792, 0.5f, 0.5f, 0.12f},
+        {1e9f, 1e9f, 500, 500, 0.01f}, // never below a hundredth
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in " << c.pane_width << "x" << c.pane_height);
+        const float scale = preview_fit_scale(c.width, c.height, c.pane_width, c.pane_height);
+        EXPECT_NEAR(scale, c.scale, 1e-4f);
+        EXPECT_GE(scale, 0.01f);
+        // A hundredth at a time, and small enough to leave the margins.
+        EXPECT_NEAR(scale * 100, std::round(scale * 100), 1e-3f);
+        const float w = std::max(c.width, 1.0f), h = std::max(c.height, 1.0f);
+        if (scale > 0.01f)
+            EXPECT_LE(h * scale, std::max(c.pane_height - kPreviewNavHeight, 120.0f) - 20 + 1e-3f) << w;
+    }
+}
+
+// A change of the page choices brings the preview to a page that prints, and leaves it where it
+// is while that page prints or nothing does.
+TEST(FileTabPrint, NewPageChoicesBringThePreviewToAPageThatPrints)
+{
+    using Plan = tl::expected<engine::PrintPlan, std::string>;
+    const auto plan = [](std::vector<std::size_t> pages) {
+        engine::PrintPlan p;
+        p.pages = pages.size();
+        p.sequence = std::move(pages);
+        return Plan(p);
+    };
+    struct Case {
+        const char* what;
+        std::size_t current;
+        bool all;
+        Plan plan;
+        std::size_t want;
+    };
+    const Case cases[] = {
+        {"all pages start at the first", 4, true, plan({0, 1, 2, 3, 4}), 0},
+        {"all even pages start at the second", 3, true, plan({1, 3}), 1},
+        {"a shown page that prints stays", 3, false, plan({1, 3, 5}), 3},
+        {"a shown page that does not print gives way", 2, false, plan({4, 5}), 4},
+        {"the current page", 0, false, plan({6}), 6},
+        {"a range in error keeps the page", 2, false, Plan(tl::make_unexpected(std::string("bad range"))), 2},
+        {"nothing to print keeps the page", 2, false, plan({}), 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(preview_page_for_choices(c.current, c.all, c.plan), c.want) << c.what;
 }
 
 }

@@ -442,6 +442,9 @@ const tl::expected<engine::PrintPlan, std::string>& print_page_plan(AppState& st
         const auto [first, last] = engine::selection_pages(session, *laid_out);
         tab.plan = engine::print_plan(choices, laid_out->pages.size(), first, last);
         tab.plan_total = laid_out->pages.size();
+        tab.plan_sizes.clear();
+        for (const layout::LayoutPage& page : laid_out->pages)
+            tab.plan_sizes.emplace_back(page.width, page.height);
         tab.plan_key = std::move(key);
     }
     return tab.plan;

@@ -99,8 +99,12 @@ struct FileTabState {
     std::optional<bool> components_rtl;
     std::uint8_t components_scroll_frames = 0;
     PrintPreview preview;
-    // The print preview's zoom (1 = 100 %); none: the pages at the preview's own size.
+    // The print preview's zoom (1 = 100 %); none: the page fitted into the pane.
     std::optional<float> preview_zoom;
+    std::size_t preview_page = 0;  // the page the preview shows, from 0
+    // The choices the preview page was last placed for: a change of them brings it to a page
+    // that prints.
+    std::string preview_choices;
     // The Print page's choices, as "file.printPdf" takes them.
     std::uint8_t print_range = 0;   // all pages, the current page, the selected pages, a typed range
     std::string print_pages;        // the typed range, "1-3, 5"
@@ -109,6 +113,7 @@ struct FileTabState {
     std::optional<std::tuple<std::uint64_t, std::uint64_t, bool, std::string>> plan_key;
     tl::expected<engine::PrintPlan, std::string> plan = tl::make_unexpected(std::string());
     std::size_t plan_total = 0;  // the pages of the layout the plan was made on
+    std::vector<std::pair<float, float>> plan_sizes;  // their width and height in points
     std::uint8_t print_parity = 0;  // all, odd, even
     // Each section as the document sets it, every page portrait, every page landscape.
     engine::PrintOrientation print_orientation = engine::PrintOrientation::Auto;

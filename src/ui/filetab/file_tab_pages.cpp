@@ -17,6 +17,7 @@
 #include "ui/shell/shell.h"
 #include "ui/state/interface_settings.h"
 #include "ui/system/print_settings_view.h"
+#include "ui/theme/icon_painter.h"
 #include "ui/theme/icon_raster.h"
 #include "ui/widgets/check_box.h"
 #include "ui/widgets/picture_texture.h"
@@ -522,34 +523,37 @@ void upload_preview(PrintPreview& preview)
     preview.texture_serial = preview.pages_serial;
 }
 
-constexpr float kPreviewZoomRowHeight = 36;
-
-// The zoom row under the preview: One Page, the zoom, Zoom In, the slider where the row has room,
-// Zoom Out, from the row's reading start (the right edge in a mirrored interface). Each item is
-// placed where it belongs rather than after the one before, since the page's right-to-left row
-// helpers know only labels and buttons. Changes `zoom` as the user asks.
-void preview_zoom_controls(PageArea& area, float scale, std::optional<float>& zoom)
+// The bar under the previewed page: Previous Page, the page text and Next Page, then One Page,
+// the zoom, Zoom In, the slider where the row has room and Zoom Out, all from the row's reading
+// start (the right edge in a mirrored interface, where Previous points right). Each item is placed
+// where it belongs rather than after the one before, since the page's right-to-left row helpers
+// know only labels and buttons.
+void preview_nav_bar(PageArea& area, float width, float scale, FileTabState& tab, std::size_t page_count,
+                     const std::string& page_text)
 {
     AppState& state = area.state;
+    const std::size_t shown_page = tab.preview_page;
     const float shown = scale / kPreviewPixelsPerZoom;
     constexpr float kButton = 26;
     constexpr float kGap = 6;
     const ImVec2 row = ImGui::GetCursorScreenPos();
-    const float row_width = std::max(area.width, 1.0f);
-    const std::string percent = std::to_string(static_cast<int>(std::lround(shown * 100))) + "%";
+    const float row_width = std::max(width, 1.0f);
+    const float top = row.y + (kPreviewNavHeight - kButton) / 2;
     const float label_px = pt(13);
+    const TextSize page_size = shaped_text_size(label_px, page_text, area.rtl);
+    const std::string percent = std::to_string(static_cast<int>(std::lround(shown * 100))) + "%";
     const TextSize label = shaped_text_size(label_px, percent, false);
-    const float room = row_width - (3 * kButton + label.width + 4 * kGap) - 12;
+    const float room = row_width - (5 * kButton + page_size.width + label.width + 8 * kGap + 16) - 12;
     const float slider = room >= 40 ? std::min(room, 110.0f) : 0;
     float pen = 0;
-    const auto place = [&](float width) {
-        const float x = area.rtl ? row.x + row_width - pen - width : row.x + pen;
-        pen += width + kGap;
-        ImGui::SetCursorScreenPos(ImVec2(x, row.y));
+    const auto place = [&](float item) {
+        const float x = area.rtl ? row.x + row_width - pen - item : row.x + pen;
+        pen += item + kGap;
+        ImGui::SetCursorScreenPos(ImVec2(x, top));
         return x;
     };
     const auto icon_button = [&](const char* id, std::string_view icon, std::string_view hover, bool enabled) {
-        const ImVec2 at(place(kButton), row.y);
+        const ImVec2 at(place(kButton), top);
         ImGui::BeginDisabled(!enabled);
         const bool clicked = ImGui::InvisibleButton(id, ImVec2(kButton, kButton));
         ImGui::EndDisabled();
@@ -558,32 +562,51 @@ void preview_zoom_controls(PageArea& area, float scale, std::optional<float>& zo
         if (enabled && ImGui::IsItemHovered())
             dl->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), area.palette.hover_fill, 4);
         const Rect glyph{{r.min.x + 5, r.min.y + 5}, {r.max.x - 5, r.max.y - 5}};
-        (void)paint_icon_texture(dl, glyph, icon, enabled ? area.palette.text : area.palette.text_faint, area.rtl);
+        const std::uint32_t tint = enabled ? area.palette.text : area.palette.text_faint;
+        // The arrows are chosen for the reading direction here, so they are never turned again.
+        if (!paint_icon_texture(dl, glyph, icon, tint, false))
+            paint_icon(dl, glyph, icon, tint, tint);
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
             note_drawn_text(tr(hover));
             show_tooltip(tr(hover), area.rtl);
         }
+        (void)widget_access_info(state.widget_access, id, r, [&](WidgetAccessEntry& entry) {
+            entry.record.role = WidgetRole::Button;
+            entry.record.enabled = enabled;
+            entry.record.name = std::string(tr(hover));
+        });
         state.widgets.push_back({id, r, enabled, false});
-        return clicked && enabled;
+        return enabled && (clicked || take_access_press(state.widget_access, id));
     };
+    const auto text = [&](const std::string& id, std::string_view words, TextSize size, bool rtl) {
+        const float x = place(size.width);
+        const float y = top + std::max(0.0f, (kButton - size.height) / 2);
+        note_drawn_text(words);
+        shaped_text(label_px, Point2{x, y}, area.palette.text, words, rtl);
+        state.widgets.push_back({id, Rect{{x, y}, {x + size.width, y + size.height}}, true, false});
+    };
+    const auto arrow = [](bool forward) {
+        const std::string_view name = forward ? "chevronRight" : "chevronLeft";
+        return icon_is_drawn(name) ? name : (forward ? std::string_view("next") : std::string_view("previous"));
+    };
+    if (icon_button("filetab.print.previous", arrow(area.rtl), tr_noop("Previous Page"), shown_page > 0))
+        tab.preview_page = shown_page - 1;
+    text("filetab.print.pageText", page_text, page_size, area.rtl);
+    if (icon_button("filetab.print.next", arrow(!area.rtl), tr_noop("Next Page"), shown_page + 1 < page_count))
+        tab.preview_page = shown_page + 1;
+    pen += 16;
     if (icon_button("filetab.print.onePage", "onePage", tr_noop("One Page"), true))
-        zoom.reset();
-    {
-        const float x = place(label.width);
-        const float y = row.y + std::max(0.0f, (kButton - label.height) / 2);
-        note_drawn_text(percent);
-        shaped_text(label_px, Point2{x, y}, area.palette.text, percent, false);
-        state.widgets.push_back({"filetab.print.zoom:" + percent, Rect{{x, y}, {x + label.width, y + label.height}}, true, false});
-    }
+        tab.preview_zoom.reset();
+    text("filetab.print.zoom:" + percent, percent, label, false);
     if (icon_button("filetab.print.zoomIn", "plus", tr_noop("Zoom In"), shown < kPreviewMaxZoom))
-        zoom = preview_zoom_step(shown, +1);
+        tab.preview_zoom = preview_zoom_step(shown, +1);
     if (slider > 0) {
         const float x = place(slider);
-        ImGui::SetCursorScreenPos(ImVec2(x, row.y + 2));
+        ImGui::SetCursorScreenPos(ImVec2(x, top + 2));
         float value = shown;
         ImGui::SetNextItemWidth(slider);
         if (ImGui::SliderFloat("##filetab.print.zoomSlider", &value, kPreviewMinZoom, kPreviewMaxZoom, ""))
-            zoom = std::clamp(value, kPreviewMinZoom, kPreviewMaxZoom);
+            tab.preview_zoom = std::clamp(value, kPreviewMinZoom, kPreviewMaxZoom);
         if (ImGui::IsItemHovered()) {
             note_drawn_text(tr("Zoom"));
             show_tooltip(tr("Zoom"), area.rtl);
@@ -592,42 +615,37 @@ void preview_zoom_controls(PageArea& area, float scale, std::optional<float>& zo
         state.widgets.push_back({"filetab.print.zoomSlider", Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
     }
     if (icon_button("filetab.print.zoomOut", "minus", tr_noop("Zoom Out"), shown > kPreviewMinZoom))
-        zoom = preview_zoom_step(shown, -1);
+        tab.preview_zoom = preview_zoom_step(shown, -1);
     ImGui::SetCursorScreenPos(row);
-    ImGui::Dummy(ImVec2(row_width, kButton));
+    ImGui::Dummy(ImVec2(row_width, kPreviewNavHeight));
 }
 
-}
-
-float preview_zoom_step(float zoom, int direction)
-{
-    // A half rounds up even when the float falls a hair short of it (0.45f is 0.4499…).
-    const float rounded = std::round(zoom * 10 + 1e-3f) / 10;
-    return std::clamp(rounded + 0.1f * static_cast<float>(direction), kPreviewMinZoom, kPreviewMaxZoom);
-}
-
-bool print_page(PageArea& area)
+// The column of print settings: the two actions, the pages, the sheet's orientation, the count of
+// the pages that will print, the printer and copies and, at its foot, the other formats a copy can
+// be saved in. The printer's part grows and shrinks as printers are found, so it stands below the
+// page choices, which would otherwise move under the pointer.
+void print_settings_column(PageArea& area, FileTabState& tab)
 {
     AppState& state = area.state;
-    PrintPreview& preview = file_tab_state(state).preview;
-    page_heading(area, "Print");
-    bool markup = state.session.options.printMarkup;
-    if (check_box("markup", tr("Print Markup"), markup, area.rtl, CheckBoxPlace::LineEnd))
-        (void)dispatch_command(state, "file.printMarkup", json::Value::object({{"value", markup}}));
-    {
-        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-        state.widgets.push_back({"filetab.print.markup", Rect{{a.x, a.y}, {b.x, b.y}}, true, state.session.options.printMarkup});
+    const auto& plan = print_page_plan(state);
+    if (page_button(area, "filetab.print.print", tr("Print"), 13, false, plan.has_value() && print_ready(state.print)))
+        report_error(state, dispatch_command(state, "ui.print", print_choices_json(tab)));
+    page_space(2);
+    if (page_button(area, "filetab.print.pdf", tr("Save these pages as PDF\xE2\x80\xA6"), 13, false, plan.has_value())) {
+        const std::string name = untitled_document_name(state.session, state.display_name) + ".pdf";
+        (void)open_file_dialog(state, SaveFileRequest{name}, PrintPdfPurpose{print_choices_json(tab)});
     }
-    note_drawn_text(tr("Print Markup"));
-    page_space(12);
-    FileTabState& tab = file_tab_state(state);
+    page_space(8);
+    // The ranges two to a line, so they keep to the column.
     static constexpr std::array<std::string_view, 4> kRanges = {tr_noop("All pages"), tr_noop("Current page"),
                                                                  tr_noop("Selected pages"), tr_noop("Custom range")};
     static constexpr std::array<std::string_view, 3> kParities = {tr_noop("All"), tr_noop("Odd pages"),
                                                                    tr_noop("Even pages")};
     for (std::size_t i = 0; i < kRanges.size(); ++i) {
-        if (i)
+        if (i % 2)
             same_line(area);
+        else if (i)
+            page_space(2);
         if (page_button(area, "filetab.print.range." + std::to_string(i), tr(kRanges[i]), 11, tab.print_range == i))
             tab.print_range = static_cast<std::uint8_t>(i);
     }
@@ -640,18 +658,31 @@ bool print_page(PageArea& area)
         if (page_button(area, "filetab.print.parity." + std::to_string(i), tr(kParities[i]), 11, tab.print_parity == i))
             tab.print_parity = static_cast<std::uint8_t>(i);
     }
-    // The sheet the pages print on, on the parity's line so the preview keeps its room: each
-    // section as the document sets it, or every page turned one way.
+    page_space(8);
+    // The sheet the pages print on: each section as the document sets it, or every page turned one way.
     static constexpr std::array<std::string_view, 3> kOrientations = {tr_noop("Auto orientation"), tr_noop("Portrait"),
                                                                        tr_noop("Landscape")};
     for (std::size_t i = 0; i < kOrientations.size(); ++i) {
-        same_line(area, i ? 8 : 24);
+        if (i)
+            same_line(area);
         const auto value = static_cast<engine::PrintOrientation>(i);
         if (page_button(area, "filetab.print.orientation." + std::string(engine::kPrintOrientationNames[i]),
                         tr(kOrientations[i]), 11, tab.print_orientation == value))
             tab.print_orientation = value;
     }
-    page_space(4);
+    page_space(8);
+    // The choices just made, so the count never lags a click behind.
+    const auto& counted = print_page_plan(state);
+    if (counted) {
+        const std::string count = std::to_string(counted->pages), of = std::to_string(tab.plan_total);
+        const std::array<FillArgument, 2> args{FillArgument{"count", count}, FillArgument{"total", of}};
+        page_label(area, tr_fill(tr("{count} of {total} pages will print"), args), 11, area.palette.text_muted);
+    } else if (!counted.error().empty()) {
+        page_label(area, tr(counted.error()), 11, area.palette.status_red);
+    }
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    state.widgets.push_back({"filetab.print.count", Rect{{a.x, a.y}, {b.x, b.y}}, counted.has_value(), false});
+    page_space(8);
     // The printer, copies, sides and colour go with the job to the spooler; the copies also with a
     // PDF printed from here.
     show_print_settings(state, state.print, "scribova_print_settings", interface_print_labels());
@@ -664,28 +695,6 @@ bool print_page(PageArea& area)
         state.widgets.push_back({"filetab.print.collate", Rect{{a.x, a.y}, {b.x, b.y}}, true, tab.print_collate});
         note_drawn_text(tr("Collate copies"));
     }
-    page_space(6);
-    const auto& plan = print_page_plan(state);
-    const std::size_t total = tab.plan_total;
-    if (plan) {
-        const std::string count = std::to_string(plan->pages), of = std::to_string(total);
-        const std::array<FillArgument, 2> args{FillArgument{"count", count}, FillArgument{"total", of}};
-        page_label(area, tr_fill(tr("{count} of {total} pages will print"), args), 11, area.palette.text_muted);
-    } else if (!plan.error().empty()) {
-        page_label(area, tr(plan.error()), 11, area.palette.status_red);
-    }
-    {
-        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-        state.widgets.push_back({"filetab.print.count", Rect{{a.x, a.y}, {b.x, b.y}}, plan.has_value(), false});
-    }
-    page_space(6);
-    if (page_button(area, "filetab.print.print", tr("Print"), 13, false, plan.has_value() && print_ready(state.print)))
-        report_error(state, dispatch_command(state, "ui.print", print_choices_json(tab)));
-    same_line(area);
-    if (page_button(area, "filetab.print.pdf", tr("Print to PDF\xE2\x80\xA6"), 13, false, plan.has_value())) {
-        const std::string name = untitled_document_name(state.session, state.display_name) + ".pdf";
-        (void)open_file_dialog(state, SaveFileRequest{name}, PrintPdfPurpose{print_choices_json(tab)});
-    }
     if (const std::string status = print_status_text(state.print); !status.empty()) {
         const bool trouble = state.print.status->kind == PrintStatusKind::Failed ||
                              state.print.status->kind == PrintStatusKind::DiscoveryFailed ||
@@ -694,59 +703,142 @@ bool print_page(PageArea& area)
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
         state.widgets.push_back({"filetab.print.status", Rect{{a.x, a.y}, {b.x, b.y}}, !trouble, false});
     }
-    page_space(12);
+    page_space(8);
+    bool markup = state.session.options.printMarkup;
+    if (check_box("markup", tr("Print Markup"), markup, area.rtl))
+        (void)dispatch_command(state, "file.printMarkup", json::Value::object({{"value", markup}}));
+    {
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        state.widgets.push_back({"filetab.print.markup", Rect{{a.x, a.y}, {b.x, b.y}}, true, state.session.options.printMarkup});
+    }
+    note_drawn_text(tr("Print Markup"));
+    page_space(8);
+    ImGui::Separator();
+    page_space(4);
+    page_label(area, tr("Or save a copy in another format:"), 11, area.palette.text_muted);
+    page_space(4);
+    export_list(area, false);
+}
 
-    const float scale = tab.preview_zoom ? *tab.preview_zoom * kPreviewPixelsPerZoom : kPreviewScale;
-    const float paint_scale = std::min(scale, kPreviewMaxPaintScale);
-    preview.request(state.session, state.session.options.printMarkup, paint_scale, tab.print_orientation,
-                    printed_page_background(state.ui));
+// The previewed page at `scale` in a scroll area of `width` x `height`, centred while it is
+// smaller, drawn from the block of pictures at hand (older ones stretched until new ones arrive);
+// a page not drawn yet, or beyond the pages, stays blank white.
+void preview_page_view(PageArea& area, FileTabState& tab, float width, float height, float scale,
+                       std::pair<float, float> size, const std::string& page_text)
+{
+    AppState& state = area.state;
+    PrintPreview& preview = tab.preview;
+    const std::size_t p = tab.preview_page;
+    const float dw = std::round(size.first * scale), dh = std::round(size.second * scale);
+    ImGui::BeginChild("print_preview", ImVec2(width, height), false, ImGuiWindowFlags_HorizontalScrollbar);
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const ImVec2 region(std::max(dw + 20, avail.x), std::max(dh + 20, avail.y));
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(region);
+    const ImVec2 at(std::floor(origin.x + (region.x - dw) / 2), std::floor(origin.y + (region.y - dh) / 2));
+    const Rect page{{at.x, at.y}, {at.x + dw, at.y + dh}};
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(ImVec2(at.x + 2, at.y + 3), ImVec2(at.x + dw + 2, at.y + dh + 3), area.palette.shadow_soft);
+    dl->AddRectFilled(ImVec2(at.x, at.y), ImVec2(at.x + dw, at.y + dh), IM_COL32(255, 255, 255, 255));
+    bool drawn = false;
+    if (const auto& pages = preview.pages(); pages && p >= pages->key.first && p - pages->key.first < preview.textures.size()) {
+        const float painted = pages->key.scale > 0 ? pages->key.scale : scale;
+        const render::Pixmap& picture = pages->pages[p - pages->key.first];
+        const ImVec2 shown(std::round(static_cast<float>(picture.width) * scale / painted),
+                           std::round(static_cast<float>(picture.height) * scale / painted));
+        dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(preview.textures[p - pages->key.first])), at,
+                     ImVec2(at.x + shown.x, at.y + shown.y));
+        drawn = pages->key.generation == state.session.generation && pages->key.revision == state.session.revision &&
+                pages->key.markup == state.session.options.printMarkup && pages->key.orientation == tab.print_orientation;
+    }
+    dl->AddRect(ImVec2(at.x - 1, at.y - 1), ImVec2(at.x + dw + 1, at.y + dh + 1), area.palette.border_strong);
+    const std::string id = "filetab.print.page" + std::to_string(p + 1);
+    (void)widget_access_info(state.widget_access, id, page, [&](WidgetAccessEntry& entry) {
+        entry.record.role = WidgetRole::Image;
+        entry.record.name = page_text;
+    });
+    // Enabled once it shows the document as it is now.
+    state.widgets.push_back({id, page, drawn, false});
+    ImGui::EndChild();
+}
+
+}
+
+float preview_zoom_step(float zoom, int direction)
+{
+    // A half rounds up even when the float falls a hair short of it (0.45f is 0.4499…).
+    const float rounded = std::round(zoom * 10 + 1e-3f) / 10;
+    return std::clamp(rounded + 0.1f * static_cast<float>(direction), kPreviewMinZoom, kPreviewMaxZoom);
+}
+
+float preview_fit_scale(float width, float height, float pane_width, float pane_height)
+{
+    const float w = std::max(width, 1.0f), h = std::max(height, 1.0f);
+    const float room_w = std::max(pane_width, 120.0f), room_h = std::max(pane_height - kPreviewNavHeight, 120.0f);
+    const float fit = std::floor(std::min((room_w - 20) / w, (room_h - 20) / h) * 100 + 1e-3f) / 100;
+    return std::isfinite(fit) ? std::max(fit, 0.01f) : 0.01f;
+}
+
+std::size_t preview_page_for_choices(std::size_t current, bool all_pages,
+                                     const tl::expected<engine::PrintPlan, std::string>& plan)
+{
+    if (!plan || plan->sequence.empty())
+        return current;
+    if (all_pages || std::find(plan->sequence.begin(), plan->sequence.end(), current) == plan->sequence.end())
+        return plan->sequence.front();
+    return current;
+}
+
+bool print_page(PageArea& area)
+{
+    AppState& state = area.state;
+    FileTabState& tab = file_tab_state(state);
+    PrintPreview& preview = tab.preview;
+    page_heading(area, "Print");
+    page_space(4);
+    // The settings column at the reading start, the previewed page beside it.
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    constexpr float kGap = 24;
+    const float column = std::min(std::clamp(avail.x * 0.4f, 260.0f, 440.0f), std::max(avail.x - 120 - kGap, 120.0f));
+    const float pane = std::max(avail.x - column - kGap, 120.0f);
+    const float height = std::max(avail.y, 120.0f);
+    ImGui::SetCursorScreenPos(ImVec2(area.rtl ? origin.x + avail.x - column : origin.x, origin.y));
+    ImGui::BeginChild("print_settings", ImVec2(column, height), false);
+    PageArea settings{state, area.palette, area.rtl, ImGui::GetContentRegionAvail().x};
+    print_settings_column(settings, tab);
+    ImGui::EndChild();
+
+    // New page choices bring the preview to a page that prints; a shorter document to its last page.
+    const auto& plan = print_page_plan(state);
+    const std::size_t page_count = tab.plan_total;
+    std::string choices = std::to_string(tab.print_range) + "\t" + tab.print_pages + "\t" + std::to_string(tab.print_parity);
+    if (choices != tab.preview_choices) {
+        tab.preview_page = preview_page_for_choices(tab.preview_page, tab.print_range == 0, plan);
+        tab.preview_choices = std::move(choices);
+    }
+    if (page_count > 0 && tab.preview_page >= page_count)
+        tab.preview_page = page_count - 1;
+    const std::size_t p = tab.preview_page;
+    std::pair<float, float> size{kPreviewBlankWidth, kPreviewBlankHeight};
+    if (p < tab.plan_sizes.size())
+        size = {std::max(tab.plan_sizes[p].first, 1.0f), std::max(tab.plan_sizes[p].second, 1.0f)};
+    const float fit = preview_fit_scale(size.first, size.second, pane, height);
+    const float scale = tab.preview_zoom ? *tab.preview_zoom * kPreviewPixelsPerZoom : fit;
+    preview.request(state.session, state.session.options.printMarkup, std::min(scale, kPreviewMaxPaintScale),
+                    tab.print_orientation, printed_page_background(state.ui), preview_block_start(p));
     (void)preview.poll();
     upload_preview(preview);
-    const bool current = preview.pages() && preview.pages()->key.generation == state.session.generation &&
-                         preview.pages()->key.revision == state.session.revision &&
-                         preview.pages()->key.markup == state.session.options.printMarkup &&
-                         preview.pages()->key.orientation == tab.print_orientation;
-    if (!preview.pages() || preview.textures.empty()) {
-        page_label(area, tr("Preparing the preview\xE2\x80\xA6"), 11, area.palette.text_muted);
-        return preview.busy();
-    }
-    // The pages side by side in a scrolling strip, each at whole pixels, drawn at the zoom asked
-    // from the pictures at hand (older ones stretched until the new ones arrive); the zoom row
-    // stands under them.
-    const float painted = preview.pages()->key.scale > 0 ? preview.pages()->key.scale : paint_scale;
-    const float stretch = scale / painted;
-    ImGui::BeginChild("nv_print_preview", ImVec2(0, -kPreviewZoomRowHeight), false, ImGuiWindowFlags_HorizontalScrollbar);
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    // The preview shows the pages that will print; a range being typed shows them all.
-    std::vector<bool> chosen(preview.textures.size(), !plan);
-    if (plan) {
-        for (const std::size_t index : plan->sequence) {
-            if (index < chosen.size())
-                chosen[index] = true;
-        }
-    }
-    bool first_shown = true;
-    for (std::size_t i = 0; i < preview.textures.size(); ++i) {
-        if (!chosen[i])
-            continue;
-        const render::Pixmap& page = preview.pages()->pages[i];
-        if (!first_shown)
-            ImGui::SameLine(0, 16);
-        first_shown = false;
-        ImVec2 at = ImGui::GetCursorScreenPos();
-        at = ImVec2(std::floor(at.x), std::floor(at.y));
-        ImGui::SetCursorScreenPos(at);
-        const ImVec2 size(std::round(static_cast<float>(page.width) * stretch), std::round(static_cast<float>(page.height) * stretch));
-        ImGui::Dummy(size);
-        dl->AddRect(ImVec2(at.x - 1, at.y - 1), ImVec2(at.x + size.x + 1, at.y + size.y + 1), area.palette.border);
-        dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(preview.textures[i])), at,
-                     ImVec2(at.x + size.x, at.y + size.y));
-        state.widgets.push_back({"filetab.print.page" + std::to_string(i + 1), Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}},
-                                 current, false});
-    }
-    ImGui::EndChild();
-    page_space(4);
-    preview_zoom_controls(area, scale, tab.preview_zoom);
+
+    const std::string page = std::to_string(p + 1), pages = std::to_string(page_count);
+    const std::array<FillArgument, 2> args{FillArgument{"page", page}, FillArgument{"pages", pages}};
+    const std::string page_text = tr_fill(tr("Page {page} of {pages}"), args);
+    ImGui::SetCursorScreenPos(ImVec2(area.rtl ? origin.x : origin.x + column + kGap, origin.y));
+    ImGui::BeginGroup();
+    const float view = std::max(height - kPreviewNavHeight - ImGui::GetStyle().ItemSpacing.y, 120.0f);
+    preview_page_view(area, tab, pane, view, scale, size, page_text);
+    preview_nav_bar(area, pane, scale, tab, page_count, page_text);
+    ImGui::EndGroup();
     return preview.busy();
 }
 

@@ -3,7 +3,10 @@
 // The pages of the File tab, each drawn into the body once per frame. They read the application
 // state and act only through commands, the shared page actions and the page id.
 
+#include "engine/cmd/file/export.h"
 #include "ui/filetab/file_tab_widgets.h"
+
+#include <tl/expected.hpp>
 
 #include <optional>
 #include <span>
@@ -29,17 +32,30 @@ bool template_card(PageArea& area, const std::string& id, std::string_view templ
 // The Print page, drawn without a scroll area so the preview fills the body.
 bool print_page(PageArea& area);
 
-// The scale (pixels per point) the Print page previews at.
-inline constexpr float kPreviewScale = 0.6f;
+// The print preview's navigation bar under the page.
+inline constexpr float kPreviewNavHeight = 34;
+// A page of no known size is shown as a blank US Letter sheet.
+inline constexpr float kPreviewBlankWidth = 612, kPreviewBlankHeight = 792;
 // A zoom of 100 % shows a point as 4/3 pixels, as a screen of 96 dots an inch does.
 inline constexpr float kPreviewPixelsPerZoom = 4.0f / 3.0f;
 inline constexpr float kPreviewMinZoom = 0.1f, kPreviewMaxZoom = 5.0f;
-// Pages are painted at most this many pixels a point and drawn larger from there: fifty pages at a
-// high zoom would otherwise hold gigabytes of pictures.
-inline constexpr float kPreviewMaxPaintScale = 1.0f;
+// Pages are painted at most this many pixels a point and drawn larger from there: a block of pages
+// at a high zoom would otherwise hold hundreds of megabytes of pictures.
+inline constexpr float kPreviewMaxPaintScale = 2.0f;
 
 // One step of Zoom In or Zoom Out: the zoom rounded to one decimal, one tenth more or less, within
 // the preview's range.
 [[nodiscard]] float preview_zoom_step(float zoom, int direction);
+
+// The scale (pixels per point) that fits a page of `width` x `height` points, with 10 pixels
+// around it, into a pane of `pane_width` x `pane_height` pixels less the navigation bar; a pane
+// smaller than 120 pixels either way counts as 120, and the scale is never below 0.01. It is
+// taken down to a whole hundredth, so resizing the window a little keeps the pictures drawn.
+[[nodiscard]] float preview_fit_scale(float width, float height, float pane_width, float pane_height);
+
+// The page the preview moves to when the print choices change: the first page for all pages,
+// the page shown while it prints, else the first page that prints; `current` when nothing prints.
+[[nodiscard]] std::size_t preview_page_for_choices(std::size_t current, bool all_pages,
+                                                   const tl::expected<engine::PrintPlan, std::string>& plan);
 
 }

@@ -26,7 +26,7 @@ PreviewPages render_preview_pages(const engine::Session& session, PreviewKey key
         return out;
     out.page_count = laid_out->pages.size();
     const doc::Document paper = document_for_paper(document, key.background);
-    for (std::size_t i = 0; i < laid_out->pages.size() && i < kMaxPreviewPages; ++i) {
+    for (std::size_t i = key.first; i < laid_out->pages.size() && i < key.first + kPreviewBlockPages; ++i) {
         engine::PixelSize size;
         out.pages.push_back(engine::page_pixmap(paper, laid_out->pages[i], key.scale, key.markup, size));
     }
@@ -39,9 +39,9 @@ PrintPreview::PrintPreview(PrintPreview&&) noexcept = default;
 PrintPreview& PrintPreview::operator=(PrintPreview&&) noexcept = default;
 
 void PrintPreview::request(const engine::Session& session, bool markup, float scale,
-                           engine::PrintOrientation orientation, PageBackground background)
+                           engine::PrintOrientation orientation, PageBackground background, std::size_t first)
 {
-    const PreviewKey key{session.generation, session.revision, markup, scale, orientation, background};
+    const PreviewKey key{session.generation, session.revision, markup, scale, orientation, background, first};
     if (m_asked == key)
         return;
     if (m_job && !busy() && m_pages && m_pages->key == key)

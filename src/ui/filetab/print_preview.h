@@ -19,7 +19,15 @@
 
 namespace calvera::ui::filetab {
 
-inline constexpr std::size_t kMaxPreviewPages = 50;
+// The preview shows one page at a time; its neighbours are drawn with it so that stepping through
+// them needs no new rendering, and a long document never holds all its pages in memory.
+inline constexpr std::size_t kPreviewBlockPages = 8;
+
+// The block of pages a page is drawn with: its first page.
+[[nodiscard]] constexpr std::size_t preview_block_start(std::size_t page)
+{
+    return page - page % kPreviewBlockPages;
+}
 
 struct PreviewKey {
     std::uint64_t generation = 0;
@@ -28,12 +36,13 @@ struct PreviewKey {
     float scale = 0;  // pixels per point
     engine::PrintOrientation orientation = engine::PrintOrientation::Auto;
     PageBackground background = PageBackground::LeftOff;
+    std::size_t first = 0;  // the first page of the block drawn
     friend bool operator==(const PreviewKey&, const PreviewKey&) = default;
 };
 
 struct PreviewPages {
     PreviewKey key;
-    std::vector<render::Pixmap> pages;  // the first pages, at most kMaxPreviewPages
+    std::vector<render::Pixmap> pages;  // from the key's first page, at most kPreviewBlockPages
     std::size_t page_count = 0;         // of the whole layout
 };
 
@@ -50,7 +59,7 @@ public:
     // another key is left to finish and its pages dropped.
     void request(const engine::Session& session, bool markup, float scale,
                  engine::PrintOrientation orientation = engine::PrintOrientation::Auto,
-                 PageBackground background = PageBackground::LeftOff);
+                 PageBackground background = PageBackground::LeftOff, std::size_t first = 0);
     // Takes a finished result; true when new pages arrived.
     bool poll();
     [[nodiscard]] bool busy() const;
@@ -67,7 +76,7 @@ private:
     std::optional<PreviewPages> m_pages;
 };
 
-// The worker's whole job, for tests: the pages of the session's export layout at `scale`, turned
+// The worker's whole job, for tests: the block of pages of the session's export layout at `scale`, turned
 // to the key's orientation as the printed PDF turns them, with the page's background only when the
 // key asks for it, as paper gets it.
 [[nodiscard]] PreviewPages render_preview_pages(const engine::Session& session, PreviewKey key);

@@ -1,6 +1,7 @@
 #include "ui/filetab/template_feedback.h"
 
 #include "ui/dialogs/feedback/feedback_dialog.h"
+#include "ui/filetab/feedback_counts.h"
 #include "ui/state/feedback_store.h"
 
 namespace calvera::ui::filetab {
@@ -27,12 +28,12 @@ void count_template_use(AppState& state, std::string_view template_id, templates
     const std::optional<std::string> id = template_feedback_id(template_id, language);
     if (!id)
         return;
-    FeedbackState* store = feedback_store(state);
-    if (!store)
-        return;
-    if (auto counted = bump_feedback_counter(*store, kTemplateCounter, *id, true); !counted)
-        state.dialog = Dialog{std::string(kFeedbackMessageDialog),
-                              json::Value::object({{"message", counted.error().message()}}), json::Value::object()};
+    // The counts keep their own store; the user's one switch for local feedback governs it.
+    feedback_follow_switch(feedback_enabled(state));
+    feedback_count(kTemplateCounter, *id, true);
+    if (std::optional<std::string> message = take_feedback_message())
+        state.dialog = Dialog{std::string(kFeedbackMessageDialog), json::Value::object({{"message", std::move(*message)}}),
+                              json::Value::object()};
 }
 
 bool report_template_wording(AppState& state, std::string_view template_id, templates::Language language)

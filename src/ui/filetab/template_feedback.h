@@ -19,8 +19,8 @@ inline constexpr std::string_view kTemplateCounter = "template";
 // bilingual request counts as English); none when the id is not one a counter may carry.
 [[nodiscard]] std::optional<std::string> template_feedback_id(std::string_view template_id, templates::Language language);
 
-// Counts one document made from the template; a count the store refuses shows its reason in the
-// feedback message window.
+// Counts one document made from the template in the thread's own feedback store while local
+// feedback is on; a count the store refuses shows its reason in the feedback message window.
 void count_template_use(AppState& state, std::string_view template_id, templates::Language language);
 
 // Opens the feedback report about the template's wording; false while feedback is off.
