@@ -1,7 +1,7 @@
 // The ribbon's share of a frame at the window's 1440 px: planning the row from the catalogue's
 // widths, laying the groups out and drawing them into the toolkit's lists, without a window (the
 // toolkit's lists are built but not rasterised). Beside it the same frame with a dropdown's menu
-// open, and the planner alone.
+// open, the planner alone, the galleries' pictures, and a hovered entry shown on the document.
 
 #include "toolkit.h"
 
@@ -9,6 +9,7 @@
 #include "doc/math_parse.h"
 #include "engine/cmd/equations/gallery.h"
 #include "engine/executor.h"
+#include "engine/layout_caret_geometry.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
 #include "ui/ribbon/fit_planner.h"
@@ -16,6 +17,7 @@
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/ribbon/equation_gallery.h"
 #include "ui/ribbon/equation_preview.h"
+#include "ui/ribbon/document_preview.h"
 #include "ui/ribbon/style_gallery.h"
 
 #include <benchmark/benchmark.h>
@@ -237,5 +239,37 @@ void BM_EquationNineBuiltinPictures(benchmark::State& state)
 BENCHMARK(BM_EquationNineBuiltinPictures)->Unit(benchmark::kMillisecond);
 
 }
+
+// The frame in which the pointer moves onto another style tile: the copy of a ten-page document is
+// made, the style applied to it, and the copy laid out for the page; the preview of the tile left
+// is dropped. Two tiles are taken in turn, so every frame shows a new one. With the argument 0 the
+// style goes to the caret's paragraph, with 1 to every paragraph (the whole document selected).
+void BM_HoverPreviewTenPages(benchmark::State& state)
+{
+    const bool everything = state.range(0) != 0;
+    Toolkit toolkit;
+    ui::AppState app{engine::session_new(doc::new_document())};
+    engine::Session& session = app.session;
+    const std::string line = "The quick brown fox jumps over the lazy dog, and the page fills line by line. ";
+    for (int i = 0; i < 120; ++i) {
+        (void)engine::execute(session, "text.insert", json::Value::object({{"text", line + line + line}}));
+        (void)engine::execute(session, "text.newParagraph", json::Value::object());
+    }
+    if (everything)
+        (void)engine::execute(session, "select.all", json::Value::object());
+    const std::size_t pages = engine::session_layout(session)->pages.size();
+    const char* styles[] = {"Heading1", "Title"};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        ui::preview_on_document(app, "para.style", json::Value::object({{"style", styles[next]}}));
+        next = 1 - next;
+        engine::Session* copy = ui::document_preview(app);
+        if (copy)
+            benchmark::DoNotOptimize(engine::session_layout(*copy));
+        ui::settle_document_preview(app);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(BM_HoverPreviewTenPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

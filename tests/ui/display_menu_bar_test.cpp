@@ -511,6 +511,70 @@ TEST_F(MenuBar, TheKeyboardMirrorsInTheArabicInterface)
 }
 
 // The Arabic interface starts the bar at the right.
+// Submenu headings carry their icon in the room on the start side of the label, and hovered they
+// say what they open; a greyed one adds that it cannot be used now.
+TEST_F(MenuBar, SubmenuHeadingsShowTheirIconAndSayWhatTheyOpen)
+{
+    use_menu_layout();
+    const auto ink_near = [](const CapturedFrame& frame, const Rect& row, bool rtl) {
+        // The 16-point square 13 points inside the start edge, against the row's own ground.
+        const int cx = static_cast<int>(rtl ? row.max.x - 13 : row.min.x + 13);
+        const int cy = static_cast<int>((row.min.y + row.max.y) / 2);
+        const auto pixel = [&](int x, int y) {
+            const std::size_t at = (static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)) * 4;
+            return std::uint32_t{frame.rgba[at]} << 16 | std::uint32_t{frame.rgba[at + 1]} << 8 | frame.rgba[at + 2];
+        };
+        const std::uint32_t ground = pixel(static_cast<int>((row.min.x + row.max.x) / 2), static_cast<int>(row.max.y) - 2);
+        std::size_t inked = 0;
+        for (int y = cy - 8; y < cy + 8; ++y) {
+            for (int x = cx - 8; x < cx + 8; ++x)
+                inked += pixel(x, y) != ground;
+        }
+        return inked;
+    };
+    struct Case {
+        const char* menu;
+        const char* heading;  // the submenu's path
+        const char* label;
+        bool enabled;
+    };
+    // Format › Picture waits for a picture; the others stand open to the plain text document.
+    const Case cases[] = {
+        {"View", "submenu:Appearance", "Appearance", true},
+        {"Insert", "submenu:References", "References", true},
+        {"Format", "submenu:Picture", "Picture", false},
+        {"Tools", "submenu:Tashkeel", "Tashkeel", true},
+    };
+    for (const bool rtl : {false, true}) {
+        app->state.interface_language = rtl ? "ar" : "en";
+        (void)settle();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.heading) + (rtl ? " ar" : ""));
+            click(std::string("menubar:") + c.menu);
+            const auto row = widget(c.heading);
+            ASSERT_TRUE(row);
+            EXPECT_EQ(row->enabled, c.enabled);
+            const CapturedFrame frame = settle();
+            EXPECT_GT(ink_near(frame, row->rect, rtl), 12u) << "the heading's icon is drawn";
+            if (!rtl && c.enabled && std::string_view(c.label) == "Appearance")
+                keep_screenshot(frame, "menu-bar-heading-icons");
+            control("ui.move", json::Value::object({{"x", (row->rect.min.x + row->rect.max.x) / 2},
+                                                    {"y", (row->rect.min.y + row->rect.max.y) / 2}}));
+            (void)settle();
+            const CapturedFrame hovered = settle();
+            std::string expected(tr("Open {action}."));
+            expected.replace(expected.find("{action}"), 8, tr(c.label));
+            if (!c.enabled)
+                expected += "\n" + std::string(tr("Not available right now"));
+            const std::vector<std::string> texts = last_drawn_texts();
+            EXPECT_NE(std::ranges::find(texts, expected), texts.end()) << "the hover text: " << expected;
+            if (!rtl && !c.enabled)
+                keep_screenshot(hovered, "menu-bar-hover-text");
+            close_menus();
+        }
+    }
+}
+
 TEST_F(MenuBar, MirroredInTheArabicInterface)
 {
     app->state.interface_language = "ar";

@@ -9,6 +9,7 @@
 #include "doc/styles/style_sheet.h"
 #include "engine/executor.h"
 #include "test_paths.h"
+#include "ui/ribbon/document_preview.h"
 #include "ui/ribbon/style_gallery.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,80 @@ TEST_F(StyleGallery, ATileAppliesItsStyleAndTheColumnScrolls)
     EXPECT_FALSE(app->state.session.view.stylesPane);
     click_at(*widget("gal_arrow:2"));
     EXPECT_TRUE(app->state.session.view.stylesPane);
+}
+
+// A hovered tile shows its style on the page itself, from a copy of the document: the document,
+// its history and its changed mark stay as they were, and once the pointer leaves the page is drawn
+// exactly as before.
+TEST_F(StyleGallery, AHoveredTileShowsOnThePageAndLeavingPutsThePageBack)
+{
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "A heading the style sets restyle"}}));
+    (void)settle();
+    engine::Session& doc_session = app->state.session;
+    ASSERT_TRUE(engine::execute(doc_session, "para.style", json::Value::object({{"style", "Heading1"}})));
+    ASSERT_TRUE(engine::execute(doc_session, "text.newParagraph", json::Value::object()));
+    ASSERT_TRUE(engine::execute(doc_session, "para.style", json::Value::object({{"style", "Normal"}})));
+    ASSERT_TRUE(engine::execute(doc_session, "text.insert", json::Value::object({{"text", "A line of body text"}})));
+    ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
+    // The caret's blink would differ between any two pictures of the page.
+    app->state.canvas.has_focus = false;
+    const auto page_pixels = [&](const CapturedFrame& frame) {
+        const Rect& page = app->state.page_screen_rects.at(0);
+        std::vector<std::uint8_t> out;
+        const int x0 = std::max(0, static_cast<int>(page.min.x)), y0 = std::max(0, static_cast<int>(page.min.y));
+        const int x1 = std::min(static_cast<int>(frame.width), static_cast<int>(page.max.x));
+        const int y1 = std::min(static_cast<int>(frame.height), static_cast<int>(page.max.y));
+        for (int y = y0; y < y1; ++y) {
+            const std::size_t at = (static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x0)) * 4;
+            out.insert(out.end(), frame.rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                       frame.rgba.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(x1 - x0) * 4));
+        }
+        return out;
+    };
+    struct Case {
+        const char* tab;
+        const char* tile;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {"Home", "style_tile:Heading1", "style-gallery-hover-preview"},
+        {"Design", "style_set:lines", "style-set-hover-preview"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tile);
+        control("ui.tab", json::Value::object({{"tab", c.tab}}));
+        (void)settle_pictures();
+        engine::Session& session = app->state.session;
+        const std::uint64_t revision = session.revision;
+        const std::size_t undo = session.undo_stack.size(), redo = session.redo_stack.size();
+        const bool modified = engine::is_modified(session);
+        const doc::Document before_doc = session.document;
+        const std::vector<std::uint8_t> before = page_pixels(settle());
+
+        const auto tile = widget(c.tile);
+        ASSERT_TRUE(tile);
+        control("ui.move", json::Value::object({{"x", (tile->rect.min.x + tile->rect.max.x) / 2},
+                                                {"y", (tile->rect.min.y + tile->rect.max.y) / 2}}));
+        (void)settle();
+        const CapturedFrame hovered = settle();
+        EXPECT_TRUE(document_preview(app->state)) << "the entry is shown on the page";
+        EXPECT_NE(page_pixels(hovered), before) << "the page shows the hovered style";
+        keep_screenshot(hovered, c.shot);
+        EXPECT_EQ(session.revision, revision);
+        EXPECT_EQ(session.undo_stack.size(), undo);
+        EXPECT_EQ(session.redo_stack.size(), redo);
+        EXPECT_EQ(engine::is_modified(session), modified);
+        EXPECT_TRUE(session.document == before_doc) << "the document itself is untouched";
+
+        // Off the tile, onto the page: the document's own drawing, pixel for pixel.
+        const Rect& page = app->state.page_screen_rects.at(0);
+        control("ui.move", json::Value::object({{"x", (page.min.x + page.max.x) / 2}, {"y", page.max.y - 40}}));
+        (void)settle();
+        EXPECT_FALSE(document_preview(app->state));
+        EXPECT_EQ(page_pixels(settle()), before);
+        EXPECT_EQ(session.undo_stack.size(), undo);
+    }
 }
 
 // The Design tab's style-set row: seven tiles, each its set's own picture, and a click applies it.

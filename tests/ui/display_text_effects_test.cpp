@@ -13,6 +13,7 @@
 #include "layout/doc_layout.h"
 #include "ui/canvas/canvas_placement.h"
 #include "ui/canvas/text_box_link.h"
+#include "ui/ribbon/document_preview.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/i18n/i18n.h"
 
@@ -172,6 +173,136 @@ TEST_F(TextEffectMenus, TheHomeMenuGivesTheSelectedTextALookAGradientAndAGlow)
     ASSERT_TRUE(widget(none));
     click(none);
     EXPECT_FALSE(first_run(body).textEffects->glow);
+}
+
+// A hovered look or effect row shows on the selected text before it is chosen; leaving the row puts
+// the page back as it was, and only a click changes the document, in one step.
+TEST_F(TextEffectMenus, AHoveredChoiceShowsOnTheTextUntilTheMenuCloses)
+{
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "Hello world"}}));
+    (void)settle();
+    ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
+    // The caret's blink would differ between any two pictures of the page.
+    app->state.canvas.has_focus = false;
+    const doc::StoryRef body = doc::StoryRef::body();
+    engine::Session& session = app->state.session;
+    const auto page_rows = [&](const CapturedFrame& frame) {
+        // The top of the page, where the line stands.
+        const Rect& page = app->state.page_screen_rects.at(0);
+        std::vector<std::uint8_t> out;
+        const int x0 = std::max(0, static_cast<int>(page.min.x));
+        const int x1 = std::min(static_cast<int>(frame.width), static_cast<int>(page.max.x));
+        const int y0 = std::max(0, static_cast<int>(page.min.y));
+        const int y1 = std::min(static_cast<int>(frame.height), y0 + 200);
+        for (int y = y0; y < y1; ++y) {
+            const std::size_t at = (static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x0)) * 4;
+            out.insert(out.end(), frame.rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                       frame.rgba.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(x1 - x0) * 4));
+        }
+        return out;
+    };
+    const std::size_t undo = session.undo_stack.size();
+    const std::uint64_t revision = session.revision;
+
+    const auto hover = [&](std::string_view id) {
+        const std::optional<WidgetRecord> w = widget(id);
+        ASSERT_TRUE(w) << id;
+        control("ui.move", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
+                                                {"y", (w->rect.min.y + w->rect.max.y) / 2}}));
+        (void)settle();
+        (void)settle();
+    };
+    const std::string glow = "menu:format.textEffects:11 pt";
+    struct Case {
+        const char* submenu;  // empty: a look of the menu itself
+        std::string row;
+    };
+    const Case cases[] = {{"", "menu:format.textEffects:glowing"}, {"Glow", glow}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        click("Text Effects and Typography");
+        if (*c.submenu)
+            open_submenu(c.submenu);
+        // The menu covers part of the page: the page with the menu open and no row hovered.
+        const CapturedFrame frame = settle();
+        const json::Value away = json::Value::object({{"x", frame.width / 2}, {"y", frame.height - 4}});
+        control("ui.move", away);
+        (void)settle();
+        const std::vector<std::uint8_t> open_before = page_rows(settle());
+        hover(c.row);
+        ASSERT_TRUE(document_preview(app->state));
+        const CapturedFrame shown = settle();
+        EXPECT_NE(page_rows(shown), open_before) << "the glow shows round the text";
+        if (*c.submenu)
+            keep_screenshot_in(shown, "tests/ui/ribbon-screenshots", "text-effects-hover-preview");
+        EXPECT_FALSE(first_run(body).textEffects) << "the text itself has no effect yet";
+        EXPECT_EQ(session.undo_stack.size(), undo);
+        EXPECT_EQ(session.revision, revision);
+        // The pointer leaves for the foot of the window: the row is left, the menu still open.
+        control("ui.move", away);
+        (void)settle();
+        EXPECT_TRUE(widget(c.row)) << "the menu is still open";
+        EXPECT_FALSE(document_preview(app->state));
+        EXPECT_EQ(page_rows(settle()), open_before) << "the page is drawn as before";
+        // Closed with its button, the menu previews nothing either.
+        click("Text Effects and Typography");
+        EXPECT_FALSE(widget(c.row));
+        EXPECT_FALSE(document_preview(app->state));
+    }
+
+    // Chosen, the look is the document's, in one undo step.
+    click("Text Effects and Typography");
+    click("menu:format.textEffects:glowing");
+    ASSERT_TRUE(first_run(body).textEffects);
+    EXPECT_EQ(session.undo_stack.size(), undo + 1);
+}
+
+// The arrange menus of the shape format tab: Wrap Text checks how text flows round the selected
+// shape and changes it, its sides below; Rotate turns and mirrors through the one rotate command.
+TEST_F(TextEffectMenus, TheArrangeMenusWrapAndMirrorTheSelectedShape)
+{
+    engine::Session& s = app->state.session;
+    ASSERT_TRUE(engine::execute(s, "insert.shape", json::Value::object({{"kind", "rectangle"}})));
+    (void)engine::execute(s, "select.objects", json::Value::object());
+    (void)settle();
+    show_tab("Shape Format");
+    auto shape_now = [&]() -> const doc::InlineObject::Shape* {
+        for (const doc::InlineObject& object : doc::paragraph_at(s.document, doc::StoryRef::body(), {0})->objects())
+            if (const auto* shape = std::get_if<doc::InlineObject::Shape>(&object.value))
+                return shape;
+        return nullptr;
+    };
+    ASSERT_TRUE(shape_now());
+    struct Kind {
+        const char* label;
+        doc::WrapKind wrap;
+    };
+    const Kind kinds[] = {{"In Line with Text", doc::WrapKind::Inline}, {"Square", doc::WrapKind::Square},
+                          {"Tight", doc::WrapKind::Tight},        {"Through", doc::WrapKind::Through},
+                          {"Top and Bottom", doc::WrapKind::TopAndBottom}, {"Behind Text", doc::WrapKind::BehindText},
+                          {"In Front of Text", doc::WrapKind::InFrontOfText}};
+    const auto row = [](const Kind& k) { return "menu:arrange.wrap:" + std::string(tr(k.label)); };
+    for (const doc::WrapKind chosen : {doc::WrapKind::Square, doc::WrapKind::BehindText}) {
+        click("arrange.wrapText");
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(k.label);
+            ASSERT_TRUE(widget(row(k)));
+            EXPECT_EQ(widget(row(k))->checked, shape_now()->placement.wrap == k.wrap) << "the current wrap is checked";
+        }
+        const Kind& pick = *std::ranges::find(kinds, chosen, &Kind::wrap);
+        click(row(pick));
+        ASSERT_TRUE(shape_now());
+        EXPECT_EQ(shape_now()->placement.wrap, chosen);
+    }
+    click("arrange.wrapText");
+    click("menu:arrange.wrapText:" + std::string(tr("Left Only")));
+    EXPECT_EQ(shape_now()->placement.wrapText, doc::WrapSide::Left);
+
+    const bool flipped = shape_now()->placement.flipH;
+    click("arrange.rotate");
+    click("menu:arrange.rotate:" + std::string(tr("Flip Horizontal")));
+    EXPECT_NE(shape_now()->placement.flipH, flipped);
 }
 
 TEST_F(TextEffectMenus, TheShapeMenusReachTheSelectedShapeAndMirrorInArabic)

@@ -12,6 +12,8 @@
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/theme/command_icons.h"
+#include "ui/theme/icon_painter.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +365,41 @@ TEST(MenuHoverText, TemplatesCleanedLabelsShortcutsAndReasons)
     EXPECT_EQ(item_hover_text(state, "Find", "edit.find", "Dictation is not connected in this version."),
               "Use Find. (Ctrl+F)\nDictation is not connected in this version.")
         << "an extra text replaces the second line";
+}
+
+
+// Every submenu heading and embedded menu of the model names an icon the set draws; labels that are
+// not headings have none, and the short names that differ from the label are the table's own.
+TEST(MenuBarModel, EveryHeadingHasAnIconTheSetDraws)
+{
+    std::size_t headings = 0;
+    for (const MenuModelMenu& menu : *menu_bar_model()) {
+        for (const MenuModelItem& item : menu.items) {
+            if (item.kind != MenuItemKind::Submenu && item.kind != MenuItemKind::Embedded)
+                continue;
+            SCOPED_TRACE(menu.heading + ": " + item.label_en);
+            ++headings;
+            const std::optional<std::string_view> key = submenu_icon_key(item.label_en);
+            ASSERT_TRUE(key);
+            EXPECT_TRUE(key->starts_with("menu.heading."));
+            const std::string_view icon = command_icon_name(*key);
+            EXPECT_FALSE(icon.empty());
+            EXPECT_TRUE(icon_is_drawn(icon)) << icon;
+        }
+    }
+    EXPECT_GT(headings, 0u);
+    const std::pair<std::string_view, std::string_view> named[] = {
+        {"Header & Footer", "menu.heading.headerFooter"}, {"Table of Contents", "menu.heading.toc"},
+        {"Citations & Bibliography", "menu.heading.citations"}, {"Table of Authorities", "menu.heading.authorities"},
+        {"Text Effects and Typography", "menu.heading.textEffects"}, {"Change Case", "menu.heading.case"},
+        {"Drawing Canvas", "menu.heading.canvas"}, {"Rows & Columns", "menu.heading.rowsColumns"},
+        {"I'rab", "menu.heading.irab"}, {"Page Setup", "menu.heading.pageSetup"},
+        {"Colour theme", "menu.heading.colourTheme"},
+    };
+    for (const auto& [label, key] : named)
+        EXPECT_EQ(submenu_icon_key(label), key) << label;
+    for (std::string_view other : {"Ruler", "", "page setup", "Page Setup "})
+        EXPECT_FALSE(submenu_icon_key(other)) << other;
 }
 
 }

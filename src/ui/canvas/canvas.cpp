@@ -12,6 +12,7 @@
 #include "ui/frame/app_state.h"
 #include "ui/panes/language/read_aloud_pane.h"
 #include "ui/panes/review_pane.h"
+#include "ui/ribbon/document_preview.h"
 #include "ui/shell/control_dispatch.h"
 
 #include <algorithm>
@@ -631,7 +632,9 @@ bool caret_visible(const CanvasState& canvas, double now_ms)
 void refresh_canvas_layout(AppState& state)
 {
     CanvasState& canvas = state.canvas;
-    layout::SharedDocLayout laid_out = engine::session_layout(state.session);
+    // A hovered gallery entry's copy is laid out in the document's place while it stands.
+    engine::Session* preview = document_preview(state);
+    layout::SharedDocLayout laid_out = engine::session_layout(preview ? *preview : state.session);
     if (laid_out != canvas.layout || !canvas.geometry) {
         canvas.layout = laid_out;
         canvas.geometry = std::make_shared<engine::LayoutCaretGeometry>(laid_out);

@@ -57,6 +57,7 @@ struct ColorsDialogState;
 struct FileBrowserState;
 struct DictionaryDownloadsStatus;
 struct StyleGalleryMemory;
+struct DocumentPreview;
 struct OcrFlow;
 struct FeedbackUi;
 struct AgentsPane;
@@ -195,6 +196,8 @@ struct AppState {
     std::shared_ptr<PaneMemory> panes;  // the side panes' memory between frames, made on first use
     // The quick-style gallery's pictures and scroll place, made on first use.
     std::shared_ptr<StyleGalleryMemory> style_gallery;
+    // The copy of the session a hovered gallery entry shows on the page; none while nothing is hovered.
+    std::shared_ptr<DocumentPreview> document_preview;
     std::shared_ptr<AiSettingsPage> ai_settings;  // File › Options › AI: its settings snapshot, drafts and test
     std::shared_ptr<TranslatePanel> translate;  // the Translate panel: its selection, languages and worker
     std::shared_ptr<AgentsPane> agents;  // the AI task panel: its paragraph, route, worker and answer

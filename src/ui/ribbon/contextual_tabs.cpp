@@ -67,6 +67,23 @@ std::optional<bool> object_state_flag(const engine::Session& session, std::strin
     };
     if (key == "smartArt.textPane")
         return session.smart_art_text_pane;
+    // How text flows round the selected object, and on which sides; nothing selected checks none.
+    const auto wrap = after("wrap."), side = after("wrapSide.");
+    if (wrap || side) {
+        const doc::InlineObject* object = selected_object(session);
+        if (!object)
+            return false;
+        return std::visit(
+            [&](const auto& value) {
+                if constexpr (requires { value.placement.wrap; }) {
+                    return wrap ? json::enum_name(value.placement.wrap) == *wrap
+                                : json::enum_name(value.placement.wrapText) == *side;
+                } else {
+                    return false;
+                }
+            },
+            object->value);
+    }
     if (key.starts_with("chart.")) {
         const doc::ChartSpec* chart = selected_chart_spec(session);
         if (key == "chart.title")

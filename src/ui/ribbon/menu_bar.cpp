@@ -27,6 +27,7 @@
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -51,6 +52,84 @@ struct KindName {
 constexpr KindName kKinds[] = {
     {"action", MenuItemKind::Action}, {"dialog", MenuItemKind::Dialog},     {"toggle", MenuItemKind::Toggle},
     {"submenu", MenuItemKind::Submenu}, {"embedded", MenuItemKind::Embedded},
+};
+
+struct HeadingIcon {
+    std::string_view label;
+    std::string_view key;
+};
+// The submenu headings and embedded menus that show an icon beside their label.
+constexpr HeadingIcon kHeadingIcons[] = {
+    {"Appearance", "menu.heading.appearance"},
+    {"Colour theme", "menu.heading.colourTheme"},
+    {"Accent", "menu.heading.accent"},
+    {"Window layout", "menu.heading.windowLayout"},
+    {"Language scope", "menu.heading.languageScope"},
+    {"Writing register", "menu.heading.writingRegister"},
+    {"Page Setup", "menu.heading.pageSetup"},
+    {"Select", "menu.heading.select"},
+    {"Immersive", "menu.heading.immersive"},
+    {"Show", "menu.heading.show"},
+    {"Header & Footer", "menu.heading.headerFooter"},
+    {"Zoom", "menu.heading.zoom"},
+    {"Page Movement", "menu.heading.pageMovement"},
+    {"Reading", "menu.heading.reading"},
+    {"Interface Theme", "menu.heading.interfaceTheme"},
+    {"Window", "menu.heading.window"},
+    {"Outline Tools", "menu.heading.outlineTools"},
+    {"Pages", "menu.heading.pages"},
+    {"References", "menu.heading.references"},
+    {"Table of Contents", "menu.heading.toc"},
+    {"Footnotes", "menu.heading.footnotes"},
+    {"Citations & Bibliography", "menu.heading.citations"},
+    {"Captions", "menu.heading.captions"},
+    {"Index", "menu.heading.index"},
+    {"Table of Authorities", "menu.heading.authorities"},
+    {"Illustrations", "menu.heading.illustrations"},
+    {"Text", "menu.heading.text"},
+    {"Links", "menu.heading.links"},
+    {"Controls", "menu.heading.controls"},
+    {"Ink", "menu.heading.ink"},
+    {"Font", "menu.heading.font"},
+    {"Text Effects and Typography", "menu.heading.textEffects"},
+    {"Paragraph", "menu.heading.paragraph"},
+    {"Align", "menu.heading.align"},
+    {"Line Spacing", "menu.heading.lineSpacing"},
+    {"Columns", "menu.heading.columns"},
+    {"Text Direction", "menu.heading.textDirection"},
+    {"Change Case", "menu.heading.case"},
+    {"Page Background", "menu.heading.pageBackground"},
+    {"Themes", "menu.heading.themes"},
+    {"Styles", "menu.heading.styles"},
+    {"Chart", "menu.heading.chart"},
+    {"SmartArt", "menu.heading.smartArt"},
+    {"Drawing Canvas", "menu.heading.canvas"},
+    {"Picture", "menu.heading.picture"},
+    {"Shape Styles", "menu.heading.shapeStyles"},
+    {"Arrange", "menu.heading.arrange"},
+    {"Spelling", "menu.heading.spelling"},
+    {"Language", "menu.heading.language"},
+    {"Tashkeel", "menu.heading.tashkeel"},
+    {"I'rab", "menu.heading.irab"},
+    {"Reading Colours", "menu.heading.readingColours"},
+    {"Numerals", "menu.heading.numerals"},
+    {"Speech", "menu.heading.speech"},
+    {"Tracking", "menu.heading.tracking"},
+    {"Compare", "menu.heading.compare"},
+    {"Protect", "menu.heading.protect"},
+    {"Mailings", "menu.heading.mailings"},
+    {"Macros", "menu.heading.macros"},
+    {"Zotero", "menu.heading.zotero"},
+    {"Customize", "menu.heading.customize"},
+    {"Draw", "menu.heading.draw"},
+    {"Rows & Columns", "menu.heading.rowsColumns"},
+    {"Insert", "menu.heading.insert"},
+    {"Delete", "menu.heading.delete"},
+    {"Merge", "menu.heading.merge"},
+    {"Cell Size", "menu.heading.cellSize"},
+    {"Alignment", "menu.heading.alignment"},
+    {"Data", "menu.heading.data"},
+    {"Table Styles", "menu.heading.tableStyles"},
 };
 
 // The paper sizes the page setup knows; their names are the same in every language.
@@ -159,24 +238,45 @@ void run_entry(AppState& state, std::string_view id, const json::Value& params)
 }
 
 // The command's icon in the room the label leaves on its start side, centred 13 points in.
-void entry_icon(const AppState& state, const Rect& row, std::string_view command, bool enabled)
+void entry_icon(const AppState& state, const Rect& row, std::string_view command, bool enabled,
+                ImDrawList* list = nullptr)
 {
     constexpr float kInset = kIconRoom / 2, kHalf = 7;
     const ThemePalette pal = current_palette(state);
     const float cx = interface_is_rtl(state) ? row.max.x - kInset : row.min.x + kInset;
     const float cy = (row.min.y + row.max.y) / 2;
     const std::uint32_t ink = enabled ? pal.text : pal.text_faint;
-    paint_command_icon(ImGui::GetWindowDrawList(), Rect{{cx - kHalf, cy - kHalf}, {cx + kHalf, cy + kHalf}}, command,
+    paint_command_icon(list ? list : ImGui::GetWindowDrawList(), Rect{{cx - kHalf, cy - kHalf}, {cx + kHalf, cy + kHalf}}, command,
                        ink, enabled ? pal.accent : ink);
 }
 
-void greyed_reason_tooltip(const AppState& state, std::string_view command)
+// Where a submenu's row stands, the list it is painted in, and whether the pointer is on it.
+struct MenuRow {
+    Rect rect;
+    ImDrawList* list = nullptr;
+    bool hovered = false;
+};
+
+// A submenu row says it opens its menu and, greyed, that it cannot now.
+void submenu_hover_text(const MenuRow& row, std::string_view english, bool enabled)
 {
-    if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+    if (!row.hovered)
         return;
+    std::string text(tr("Open {action}."));
+    if (const std::size_t at = text.find("{action}"); at != std::string::npos)
+        text.replace(at, 8, tr(english));
+    if (!enabled)
+        text += "\n" + std::string(tr("Not available right now"));
     ImGui::BeginTooltip();
-    interface_text(tr(unavailable_reason(state, command)));
+    interface_text(text);
     ImGui::EndTooltip();
+}
+
+// The heading's icon, where its label has one, in the room its label leaves on the start side.
+void heading_icon(const AppState& state, const MenuRow& row, std::string_view english, bool enabled)
+{
+    if (const std::optional<std::string_view> key = submenu_icon_key(english))
+        entry_icon(state, row.rect, *key, enabled, row.list);
 }
 
 // One level of a menu as the keyboard walks it: the entries are numbered as they are drawn, and
@@ -236,22 +336,35 @@ NavEntry nav_entry(bool opens_submenu)
 }
 
 // The keyboard's mark around the entry just drawn: a frame, which leaves its label readable.
-void nav_mark(const Rect& rect)
+void nav_mark(const Rect& rect, ImDrawList* list = nullptr)
 {
     const ImU32 edge = ImGui::GetColorU32(ImGuiCol_NavHighlight);
-    ImGui::GetWindowDrawList()->AddRect(ImVec2(rect.min.x, rect.min.y), ImVec2(rect.max.x, rect.max.y), edge, 2, 0,
+    (list ? list : ImGui::GetWindowDrawList())->AddRect(ImVec2(rect.min.x, rect.min.y), ImVec2(rect.max.x, rect.max.y), edge, 2, 0,
                                         2.0f);
 }
 
 // A submenu entry under the keyboard: opened while it is on the chain, closed when it left it.
-bool nav_begin_menu(const std::string& label, bool enabled, const NavEntry& at)
+bool nav_begin_menu(const std::string& label, bool enabled, const NavEntry& at, MenuRow* out = nullptr)
 {
+    ImGuiWindow* parent = ImGui::GetCurrentWindow();
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const ImVec2 start = ImGui::GetCursorScreenPos();
     if (at.hold_open && enabled)
         ImGui::OpenPopup(label.c_str());
     const bool open = ImGui::BeginMenu(label.c_str(), enabled);
-    const Rect row = last_item_rect();
+    // Once its menu is open, the toolkit's last item is that menu's window rather than the row:
+    // the row is read back from the window it stands in.
+    const Rect row = open ? Rect{{start.x, start.y},
+                                 {parent->WorkRect.Max.x, parent->DC.CursorPosPrevLine.y + parent->DC.PrevLineSize.y}}
+                          : last_item_rect();
+    if (out) {
+        out->rect = row;
+        out->list = list;
+        out->hovered = open ? GImGui->HoveredWindow == parent && ImGui::IsMouseHoveringRect(ImVec2(row.min.x, row.min.y), ImVec2(row.max.x, row.max.y), false)
+                            : ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+    }
     if (at.focused || at.hold_open)
-        nav_mark(row);
+        nav_mark(row, list);
     if (open && t_level && t_level->nav.engaged && !at.hold_open && t_level->nav.open) {
         ImGui::CloseCurrentPopup();
         ImGui::EndMenu();
@@ -437,10 +550,13 @@ void menu_items_view(AppState& state, const MenuModelMenu& menu, std::string_vie
             interface_text(tr(*item.unavailable_reason));
             ImGui::EndDisabled();
         } else if (item.kind == MenuItemKind::Embedded) {
-            const bool open = nav_begin_menu(label, true, nav_entry(true));
-            state.widgets.push_back({"submenu:" + item.label_en, last_item_rect(), true, false});
-            (void)access_menu_row(state.widget_access, "submenu:" + item.label_en, last_item_rect(), item.label_en,
-                                  true, false);
+            MenuRow row;
+            const bool open = nav_begin_menu(label, true, nav_entry(true), &row);
+            heading_icon(state, row, item.label_en, true);
+            submenu_hover_text(row, item.label_en, true);
+            state.widgets.push_back({"submenu:" + item.label_en, row.rect, true, false});
+            (void)access_menu_row(state.widget_access, "submenu:" + item.label_en, row.rect, item.label_en, true,
+                                  false);
             if (open) {
                 const AccessContainerScope described(state.widget_access, "submenu:" + item.label_en,
                                                      ContainerRole::Menu, menu_access_label(item.label_en),
@@ -452,10 +568,12 @@ void menu_items_view(AppState& state, const MenuModelMenu& menu, std::string_vie
             const std::string own = submenu_path(item);
             const bool enabled = object_submenu_available(state, menu.heading, own) &&
                                  submenu_has_available_entry(state, menu, own, depth + 1);
-            const bool open = nav_begin_menu(label, enabled, nav_entry(enabled));
-            state.widgets.push_back({"submenu:" + own, last_item_rect(), enabled, false});
-            (void)access_menu_row(state.widget_access, "submenu:" + own, last_item_rect(), item.label_en, enabled,
-                                  false);
+            MenuRow row;
+            const bool open = nav_begin_menu(label, enabled, nav_entry(enabled), &row);
+            heading_icon(state, row, item.label_en, enabled);
+            submenu_hover_text(row, item.label_en, enabled);
+            state.widgets.push_back({"submenu:" + own, row.rect, enabled, false});
+            (void)access_menu_row(state.widget_access, "submenu:" + own, row.rect, item.label_en, enabled, false);
             if (open) {
                 const AccessContainerScope described(state.widget_access, "submenu:" + own, ContainerRole::Menu,
                                                      menu_access_label(item.label_en), current_window_rect());
@@ -468,12 +586,13 @@ void menu_items_view(AppState& state, const MenuModelMenu& menu, std::string_vie
             documents_menu(state);
         } else if (params_have_choices(item.params) && !is_state_toggle(*item.command_id)) {
             const bool enabled = is_command_enabled(state, *item.command_id);
-            const bool open = nav_begin_menu(label, enabled, nav_entry(enabled));
+            MenuRow row;
+            const bool open = nav_begin_menu(label, enabled, nav_entry(enabled), &row);
+            entry_icon(state, row.rect, *item.command_id, enabled, row.list);
+            submenu_hover_text(row, item.label_en, enabled);
             const std::string widget = "choices:" + *item.command_id + ":" + std::string(tr(item.label_en));
-            state.widgets.push_back({widget, last_item_rect(), enabled, false});
-            (void)access_menu_row(state.widget_access, widget, last_item_rect(), item.label_en, enabled, false);
-            if (!enabled)
-                greyed_reason_tooltip(state, *item.command_id);
+            state.widgets.push_back({widget, row.rect, enabled, false});
+            (void)access_menu_row(state.widget_access, widget, row.rect, item.label_en, enabled, false);
             if (open) {
                 const AccessContainerScope described(state.widget_access, widget, ContainerRole::Menu,
                                                      menu_access_label(item.label_en), current_window_rect());
@@ -492,6 +611,14 @@ void menu_items_view(AppState& state, const MenuModelMenu& menu, std::string_vie
     }
 }
 
+}
+
+std::optional<std::string_view> submenu_icon_key(std::string_view label_en)
+{
+    const auto found = std::ranges::find(kHeadingIcons, label_en, &HeadingIcon::label);
+    if (found == std::end(kHeadingIcons))
+        return std::nullopt;
+    return found->key;
 }
 
 tl::expected<std::vector<MenuModelMenu>, std::string> read_menu_model(std::string_view text)

@@ -54,6 +54,10 @@ inline constexpr std::size_t kMenuMaxDepth = 8;
 // The path the entries of a submenu heading name: its own path, " > ", its label.
 [[nodiscard]] std::string submenu_path(const MenuModelItem& heading);
 
+// The icon key ("menu.heading." and a short name) of a submenu heading or embedded menu whose
+// English label has one; none for any other label.
+[[nodiscard]] std::optional<std::string_view> submenu_icon_key(std::string_view label_en);
+
 // Hidden: below the depth limit, a command withheld from menus, or a submenu with nothing visible.
 [[nodiscard]] bool menu_item_hidden(const MenuModelMenu& menu, const MenuModelItem& item, std::size_t depth);
 // Whether anything in the submenu at `path` can be used now.

@@ -85,12 +85,37 @@ constexpr CatalogueItem kLayoutParagraph[] = {
     {K::SmallButton, "spaceAfter", "Remove Space After", "Remove Space After Paragraph", "para.removeSpaceAfter", "{}",
      2},
 };
+// Turns and mirrors all go through the one rotate command.
+constexpr MenuEntry kRotateMenu[] = {
+    {"Rotate Right 90\xc2\xb0", "arrange.rotate", R"({"direction":"right"})"},
+    {"Rotate Left 90\xc2\xb0", "arrange.rotate", R"({"direction":"left"})"},
+    {"Flip Vertical", "arrange.rotate", R"({"direction":"flipVertical"})"},
+    {"Flip Horizontal", "arrange.rotate", R"({"direction":"flipHorizontal"})"},
+};
+constexpr MenuEntry kGroupMenu[] = {
+    {"Group", "arrange.group"},
+    {"Ungroup", "arrange.ungroup"},
+};
+constexpr MenuEntry kWrapTextMenu[] = {
+    {"In Line with Text", "arrange.wrap", R"({"wrap":"inline"})", {}, "wrap.inline"},
+    {"Square", "arrange.wrap", R"({"wrap":"square"})", {}, "wrap.square"},
+    {"Tight", "arrange.wrap", R"({"wrap":"tight"})", {}, "wrap.tight"},
+    {"Through", "arrange.wrap", R"({"wrap":"through"})", {}, "wrap.through"},
+    {"Top and Bottom", "arrange.wrap", R"({"wrap":"topAndBottom"})", {}, "wrap.topAndBottom"},
+    {"Behind Text", "arrange.wrap", R"({"wrap":"behindText"})", {}, "wrap.behindText"},
+    {"In Front of Text", "arrange.wrap", R"({"wrap":"inFrontOfText"})", {}, "wrap.inFrontOfText"},
+    // The sides text flows on, for the kinds that flow round the object.
+    {"Both Sides", "arrange.wrapText", R"({"side":"bothSides"})", {}, "wrapSide.bothSides"},
+    {"Left Only", "arrange.wrapText", R"({"side":"left"})", {}, "wrapSide.left"},
+    {"Right Only", "arrange.wrapText", R"({"side":"right"})", {}, "wrapSide.right"},
+    {"Largest Only", "arrange.wrapText", R"({"side":"largest"})", {}, "wrapSide.largest"},
+};
 constexpr CatalogueItem kArrange[] = {
     {K::LargeButton, "position", "Position", "", "arrange.position"},
-    {K::LargeDropdown, "wrapText", "Wrap\nText", "Wrap Text", "arrange.wrapText"},
+    {K::LargeDropdown, "wrapText", "Wrap\nText", "Wrap Text", "arrange.wrapText", "{}", 0, kWrapTextMenu},
     {K::SmallButton, "align", "", "Align", "arrange.align", "{}", 1},
-    {K::SmallDropdown, "group", "", "Group", "arrange.group", "{}", 1},
-    {K::SmallDropdown, "rotate", "", "Rotate", "arrange.rotate", "{}", 1},
+    {K::SmallDropdown, "group", "", "Group", "arrange.group", "{}", 1, kGroupMenu},
+    {K::SmallDropdown, "rotate", "", "Rotate", "arrange.rotate", "{}", 1, kRotateMenu},
 };
 
 constexpr CatalogueGroup kLayout[] = {
@@ -785,10 +810,10 @@ constexpr CatalogueItem kAltText[] = {
 };
 constexpr CatalogueItem kObjectArrange[] = {
     {K::LargeButton, "position", "Position", "", "arrange.position"},
-    {K::LargeDropdown, "wrapText", "Wrap\nText", "Wrap Text", "arrange.wrapText"},
-    {K::SmallDropdown, "rotate", "Rotate", "Rotate", "arrange.rotate", "{}", 1},
+    {K::LargeDropdown, "wrapText", "Wrap\nText", "Wrap Text", "arrange.wrapText", "{}", 0, kWrapTextMenu},
+    {K::SmallDropdown, "rotate", "Rotate", "Rotate", "arrange.rotate", "{}", 1, kRotateMenu},
     {K::SmallButton, "align", "Align", "Align", "arrange.align", "{}", 1},
-    {K::SmallDropdown, "group", "Group", "Group", "arrange.group", "{}", 1},
+    {K::SmallDropdown, "group", "Group", "Group", "arrange.group", "{}", 1, kGroupMenu},
 };
 // The Size groups: a width and a height field for the selected object, in points. The picture's
 // and the shape's stand in rows (the `column` is the row): the size, then the picture's crop and

@@ -9,6 +9,7 @@
 #include "ui/frame/app_state.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/ribbon/document_preview.h"
 #include "ui/theme/icon_painter.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/picture_texture.h"
@@ -264,6 +265,7 @@ void draw_style_set_row(AppState& state, ImDrawList* dl, const Rect& item, bool 
             ImGui::BeginTooltip();
             interface_text(tr_fill(tr("Style set: {name}"), args));
             ImGui::EndTooltip();
+            preview_on_document(state, "design.styleSet", json::Value::object({{"name", std::string(set.name)}}));
         }
         if (h.clicked)
             run("design.styleSet", json::Value::object({{"name", std::string(set.name)}}));
@@ -313,6 +315,7 @@ void draw_quick_style_gallery(AppState& state, ImDrawList* dl, const Rect& strip
             ImGui::BeginTooltip();
             interface_text(label);
             ImGui::EndTooltip();
+            preview_on_document(state, "para.style", json::Value::object({{"style", entry.id}}));
         }
         if (h.clicked)
             run("para.style", json::Value::object({{"style", entry.id}}));

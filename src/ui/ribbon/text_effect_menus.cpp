@@ -9,6 +9,7 @@
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/colour_gallery.h"
+#include "ui/ribbon/document_preview.h"
 #include "ui/ribbon/menu_entries.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/control_dispatch.h"
@@ -158,6 +159,9 @@ bool command_row(AppState& state, const EffectChoice& choice)
         ImGui::BeginTooltip();
         interface_text(item_hover_text(state, label, choice.command));
         ImGui::EndTooltip();
+        // The effect shows on the selection while the row is hovered.
+        if (enabled)
+            preview_on_document(state, choice.command, choice.params);
     }
     record(state, "menu:" + std::string(choice.command) + ":" + label, enabled);
     ImGui::PopID();
@@ -439,6 +443,9 @@ bool wordart_style_grid(AppState& state, std::string_view command)
     for (std::size_t i = 0; i < kLooks.size(); ++i) {
         ImVec2 lo, hi;
         const bool activated = tile(pal, kLooks[i].id, kStyleTileW, kStyleTileH, kLooks[i].label, lo, hi);
+        // A look shows on the selected text while hovered; a new WordArt box does not exist yet.
+        if (ImGui::IsItemHovered() && command != "insert.wordArt")
+            preview_on_document(state, command, json::Value::object({{"style", kLooks[i].id}}));
         if (const auto look = engine::wordart_preset(theme, kLooks[i].id))
             paint_look(ImGui::GetWindowDrawList(), pal, lo, hi, *look);
         record(state, "menu:" + std::string(command) + ":" + std::string(kLooks[i].id), true);
@@ -464,6 +471,8 @@ bool wordart_transform_grid(AppState& state)
     for (std::size_t i = 0; i < kWarps.size(); ++i) {
         ImVec2 lo, hi;
         const bool activated = tile(pal, kWarps[i].preset, kWarpTileW, kWarpTileH, kWarps[i].label, lo, hi);
+        if (ImGui::IsItemHovered() && enabled)
+            preview_on_document(state, "wordArt.transform", json::Value::object({{"preset", kWarps[i].preset}}));
         paint_warp(ImGui::GetWindowDrawList(), pal, lo, hi, kWarps[i].preset);
         record(state, "menu:wordArt.transform:" + std::string(kWarps[i].preset), enabled);
         if (activated) {

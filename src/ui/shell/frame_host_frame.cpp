@@ -34,6 +34,7 @@
 #include "ui/frame/open_prompt.h"
 #include "ui/system/startup_open_errors.h"
 #include "ui/filetab/file_tab.h"
+#include "ui/ribbon/document_preview.h"
 #include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/shell.h"
@@ -352,6 +353,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             const float menu_bar_height = draw_menu_bar(app.state, pw, strip_height);
             chrome_bottom += menu_bar_height > 0 ? menu_bar_height : draw_ribbon(app.state, pw, strip_height);
         }
+        // A gallery entry the pointer left (or whose menu closed) no longer shows on the page.
+        settle_document_preview(app.state);
         const float page_bottom = std::max(chrome_bottom, focus ? ph : ph - kStatusBarHeight);
         // The workspace strip carries the open document's chip itself; the bar then has no place.
         const DocumentsPlace documents =

@@ -8,6 +8,7 @@
 #include "ui/canvas/ink_tools.h"
 #include "ui/canvas/object_handles_paint.h"
 #include "ui/canvas/page_tiles.h"
+#include "ui/ribbon/document_preview.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/palette.h"
 #include "ui/widgets/picture_texture.h"
@@ -61,7 +62,7 @@ void paint_scroll_bar(ImDrawList* list, const ScrollBar& bar, const UiPalette& p
 
 const PageDrawing& FrameHost::Impl::page_drawing(const AppState& state, std::size_t index)
 {
-    return refresh_page_drawing(page_drawings, page_tiles, state.session.document, state.canvas.layout, index,
+    return refresh_page_drawing(page_drawings, page_tiles, shown_document(state), state.canvas.layout, index,
                                 state.canvas.editing_part, canvas_markup(state.session));
 }
 
@@ -69,7 +70,7 @@ GLuint FrameHost::Impl::page_tile(const AppState& state, std::size_t index, cons
                                   std::uint32_t width, std::uint32_t height, float pixel_scale, const TileRect& rect)
 {
     const layout::LayoutPage& page = drawing.content;
-    const doc::Document& document = state.session.document;
+    const doc::Document& document = shown_document(state);
     auto draw = [&](std::uint32_t y, std::uint32_t rows) {
         const render::PageTransform transform{pixel_scale, 0, 0, pixel_scale, -static_cast<double>(rect.x),
                                               -static_cast<double>(y)};
