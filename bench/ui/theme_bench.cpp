@@ -1,12 +1,13 @@
 // What the theme costs a frame: the ribbon's frame at 1440 px drawn with the painter's own vector
-// icons and with the icon set's cached textures, a palette built from its tables, an icon
-// rasterised on a cache miss, and reading the settings file.
+// icons and with the icon set's cached textures (in English and in Arabic), a palette built from
+// its tables, an icon rasterised on a cache miss, and reading the settings file.
 
 #include "toolkit.h"
 
 #include "doc/construct.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
+#include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/state/ui_state.h"
 #include "ui/theme/icon_raster.h"
@@ -16,6 +17,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -23,7 +25,7 @@ using namespace calvera;
 
 using bench_ui::Toolkit;
 
-void ribbon_frames(benchmark::State& state, bool icon_set)
+void ribbon_frames(benchmark::State& state, bool icon_set, std::string_view language = "en")
 {
     Toolkit toolkit;
     // Textures are handed out without a GPU: the frame's cost is the lookup and the image shape.
@@ -32,6 +34,9 @@ void ribbon_frames(benchmark::State& state, bool icon_set)
         [&](const std::string&, int, const std::vector<std::uint8_t>&) { return next++; }, [](std::uint64_t) {}});
     ui::set_icon_texture_cache(icon_set ? &cache : nullptr);
     ui::AppState app{engine::session_new(doc::new_document())};
+    // As the window's frame does: the language in use for every text, the frame mirrored for Arabic.
+    app.interface_language = std::string(language);
+    ui::set_ui_language(ui::language_or_default(language));
     auto frame = [&] {
         ImGui::NewFrame();
         benchmark::DoNotOptimize(ui::draw_ribbon(app, 1440));
@@ -42,6 +47,7 @@ void ribbon_frames(benchmark::State& state, bool icon_set)
     for (auto _ : state)
         frame();
     ui::set_icon_texture_cache(nullptr);
+    ui::set_ui_language(ui::language_or_default("en"));
 }
 
 void BM_RibbonFrameVectorIcons(benchmark::State& state) { ribbon_frames(state, false); }
@@ -49,6 +55,10 @@ BENCHMARK(BM_RibbonFrameVectorIcons)->Unit(benchmark::kMicrosecond);
 
 void BM_RibbonFrameIconSet(benchmark::State& state) { ribbon_frames(state, true); }
 BENCHMARK(BM_RibbonFrameIconSet)->Unit(benchmark::kMicrosecond);
+
+// The same frame with every text translated and shaped right to left, beside the English one.
+void BM_RibbonFrameIconSetArabic(benchmark::State& state) { ribbon_frames(state, true, "ar"); }
+BENCHMARK(BM_RibbonFrameIconSetArabic)->Unit(benchmark::kMicrosecond);
 
 void BM_ThemePalette(benchmark::State& state)
 {

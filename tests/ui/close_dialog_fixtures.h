@@ -6,6 +6,7 @@
 #include "doc/construct.h"
 #include "ui/frame/app_state.h"
 #include "ui/dialogs/close_dialog.h"
+#include "ui/dialogs/dialog_host.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -20,8 +21,8 @@ struct ImGuiWindow;
 namespace calvera::ui {
 namespace close_dialog_fixtures {
 
-// Frames of the toolkit without a window, drawing the close dialogs of one state; clicks land on
-// the places the dialogs recorded in the frame before.
+// Frames of the toolkit without a window, drawing the close dialogs of one state through the dialog
+// host, as the window does; clicks land on the places the dialogs recorded in the frame before.
 class DialogFrames {
 public:
     DialogFrames()
@@ -49,6 +50,7 @@ public:
         state.widgets.clear();
         ImGui::NewFrame();
         draw_close_dialogs(state, 0);
+        dialog_host_show(state);
         ImGui::Render();
     }
 
@@ -77,7 +79,7 @@ public:
     }
 
     // The child area of the dialog whose name holds `part`, if one was drawn in the last frame.
-    // Defined beside the one test that reads it, which alone includes the toolkit's internals.
+    // Defined beside the first tests that read it, in a file that includes the toolkit's internals.
     static const ImGuiWindow* child(std::string_view part);
 
 private:

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <optional>
 #include <string>
@@ -43,6 +44,43 @@ TEST(CloseDialog, ThePromptAnswersUnlessAFileDialogIsOpen)
         frames.click(state, c.widget);
         EXPECT_EQ(state.close.prompt_answer, c.answer);
         EXPECT_EQ(DialogFrames::find(state, c.widget)->enabled, !c.dialog_open);
+    }
+}
+
+// The questions are windows of the dialog host: each takes the dialog slot from whatever dialog was
+// open, has no close box (only its buttons answer it), and leaves the slot once the flow has taken
+// its answer, so no dialog about a closed document stays behind.
+TEST(CloseDialog, TheQuestionsHoldTheDialogSlotUntilTheFlowHasItsAnswer)
+{
+    for (const bool several : {false, true}) {
+        SCOPED_TRACE(several ? "Close documents" : "Save Changes");
+        DialogFrames frames;
+        AppState state = review_state();
+        if (!several) {
+            state.close.review.reset();
+            state.close.prompt = SaveChangesPrompt{1, "Letter", "ui.documents.closeOne", json::Value::object(), 1};
+        }
+        state.dialog = Dialog{"wordCount"};
+        frames.frame(state);
+        frames.frame(state);
+        ASSERT_TRUE(state.dialog);
+        EXPECT_EQ(state.dialog->kind, several ? kCloseDocumentsDialog : kSaveChangesDialog);
+        EXPECT_TRUE(DialogFrames::find(state, several ? "close.cancel" : "prompt.cancel")) << "its buttons are drawn";
+        const ImGuiWindow* window = DialogFrames::child(several ? "dialog/Close documents" : "dialog/Save Changes");
+        ASSERT_TRUE(window);
+        EXPECT_FALSE(window->HasCloseButton) << "answered by its buttons alone";
+
+        // Put aside by another dialog, the question comes back at the next frame.
+        state.dialog = Dialog{"wordCount"};
+        frames.frame(state);
+        ASSERT_TRUE(state.dialog);
+        EXPECT_EQ(state.dialog->kind, several ? kCloseDocumentsDialog : kSaveChangesDialog);
+
+        // The flow took the answer: the slot is left empty.
+        state.close.review.reset();
+        state.close.prompt.reset();
+        frames.frame(state);
+        EXPECT_FALSE(state.dialog);
     }
 }
 

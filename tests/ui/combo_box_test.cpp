@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace calvera::ui {
@@ -151,6 +152,38 @@ TEST(ComboBox, TypingSearchesAndTheKeysChoose)
     (void)frames.type(memory, font, "zz");
     EXPECT_TRUE(memory.filtered.empty());
     EXPECT_EQ(frames.key(memory, font, kEnter), std::optional<std::string>("zz"));
+}
+
+// The arrow stands at the trailing edge: the right one, or the left one in a right-to-left
+// interface, where the field follows it. Either way both fill the control's box without
+// overlapping, and a click on the field still gives it the keyboard to type a search into.
+TEST(ComboBox, TheArrowStandsAtTheTrailingEdgeOfEitherDirection)
+{
+    for (const bool rtl : {false, true}) {
+        SCOPED_TRACE(rtl ? "right to left" : "left to right");
+        Frames frames;
+        const ComboSpec font{"font", 150, 22, "Times", &kFonts, true, nullptr, rtl};
+        ComboMemory memory;
+        (void)frames.frame(memory, font);
+        ASSERT_TRUE(memory.field_area && memory.arrow_area);
+        const Rect field = *memory.field_area, arrow = *memory.arrow_area;
+        EXPECT_FLOAT_EQ(std::min(field.min.x, arrow.min.x), 10.0f) << "the control starts where it was put";
+        EXPECT_FLOAT_EQ(std::max(field.max.x, arrow.max.x), 160.0f) << "and keeps its width";
+        if (rtl)
+            EXPECT_LE(arrow.max.x, field.min.x);
+        else
+            EXPECT_GE(arrow.min.x, field.max.x);
+
+        const float field_x = (field.min.x + field.max.x) / 2, field_y = (field.min.y + field.max.y) / 2;
+        (void)frames.frame(memory, font, [&](ImGuiIO& io) {
+            io.MousePos = ImVec2(field_x, field_y);
+            io.MouseDown[0] = true;
+        });
+        (void)frames.frame(memory, font);
+        (void)frames.type(memory, font, "no");
+        EXPECT_TRUE(memory.open);
+        EXPECT_EQ(memory.filtered, (std::vector<std::uint32_t>{1}));
+    }
 }
 
 TEST(ComboBox, TheSizeBoxTakesWhatWasTypedWithoutAList)

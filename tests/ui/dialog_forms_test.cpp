@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -107,7 +108,14 @@ TEST(DialogOpeners, UiDialogOpensByNameAndAnswersTheShortName)
                                                                           {"trackOptions", "trackChangesOptions"},
                                                                           {"control", "controlProperties"},
                                                                           {"mergeRule", "ruleIf"}};
+    // The password prompt and the close questions show what their flows hold, so no name opens
+    // them empty.
+    const std::string_view kShownByTheirFlows[] = {"closeDocuments", "password", "saveChanges"};
     for (const DialogSpec& spec : dialog_registry()) {
+        if (std::ranges::find(kShownByTheirFlows, spec.kind) != std::end(kShownByTheirFlows)) {
+            EXPECT_FALSE(dialog_name_known(spec.kind)) << spec.kind;
+            continue;
+        }
         std::string_view name = spec.kind;
         for (const auto& [kind, other] : kByOtherName)
             if (kind == spec.kind)

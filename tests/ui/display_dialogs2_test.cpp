@@ -393,6 +393,38 @@ TEST_F(PasswordsInWindow, TheWrongPasswordHintIsTranslatedAndOtherFailuresKeepTh
     EXPECT_FALSE(app->state.password_prompt) << "Escape cancels";
 }
 
+// The prompt is the dialog host's window: it holds the dialog slot, centred in the window, and when
+// another dialog takes the slot (or its title bar closes it) the open is given up and the typed
+// password wiped, never left waiting behind a window that is gone.
+TEST_F(PasswordsInWindow, ThePromptIsAHostedDialogAndGivingItUpCancelsTheOpen)
+{
+    const std::string locked = (settings / "locked.docx").string();
+    {
+        engine::Session session = engine::session_new(doc::new_document());
+        ASSERT_TRUE(engine::execute(session, "file.save", json::Value::object({{"path", locked}, {"password", "pw"}})));
+    }
+    const std::size_t tabs_before = app->state.workspace.tab_order.size();
+    ASSERT_TRUE(open_document_or_ask(app->state, json::Value::object({{"path", locked}})));
+    (void)settle();
+    ASSERT_TRUE(app->state.dialog && app->state.password_prompt);
+    EXPECT_EQ(app->state.dialog->kind, kPasswordDialog);
+    const auto field = widget("password.field");
+    ASSERT_TRUE(field);
+    const float middle = static_cast<float>(settle().width) / 2;
+    EXPECT_LT(field->rect.min.x, middle);
+    EXPECT_GT(field->rect.max.x + 200, middle) << "the host centres the prompt";
+    type("typed-so-far");
+    ASSERT_STREQ(app->state.password_prompt->typed.data(), "typed-so-far");
+
+    app->state.dialog = Dialog{"wordCount"};
+    (void)settle();
+    EXPECT_FALSE(app->state.password_prompt) << "the open is given up";
+    ASSERT_TRUE(app->state.dialog);
+    EXPECT_EQ(app->state.dialog->kind, "wordCount");
+    EXPECT_EQ(app->state.workspace.tab_order.size(), tabs_before) << "nothing opened";
+    EXPECT_EQ(everything_reported().find("typed-so-far"), std::string::npos);
+}
+
 TEST_F(PasswordsInWindow, EncryptWithPasswordChecksTheConfirmationAndSetsOrRemovesThePassword)
 {
     const std::size_t undo_before = app->state.session.undo_stack.size();

@@ -51,12 +51,14 @@ protected:
         control("ui.click", json::Value::object({{"x", 700}, {"y", 700}}));
         (void)settle();
         ASSERT_TRUE(font_rows(app->state).empty());
-        const auto box = widget("nv_typo_font");
-        ASSERT_TRUE(box);
+        ASSERT_TRUE(widget("nv_typo_font"));
+        // The arrow stands at the box's trailing end: the right one, the left one in Arabic.
+        const std::optional<Rect> arrow = app->state.combos["nv_typo_font"].arrow_area;
+        ASSERT_TRUE(arrow);
         // A click the toolkit took for the popup's closing (it had the keyboard a frame ago) is made
         // again, as a person would.
         for (int attempt = 0; attempt < 3 && font_rows(app->state).empty(); ++attempt) {
-            control("ui.click", json::Value::object({{"x", box->rect.max.x - 8}, {"y", (box->rect.min.y + box->rect.max.y) / 2}}));
+            control("ui.click", json::Value::object({{"x", (arrow->min.x + arrow->max.x) / 2}, {"y", (arrow->min.y + arrow->max.y) / 2}}));
             // The names' pictures are made a few a frame.
             for (int i = 0; i < 8; ++i)
                 (void)settle();

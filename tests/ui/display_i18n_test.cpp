@@ -276,6 +276,48 @@ TEST_F(ArabicWindow, EveryTabsGroupsReadInArabic)
 }
 
 // A ribbon button's tooltip and the Save Changes prompt, the texts that come and go.
+// The mirrored frame puts the canvas's vertical scroll bar at the left of the pages, and the font
+// and size boxes' arrows at their left ends; the English frame keeps both at the right.
+TEST_F(ArabicWindow, TheScrollBarAndTheBoxArrowsStandAtTheLeftInArabic)
+{
+    control("file.new");
+    // A page taller than the view, so that the bar shows.
+    control("view.zoom", json::Value::object({{"value", 200}}));
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "Arabic" : "English");
+        app->state.interface_language = arabic ? "ar" : "en";
+        for (auto& [id, memory] : app->state.combos) {
+            memory.field_area.reset();
+            memory.arrow_area.reset();
+        }
+        (void)settle();
+        const CapturedFrame frame = settle();
+        keep_screenshot(frame, arabic ? "scroll-bar-and-boxes-ar" : "scroll-bar-and-boxes-en");
+
+        const std::optional<WidgetRecord> bar = widget("scroll.vertical");
+        const std::optional<Rect> view = app->state.canvas.view_rect;
+        ASSERT_TRUE(bar && view && app->state.canvas_rect);
+        if (arabic) {
+            EXPECT_LE(bar->rect.max.x, view->min.x + 0.5f) << "the bar stands left of the pages";
+            EXPECT_LE(bar->rect.min.x, app->state.canvas_rect->min.x + 0.5f);
+        } else {
+            EXPECT_GE(bar->rect.min.x, view->max.x - 0.5f);
+            EXPECT_GE(bar->rect.max.x, app->state.canvas_rect->max.x - 0.5f);
+        }
+        for (const std::string_view box : {"font", "size"}) {
+            SCOPED_TRACE(box);
+            const auto found = app->state.combos.find(std::string(box));
+            ASSERT_NE(found, app->state.combos.end());
+            ASSERT_TRUE(found->second.field_area && found->second.arrow_area) << "drawn in this frame";
+            const Rect field = *found->second.field_area, arrow = *found->second.arrow_area;
+            if (arabic)
+                EXPECT_LE(arrow.max.x, field.min.x + 0.5f);
+            else
+                EXPECT_GE(arrow.min.x, field.max.x - 0.5f);
+        }
+    }
+}
+
 TEST_F(ArabicWindow, TooltipsAndThePromptSpeakArabic)
 {
     control("file.new");

@@ -714,9 +714,11 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     // Pages wider than the view leave room under them for the horizontal bar.
     if (canvas.placement.content_width > view_width + 0.5f)
         view_height = std::max(area.height() - kScrollBarAllowance, 1.0f);
-    // Plain view keeps its vertical bar at the left of the view, the other views at the right.
+    // Plain view keeps its vertical bar at the left of the view, the other views at the right; a
+    // right-to-left interface mirrors the frame, so there the bar is at the left in every view.
     const bool plain_view = state.session.view.mode == engine::ViewMode::Plain && !state.session.view.readMode;
-    const float left_bar = plain_view ? kScrollBarAllowance : 0.0f;
+    const bool bar_at_left = plain_view || state.interface_language == "ar";
+    const float left_bar = bar_at_left ? kScrollBarAllowance : 0.0f;
     const Rect viewport{{area.min.x + left_bar, area.min.y},
                         Point2{area.min.x + left_bar + view_width, area.min.y + view_height}};
     const float scale = canvas.placement.scale;
@@ -818,7 +820,7 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
             moved(r, viewport.min.x - canvas.scroll_offset.x, area.min.y - canvas.scroll_offset.y));
     state.canvas_rect = area;
     canvas.view_rect = viewport;
-    const Rect vertical_track = plain_view ? Rect{{area.min.x, area.min.y}, {viewport.min.x, viewport.max.y}}
+    const Rect vertical_track = bar_at_left ? Rect{{area.min.x, area.min.y}, {viewport.min.x, viewport.max.y}}
                                            : Rect{{viewport.max.x, area.min.y}, {area.max.x, viewport.max.y}};
     canvas.vertical_bar = make_scroll_bar(true, vertical_track, view_height, canvas.placement.content_height,
                                           canvas.scroll_offset.y);

@@ -253,7 +253,7 @@ float typography_group(AppState& state, ImDrawList* dl, const ThemePalette& pal,
         ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 6);
         ComboMemory& memory = state.combos["nv_typo_font"];
         const std::optional<std::string> chosen =
-            combo_box(memory, ComboSpec{"nv_typo_font", r.width(), r.height(), current, &choices, true, &rows});
+            combo_box(memory, ComboSpec{"nv_typo_font", r.width(), r.height(), current, &choices, true, &rows, mirrored});
         ImGui::PopStyleVar();
         ImGui::EndDisabled();
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
@@ -281,7 +281,7 @@ float typography_group(AppState& state, ImDrawList* dl, const ThemePalette& pal,
         ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 6);
         ComboMemory& memory = state.combos["nv_typo_size"];
         const std::optional<std::string> chosen =
-            combo_box(memory, ComboSpec{"nv_typo_size", r.width(), r.height(), font_size_text(format), &sizes, false});
+            combo_box(memory, ComboSpec{"nv_typo_size", r.width(), r.height(), font_size_text(format), &sizes, false, nullptr, mirrored});
         ImGui::PopStyleVar();
         ImGui::EndDisabled();
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))

@@ -60,22 +60,11 @@ void describe_item(AppState& state, std::string_view id, WidgetRole role, std::s
     });
 }
 
-void centre_next_window(ImVec2 size)
-{
-    const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(size, ImGuiCond_Appearing);
-}
-
 void draw_prompt(AppState& state)
 {
     const SaveChangesPrompt& prompt = *state.close.prompt;
-    centre_next_window(ImVec2(440, 0));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
     const bool rtl = state.interface_language == "ar";
-    const std::string title = widget_label(tr("Save Changes"), rtl) + "###norvel_save_changes";
-    if (ImGui::Begin(title.c_str(), nullptr, flags)) {
+    {
         // A name in a script the toolkit cannot shape goes through the text layer, unwrapped.
         const std::array<FillArgument, 1> name = {{{"name", prompt.name}}};
         const std::string question = tr_fill(tr("Do you want to save the changes to {name}?"), name);
@@ -115,7 +104,6 @@ void draw_prompt(AppState& state)
             record_item(state, kAnswers[i].widget, !waiting);
         }
     }
-    ImGui::End();
 }
 
 void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::size_t column, bool busy)
@@ -241,11 +229,7 @@ void draw_review(AppState& state)
 {
     CloseReview& review = *state.close.review;
     const bool arabic = state.interface_language == "ar";
-    centre_next_window(ImVec2(820, 0));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
-    const std::string title = widget_label(tr("Close documents"), arabic) + "###document-close-outer";
-    if (ImGui::Begin(title.c_str(), nullptr, flags)) {
+    {
         bidi_label(tr_for_direction("Close documents"), arabic, 18);
         bidi_label(tr_for_direction("Choose what happens to each document."), arabic, 13);
         ImGui::Dummy(ImVec2(0, 4));
@@ -331,7 +315,6 @@ void draw_review(AppState& state)
         }
         ImGui::NewLine();
     }
-    ImGui::End();
 }
 
 }
@@ -417,12 +400,42 @@ TabCloseCommand tab_close_command(const TabCloseAction& action)
     return {"ui.documents.closeOne", json::Value::object({{"id", action.tab}})};
 }
 
+bool save_changes_body(AppState& state, Dialog&)
+{
+    if (!state.close.prompt)
+        return true;
+    draw_prompt(state);
+    return false;  // the flow takes the answer after the frame and drops the prompt
+}
+
+bool close_documents_body(AppState& state, Dialog&)
+{
+    if (!state.close.review)
+        return true;
+    draw_review(state);
+    return false;
+}
+
+void host_close_dialogs(AppState& state)
+{
+    const std::optional<std::string> wanted = open_close_dialog_key(state);
+    const bool holds = state.dialog && (state.dialog->kind == kSaveChangesDialog ||
+                                        state.dialog->kind == kCloseDocumentsDialog);
+    if (!wanted) {
+        // The flow has its answer: the question's window goes with it.
+        if (holds)
+            state.dialog.reset();
+        return;
+    }
+    // A question about closing comes before whatever dialog was open, which the flow's answer
+    // would leave about a document that may be gone.
+    if (!holds || state.dialog->kind != *wanted)
+        state.dialog = Dialog{*wanted};
+}
+
 void draw_close_dialogs(AppState& state, double now_ms)
 {
-    if (state.close.review)
-        draw_review(state);
-    else if (state.close.prompt)
-        draw_prompt(state);
+    host_close_dialogs(state);
     if (state.status_notice && now_ms - state.status_notice_ms < kNoticeShownMs) {
         const ImGuiIO& io = ImGui::GetIO();
         ImGui::SetNextWindowPos(ImVec2(12, io.DisplaySize.y - 12), ImGuiCond_Always, ImVec2(0, 1));

@@ -69,7 +69,20 @@ struct TabCloseCommand {
 };
 [[nodiscard]] TabCloseCommand tab_close_command(const TabCloseAction& action);
 
-// The prompt, the Close documents dialog and the status notice, once per frame.
+// The prompt and the Close documents dialog are dialogs of the dialog host, shown while the close
+// flow holds them; their bodies draw what the flow holds and report the choice into its slots.
+inline constexpr std::string_view kSaveChangesDialog = "saveChanges";
+inline constexpr std::string_view kCloseDocumentsDialog = "closeDocuments";
+struct Dialog;
+[[nodiscard]] bool save_changes_body(AppState& state, Dialog& dialog);
+[[nodiscard]] bool close_documents_body(AppState& state, Dialog& dialog);
+
+// Once per frame, before the dialog host: the dialog slot follows the close flow. The flow's
+// question takes the slot from any other dialog, and leaves it once answered. Their windows have
+// no close box: the question is answered by its own buttons.
+void host_close_dialogs(AppState& state);
+
+// The close questions' slot, as above, and the status notice, once per frame.
 void draw_close_dialogs(AppState& state, double now_ms);
 
 }

@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_host.h"
 
 #include "ui/dialogs/dialog_openers.h"
+#include "ui/dialogs/close_dialog.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/dialogs/autocorrect/autocorrect_dialog.h"
 #include "ui/dialogs/borders/borders_dialog.h"
@@ -50,6 +51,7 @@
 #include "ui/panes/agents_pane.h"
 #include "ui/panes/translate_panel.h"
 #include "ui/frame/app_state.h"
+#include "ui/frame/open_prompt.h"
 #include "ui/ribbon/chart_type_picker.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -100,6 +102,7 @@ constexpr DialogSpec kRegistry[] = {
     {"changeChartType", tr_noop("Change Chart Type"), chart_type_dialog_body, 380},
     {"chartData", tr_noop("Chart Data"), chart_data_dialog_body},
     {"checkErrors", tr_noop("Check for Errors"), check_errors_dialog_body, 380},
+    {"closeDocuments", tr_noop("Close documents"), close_documents_body, 800, nullptr, false},
     {"control", tr_noop("Content Control Properties"), control_properties_dialog_body, 420},
     {"customizeKeyboard", tr_noop("Customize Keyboard"), customize_keyboard_dialog_body, 500},
     {"customizeRibbon", tr_noop("Customize Ribbon and Quick Access Toolbar"), customize_ribbon_dialog_body, 840},
@@ -134,6 +137,7 @@ constexpr DialogSpec kRegistry[] = {
     {"organizer", tr_noop("Organizer"), organizer_dialog_body},
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
+    {"password", tr_noop("Password"), password_prompt_body, kPasswordPromptWidth},
     {"pasteSpecial", tr_noop("Paste Special"), paste_special_dialog_body, 400},
     {"phonetic", tr_noop("Phonetic Guide"), phonetic_dialog_body, 420},
     {"proofingDictionaries", tr_noop("Dictionaries"), dictionaries_dialog_body, 560},
@@ -141,6 +145,7 @@ constexpr DialogSpec kRegistry[] = {
     {"recipientList", tr_noop("Recipient List"), recipient_list_dialog_body},
     {"refs", tr_noop("Caption"), refs_dialog_body, 440, refs_dialog_title},
     {"review", tr_noop("Compare Documents"), compare_dialog_body, 560, compare_dialog_title},
+    {"saveChanges", tr_noop("Save Changes"), save_changes_body, 420, nullptr, false},
     {"selectTable", tr_noop("Select Table"), select_table_dialog_body, 320},
     {"tableProperties", tr_noop("Table Properties"), table_properties_dialog_body, 440},
     {"tableSort", tr_noop("Sort"), sort_dialog_body, 420},
@@ -269,7 +274,7 @@ void dialog_host_show(AppState& state)
         ImGuiWindowFlags_NoSavedSettings;
     // The dialog is modal: keys typed while it shows are its own, not the document's.
     state.canvas.has_focus = false;
-    if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
+    if (ImGui::Begin(title.c_str(), spec->closable ? &keep_open : nullptr, flags)) {
         // The dimmed window lies over everything but the dialog.
         if (backdrop)
             ImGui::BringWindowToDisplayBehind(backdrop, ImGui::GetCurrentWindow());

@@ -31,6 +31,8 @@ struct DialogSpec {
     // A window whose title follows its form (Compare or Combine, the references states); the English
     // title above serves when absent.
     std::string_view (*title_for)(const Dialog&) = nullptr;
+    // A window without a close box, for a question that only its own buttons answer.
+    bool closable = true;
 };
 
 // Every dialog the host can show, sorted by kind.

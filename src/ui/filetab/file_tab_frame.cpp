@@ -255,7 +255,7 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
     if (dialogs_ready) {
         draw_close_dialogs(state, now_ms);
         show_file_browser(state);
-        draw_password_prompt(state);
+        settle_password_prompt(state);
         state.dialog_input = events;
         dialog_host_show(state);
         state.dialog_input.clear();

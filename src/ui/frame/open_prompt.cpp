@@ -20,7 +20,6 @@ namespace calvera::ui {
 namespace {
 
 constexpr float kPasswordFieldWidth = 220;
-constexpr float kPromptWidth = 600;
 
 std::int64_t now_ms()
 {
@@ -72,6 +71,8 @@ void ask_for_password(AppState& state, const json::Value& params)
     state.password_prompt.emplace();
     state.password_prompt->name = file_name_of(params);
     state.password_prompt->request = params;
+    // The dialog host shows it, as every dialog: one at a time, placed and focused alike.
+    state.dialog = Dialog{std::string(kPasswordDialog)};
 }
 
 void answer_password_prompt(AppState& state, std::optional<std::string_view> password)
@@ -105,84 +106,81 @@ void answer_password_prompt(AppState& state, std::optional<std::string_view> pas
     }
 }
 
-void draw_password_prompt(AppState& state)
+void settle_password_prompt(AppState& state)
+{
+    // The window went (closed from its title bar, or another dialog took the slot): the open it
+    // asked for is given up, and the password typed so far is wiped.
+    if (state.password_prompt && !(state.dialog && state.dialog->kind == kPasswordDialog))
+        answer_password_prompt(state, std::nullopt);
+}
+
+bool password_prompt_body(AppState& state, Dialog&)
 {
     if (!state.password_prompt)
-        return;
+        return true;
     PasswordPrompt& prompt = *state.password_prompt;
-    const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
-                            ImVec2(0.5f, 0.5f));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
     std::optional<std::optional<std::string>> answer;
     const bool rtl = state.interface_language == "ar";
-    const std::string title = widget_label(tr("Password"), rtl) + "###calvera_password";
-    // A fixed width: right-aligned Arabic lines measure the window they sit in, and an autosized
-    // window would grow with them frame after frame.
-    ImGui::SetNextWindowSizeConstraints(ImVec2(kPromptWidth, 0), ImVec2(kPromptWidth, 1e9f));
-    if (ImGui::Begin(title.c_str(), nullptr, flags)) {
-        const std::array<FillArgument, 1> name = {{{"name", prompt.name}}};
-        interface_text(tr_fill(tr("{name} is protected with a password."), name));
-        ImGui::Dummy(ImVec2(0, 4));
-        // The label leads the row: at the left, or at the right in Arabic with the field before it.
-        const auto label = [&] {
-            ImGui::AlignTextToFramePadding();
-            interface_text(tr("Password:"));
-        };
-        if (!rtl) {
-            label();
-            ImGui::SameLine();
-        }
-        // While nothing is typed the field keeps the keyboard, so the password can be typed at once.
-        if (prompt.typed[0] == '\0' && !prompt.field_active)
-            ImGui::SetKeyboardFocusHere();
-        ImGui::SetNextItemWidth(kPasswordFieldWidth);
-        const bool had_keyboard = prompt.field_active;
-        (void)ImGui::InputText("##password", prompt.typed.data(), prompt.typed.size(), ImGuiInputTextFlags_Password);
-        prompt.field_active = ImGui::IsItemActive();
-        // Enter in the field is OK; the field lets go of the keyboard on it.
-        const bool entered = had_keyboard && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter));
-        record_item(state, "password.field");
-        if (rtl) {
-            ImGui::SameLine();
-            label();
-        }
-        if (!prompt.message.empty()) {
-            // Shaped like every interface line, so an Arabic hint reads as Arabic.
-            ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.82f, 0.23f, 0.23f, 1));
-            interface_text(prompt.message);
-            ImGui::PopStyleColor();
-        }
-        bool ok = false, cancel = false;
-        const auto ok_button = [&] {
-            ok = ImGui::Button((widget_label(tr("OK"), rtl) + "###password.ok").c_str(), ImVec2(88, 0));
-            record_item(state, "password.ok");
-        };
-        const auto cancel_button = [&] {
-            cancel = ImGui::Button((widget_label(tr("Cancel"), rtl) + "###password.cancel").c_str(), ImVec2(88, 0));
-            record_item(state, "password.cancel");
-        };
-        if (!rtl) {
-            ok_button();
-            ImGui::SameLine();
-            cancel_button();
-        } else {
-            // From the right edge: OK, then Cancel.
-            const float row = 88 * 2 + ImGui::GetStyle().ItemSpacing.x;
-            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - row));
-            cancel_button();
-            ImGui::SameLine();
-            ok_button();
-        }
-        if (cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
-            answer.emplace(std::nullopt);
-        else if (ok || entered)
-            answer.emplace(std::string(prompt.typed.data()));
+    const std::array<FillArgument, 1> name = {{{"name", prompt.name}}};
+    interface_text(tr_fill(tr("{name} is protected with a password."), name));
+    ImGui::Dummy(ImVec2(0, 4));
+    // The label leads the row: at the left, or at the right in Arabic with the field before it.
+    const auto label = [&] {
+        ImGui::AlignTextToFramePadding();
+        interface_text(tr("Password:"));
+    };
+    if (!rtl) {
+        label();
+        ImGui::SameLine();
     }
-    ImGui::End();
+    // While nothing is typed the field keeps the keyboard, so the password can be typed at once.
+    if (prompt.typed[0] == '\0' && !prompt.field_active)
+        ImGui::SetKeyboardFocusHere();
+    ImGui::SetNextItemWidth(kPasswordFieldWidth);
+    const bool had_keyboard = prompt.field_active;
+    (void)ImGui::InputText("##password", prompt.typed.data(), prompt.typed.size(), ImGuiInputTextFlags_Password);
+    prompt.field_active = ImGui::IsItemActive();
+    // Enter in the field is OK; the field lets go of the keyboard on it.
+    const bool entered = had_keyboard && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter));
+    record_item(state, "password.field");
+    if (rtl) {
+        ImGui::SameLine();
+        label();
+    }
+    if (!prompt.message.empty()) {
+        // Shaped like every interface line, so an Arabic hint reads as Arabic.
+        ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.82f, 0.23f, 0.23f, 1));
+        interface_text(prompt.message);
+        ImGui::PopStyleColor();
+    }
+    bool ok = false, cancel = false;
+    const auto ok_button = [&] {
+        ok = ImGui::Button((widget_label(tr("OK"), rtl) + "###password.ok").c_str(), ImVec2(88, 0));
+        record_item(state, "password.ok");
+    };
+    const auto cancel_button = [&] {
+        cancel = ImGui::Button((widget_label(tr("Cancel"), rtl) + "###password.cancel").c_str(), ImVec2(88, 0));
+        record_item(state, "password.cancel");
+    };
+    if (!rtl) {
+        ok_button();
+        ImGui::SameLine();
+        cancel_button();
+    } else {
+        // From the right edge: OK, then Cancel.
+        const float row = 88 * 2 + ImGui::GetStyle().ItemSpacing.x;
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - row));
+        cancel_button();
+        ImGui::SameLine();
+        ok_button();
+    }
+    if (cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
+        answer.emplace(std::nullopt);
+    else if (ok || entered)
+        answer.emplace(std::string(prompt.typed.data()));
     if (answer)
         answer_password_prompt(state, *answer ? std::optional<std::string_view>(**answer) : std::nullopt);
+    return !state.password_prompt;
 }
 
 }

@@ -39,8 +39,18 @@ void ask_for_password(AppState& state, const json::Value& params);
 // nothing. A wrong password clears the field and says so; another failure shows its text.
 void answer_password_prompt(AppState& state, std::optional<std::string_view> password);
 
-// The prompt's window, while it is open.
-void draw_password_prompt(AppState& state);
+// The prompt is the dialog host's "password" dialog; the typed password stays in the prompt above,
+// never in the dialog's reported form.
+inline constexpr std::string_view kPasswordDialog = "password";
+// The dialog's content width, held from frame to frame: right-aligned Arabic lines measure the
+// window they sit in, and a window that fitted them would grow with them frame after frame.
+inline constexpr float kPasswordPromptWidth = 570;
+struct Dialog;
+// Its body: true once the prompt was answered or cancelled.
+[[nodiscard]] bool password_prompt_body(AppState& state, Dialog& dialog);
+// Once a frame before the host: a prompt whose window is no longer in the dialog slot (closed from
+// its title bar, or replaced by another dialog) is cancelled.
+void settle_password_prompt(AppState& state);
 
 // clang-format off
 inline constexpr std::string_view kWrongPasswordText = tr_noop("That password isn't right. Check it (passwords are case-sensitive) and try again.");

@@ -316,7 +316,8 @@ void draw_combo(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
     ImGui::SetCursorScreenPos(im(box.min));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 2);
     // Typing a name searches the fonts; a size is typed whole, so its list waits for the arrow.
-    const ComboSpec spec{font ? "font" : "size", box.width(), box.height(), current, &choices, font};
+    const ComboSpec spec{font ? "font" : "size", box.width(), box.height(), current, &choices, font, nullptr,
+                         interface_is_rtl(state)};
     ComboMemory& memory = state.combos[std::string(spec.id)];
     const std::optional<std::string> chosen = combo_box(memory, spec);
     ImGui::PopStyleVar();

@@ -434,7 +434,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             draw_chrome_overlays(app.state, pw, ph);
             draw_close_dialogs(app.state, input.now_ms);
             show_file_browser(app.state);
-            draw_password_prompt(app.state);
+            settle_password_prompt(app.state);
             if (draw_startup_open_errors(app.state))
                 result.requests.repaint_after = Clock::duration::zero();
             app.state.dialog_input = fed;

@@ -108,6 +108,12 @@ std::string combo_enter_choice(std::string_view field, std::uint32_t highlighted
     return std::string(field);
 }
 
+ComboParts combo_parts(float left, float width, bool rtl)
+{
+    const float field_width = std::max(1.0f, width - kArrowWidth);
+    return rtl ? ComboParts{left + kArrowWidth, field_width, left} : ComboParts{left, field_width, left + field_width};
+}
+
 std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec)
 {
     static const std::vector<std::string> kNone;
@@ -120,14 +126,15 @@ std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec)
     memory.rows.clear();
     ImGui::PushID(id.c_str());
     const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float field_width = std::max(1.0f, spec.width - kArrowWidth);
+    const ComboParts parts = combo_parts(origin.x, spec.width, spec.rtl);
     int steps = 0;
     const std::string before(memory.field.data());
     if (memory.refocus) {
         ImGui::SetKeyboardFocusHere();
         memory.refocus = false;
     }
-    ImGui::SetNextItemWidth(field_width);
+    ImGui::SetCursorScreenPos(ImVec2(parts.field_left, origin.y));
+    ImGui::SetNextItemWidth(parts.field_width);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(4, std::max(0.0f, (spec.height - ImGui::GetFontSize()) / 2)));
     const ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll |
@@ -172,11 +179,13 @@ std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec)
     }
 
     // The arrow opens the whole list as a menu.
-    ImGui::SetCursorScreenPos(ImVec2(origin.x + field_width, field_min.y));
+    ImGui::SetCursorScreenPos(ImVec2(parts.arrow_left, field_min.y));
     if (ImGui::Button("##combo_arrow", ImVec2(kArrowWidth, field_max.y - field_min.y)))
         ImGui::OpenPopup("combo_menu");
     {
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        memory.field_area = Rect{{field_min.x, field_min.y}, {field_max.x, field_max.y}};
+        memory.arrow_area = Rect{{a.x, a.y}, {b.x, b.y}};
         const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2, half = kArrowIcon / 2;
         const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
         paint_icon(ImGui::GetWindowDrawList(), Rect{{cx - half, cy - half}, {cx + half, cy + half}}, "dropdown", colour,
@@ -196,7 +205,7 @@ std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec)
 
     memory.list_area.reset();
     if (memory.open && !memory.filtered.empty() && !chosen) {
-        ImGui::SetNextWindowPos(ImVec2(field_min.x, field_max.y));
+        ImGui::SetNextWindowPos(ImVec2(origin.x, field_max.y));
         ImGui::SetNextWindowSizeConstraints(ImVec2(spec.width, 0), ImVec2(FLT_MAX, kListHeight));
         const ImGuiWindowFlags list_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
                                             ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |

@@ -30,6 +30,9 @@ struct ComboMemory {
     bool refocus = false;            // give the field the keyboard back next frame
     // The entries of the open list or menu as drawn this frame, where they are on the screen.
     std::vector<std::pair<std::string, Rect>> rows;
+    // Where the field and the arrow were drawn, in the last frame that drew the box.
+    std::optional<Rect> field_area;
+    std::optional<Rect> arrow_area;
 };
 
 // The items that match the typed text: trimmed and lower-cased, an empty query keeps every item;
@@ -67,7 +70,17 @@ struct ComboSpec {
     const std::vector<std::string>* items = nullptr;
     bool search = false;                       // typing opens the list
     const ComboRowPainter* rows = nullptr;     // none: the toolkit's own rows
+    bool rtl = false;                          // a right-to-left interface: the arrow on the left
 };
+
+// Where the field and the arrow go in a control of `width` starting at `left`: the arrow at the
+// trailing edge, which is the left one in a right-to-left interface.
+struct ComboParts {
+    float field_left = 0;
+    float field_width = 0;
+    float arrow_left = 0;
+};
+[[nodiscard]] ComboParts combo_parts(float left, float width, bool rtl);
 
 // Draws the field at the cursor and runs one frame of the box; the value chosen in this frame, if
 // any.
