@@ -114,6 +114,7 @@ constexpr DialogSpec kRegistry[] = {
     {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
     {"findRecipient", tr_noop("Find Recipient"), find_recipient_dialog_body, 360},
     {"font", tr_noop("Font"), font_dialog_body, 440},
+    {"hyphenation", tr_noop("Hyphenation"), hyphenation_dialog_body, 360},
     {"icons", tr_noop("Insert Icons"), icons_dialog_body, 560},
     // The title and width follow the nested form (insert_dialog_title); these are the Columns'.
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},
