@@ -338,7 +338,7 @@ bool hyphenation_dialog_body(AppState& state, Dialog& dialog)
     ImGui::Dummy(ImVec2(0, 6));
     bool manual = false;
     mirrored_row("hyph.manualRow", {[&] {
-                     manual = dialog_button(tr_noop("Manual\u2026"), 96);
+                     manual = dialog_button(tr_noop("Manual…"), 96);
                      record_dialog_control(state, "hyph.manual");
                  }});
     const DialogButtons buttons = dialog_button_row(current_palette(state), tr("OK"));
