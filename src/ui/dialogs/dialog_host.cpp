@@ -26,6 +26,7 @@
 #include "ui/dialogs/objects/smartart_dialog.h"
 #include "ui/dialogs/table/sort_dialog.h"
 #include "ui/dialogs/text/hyphenation_dialog.h"
+#include "ui/system/account_picture_section.h"
 #include "ui/dialogs/text/enclose_dialog.h"
 #include "ui/dialogs/text/phonetic_dialog.h"
 #include "ui/dialogs/proofing/dictionary_downloads.h"
@@ -73,6 +74,8 @@ bool about_body(AppState& state, Dialog&)
 {
     centred_label(kProductName, false, ImGui::GetFontSize() * 1.25f);
     centred_label(std::string(tr("Version")) + " " + std::string(kVersion), true);
+    ImGui::Dummy(ImVec2(0, 8));
+    account_picture_section(state);
     return dialog_close_row(current_palette(state));
 }
 
