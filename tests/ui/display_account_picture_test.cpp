@@ -4,7 +4,7 @@
 
 #include "display_fixtures.h"
 
-#include "render/picture.h"
+#include "render/pixmap.h"
 #include "support/temp_folder.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/system/account_picture_section.h"
