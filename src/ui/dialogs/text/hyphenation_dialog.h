@@ -10,6 +10,7 @@
 //   selected    the point the user chose, in characters
 //   done        the walk has reached the end of the document
 
+#include "doc/props/bounds.h"
 #include "ui/dialogs/dialog.h"
 
 #include <string>
@@ -28,7 +29,7 @@ struct AppState;
 //   limit  the most consecutive hyphenated lines, 0 for no limit
 // OK (and "Manual…", which then opens the Manual Hyphenation dialog in its place) applies it
 // through "layout.hyphenation".
-inline constexpr float kMaxHyphenationZone = 1584;  // points: 22 inches
+inline constexpr float kMaxHyphenationZone = doc::kMaxLength;  // points: 22 inches, as the command keeps it
 inline constexpr unsigned kMaxConsecutiveHyphens = 99;
 
 // How the limit field shows its value: `no_limit` below one half, else the whole number.
