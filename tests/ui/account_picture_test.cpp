@@ -1,4 +1,10 @@
 #include "ui/system/account_picture.h"
+#include "ui/system/account_picture_section.h"
+
+#include "doc/construct.h"
+#include "engine/session.h"
+#include "ui/dialogs/file_dialog_runner.h"
+#include "ui/frame/app_state.h"
 
 #include "base/files.h"
 #include "render/picture.h"
@@ -175,6 +181,113 @@ TEST(AccountPicture, AJobOnItsWorkerSendsOneOutcomeAndAsksForARepaint)
     const auto dropped = poll_account_picture(quiet);
     ASSERT_TRUE(dropped);
     EXPECT_EQ(failure_of(*dropped), AccountPictureFailure::NotSaved);
+}
+
+// The section's side: what each outcome does to the picture on show and its message.
+TEST(AccountPictureSection, OutcomesReplaceClearOrKeepThePictureOnShow)
+{
+    const std::vector<std::uint8_t> first(128u * 128 * 4, 1);
+    AccountPictureView view;
+    apply_account_picture_outcome(view, {AccountPictureOutcome::Failed{AccountPictureFailure::TooLarge}});
+    EXPECT_FALSE(view.picture);
+    EXPECT_EQ(view.message, "The account picture is too large.");
+    apply_account_picture_outcome(view, {AccountPictureOutcome::Loaded{first}});
+    EXPECT_EQ(view.picture, first);
+    EXPECT_FALSE(view.message) << "a picture shown is the answer to the earlier failure";
+    EXPECT_TRUE(view.texture_stale);
+    view.texture_stale = false;
+    apply_account_picture_outcome(view, {AccountPictureOutcome::Cancelled{}});
+    EXPECT_EQ(view.picture, first) << "closing the chooser changes nothing";
+    EXPECT_FALSE(view.texture_stale);
+    apply_account_picture_outcome(view, {AccountPictureOutcome::Failed{AccountPictureFailure::UnsupportedFormat}});
+    EXPECT_EQ(view.picture, first) << "a failed choice keeps the picture";
+    EXPECT_EQ(view.message, "Choose a PNG, JPEG or WebP account picture.");
+    apply_account_picture_outcome(view, {AccountPictureOutcome::Cleared{}});
+    EXPECT_FALSE(view.picture);
+    EXPECT_TRUE(view.texture_stale);
+}
+
+TEST(AccountPictureSection, StartUpLoadsTheStoredPictureAndTheChooserReplacesIt)
+{
+    testing_support::TempFolder settings;
+    testing_support::TempFolder elsewhere;
+    const fs::path chosen = fs::path(elsewhere.path()) / "me.png";
+    write(chosen, banded_png(60, 180));
+    AppState state{engine::session_new(doc::new_document())};
+    const auto settle = [](AppState& s) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (account_picture_view(s).pending && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            poll_account_picture_view(s);
+        }
+        ASSERT_FALSE(account_picture_view(s).pending);
+    };
+
+    // Nothing stored yet.
+    start_account_picture(state, settings.path(), nullptr);
+    settle(state);
+    EXPECT_FALSE(account_picture_view(state).picture);
+    EXPECT_FALSE(account_picture_view(state).message);
+
+    // The chooser runs on the worker; what it gives is stored and shown.
+    std::atomic<bool> asked{false};
+    account_picture_view(state).chooser = [&]() -> std::optional<std::string> {
+        asked = true;
+        return chosen.string();
+    };
+    ASSERT_TRUE(start_account_picture_change(state, AccountPictureJob::Choose));
+    EXPECT_FALSE(start_account_picture_change(state, AccountPictureJob::Remove)) << "one job at a time";
+    settle(state);
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(account_picture_view(state).picture);
+    EXPECT_EQ(account_picture_view(state).picture->size(), 128u * 128 * 4);
+    EXPECT_TRUE(fs::is_regular_file(fs::path(settings.path()) / kAccountPictureFile));
+
+    // The next start finds it; closing the chooser then keeps it; removing clears it.
+    AppState next{engine::session_new(doc::new_document())};
+    start_account_picture(next, settings.path(), nullptr);
+    settle(next);
+    ASSERT_TRUE(account_picture_view(next).picture);
+    account_picture_view(next).chooser = [] { return std::optional<std::string>(); };
+    ASSERT_TRUE(start_account_picture_change(next, AccountPictureJob::Choose));
+    settle(next);
+    EXPECT_TRUE(account_picture_view(next).picture);
+    ASSERT_TRUE(start_account_picture_change(next, AccountPictureJob::Remove));
+    settle(next);
+    EXPECT_FALSE(account_picture_view(next).picture);
+    EXPECT_FALSE(fs::exists(fs::path(settings.path()) / kAccountPictureFile));
+
+    // Without a settings folder nothing starts.
+    AppState homeless{engine::session_new(doc::new_document())};
+    start_account_picture(homeless, std::nullopt, nullptr);
+    EXPECT_FALSE(account_picture_view(homeless).pending);
+    EXPECT_FALSE(start_account_picture_change(homeless, AccountPictureJob::Choose));
+}
+
+TEST(AccountPictureSection, TheProgramsChooserAsksForAPictureOfTheThreeFormats)
+{
+    const std::vector<FileFilter> filters = open_filters("accountPicture");
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0].name, "PNG / JPEG / WebP");
+    EXPECT_EQ(filters[0].extensions, (std::vector<std::string>{"png", "jpg", "jpeg", "webp"}));
+
+    // Answered through the file dialog requester, waited for on the worker.
+    AppState state{engine::session_new(doc::new_document())};
+    std::optional<FileDialogRequest> seen;
+    state.file_dialog_hooks.launcher = [&](const FileDialogRequest& request) {
+        seen = request;
+        auto channel = base::chan::unbounded<FileDialogReply>();
+        (void)channel.sender.send(FileDialogPicked{"/pictures/me.webp"});
+        return std::move(channel.receiver);
+    };
+    EXPECT_EQ(account_picture_desktop_chooser(state)(), "/pictures/me.webp");
+    EXPECT_EQ(seen, FileDialogRequest(OpenFileRequest{"accountPicture"}));
+    state.file_dialog_hooks.launcher = [](const FileDialogRequest&) {
+        auto channel = base::chan::unbounded<FileDialogReply>();
+        (void)channel.sender.send(FileDialogUnavailable{"no chooser"});
+        return std::move(channel.receiver);
+    };
+    EXPECT_FALSE(account_picture_desktop_chooser(state)()) << "no chooser reads as no choice";
 }
 
 }

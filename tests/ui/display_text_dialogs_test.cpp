@@ -1,4 +1,4 @@
-// The Manual Hyphenation, Word Count, Phonetic Guide, Enclose Characters, Sort and chart data dialogs in the window's
+// The Hyphenation options, the Manual Hyphenation, Word Count, Phonetic Guide, Enclose Characters, Sort and chart data dialogs in the window's
 // own frames, driven through the control channel: opened from their ribbon items and by name, their
 // controls clicked and typed at the rectangles the frame reports, OK as one undo step, Cancel and
 // Escape changing nothing, hostile typed values refused, and the Arabic interface mirrored.
@@ -73,6 +73,52 @@ TEST_F(TextDialogsInWindow, ManualHyphenationStepsThroughTheWordsAndInsertsHyphe
     click("dialog:mh.close");
     EXPECT_EQ(open_dialog(), "(none)");
     EXPECT_EQ(undo_depth(), before + 1);
+}
+
+TEST_F(TextDialogsInWindow, HyphenationOptionsApplyAsOneStepAndManualTakesTheirPlace)
+{
+    run("text.insert", json::Value::object({{"text", "international communication extraordinary understanding"}}));
+    run("ui.dialog", json::Value::object({{"name", "hyphenation"}}));
+    ASSERT_EQ(open_dialog(), "hyphenation");
+    EXPECT_EQ(form("limit")->u64(), 0u) << "a new document has no limit";
+    keep_screenshot("hyphenation-options");
+    const std::size_t before = undo_depth();
+
+    // Escape applies nothing.
+    click("dialog:hyph.auto");
+    key("Escape");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(undo_depth(), before);
+    EXPECT_FALSE(app->state.session.document.settings->autoHyphenation);
+
+    run("ui.dialog", json::Value::object({{"name", "hyphenation"}}));
+    click("dialog:hyph.auto");
+    EXPECT_TRUE(form("auto")->boolean());
+    click("dialog:hyph.limit", 2);
+    key("KeyA", true);
+    key("Backspace");
+    type("3");
+    key("Enter");  // takes the typed number and confirms
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(undo_depth(), before + 1) << "the options are one undo step";
+    EXPECT_TRUE(app->state.session.document.settings->autoHyphenation);
+    EXPECT_EQ(app->state.session.document.settings->consecutiveHyphenLimit, 3u);
+
+    // "Manual…" applies the options first, then the manual walk opens in their place.
+    run("ui.dialog", json::Value::object({{"name", "hyphenation"}}));
+    EXPECT_EQ(form("limit")->u64(), 3u) << "it opens on the document's settings";
+    click("dialog:hyph.caps");
+    click_alone("dialog:hyph.manual");
+    EXPECT_EQ(open_dialog(), "manualHyphenation");
+    EXPECT_EQ(undo_depth(), before + 2);
+    EXPECT_FALSE(app->state.session.document.settings->hyphenateCaps);
+    key("Escape");
+
+    run("ui.dialog", json::Value::object({{"name", "hyphenation"}}));
+    expect_mirrored("hyphenation-options-ar", "dialog:hyph.ok", "dialog:hyph.cancel");
+    click_alone("dialog:hyph.ok");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(undo_depth(), before + 3) << "OK applies even what is unchanged, as one step";
 }
 
 TEST_F(TextDialogsInWindow, WordCountShowsTheStatisticsAndCountsAgain)

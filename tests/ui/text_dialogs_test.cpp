@@ -1,4 +1,4 @@
-// The Manual Hyphenation, Word Count, Phonetic Guide, Enclose Characters, Sort and chart data forms
+// The Hyphenation options, the Manual Hyphenation, Word Count, Phonetic Guide, Enclose Characters, Sort and chart data forms
 // apart from the window: what each opens with, how its steps and controls change it, and what its command gets.
 
 #include "ui/dialogs/dialog_openers.h"
@@ -13,12 +13,16 @@
 
 #include "doc/construct.h"
 #include "engine/executor.h"
+#include "engine/options.h"
 #include "ui/frame/app_state.h"
 #include "ui/frame/interface_commands.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace calvera::ui {
 namespace {
@@ -50,6 +54,68 @@ AppState state_for_hyphenation()
 std::uint64_t off_of(const json::Value& form)
 {
     return form.get("word_pos")->get("off")->u64();
+}
+
+TEST(HyphenationForm, TheLimitFieldShowsNoLimitBelowOneHalfAndWholeNumbersOtherwise)
+{
+    const std::pair<double, std::string> cases[] = {
+        {0, "No limit"}, {0.49, "No limit"}, {-2, "No limit"}, {std::nan(""), "No limit"},
+        {0.5, "1"},      {3, "3"},           {2.6, "3"},       {99, "99"},
+    };
+    for (const auto& [value, shown] : cases)
+        EXPECT_EQ(hyphen_limit_text(value, "No limit"), shown) << value;
+    EXPECT_EQ(hyphen_limit_text(0, "\u0628\u0644\u0627 \u062D\u062F"), "\u0628\u0644\u0627 \u062D\u062F")
+        << "the text it was given, already translated";
+}
+
+TEST(HyphenationForm, OpensOnTheDocumentsSettingsAndSendsPoints)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    state.session.options.measurementUnits = engine::Units::Inches;
+    run(state, "layout.hyphenation",
+        json::Value::object({{"value", true}, {"caps", false}, {"zone", 36.0}, {"limit", std::uint64_t{4}}}));
+    const Dialog opened = hyphenation_dialog_open(state);
+    EXPECT_EQ(opened.kind, "hyphenation");
+    EXPECT_TRUE(opened.form.get("auto")->boolean());
+    EXPECT_FALSE(opened.form.get("caps")->boolean());
+    EXPECT_NEAR(*opened.form.get("zone")->as_f64(), 0.5, 1e-6) << "36 pt is half an inch";
+    EXPECT_EQ(opened.form.get("limit")->u64(), 4u);
+
+    struct Case {
+        double zone;
+        std::uint64_t limit;
+        float points_per_unit;
+        std::optional<double> zone_sent;  // none: null
+        std::uint64_t limit_sent;
+    };
+    const Case cases[] = {
+        {0.5, 0, 28.346457f, 14.1732, 0},  // half a centimetre; no limit is sent as 0
+        {0.25, 3, 72, 18, 3},
+        {-1, 150, 72, 0, 99},  // a negative zone is none; the limit stays within the field's range
+        {1e39, 2, 72, std::nullopt, 2},
+    };
+    for (const Case& c : cases) {
+        json::Value form = opened.form;
+        form.set("zone", c.zone);
+        form.set("limit", c.limit);
+        const json::Value params = hyphenation_params(form, c.points_per_unit);
+        if (c.zone_sent)
+            EXPECT_NEAR(*params.get("zone")->as_f64(), *c.zone_sent, 1e-3) << c.zone;
+        else
+            EXPECT_TRUE(params.get("zone")->is_null()) << c.zone;
+        EXPECT_EQ(params.get("limit")->u64(), c.limit_sent) << c.limit;
+        EXPECT_TRUE(params.get("value")->boolean());
+        EXPECT_FALSE(params.get("caps")->boolean());
+    }
+
+    // What the form sends is what the document then holds.
+    json::Value form = opened.form;
+    form.set("auto", false);
+    form.set("limit", std::uint64_t{0});
+    run(state, "layout.hyphenation", hyphenation_params(form, 72));
+    EXPECT_FALSE(state.session.document.settings->autoHyphenation);
+    EXPECT_EQ(state.session.document.settings->consecutiveHyphenLimit, 0u);
+    EXPECT_NEAR(state.session.document.settings->hyphenationZone, 36, 1e-3);
 }
 
 TEST(ManualHyphenationForm, PositionWithOffsetCopiesTheObject)

@@ -178,6 +178,47 @@ TEST_F(TranslatePanelAi, OffersTheRoutedProfilesTheDataPolicyAllows)
     EXPECT_TRUE(load_translate_profiles().empty());
 }
 
+// The pair starts from the language the caret types in; untagged text falls back on its script.
+TEST_F(TranslatePanelAi, TheSourceLanguageIsTheCaretsTypingLanguage)
+{
+    struct Case {
+        const char* lang;
+        const char* lang_bidi;
+        bool rtl;
+        std::string text;
+        std::string source;
+        std::string target;
+    };
+    const std::string arabic = "\u0635\u0628\u0627\u062D \u0627\u0644\u062E\u064A\u0631";
+    const Case cases[] = {
+        {"fr-FR", nullptr, false, "Good morning.", "fr", "ar"},
+        {"ar-EG", nullptr, false, "Good morning.", "ar", "en"},  // the tag wins over the script
+        {"en-US", "ar-SA", true, "Good morning.", "ar", "en"},   // a right-to-left run types in its own
+        {"en-US", "ar-SA", false, arabic, "en", "ar"},
+        {"zh-TW", nullptr, false, "Good morning.", "zh-Hant", "ar"},
+        {nullptr, nullptr, false, arabic, "ar", "en"},
+        {"  ", nullptr, false, arabic, "ar", "en"},
+        {nullptr, nullptr, false, "Good morning.", "en", "ar"},
+    };
+    for (const Case& c : cases) {
+        state.session.document = doc::document_from_plain_text(c.text);
+        state.session.selection = engine::Selection{doc::body_pos(0, 0), doc::body_pos(0, c.text.size())};
+        doc::CharProps props;
+        if (c.lang)
+            props.lang = c.lang;
+        if (c.lang_bidi)
+            props.langBidi = c.lang_bidi;
+        if (c.rtl)
+            props.rtl = true;
+        state.session.typing_props = props;
+        ASSERT_TRUE(open_translate_panel(state));
+        TranslatePanel& panel = translate_panel(state);
+        translate::stop_translate_job(panel.jobs);
+        EXPECT_EQ(panel.source_lang, c.source) << (c.lang ? c.lang : "(none)") << " rtl " << c.rtl;
+        EXPECT_EQ(panel.target_lang, c.target) << (c.lang ? c.lang : "(none)") << " rtl " << c.rtl;
+    }
+}
+
 TEST_F(TranslatePanelAi, NothingIsSentUntilTheChosenProfileIsAllowedAndTheAnswerIsInserted)
 {
     server.answer(std::string(kReplyPath), ScriptedReply{200, answer_body(kArabicAnswer)});

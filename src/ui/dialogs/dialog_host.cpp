@@ -27,6 +27,7 @@
 #include "ui/dialogs/objects/smartart_dialog.h"
 #include "ui/dialogs/table/sort_dialog.h"
 #include "ui/dialogs/text/hyphenation_dialog.h"
+#include "ui/system/account_picture_section.h"
 #include "ui/dialogs/text/enclose_dialog.h"
 #include "ui/dialogs/text/phonetic_dialog.h"
 #include "ui/dialogs/proofing/dictionary_downloads.h"
@@ -75,6 +76,8 @@ bool about_body(AppState& state, Dialog&)
 {
     centred_label(kProductName, false, ImGui::GetFontSize() * 1.25f);
     centred_label(std::string(tr("Version")) + " " + std::string(kVersion), true);
+    ImGui::Dummy(ImVec2(0, 8));
+    account_picture_section(state);
     return dialog_close_row(current_palette(state));
 }
 
@@ -117,6 +120,7 @@ constexpr DialogSpec kRegistry[] = {
     {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
     {"findRecipient", tr_noop("Find Recipient"), find_recipient_dialog_body, 360},
     {"font", tr_noop("Font"), font_dialog_body, 440},
+    {"hyphenation", tr_noop("Hyphenation"), hyphenation_dialog_body, 360},
     {"icons", tr_noop("Insert Icons"), icons_dialog_body, 560},
     // The title and width follow the nested form (insert_dialog_title); these are the Columns'.
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},

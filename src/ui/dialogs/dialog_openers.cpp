@@ -84,7 +84,7 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels", "link", "controlProperties", "templates", "organizer",
                                        // Only a workbook of several sheets opens it, with the load to repeat.
                                        "selectTable", "translate",
-                                       "manualHyphenation", "wordCount", "phonetic", "tableSort", "chartData", "insertChart", "changeChartType", "insertSmartArt", "icons", "enclose",
+                                       "hyphenation", "manualHyphenation", "wordCount", "phonetic", "tableSort", "chartData", "insertChart", "changeChartType", "insertSmartArt", "icons", "enclose",
                                        "proofingDictionaries", "localReport", "answerReport"};
 
 }
@@ -125,6 +125,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return compare_dialog_open(state, name == "combine");
     if (std::optional<Dialog> refs = refs_dialog_open(state, name))
         return refs;
+    if (name == "hyphenation")
+        return hyphenation_dialog_open(state);
     if (name == "manualHyphenation")
         return manual_hyphenation_start(state);
     if (name == "wordCount")

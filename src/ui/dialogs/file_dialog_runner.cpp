@@ -124,6 +124,8 @@ std::vector<FileFilter> open_filters(std::string_view purpose)
         return {{"Fonts", {"ttf", "otf", "ttc", "otc", "woff", "woff2"}}};
     if (purpose == "recipients")
         return {{"Recipient lists", {"csv", "tsv", "txt", "xlsx", "xlsm", "xls", "ods"}}, {"All files", {"*"}}};
+    if (purpose == "accountPicture")
+        return {{"PNG / JPEG / WebP", {"png", "jpg", "jpeg", "webp"}}};
     if (purpose == "picture")
         return {{"Pictures", {"png", "jpg", "jpeg", "gif", "webp", "bmp", "wmf", "emf"}}};
     // Every format the program reads, as the format registry knows them, so that a file the open

@@ -59,6 +59,7 @@ struct DictionaryDownloadsStatus;
 struct StyleGalleryMemory;
 struct DocumentPreview;
 struct OcrFlow;
+struct AccountPictureView;
 struct FeedbackUi;
 struct AgentsPane;
 struct AiSettingsPage;
@@ -203,6 +204,7 @@ struct AppState {
     std::shared_ptr<AgentsPane> agents;  // the AI task panel: its paragraph, route, worker and answer
     std::shared_ptr<FeedbackUi> feedback;  // the local feedback store and the batch on show, made on first use
     std::shared_ptr<OcrFlow> ocr;  // Text from Image: the request, the job and its result, made on first use
+    std::shared_ptr<AccountPictureView> account_picture;  // the picture on this computer and its running job
     // The spelling review and the context menu's finding, made on first use.
     std::shared_ptr<ProofingUiState> proofing_ui;
     // The diacritics review, its notice and the job it waits for, made on first use.

@@ -1,5 +1,6 @@
 #include "ui/frame/desktop_app.h"
 #include "ui/access/access_bridge.h"
+#include "ui/system/account_picture_section.h"
 #include "ui/system/dropped_files.h"
 #include "ui/system/startup_open_errors.h"
 #include "base/base64.h"
@@ -234,6 +235,8 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     app->file_dialogs = std::move(dialogs.pump);
     // The window's frames draw the built-in browser where no system dialog can be shown.
     app->state.draws_file_browser = true;
+    // The stored account picture is loaded now, so it is ready before anything shows it.
+    start_account_picture(app->state, context.settings_folder, context.waker);
 
     // The blank document of the start gives way to the first document opened.
     const std::int64_t now_ms =
@@ -281,6 +284,7 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     AppState& state = app.state;
     if (app.file_dialogs)
         pump_file_dialogs(*app.file_dialogs);
+    poll_account_picture_view(state);
     // The toolkit's pointer state as the last frame left it: the drag that asked is still held.
     const bool repaint_for_drag =
         app.drag_out && serve_drag_out_requests(*app.drag_out, ImGui::GetCurrentContext() &&

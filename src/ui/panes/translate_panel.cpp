@@ -309,6 +309,21 @@ void allow_translate_profile(TranslatePanel& panel, bool allow)
 
 bool translate_ai_worker_busy() { return g_ai_worker_busy.load(); }
 
+std::string translate_source_language(const engine::Session& session, std::string_view selected)
+{
+    const doc::CharProps props = engine::typing_char_props(session);
+    const bool complex = props.rtl.value_or(false) || props.cs.value_or(false);
+    const std::string_view tag =
+        base::trim_whitespace(complex && !props.langBidi.view().empty() ? props.langBidi.view() : props.lang.view());
+    if (!tag.empty()) {
+        std::string code = translate::normalize_language_code(tag);
+        if (!code.empty())
+            return code;
+    }
+    // Runs that were never tagged with a language: the text itself is the best witness.
+    return ocr::is_mostly_arabic(selected) ? "ar" : "en";
+}
+
 tl::expected<json::Value, std::string> open_translate_panel(AppState& state)
 {
     if (state.session.cell_selection)
@@ -324,8 +339,8 @@ tl::expected<json::Value, std::string> open_translate_panel(AppState& state)
     fresh.ai_send = std::move(panel.ai_send);
     fresh.ai_profiles = load_translate_profiles();
     fresh.models_dir = fresh.models_dir_override.value_or(default_models_dir());
-    // The pair follows the script of the selection: Arabic goes into English, anything else into Arabic.
-    fresh.source_lang = ocr::is_mostly_arabic(text) ? "ar" : "en";
+    // Arabic goes into English, anything else into Arabic.
+    fresh.source_lang = translate_source_language(state.session, text);
     fresh.target_lang = fresh.source_lang == "ar" ? "en" : "ar";
     fresh.model_id = translate_model_for_pair(fresh);
     fresh.source_text = std::move(text);

@@ -65,6 +65,10 @@ inline constexpr std::string_view kNoTranslateProfile = "Configure and enable a 
 
 // "review.translate": takes the selection and opens the panel; the text why it cannot.
 [[nodiscard]] tl::expected<json::Value, std::string> open_translate_panel(AppState& state);
+// The language the panel translates from: that of the text typed at the caret (its complex-script
+// language in a right-to-left or complex-script run), in the catalogue's form. Without one, the
+// script of the selected text decides: Arabic, else English.
+[[nodiscard]] std::string translate_source_language(const engine::Session& session, std::string_view selected);
 // The pack ids of the route for the panel's languages, "" when there is none.
 [[nodiscard]] std::string translate_route_label(const TranslatePanel& panel);
 // The pack the models section starts on for the panel's pair: the first of its route, else the

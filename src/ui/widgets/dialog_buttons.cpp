@@ -119,14 +119,18 @@ bool dialog_close_row(const ThemePalette& palette)
 
 void centred_label(std::string_view text, bool weak, float size)
 {
+    // A shaped label carries "###" and the plain text after the drawn part, for widget ids; a
+    // line of text shows the drawn part alone.
     const std::string label = widget_label(text, arabic());
+    const std::size_t ids = label.find("###");
+    const std::string_view shown = std::string_view(label).substr(0, ids);
     ImFont* font = ImGui::GetFont();
     const float px = size > 0 ? size : ImGui::GetFontSize();
-    const float width = font->CalcTextSizeA(px, 1e9f, 0, label.c_str()).x;
+    const float width = font->CalcTextSizeA(px, 1e9f, 0, shown.data(), shown.data() + shown.size()).x;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (ImGui::GetContentRegionAvail().x - width) / 2));
     if (weak)
         ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-    ImGui::TextUnformatted(label.c_str());
+    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     if (weak)
         ImGui::PopStyleColor();
 }

@@ -223,6 +223,8 @@ std::vector<char32_t> trailing_case_marks(std::string_view word)
     return out;
 }
 
+ShippedPackPin shipped_case_pack_pin() { return {kTesterCasePackSize, kTesterCasePackSha256}; }
+
 TesterSources installed_tester_sources(const std::optional<std::string>& resource_dir, const std::optional<std::string>& packs_folder)
 {
     namespace fs = std::filesystem;

@@ -38,6 +38,14 @@ struct TesterError {
 // The case marks the word ends in, last first; the alef written after a tanwin fath is not one.
 [[nodiscard]] std::vector<char32_t> trailing_case_marks(std::string_view word);
 
+// The pack this build ships with, as the tester accepts it: its size in bytes and its SHA-256
+// digest in 64 lower-case hexadecimal digits. Other readers of the same pack pin it alike.
+struct ShippedPackPin {
+    std::uint64_t size = 0;
+    std::string_view sha256;
+};
+[[nodiscard]] ShippedPackPin shipped_case_pack_pin();
+
 // Where the worker looks for its data, and what it accepts there.
 struct TesterSources {
     std::vector<std::string> pack_candidates;  // in order; the first regular file is the pack

@@ -3,17 +3,26 @@
 #include "base/utf8.h"
 #include "engine/cmd/routines.h"
 #include "engine/executor.h"
+#include "engine/options.h"
 #include "engine/selection.h"
+#include "layout/units.h"
 #include "ui/dialogs/customize/command_chooser.h"
+#include "ui/dialogs/dialog_openers.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/forms/form_widgets.h"
+#include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/review/choice_combo.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/theme/appearance.h"
+#include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -231,6 +240,125 @@ bool manual_hyphenation_dialog_body(AppState& state, Dialog& dialog)
     else if (no)
         manual_hyphenation_skip(dialog, state);
     return cancel;
+}
+
+std::string hyphen_limit_text(double value, std::string_view no_limit)
+{
+    if (!(value >= 0.5))
+        return std::string(no_limit);
+    return std::to_string(static_cast<long long>(std::llround(std::min(value, 1e15))));
+}
+
+namespace {
+
+bool bool_member(const json::Value& form, std::string_view key)
+{
+    const json::Value* v = form.is_object() ? form.get(key) : nullptr;
+    return v && v->is_bool() && v->boolean();
+}
+
+std::uint64_t hyphen_limit_of(const json::Value& form)
+{
+    return std::min<std::uint64_t>(u64_member(form, "limit"), kMaxConsecutiveHyphens);
+}
+
+// A text shown literally in place of a number: the field's format may hold no conversion.
+std::string literal_format(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        out += c;
+        if (c == '%')
+            out += '%';
+    }
+    return out;
+}
+
+}
+
+Dialog hyphenation_dialog_open(AppState& state)
+{
+    const doc::Settings& settings = *state.session.document.settings;
+    const float ppu = points_per_unit(state);
+    const float zone = std::isfinite(settings.hyphenationZone) ? settings.hyphenationZone / ppu : 0.0f;
+    return Dialog{"hyphenation",
+                  json::Value::object({{"auto", settings.autoHyphenation},
+                                       {"caps", settings.hyphenateCaps},
+                                       {"zone", static_cast<double>(zone)},
+                                       {"limit", static_cast<std::uint64_t>(std::min<std::uint32_t>(
+                                                     settings.consecutiveHyphenLimit, kMaxConsecutiveHyphens))}}),
+                  json::Value::object()};
+}
+
+json::Value hyphenation_params(const json::Value& form, float points_per_unit)
+{
+    const float points = json_number_as_f32(form, "zone") * points_per_unit;
+    return json::Value::object(
+        {{"value", bool_member(form, "auto")},
+         {"caps", bool_member(form, "caps")},
+         {"zone", std::isfinite(points) ? json::Value(static_cast<double>(std::max(points, 0.0f))) : json::Value()},
+         {"limit", hyphen_limit_of(form)}});
+}
+
+bool hyphenation_dialog_body(AppState& state, Dialog& dialog)
+{
+    json::Value& form = dialog.form;
+    const float ppu = points_per_unit(state);
+    // The two unit lists are in the same order.
+    const std::string suffix(layout::unit_suffix(
+        static_cast<layout::LengthUnit>(engine::effective_units(state.session.options, state.session.locale))));
+    bool automatic = bool_member(form, "auto");
+    if (form_checkbox(state, "hyph.auto", tr_noop("Automatically hyphenate document"), automatic))
+        form.set("auto", automatic);
+    bool caps = bool_member(form, "caps");
+    if (form_checkbox(state, "hyph.caps", tr_noop("Hyphenate words in CAPS"), caps))
+        form.set("caps", caps);
+    if (begin_form_grid("hyph")) {
+        form_row(tr_noop("Hyphenation zone:"));
+        float zone = json_number_as_f32(form, "zone");
+        ImGui::SetNextItemWidth(110);
+        const std::string zone_format = "%.2f" + literal_format(suffix);
+        if (ImGui::DragFloat("##hyph.zone", &zone, 0.01f, 0, kMaxHyphenationZone / ppu, zone_format.c_str(),
+                             ImGuiSliderFlags_AlwaysClamp) &&
+            std::isfinite(zone))
+            form.set("zone", static_cast<double>(std::clamp(zone, 0.0f, kMaxHyphenationZone / ppu)));
+        record_dialog_control(state, "hyph.zone", {}, WidgetRole::TextInput);
+        form_row(tr_noop("Limit consecutive hyphens to:"));
+        int limit = static_cast<int>(hyphen_limit_of(form));
+        ImGui::SetNextItemWidth(110);
+        const std::string shown = hyphen_limit_text(limit, tr(tr_noop("No limit")));
+        // The number itself through "%d", so that typing into the field edits a number.
+        const std::string limit_format = limit == 0 ? literal_format(shown) : std::string("%d");
+        if (ImGui::DragInt("##hyph.limit", &limit, 0.1f, 0, static_cast<int>(kMaxConsecutiveHyphens),
+                           limit_format.c_str(), ImGuiSliderFlags_AlwaysClamp))
+            form.set("limit", static_cast<std::uint64_t>(std::clamp(limit, 0, static_cast<int>(kMaxConsecutiveHyphens))));
+        record_dialog_control(state, "hyph.limit", {}, WidgetRole::TextInput);
+        end_form_grid();
+    }
+    ImGui::Dummy(ImVec2(0, 6));
+    bool manual = false;
+    mirrored_row("hyph.manualRow", {[&] {
+                     manual = dialog_button(tr_noop("Manual…"), 96);
+                     record_dialog_control(state, "hyph.manual");
+                 }});
+    const DialogButtons buttons = dialog_button_row(current_palette(state), tr("OK"));
+    state.widgets.push_back({"dialog:hyph.ok", buttons.confirm_rect, true, false});
+    state.widgets.push_back({"dialog:hyph.cancel", buttons.cancel_rect, true, false});
+    if (buttons.cancel && !manual)
+        return true;
+    if (!buttons.confirm && !manual)
+        return false;
+    const TabResult ran = dispatch_command(state, "layout.hyphenation", hyphenation_params(form, ppu));
+    if (!ran) {
+        show_notice(state, ran.error());
+        return false;
+    }
+    if (manual) {
+        // The settings are applied first; the manual walk then takes this dialog's place.
+        if (std::optional<Dialog> next = dialog_for_name(state, "manualHyphenation"))
+            state.dialog = std::move(*next);
+    }
+    return true;
 }
 
 }
