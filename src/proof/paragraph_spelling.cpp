@@ -6,6 +6,7 @@
 #include "proof/hunspell/hunspell_languages.h"
 #include "proof/lang/affix_languages.h"
 #include "proof/lang/affix_suggestions.h"
+#include "proof/lang/russian_supplement.h"
 #include "proof/lang/turkish_dictionary.h"
 #include "proof/optional_languages.h"
 #include "proof/paragraph_proofing.h"
@@ -223,6 +224,8 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
             engine = optional_languages().engine_for_tag(lang);
         if (!engine)
             continue;
+        // Words newer than the dictionary the system ships are known to the program's own list.
+        const bool russian = hunspell::hunspell_engine_config(*engine).language == "ru";
         // A hyphenated compound is right when each of its pieces is.
         bool wrong = false;
         std::size_t piece_start = 0;
@@ -231,7 +234,7 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
             const std::string_view piece = word.substr(piece_start, hyphen == std::string_view::npos ? std::string_view::npos : hyphen - piece_start);
             if (!piece.empty() && !should_skip_word(piece, options)) {
                 const auto verdict = hunspell::hunspell_check_word(*engine, piece);
-                wrong = wrong || verdict == hunspell::Verdict::Misspelled;
+                wrong = wrong || (verdict == hunspell::Verdict::Misspelled && !(russian && russian_supplement_knows(piece)));
                 if (verdict == hunspell::Verdict::NotKnown && !out.pending) {
                     out.pending = true;
                     out.pending_lang = hunspell::hunspell_engine_config(*engine).language;

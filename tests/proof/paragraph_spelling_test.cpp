@@ -112,6 +112,21 @@ TEST(ParagraphSpelling, MarksMisspeltWordsInTheLanguageOfTheirRun)
     EXPECT_TRUE(suggestions_for_word("recieve", "en", 0).empty());
 }
 
+TEST(ParagraphSpelling, RussianWordsNewerThanTheDictionaryAreKnownToTheSupplement)
+{
+    if (!hunspell::locate_hunspell_executable(std::nullopt))
+        GTEST_SKIP() << "the hunspell program is not installed (scripts/setup installs it)";
+    detail::clear_dictionary_sets();
+    // The dictionary lacks all three of the first words; the last two are misspelt.
+    const std::string text = "маркетплейсами Яндексом соцсетях яндексом маркетплейсамм";
+    const auto pass = settled_pass(text, {}, "ru-RU");
+    ASSERT_FALSE(pass.pending);
+    std::vector<std::string> marked;
+    for (const SpellingFinding& f : pass.findings)
+        marked.push_back(text.substr(f.start, f.end - f.start));
+    EXPECT_EQ(marked, (std::vector<std::string>{"яндексом", "маркетплейсамм"}));
+}
+
 TEST(ParagraphSpelling, BlankAndOverlongParagraphsAreNotProofed)
 {
     EXPECT_TRUE(proof_paragraph_spelling("   \t ", {}, "en", {}).findings.empty());
