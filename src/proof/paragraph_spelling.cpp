@@ -6,6 +6,7 @@
 #include "proof/hunspell/hunspell_languages.h"
 #include "proof/lang/affix_languages.h"
 #include "proof/lang/affix_suggestions.h"
+#include "proof/lang/english_words.h"
 #include "proof/lang/russian_supplement.h"
 #include "proof/lang/turkish_dictionary.h"
 #include "proof/optional_languages.h"
@@ -224,6 +225,18 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
             engine = optional_languages().engine_for_tag(lang);
         if (!engine)
             continue;
+        // English without a checker to answer (no program, no dictionary, or it failed): the
+        // built-in word list decides, so that English text is still checked.
+        if (hunspell::hunspell_engine_config(*engine).language == "en") {
+            const auto state = hunspell::hunspell_engine_state(*engine);
+            if (state == hunspell::EngineState::EngineNotFound || state == hunspell::EngineState::DictionaryNotFound ||
+                state == hunspell::EngineState::EngineUnavailable) {
+                if (!english_builtin_word_ok(word))
+                    out.findings.push_back({span.start, span.end, std::string(spelling_message("en")), "en",
+                                            FindingKind::Spelling});
+                continue;
+            }
+        }
         // Words newer than the dictionary the system ships are known to the program's own list.
         const bool russian = hunspell::hunspell_engine_config(*engine).language == "ru";
         // A hyphenated compound is right when each of its pieces is.
