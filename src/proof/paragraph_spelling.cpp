@@ -180,6 +180,7 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         auto it = std::upper_bound(runs.begin(), runs.end(), at, [](std::uint64_t p, const LanguageRun& r) { return p < r.end; });
         return it != runs.end() && it->start <= at ? &*it : nullptr;
     };
+    std::optional<bool> english_without_checker;  // asked once a pass
     for (const WordSpan& span : split_words(text)) {
         const std::string_view word = text.substr(span.start, span.end - span.start);
         if (should_skip_word(word, options) || (options.ignore_internet && in_internet_token(text, span)))
@@ -228,9 +229,13 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         // English without a checker to answer (no program, no dictionary, or it failed): the
         // built-in word list decides, so that English text is still checked.
         if (hunspell::hunspell_engine_config(*engine).language == "en") {
-            const auto state = hunspell::hunspell_engine_state(*engine);
-            if (state == hunspell::EngineState::EngineNotFound || state == hunspell::EngineState::DictionaryNotFound ||
-                state == hunspell::EngineState::EngineUnavailable) {
+            if (!english_without_checker) {
+                const auto state = hunspell::hunspell_engine_state(*engine);
+                english_without_checker = state == hunspell::EngineState::EngineNotFound ||
+                                          state == hunspell::EngineState::DictionaryNotFound ||
+                                          state == hunspell::EngineState::EngineUnavailable;
+            }
+            if (*english_without_checker) {
                 if (!english_builtin_word_ok(word))
                     out.findings.push_back({span.start, span.end, std::string(spelling_message("en")), "en",
                                             FindingKind::Spelling});
