@@ -1,5 +1,6 @@
 #include "proof/paragraph_spelling.h"
 
+#include "proof/hunspell/hunspell_engine.h"
 #include "proof/hunspell/hunspell_process.h"
 #include "proof/personal_dictionary.h"
 
@@ -125,6 +126,20 @@ TEST(ParagraphSpelling, RussianWordsNewerThanTheDictionaryAreKnownToTheSupplemen
     for (const SpellingFinding& f : pass.findings)
         marked.push_back(text.substr(f.start, f.end - f.start));
     EXPECT_EQ(marked, (std::vector<std::string>{"яндексом", "маркетплейсамм"}));
+}
+
+TEST(ParagraphSpelling, WithoutTheProgramTheBuiltInListChecksEnglish)
+{
+    detail::clear_dictionary_sets();
+    hunspell::set_hunspell_executable_path(testing::TempDir() + "no-such-hunspell");
+    const std::string text = "I recieve teh podcasted letter, well-knwon and re-ticked.";
+    const auto pass = settled_pass(text, {}, "en-US");
+    hunspell::set_hunspell_executable_path(std::nullopt);
+    ASSERT_FALSE(pass.pending);
+    std::vector<std::string> marked;
+    for (const SpellingFinding& f : pass.findings)
+        marked.push_back(text.substr(f.start, f.end - f.start));
+    EXPECT_EQ(marked, (std::vector<std::string>{"recieve", "teh", "well-knwon"}));
 }
 
 TEST(ParagraphSpelling, BlankAndOverlongParagraphsAreNotProofed)
