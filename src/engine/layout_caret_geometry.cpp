@@ -97,14 +97,16 @@ std::vector<ColumnRow> LayoutCaretGeometry::column_rows(const doc::Document& doc
 ViewLayoutCache::ViewLayoutCache() { m_context.picture_contours.alpha = picture_alpha_decoder(); }
 
 layout::SharedDocLayout ViewLayoutCache::layout_for(const doc::Document& document, std::uint64_t revision,
-                                                    const layout::LayoutOptions& options)
+                                                    const layout::LayoutOptions& options,
+                                                    const layout::RefreshFocus& focus)
 {
     const std::uint64_t generation = options.show_proofing ? proof::proofing_generation() : 0;
     // Read before the marks are brought up to it, so an answer arriving meanwhile is taken next time.
     const std::uint64_t proofing = options.show_proofing ? proof::proofing_revision() : 0;
     if (m_layout && m_revision == revision && m_options == options && m_proofing_generation == generation) {
-        if (m_proofing_revision != proofing) {
-            (void)layout::refresh_proof_marks(m_layout, document, m_context, options);
+        if (m_proofing_revision != proofing || m_marks_pending) {
+            // Until a step leaves nothing queued the view counts as unsettled and asks again.
+            m_marks_pending = layout::refresh_proof_marks(m_layout, document, m_context, options, focus).more;
             m_proofing_revision = proofing;
         }
         return m_layout;
@@ -113,8 +115,8 @@ layout::SharedDocLayout ViewLayoutCache::layout_for(const doc::Document& documen
     layout::layout_document(*fresh, document, m_context, options);
     layout::SharedDocLayout laid_out = std::move(fresh);
     // Answers that arrived while the layout ran, after the paragraphs waiting for them were
-    // marked, are brought in here.
-    (void)layout::refresh_proof_marks(laid_out, document, m_context, options);
+    // marked, are brought in here, or over the next calls.
+    m_marks_pending = layout::refresh_proof_marks(laid_out, document, m_context, options, focus).more;
     m_layout = std::move(laid_out);
     m_revision = revision;
     m_options = options;
@@ -129,6 +131,7 @@ void ViewLayoutCache::reset()
     m_layout.reset();
     m_revision.reset();
     m_options.reset();
+    m_marks_pending = false;
 }
 
 SessionLayoutCache::SessionLayoutCache() = default;
@@ -160,7 +163,20 @@ void SessionLayoutCache::reset()
 
 layout::SharedDocLayout session_layout(Session& session, const layout::LayoutOptions& options)
 {
-    return session.layout_cache.get().layout_for(session.document, session.revision, options);
+    ViewLayoutCache& cache = session.layout_cache.get();
+    // The caret's paragraph first, then the other end of the selection, then the pages on screen.
+    const Selection& selection = session.selection;
+    layout::RefreshFocus focus;
+    focus.first = layout::ParagraphPosition{selection.anchor.story, selection.anchor.path};
+    if (selection.focus.story != selection.anchor.story || selection.focus.path != selection.anchor.path)
+        focus.second = layout::ParagraphPosition{selection.focus.story, selection.focus.path};
+    focus.priority_pages = cache.shown_pages();
+    return cache.layout_for(session.document, session.revision, options, focus);
+}
+
+void set_proofing_shown_pages(Session& session, std::vector<std::size_t> pages)
+{
+    session.layout_cache.get().set_shown_pages(std::move(pages));
 }
 
 layout::LayoutOptions view_layout_options(Session& session)
@@ -201,7 +217,7 @@ bool session_proofing_unsettled(Session& session)
     if (!session.view.proofing)
         return false;
     const ViewLayoutCache& cache = session.layout_cache.get();
-    if (cache.proofing_generation() != proof::proofing_generation() ||
+    if (cache.marks_pending() || cache.proofing_generation() != proof::proofing_generation() ||
         cache.proofing_revision() != proof::proofing_revision())
         return true;
     for (const auto& engine : proof::hunspell::hunspell_engines()) {

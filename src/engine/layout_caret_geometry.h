@@ -10,6 +10,7 @@
 #include "layout/doc_layout.h"
 #include "layout/layout_context.h"
 #include "layout/layout_options.h"
+#include "layout/proof_refresh.h"
 
 #include <cstdint>
 #include <memory>
@@ -58,8 +59,11 @@ class ViewLayoutCache {
 public:
     ViewLayoutCache();
 
+    // `focus` names the paragraphs whose marks are refreshed first when answers arrive; the
+    // refresh is spread over calls, a few paragraphs each.
     [[nodiscard]] layout::SharedDocLayout layout_for(const doc::Document& document, std::uint64_t revision,
-                                                     const layout::LayoutOptions& options);
+                                                     const layout::LayoutOptions& options,
+                                                     const layout::RefreshFocus& focus = {});
     // After option, font, view or script changes that the options record does not show.
     void reset();
 
@@ -68,6 +72,12 @@ public:
     [[nodiscard]] std::uint64_t proofing_generation() const { return m_proofing_generation; }
     // The proofing revision the marks of the layout last handed out were brought up to.
     [[nodiscard]] std::uint64_t proofing_revision() const { return m_proofing_revision; }
+    // Waiting paragraphs the last refresh step left for the next call.
+    [[nodiscard]] bool marks_pending() const { return m_marks_pending; }
+
+    // The pages the window shows, whose marks are refreshed before those of other pages.
+    [[nodiscard]] const std::vector<std::size_t>& shown_pages() const { return m_shown_pages; }
+    void set_shown_pages(std::vector<std::size_t> pages) { m_shown_pages = std::move(pages); }
 
     // Kept across `reset`: the window's measure, not a cached result.
     [[nodiscard]] PlainViewWrap plain_wrap() const { return m_plain_wrap; }
@@ -82,7 +92,9 @@ private:
     std::uint64_t m_proofing_generation = 0;
     // Answers that change marks only move the revision: the layout is kept and its marks refreshed.
     std::uint64_t m_proofing_revision = 0;
+    bool m_marks_pending = false;
     std::optional<layout::LayoutOptions> m_options;
+    std::vector<std::size_t> m_shown_pages;
 };
 
 // The view's layout of the session's document, shared: the same layout until the document (its
@@ -100,6 +112,8 @@ void set_plain_view_wrap(Session& session, PlainViewWrap wrap);
 // engine has words still to answer, or answers came since the view's layout was made. A window
 // that waits for input polls it, so that the marks show once the answers are in.
 [[nodiscard]] bool session_proofing_unsettled(Session& session);
+// The pages on screen, by index in the view's layout: their marks are refreshed first.
+void set_proofing_shown_pages(Session& session, std::vector<std::size_t> pages);
 // The digits the session's numeral setting ("view.numeral") asks layout for, "system" decided by
 // the locale the program started in.
 [[nodiscard]] layout::NumeralMode session_numeral_mode(const Session& session);

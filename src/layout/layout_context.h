@@ -44,9 +44,21 @@ struct ProofState {
 struct ProofCaches {
     std::optional<std::uint64_t> cache_key;
     std::unordered_map<ParagraphLayoutKey, ProofState, ParagraphLayoutKeyHash> proof_states;
-    // Keys whose marks the proofing refresh recomputes in place, oldest first.
+    // Keys whose marks the proofing refresh recomputes in place, oldest first: the shown paragraphs
+    // whose marks are not final. One that stays unsettled goes back to the tail when visited.
     std::deque<ParagraphLayoutKey> refresh_queue;
-    std::uint64_t queued = 0;  // length of the refresh queue when it was last rebuilt
+    // Queue entries not visited since the queue was rebuilt or the proofing revision last moved.
+    std::uint64_t queued = 0;
+    std::uint64_t queue_revision = 0;  // the proofing revision `queued` was counted for
+    // The paragraphs each page of the last layout shows, in the order they first appear, and where
+    // the refresh's round through each page stands: pages on screen are looked at first.
+    struct Shown {
+        ParagraphLayoutKey key;
+        doc::StoryRef story;
+        doc::BlockPath path;
+    };
+    std::vector<std::vector<Shown>> page_shown;
+    std::vector<std::uint64_t> page_cursors;
     // Paragraph layouts a marks-only refresh replaced, by the address of the old one: pages a later
     // layout takes over from the last one, and rows from the row cache, still show the old one.
     // The weak handle tells a live old layout from a new one that took its address.
@@ -55,8 +67,6 @@ struct ProofCaches {
         SharedParaLayout current;
     };
     std::unordered_map<const ParaLayout*, Superseded> superseded;
-    // TODO: the proof index of the last layout and the refresh bookkeeping come with the proofing
-    // refresh of existing layouts.
 };
 
 struct ContentWidths {

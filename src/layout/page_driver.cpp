@@ -422,6 +422,9 @@ void layout_document(DocLayout& out, const doc::Document& document, LayoutContex
     // Pages taken over from the last layout, and rows from the row cache, show the paragraphs as
     // they were before a marks-only refresh replaced them.
     point_at_refreshed_marks(out, context);
+    // The marks-only refresh that follows goes by the paragraphs these pages show.
+    if (options.show_proofing != 0)
+        index_shown_paragraphs(out, context);
 }
 
 }

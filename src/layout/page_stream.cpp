@@ -210,6 +210,9 @@ void layout_document_until(DocLayout& out, const doc::Document& document, Layout
     build_layout_index(layout);
     layout.layout_ms = std::max(layout_clock_ms() - start, 0.0);
     point_at_refreshed_marks(layout, context);
+    // The marks-only refresh that follows goes by the paragraphs these pages show.
+    if (options.show_proofing != 0)
+        index_shown_paragraphs(layout, context);
     out = std::move(layout);
 }
 

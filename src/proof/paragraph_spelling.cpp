@@ -6,6 +6,8 @@
 #include "proof/hunspell/hunspell_languages.h"
 #include "proof/lang/affix_languages.h"
 #include "proof/lang/affix_suggestions.h"
+#include "proof/lang/english_words.h"
+#include "proof/lang/russian_supplement.h"
 #include "proof/lang/turkish_dictionary.h"
 #include "proof/optional_languages.h"
 #include "proof/paragraph_proofing.h"
@@ -178,6 +180,7 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         auto it = std::upper_bound(runs.begin(), runs.end(), at, [](std::uint64_t p, const LanguageRun& r) { return p < r.end; });
         return it != runs.end() && it->start <= at ? &*it : nullptr;
     };
+    std::optional<bool> english_without_checker;  // asked once a pass
     for (const WordSpan& span : split_words(text)) {
         const std::string_view word = text.substr(span.start, span.end - span.start);
         if (should_skip_word(word, options) || (options.ignore_internet && in_internet_token(text, span)))
@@ -223,6 +226,24 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
             engine = optional_languages().engine_for_tag(lang);
         if (!engine)
             continue;
+        // English without a checker to answer (no program, no dictionary, or it failed): the
+        // built-in word list decides, so that English text is still checked.
+        if (hunspell::hunspell_engine_config(*engine).language == "en") {
+            if (!english_without_checker) {
+                const auto state = hunspell::hunspell_engine_state(*engine);
+                english_without_checker = state == hunspell::EngineState::EngineNotFound ||
+                                          state == hunspell::EngineState::DictionaryNotFound ||
+                                          state == hunspell::EngineState::EngineUnavailable;
+            }
+            if (*english_without_checker) {
+                if (!english_builtin_word_ok(word))
+                    out.findings.push_back({span.start, span.end, std::string(spelling_message("en")), "en",
+                                            FindingKind::Spelling});
+                continue;
+            }
+        }
+        // Words newer than the dictionary the system ships are known to the program's own list.
+        const bool russian = hunspell::hunspell_engine_config(*engine).language == "ru";
         // A hyphenated compound is right when each of its pieces is.
         bool wrong = false;
         std::size_t piece_start = 0;
@@ -231,7 +252,7 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
             const std::string_view piece = word.substr(piece_start, hyphen == std::string_view::npos ? std::string_view::npos : hyphen - piece_start);
             if (!piece.empty() && !should_skip_word(piece, options)) {
                 const auto verdict = hunspell::hunspell_check_word(*engine, piece);
-                wrong = wrong || verdict == hunspell::Verdict::Misspelled;
+                wrong = wrong || (verdict == hunspell::Verdict::Misspelled && !(russian && russian_supplement_knows(piece)));
                 if (verdict == hunspell::Verdict::NotKnown && !out.pending) {
                     out.pending = true;
                     out.pending_lang = hunspell::hunspell_engine_config(*engine).language;

@@ -1,5 +1,6 @@
 #include "proof/paragraph_spelling.h"
 
+#include "proof/hunspell/hunspell_engine.h"
 #include "proof/hunspell/hunspell_process.h"
 #include "proof/personal_dictionary.h"
 
@@ -110,6 +111,35 @@ TEST(ParagraphSpelling, MarksMisspeltWordsInTheLanguageOfTheirRun)
 
     EXPECT_EQ(suggestions_for_word("recieve", "en", 6).front(), "receive");
     EXPECT_TRUE(suggestions_for_word("recieve", "en", 0).empty());
+}
+
+TEST(ParagraphSpelling, RussianWordsNewerThanTheDictionaryAreKnownToTheSupplement)
+{
+    if (!hunspell::locate_hunspell_executable(std::nullopt))
+        GTEST_SKIP() << "the hunspell program is not installed (scripts/setup installs it)";
+    detail::clear_dictionary_sets();
+    // The dictionary lacks all three of the first words; the last two are misspelt.
+    const std::string text = "маркетплейсами Яндексом соцсетях яндексом маркетплейсамм";
+    const auto pass = settled_pass(text, {}, "ru-RU");
+    ASSERT_FALSE(pass.pending);
+    std::vector<std::string> marked;
+    for (const SpellingFinding& f : pass.findings)
+        marked.push_back(text.substr(f.start, f.end - f.start));
+    EXPECT_EQ(marked, (std::vector<std::string>{"яндексом", "маркетплейсамм"}));
+}
+
+TEST(ParagraphSpelling, WithoutTheProgramTheBuiltInListChecksEnglish)
+{
+    detail::clear_dictionary_sets();
+    hunspell::set_hunspell_executable_path(testing::TempDir() + "no-such-hunspell");
+    const std::string text = "I recieve teh podcasted letter, well-knwon and re-ticked.";
+    const auto pass = settled_pass(text, {}, "en-US");
+    hunspell::set_hunspell_executable_path(std::nullopt);
+    ASSERT_FALSE(pass.pending);
+    std::vector<std::string> marked;
+    for (const SpellingFinding& f : pass.findings)
+        marked.push_back(text.substr(f.start, f.end - f.start));
+    EXPECT_EQ(marked, (std::vector<std::string>{"recieve", "teh", "well-knwon"}));
 }
 
 TEST(ParagraphSpelling, BlankAndOverlongParagraphsAreNotProofed)

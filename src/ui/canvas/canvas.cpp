@@ -815,9 +815,16 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
 
     state.page_screen_rects.clear();
     state.page_screen_rects.reserve(placed.size());
-    for (const Rect& r : placed)
-        state.page_screen_rects.push_back(
-            moved(r, viewport.min.x - canvas.scroll_offset.x, area.min.y - canvas.scroll_offset.y));
+    std::vector<std::size_t> shown_pages;
+    for (const Rect& r : placed) {
+        const Rect screen = moved(r, viewport.min.x - canvas.scroll_offset.x, area.min.y - canvas.scroll_offset.y);
+        // Spelling answers mark the pages in sight first.
+        if (screen.max.y > viewport.min.y && screen.min.y < viewport.max.y && screen.max.x > viewport.min.x &&
+            screen.min.x < viewport.max.x)
+            shown_pages.push_back(state.page_screen_rects.size());
+        state.page_screen_rects.push_back(screen);
+    }
+    engine::set_proofing_shown_pages(state.session, std::move(shown_pages));
     state.canvas_rect = area;
     canvas.view_rect = viewport;
     const Rect vertical_track = bar_at_left ? Rect{{area.min.x, area.min.y}, {viewport.min.x, viewport.max.y}}
