@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,6 +60,14 @@ struct ComboRowPainter {
     std::function<bool(const std::string& item, const Rect& row, ComboRowPlace place)> paint;
 };
 
+// A row after the items of the arrow's menu, under a rule, that stands for an action rather than
+// a value: choosing it gives `value`, which the caller keeps apart from every item (the font box
+// starts its values with the byte 0x01, which no family name has).
+struct ComboAction {
+    std::string label;  // as shown, in the interface language
+    std::string value;
+};
+
 struct ComboSpec {
     std::string_view id;                       // the caller's id: the memory's key and the widgets' ids
     float width = 0;                           // of the whole control
@@ -67,6 +76,7 @@ struct ComboSpec {
     const std::vector<std::string>* items = nullptr;
     bool search = false;                       // typing opens the list
     const ComboRowPainter* rows = nullptr;     // none: the toolkit's own rows
+    std::span<const ComboAction> actions;      // rows under the arrow's menu, after a rule
 };
 
 // Draws the field at the cursor and runs one frame of the box; the value chosen in this frame, if
