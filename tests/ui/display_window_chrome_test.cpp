@@ -268,5 +268,35 @@ TEST_F(WindowChrome, HelpNeverListsTheCommunityEntryWhileTheSettingIsOff)
     }
 }
 
+TEST_F(WindowChrome, TheStripNamesTheProgramWhileTheBlankDocumentStandsInForTheClosedOnes)
+{
+    run("ui.layout", json::Value::object({{"value", "classic"}}));
+    (void)settle();
+    EXPECT_TRUE(title_text(app->state).ends_with(std::string(" \u2014 ") + std::string(tr("Not saved"))))
+        << "the start-up's blank document is a document like any other";
+
+    run("ui.documents.closeAll");
+    (void)settle();
+    run("ui.backstage", json::Value::object({{"value", false}}));
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        if (arabic)
+            run("ui.language", json::Value::object({{"value", "ar"}}));
+        (void)settle();
+        EXPECT_EQ(title_text(app->state), std::string(kProductName)) << "never translated";
+        EXPECT_TRUE(widget("title")) << "it keeps the rename target";
+        EXPECT_TRUE(drew(kProductName));
+        keep_screenshot(settle(), arabic ? "title-strip-start-document-ar" : "title-strip-start-document");
+    }
+    run("ui.language", json::Value::object({{"value", "en"}}));
+
+    // Once written in, the blank document is the user's work and the strip says so.
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "Draft"}}));
+    (void)settle();
+    EXPECT_TRUE(title_text(app->state).ends_with(std::string(" \u2014 ") + std::string(tr("Edited"))))
+        << title_text(app->state);
+}
+
 }
 }
