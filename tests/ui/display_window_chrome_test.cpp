@@ -22,7 +22,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -258,10 +257,8 @@ TEST_F(WindowChrome, HelpNeverListsTheCommunityEntryWhileTheSettingIsOff)
         bool listed = false;
         for (const WidgetRecord& w : app->state.widgets)
             listed = listed || w.id.starts_with("menu:ui.discord:");
-        std::printf("community entry %s: %s\n", shown ? "on" : "off", listed ? "listed" : "absent");
-        if (!shown) {
-            EXPECT_FALSE(listed);
-        }
+        // The menu model withholds the entry, so it is never there; off, it must not be.
+        EXPECT_FALSE(listed);
         keep_screenshot(settle(), shown ? "help-menu-community-on" : "help-menu-community-off");
         key("Escape");
         (void)settle();
@@ -275,6 +272,8 @@ TEST_F(WindowChrome, TheStripNamesTheProgramWhileTheBlankDocumentStandsInForTheC
     EXPECT_TRUE(title_text(app->state).ends_with(std::string(" \u2014 ") + std::string(tr("Not saved"))))
         << "the start-up's blank document is a document like any other";
 
+    run("file.new");
+    (void)settle();
     run("ui.documents.closeAll");
     (void)settle();
     run("ui.backstage", json::Value::object({{"value", false}}));
