@@ -2,10 +2,12 @@
 
 #include "doc/construct.h"
 #include "engine/executor.h"
+#include "engine/recovery/session_recovery.h"
 #include "engine/samples.h"
 #include "proof/personal_dictionary.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/frame/desktop_app.h"
+#include "ui/frame/document_tabs.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,7 @@ TEST(DesktopApp, OpensOnTheStartScreenOnlyForAPlainStart)
         LaunchOptions options;
         std::string folder;
         bool file_tab;
+        bool baseline;  // the start document's revision is kept as the untouched state
     };
     LaunchOptions with_file, with_sample, with_port, never;
     with_file.files = {notes};
@@ -59,12 +62,12 @@ TEST(DesktopApp, OpensOnTheStartScreenOnlyForAPlainStart)
     with_port.control_port = 1;  // never listened on: the server fails and the program goes on
     never.start_screen = StartScreen::Never;
     std::vector<Case> cases;
-    cases.push_back({"plain", LaunchOptions{}, folder_on, true});
-    cases.push_back({"setting off", LaunchOptions{}, folder_off, false});
-    cases.push_back({"a file", with_file, folder_on, false});
-    cases.push_back({"the sample", with_sample, folder_on, false});
-    cases.push_back({"a control port", with_port, folder_on, false});
-    cases.push_back({"asked for the document", never, folder_on, false});
+    cases.push_back({"plain", LaunchOptions{}, folder_on, true, true});
+    cases.push_back({"setting off", LaunchOptions{}, folder_off, false, false});
+    cases.push_back({"a file", with_file, folder_on, false, true});
+    cases.push_back({"the sample", with_sample, folder_on, false, false});
+    cases.push_back({"a control port", with_port, folder_on, false, false});
+    cases.push_back({"asked for the document", never, folder_on, false, false});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto app = create_app(std::move(c.options), AppContext{c.folder, [] {}});
@@ -73,9 +76,42 @@ TEST(DesktopApp, OpensOnTheStartScreenOnlyForAPlainStart)
             EXPECT_EQ(filetab::file_tab_page(app->state), "home");
         }
         EXPECT_FALSE(app->state.session.modified);
+        EXPECT_EQ(app->unchanged_baseline.has_value(), c.baseline);
         wait_for_start_up_folders(*app);
     }
     std::filesystem::remove_all(dir);
+}
+
+// At exit the last recovery copy is asked of the document that holds the user's work: a tab while
+// the blank start document stands untouched, the start document itself once it was written in.
+TEST(DesktopApp, TheExitCheckpointSkipsTheUntouchedStartDocument)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    state.workspace.start_placeholder = state.session.generation;
+    const std::uint64_t baseline = state.session.revision;
+    engine::Session locked = engine::session_new(doc::document_from_plain_text("kept"));
+    locked.password = engine::SecretText("secret");
+    ASSERT_TRUE(add_background_tab(state, std::move(locked)));
+    ASSERT_TRUE(add_background_tab(state, engine::session_new(doc::document_from_plain_text("other"))));
+
+    struct Case {
+        const char* name;
+        std::optional<std::uint64_t> baseline;
+        bool touched;
+        std::string_view notice;
+    };
+    const Case cases[] = {
+        {"untouched: the first tab's", baseline, false, engine::kPasswordNotKeptNotice},
+        {"no baseline: the active document's", std::nullopt, false, engine::kRecoveryUnavailableNotice},
+        {"written in: the active document's", baseline, true, engine::kRecoveryUnavailableNotice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.touched) {
+            ASSERT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "a"}})));
+        }
+        EXPECT_EQ(exit_checkpoint_notice(state, c.baseline), std::optional<std::string>(std::string(c.notice)));
+    }
 }
 
 // Start-up loads the settings folder's personal dictionary, and the session saves every change of

@@ -5,6 +5,7 @@
 
 #include "chrome_window_fixtures.h"
 
+#include "engine/executor.h"
 #include "fonts/font_db.h"
 #include "fonts/matching.h"
 #include "ui/chrome/font_picker.h"
@@ -136,6 +137,57 @@ TEST_F(FontPickerWindow, RecentFontsLeadAndArabicTextBringsTheArabicFamilies)
     shot("font-picker-arabic-interface");
     key("Escape");
     run("ui.language", json::Value::object({{"value", "en"}}));
+}
+
+TEST_F(FontPickerWindow, TheRowsUnderTheFamiliesAddAFontWithoutFormattingTheText)
+{
+    control("ui.focus");
+    type("Some words");
+    run("select.all");
+    run("format.font", json::Value::object({{"name", "Liberation Serif"}}));
+    std::vector<std::string> asked;
+    app->state.file_dialog_hooks.host_file_picker = [&](std::string_view kind) { asked.emplace_back(kind); };
+    const auto font_now = [&] {
+        auto state = engine::execute(app->state.session, "format.state", json::Value::object());
+        const json::Value* font = state ? state->get("font") : nullptr;
+        return font && font->is_string() ? std::string(font->str()) : std::string();
+    };
+    const std::string before = font_now();
+    ASSERT_FALSE(before.empty());
+
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        if (arabic)
+            run("ui.language", json::Value::object({{"value", "ar"}}));
+        open_font_list();
+        std::vector<std::string> rows = font_rows(app->state);
+        ASSERT_GE(rows.size(), 3u);
+        EXPECT_EQ(rows[rows.size() - 2], kAddFontEntry) << "after every family";
+        EXPECT_EQ(rows.back(), kLoadSystemFontsEntry);
+        // The list scrolls inside its menu: the wheel over its top row brings its end up.
+        const auto top = widget("nv_typo_font:" + rows.front());
+        ASSERT_TRUE(top);
+        for (int turn = 0; turn < 60; ++turn) {
+            const auto row = widget("nv_typo_font:" + std::string(kAddFontEntry));
+            ASSERT_TRUE(row);
+            control("ui.wheel", json::Value::object({{"x", (top->rect.min.x + top->rect.max.x) / 2},
+                                                     {"y", (top->rect.min.y + top->rect.max.y) / 2 + 30},
+                                                     {"dy", -20}}));
+            (void)settle();
+            const auto moved = widget("nv_typo_font:" + std::string(kAddFontEntry));
+            if (!moved || moved->rect.min.y == row->rect.min.y)
+                break;
+        }
+        keep_screenshot(settle(), arabic ? "font-picker-add-font-ar" : "font-picker-add-font");
+        click("nv_typo_font:" + std::string(kAddFontEntry));
+        for (int i = 0; i < 4; ++i)
+            (void)settle();
+        ASSERT_EQ(asked.size(), arabic ? 2u : 1u) << "the font chooser was asked for";
+        EXPECT_EQ(asked.back(), "font");
+        EXPECT_EQ(font_now(), before) << "no family called \"font.add\" reaches the text";
+    }
+    run("ui.language", json::Value::object({{"value", "en"}}));
+    app->state.file_dialog_hooks.host_file_picker = nullptr;
 }
 
 TEST_F(FontPickerWindow, SmartArtPickerDrawsTheLayoutsInTheThemeColours)

@@ -6,11 +6,13 @@
 #include "chrome_window_fixtures.h"
 
 #include "json/value.h"
+#include "ui/chrome/chrome_commands.h"
 #include "ui/chrome/documents_bar.h"
 #include "ui/system/page_background.h"
 #include "ui/chrome/title_bar.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/frame/app_state.h"
+#include "ui/i18n/i18n.h"
 #include "ui/ribbon/menu_bar.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/shell/shell.h"
@@ -26,6 +28,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <variant>
 
 namespace calvera::ui {
 namespace {
@@ -211,6 +214,87 @@ TEST_F(WindowChrome, TheWorkspaceStripCarriesTheOpenDocumentsChip)
     const auto classic_chip = widget("doc.chip");
     ASSERT_TRUE(classic_chip);
     EXPECT_GE(classic_chip->rect.min.y, kTitleStripHeight);
+}
+
+TEST_F(WindowChrome, TheCommunityAddressIsAKeptSettingAndOnlyAPlainHttpsAddressIsOpened)
+{
+    const auto opened_address = [&] {
+        app->state.window_commands.clear();
+        const json::Value answer = run("ui.discord");
+        EXPECT_EQ(app->state.window_commands.size(), 1u);
+        const auto* open = app->state.window_commands.empty()
+                               ? nullptr
+                               : std::get_if<OpenWebAddress>(&app->state.window_commands[0]);
+        const std::string sent = open ? std::string(open->address) : std::string();
+        EXPECT_EQ(*answer.get("address"), json::Value(sent)) << "the answer names the page opened";
+        app->state.window_commands.clear();
+        return sent;
+    };
+    const std::string forum = "https://forum.example.org/calvera?lang=ar";
+    set_text_setting(app->state.ui, kCommunityAddressKey, forum);
+    restart();
+    EXPECT_EQ(*saved_settings(settings).get(kCommunityAddressKey), json::Value(forum));
+    EXPECT_EQ(opened_address(), forum);
+
+    // A hand-edited file naming another scheme falls back to the program's own page.
+    set_text_setting(app->state.ui, kCommunityAddressKey, "file:///etc/passwd");
+    restart();
+    EXPECT_EQ(opened_address(), std::string(kCommunityAddress));
+}
+
+TEST_F(WindowChrome, HelpNeverListsTheCommunityEntryWhileTheSettingIsOff)
+{
+    run("ui.layout", json::Value::object({{"value", "menu"}}));
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "on" : "off");
+        run("ui.options", json::Value::object({{"open", false}}));
+        set_setting(app->state.ui, kShowDiscord, shown);
+        (void)settle();
+        click("menubar:Help");
+        ASSERT_TRUE(widget("menu:tools.search:" + std::string(tr("Search Commands…"))) ||
+                    widget("menu:ui.dialog:" + std::string(tr("Commands…"))))
+            << "the Help menu is open";
+        bool listed = false;
+        for (const WidgetRecord& w : app->state.widgets)
+            listed = listed || w.id.starts_with("menu:ui.discord:");
+        // The menu model withholds the entry, so it is never there; off, it must not be.
+        EXPECT_FALSE(listed);
+        keep_screenshot(settle(), shown ? "help-menu-community-on" : "help-menu-community-off");
+        key("Escape");
+        (void)settle();
+    }
+}
+
+TEST_F(WindowChrome, TheStripNamesTheProgramWhileTheBlankDocumentStandsInForTheClosedOnes)
+{
+    run("ui.layout", json::Value::object({{"value", "classic"}}));
+    (void)settle();
+    EXPECT_TRUE(title_text(app->state).ends_with(std::string(" \u2014 ") + std::string(tr("Not saved"))))
+        << "the start-up's blank document is a document like any other";
+
+    run("file.new");
+    (void)settle();
+    run("ui.documents.closeAll");
+    (void)settle();
+    run("ui.backstage", json::Value::object({{"value", false}}));
+    for (const bool arabic : {false, true}) {
+        SCOPED_TRACE(arabic ? "ar" : "en");
+        if (arabic)
+            run("ui.language", json::Value::object({{"value", "ar"}}));
+        (void)settle();
+        EXPECT_EQ(title_text(app->state), std::string(kProductName)) << "never translated";
+        EXPECT_TRUE(widget("title")) << "it keeps the rename target";
+        EXPECT_TRUE(drew(kProductName));
+        keep_screenshot(settle(), arabic ? "title-strip-start-document-ar" : "title-strip-start-document");
+    }
+    run("ui.language", json::Value::object({{"value", "en"}}));
+
+    // Once written in, the blank document is the user's work and the strip says so.
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "Draft"}}));
+    (void)settle();
+    EXPECT_TRUE(title_text(app->state).ends_with(std::string(" \u2014 ") + std::string(tr("Edited"))))
+        << title_text(app->state);
 }
 
 }

@@ -2,6 +2,7 @@
 // name may go, the search box's width and caption, the avatar's letters, the language switch, where
 // the window system may move or resize the window from, and the order Tab visits the controls in.
 
+#include "ui/chrome/chrome_commands.h"
 #include "ui/chrome/tab_focus.h"
 #include "ui/chrome/title_bar.h"
 
@@ -28,6 +29,35 @@ TEST(TitleStrip, TheNameIsCentredSoTheNearerObstacleDecidesItsRoom)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.end));
         EXPECT_FLOAT_EQ(centred_title_room(500, c.start, c.end), c.room);
+    }
+}
+
+TEST(TitleStrip, TheCommunityPageMustBeAPlainHttpsAddress)
+{
+    struct Case {
+        std::string address;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"https://forum.example.org/calvera", true},
+        {"https://example.org", true},
+        {"https://example.org:8443/a?b=c#d", true},
+        {"http://example.org/", false},  // not private on the way
+        {"HTTPS://example.org/", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},            // no host
+        {"https:///path", false},
+        {"https://:443/", false},
+        {"https://user:secret@example.org/", false},  // a login handed to the browser
+        {"https://example.org/a b", false},
+        {"https://example.org/\n--new-window", false},
+        {std::string("https://example.org/\0x", 22), false},
+        {"https://example.org/" + std::string(2100, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.substr(0, 60));
+        EXPECT_EQ(is_community_address(c.address), c.kept);
     }
 }
 

@@ -7,8 +7,33 @@
 #include "ui/state/interface_settings.h"
 
 #include <array>
+#include <string>
+#include <utility>
 
 namespace calvera::ui {
+
+bool is_community_address(std::string_view address)
+{
+    constexpr std::string_view kScheme = "https://";
+    constexpr std::size_t kLongest = 2048;
+    if (!address.starts_with(kScheme) || address.size() > kLongest)
+        return false;
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F)
+            return false;
+    }
+    // The host runs to the first '/', '?' or '#'; an '@' in it would carry a login to the browser.
+    const std::string_view rest = address.substr(kScheme.size());
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    return !authority.empty() && authority.find('@') == std::string_view::npos && authority.front() != ':';
+}
+
+std::string community_address(const UiState& ui)
+{
+    const std::string stored = text_setting(ui, kCommunityAddressKey);
+    return is_community_address(stored) ? stored : std::string(kCommunityAddress);
+}
 
 namespace {
 
@@ -66,8 +91,12 @@ std::optional<TabResult> chrome_command(AppState& state, std::string_view id, co
         return choice_command(state, kAnimations, params, {});
     if (id == "ui.discord") {
         // The browser opens at the end of the frame; the answer names where it goes.
-        state.window_commands.push_back(OpenWebAddress{kCommunityAddress});
-        return TabResult(json::Value::object({{"address", std::string(kCommunityAddress)}}));
+        // The window commands carry a view: the checked address stays here until the opener has
+        // it at the frame's end (one interface thread; a later press only renews it).
+        static std::string opened;
+        opened = community_address(state.ui);
+        state.window_commands.push_back(OpenWebAddress{opened});
+        return TabResult(json::Value::object({{"address", opened}}));
     }
     for (const NamedBool& named : kNamedBools) {
         if (id == named.id)

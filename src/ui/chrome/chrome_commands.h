@@ -9,11 +9,23 @@
 #include "ui/frame/document_tabs.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace calvera::ui {
 
 struct AppState;
+struct UiState;
+
+// The community page the program opens, a text setting of the settings file.
+inline constexpr std::string_view kCommunityAddressKey = "nvCommunityAddress";
+// The stored address when it is a plain https address (a host after "https://", at most 2048
+// bytes, no blanks or control characters, no user name or password in it); the program's own
+// address otherwise, so a hand-edited file never hands the browser another scheme or a
+// command line.
+[[nodiscard]] std::string community_address(const UiState& ui);
+// Whether the address may be stored as the community page, by the rule above.
+[[nodiscard]] bool is_community_address(std::string_view address);
 
 // None for an id that is not one of the chrome's.
 [[nodiscard]] std::optional<TabResult> chrome_command(AppState& state, std::string_view id, const json::Value& params);

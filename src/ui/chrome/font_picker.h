@@ -25,6 +25,11 @@ struct ThemePalette;
 // The leading characters of `text`, at most `count` of them, cut on a character boundary.
 [[nodiscard]] std::string_view leading_characters(std::string_view text, std::size_t count);
 
+// What the picker's two rows under the families give instead of a family: the byte 0x01, which no
+// family name has, then the command the bar runs for it.
+inline constexpr std::string_view kAddFontEntry = "\x01" "font.add";
+inline constexpr std::string_view kLoadSystemFontsEntry = "\x01" "font.loadSystem";
+
 struct FontPickerList {
     FontGroups groups;           // the families in the order shown, and where each group starts
     bool scan_complete = false;  // the coverage group is in; otherwise the window polls for it

@@ -15,6 +15,7 @@
 #include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/shell/shell.h"
 #include "ui/state/interface_settings.h"
 #include "ui/theme/command_icons.h"
 #include "ui/theme/icon_painter.h"
@@ -64,6 +65,10 @@ float measure_title(const std::string& text)
 
 std::string title_text(const AppState& state)
 {
+    // The blank document that stands in once the last one is closed is no document of the user's:
+    // the strip names the program instead, in every language, until the user writes in it.
+    if (is_start_document_after_close(state))
+        return std::string(kProductName);
     const engine::Session& session = state.session;
     const std::string name = untitled_document_name(session, state.display_name);
     const std::string_view status = session.modified      ? tr("Edited")

@@ -18,7 +18,8 @@ namespace calvera::ui {
 inline constexpr float kTitleStripHeight = 38;
 
 // "Name — Edited" while there are unsaved changes, "Name — Not saved" for a document never saved
-// or opened from a file, "Name — Saved" otherwise; the states through the catalogue.
+// or opened from a file, "Name — Saved" otherwise; the states through the catalogue. While the
+// untouched blank document stands in after the last one was closed, the program's name alone.
 [[nodiscard]] std::string title_text(const AppState& state);
 
 // `text` cut at its end, a whole character at a time, with "…" after it, until `fits` accepts it;

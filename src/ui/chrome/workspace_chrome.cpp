@@ -30,6 +30,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -252,8 +253,13 @@ float typography_group(AppState& state, ImDrawList* dl, const ThemePalette& pal,
         ImGui::BeginDisabled(!enabled);
         ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 6);
         ComboMemory& memory = state.combos["nv_typo_font"];
-        const std::optional<std::string> chosen =
-            combo_box(memory, ComboSpec{"nv_typo_font", r.width(), r.height(), current, &choices, true, &rows, mirrored});
+        // Under the families, the ways to more of them: a file of the user's or the computer's own.
+        const std::array<ComboAction, 2> actions{{
+            {widget_label(tr("Add Font…"), mirrored), std::string(kAddFontEntry)},
+            {widget_label(tr("Load System Installed Fonts…"), mirrored), std::string(kLoadSystemFontsEntry)},
+        }};
+        const std::optional<std::string> chosen = combo_box(
+            memory, ComboSpec{"nv_typo_font", r.width(), r.height(), current, &choices, true, &rows, mirrored, actions});
         ImGui::PopStyleVar();
         ImGui::EndDisabled();
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
@@ -263,7 +269,7 @@ float typography_group(AppState& state, ImDrawList* dl, const ThemePalette& pal,
         state.widgets.push_back({"nv_typo_font", r, enabled, false});
         if (chosen && enabled) {
             const std::string_view typed = base::trim_whitespace(*chosen);
-            if (typed == "\x01" "font.add" || typed == "\x01" "font.loadSystem") {
+            if (typed == kAddFontEntry || typed == kLoadSystemFontsEntry) {
                 command = {std::string(typed.substr(1)), json::Value::object()};
             } else if (!typed.empty()) {
                 const std::string name =

@@ -4,6 +4,7 @@
 #include "ui/dialogs/borders/borders_dialog.h"
 #include "ui/dialogs/customize/customize_keyboard_dialog.h"
 #include "ui/dialogs/customize/customize_ribbon_dialog.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
@@ -243,6 +244,12 @@ void open_requested_dialogs(AppState& state)
         const json::Value* open = it->is_object() ? it->get("open") : nullptr;
         if (!open || !open->is_string()) {
             ++it;
+            continue;
+        }
+        // "font.add" without a file asks for one: the desktop's chooser, where fonts are picked.
+        if (open->str() == "addFont") {
+            add_font_dialog(state);
+            it = requests.erase(it);
             continue;
         }
         if (!dialog_name_known(open->str())) {

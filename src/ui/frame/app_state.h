@@ -87,8 +87,8 @@ struct MinimizeWindow {
 struct ToggleMaximizeWindow {
     friend bool operator==(const ToggleMaximizeWindow&, const ToggleMaximizeWindow&) = default;
 };
-// An https address for the user's browser, opened by the desktop's own opener. Only the program's
-// own addresses go there, so the text is a constant of the program, never one from outside.
+// An https address for the user's browser, opened by the desktop's own opener. Only addresses the
+// program has checked go there (`community_address`); the opener refuses other schemes again.
 struct OpenWebAddress {
     std::string_view address;
     friend bool operator==(const OpenWebAddress&, const OpenWebAddress&) = default;

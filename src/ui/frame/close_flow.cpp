@@ -355,6 +355,7 @@ tl::expected<void, std::string> close_document_tab(AppState& state, std::uint64_
             state.display_name.reset();
             ws.active_tab = 0;
             ws.start_placeholder = state.session.generation;
+            ws.start_placeholder_after_close = true;
             // With no document left the File view greets the person on its start page.
             state.backstage = true;
             state.canvas_focus_request = true;

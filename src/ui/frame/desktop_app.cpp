@@ -18,6 +18,7 @@
 #include "engine/environment_locale.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
+#include "engine/recovery/session_recovery.h"
 #include "engine/samples.h"
 #include "formats/flow/pictures.h"
 #include "proof/personal_dictionary.h"
@@ -243,6 +244,8 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     app->state.workspace.start_placeholder = app->state.session.generation;
     init_document_tabs(app->state, now_ms);
+    if (!options.sample && (!options.files.empty() || !options.raw_files.empty()))
+        app->unchanged_baseline = app->state.session.revision;
     open_command_line_files(*app, options, now_ms);
     // A plain start (no documents, no sample, nobody driving the window) opens on the File tab's
     // home page when the user keeps that choice: new documents, templates and recent work at hand.
@@ -250,6 +253,7 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
         options.start_screen == StartScreen::AsSet && setting(app->state.ui, kStartScreen)) {
         filetab::set_file_tab_page(app->state, "home");
         app->state.backstage = true;
+        app->unchanged_baseline = app->state.session.revision;
     }
 
     // The document the window opens with takes the keyboard, so typing goes into it at once.
@@ -391,10 +395,30 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     return out;
 }
 
+std::optional<std::string> exit_checkpoint_notice(AppState& state, std::optional<std::uint64_t> baseline)
+{
+    const auto now = engine::RecoveryClock::now();
+    const bool start_untouched =
+        baseline && is_start_placeholder(state) && state.session.revision == *baseline;
+    if (!start_untouched)
+        return engine::recovery_notice(state.session, now);
+    for (const std::uint64_t id : state.workspace.tab_order) {
+        for (DocumentTab& tab : state.workspace.background_tabs) {
+            if (tab.id != id)
+                continue;
+            if (auto notice = engine::recovery_notice(tab.state.session, now))
+                return notice;
+        }
+    }
+    return std::nullopt;
+}
+
 void save_on_exit(DesktopApp& app)
 {
     // A job still being handed to the spooler finishes before the program goes.
     join_print_workers();
+    if (auto notice = exit_checkpoint_notice(app.state, app.unchanged_baseline))
+        base::log::warn(kLogTarget, "Workspace checkpoint at exit: " + *notice);
     if (app.settings_folder)
         (void)save_ui_state(*app.settings_folder, ui_settings_snapshot(app.state));
     if (app.key_file)

@@ -36,6 +36,9 @@ struct DesktopApp {
     // The receiving end of the drag-out requests, served once a frame; the interface holds the
     // requesting end.
     std::optional<DragOutBridge> drag_out;
+    // The start document's revision when the window opened on the start screen or on files given
+    // to it: while the start document still has it, the user has not touched it.
+    std::optional<std::uint64_t> unchanged_baseline;
 };
 
 // Everything create_app needs besides the command line.
@@ -78,7 +81,14 @@ struct FrameRequests {
 // Runs the gate, and once it is gone the interface's logic.
 [[nodiscard]] FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame);
 
-// Preferences and the key file, once, when the window closes.
+// What the last recovery copy at exit has to say, or none when nothing is at risk: while the start
+// document stands untouched (its revision still `baseline`), of the first document tab that has
+// something to say, since the blank document holds nothing to keep; otherwise of the active
+// document. Asking writes the final copy and waits for the recovery worker to confirm it.
+[[nodiscard]] std::optional<std::string> exit_checkpoint_notice(AppState& state, std::optional<std::uint64_t> baseline);
+
+// Preferences and the key file, once, when the window closes; the recovery checkpoint's notice
+// goes to the log.
 void save_on_exit(DesktopApp& app);
 
 }

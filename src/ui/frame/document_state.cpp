@@ -25,6 +25,7 @@ void exchange_document_state(AppState& state, DocumentTab& tab)
     std::swap(state.display_name, tab.state.display_name);
     std::swap(state.workspace.active_tab, tab.id);
     state.workspace.start_placeholder.reset();
+    state.workspace.start_placeholder_after_close = false;
     state.canvas_focus_request = true;
     state.canvas.reveal_caret = true;
     // The canvas installs the geometry of the now active layout on its next frame; until then no

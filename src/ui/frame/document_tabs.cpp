@@ -158,6 +158,11 @@ bool is_start_placeholder(const AppState& state)
            !state.session.modified;
 }
 
+bool is_start_document_after_close(const AppState& state)
+{
+    return state.workspace.start_placeholder_after_close && is_start_placeholder(state);
+}
+
 void carry_session_settings(const engine::Session& from, engine::Session& to)
 {
     const bool display_differs = !(from.view.marks == to.view.marks && from.view.numeral == to.view.numeral &&
@@ -231,6 +236,7 @@ TabResult open_in_new_tab(AppState& state, std::string_view command, const json:
     const bool keep = ws.active_tab != 0 && !is_start_placeholder(state);
     const std::optional<std::uint64_t> placeholder_generation =
         is_start_placeholder(state) ? std::optional<std::uint64_t>(state.session.generation) : std::nullopt;
+    const bool placeholder_after_close = ws.start_placeholder_after_close;
     if (ws.next_tab_id == std::numeric_limits<std::uint64_t>::max())
         return tl::make_unexpected(std::string("document tab id exhausted"));
     const std::uint64_t id = ws.next_tab_id++;
@@ -246,8 +252,10 @@ TabResult open_in_new_tab(AppState& state, std::string_view command, const json:
     if (!ran) {
         // Back to the document that was active; the id stays used.
         exchange_document_state(state, outgoing);
-        if (placeholder_generation)
+        if (placeholder_generation) {
             ws.start_placeholder = placeholder_generation;
+            ws.start_placeholder_after_close = placeholder_after_close;
+        }
         if (failure) {
             const auto kind = engine::cause_of<docx::DocxErrorKind>(ran.error());
             failure->needs_password = kind == docx::DocxErrorKind::PasswordRequired;

@@ -52,6 +52,9 @@ struct Workspace {
     std::vector<std::uint64_t> tab_order;
     std::vector<DocumentTab> background_tabs;
     std::optional<std::uint64_t> start_placeholder;  // generation of the blank start-up document
+    // The placeholder stands in for the documents the user closed rather than for the start-up's
+    // blank document; it goes with the placeholder.
+    bool start_placeholder_after_close = false;
     bool tabs_ready = false;
     bool running_in_new_tab = false;
     std::map<std::uint64_t, TabTimes> tab_times;
@@ -99,6 +102,8 @@ void refresh_tab_times(AppState& state, std::int64_t now_ms);
 void carry_session_settings(const engine::Session& from, engine::Session& to);
 // Whether the active document is the untouched blank document of the start.
 [[nodiscard]] bool is_start_placeholder(const AppState& state);
+// Whether it is that document standing in after the last document was closed.
+[[nodiscard]] bool is_start_document_after_close(const AppState& state);
 // "ui.documents": the active tab and one entry per open tab in tab order.
 [[nodiscard]] json::Value document_tabs_reply(const AppState& state);
 

@@ -19,7 +19,8 @@ inline constexpr std::string_view kReleaseStage = "Alpha";
 inline constexpr std::string_view kBuildId = "5c1e7a0b93d24f6e8a17c0d5b2e94f3a6d08c71e";
 inline constexpr std::string_view kAppId = "org.norvel.Calvera";
 inline constexpr std::string_view kLogTarget = "NorvelCalvera";
-// Where the users of the program meet: the community button and Help › Community Discord open it.
+// Where the users of the program meet, until the settings name another place (the
+// "nvCommunityAddress" setting): the community button and Help › Community Discord open it.
 inline constexpr std::string_view kCommunityAddress = "https://www.norvel.example/calvera/community";
 inline constexpr std::string_view kTagline = "Give your words a structure readers can follow.";
 

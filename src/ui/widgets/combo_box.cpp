@@ -200,6 +200,15 @@ std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec)
             }
             record_row(memory, item);
         }
+        if (!spec.actions.empty())
+            ImGui::Separator();
+        for (const ComboAction& action : spec.actions) {
+            if (ImGui::Selectable((action.label + "##" + action.value).c_str(), false)) {
+                chosen = action.value;
+                memory.open = false;
+            }
+            record_row(memory, action.value);
+        }
         ImGui::EndPopup();
     }
 

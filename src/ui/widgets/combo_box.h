@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -62,6 +63,14 @@ struct ComboRowPainter {
     std::function<bool(const std::string& item, const Rect& row, ComboRowPlace place)> paint;
 };
 
+// A row after the items of the arrow's menu, under a rule, that stands for an action rather than
+// a value: choosing it gives `value`, which the caller keeps apart from every item (the font box
+// starts its values with the byte 0x01, which no family name has).
+struct ComboAction {
+    std::string label;  // as shown, in the interface language
+    std::string value;
+};
+
 struct ComboSpec {
     std::string_view id;                       // the caller's id: the memory's key and the widgets' ids
     float width = 0;                           // of the whole control
@@ -71,6 +80,7 @@ struct ComboSpec {
     bool search = false;                       // typing opens the list
     const ComboRowPainter* rows = nullptr;     // none: the toolkit's own rows
     bool rtl = false;                          // a right-to-left interface: the arrow on the left
+    std::span<const ComboAction> actions;      // rows under the arrow's menu, after a rule
 };
 
 // Where the field and the arrow go in a control of `width` starting at `left`: the arrow at the
