@@ -5,6 +5,7 @@
 
 #include "engine/availability.h"
 #include "engine/command_error.h"
+#include "engine/param_spec.h"
 #include "json/value.h"
 
 #include <cstdint>
@@ -119,11 +120,12 @@ struct CommandSpec {
     std::string_view label;     // also the label of the undo step the command takes
     std::string_view group;     // "Home › Font": tab, group and at most two further levels
     std::string_view shortcut;  // empty when none; alternatives separated by " / "
-    std::string_view params;    // the parameter sketch, documentation only
+    std::string_view params;    // the parameter sketch, for people reading the catalogue
     AvailabilityFn availability = nullptr;
     HandlerFn handler = nullptr;
     bool changes_document = false;
     CommandTraits traits = {};
+    ParamList declared = {};  // the parameters as data: read by the handler, described to clients
 };
 
 // The traits every caret and selection move shares.

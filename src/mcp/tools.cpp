@@ -1,6 +1,8 @@
 #include "mcp/tools.h"
 
 #include "base/utf8.h"
+#include "engine/command_table.h"
+#include "mcp/command_schemas.h"
 #include "json/error.h"
 #include "json/reader.h"
 
@@ -23,6 +25,8 @@ struct ToolSpec {
     std::string_view description;
     std::span<const Argument> arguments;
     std::span<const std::string_view> required;
+    // Its `params` is a command's parameters: the schema adds each command's own, by its id.
+    bool takes_command_params = false;
 };
 
 constexpr Argument kListCommandsArgs[] = {{"query", "string", "Case-insensitive filter on id/label/location"}};
@@ -55,7 +59,7 @@ constexpr ToolSpec kTools[] = {
      kListCommandsArgs, {}},
     {"execute", "Run a command", false,
      R"(Run one command by id with params, e.g. {command:"format.bold"} or {command:"insert.table", params:{rows:3, cols:4}}.)",
-     kExecuteArgs, kRequireCommand},
+     kExecuteArgs, kRequireCommand, true},
     {"batch", "Run several commands", false, "Run commands in order; stops at the first error unless keepGoing.",
      kBatchArgs, kRequireCommands},
     {"new_document", "New document", false, "Start a document: blank, sample, letter, resume or report.",
@@ -112,12 +116,15 @@ json::Value descriptor(const ToolSpec& tool)
     json::Value required = json::Value::array();
     for (const auto name : tool.required)
         required.push(json::Value(name));
+    json::Value input = json::Value::object(
+        {{"type", "object"}, {"properties", std::move(properties)}, {"required", std::move(required)}});
+    if (tool.takes_command_params)
+        input.set("allOf", command_schema_rules(engine::command_table_new()));
     return json::Value::object({
         {"name", tool.name},
         {"title", tool.title},
         {"description", tool.description},
-        {"inputSchema", json::Value::object({{"type", "object"}, {"properties", std::move(properties)},
-                                             {"required", std::move(required)}})},
+        {"inputSchema", std::move(input)},
         {"annotations", json::Value::object({{"title", tool.title},
                                              {"readOnlyHint", tool.read_only},
                                              {"openWorldHint", false}})},

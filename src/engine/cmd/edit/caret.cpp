@@ -1,5 +1,6 @@
 #include "engine/cmd/edit/caret.h"
 
+#include "base/try.h"
 #include "base/utf8.h"
 #include "doc/text/char_class.h"
 #include "doc/props/resolve.h"
@@ -8,6 +9,7 @@
 #include "engine/caret_geometry.h"
 #include "engine/cmd/routines.h"
 #include "engine/layout_caret_geometry.h"
+#include "engine/declared_params.h"
 #include "engine/params.h"
 #include "engine/selection.h"
 #include "engine/session.h"
@@ -451,16 +453,21 @@ std::uint64_t occurrence_param(const json::Value& params)
     return static_cast<std::uint64_t>(*number);
 }
 
-[[nodiscard]] Result<json::Value> select_text(Session& session, const json::Value& params)
+constexpr ParamSpec kSelectTextDecl[] = {
+    {.name = "text", .type = ParamType::String, .required = true},
+    {.name = "occurrence", .type = ParamType::Any, .fallback = "1",
+     .description = "1-based; a fraction is cut toward zero, anything below 1 is the first"},
+    {.name = "story", .type = ParamType::Object},
+};
+
+[[nodiscard]] Result<json::Value> select_text(Session& session, const json::Value& given)
 {
-    const json::Value* given = param_member(params, "text");
-    if (!given || !given->is_string())
-        return tl::make_unexpected(CommandError::bad_params("`text` (string) is required"));
-    const std::string_view needle = given->str();
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kSelectTextDecl)));
+    const std::string_view needle = *params.text("text");
     if (needle.empty())
         return tl::make_unexpected(CommandError::bad_params("`text` is empty"));
-    const std::uint64_t wanted = occurrence_param(params);
-    const doc::StoryRef story = param_story(session, params);
+    const std::uint64_t wanted = occurrence_param(given);
+    const doc::StoryRef story = param_story(session, given);
     const doc::Document& document = session.document;
 
     std::uint64_t seen = 0;
@@ -482,14 +489,26 @@ std::uint64_t occurrence_param(const json::Value& params)
 }
 
 constexpr std::string_view kGroup = "Navigation";
+constexpr ParamSpec kExtendDecl[] = {
+    {.name = "extend", .type = ParamType::Boolean, .fallback = "false", .description = "extend the selection"}};
+// A position, or else a point on a page; the story is the focus's when left out.
+constexpr ParamSpec kSetDecl[] = {
+    {.name = "pos", .type = ParamType::Object, .description = "a position: story, path and offset"},
+    {.name = "page", .type = ParamType::Count, .description = "0-based page"},
+    {.name = "x", .type = ParamType::Number, .description = "points from the page's left edge"},
+    {.name = "y", .type = ParamType::Number, .description = "points from the page's top edge"},
+    {.name = "story", .type = ParamType::Object},
+    {.name = "extend", .type = ParamType::Boolean, .fallback = "false", .description = "extend the selection"},
+};
 constexpr std::string_view kExtendParams = R"({"extend"?: bool})";
 constexpr std::string_view kSetParams = R"({"pos": Pos, "extend"?: bool} | {"page": n, "x": pt, "y": pt})";
 
 constexpr CommandSpec caret_spec(std::string_view id, std::string_view label, std::string_view shortcut,
                                  HandlerFn handler, std::string_view params = kExtendParams,
-                                 CommandTraits traits = kCaretMoveTraits)
+                                 CommandTraits traits = kCaretMoveTraits,
+                                 ParamList declared = declare_params(kExtendDecl))
 {
-    return CommandSpec{id, label, kGroup, shortcut, params, always_available, handler, false, traits};
+    return CommandSpec{id, label, kGroup, shortcut, params, always_available, handler, false, traits, declared};
 }
 
 constexpr CommandTraits kSetCaretTraits{.macro = MacroRule::Always,
@@ -515,9 +534,9 @@ constexpr std::array kCaretCommands = {
     caret_spec("caret.docEnd", "Document End", "Mod+End", caret_doc_end),
     caret_spec("caret.pageUp", "Page Up", "PageUp", caret_page_up),
     caret_spec("caret.pageDown", "Page Down", "PageDown", caret_page_down),
-    caret_spec("caret.set", "Set Caret", "", caret_set, kSetParams, kSetCaretTraits),
+    caret_spec("caret.set", "Set Caret", "", caret_set, kSetParams, kSetCaretTraits, declare_params(kSetDecl)),
     caret_spec("select.text", "Select Text", "", select_text, R"({"text": string, "occurrence"?: n})",
-               kSelectTraits),
+               kSelectTraits, declare_params(kSelectTextDecl)),
 };
 
 }

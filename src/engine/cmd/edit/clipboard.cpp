@@ -652,8 +652,10 @@ constexpr std::string_view kClipboard = "Home › Clipboard";
 constexpr std::string_view kPane = "Home › Clipboard › Clipboard Pane";
 
 constexpr std::array kClipboardCommands = {
-    CommandSpec{"edit.cut", "Cut", kClipboard, "Mod+X", "{}", selection_not_collapsed, edit_cut, true, kCutTraits},
-    CommandSpec{"edit.copy", "Copy", kClipboard, "Mod+C / Mod+Insert", "{}", always_available, edit_copy, false},
+    CommandSpec{"edit.cut", "Cut", kClipboard, "Mod+X", "{}", selection_not_collapsed, edit_cut, true, kCutTraits,
+                kNoParams},
+    CommandSpec{"edit.copy", "Copy", kClipboard, "Mod+C / Mod+Insert", "{}", always_available, edit_copy, false, {},
+                kNoParams},
     CommandSpec{"edit.paste", "Paste", kClipboard, "Mod+V / Shift+Insert", kPasteParams, always_available, edit_paste,
                 true, kMovePasteTraits},
     CommandSpec{"edit.pasteText", "Paste: Keep Text Only", "Home › Clipboard › Paste", "Mod+Shift+Alt+V",
@@ -663,14 +665,15 @@ constexpr std::array kClipboardCommands = {
     CommandSpec{"edit.clipboardPane", "Clipboard Pane", kClipboard, "", R"({"value"?: bool})", always_available,
                 edit_clipboard_pane, false},
     CommandSpec{"edit.clipboardItems", "Clipboard Items", kPane, "", "{}", always_available, edit_clipboard_items,
-                false},
+                false, {}, kNoParams},
     CommandSpec{"edit.pasteClipboardItem", "Paste Clipboard Item", kPane, "", kItemParams, ring_not_empty,
                 edit_paste_clipboard_item, true, kPasteTraits},
     CommandSpec{"edit.pasteAllClipboard", "Paste All", kPane, "", "{}", ring_not_empty, edit_paste_all_clipboard, true,
-                kPasteTraits},
+                kPasteTraits, kNoParams},
     CommandSpec{"edit.deleteClipboardItem", "Delete Clipboard Item", kPane, "", kItemParams, ring_not_empty,
                 edit_delete_clipboard_item, false},
-    CommandSpec{"edit.clearClipboard", "Clear All", kPane, "", "{}", always_available, edit_clear_clipboard, false},
+    CommandSpec{"edit.clearClipboard", "Clear All", kPane, "", "{}", always_available, edit_clear_clipboard, false, {},
+                kNoParams},
     CommandSpec{"edit.pasteSpecial", "Paste Special", "Home › Clipboard › Paste", "Mod+Alt+V", kPasteSpecialParams,
                 always_available, edit_paste_special, true, kMovePasteTraits},
 };

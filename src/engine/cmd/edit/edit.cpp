@@ -121,14 +121,14 @@ constexpr CommandTraits kHistoryStep{.repeatable = false,
 
 constexpr std::array kEditCommands = {
     CommandSpec{"edit.undo", "Undo", "Quick Access Toolbar", "Mod+Z", "{}", always_available, edit_undo, false,
-                kHistoryStep},
+                kHistoryStep, kNoParams},
     CommandSpec{"edit.undoTo", "Undo Actions", "Quick Access Toolbar", "", kUndoToParams, undo_to_availability,
                 edit_undo_to, false,
                 CommandTraits{.pending_move = PendingMoveRule::Clears, .records_formatting = false}},
     CommandSpec{"edit.undoHistory", "Undo History", "Quick Access Toolbar", "", "{}", always_available,
-                edit_undo_history, false},
+                edit_undo_history, false, {}, kNoParams},
     CommandSpec{"edit.redo", "Redo", "Quick Access Toolbar", "Mod+Y / Mod+Shift+Z", "{}", always_available, edit_redo,
-                false, kHistoryStep},
+                false, kHistoryStep, kNoParams},
 };
 
 }

@@ -104,10 +104,10 @@ constexpr std::array kFormatPainterCommands = {
     CommandSpec{"edit.formatPainter", "Format Painter", "Home › Clipboard", "", R"({"sticky"?: bool})",
                 always_available, edit_format_painter, false},
     CommandSpec{"edit.copyFormat", "Copy Formatting", "Home › Clipboard", "Mod+Shift+C", "{}", always_available,
-                edit_copy_format, false},
+                edit_copy_format, false, {}, kNoParams},
     CommandSpec{"edit.pasteFormat", "Paste Formatting", "Home › Clipboard", "Mod+Shift+V", "{}", always_available,
                 edit_paste_format, true,
-                CommandTraits{.ends_equation_edit = true, .protection = ProtectionClass::Formatting}},
+                CommandTraits{.ends_equation_edit = true, .protection = ProtectionClass::Formatting}, kNoParams},
 };
 
 }

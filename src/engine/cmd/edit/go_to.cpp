@@ -165,7 +165,7 @@ constexpr std::array kGoToCommands = {
     CommandSpec{"edit.goto", "Go To", "Home › Editing › Find", "Mod+Alt+G / F5", kGotoParams, always_available,
                 edit_goto, false},
     CommandSpec{"edit.goBack", "Go Back", "Navigation", "Shift+F5 / Mod+Alt+Z", "{}", always_available, edit_go_back,
-                false},
+                false, {}, kNoParams},
 };
 
 }

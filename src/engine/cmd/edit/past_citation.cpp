@@ -104,7 +104,7 @@ namespace {
 
 constexpr std::array kPastCitationCommands = {
     CommandSpec{"caret.pastCitation", "Move Past Citation", "Zotero › Citations", "", "{}", always_available,
-                caret_past_citation, false, kCaretMoveTraits},
+                caret_past_citation, false, kCaretMoveTraits, kNoParams},
 };
 
 }

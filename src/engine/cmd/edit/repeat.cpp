@@ -22,7 +22,7 @@ namespace {
 // neither remembered nor recorded, or it would replay itself.
 constexpr std::array kRepeatCommands = {
     CommandSpec{"edit.repeat", "Repeat", "Quick Access Toolbar", "F4", "{}", always_available, edit_repeat, false,
-                CommandTraits{.repeatable = false, .macro = MacroRule::Never}},
+                CommandTraits{.repeatable = false, .macro = MacroRule::Never}, kNoParams},
 };
 
 }

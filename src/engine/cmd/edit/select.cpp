@@ -362,9 +362,10 @@ std::optional<PagePoint> page_point(const json::Value& value)
 constexpr CommandTraits kSelectTraits{.macro = MacroRule::Always, .ends_equation_edit = true};
 
 constexpr CommandSpec select_spec(std::string_view id, std::string_view label, std::string_view group,
-                                  std::string_view shortcut, std::string_view params, HandlerFn handler)
+                                  std::string_view shortcut, std::string_view params, HandlerFn handler,
+                                  ParamList declared = {})
 {
-    return CommandSpec{id, label, group, shortcut, params, always_available, handler, false, kSelectTraits};
+    return CommandSpec{id, label, group, shortcut, params, always_available, handler, false, kSelectTraits, declared};
 }
 
 constexpr std::string_view kNavigation = "Navigation";
@@ -374,9 +375,9 @@ constexpr CommandTraits kCollapseTraits{.macro = MacroRule::Always, .ends_equati
 constexpr std::array kSelectCommands = {
     select_spec("select.all", "Select All", "Home › Editing › Select", "Mod+A", "{}", select_all),
     select_spec("select.range", "Select Range", kNavigation, "", R"({"anchor": Pos, "focus": Pos})", select_range),
-    select_spec("select.word", "Select Word", kNavigation, "", "{}", select_word),
-    select_spec("select.sentence", "Select Sentence", kNavigation, "", "{}", select_sentence),
-    select_spec("select.paragraph", "Select Paragraph", kNavigation, "", "{}", select_paragraph),
+    select_spec("select.word", "Select Word", kNavigation, "", "{}", select_word, kNoParams),
+    select_spec("select.sentence", "Select Sentence", kNavigation, "", "{}", select_sentence, kNoParams),
+    select_spec("select.paragraph", "Select Paragraph", kNavigation, "", "{}", select_paragraph, kNoParams),
     select_spec("select.dragUnit", "Extend Selection by Units", kNavigation, "",
                 R"({"unit": "word|sentence|line|paragraph|document", "start": Pos, "end": Pos, "pos": Pos})",
                 select_drag_unit),
@@ -384,8 +385,8 @@ constexpr std::array kSelectCommands = {
     CommandSpec{"select.collapse", "Collapse Selection", kNavigation, "Escape", "{}", always_available,
                 select_collapse, false, kCollapseTraits},
     select_spec("select.similar", "Select Text with Similar Formatting", "Home › Editing › Select", "", "{}",
-                select_similar),
-    select_spec("select.extend", "Extend Selection", "Editing › Selection", "F8", "{}", select_extend),
+                select_similar, kNoParams),
+    select_spec("select.extend", "Extend Selection", "Editing › Selection", "F8", "{}", select_extend, kNoParams),
     select_spec("select.column", "Column Selection", "Editing › Selection", "Mod+Shift+F8",
                 R"({"anchor": Pos, "focus": Pos} | {"from": {"page": n, "x": pt, "y": pt}, "to": {"page": n, "x": pt, "y": pt}, "story"?: StoryRef} | {"on"?: bool} (no corners: toggle column selection mode, where the arrow keys extend the block))",
                 select_column),

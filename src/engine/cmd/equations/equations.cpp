@@ -827,7 +827,7 @@ constexpr std::array kEquationCommands = {
     CommandSpec{"equation.delete", "Delete in Equation", "Equation", "", "{}", need_equation_editing,
                 equation_delete_with<math_delete_forward>, true},
     CommandSpec{"equation.enter", "Enter in Equation", "Equation", "", "{}", need_equation_editing, equation_enter,
-                true},
+                true, {}, kNoParams},
     CommandSpec{"equation.convert", "Convert", "Equation › Conversions", "", R"({"to": "professional|linear", "all"?: bool})",
                 always_available, equation_convert, true},
     CommandSpec{"equation.inputFormat", "Input Format", "Equation › Conversions", "",
@@ -843,13 +843,14 @@ constexpr std::array kEquationCommands = {
     CommandSpec{"equation.set", "Set Equation", "Equation", "", R"({"linear"?: string, "latex"?: string})",
                 need_equation_at_caret, equation_set, true},
     CommandSpec{"equation.gallery", "Equation Gallery", "Equation › Structures", "", "{}", always_available,
-                equation_gallery, false},
+                equation_gallery, false, {}, kNoParams},
     CommandSpec{"equation.structureActions", "Structure Actions", "Equation", "", "{}", need_equation_editing,
-                equation_structure_actions, false},
+                equation_structure_actions, false, {}, kNoParams},
     CommandSpec{"equation.structure", "Change Structure", "Equation", "",
                 R"({"action": string (see equation.structureActions), "level"?: n})", need_equation_editing,
                 equation_structure, true},
-    CommandSpec{"equation.get", "Equation Info", "Equation", "", "{}", need_equation_at_caret, equation_get, false},
+    CommandSpec{"equation.get", "Equation Info", "Equation", "", "{}", need_equation_at_caret, equation_get, false, {},
+                kNoParams},
 };
 
 }

@@ -423,7 +423,8 @@ namespace {
 
 constexpr std::array kAccessibilityCommands = {
     CommandSpec{"file.accessibility", "Check Accessibility", "Review › Accessibility", "", "{}", always_available,
-                check_accessibility, false, CommandTraits{.records_formatting = false, .protection = ProtectionClass::Exempt}},
+                check_accessibility, false, CommandTraits{.records_formatting = false, .protection = ProtectionClass::Exempt},
+                kNoParams},
 };
 
 }

@@ -18,6 +18,7 @@
 #include "engine/file_access.h"
 #include "engine/io/open_save.h"
 #include "engine/layout_caret_geometry.h"
+#include "engine/declared_params.h"
 #include "engine/params.h"
 #include "engine/samples.h"
 #include "engine/session.h"
@@ -89,9 +90,14 @@ doc::Document template_document(const Session& session, std::optional<std::strin
     return blank_session_document(session);
 }
 
-[[nodiscard]] Result<json::Value> file_new(Session& session, const json::Value& params)
+constexpr std::string_view kTemplateNames[] = {"blank", "sample", "letter", "resume", "report"};
+// Any other name is a blank document.
+constexpr ParamSpec kNewParams[] = {{.name = "template", .type = ParamType::String, .choices = kTemplateNames}};
+
+[[nodiscard]] Result<json::Value> file_new(Session& session, const json::Value& given)
 {
-    doc::Document document = template_document(session, param_str(params, "template"));
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kNewParams)));
+    doc::Document document = template_document(session, params.text("template"));
     stamp_author(session, document);
     replace_document(session, std::move(document));
     session.file_path.reset();
@@ -101,10 +107,10 @@ doc::Document template_document(const Session& session, std::optional<std::strin
 
 [[nodiscard]] Result<OpenedDocument> open_from_params(const Session& session, std::string_view path,
                                                       std::optional<std::string_view> password,
-                                                      const json::Value& params)
+                                                      std::optional<std::string_view> data)
 {
     const Locale locale = session_locale(session);
-    if (const auto data = param_str(params, "data")) {
+    if (data) {
         auto bytes = base::base64_decode(*data);
         if (!bytes)
             return tl::make_unexpected(bad("bad base64"));
@@ -117,15 +123,23 @@ doc::Document template_document(const Session& session, std::optional<std::strin
     return open_path_with_locale(path, password, locale);
 }
 
+// Without a path the desktop asks for the file.
+constexpr ParamSpec kOpenParams[] = {
+    {.name = "path", .type = ParamType::String},
+    {.name = "data", .type = ParamType::String, .description = "the file's bytes in base64; `path` then only names it"},
+    {.name = "password", .type = ParamType::String, .description = "for a password-protected Word document"},
+};
+
 [[nodiscard]] Result<json::Value> file_open(Session& session, const json::Value& params)
 {
-    const auto path = param_str(params, "path");
+    const auto declared = TRY(DeclaredParams::read(params, declare_params(kOpenParams)));
+    const auto path = declared.text("path");
     if (!path) {
         request_interface(session, "open", json::Value("openFile"));
         return selection_to_json(session);
     }
-    const auto password = param_str(params, "password");
-    auto opened = TRY(open_from_params(session, *path, password, params));
+    const auto password = declared.text("password");
+    auto opened = TRY(open_from_params(session, *path, password, declared.text("data")));
     replace_document(session, std::move(opened.document));
     session.direction_fixed = true;
     session.file_path = std::string(*path);
@@ -163,9 +177,14 @@ std::string renamed_path(std::string_view current, std::string_view name)
     return path;
 }
 
+constexpr ParamSpec kRenameParams[] = {
+    {.name = "name", .type = ParamType::String, .required = true,
+     .description = "the document's name without its extension"}};
+
 [[nodiscard]] Result<json::Value> file_rename(Session& session, const json::Value& params)
 {
-    const auto given = TRY(param_str_required(params, "name"));
+    const auto declared = TRY(DeclaredParams::read(params, declare_params(kRenameParams)));
+    const auto given = *declared.text("name");
     const std::string name(base::trim_whitespace(given));
     if (!is_valid_document_name(name))
         return tl::make_unexpected(
@@ -438,18 +457,24 @@ json::Value privacy_json(const doc::Document& document)
 
 // --- The list ----------------------------------------------------------------------------------------
 
+// The command itself only asks the desktop to close; `force` is read by the desktop's control channel
+// and the MCP bridge before they run it.
+constexpr ParamSpec kCloseParams[] = {
+    {.name = "force", .type = ParamType::Boolean, .fallback = "false",
+     .description = "discard unsaved changes instead of refusing to close"}};
+
 // A file command works on the file, not on the content that protection guards.
 constexpr CommandTraits kFileTraits{.records_formatting = false, .protection = ProtectionClass::Exempt};
 
 constexpr std::array kFileCommands = {
     CommandSpec{"file.rename", "Rename Document", "File \u203a Info", "",
                 R"({"name": string (document name without its extension)})", always_available, file_rename, false,
-                kFileTraits},
+                kFileTraits, declare_params(kRenameParams)},
     CommandSpec{"file.new", "New", "File", "Mod+N", R"({"template"?: "blank|sample|letter|resume|report"})",
-                always_available, file_new, false, kFileTraits},
+                always_available, file_new, false, kFileTraits, declare_params(kNewParams)},
     CommandSpec{"file.open", "Open", "File", "Mod+O / Mod+F12 / Mod+Alt+F2",
                 R"({"path": string, "data"?: base64 (the file's bytes; `path` then only names it), "password"?: string (for a password-protected Word document)})",
-                always_available, file_open, false, kFileTraits},
+                always_available, file_open, false, kFileTraits, declare_params(kOpenParams)},
     CommandSpec{"file.save", "Save", "File", "Mod+S / Shift+F12 / Alt+Shift+F2",
                 R"({"path"?: string, "password"?: string (encrypt this and later saves with it, as file.encrypt does), "markup"?: bool (Print Markup for a PDF, PNG, HTML, Markdown or text copy: comments shown; default file.printMarkup), "format"?: "wordml2003" (an .xml file as a Word 2003 XML Document) | "flatopc" (as a Word XML Document, the default; saving over a Word 2003 XML file keeps that format)})",
                 always_available, file_save, false, kFileTraits},
@@ -478,10 +503,10 @@ constexpr std::array kFileCommands = {
                 R"({"path": string, "range"?: "all" | "current" | "selection" (the pages the selection touches) | "custom", "pages"?: "1-3,5" (implies custom), "parity"?: "all" | "odd" | "even", "copies"?: 1-999, "collate"?: bool (default true), "orientation"?: "auto" (each section as the document sets it, the default) | "portrait" | "landscape" (every page turned that way)})",
                 always_available, file_print_pdf, false, kFileTraits},
     CommandSpec{"file.print", "Print", "File", "Mod+P / Mod+Shift+F12 / Mod+F2 / Mod+Alt+I", "{}", always_available,
-                file_print, false, kFileTraits},
+                file_print, false, kFileTraits, kNoParams},
     CommandSpec{"file.close", "Close", "File", "Mod+W / Mod+F4",
                 R"({"force"?: bool (desktop app's control channel and MCP bridge only: without it a document with unsaved changes is an error and stays open; with it the changes are discarded. Headless sessions never ask)})",
-                always_available, file_close, false, kFileTraits},
+                always_available, file_close, false, kFileTraits, declare_params(kCloseParams)},
     CommandSpec{"file.properties", "Properties", "File \u203a Info", "",
                 "{\"title\"?, \"subject\"?, \"author\"?, \"keywords\"?, \"comments\"?, \"category\"?, \"custom\"?: "
                 "{name: string | null (removes)}}",
@@ -497,7 +522,7 @@ constexpr std::array kFileCommands = {
                 always_available, file_privacy_options, true, kFileTraits},
     CommandSpec{"file.privacy", "Privacy Settings", "File \u203a Options \u203a Save", "",
                 "{} \u2192 {\"removePersonalInfo\": bool, \"removeDateTime\": bool} (file.privacyOptions changes them)",
-                always_available, file_privacy, false, kFileTraits},
+                always_available, file_privacy, false, kFileTraits, kNoParams},
     CommandSpec{"document.inspect", "Inspect Document", "Agents", "", R"({"text"?: bool})", always_available,
                 document_inspect, false},
     CommandSpec{"document.text", "Document Text", "Agents", "", "{}", always_available, document_text, false},

@@ -151,8 +151,9 @@ constexpr std::array kFileInfoCommands = {
     CommandSpec{"file.autosave", "AutoSave", "Quick Access Toolbar", "", "{}", always_available, file_autosave, false,
                 kFileInfoTraits},
     CommandSpec{"file.compatibility", "Check Compatibility", "File \u203a Info", "", "{}", always_available,
-                file_compatibility, false, kFileInfoTraits},
-    CommandSpec{"file.share", "Share", "File", "", "{}", always_available, file_share, false, kFileInfoTraits},
+                file_compatibility, false, kFileInfoTraits, kNoParams},
+    CommandSpec{"file.share", "Share", "File", "", "{}", always_available, file_share, false, kFileInfoTraits,
+                kNoParams},
 };
 
 }

@@ -263,12 +263,12 @@ constexpr CommandTraits kTemplateQuery{.records_formatting = false, .protection 
 
 constexpr std::array kTemplateCommands = {
     CommandSpec{"tools.templates", "Templates and Add-ins", "View \u203a Templates", "", "{}", always_available,
-                templates_command, false, kTemplateQuery},
+                templates_command, false, kTemplateQuery, kNoParams},
     CommandSpec{"tools.attachTemplate", "Attach Template", "View \u203a Templates \u203a Templates and Add-ins", "",
                 R"({"path": string, "linkStyles"?: bool, "update"?: bool, "data"?: base64})", always_available,
                 attach_template_command, true, kTemplateTraits},
     CommandSpec{"tools.detachTemplate", "Detach Template", "View \u203a Templates \u203a Templates and Add-ins", "",
-                "{}", always_available, detach_template_command, true, kTemplateTraits},
+                "{}", always_available, detach_template_command, true, kTemplateTraits, kNoParams},
     CommandSpec{"tools.linkStyles", "Automatically Update Document Styles",
                 "View \u203a Templates \u203a Templates and Add-ins", "", R"({"value"?: bool})", always_available,
                 link_styles_command, true, kTemplateTraits},

@@ -559,9 +559,9 @@ void drop_section_header_refs(doc::Block& block)
 constexpr std::string_view kInsertHf = "Insert › Header & Footer";
 
 constexpr CommandSpec hf_spec(std::string_view id, std::string_view label, std::string_view group, HandlerFn handler,
-                              std::string_view params, bool changes)
+                              std::string_view params, bool changes, ParamList declared = {})
 {
-    return CommandSpec{id, label, group, "", params, always_available, handler, changes};
+    return CommandSpec{id, label, group, "", params, always_available, handler, changes, {}, declared};
 }
 
 constexpr std::array kHeaderFooterCommands = {
@@ -581,13 +581,14 @@ constexpr std::array kHeaderFooterCommands = {
     hf_spec("insert.createFooter", "Footer", kInsertHf, insert_create<false>,
             R"({"page"?: number (0-based; default: the caret's section)} — the footer that page shows, created if it has none, with the caret in it)",
             true),
-    hf_spec("insert.closeHeader", "Close Header and Footer", "Header & Footer", insert_close_header, "{}", false),
+    hf_spec("insert.closeHeader", "Close Header and Footer", "Header & Footer", insert_close_header, "{}", false,
+            kNoParams),
     hf_spec("insert.removeEmptyHeaders", "Close Header and Footer", "Header & Footer", insert_remove_empty_headers,
-            "{}", true),
+            "{}", true, kNoParams),
     hf_spec("insert.removeHeader", "Remove Header", "Insert › Header & Footer › Header", insert_remove_header, "{}",
-            true),
+            true, kNoParams),
     hf_spec("insert.removeFooter", "Remove Footer", "Insert › Header & Footer › Footer", insert_remove_footer, "{}",
-            true),
+            true, kNoParams),
 };
 
 constexpr std::array kHeaderFooterToolCommands = {
@@ -596,8 +597,9 @@ constexpr std::array kHeaderFooterToolCommands = {
     hf_spec("insert.object", "Object", "Insert › Text", insert_object, R"({"path": string})", true),
     CommandSpec{"layout.linkToPrevious", "Link to Previous", "Header & Footer › Navigation", "Alt+Shift+R",
                 R"({"footer"?: bool})", always_available, link_to_previous, true},
-    hf_spec("hf.next", "Next Section", "Header & Footer › Navigation", cycle_header_footer<1>, "{}", false),
-    hf_spec("hf.previous", "Previous Section", "Header & Footer › Navigation", cycle_header_footer<-1>, "{}", false),
+    hf_spec("hf.next", "Next Section", "Header & Footer › Navigation", cycle_header_footer<1>, "{}", false, kNoParams),
+    hf_spec("hf.previous", "Previous Section", "Header & Footer › Navigation", cycle_header_footer<-1>, "{}", false,
+            kNoParams),
     hf_spec("hf.position", "Header/Footer Position", "Header & Footer › Position", header_footer_position,
             R"({"header"?: pt, "footer"?: pt})", true),
     hf_spec("insert.textFromFile", "Text from File", "Insert › Text › Object", insert_text_from_file,

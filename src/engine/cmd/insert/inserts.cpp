@@ -108,18 +108,19 @@ std::uint8_t drop_cap_lines(const json::Value& params)
 }
 
 constexpr CommandSpec insert_spec(std::string_view id, std::string_view label, std::string_view group,
-                                  HandlerFn handler, std::string_view params = "{}")
+                                  HandlerFn handler, std::string_view params = "{}", ParamList declared = {})
 {
-    return CommandSpec{id, label, group, "", params, always_available, handler, true};
+    return CommandSpec{id, label, group, "", params, always_available, handler, true, {}, declared};
 }
 
 constexpr std::array kInsertCommands = {
-    insert_spec("insert.pageBreak", "Page Break", "Insert › Pages", insert_page_break),
-    insert_spec("insert.blankPage", "Blank Page", "Insert › Pages", insert_blank_page),
+    insert_spec("insert.pageBreak", "Page Break", "Insert › Pages", insert_page_break, "{}", kNoParams),
+    insert_spec("insert.blankPage", "Blank Page", "Insert › Pages", insert_blank_page, "{}", kNoParams),
     insert_spec("insert.symbol", "Symbol", "Insert › Symbols", insert_symbol,
                 R"({"char": string, "font"?: family (the symbol's own font)})"),
     insert_spec("insert.dropCap", "Drop Cap", "Insert › Text", insert_drop_cap, R"({"lines"?: n (0 = none)})"),
-    insert_spec("insert.horizontalLine", "Horizontal Line", "Home › Paragraph › Borders", insert_horizontal_line),
+    insert_spec("insert.horizontalLine", "Horizontal Line", "Home › Paragraph › Borders", insert_horizontal_line, "{}",
+                kNoParams),
 };
 
 }

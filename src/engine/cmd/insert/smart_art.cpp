@@ -305,7 +305,7 @@ constexpr std::array kSmartArtCommands = {
                 smart_art_colors, true},
     CommandSpec{"smartArt.reset", "Reset Graphic", "SmartArt Design › Reset", "",
                 "{} (back to the default colours; the items and layout stay)", need_smart_art_selected,
-                smart_art_reset, true},
+                smart_art_reset, true, {}, kNoParams},
 };
 
 }

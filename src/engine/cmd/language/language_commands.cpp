@@ -207,13 +207,13 @@ std::string not_a_pin(std::string_view text)
 constexpr std::string_view kLanguage = "Language";
 
 constexpr CommandSpec language_spec(std::string_view id, std::string_view label, std::string_view group,
-                                    std::string_view params, HandlerFn handler, bool changes)
+                                    std::string_view params, HandlerFn handler, bool changes, ParamList declared = {})
 {
-    return CommandSpec{id, label, group, "", params, always_available, handler, changes, {}};
+    return CommandSpec{id, label, group, "", params, always_available, handler, changes, {}, declared};
 }
 
 constexpr std::array kLanguageCommands = {
-    language_spec("language.state", "Language", kLanguage, "{}", state, false),
+    language_spec("language.state", "Language", kLanguage, "{}", state, false, kNoParams),
     language_spec("language.detect", "Detect language automatically", kLanguage, R"({"on": bool, "global"?: bool})",
                   detect, true),
     language_spec("language.scope", "Language", kLanguage, R"({"scope": "selection" | "sentence" | "document"})",
@@ -224,7 +224,7 @@ constexpr std::array kLanguageCommands = {
     language_spec("language.mode", "Language", kLanguage,
                   R"({"mode": "auto" | "classical" | "formal" | "national" | "friendly", "default"?: bool})", mode,
                   true),
-    language_spec("language.clear", "Reset", kLanguage, "{}", clear, true),
+    language_spec("language.clear", "Reset", kLanguage, "{}", clear, true, kNoParams),
     language_spec("language.detectProofing", "Detect language automatically", "Language \u203a Proofing language",
                   R"({"on"?: bool (default: toggle)})", detect_proofing, false),
     language_spec("language.looseSearch", "Loose Arabic matching", "Language \u203a Search",

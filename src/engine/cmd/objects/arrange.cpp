@@ -509,9 +509,10 @@ json::Value bounds_result(const Session& session, const doc::Pos& pos)
 }
 
 constexpr CommandSpec object_spec(std::string_view id, std::string_view label, std::string_view group,
-                                  std::string_view params, AvailabilityFn availability, HandlerFn handler)
+                                  std::string_view params, AvailabilityFn availability, HandlerFn handler,
+                                  ParamList declared = {})
 {
-    return CommandSpec{id, label, group, "", params, availability, handler, true, carrying_connectors({})};
+    return CommandSpec{id, label, group, "", params, availability, handler, true, carrying_connectors({}), declared};
 }
 
 constexpr std::array kArrangeCommands = {
@@ -527,7 +528,8 @@ constexpr std::array kArrangeCommands = {
     CommandSpec{"object.altText", "Alt Text", "Shape Format › Accessibility", "",
                 R"({"text"?: string, "title"?: string, "decorative"?: bool} (the selected picture, shape, text box, group or chart))",
                 need_object_selected, object_alt_text, true},
-    object_spec("picture.reset", "Reset Picture", "Picture Format › Adjust", "{}", need_picture_selected, picture_reset),
+    object_spec("picture.reset", "Reset Picture", "Picture Format › Adjust", "{}", need_picture_selected, picture_reset,
+                kNoParams),
     object_spec("arrange.rotate", "Rotate", "Layout › Arrange",
                 R"({"direction": "right|left|flipVertical|flipHorizontal"}  (turns 90° or mirrors the selected picture, shape or text box; its pixels are kept))",
                 need_turnable_object, arrange_rotate),
@@ -547,9 +549,9 @@ constexpr std::array kArrangeCommands = {
                 R"({"preset"?: "topLeft|topCenter|topRight|middleLeft|middleCenter|middleRight|bottomLeft|bottomCenter|bottomRight", "x"?: pt, "y"?: pt})",
                 need_movable_object, arrange_position),
     object_spec("arrange.bringForward", "Bring Forward", "Layout › Arrange", "{}", need_movable_object,
-                arrange_bring_forward),
+                arrange_bring_forward, kNoParams),
     object_spec("arrange.sendBackward", "Send Backward", "Layout › Arrange", "{}", need_movable_object,
-                arrange_send_backward),
+                arrange_send_backward, kNoParams),
     object_spec("arrange.align", "Align", "Layout › Arrange", R"({"value": "left|center|right"})", need_movable_object,
                 arrange_align),
     object_spec("arrange.bounds", "Move or Resize", "Layout › Arrange",

@@ -301,7 +301,7 @@ constexpr std::array kCanvasCommands = {
                 need_canvas_place, insert_canvas, true},
     CommandSpec{"canvas.fit", "Fit", kCanvasGroup, "",
                 R"({}  (shrinks the selected canvas's frame to its drawing: the members move to its top-left corner))",
-                need_canvas_selected, canvas_fit, true},
+                need_canvas_selected, canvas_fit, true, {}, kNoParams},
     CommandSpec{"canvas.expand", "Expand", kCanvasGroup, "",
                 R"({"by"?: pt (default 36)}  (grows the frame right and down; at least enough to show every member))",
                 need_canvas_selected, canvas_expand, true},

@@ -271,9 +271,9 @@ constexpr std::array kGroupingCommands = {
     CommandSpec{"arrange.group", "Group", "Layout › Arrange", "",
                 "{}  (groups the selected pictures, shapes and text boxes: the selected one plus those added with "
                 "select.addObject)",
-                need_two_objects_selected, arrange_group, true, carrying_connectors({})},
+                need_two_objects_selected, arrange_group, true, carrying_connectors({}), kNoParams},
     CommandSpec{"arrange.ungroup", "Ungroup", "Layout › Arrange", "", "{}", need_group_selected, arrange_ungroup, true,
-                carrying_connectors(CommandTraits{.keeps_object_selection = true})},
+                carrying_connectors(CommandTraits{.keeps_object_selection = true}), kNoParams},
 };
 
 }

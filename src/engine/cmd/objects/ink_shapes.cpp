@@ -463,7 +463,7 @@ namespace {
 
 constexpr std::array kInkShapeCommands = {
     CommandSpec{"draw.convertInk", "Convert to Shapes", "Draw › Convert", "", "{}", always_available,
-                draw_convert_ink, true, carrying_connectors({})},
+                draw_convert_ink, true, carrying_connectors({}), kNoParams},
 };
 
 }

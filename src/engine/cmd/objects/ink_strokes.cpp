@@ -517,7 +517,7 @@ constexpr std::array kInkStrokeCommands = {
     CommandSpec{"draw.lassoMove", "Move Selected Ink", "Draw › Tools", "", R"({"dx": pt, "dy": pt})",
                 always_available, draw_lasso_move, true, carrying_connectors({})},
     CommandSpec{"draw.lassoDelete", "Delete Selected Ink", "Draw › Tools", "", "{}", always_available,
-                draw_lasso_delete, true, carrying_connectors({})},
+                draw_lasso_delete, true, carrying_connectors({}), kNoParams},
     CommandSpec{"draw.lassoColor", "Recolor Selected Ink", "Draw › Tools", "", R"({"color": "RRGGBB"})",
                 always_available, draw_lasso_color, true, carrying_connectors({})},
     CommandSpec{"draw.stroke", "Draw Ink", "Draw › Pens", "",

@@ -197,7 +197,8 @@ json::Value ink_stroke_json(std::size_t page, const InkStrokeRef& stroke)
 constexpr std::string_view kPenParams = R"({"color"?: "RRGGBB", "width"?: pt})";
 
 constexpr std::array kInkToolCommands = {
-    CommandSpec{"draw.select", "Select", "Draw › Tools", "", "{}", always_available, draw_select, false, carrying_connectors({})},
+    CommandSpec{"draw.select", "Select", "Draw › Tools", "", "{}", always_available, draw_select, false,
+                carrying_connectors({}), kNoParams},
     CommandSpec{"draw.eraser", "Eraser", "Draw › Tools", "",
                 R"({"page"?: n, "x"?: pt, "y"?: pt}  (no point: use the eraser; a point: delete the ink stroke there))",
                 always_available, draw_eraser, false, carrying_connectors({})},

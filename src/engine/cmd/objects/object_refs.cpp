@@ -499,7 +499,7 @@ constexpr std::array kSelectionCommands = {
     CommandSpec{"select.objects", "Select Objects", "Home › Editing › Select", "", R"({"index"?: n})",
                 always_available, select_objects, false, kSelectTraits},
     CommandSpec{"arrange.selectionPane", "Selection Pane", "Layout › Arrange", "", "{}", always_available,
-                selection_pane, false, carrying_connectors({})},
+                selection_pane, false, carrying_connectors({}), kNoParams},
 };
 
 }

@@ -197,7 +197,7 @@ constexpr std::array kTextBoxCommands = {
                 need_unlinked_text_box, shape_link, true, carrying_connectors({})},
     CommandSpec{"shape.breakLink", "Break Link", kText, "",
                 R"({}  (the text stops at the end of the selected box; the boxes after it go back to their own text))",
-                need_linked_text_box, shape_break_link, true, carrying_connectors({})},
+                need_linked_text_box, shape_break_link, true, carrying_connectors({}), kNoParams},
 };
 
 }

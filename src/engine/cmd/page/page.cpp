@@ -14,6 +14,7 @@
 #include "engine/command_table.h"
 #include "engine/layout_caret_geometry.h"
 #include "engine/selection.h"
+#include "engine/declared_params.h"
 #include "engine/params.h"
 #include "engine/session.h"
 #include "json/record_io.h"
@@ -95,11 +96,24 @@ bool text_fits(const doc::SectionProps& s)
            s.pageH - kMinTextRoom >= s.marginTop + s.marginBottom;
 }
 
-[[nodiscard]] Result<json::Value> layout_margins(Session& session, const json::Value& params)
+constexpr std::string_view kMarginPresetNames[] = {"normal", "narrow", "moderate", "wide", "mirrored", "office2003"};
+// A margin left out keeps the section's; a negative one is taken as 0.
+constexpr ParamSpec kMarginsParams[] = {
+    {.name = "preset", .type = ParamType::String, .choices = kMarginPresetNames},
+    {.name = "top", .type = ParamType::Number, .min = 0, .description = "points"},
+    {.name = "bottom", .type = ParamType::Number, .min = 0, .description = "points"},
+    {.name = "left", .type = ParamType::Number, .min = 0, .description = "points"},
+    {.name = "right", .type = ParamType::Number, .min = 0, .description = "points"},
+    {.name = "gutter", .type = ParamType::Number, .min = 0, .description = "points"},
+    {.name = "mirror", .type = ParamType::Boolean},
+};
+
+[[nodiscard]] Result<json::Value> layout_margins(Session& session, const json::Value& given)
 {
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kMarginsParams)));
     const auto caret = section_at_caret(session);
     float top = caret.marginTop, bottom = caret.marginBottom, left = caret.marginLeft, right = caret.marginRight;
-    const auto preset_name = param_str(params, "preset");
+    const auto preset_name = params.text("preset");
     if (preset_name) {
         const auto preset = std::find_if(kMarginPresets.begin(), kMarginPresets.end(),
                                          [&](const MarginPreset& p) { return p.name == *preset_name; });
@@ -107,16 +121,16 @@ bool text_fits(const doc::SectionProps& s)
             return tl::make_unexpected(bad("unknown preset `" + std::string(*preset_name) + "`"));
         top = preset->top, bottom = preset->bottom, left = preset->left, right = preset->right;
     } else {
-        top = param_f32(params, "top").value_or(top);
-        bottom = param_f32(params, "bottom").value_or(bottom);
-        left = param_f32(params, "left").value_or(left);
-        right = param_f32(params, "right").value_or(right);
+        top = params.number("top").value_or(top);
+        bottom = params.number("bottom").value_or(bottom);
+        left = params.number("left").value_or(left);
+        right = params.number("right").value_or(right);
     }
     // Negative margins are taken as 0 before the room for text is checked, and every touched
     // section is checked against its own page, so no section is left without room for text.
     const auto not_negative = [](float v) { return std::max(v, 0.0F); };
     top = not_negative(top), bottom = not_negative(bottom), left = not_negative(left), right = not_negative(right);
-    const auto gutter = param_f32(params, "gutter").transform(not_negative);
+    const auto gutter = params.number("gutter");
     const auto apply = [&](doc::SectionProps& s) {
         s.marginTop = top, s.marginBottom = bottom, s.marginLeft = left, s.marginRight = right;
         if (gutter)
@@ -129,7 +143,7 @@ bool text_fits(const doc::SectionProps& s)
         if (!text_fits(changed))
             return tl::make_unexpected(bad("margins leave no room for text"));
     }
-    const auto mirror = param_bool(params, "mirror");
+    const auto mirror = params.boolean("mirror");
     if (preset_name)
         session.document.settings.make_mut().mirrorMargins = mirror.value_or(*preset_name == "mirrored");
     else if (mirror)
@@ -138,9 +152,14 @@ bool text_fits(const doc::SectionProps& s)
     return caret_section_json(session);
 }
 
-[[nodiscard]] Result<json::Value> layout_orientation(Session& session, const json::Value& params)
+constexpr std::string_view kOrientationNames[] = {"portrait", "landscape"};
+// Any other value, or none, turns the page the other way.
+constexpr ParamSpec kOrientationParams[] = {{.name = "value", .type = ParamType::String, .choices = kOrientationNames}};
+
+[[nodiscard]] Result<json::Value> layout_orientation(Session& session, const json::Value& given)
 {
-    const auto value = param_str(params, "value");
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kOrientationParams)));
+    const auto value = params.text("value");
     const bool landscape = value == std::optional<std::string_view>("landscape")  ? true
                            : value == std::optional<std::string_view>("portrait") ? false
                                                                                    : !section_at_caret(session).landscape;
@@ -148,11 +167,19 @@ bool text_fits(const doc::SectionProps& s)
     return caret_section_json(session);
 }
 
-[[nodiscard]] Result<json::Value> layout_size(Session& session, const json::Value& params)
+// A paper name, or else both sides; the sides are brought into the page's bounds.
+constexpr ParamSpec kSizeParams[] = {
+    {.name = "name", .type = ParamType::String, .description = "a paper size: Letter, Legal, A4, …"},
+    {.name = "width", .type = ParamType::Number, .min = kMinPageSide, .max = kMaxPageSide, .description = "points"},
+    {.name = "height", .type = ParamType::Number, .min = kMinPageSide, .max = kMaxPageSide, .description = "points"},
+};
+
+[[nodiscard]] Result<json::Value> layout_size(Session& session, const json::Value& given)
 {
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kSizeParams)));
     float width = 0;
     float height = 0;
-    if (const auto name = param_str(params, "name")) {
+    if (const auto name = params.text("name")) {
         const auto lower = base::to_ascii_lower(*name);
         const auto paper = std::find_if(layout::kPaperSizes.begin(), layout::kPaperSizes.end(),
                                         [&](const layout::PaperSize& p) { return base::to_ascii_lower(p.name) == lower; });
@@ -160,8 +187,8 @@ bool text_fits(const doc::SectionProps& s)
             return tl::make_unexpected(bad("unknown paper `" + std::string(*name) + "`"));
         width = paper->width, height = paper->height;
     } else {
-        width = TRY(param_f32_required(params, "width"));
-        height = TRY(param_f32_required(params, "height"));
+        width = TRY(params.needed_number("width"));
+        height = TRY(params.needed_number("height"));
     }
     width = std::clamp(width, kMinPageSide, kMaxPageSide);
     height = std::clamp(height, kMinPageSide, kMaxPageSide);
@@ -183,9 +210,15 @@ bool text_fits(const doc::SectionProps& s)
     return caret_section_json(session);
 }
 
-[[nodiscard]] Result<json::Value> layout_vertical_align(Session& session, const json::Value& params)
+constexpr std::string_view kVerticalAlignNames[] = {"top", "center", "justify", "bottom"};
+// Also "middle", "both" and "justified"; any other text is top.
+constexpr ParamSpec kVerticalAlignParams[] = {
+    {.name = "value", .type = ParamType::String, .fallback = "\"top\"", .choices = kVerticalAlignNames}};
+
+[[nodiscard]] Result<json::Value> layout_vertical_align(Session& session, const json::Value& given)
 {
-    const auto value = param_str(params, "value").value_or("");
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kVerticalAlignParams)));
+    const auto value = *params.text("value");
     const auto align = value == "center" || value == "middle"                         ? doc::PageVAlign::Center
                        : value == "justify" || value == "both" || value == "justified" ? doc::PageVAlign::Justify
                        : value == "bottom"                                             ? doc::PageVAlign::Bottom
@@ -194,9 +227,13 @@ bool text_fits(const doc::SectionProps& s)
     return caret_section_json(session);
 }
 
-[[nodiscard]] Result<json::Value> layout_section_rtl(Session& session, const json::Value& params)
+// Left out, the section's direction toggles; the same for the commands below that take a "value".
+constexpr ParamSpec kToggleParams[] = {{.name = "value", .type = ParamType::Boolean}};
+
+[[nodiscard]] Result<json::Value> layout_section_rtl(Session& session, const json::Value& given)
 {
-    const bool rtl = param_bool(params, "value").value_or(!section_at_caret(session).rtl);
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kToggleParams)));
+    const bool rtl = params.boolean("value").value_or(!section_at_caret(session).rtl);
     session.direction_fixed = true;
     for_each_touched(session, [rtl](doc::SectionProps& s) { s.rtl = rtl; });
     return caret_section_json(session);
@@ -247,15 +284,23 @@ std::size_t pin_paragraph_directions(const doc::Document& document, doc::SharedB
 
 // Turns the sections of the selection, or all of them, without turning the text around: a paragraph
 // that only read one way by the page's direction gets that direction as its own.
-[[nodiscard]] Result<json::Value> layout_page_direction(Session& session, const json::Value& params)
+constexpr std::string_view kDirectionNames[] = {"rtl", "ltr"};
+// Without either member the document turns the other way than its last section runs.
+constexpr ParamSpec kPageDirectionParams[] = {
+    {.name = "value", .type = ParamType::String, .choices = kDirectionNames},
+    {.name = "rtl", .type = ParamType::Boolean},
+};
+
+[[nodiscard]] Result<json::Value> layout_page_direction(Session& session, const json::Value& given)
 {
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kPageDirectionParams)));
     bool rtl = !session.document.lastSection.rtl;
-    if (const auto value = param_str(params, "value")) {
+    if (const auto value = params.text("value")) {
         if (*value != "rtl" && *value != "ltr")
             return tl::make_unexpected(bad("`value` is rtl or ltr, not `" + std::string(*value) + "`"));
         rtl = *value == "rtl";
-    } else if (const auto given = param_bool(params, "rtl")) {
-        rtl = *given;
+    } else if (const auto chosen = params.boolean("rtl")) {
+        rtl = *chosen;
     }
     session.direction_fixed = true;
 
@@ -297,17 +342,19 @@ std::size_t pin_paragraph_directions(const doc::Document& document, doc::SharedB
     });
 }
 
-[[nodiscard]] Result<json::Value> layout_different_first_page(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> layout_different_first_page(Session& session, const json::Value& given)
 {
-    const bool title_page = param_bool(params, "value").value_or(!section_at_caret(session).titlePage);
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kToggleParams)));
+    const bool title_page = params.boolean("value").value_or(!section_at_caret(session).titlePage);
     for_each_touched(session, [title_page](doc::SectionProps& s) { s.titlePage = title_page; });
     return caret_section_json(session);
 }
 
-[[nodiscard]] Result<json::Value> layout_different_odd_even(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> layout_different_odd_even(Session& session, const json::Value& given)
 {
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kToggleParams)));
     auto& settings = session.document.settings.make_mut();
-    settings.evenOddHeaders = param_bool(params, "value").value_or(!settings.evenOddHeaders);
+    settings.evenOddHeaders = params.boolean("value").value_or(!settings.evenOddHeaders);
     return selection_to_json(session);
 }
 
@@ -354,10 +401,16 @@ bool caret_in_table_cell(const Session& session) { return session.selection.focu
 
 namespace {
 
-[[nodiscard]] Result<json::Value> layout_text_direction(Session& session, const json::Value& params)
+constexpr std::string_view kTextDirectionNames[] = {"horizontal", "down", "up"};
+// Also the file formats' words (lrTb, tbRl, btLr, …); left out, the next direction after the current.
+constexpr ParamSpec kTextDirectionParams[] = {
+    {.name = "value", .type = ParamType::String, .choices = kTextDirectionNames}};
+
+[[nodiscard]] Result<json::Value> layout_text_direction(Session& session, const json::Value& given)
 {
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kTextDirectionParams)));
     doc::TextDirection direction = next_text_direction(text_direction_at_caret(session));
-    if (const auto word = param_str(params, "value")) {
+    if (const auto word = params.text("value")) {
         const auto chosen = text_direction_word(*word);
         if (!chosen)
             return tl::make_unexpected(bad("unknown text direction `" + std::string(*word) + "`"));
@@ -378,10 +431,19 @@ namespace {
 
 // --- Page numbers ----------------------------------------------------------------------------------------
 
+// An unknown format is decimal. `start` is read by hand: null, unlike leaving it out, continues
+// the numbering from the section before.
+constexpr ParamSpec kPageNumberFormatParams[] = {
+    {.name = "format", .type = ParamType::String, .choices = json::Enum<doc::NumFormat>::names},
+    {.name = "start", .type = ParamType::Any, .max = kMaxPageNumberStart,
+     .description = "a number of 0 or more restarts the numbering, null continues it"},
+};
+
 [[nodiscard]] Result<json::Value> layout_page_number_format(Session& session, const json::Value& params)
 {
+    const auto declared = TRY(DeclaredParams::read(params, declare_params(kPageNumberFormatParams)));
     std::optional<doc::NumFormat> format;
-    if (const auto word = param_str(params, "format")) {
+    if (const auto word = declared.text("format")) {
         const auto& names = json::Enum<doc::NumFormat>::names;
         const auto found = std::find(names.begin(), names.end(), *word);
         format = found == names.end() ? doc::NumFormat::Decimal
@@ -415,19 +477,20 @@ namespace {
 constexpr CommandTraits kPageTraits{.protection = ProtectionClass::Formatting};
 
 constexpr CommandSpec page_spec(std::string_view id, std::string_view label, std::string_view group, HandlerFn handler,
-                                std::string_view params)
+                                std::string_view params, ParamList declared = {})
 {
-    return CommandSpec{id, label, group, "", params, always_available, handler, true, kPageTraits};
+    return CommandSpec{id, label, group, "", params, always_available, handler, true, kPageTraits, declared};
 }
 
 constexpr std::string_view kSetup = "Layout › Page Setup";
 
 constexpr std::array kLayoutCommands = {
     page_spec("layout.margins", "Margins", kSetup, layout_margins,
-              R"({"preset"?: "normal|narrow|moderate|wide|mirrored|office2003", "top"?: pt, "bottom"?: pt, "left"?: pt, "right"?: pt, "gutter"?: pt, "mirror"?: bool})"),
-    page_spec("layout.orientation", "Orientation", kSetup, layout_orientation, R"({"value": "portrait|landscape"})"),
+              R"({"preset"?: "normal|narrow|moderate|wide|mirrored|office2003", "top"?: pt, "bottom"?: pt, "left"?: pt, "right"?: pt, "gutter"?: pt, "mirror"?: bool})", declare_params(kMarginsParams)),
+    page_spec("layout.orientation", "Orientation", kSetup, layout_orientation, R"({"value": "portrait|landscape"})",
+              declare_params(kOrientationParams)),
     page_spec("layout.size", "Size", kSetup, layout_size,
-              R"({"name"?: "Letter|Legal|A4|…", "width"?: pt, "height"?: pt} (each side clamped to 7.2–1584 pt, 0.1–22 in; the section keeps its orientation))"),
+              R"({"name"?: "Letter|Legal|A4|…", "width"?: pt, "height"?: pt} (each side clamped to 7.2–1584 pt, 0.1–22 in; the section keeps its orientation))", declare_params(kSizeParams)),
     page_spec("layout.columns", "Columns", kSetup, layout_columns,
               R"({"count": 1-12, "space"?: pt, "separator"?: bool, "preset"?: "left|right", "widths"?: [[width pt, space after pt], …] (unequal columns; sets the count), "apply"?: "section|document|forward"})"),
     page_spec("layout.break", "Breaks", kSetup, layout_break,
@@ -439,24 +502,25 @@ constexpr std::array kLayoutCommands = {
     page_spec("layout.pageSetup", "Page Setup", kSetup, layout_page_setup,
               R"({"section"?: SectionProps} (replaces the whole section, headers and footers included; checked like Size, Margins, Columns, Line Numbers, Footnotes and Page Borders: non-finite numbers and margins that leave no room for text are refused; page sides 7.2–1584 pt, 1–12 columns with 0–300 pt gaps, header/footer/gutter 0–1584 pt, page border width 0.25–6 pt and distance 0–31 pt, note start 1–32767, line numbers start 1–32767, countBy 1–100, distance 0–1584 pt are clamped))"),
     page_spec("layout.verticalAlign", "Vertical Alignment", "Layout › Page Setup › Layout", layout_vertical_align,
-              R"({"value": "top|center|justify|bottom"} (also both|justified; anything else is top). Justified shares each page's spare room between its paragraphs and tables)"),
+              R"({"value": "top|center|justify|bottom"} (also both|justified; anything else is top). Justified shares each page's spare room between its paragraphs and tables)", declare_params(kVerticalAlignParams)),
     page_spec("layout.sectionRtl", "Right-to-Left Section", kSetup, layout_section_rtl,
-              R"({"value"?: bool} (true: the section's columns run right to left; without a value it toggles))"),
+              R"({"value"?: bool} (true: the section's columns run right to left; without a value it toggles))", declare_params(kToggleParams)),
     CommandSpec{"layout.pageDirection", "Text Direction", kSetup, "",
                 R"({"value"?: "rtl"|"ltr" (omitted: the other one than now), "rtl"?: bool} — turns the sections of the selection (the whole document when nothing is selected); existing paragraphs keep their direction; locks the automatic flip. Returns {"rtl", "sections", "pinned"})",
-                always_available, layout_page_direction, true},
+                always_available, layout_page_direction, true, {}, declare_params(kPageDirectionParams)},
     page_spec("layout.textDirection", "Text Direction", kSetup, layout_text_direction,
-              R"({"value"?: "horizontal|down|up"} (also lrTb|tbRl|btLr; down: rotate all text 90°, lines top to bottom stacking right to left; up: 270°; default: the next after the current). In a table cell it turns the selected cells, in a text box the box; anywhere else the section(s) of the selection)"),
+              R"({"value"?: "horizontal|down|up"} (also lrTb|tbRl|btLr; down: rotate all text 90°, lines top to bottom stacking right to left; up: 270°; default: the next after the current). In a table cell it turns the selected cells, in a text box the box; anywhere else the section(s) of the selection)", declare_params(kTextDirectionParams)),
     page_spec("layout.differentFirstPage", "Different First Page", "Header & Footer › Options",
-              layout_different_first_page, "{}"),
+              layout_different_first_page, "{}", declare_params(kToggleParams)),
     page_spec("layout.differentOddEven", "Different Odd & Even Pages", "Header & Footer › Options",
-              layout_different_odd_even, "{}"),
+              layout_different_odd_even, "{}", declare_params(kToggleParams)),
     page_spec("layout.pageNumberFormat", "Format Page Numbers", "Insert › Header & Footer › Page Number",
               layout_page_number_format,
-              R"({"format"?: "decimal|lowerRoman|upperRoman|lowerLetter|upperLetter", "start"?: n|null} (omitted start preserves the current restart; null explicitly continues from the preceding section; numeric start restarts, fractional values truncate as before, capped at 100000))"),
+              R"({"format"?: "decimal|lowerRoman|upperRoman|lowerLetter|upperLetter", "start"?: n|null} (omitted start preserves the current restart; null explicitly continues from the preceding section; numeric start restarts, fractional values truncate as before, capped at 100000))", declare_params(kPageNumberFormatParams)),
     page_spec("layout.documentGrid", "Document Grid", "Layout › Page Setup › Document Grid", layout_document_grid,
               R"({"type"?: "none|lines|linesAndChars|snapToChars", "linesPerPage"?: n (sets the line pitch from the text height), "charsPerLine"?: n (sets the character pitch from the text width), "linePitch"?: pt, "charSpace"?: n (4096ths of a point added to the default font size: the character pitch)} — left out stays as it is; returns the grid with its lines per page and characters per line)"),
-    CommandSpec{"layout.section", "Section Properties", kSetup, "", "{}", always_available, layout_section, false},
+    CommandSpec{"layout.section", "Section Properties", kSetup, "", "{}", always_available, layout_section, false, {},
+                kNoParams},
 };
 
 }

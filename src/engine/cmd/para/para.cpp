@@ -11,6 +11,7 @@
 #include "engine/cmd/para/para_moves.h"
 #include "engine/cmd/routines.h"
 #include "engine/cmd/styles/styles.h"
+#include "engine/declared_params.h"
 #include "engine/session.h"
 
 #include <array>
@@ -215,10 +216,15 @@ template <PageAlign align>
 
 // --- Direction ---------------------------------------------------------------------------------------
 
+// The direction commands: false turns to the other direction. The paragraph flags: left out, the flag
+// of the paragraph at the caret toggles.
+constexpr ParamSpec kValueFlag[] = {{.name = "value", .type = ParamType::Boolean}};
+
 template <bool rtl>
-[[nodiscard]] Result<json::Value> para_direction(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> para_direction(Session& session, const json::Value& given)
 {
-    const bool direction = bool_member(params, "value") == std::optional(false) ? !rtl : rtl;
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kValueFlag)));
+    const bool direction = params.boolean("value") == std::optional(false) ? !rtl : rtl;
     TRY(update_selected_paragraphs(session, [direction](doc::ParaProps& props) { props.bidi = direction; }));
     const auto story = session.selection.focus.story;
     for (const auto& path : paragraphs_to_update(session)) {
@@ -228,7 +234,7 @@ template <bool rtl>
         if (auto writable = doc::paragraph_mut_at(session.document, story, path))
             (*writable)->edit().auto_direction() = std::nullopt;
     }
-    if (!params.get("value"))
+    if (!given.get("value"))
         TRY(set_table_direction(session, direction));
     return selection_to_json(session);
 }
@@ -356,8 +362,9 @@ template <int tenths>
 template <std::optional<bool> doc::ParaProps::* field>
 [[nodiscard]] Result<json::Value> para_flag(Session& session, const json::Value& params)
 {
+    const auto declared = TRY(DeclaredParams::read(params, declare_params(kValueFlag)));
     bool value = true;
-    if (const auto given = bool_member(params, "value")) {
+    if (const auto given = declared.boolean("value")) {
         value = *given;
     } else {
         const auto& focus = session.selection.focus;
@@ -400,9 +407,10 @@ constexpr CommandTraits fixed_style_traits(std::string_view style)
 }
 
 constexpr CommandSpec para_spec(std::string_view id, std::string_view label, std::string_view group,
-                                std::string_view shortcut, HandlerFn handler, std::string_view params = "{}")
+                                std::string_view shortcut, HandlerFn handler, std::string_view params = "{}",
+                                ParamList declared = {})
 {
-    return CommandSpec{id, label, group, shortcut, params, always_available, handler, true, kFormatting};
+    return CommandSpec{id, label, group, shortcut, params, always_available, handler, true, kFormatting, declared};
 }
 
 constexpr std::string_view kFlagParams = R"({"value"?: bool})";
@@ -418,38 +426,44 @@ constexpr std::string_view kSetParams =
 
 // The style commands take their places in this list as they are written.
 constexpr std::array kParaCommands = {
-    para_spec("para.alignLeft", "Align Left", "Home › Paragraph", "Mod+L", align_button<PageAlign::PageLeft>),
-    para_spec("para.alignCenter", "Center", "Home › Paragraph", "Mod+E", align_button<PageAlign::Center>),
-    para_spec("para.alignRight", "Align Right", "Home › Paragraph", "Mod+R", align_button<PageAlign::PageRight>),
-    para_spec("para.justify", "Justify", "Home › Paragraph", "Mod+J", align_button<PageAlign::Justify>),
+    para_spec("para.alignLeft", "Align Left", "Home › Paragraph", "Mod+L", align_button<PageAlign::PageLeft>, "{}",
+              kNoParams),
+    para_spec("para.alignCenter", "Center", "Home › Paragraph", "Mod+E", align_button<PageAlign::Center>, "{}",
+              kNoParams),
+    para_spec("para.alignRight", "Align Right", "Home › Paragraph", "Mod+R", align_button<PageAlign::PageRight>, "{}", kNoParams),
+    para_spec("para.justify", "Justify", "Home › Paragraph", "Mod+J", align_button<PageAlign::Justify>, "{}",
+              kNoParams),
     para_spec("para.distribute", "Distributed", "Home › Paragraph", "Mod+Shift+J",
-              align_button<PageAlign::Distribute>),
+              align_button<PageAlign::Distribute>, "{}", kNoParams),
     para_spec("para.align", "Alignment", "Home › Paragraph", "", para_align,
               R"sketch({"value": "left|center|right|justify|distribute (as seen on the page) | start|end (reading direction)"})sketch"),
     para_spec("para.rtl", "Right-to-Left Text Direction", "Home › Paragraph", "", para_direction<true>,
-              R"({"value"?: bool (false = left to right)})"),
+              R"({"value"?: bool (false = left to right)})", declare_params(kValueFlag)),
     para_spec("para.ltr", "Left-to-Right Text Direction", "Home › Paragraph", "", para_direction<false>,
-              R"({"value"?: bool (false = right to left)})"),
-    para_spec("para.indent", "Increase Indent", "Home › Paragraph", "Mod+M", para_indent),
-    para_spec("para.outdent", "Decrease Indent", "Home › Paragraph", "Mod+Shift+M", para_outdent),
-    para_spec("para.hangingIndent", "Hanging Indent", "Home › Paragraph › Paragraph", "Mod+T", para_hanging_indent),
+              R"({"value"?: bool (false = right to left)})", declare_params(kValueFlag)),
+    para_spec("para.indent", "Increase Indent", "Home › Paragraph", "Mod+M", para_indent, "{}", kNoParams),
+    para_spec("para.outdent", "Decrease Indent", "Home › Paragraph", "Mod+Shift+M", para_outdent, "{}", kNoParams),
+    para_spec("para.hangingIndent", "Hanging Indent", "Home › Paragraph › Paragraph", "Mod+T", para_hanging_indent,
+              "{}", kNoParams),
     para_spec("para.removeHanging", "Reduce Hanging Indent", "Home › Paragraph › Paragraph", "Mod+Shift+T",
-              para_remove_hanging),
+              para_remove_hanging, "{}", kNoParams),
     para_spec("para.indents", "Indents", "Layout › Paragraph", "", para_indents,
               R"({"left"?: pt, "right"?: pt, "firstLine"?: pt (negative = hanging)})"),
     para_spec("para.lineSpacing", "Line and Paragraph Spacing", "Home › Paragraph", "", para_line_spacing,
               R"({"value": number (multiple) } | {"atLeast": pt} | {"exactly": pt})"),
-    para_spec("para.single", "Single Spacing", "Home › Paragraph › Line Spacing", "Mod+1", para_line_multiple<10>),
-    para_spec("para.double", "Double Spacing", "Home › Paragraph › Line Spacing", "Mod+2", para_line_multiple<20>),
+    para_spec("para.single", "Single Spacing", "Home › Paragraph › Line Spacing", "Mod+1", para_line_multiple<10>, "{}",
+              kNoParams),
+    para_spec("para.double", "Double Spacing", "Home › Paragraph › Line Spacing", "Mod+2", para_line_multiple<20>, "{}",
+              kNoParams),
     para_spec("para.oneAndHalf", "1.5 Line Spacing", "Home › Paragraph › Line Spacing", "Mod+5",
-              para_line_multiple<15>),
+              para_line_multiple<15>, "{}", kNoParams),
     para_spec("para.spacing", "Paragraph Spacing", "Layout › Paragraph", "", para_spacing,
               R"({"before"?: pt, "after"?: pt, "beforeAuto"?: bool, "afterAuto"?: bool (automatic, HTML-style spacing: 14 pt)})"),
     para_spec("para.addSpaceBefore", "Add Space Before Paragraph", "Home › Paragraph › Line Spacing", "Mod+0",
-              para_add_space_before),
+              para_add_space_before, "{}", kNoParams),
     para_spec("para.removeSpaceAfter", "Remove Space After Paragraph", "Home › Paragraph › Line Spacing", "",
-              para_remove_space_after),
-    para_spec("para.reset", "Reset Paragraph Formatting", "Home › Paragraph", "Mod+Q", para_reset),
+              para_remove_space_after, "{}", kNoParams),
+    para_spec("para.reset", "Reset Paragraph Formatting", "Home › Paragraph", "Mod+Q", para_reset, "{}", kNoParams),
     CommandSpec{"para.style", "Apply Style", "Home › Styles", "", R"({"style": string (name or id)})",
                 always_available, para_style, true, kStyleFromParams},
     CommandSpec{"para.normal", "Normal Style", "Home › Styles", "Mod+Shift+N", "{}", always_available, para_normal,
@@ -468,32 +482,33 @@ constexpr std::array kParaCommands = {
               R"({"kind"?: "legal|outline"})"),
     para_spec("para.listLevel", "Change List Level", "Home › Paragraph › Bullets", "", para_list_level,
               R"({"level": 0-8})"),
-    para_spec("para.restartNumbering", "Restart at 1", "Home › Paragraph › Numbering", "", para_restart_numbering),
+    para_spec("para.restartNumbering", "Restart at 1", "Home › Paragraph › Numbering", "", para_restart_numbering, "{}",
+              kNoParams),
     CommandSpec{"para.moveUp", "Move Paragraph Up", "Home › Paragraph", "Alt+Shift+Up", "{}", always_available,
                 para_move_up, true, kParagraphEdit},
     CommandSpec{"para.moveDown", "Move Paragraph Down", "Home › Paragraph", "Alt+Shift+Down", "{}", always_available,
                 para_move_down, true, kParagraphEdit},
-    para_spec("para.promote", "Promote", "Home › Paragraph", "Alt+Shift+Left", para_promote),
-    para_spec("para.demote", "Demote", "Home › Paragraph", "Alt+Shift+Right", para_demote),
+    para_spec("para.promote", "Promote", "Home › Paragraph", "Alt+Shift+Left", para_promote, "{}", kNoParams),
+    para_spec("para.demote", "Demote", "Home › Paragraph", "Alt+Shift+Right", para_demote, "{}", kNoParams),
     para_spec("para.shading", "Shading", "Home › Paragraph", "", para_shading, R"({"color": "RRGGBB" | null})"),
     para_spec("para.borders", "Borders", "Home › Paragraph", "", para_borders, kBorderParams),
     CommandSpec{"para.sort", "Sort", "Home › Paragraph", "", R"({"descending"?: bool})", always_available, para_sort,
                 true, kParagraphEdit},
     para_spec("para.keepNext", "Keep with Next", "Home › Paragraph › Line and Page Breaks", "",
-              para_flag<&doc::ParaProps::keepNext>, kFlagParams),
+              para_flag<&doc::ParaProps::keepNext>, kFlagParams, declare_params(kValueFlag)),
     para_spec("para.keepLines", "Keep Lines Together", "Home › Paragraph › Line and Page Breaks", "",
-              para_flag<&doc::ParaProps::keepLines>, kFlagParams),
+              para_flag<&doc::ParaProps::keepLines>, kFlagParams, declare_params(kValueFlag)),
     para_spec("para.pageBreakBefore", "Page Break Before", "Home › Paragraph › Line and Page Breaks", "",
-              para_flag<&doc::ParaProps::pageBreakBefore>, kFlagParams),
+              para_flag<&doc::ParaProps::pageBreakBefore>, kFlagParams, declare_params(kValueFlag)),
     para_spec("para.widowControl", "Widow/Orphan Control", "Home › Paragraph › Line and Page Breaks", "",
-              para_flag<&doc::ParaProps::widowControl>, kFlagParams),
+              para_flag<&doc::ParaProps::widowControl>, kFlagParams, declare_params(kValueFlag)),
     para_spec("para.asianTypography", "Asian Typography", "Home › Paragraph › Asian Typography", "",
               para_asian_typography, kAsianParams),
     para_spec("para.tabs", "Tabs", "Home › Paragraph › Paragraph", "", para_tabs, kTabParams),
     para_spec("para.outlineLevel", "Outline Level", "Home › Paragraph › Paragraph", "", para_outline_level),
     para_spec("para.set", "Set Paragraph Formatting", "Home › Paragraph › Paragraph", "", para_set, kSetParams),
     CommandSpec{"para.dialog", "Paragraph Settings", "Home › Paragraph", "", "{}", always_available, para_dialog,
-                false},
+                false, {}, kNoParams},
 };
 
 }

@@ -150,9 +150,9 @@ constexpr CommandTraits kResolveTraits{.records_formatting = false};
 
 constexpr CommandSpec review_spec(std::string_view id, std::string_view label, std::string_view group,
                                   std::string_view shortcut, std::string_view params, HandlerFn handler,
-                                  bool changes, CommandTraits traits = {})
+                                  bool changes, CommandTraits traits = {}, ParamList declared = {})
 {
-    return CommandSpec{id, label, group, shortcut, params, always_available, handler, changes, traits};
+    return CommandSpec{id, label, group, shortcut, params, always_available, handler, changes, traits, declared};
 }
 
 constexpr std::string_view kComments = "Review \u203a Comments";
@@ -173,21 +173,23 @@ constexpr std::array kReviewCommands = {
     review_spec("review.deleteComment", "Delete", kComments, "", R"({"id"?: n, "all"?: bool})", delete_comments,
                 true, kCommentTraits),
     review_spec("review.resolveComment", "Resolve", kComments, "", "{}", resolve_comment, true, kCommentTraits),
-    review_spec("review.nextComment", "Next", kComments, "", "{}", next_comment, false),
-    review_spec("review.previousComment", "Previous", kComments, "", "{}", previous_comment, false),
-    review_spec("review.comments", "Show Comments", kComments, "", "{}", list_comments, false),
+    review_spec("review.nextComment", "Next", kComments, "", "{}", next_comment, false, {}, kNoParams),
+    review_spec("review.previousComment", "Previous", kComments, "", "{}", previous_comment, false, {}, kNoParams),
+    review_spec("review.comments", "Show Comments", kComments, "", "{}", list_comments, false, {}, kNoParams),
     review_spec("review.trackChanges", "Track Changes", kTracking, "Mod+Shift+E", R"({"value"?: bool (omit to toggle)})",
                 set_track_changes, true),
-    review_spec("review.acceptAll", "Accept All Changes", kChanges, "", "{}", accept_all, true, kResolveTraits),
-    review_spec("review.rejectAll", "Reject All Changes", kChanges, "", "{}", reject_all, true, kResolveTraits),
-    review_spec("review.accept", "Accept", kChanges, "", "{}", accept_here, true, kResolveTraits),
-    review_spec("review.reject", "Reject", kChanges, "", "{}", reject_here, true, kResolveTraits),
-    review_spec("review.nextChange", "Next Change", kChanges, "", "{}", next_change, false),
-    review_spec("review.previousChange", "Previous Change", kChanges, "", "{}", previous_change, false),
+    review_spec("review.acceptAll", "Accept All Changes", kChanges, "", "{}", accept_all, true, kResolveTraits,
+                kNoParams),
+    review_spec("review.rejectAll", "Reject All Changes", kChanges, "", "{}", reject_all, true, kResolveTraits,
+                kNoParams),
+    review_spec("review.accept", "Accept", kChanges, "", "{}", accept_here, true, kResolveTraits, kNoParams),
+    review_spec("review.reject", "Reject", kChanges, "", "{}", reject_here, true, kResolveTraits, kNoParams),
+    review_spec("review.nextChange", "Next Change", kChanges, "", "{}", next_change, false, {}, kNoParams),
+    review_spec("review.previousChange", "Previous Change", kChanges, "", "{}", previous_change, false, {}, kNoParams),
     review_spec("review.markup", "Display for Review", kTracking, "", "{}", set_markup_shown, false),
     review_spec("review.trackingOptions", "Track Changes Options", kTracking, "", kTrackingOptionParams,
                 tracking_options, false),
-    review_spec("review.changes", "Reviewing Pane", kTracking, "", "{}", list_changes, false),
+    review_spec("review.changes", "Reviewing Pane", kTracking, "", "{}", list_changes, false, {}, kNoParams),
 };
 
 constexpr CommandTraits kExempt{.protection = ProtectionClass::Exempt};

@@ -294,15 +294,15 @@ constexpr std::string_view kProofing = "Review \u203a Proofing";
 constexpr std::string_view kProofingOptions = "File \u203a Options \u203a Proofing";
 
 constexpr CommandSpec proofing_spec(std::string_view id, std::string_view label, std::string_view shortcut,
-                                    std::string_view params, HandlerFn handler, bool changes)
+                                    std::string_view params, HandlerFn handler, bool changes, ParamList declared = {})
 {
-    return CommandSpec{id, label, kProofing, shortcut, params, always_available, handler, changes, {}};
+    return CommandSpec{id, label, kProofing, shortcut, params, always_available, handler, changes, {}, declared};
 }
 
 constexpr std::array kProofingCommands = {
     proofing_spec("review.wordCount", "Word Count", "Mod+Shift+G", R"({"includeTextBoxes"?: bool})", word_count, false),
-    proofing_spec("review.spelling", "Spelling & Grammar", "F7 / Alt+F7", "{}", spelling_step, false),
-    proofing_spec("review.issues", "Proofing Issues", "", "{}", document_issues, false),
+    proofing_spec("review.spelling", "Spelling & Grammar", "F7 / Alt+F7", "{}", spelling_step, false, kNoParams),
+    proofing_spec("review.issues", "Proofing Issues", "", "{}", document_issues, false, kNoParams),
     proofing_spec("review.suggestions", "Spelling Suggestions", "", R"({"pos"?: Pos})", spelling_suggestions, false),
     proofing_spec("review.addToDictionary", "Add to Dictionary", "", R"({"word"?: string})", add_to_dictionary, false),
     proofing_spec("review.ignoreAll", "Ignore All", "", "{}", ignore_all, false),

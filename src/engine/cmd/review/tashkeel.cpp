@@ -208,7 +208,7 @@ constexpr std::array kCommands = {
                 R"({"mode": "minimal" | "partial" | "full", "caseEndings"?: bool, "poll"?: n, "cancel"?: n})", always_available,
                 tashkeel_auto, true, {}},
     CommandSpec{"review.tashkeelState", "Tashkeel State", kGroup, "", "{}", always_available, tashkeel_state, false,
-                {}},
+                {}, kNoParams},
     CommandSpec{"review.tashkeelPolicy", "Tashkeel Options", kGroup, "",
                 R"({"keepShadda"?: bool, "caseEndings"?: bool})", always_available, tashkeel_set_policy, true, {}},
     CommandSpec{"review.tashkeelRemove", "Remove All Tashkeel", kGroup, "", R"({"keepShadda"?: bool})",
@@ -222,7 +222,7 @@ constexpr std::array kCommands = {
                 R"({"decisions": [{"story", "para": n, "start": n, "end": n, "word": string, "form": string, "action": "accepted" | "rejected" | "corrected"}]})",
                 always_available, tashkeel_apply_choices, true, {}},
     CommandSpec{"review.tashkeelForget", "Reset What Calvera Learned", kGroup, "", "{}", always_available,
-                tashkeel_forget, false, {}},
+                tashkeel_forget, false, {}, kNoParams},
 };
 
 }

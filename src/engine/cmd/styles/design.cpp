@@ -353,8 +353,9 @@ constexpr std::array kDesignCommands = {
                 R"({"kind"?: "box|none", "width"?: pt, "color"?: "RRGGBB", "style"?: "single|double|dotted|dashed|thick|triple|dotDash|wave", "sides"?: {"top"|"left"|"bottom"|"right": {"style"?, "width"?: pt, "color"?: "RRGGBB"} | null} (exactly these sides, instead of `kind`), "applyTo"?: "section|document"})",
                 always_available, set_page_borders, true},
     CommandSpec{"design.setDefault", "Set as Default", kDocumentFormatting, "", "{}", always_available,
-                design_set_default, false},
-    CommandSpec{"design.themes", "Theme List", kDocumentFormatting, "", "{}", always_available, design_themes, false},
+                design_set_default, false, {}, kNoParams},
+    CommandSpec{"design.themes", "Theme List", kDocumentFormatting, "", "{}", always_available, design_themes, false,
+                {}, kNoParams},
 };
 
 constexpr std::string_view kDefaultEffect = "Subtle";

@@ -157,7 +157,7 @@ constexpr std::array kInspectorCommands = {
     CommandSpec{"styles.inspector", "Style Inspector", "Home › Styles", "Shift+F1",
                 R"({"value"?: bool (show/hide the pane)})", always_available, toggle_style_inspector, false},
     CommandSpec{"styles.inspect", "Inspect Styles at Selection", "Home › Styles › Style Inspector", "", "{}",
-                always_available, inspect_styles_command, false},
+                always_available, inspect_styles_command, false, {}, kNoParams},
     CommandSpec{"styles.inspectorClear", "Clear Formatting Level", "Home › Styles › Style Inspector", "",
                 R"({"level": "paragraphStyle|paragraphFormatting|characterStyle|characterFormatting"})",
                 always_available, clear_formatting_level, true,

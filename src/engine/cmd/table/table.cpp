@@ -312,15 +312,16 @@ constexpr CommandTraits kTableTraits{};
 constexpr CommandTraits kSelectTraits{.macro = MacroRule::Always};
 
 constexpr CommandSpec table_spec(std::string_view id, std::string_view label, std::string_view group, HandlerFn handler,
-                                 std::string_view params = "{}")
+                                 std::string_view params = "{}", ParamList declared = {})
 {
-    return CommandSpec{id, label, group, "", params, need_table_at_caret, handler, true, kTableTraits};
+    return CommandSpec{id, label, group, "", params, need_table_at_caret, handler, true, kTableTraits, declared};
 }
 
-constexpr CommandSpec select_spec(std::string_view id, std::string_view label, HandlerFn handler)
+constexpr CommandSpec select_spec(std::string_view id, std::string_view label, HandlerFn handler,
+                                  ParamList declared = {})
 {
     return CommandSpec{id, label, "Table Layout › Table › Select", "", "{}", need_table_at_caret, handler, false,
-                       kSelectTraits};
+                       kSelectTraits, declared};
 }
 
 constexpr std::string_view kRows = "Table Layout › Rows & Columns";
@@ -332,17 +333,17 @@ constexpr std::string_view kCellSize = "Table Layout › Cell Size";
 constexpr std::string_view kData = "Table Layout › Data";
 
 constexpr std::array kTableCommands = {
-    table_spec("table.insertRowAbove", "Insert Above", kRows, table_insert_rows_command<false>),
-    table_spec("table.insertRowBelow", "Insert Below", kRows, table_insert_rows_command<true>),
-    table_spec("table.insertColumnLeft", "Insert Left", kRows, table_insert_column_command<false>),
-    table_spec("table.insertColumnRight", "Insert Right", kRows, table_insert_column_command<true>),
-    table_spec("table.deleteRow", "Delete Rows", kDelete, table_delete_row),
-    table_spec("table.deleteColumn", "Delete Columns", kDelete, table_delete_column),
-    table_spec("table.deleteTable", "Delete Table", kDelete, table_delete_table),
-    table_spec("table.deleteCells", "Delete Cells", kDelete, table_delete_cells),
-    table_spec("table.merge", "Merge Cells", kMerge, table_merge),
+    table_spec("table.insertRowAbove", "Insert Above", kRows, table_insert_rows_command<false>, "{}", kNoParams),
+    table_spec("table.insertRowBelow", "Insert Below", kRows, table_insert_rows_command<true>, "{}", kNoParams),
+    table_spec("table.insertColumnLeft", "Insert Left", kRows, table_insert_column_command<false>, "{}", kNoParams),
+    table_spec("table.insertColumnRight", "Insert Right", kRows, table_insert_column_command<true>, "{}", kNoParams),
+    table_spec("table.deleteRow", "Delete Rows", kDelete, table_delete_row, "{}", kNoParams),
+    table_spec("table.deleteColumn", "Delete Columns", kDelete, table_delete_column, "{}", kNoParams),
+    table_spec("table.deleteTable", "Delete Table", kDelete, table_delete_table, "{}", kNoParams),
+    table_spec("table.deleteCells", "Delete Cells", kDelete, table_delete_cells, "{}", kNoParams),
+    table_spec("table.merge", "Merge Cells", kMerge, table_merge, "{}", kNoParams),
     table_spec("table.split", "Split Cells", kMerge, table_split, R"d({"columns"?: n})d"),
-    table_spec("table.splitTable", "Split Table", kMerge, table_split_table),
+    table_spec("table.splitTable", "Split Table", kMerge, table_split_table, "{}", kNoParams),
     table_spec("table.style", "Table Styles", kStyles, table_style, R"d({"style": string})d"),
     table_spec("table.look", "Table Style Options", "Table Design › Table Style Options", table_look,
                R"d({"headerRow"?: bool, "totalRow"?: bool, "bandedRows"?: bool, "firstColumn"?: bool, "lastColumn"?: bool, "bandedColumns"?: bool})d"),
@@ -354,8 +355,8 @@ constexpr std::array kTableCommands = {
     table_spec("table.textDirection", "Text Direction", kAlignment, table_text_direction,
                R"d({"value"?: "horizontal|down|up"} (default: the next direction after the caret cell's))d"),
     table_spec("table.autofit", "AutoFit", kCellSize, table_autofit, R"d({"mode": "contents|window|fixed"})d"),
-    table_spec("table.distributeColumns", "Distribute Columns", kCellSize, table_distribute_columns),
-    table_spec("table.distributeRows", "Distribute Rows", kCellSize, table_distribute_rows),
+    table_spec("table.distributeColumns", "Distribute Columns", kCellSize, table_distribute_columns, "{}", kNoParams),
+    table_spec("table.distributeRows", "Distribute Rows", kCellSize, table_distribute_rows, "{}", kNoParams),
     table_spec("table.columnWidth", "Table Column Width", kCellSize, table_column_width,
                R"d({"width": pt} (every column the selection covers, the caret cell's without one; the table's preferred width is cleared so the columns get exactly this))d"),
     table_spec("table.rowHeight", "Table Row Height", kCellSize, table_row_height,
@@ -367,10 +368,10 @@ constexpr std::array kTableCommands = {
                R"d({"column"?: n, "descending"?: bool, "header"?: bool})d"),
     table_spec("table.toText", "Convert to Text", kData, table_to_text, R"d({"separator"?: "tab|comma|paragraph"})d"),
     table_spec("table.formula", "Formula", kData, table_formula, R"d({"formula"?: "=SUM(ABOVE)"})d"),
-    select_spec("table.selectTable", "Select Table", table_select_part<TablePart::Kind::Whole>),
-    select_spec("table.selectRow", "Select Row", table_select_part<TablePart::Kind::Row>),
-    select_spec("table.selectColumn", "Select Column", table_select_column),
-    select_spec("table.selectCell", "Select Cell", table_select_part<TablePart::Kind::Cell>),
+    select_spec("table.selectTable", "Select Table", table_select_part<TablePart::Kind::Whole>, kNoParams),
+    select_spec("table.selectRow", "Select Row", table_select_part<TablePart::Kind::Row>, kNoParams),
+    select_spec("table.selectColumn", "Select Column", table_select_column, kNoParams),
+    select_spec("table.selectCell", "Select Cell", table_select_part<TablePart::Kind::Cell>, kNoParams),
     table_spec("table.rtl", "Right-to-Left Table", "Table Layout › Table", table_rtl,
                R"d({"value"?: bool} (true: the first column stands at the right; without a value it toggles))d"),
     table_spec("table.properties", "Properties", "Table Layout › Table", table_properties,

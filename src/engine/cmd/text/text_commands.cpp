@@ -14,6 +14,7 @@
 #include "engine/cmd/para/lists.h"
 #include "engine/cmd/routines.h"
 #include "engine/cmd/text/text_input.h"
+#include "engine/declared_params.h"
 #include "engine/params.h"
 #include "engine/session.h"
 
@@ -659,9 +660,20 @@ std::string quoted(std::string_view text)
     return out;
 }
 
+// The code pages are read by hand: a number outside their lists is refused with the list.
+constexpr ParamSpec kTypeCodeParams[] = {
+    {.name = "code", .type = ParamType::String, .required = true,
+     .description = "decimal digits as typed on the keypad, e.g. \"0233\""},
+    {.name = "ansi", .type = ParamType::Count, .fallback = "1252",
+     .description = "the code page of codes with a leading 0: 874 or 1250 to 1258"},
+    {.name = "oem", .type = ParamType::Count,
+     .description = "the code page of other codes: 437, 737, 850, 852, 857 or 866; the locale's when left out"},
+};
+
 [[nodiscard]] Result<json::Value> text_type_code(Session& session, const json::Value& params)
 {
-    const std::string_view code = TRY(param_str_required(params, "code"));
+    const auto declared = TRY(DeclaredParams::read(params, declare_params(kTypeCodeParams)));
+    const std::string_view code = *declared.text("code");
     const std::uint32_t ansi = TRY(read_page(params, "ansi", kAnsiPages, 1252));
     const Locale locale = session_locale(session);
     const std::string locale_name = locale.language + (locale.region.empty() ? "" : "_" + locale.region);
@@ -690,12 +702,13 @@ constexpr CommandTraits kDeleteBackward{.ends_equation_edit = true,
 constexpr CommandSpec text_spec(std::string_view id, std::string_view label, std::string_view group,
                                 std::string_view shortcut, HandlerFn handler, CommandTraits traits = kTextEntry)
 {
-    return CommandSpec{id, label, group, shortcut, "{}", always_available, handler, true, traits};
+    return CommandSpec{id, label, group, shortcut, "{}", always_available, handler, true, traits, kNoParams};
 }
+
 
 constexpr std::array kTextCommands = {
     CommandSpec{"text.insert", "Type Text", "Editing", "", R"({"text": string})", always_available, text_insert,
-                true, kTyping},
+                true, kTyping, declare_params(kInsertParams)},
     text_spec("text.newParagraph", "New Paragraph", "Editing", "Enter", text_new_paragraph),
     text_spec("text.lineBreak", "Line Break", "Editing", "Shift+Enter", insert_fixed<U'\n'>),
     text_spec("text.pageBreak", "Page Break", "Insert › Pages", "Mod+Enter", insert_fixed<U'\f'>),
@@ -714,7 +727,7 @@ constexpr std::array kTextCommands = {
     text_spec("text.toggleUnicode", "Toggle Unicode Character", "Editing", "Alt+X", text_toggle_unicode),
     CommandSpec{"text.typeCode", "Type Character Code", "Editing", "",
                 R"({"code": string (decimal digits as typed on the keypad, e.g. "0233"), "ansi"?: 874 | 1250–1258 (the leading-0 code page, default 1252), "oem"?: 437 | 737 | 850 | 852 | 857 | 866 (default from the locale)})",
-                always_available, text_type_code, true, kTextEntry},
+                always_available, text_type_code, true, kTextEntry, declare_params(kTypeCodeParams)},
     text_spec("text.emDash", "Em Dash", "Insert › Symbols", "Mod+Alt+-", insert_fixed<0x2014>),
     text_spec("text.copyright", "Copyright Sign", "Insert › Symbols", "Mod+Alt+C", insert_fixed<0xA9>),
     text_spec("text.registered", "Registered Sign", "Insert › Symbols", "Mod+Alt+R", insert_fixed<0xAE>),

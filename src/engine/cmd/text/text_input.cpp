@@ -11,6 +11,7 @@
 #include "engine/cmd/tools/autoformat.h"
 #include "engine/cmd/fields/control_checks.h"
 #include "engine/cmd/routines.h"
+#include "engine/declared_params.h"
 #include "engine/params.h"
 #include "engine/session.h"
 
@@ -379,9 +380,10 @@ bool breaks_line(std::string_view text)
 
 }
 
-Result<json::Value> text_insert(Session& session, const json::Value& params)
+Result<json::Value> text_insert(Session& session, const json::Value& given)
 {
-    const std::string_view text = TRY(param_str_required(params, "text"));
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kInsertParams)));
+    const std::string_view text = *params.text("text");
     if (!session.selection.collapsed() && !session.options.typingReplacesSelection) {
         session.selection = selection_caret(selection_range(session.selection).first);
     } else if (session.selection.collapsed() && session.options.overtype && !breaks_line(text)) {
@@ -399,8 +401,7 @@ Result<json::Value> text_insert(Session& session, const json::Value& params)
             }
         }
     }
-    const auto* raw_value = params.get("raw");
-    const bool raw = raw_value && raw_value->as_bool() == std::optional(true);
+    const bool raw = *params.boolean("raw");
     const std::string typed = raw ? std::string(text) : replace_typed_quote(session, text);
     TRY(insert_text_at_caret(session, typed, EndLists::Yes));
     if (!raw && base::utf8::scalar_count(text) == 1) {

@@ -25,6 +25,13 @@ enum class EndLists : bool { No, Yes };
 // Enter at the position; returns where typing continues.
 [[nodiscard]] Result<doc::Pos> new_paragraph_at(Session& session, const doc::Pos& pos, EndLists end_lists);
 
+// The parameters of "text.insert".
+inline constexpr ParamSpec kInsertParams[] = {
+    {.name = "text", .type = ParamType::String, .required = true},
+    {.name = "raw", .type = ParamType::Boolean, .fallback = "false",
+     .description = "as given, without the typing replacements (quotes, autocorrect)"},
+};
+
 // The handlers of "text.insert" and "text.newParagraph".
 [[nodiscard]] Result<json::Value> text_insert(Session& session, const json::Value& params);
 [[nodiscard]] Result<json::Value> text_new_paragraph(Session& session, const json::Value& params);

@@ -65,7 +65,7 @@ constexpr std::array kIrabViewCommands = {
     CommandSpec{"view.irab", "Show I'rab", kGroup, "",
                 R"({"on"?: bool, "layer"?: "parts" | "roles" | "both", "legend"?: bool, "panel"?: bool})",
                 always_available, irab_set, false, {}},
-    CommandSpec{"view.irabState", "I'rab State", kGroup, "", "{}", always_available, irab_state, false, {}},
+    CommandSpec{"view.irabState", "I'rab State", kGroup, "", "{}", always_available, irab_state, false, {}, kNoParams},
     CommandSpec{"irab.pick", "Choose I'rab Roles", kGroup, "", R"({"sentence_key":string,"pair_id":string,"candidate":0|1})",
                 always_available, irab_pick, false, {}},
     CommandSpec{"irab.forget", "Forget I'rab Learning", kGroup, "",

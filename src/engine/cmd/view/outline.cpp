@@ -377,23 +377,23 @@ constexpr std::string_view kBlockParams = R"({"block"?: body paragraph index (de
 constexpr std::string_view kValueParams = R"({"value"?: bool})";
 
 constexpr CommandSpec changing(std::string_view id, std::string_view label, HandlerFn handler,
-                               std::string_view params = "{}")
+                               std::string_view params = "{}", ParamList declared = {})
 {
     return CommandSpec{id, label, kGroup, "", params, always_available, handler, true,
-                       CommandTraits{.protection = ProtectionClass::Formatting}};
+                       CommandTraits{.protection = ProtectionClass::Formatting}, declared};
 }
 
 constexpr CommandSpec viewing(std::string_view id, std::string_view label, std::string_view shortcut,
-                              HandlerFn handler, std::string_view params = "{}")
+                              HandlerFn handler, std::string_view params = "{}", ParamList declared = {})
 {
-    return CommandSpec{id, label, kGroup, shortcut, params, only_in_outline_view, handler, false};
+    return CommandSpec{id, label, kGroup, shortcut, params, only_in_outline_view, handler, false, {}, declared};
 }
 
 constexpr std::array kOutlineCommands = {
-    changing("outline.promoteToHeading1", "Promote to Heading 1", promote_to_heading1),
-    changing("outline.promote", "Promote", run_paragraph_command<para_promote>),
-    changing("outline.demote", "Demote", run_paragraph_command<para_demote>),
-    changing("outline.demoteToBody", "Demote to Body Text", demote_to_body),
+    changing("outline.promoteToHeading1", "Promote to Heading 1", promote_to_heading1, "{}", kNoParams),
+    changing("outline.promote", "Promote", run_paragraph_command<para_promote>, "{}", kNoParams),
+    changing("outline.demote", "Demote", run_paragraph_command<para_demote>, "{}", kNoParams),
+    changing("outline.demoteToBody", "Demote to Body Text", demote_to_body, "{}", kNoParams),
     changing("outline.level", "Outline Level", outline_level, kLevelParams),
     CommandSpec{"outline.moveUp", "Move Up", kGroup, "", "{}", always_available, run_paragraph_command<para_move_up>,
                 true},
@@ -404,21 +404,22 @@ constexpr std::array kOutlineCommands = {
     viewing("outline.toggle", "Expand or Collapse Heading", "", outline_toggle, kBlockParams),
     viewing("outline.selectSubtree", "Select Heading and Content", "", outline_select_subtree, kBlockParams),
     viewing("outline.showLevel", "Show Level", "", outline_show_level, R"({"level": 1-9 | "all"})"),
-    viewing("outline.showLevel1", "Show Level 1", "Alt+Shift+1", outline_show_fixed<1>),
-    viewing("outline.showLevel2", "Show Level 2", "Alt+Shift+2", outline_show_fixed<2>),
-    viewing("outline.showLevel3", "Show Level 3", "Alt+Shift+3", outline_show_fixed<3>),
-    viewing("outline.showLevel4", "Show Level 4", "Alt+Shift+4", outline_show_fixed<4>),
-    viewing("outline.showLevel5", "Show Level 5", "Alt+Shift+5", outline_show_fixed<5>),
-    viewing("outline.showLevel6", "Show Level 6", "Alt+Shift+6", outline_show_fixed<6>),
-    viewing("outline.showLevel7", "Show Level 7", "Alt+Shift+7", outline_show_fixed<7>),
-    viewing("outline.showLevel8", "Show Level 8", "Alt+Shift+8", outline_show_fixed<8>),
-    viewing("outline.showLevel9", "Show Level 9", "Alt+Shift+9", outline_show_fixed<9>),
-    viewing("outline.showAll", "Show All Levels", "Alt+Shift+A", outline_show_fixed<0>),
+    viewing("outline.showLevel1", "Show Level 1", "Alt+Shift+1", outline_show_fixed<1>, "{}", kNoParams),
+    viewing("outline.showLevel2", "Show Level 2", "Alt+Shift+2", outline_show_fixed<2>, "{}", kNoParams),
+    viewing("outline.showLevel3", "Show Level 3", "Alt+Shift+3", outline_show_fixed<3>, "{}", kNoParams),
+    viewing("outline.showLevel4", "Show Level 4", "Alt+Shift+4", outline_show_fixed<4>, "{}", kNoParams),
+    viewing("outline.showLevel5", "Show Level 5", "Alt+Shift+5", outline_show_fixed<5>, "{}", kNoParams),
+    viewing("outline.showLevel6", "Show Level 6", "Alt+Shift+6", outline_show_fixed<6>, "{}", kNoParams),
+    viewing("outline.showLevel7", "Show Level 7", "Alt+Shift+7", outline_show_fixed<7>, "{}", kNoParams),
+    viewing("outline.showLevel8", "Show Level 8", "Alt+Shift+8", outline_show_fixed<8>, "{}", kNoParams),
+    viewing("outline.showLevel9", "Show Level 9", "Alt+Shift+9", outline_show_fixed<9>, "{}", kNoParams),
+    viewing("outline.showAll", "Show All Levels", "Alt+Shift+A", outline_show_fixed<0>, "{}", kNoParams),
     viewing("outline.firstLineOnly", "Show First Line Only", "Alt+Shift+L", outline_first_line_only, kValueParams),
     viewing("outline.showFormatting", "Show Text Formatting", "", outline_show_formatting, kValueParams),
     CommandSpec{"outline.close", "Close Outline View", "Outlining › Close", "", "{}", only_in_outline_view,
-                outline_close, false},
-    CommandSpec{"outline.state", "Outline State", "Outlining", "", "{}", always_available, outline_state, false},
+                outline_close, false, {}, kNoParams},
+    CommandSpec{"outline.state", "Outline State", "Outlining", "", "{}", always_available, outline_state, false, {},
+                kNoParams},
 };
 
 // SipHash-1-3 (Aumasson and Bernstein): one compression round per word, three finalisation rounds.

@@ -161,7 +161,7 @@ constexpr std::string_view kGroup = "View \u203a Reading Colours";
 
 constexpr std::array kReadingColourCommands = {
     CommandSpec{"view.readingState", "Reading Colours State", kGroup, "", "{}", always_available, reading_state,
-                false, {}},
+                false, {}, kNoParams},
     CommandSpec{"view.readingSet", "Reading Colours", kGroup, "",
                 R"({"mode"?: "off" | "auto" | "custom", "tashkeel"?: {"follow"?: bool, "colour"?: "RRGGBB"}, )"
                 R"("symbols"?: {"follow"?: bool, "colour"?: "RRGGBB"}, "preset"?: string})",

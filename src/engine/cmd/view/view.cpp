@@ -1,7 +1,9 @@
 #include "engine/cmd/view/view.h"
 
+#include "base/try.h"
 #include "base/utf8.h"
 #include "engine/cmd/routines.h"
+#include "engine/declared_params.h"
 #include "engine/layout_caret_geometry.h"
 #include "engine/params.h"
 #include "engine/session.h"
@@ -34,10 +36,13 @@ bool in_plain_view(const Session& session)
 // --- Toggles ------------------------------------------------------------------------------------------
 
 // A boolean `value` sets the switch; anything else (absent, null, another kind) inverts it.
+constexpr ParamSpec kToggleDecl[] = {{.name = "value", .type = ParamType::Boolean}};
+
 json::Value toggle(bool& flag, const json::Value& params)
 {
-    const json::Value* value = value_member(params);
-    flag = value && value->is_bool() ? value->boolean() : !flag;
+    // Nothing in the declaration can be refused.
+    const auto declared = MUST(DeclaredParams::read(params, declare_params(kToggleDecl)));
+    flag = declared.boolean("value").value_or(!flag);
     return json::Value::object({{"value", flag}});
 }
 
@@ -271,20 +276,25 @@ template <int Direction>
 constexpr std::string_view kToggleSketch = R"({"value"?: bool})";
 
 constexpr CommandSpec view_spec(std::string_view id, std::string_view label, std::string_view group,
-                                std::string_view shortcut, std::string_view params, HandlerFn handler)
+                                std::string_view shortcut, std::string_view params, HandlerFn handler,
+                                ParamList declared = {})
 {
-    return CommandSpec{id, label, group, shortcut, params, always_available, handler, false, CommandTraits{}};
+    return CommandSpec{id, label, group, shortcut, params, always_available, handler, false, CommandTraits{}, declared};
 }
 
 constexpr std::array kViewCommands = {
-    view_spec("view.marks", "Show/Hide \u00b6", "Home \u203a Paragraph", "Mod+Shift+8 / Mod+8", "{}", view_marks),
+    view_spec("view.marks", "Show/Hide \u00b6", "Home \u203a Paragraph", "Mod+Shift+8 / Mod+8", "{}", view_marks,
+              declare_params(kToggleDecl)),
     view_spec("view.printLayout", "Print Layout", "View \u203a Views", "Mod+Alt+P", "{}",
-              mode_command<ViewMode::Print, false>),
-    view_spec("view.webLayout", "Web Layout", "View \u203a Views", "", "{}", mode_command<ViewMode::Web, false>),
-    view_spec("view.draft", "Draft", "View \u203a Views", "Mod+Alt+N", "{}", mode_command<ViewMode::Draft, false>),
+              mode_command<ViewMode::Print, false>, kNoParams),
+    view_spec("view.webLayout", "Web Layout", "View \u203a Views", "", "{}", mode_command<ViewMode::Web, false>,
+              kNoParams),
+    view_spec("view.draft", "Draft", "View \u203a Views", "Mod+Alt+N", "{}", mode_command<ViewMode::Draft, false>,
+              kNoParams),
     view_spec("view.outline", "Outline", "View \u203a Views", "Mod+Alt+O", "{}",
-              mode_command<ViewMode::Outline, false>),
-    view_spec("view.readMode", "Read Mode", "View \u203a Views", "", "{}", mode_command<ViewMode::Print, true>),
+              mode_command<ViewMode::Outline, false>, kNoParams),
+    view_spec("view.readMode", "Read Mode", "View \u203a Views", "", "{}", mode_command<ViewMode::Print, true>,
+              kNoParams),
     view_spec("view.readColumnWidth", "Reading Column Width", "Reading \u203a Layout", "",
               R"({"value": "auto" | "narrow" | "medium" | "wide" | "page"})", read_column_width),
     view_spec("view.readTextSize", "Reading Text Size", "Reading \u203a Layout", "", R"({"value": percent (75–150)})",
@@ -292,39 +302,43 @@ constexpr std::array kViewCommands = {
     view_spec("view.readLineSpacing", "Reading Line Spacing", "Reading \u203a Layout", "",
               R"({"value": "document" | 1.0 | 1.25 | 1.5 | 2.0})", read_line_spacing),
     view_spec("view.hideWhiteSpace", "Hide White Space", "View \u203a Show", "", kToggleSketch,
-              toggle_command<&ViewState::hideWhiteSpace>),
-    view_spec("view.focus", "Focus", "View \u203a Immersive", "", "{}", toggle_command<&ViewState::focusMode>),
-    view_spec("view.immersive", "Immersive Reader", "View \u203a Immersive", "", "{}", view_immersive),
-    view_spec("view.vertical", "Vertical", "View \u203a Page Movement", "", "{}", view_vertical),
-    view_spec("view.sideToSide", "Side to Side", "View \u203a Page Movement", "", "{}", view_side_to_side),
-    view_spec("view.ruler", "Ruler", "View \u203a Show", "", "{}", toggle_command<&ViewState::ruler>),
+              toggle_command<&ViewState::hideWhiteSpace>, declare_params(kToggleDecl)),
+    view_spec("view.focus", "Focus", "View \u203a Immersive", "", "{}", toggle_command<&ViewState::focusMode>,
+              declare_params(kToggleDecl)),
+    view_spec("view.immersive", "Immersive Reader", "View \u203a Immersive", "", "{}", view_immersive, kNoParams),
+    view_spec("view.vertical", "Vertical", "View \u203a Page Movement", "", "{}", view_vertical, kNoParams),
+    view_spec("view.sideToSide", "Side to Side", "View \u203a Page Movement", "", "{}", view_side_to_side, kNoParams),
+    view_spec("view.ruler", "Ruler", "View \u203a Show", "", "{}", toggle_command<&ViewState::ruler>,
+              declare_params(kToggleDecl)),
     view_spec("view.gridlines", "Gridlines", "View \u203a Show", "", kToggleSketch,
-              toggle_command<&ViewState::gridlines>),
+              toggle_command<&ViewState::gridlines>, declare_params(kToggleDecl)),
     view_spec("table.viewGridlines", "View Gridlines", "Table Layout \u203a Table", "", kToggleSketch,
-              toggle_command<&ViewState::tableGridlines>),
+              toggle_command<&ViewState::tableGridlines>, declare_params(kToggleDecl)),
     view_spec("view.navigationPane", "Navigation Pane", "View \u203a Show", "", "{}",
-              toggle_command<&ViewState::navPane>),
+              toggle_command<&ViewState::navPane>, declare_params(kToggleDecl)),
     view_spec("view.zoom", "Zoom", "View \u203a Zoom", "",
               R"({"value": percent (10-500) | "pageWidth" | "onePage" | "multiplePages"})", view_zoom),
-    view_spec("view.zoom100", "100%", "View \u203a Zoom", "", "{}", zoom_to<100>),
-    view_spec("view.zoomIn", "Zoom In", "View \u203a Zoom", "", "{}", zoom_step<1>),
-    view_spec("view.zoomOut", "Zoom Out", "View \u203a Zoom", "", "{}", zoom_step<-1>),
-    view_spec("view.onePage", "One Page", "View \u203a Zoom", "", "{}", zoom_fit<0>),
-    view_spec("view.multiplePages", "Multiple Pages", "View \u203a Zoom", "", "{}", zoom_fit<3>),
-    view_spec("view.pageWidth", "Page Width", "View \u203a Zoom", "", "{}", zoom_fit<1>),
-    view_spec("view.darkMode", "Switch Modes", "View \u203a Dark Mode", "", "{}", toggle_command<&ViewState::darkMode>),
-    view_spec("view.stylesPane", "Styles Pane", "Home \u203a Styles", "", "{}", toggle_command<&ViewState::stylesPane>),
+    view_spec("view.zoom100", "100%", "View \u203a Zoom", "", "{}", zoom_to<100>, kNoParams),
+    view_spec("view.zoomIn", "Zoom In", "View \u203a Zoom", "", "{}", zoom_step<1>, kNoParams),
+    view_spec("view.zoomOut", "Zoom Out", "View \u203a Zoom", "", "{}", zoom_step<-1>, kNoParams),
+    view_spec("view.onePage", "One Page", "View \u203a Zoom", "", "{}", zoom_fit<0>, kNoParams),
+    view_spec("view.multiplePages", "Multiple Pages", "View \u203a Zoom", "", "{}", zoom_fit<3>, kNoParams),
+    view_spec("view.pageWidth", "Page Width", "View \u203a Zoom", "", "{}", zoom_fit<1>, kNoParams),
+    view_spec("view.darkMode", "Switch Modes", "View \u203a Dark Mode", "", "{}", toggle_command<&ViewState::darkMode>,
+              declare_params(kToggleDecl)),
+    view_spec("view.stylesPane", "Styles Pane", "Home \u203a Styles", "", "{}", toggle_command<&ViewState::stylesPane>,
+              declare_params(kToggleDecl)),
     view_spec("view.commentsPane", "Comments Pane", "Review \u203a Comments", "", "{}",
-              toggle_command<&ViewState::commentsPane>),
+              toggle_command<&ViewState::commentsPane>, declare_params(kToggleDecl)),
     view_spec("view.accessibilityPane", "Accessibility Pane", "Review \u203a Accessibility", "", kToggleSketch,
-              toggle_command<&ViewState::accessibilityPane>),
+              toggle_command<&ViewState::accessibilityPane>, declare_params(kToggleDecl)),
     view_spec("view.altTextPane", "Alt Text Pane", "Review \u203a Accessibility", "", kToggleSketch,
-              toggle_command<&ViewState::altTextPane>),
-    view_spec("view.newWindow", "New Window", "View \u203a Window", "", "{}", view_new_window),
-    view_spec("view.split", "Split", "View \u203a Window", "Mod+Alt+S", "{}", view_split),
+              toggle_command<&ViewState::altTextPane>, declare_params(kToggleDecl)),
+    view_spec("view.newWindow", "New Window", "View \u203a Window", "", "{}", view_new_window, kNoParams),
+    view_spec("view.split", "Split", "View \u203a Window", "Mod+Alt+S", "{}", view_split, kNoParams),
     view_spec("view.fullScreen", "Full Screen", "View \u203a Window", "F11", kToggleSketch,
-              toggle_command<&ViewState::fullScreen>),
-    view_spec("view.state", "View State", "View", "", "{}", view_state),
+              toggle_command<&ViewState::fullScreen>, declare_params(kToggleDecl)),
+    view_spec("view.state", "View State", "View", "", "{}", view_state, kNoParams),
     view_spec("view.numeral", "Numerals", "File \u203a Options \u203a Advanced", "",
               R"({"value"?: "arabic|hindi|context|system|stored"})", view_numeral),
 };
