@@ -1470,9 +1470,23 @@ TEST_F(FileTabDesktop, SaveAsTemplateWritesAUserTemplateTheGalleryLists)
 
 // One page at a time, stepped through with Previous Page and Next Page beside the settings column,
 // mirrored in Arabic; a custom range brings the preview to a page it prints.
+// A file dialog, were one asked for, would answer with a PDF in the fixture's folder.
+class FileTabNothingToSave : public FileTabDesktop {
+protected:
+    std::vector<std::string> dialog_answers() override
+    {
+        const std::string answer = "path:" + nothing_pdf().string();
+        return {answer, answer};
+    }
+    static fs::path nothing_pdf()
+    {
+        return fs::temp_directory_path() / ("calvera-e2e-" + std::to_string(::getpid())) / "nothing.pdf";
+    }
+};
+
 // "Save these pages as PDF…" stays pressable when the choices print nothing, and a press says why
 // nothing was saved, in the interface's language, rather than asking for a file.
-TEST_F(FileTabDesktop, SavingAsPdfWithNothingToPrintSaysWhyNothingWasSaved)
+TEST_F(FileTabNothingToSave, SavingAsPdfWithNothingToPrintSaysWhyNothingWasSaved)
 {
     run("file.new", json::Value::object({{"template", "blank"}}));
     show_page("print");
@@ -1487,7 +1501,7 @@ TEST_F(FileTabDesktop, SavingAsPdfWithNothingToPrintSaysWhyNothingWasSaved)
         return notice && notice->is_string() ? std::string(notice->str()) : std::string();
     };
     for (const auto& [language, said] : {std::pair<const char*, std::string>{"en", "No PDF was saved: no pages to print with these settings"},
-                                         {"ar", "لم يُحفَظ أي ملف PDF: "}}) {
+                                         {"ar", "لم يُحفَظ أي ملف PDF: لا توجد صفحات للطباعة"}}) {
         SCOPED_TRACE(language);
         run("ui.language", json::Value::object({{"value", language}}));
         if (std::string_view(language) == "ar") {
@@ -1498,7 +1512,13 @@ TEST_F(FileTabDesktop, SavingAsPdfWithNothingToPrintSaysWhyNothingWasSaved)
         const json::Value noticed = poll_until([&] { return inspect(); },
                                                [&](const json::Value& r) { return notice_of(r).starts_with(said); });
         EXPECT_TRUE(notice_of(noticed).starts_with(said)) << notice_of(noticed);
-        // No file dialog was asked for: the File tab still shows the Print page.
+        if (std::string_view(language) == "ar") {
+            std::this_thread::sleep_for(milliseconds(150));
+            keep_screenshot("print-nothing-ar-pressed");
+        }
+        // No file dialog was asked for, so nothing was written.
+        std::this_thread::sleep_for(milliseconds(300));
+        EXPECT_FALSE(fs::exists(nothing_pdf()));
         EXPECT_EQ(*file_tab().get("page"), json::Value("print"));
     }
     run("ui.language", json::Value::object({{"value", "en"}}));
