@@ -1470,6 +1470,60 @@ TEST_F(FileTabDesktop, SaveAsTemplateWritesAUserTemplateTheGalleryLists)
 
 // One page at a time, stepped through with Previous Page and Next Page beside the settings column,
 // mirrored in Arabic; a custom range brings the preview to a page it prints.
+// A file dialog, were one asked for, would answer with a PDF in the fixture's folder.
+class FileTabNothingToSave : public FileTabDesktop {
+protected:
+    std::vector<std::string> dialog_answers() override
+    {
+        const std::string answer = "path:" + nothing_pdf().string();
+        return {answer, answer};
+    }
+    static fs::path nothing_pdf()
+    {
+        return fs::temp_directory_path() / ("calvera-e2e-" + std::to_string(::getpid())) / "nothing.pdf";
+    }
+};
+
+// "Save these pages as PDF…" stays pressable when the choices print nothing, and a press says why
+// nothing was saved, in the interface's language, rather than asking for a file.
+TEST_F(FileTabNothingToSave, SavingAsPdfWithNothingToPrintSaysWhyNothingWasSaved)
+{
+    run("file.new", json::Value::object({{"template", "blank"}}));
+    show_page("print");
+    until_drawn("1 of 1 pages will print");
+    ASSERT_TRUE(click_widget("filetab.print.parity.2"));
+    until_drawn("no pages to print with these settings");
+    EXPECT_TRUE(until_widget("filetab.print.pdf")->enabled);
+    EXPECT_TRUE(until_widget("filetab.print.print"));
+    keep_screenshot("print-nothing");
+    const auto notice_of = [](const json::Value& r) -> std::string {
+        const json::Value* notice = r.get("result") ? r.get("result")->get("notice") : nullptr;
+        return notice && notice->is_string() ? std::string(notice->str()) : std::string();
+    };
+    for (const auto& [language, said] : {std::pair<const char*, std::string>{"en", "No PDF was saved: no pages to print with these settings"},
+                                         {"ar", "لم يُحفَظ أي ملف PDF: لا توجد صفحات للطباعة"}}) {
+        SCOPED_TRACE(language);
+        run("ui.language", json::Value::object({{"value", language}}));
+        if (std::string_view(language) == "ar") {
+            std::this_thread::sleep_for(milliseconds(150));
+            keep_screenshot("print-nothing-ar");
+        }
+        ASSERT_TRUE(click_widget("filetab.print.pdf"));
+        const json::Value noticed = poll_until([&] { return inspect(); },
+                                               [&](const json::Value& r) { return notice_of(r).starts_with(said); });
+        EXPECT_TRUE(notice_of(noticed).starts_with(said)) << notice_of(noticed);
+        if (std::string_view(language) == "ar") {
+            std::this_thread::sleep_for(milliseconds(150));
+            keep_screenshot("print-nothing-ar-pressed");
+        }
+        // No file dialog was asked for, so nothing was written.
+        std::this_thread::sleep_for(milliseconds(300));
+        EXPECT_FALSE(fs::exists(nothing_pdf()));
+        EXPECT_EQ(*file_tab().get("page"), json::Value("print"));
+    }
+    run("ui.language", json::Value::object({{"value", "en"}}));
+}
+
 TEST_F(FileTabDesktop, PrintPageStepsThroughThePagesAndPreviewsTheChosenRange)
 {
     run("file.new", json::Value::object({{"template", "sample"}}));
@@ -1543,11 +1597,12 @@ TEST_F(FileTabDesktop, PrintPageStepsThroughThePagesAndPreviewsTheChosenRange)
     std::this_thread::sleep_for(milliseconds(150));
     keep_screenshot("print-custom-range");
 
-    // Odd pages of that range leave nothing: printing waits, the page stays.
+    // Odd pages of that range leave nothing: the count says so, the page stays, and the PDF button
+    // stays pressable to say why it saves nothing.
     ASSERT_TRUE(click_widget("filetab.print.parity.1"));
     report = until_drawn("no pages to print with these settings");
     EXPECT_FALSE(widget(report, "filetab.print.count")->enabled);
-    EXPECT_FALSE(widget(report, "filetab.print.pdf")->enabled);
+    EXPECT_TRUE(widget(report, "filetab.print.pdf")->enabled);
     EXPECT_TRUE(widget(report, "filetab.print.page2"));
     ASSERT_TRUE(click_widget("filetab.print.parity.0"));
     until_drawn("1" + of);
@@ -1557,10 +1612,10 @@ TEST_F(FileTabDesktop, PrintPageStepsThroughThePagesAndPreviewsTheChosenRange)
     request("ui.key", json::Value::object({{"key", "End"}}));
     request("ui.text", json::Value::object({{"text", "x"}}));
     report = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
-        const auto pdf = widget(r, "filetab.print.pdf");
-        return pdf && !pdf->enabled;
+        const auto count = widget(r, "filetab.print.count");
+        return count && !count->enabled;
     });
-    EXPECT_FALSE(widget(report, "filetab.print.pdf")->enabled);
+    EXPECT_FALSE(widget(report, "filetab.print.count")->enabled);
     keep_screenshot("print-custom-range-error");
     request("ui.key", json::Value::object({{"key", "Backspace"}}));
     EXPECT_TRUE(has_text(until_drawn("1" + of), "1" + of));

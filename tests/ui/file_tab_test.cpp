@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace calvera::ui::filetab {
@@ -248,6 +249,36 @@ TEST(FileTabPrint, TheChoicesCarryRangeParityCopiesCollationAndOrientation)
     tab.print_orientation = engine::PrintOrientation::Landscape;
     EXPECT_EQ(print_choices_json(tab).to_compact(),
               R"({"collate":false,"copies":999,"orientation":"landscape","pages":"2-3","parity":"even","range":"custom"})");
+}
+
+// A PDF of choices that print nothing is refused with the page selection's own reason.
+TEST(FileTabPrint, APdfOfNoPagesIsRefusedWithTheReason)
+{
+    struct Case {
+        const char* choices;
+        std::size_t pages;
+        const char* refusal;  // empty: the PDF is saved
+    };
+    const Case cases[] = {
+        {R"({"range":"all","parity":"all"})", 3, ""},
+        {R"({"range":"all","parity":"even"})", 1, "No PDF was saved: no pages to print with these settings"},
+        {R"({"range":"custom","pages":" "})", 3, "No PDF was saved: type the pages to print, like 1-3, 5"},
+        {R"({"range":"all"})", 0, "No PDF was saved: "},
+        {R"({"range":"custom","pages":"9"})", 3, "No PDF was saved: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choices);
+        const auto choices = json::parse(c.choices);
+        ASSERT_TRUE(choices);
+        const std::optional<std::string> refused = pdf_refusal(engine::print_plan(*choices, c.pages, 0, 0));
+        if (std::string_view(c.refusal).empty()) {
+            EXPECT_FALSE(refused);
+        } else {
+            ASSERT_TRUE(refused);
+            EXPECT_TRUE(refused->starts_with(c.refusal)) << *refused;
+            EXPECT_GT(refused->size(), std::strlen("No PDF was saved: "));
+        }
+    }
 }
 
 // The page fitted into the preview pane less its navigation bar, 10 pixels clear on every side.

@@ -69,6 +69,8 @@ struct GalleryState;
 struct RecentBatch;
 
 // What the File tab keeps across frames beside the page id, which the settings keep.
+enum class PrintRoute : std::uint8_t { PrinterList, SystemDialog, PdfOnly };
+
 struct FileTabState {
     RecentWorkPrefs recent;
     bool recent_loaded = false;
@@ -118,7 +120,10 @@ struct FileTabState {
     // Each section as the document sets it, every page portrait, every page landscape.
     engine::PrintOrientation print_orientation = engine::PrintOrientation::Auto;
     int print_copies = 1;
-    bool print_collate = true;  // copies one after another, rather than each page repeated in turn
+    bool print_collate = true;
+    // How this machine prints: through the printers the program lists itself (the only way this
+    // build has), through a system print dialog, or only by way of a PDF printed from a viewer.
+    PrintRoute print_route = PrintRoute::PrinterList;  // copies one after another, rather than each page repeated in turn
     ExportEstimates estimates;  // the Export page's sizes, measured on a worker
     RecentInventory inventory;  // which recent files are still there, looked up on a worker
     // The Recent work page: its selection, the pictures of its documents, the last act's message

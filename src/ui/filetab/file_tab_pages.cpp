@@ -620,20 +620,49 @@ void preview_nav_bar(PageArea& area, float width, float scale, FileTabState& tab
     ImGui::Dummy(ImVec2(row_width, kPreviewNavHeight));
 }
 
-// The column of print settings: the two actions, the pages, the sheet's orientation, the count of
-// the pages that will print, the printer and copies and, at its foot, the other formats a copy can
-// be saved in. The printer's part grows and shrinks as printers are found, so it stands below the
-// page choices, which would otherwise move under the pointer.
+// The column of print settings: how this machine prints, the two actions, the pages, the sheet's
+// orientation, the count of the pages that will print, the printer and copies and, at its foot,
+// the other formats a copy can be saved in. The printer's part grows and shrinks as printers are
+// found, so it stands below the page choices, which would otherwise move under the pointer.
 void print_settings_column(PageArea& area, FileTabState& tab)
 {
     AppState& state = area.state;
-    const auto& plan = print_page_plan(state);
-    if (page_button(area, "filetab.print.print", tr("Print"), 13, false, plan.has_value() && print_ready(state.print)))
+    const PrintIntroduction intro = print_introduction(tab.print_route);
+    for (const PrintIntroductionLine& line : intro.lines)
+        page_label(area, tr(line.english), 11, line.secondary ? area.palette.text_muted : area.palette.text);
+    if (!intro.lines.empty())
+        page_space(4);
+    // A range that prints nothing is told in the count line and again by a press, so Print does not
+    // wait on it; only the printer list can hold it back.
+    const bool can_print = !intro.printer_list || print_ready(state.print);
+    if (intro.print_button && page_button(area, "filetab.print.print", tr("Print"), 13, false, can_print))
         report_error(state, dispatch_command(state, "ui.print", print_choices_json(tab)));
     page_space(2);
-    if (page_button(area, "filetab.print.pdf", tr("Save these pages as PDF\xE2\x80\xA6"), 13, false, plan.has_value())) {
-        const std::string name = untitled_document_name(state.session, state.display_name) + ".pdf";
-        (void)open_file_dialog(state, SaveFileRequest{name}, PrintPdfPurpose{print_choices_json(tab)});
+    if (page_button(area, "filetab.print.pdf", tr("Save these pages as PDF\xE2\x80\xA6"), 13)) {
+        if (std::optional<std::string> refused = pdf_refusal(print_page_plan(state))) {
+            show_notice(state, std::move(*refused));
+        } else {
+            const std::string name = untitled_document_name(state.session, state.display_name) + ".pdf";
+            (void)open_file_dialog(state, SaveFileRequest{name}, PrintPdfPurpose{print_choices_json(tab)});
+        }
+    }
+    if (!intro.printer_list) {
+        // Without the printer list the copies are chosen here; they go with the PDF or the dialog.
+        page_space(6);
+        section_heading(area, "Copies", 13);
+        ImGui::SetNextItemWidth(80);
+        int copies = tab.print_copies;
+        (void)ImGui::DragInt("##filetab.print.copies", &copies, 0.2f, 1, 999, "%d");
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        state.widgets.push_back({"filetab.print.copies:" + std::to_string(copies), Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
+        tab.print_copies = std::clamp(copies, 1, 999);
+        if (copies > 1) {
+            ImGui::SameLine(0, 12);
+            (void)check_box("collate", tr("Collate copies"), tab.print_collate, area.rtl);
+            const ImVec2 c = ImGui::GetItemRectMin(), d = ImGui::GetItemRectMax();
+            state.widgets.push_back({"filetab.print.collate", Rect{{c.x, c.y}, {d.x, d.y}}, true, tab.print_collate});
+            note_drawn_text(tr("Collate copies"));
+        }
     }
     page_space(8);
     // The ranges two to a line, so they keep to the column.
@@ -685,10 +714,12 @@ void print_settings_column(PageArea& area, FileTabState& tab)
     page_space(8);
     // The printer, copies, sides and colour go with the job to the spooler; the copies also with a
     // PDF printed from here.
-    show_print_settings(state, state.print, "scribova_print_settings", interface_print_labels());
-    tab.print_copies = static_cast<int>(std::clamp<std::uint32_t>(state.print.copies, 1, 999));
+    if (intro.printer_list) {
+        show_print_settings(state, state.print, "scribova_print_settings", interface_print_labels());
+        tab.print_copies = static_cast<int>(std::clamp<std::uint32_t>(state.print.copies, 1, 999));
+    }
     // One copy has nothing to collate.
-    if (tab.print_copies > 1) {
+    if (intro.printer_list && tab.print_copies > 1) {
         page_space(4);
         (void)check_box("collate", tr("Collate copies"), tab.print_collate, area.rtl);
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
@@ -715,8 +746,10 @@ void print_settings_column(PageArea& area, FileTabState& tab)
     page_space(8);
     ImGui::Separator();
     page_space(4);
-    page_label(area, tr("Or save a copy in another format:"), 11, area.palette.text_muted);
-    page_space(4);
+    if (intro.print_button) {
+        page_label(area, tr("Or save a copy in another format:"), 11, area.palette.text_muted);
+        page_space(4);
+    }
     export_list(area, false);
 }
 
@@ -787,6 +820,31 @@ std::size_t preview_page_for_choices(std::size_t current, bool all_pages,
     if (all_pages || std::find(plan->sequence.begin(), plan->sequence.end(), current) == plan->sequence.end())
         return plan->sequence.front();
     return current;
+}
+
+PrintIntroduction print_introduction(PrintRoute route)
+{
+    switch (route) {
+    case PrintRoute::PdfOnly:
+        return {{{tr_noop("Save a copy in another format. Printing goes through a PDF you can print from any viewer."), false}},
+                false, false};
+    case PrintRoute::SystemDialog:
+        return {{{tr_noop("Send the document straight to the system print dialog, or save a copy in another format below."), false},
+                 {tr_noop("The printer, two-sided printing and pages per sheet are chosen in that dialog."), true}},
+                true, false};
+    case PrintRoute::PrinterList: break;
+    }
+    return {{}, true, true};
+}
+
+std::optional<std::string> pdf_refusal(const tl::expected<engine::PrintPlan, std::string>& plan)
+{
+    // A plan that holds no page is an error of its own, so every refusal has its reason.
+    if (plan)
+        return std::nullopt;
+    const std::string reason(tr(plan.error()));
+    const std::array<FillArgument, 1> args{FillArgument{"reason", reason}};
+    return tr_fill(tr("No PDF was saved: {reason}"), args);
 }
 
 bool print_page(PageArea& area)

@@ -4,6 +4,7 @@
 // state and act only through commands, the shared page actions and the page id.
 
 #include "engine/cmd/file/export.h"
+#include "ui/filetab/file_tab.h"
 #include "ui/filetab/file_tab_widgets.h"
 
 #include <tl/expected.hpp>
@@ -12,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvera::ui::filetab {
 
@@ -57,5 +59,23 @@ inline constexpr float kPreviewMaxPaintScale = 2.0f;
 // the page shown while it prints, else the first page that prints; `current` when nothing prints.
 [[nodiscard]] std::size_t preview_page_for_choices(std::size_t current, bool all_pages,
                                                    const tl::expected<engine::PrintPlan, std::string>& plan);
+
+// What heads the print settings for a way of printing: the lines of introduction (each with
+// whether it is drawn in the secondary colour), whether the Print button is there and whether the
+// program's own printer list is drawn.
+struct PrintIntroductionLine {
+    std::string_view english;
+    bool secondary = false;
+};
+struct PrintIntroduction {
+    std::vector<PrintIntroductionLine> lines;
+    bool print_button = false;
+    bool printer_list = false;
+};
+[[nodiscard]] PrintIntroduction print_introduction(PrintRoute route);
+
+// Why "Save these pages as PDF…" saves nothing with these choices, in the user's language; none
+// when there are pages to save.
+[[nodiscard]] std::optional<std::string> pdf_refusal(const tl::expected<engine::PrintPlan, std::string>& plan);
 
 }
