@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +43,34 @@ std::vector<std::string> font_rows(const AppState& state)
     for (auto& [y, name] : rows)
         out.push_back(std::move(name));
     return out;
+}
+
+// The empty space a row leaves before and after its text, in px: the columns of the row's rectangle
+// that hold a pixel away from the row's own colour (its most common one) are the text.
+std::pair<float, float> text_gaps(const CapturedFrame& frame, const Rect& row)
+{
+    const auto at = [&](int x, int y) { return (static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)) * 4; };
+    const int x0 = static_cast<int>(row.min.x) + 1, x1 = static_cast<int>(row.max.x) - 1;
+    const int y0 = static_cast<int>(row.min.y) + 1, y1 = static_cast<int>(row.max.y) - 1;
+    std::map<std::uint32_t, int> counts;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::size_t i = at(x, y);
+            ++counts[frame.rgba[i] | frame.rgba[i + 1] << 8 | frame.rgba[i + 2] << 16];
+        }
+    const std::uint32_t ground = std::ranges::max_element(counts, {}, &std::pair<const std::uint32_t, int>::second)->first;
+    int first = x1, last = x0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::size_t i = at(x, y);
+            const int d = std::abs(int(frame.rgba[i]) - int(ground & 0xFF)) + std::abs(int(frame.rgba[i + 1]) - int(ground >> 8 & 0xFF)) +
+                          std::abs(int(frame.rgba[i + 2]) - int(ground >> 16 & 0xFF));
+            if (d > 120) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+    return {static_cast<float>(first - x0), static_cast<float>(x1 - last)};
 }
 
 class FontPickerWindow : public ChromeWindow {
@@ -178,7 +208,20 @@ TEST_F(FontPickerWindow, TheRowsUnderTheFamiliesAddAFontWithoutFormattingTheText
             if (!moved || moved->rect.min.y == row->rect.min.y)
                 break;
         }
-        keep_screenshot(settle(), arabic ? "font-picker-add-font-ar" : "font-picker-add-font");
+        const CapturedFrame frame = settle();
+        // Each action row's text stands at the reading start, as the family names above it do.
+        for (std::string_view entry : {kAddFontEntry, kLoadSystemFontsEntry}) {
+            const auto row = widget("nv_typo_font:" + std::string(entry));
+            ASSERT_TRUE(row) << entry;
+            const auto [leading_left, trailing_right] = text_gaps(frame, row->rect);
+            ASSERT_LT(leading_left + trailing_right, row->rect.width()) << entry << ": the row shows its text";
+            if (arabic)
+                EXPECT_LT(trailing_right, leading_left) << entry << ": at the right end in Arabic";
+            else
+                EXPECT_LT(leading_left, trailing_right) << entry << ": at the left end";
+            EXPECT_LT(arabic ? trailing_right : leading_left, 16) << entry << ": beside the row's edge";
+        }
+        keep_screenshot(frame, arabic ? "font-picker-add-font-ar" : "font-picker-add-font");
         click("nv_typo_font:" + std::string(kAddFontEntry));
         for (int i = 0; i < 4; ++i)
             (void)settle();

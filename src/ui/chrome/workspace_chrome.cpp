@@ -255,8 +255,8 @@ float typography_group(AppState& state, ImDrawList* dl, const ThemePalette& pal,
         ComboMemory& memory = state.combos["nv_typo_font"];
         // Under the families, the ways to more of them: a file of the user's or the computer's own.
         const std::array<ComboAction, 2> actions{{
-            {widget_label(tr("Add Font…"), mirrored), std::string(kAddFontEntry)},
-            {widget_label(tr("Load System Installed Fonts…"), mirrored), std::string(kLoadSystemFontsEntry)},
+            {std::string(tr("Add Font…")), std::string(kAddFontEntry)},
+            {std::string(tr("Load System Installed Fonts…")), std::string(kLoadSystemFontsEntry)},
         }};
         const std::optional<std::string> chosen = combo_box(
             memory, ComboSpec{"nv_typo_font", r.width(), r.height(), current, &choices, true, &rows, mirrored, actions});

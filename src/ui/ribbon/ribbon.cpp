@@ -34,6 +34,7 @@
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/ribbon/shape_menu.h"
 #include "ui/ribbon/size_fields.h"
+#include "ui/ribbon/smart_art_menus.h"
 #include "ui/ribbon/style_gallery.h"
 #include "ui/frame/interface_commands.h"
 #include "ui/shell/interface_command.h"
@@ -918,6 +919,13 @@ void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
     }
     if (const auto effects = effect_menu_of(item.body)) {
         padded_popup(menu_popup_id(item), anchor, c.rtl, [&] { return effect_menu(c.state, *effects); });
+        return;
+    }
+    if (item.body == MenuBody::SmartArtLayouts || item.body == MenuBody::SmartArtColours) {
+        padded_popup(menu_popup_id(item), anchor, c.rtl, [&] {
+            return item.body == MenuBody::SmartArtLayouts ? smart_art_layout_menu(c.state, c.rtl)
+                                                          : smart_art_colours_menu(c.state, c.rtl);
+        });
         return;
     }
     if (item.body == MenuBody::Tashkeel) {

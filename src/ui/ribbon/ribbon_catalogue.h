@@ -63,6 +63,9 @@ enum class MenuBody : std::uint8_t {
     EquationStructures,
     EquationSymbols,
     IrabLearning,  // the i'rab learning picker for the caret's sentence
+    // The SmartArt Design tab's galleries (see smart_art_menus.h).
+    SmartArtLayouts,
+    SmartArtColours,
     // The text-effect and shape menus (see text_effect_menus.h).
     InsertWordArt,
     WordArtStyles,

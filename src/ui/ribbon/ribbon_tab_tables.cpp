@@ -971,10 +971,12 @@ constexpr CatalogueItem kCreateGraphic[] = {
      "smartArt.textPane"},
 };
 constexpr CatalogueItem kSmartArtLayouts[] = {
-    {K::LargeDropdown, "smartArt", "Change\nLayout", "Change Layout", "", "{}", 0, kSmartArtLayoutMenu},
+    {K::LargeDropdown, "smartArt", "Change\nLayout", "Change Layout", "", "{}", 0, kSmartArtLayoutMenu, S::None, {},
+     {}, MenuBody::SmartArtLayouts},
 };
 constexpr CatalogueItem kSmartArtStyles[] = {
-    {K::LargeDropdown, "colors", "Change\nColors", "Change Colors", "", "{}", 0, kSmartArtColoursMenu},
+    {K::LargeDropdown, "colors", "Change\nColors", "Change Colors", "", "{}", 0, kSmartArtColoursMenu, S::None, {},
+     {}, MenuBody::SmartArtColours},
 };
 constexpr CatalogueItem kSmartArtReset[] = {
     {K::LargeButton, "undo", "Reset\nGraphic", "", "smartArt.reset"},

@@ -1,7 +1,9 @@
 #include "ui/widgets/combo_box.h"
 
 #include "base/utf8.h"
+#include "doc/text/char_class.h"
 #include "ui/theme/icon_painter.h"
+#include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -16,6 +18,8 @@ namespace {
 constexpr float kArrowWidth = 16;
 constexpr float kArrowIcon = 10;
 constexpr float kListHeight = 320;
+// From a row's leading edge to its text, as the font list's names stand.
+constexpr float kActionPadding = 8;
 
 int on_history_key(ImGuiInputTextCallbackData* data)
 {
@@ -61,6 +65,38 @@ bool list_row(const ComboSpec& spec, const std::string& item, bool selected, Com
         ImGui::GetWindowDrawList()->AddText(ImVec2(low.x + ImGui::GetStyle().FramePadding.x, y),
                                             ImGui::GetColorU32(ImGuiCol_Text), item.c_str());
     }
+    return clicked;
+}
+
+// An action row under the items: its label shaped by the text layer where the toolkit would draw it
+// wrongly, and standing at the reading start like the rows above it, at the right end of the row
+// in a right-to-left interface. The row is at least as wide as its label.
+bool action_row(const ComboSpec& spec, const ComboAction& action)
+{
+    const float size = ImGui::GetFontSize();
+    TextLayer* layer = current_text_layer();
+    const bool shaped = layer && needs_text_layer(action.label);
+    ShapedLine line;
+    float width = 0, height = size;
+    if (shaped) {
+        line = layer->shape(action.label, size, doc::first_strong_char_class(action.label));
+        width = static_cast<float>(line.width);
+        height = static_cast<float>(line.height);
+    } else {
+        width = ImGui::CalcTextSize(action.label.c_str()).x;
+    }
+    const bool clicked = ImGui::Selectable(("##" + action.value).c_str(), false, ImGuiSelectableFlags_SpanAvailWidth,
+                                           ImVec2(width + 2 * kActionPadding, 0));
+    if (!ImGui::IsItemVisible())
+        return clicked;
+    const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
+    const float x = spec.rtl ? high.x - kActionPadding - width : low.x + kActionPadding;
+    const float y = low.y + (high.y - low.y - height) / 2;
+    const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
+    if (shaped)
+        layer->draw({x, y}, line, size, ink);
+    else
+        ImGui::GetWindowDrawList()->AddText(ImVec2(x, y), ink, action.label.c_str());
     return clicked;
 }
 
@@ -203,7 +239,7 @@ std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec)
         if (!spec.actions.empty())
             ImGui::Separator();
         for (const ComboAction& action : spec.actions) {
-            if (ImGui::Selectable((action.label + "##" + action.value).c_str(), false)) {
+            if (action_row(spec, action)) {
                 chosen = action.value;
                 memory.open = false;
             }

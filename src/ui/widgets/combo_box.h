@@ -67,7 +67,7 @@ struct ComboRowPainter {
 // a value: choosing it gives `value`, which the caller keeps apart from every item (the font box
 // starts its values with the byte 0x01, which no family name has).
 struct ComboAction {
-    std::string label;  // as shown, in the interface language
+    std::string label;  // the plain text, in the interface language: the box shapes it
     std::string value;
 };
 
