@@ -10,6 +10,7 @@
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "support/env_value.h"
+#include "support/temp_folder.h"
 #include "test_paths.h"
 #include "ui/chrome/keytips.h"
 #include "ui/dialogs/feedback/local_reports.h"
@@ -28,7 +29,9 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace calvera::ui {
 namespace {
@@ -382,6 +385,64 @@ TEST_F(IrabPane, WhatThePanelSaysWhenItHasNothingToShow)
     set_irab_grammar_pack(std::string(CALVERA_SOURCE_DIR) + "/CMakeLists.txt");
     (void)until_status("unusable");
     EXPECT_TRUE(drew("Dictionary wrong version"));
+}
+
+
+// The ids of the rules' reading rows the last frame drew: "irab.rule:<index>:<word>:<details>".
+std::vector<std::string> rule_rows(const AppState& state)
+{
+    std::vector<std::string> out;
+    for (const WidgetRecord& w : state.widgets) {
+        if (w.id.starts_with("irab.rule:"))
+            out.push_back(w.id.substr(w.id.find(':', std::string_view("irab.rule:").size()) + 1));
+    }
+    return out;
+}
+
+const std::string kRulesLabel = "irab.rules.label:Grammar Rules via Engines 0.1.0 engines-cv-tester-20261118c on nvlex pack r4";
+
+TEST_F(IrabPane, TheGrammarRulesReadingsStandBesideTheAnalysis)
+{
+    show(sentence());
+    (void)until_status("ready");
+    keep_screenshot(until_widget(kRulesLabel), "irab-pane-rules");
+    EXPECT_TRUE(drew("Readings of the grammar rules"));
+    EXPECT_TRUE(drew("Drafts of the rules: they are never written into the document."));
+    // The endings written agree with the rules here, so the subject and the object keep their
+    // roles and cases; the verb has no nominal role, so only its word class is shown.
+    const std::vector<std::string> expected = {
+        std::string(kVerb) + ":Verb",
+        std::string(kSubject) + ":\u0641\u0627\u0639\u0644 (subject of a verb) \u00B7 Nominative",
+        std::string(kObject) + ":\u0645\u0641\u0639\u0648\u0644 \u0628\u0647 (object) \u00B7 Accusative",
+    };
+    EXPECT_EQ(rule_rows(app->state), expected);
+
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    keep_screenshot(until_widget(kRulesLabel), "irab-pane-rules-arabic");
+    EXPECT_TRUE(drew("\u0642\u0631\u0627\u0621\u0627\u062A \u0627\u0644\u0642\u0648\u0627\u0639\u062F "
+                     "\u0627\u0644\u0646\u062D\u0648\u064A\u0629"));
+    EXPECT_FALSE(drew("Readings of the grammar rules"));
+    // The rules' own messages stay; the word class and the case are named in Arabic.
+    const std::vector<std::string> arabic = rule_rows(app->state);
+    ASSERT_EQ(arabic.size(), 3u);
+    EXPECT_TRUE(arabic[0].ends_with(":\u0641\u0639\u0644")) << arabic[0];
+    EXPECT_TRUE(arabic[1].ends_with("(subject of a verb) \u00B7 \u0645\u0631\u0641\u0648\u0639")) << arabic[1];
+}
+
+TEST_F(IrabPane, APackOfAnotherRevisionGivesNoRulesReadings)
+{
+    // The shipped pack with a byte more: the analysis still reads it, the rules refuse it.
+    testing_support::TempFolder folder;
+    const std::filesystem::path copy = std::filesystem::path(folder.path()) / "longer.orqpack";
+    std::filesystem::copy_file(std::string(CALVERA_BINARY_DIR) + "/data/arabic/orq/seed.orqpack", copy);
+    std::ofstream(copy, std::ios::binary | std::ios::app).put('\0');
+    set_irab_grammar_pack(copy.string());
+    show(sentence());
+    keep_screenshot(until_status("ready"), "irab-pane-rules-refused");
+    EXPECT_TRUE(widget("irab.word:" + std::string(kObject))) << "the analysis itself is shown";
+    EXPECT_FALSE(widget(kRulesLabel));
+    EXPECT_FALSE(drew("Readings of the grammar rules"));
+    EXPECT_TRUE(rule_rows(app->state).empty());
 }
 
 

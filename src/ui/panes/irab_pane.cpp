@@ -12,6 +12,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/panes/irab_colouring.h"
 #include "ui/panes/irab_learning_picker.h"
+#include "ui/panes/irab_rule_readings.h"
 #include "ui/panes/irab_view.h"
 #include "ui/panes/language/arabic_synonyms_lookup.h"
 #include "ui/panes/meaning_cards.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -327,6 +329,62 @@ void sentence_rows(AppState& state, const engine::IrabAnalysis& analysis, const 
     }
 }
 
+// The rules label a case or a word class in Arabic with the English term in brackets
+// ("منصوب (accusative)"); the panel names the known ones in the user's language and keeps the
+// rules' own label for any other.
+std::string rules_term(std::string_view label, std::span<const std::pair<std::string_view, std::string_view>> names)
+{
+    const std::size_t open = label.rfind('(');
+    if (open != std::string_view::npos && label.ends_with(')')) {
+        const std::string_view term = label.substr(open + 1, label.size() - open - 2);
+        for (const auto& [code, english] : names) {
+            if (code == term)
+                return std::string(tr(english));
+        }
+    }
+    return std::string(label);
+}
+
+// Beside the analysis, what the grammar rules read in the caret's sentence, with the line naming
+// the rules and the pack they read. Drafts only: nothing of them goes into the document.
+void rule_readings_report(AppState& state, const std::vector<GrammarRuleReading>& readings,
+                          const engine::IrabSentence& sentence, const ThemePalette& palette, bool rtl)
+{
+    gap(6);
+    ImGui::Separator();
+    gap(4);
+    text_line(tr("Readings of the grammar rules"), kNoteSize, palette.text, rtl);
+    const std::string label = grammar_rules_engine_label();
+    // A name and a version, written as they are in any language.
+    text_line(label, kSmallSize, palette.text_faint, rtl);
+    state.widgets.push_back({"irab.rules.label:" + label, Rect{}, true, false});
+    text_line(tr("Drafts of the rules: they are never written into the document."), kSmallSize, palette.text_muted, rtl);
+    gap(2);
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        const GrammarRuleReading& r = readings[i];
+        if (r.start < sentence.start || r.end > sentence.end)
+            continue;
+        ++shown;
+        // Word and reading together at the start edge, so each reading reads as one block.
+        text_line(r.word, kRowWordSize, palette.text, rtl);
+        std::string details;
+        if (r.message) {
+            details = *r.message;
+            if (r.case_label)
+                details += " \u00B7 " + rules_term(*r.case_label, kCases);
+        } else if (r.part_of_speech) {
+            details = rules_term(*r.part_of_speech, kParts);
+        } else {
+            details = tr("No reading kept");
+        }
+        text_line(details, kSmallSize, palette.text_muted, rtl);
+        state.widgets.push_back({"irab.rule:" + std::to_string(i) + ":" + r.word + ":" + details, Rect{}, true, false});
+    }
+    if (shown == 0)
+        text_line(tr("The grammar rules read nothing in this sentence."), kSmallSize, palette.text_muted, rtl);
+}
+
 }
 
 std::string_view irab_role_legend_label(std::string_view role)
@@ -565,6 +623,8 @@ void caret_report(AppState& state, const ThemePalette& palette, bool rtl)
     ImGui::Separator();
     gap(4);
     sentence_rows(state, *settled, *word, palette, rtl);
+    if (loaded.rule_readings && word->sentence < settled->sentences.size())
+        rule_readings_report(state, *loaded.rule_readings, settled->sentences[word->sentence], palette, rtl);
     gap(6);
     // Where the rules leave the subject and the object open, the user is asked.
     if (irab_learning_host(state, *loaded.analysis, text, state.session.selection.focus.off, rtl))

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "base/resource_dir.h"
 #include "base/thread.h"
+#include "ui/panes/irab_rule_readings.h"
 
 #include <atomic>
 #include <chrono>
@@ -37,6 +38,7 @@ struct Key {
 struct Entry {
     IrabLoadState state = IrabLoadState::NotReady;  // NotReady: pending
     std::shared_ptr<const engine::IrabAnalysis> analysis;
+    std::shared_ptr<const std::vector<GrammarRuleReading>> rule_readings;
     std::chrono::steady_clock::time_point requested_at;
     bool claimed = false;
 };
@@ -95,6 +97,8 @@ void worker(base::chan::Receiver<Key> jobs)
 {
     std::string open_path;
     std::shared_ptr<const engine::IrabGrammar> grammar;
+    // Loaded here, with the grammar, so hashing the pack never holds up a frame.
+    std::shared_ptr<const orq::grammar::GrammarEngine> rules;
     IrabLoadState failure = IrabLoadState::DictionaryMissing;
     while (std::optional<Key> key = jobs.recv()) {
         {
@@ -106,11 +110,14 @@ void worker(base::chan::Receiver<Key> jobs)
         if (!grammar || open_path != key->pack) {
             open_path = key->pack;
             grammar.reset();
+            rules.reset();
             std::error_code error;
             if (key->pack.empty() || !std::filesystem::is_regular_file(key->pack, error)) {
                 failure = IrabLoadState::DictionaryMissing;
             } else if (auto opened = engine::IrabGrammar::open(key->pack)) {
                 grammar = std::move(*opened);
+                // Only a pack that opened is offered to the rules, which take nothing but their own revision.
+                rules = load_grammar_rules_engine(key->pack);
             } else {
                 failure = IrabLoadState::DictionaryUnusable;
                 base::log::warn("calvera_ui::irab", "I'rab dictionary unavailable: " + opened.error());
@@ -119,6 +126,9 @@ void worker(base::chan::Receiver<Key> jobs)
         std::shared_ptr<const engine::IrabAnalysis> analysis;
         if (grammar)
             analysis = std::make_shared<const engine::IrabAnalysis>(engine::analyse_irab_paragraph(*grammar, key->text));
+        std::shared_ptr<const std::vector<GrammarRuleReading>> rule_readings;
+        if (analysis && rules)
+            rule_readings = std::make_shared<const std::vector<GrammarRuleReading>>(grammar_rule_readings(*rules, key->text));
         std::lock_guard lock(cache().mutex);
         auto found = cache().entries.find(*key);
         if (found == cache().entries.end())
@@ -126,6 +136,7 @@ void worker(base::chan::Receiver<Key> jobs)
         found->second.claimed = false;
         found->second.state = analysis ? IrabLoadState::Ready : failure;
         found->second.analysis = std::move(analysis);
+        found->second.rule_readings = std::move(rule_readings);
         g_changes.fetch_add(1);
     }
 }
@@ -214,7 +225,7 @@ IrabLoaded irab_view_load(std::string_view text)
         return {};
     c.recency.push_back(std::move(key));
     trim(c);
-    return {found->second.state, found->second.analysis};
+    return {found->second.state, found->second.analysis, found->second.rule_readings};
 }
 
 void irab_view_refresh()

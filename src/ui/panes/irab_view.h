@@ -1,6 +1,7 @@
 #pragma once
 
-// The i'rab view's analyses: paragraphs are analysed on a worker of their own and kept in one
+// The i'rab view's analyses: paragraphs are analysed (and read by the grammar rules, where the
+// pack is the revision they are pinned to) on a worker of their own and kept in one
 // bounded cache that the interface asks without ever waiting. A paragraph is analysed once it has
 // been asked for without a break for a moment, so typing does not set the worker off on every
 // keystroke; two paragraphs with the same text share an analysis.
@@ -13,14 +14,20 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvera::ui {
+
+struct GrammarRuleReading;
 
 enum class IrabLoadState : std::uint8_t { NotReady, Ready, Refused, DictionaryMissing, DictionaryUnusable };
 
 struct IrabLoaded {
     IrabLoadState state = IrabLoadState::NotReady;
     std::shared_ptr<const engine::IrabAnalysis> analysis;  // with Ready
+    // The grammar rules' readings of the same text, with Ready; none when the pack is not the
+    // revision the rules are pinned to, so the panel shows nothing of them.
+    std::shared_ptr<const std::vector<GrammarRuleReading>> rule_readings;
 };
 
 inline constexpr std::size_t kIrabCacheEntries = 128;
