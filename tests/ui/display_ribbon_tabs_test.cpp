@@ -207,6 +207,8 @@ TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
                         any = any || r.id.starts_with("menu:") || r.id.starts_with("submenu:");
                     EXPECT_TRUE(any) << "the menu opened";
                     for (const MenuEntry& entry : item.menu) {
+                        if (entry.command.empty())
+                            continue;  // a heading over the rows after it
                         if (!command_exists(entry.command, entry.params)) {
                             missing.insert(std::string(entry.command));
                             EXPECT_TRUE(allowed_missing(entry.command)) << "the command " << entry.command
@@ -290,6 +292,143 @@ TEST_F(RibbonTabs, MainTabsAt1440AreKeptForALook)
     EXPECT_GT(proofing->rect.min.x, ink->rect.max.x);
 }
 
+// Dropdown entries of the Home rows and of the tabs' menus, each run on a document where its command
+// can run: a document command changes the document, a dialog entry opens its dialog, and either closes
+// the menu.
+TEST_F(RibbonTabs, DropdownEntriesRunTheirCommands)
+{
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "Hello world"}}));
+    (void)settle();
+    ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
+    const engine::Session start = app->state.session;
+    enum class Outcome { ChangesTheDocument, OpensADialog };
+    struct Case {
+        const char* tab;
+        const char* opener;  // the item, or its arrow, whose menu holds the entry
+        const char* command;
+        const char* label;
+        Outcome outcome;
+    };
+    using enum Outcome;
+    const Case cases[] = {
+        {"Home", "para.lineSpacing", "para.dialog", "Line Spacing Options\xe2\x80\xa6", OpensADialog},
+        {"Home", "para.lineSpacing", "para.addSpaceBefore", "Add Space Before Paragraph", ChangesTheDocument},
+        {"Home", "format.underline/arrow", "format.underline", "Wave", ChangesTheDocument},
+        {"Home", "format.underline/arrow", "format.underline", "Words only", ChangesTheDocument},
+        {"Home", "para.bullets/arrow", "para.bullets", "\xe2\x9e\xa2", ChangesTheDocument},
+        {"Home", "para.numbering/arrow", "para.numbering", "i. ii. iii.", ChangesTheDocument},
+        {"Insert", "insert.pageNumber", "insert.pageNumber", "Page X of Y", ChangesTheDocument},
+        {"Insert", "insert.symbol", "ui.dialog", "More Symbols\xe2\x80\xa6", OpensADialog},
+        {"Design", "design.watermark", "design.watermark", "DO NOT COPY", ChangesTheDocument},
+        {"Design", "design.watermark", "design.watermark", "URGENT", ChangesTheDocument},
+        {"Layout", "layout.size", "ui.dialog", "More Paper Sizes\xe2\x80\xa6", OpensADialog},
+        {"Layout", "layout.break", "layout.break", "Next Page", ChangesTheDocument},
+        {"References", "references.toc", "references.toc", "Automatic Table 2 (2 levels)", ChangesTheDocument},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opener) + " " + c.label);
+        app->state.session = start;
+        app->state.dialog.reset();
+        control("ui.tab", json::Value::object({{"tab", c.tab}}));
+        (void)settle();
+        const auto opener = widget(c.opener);
+        ASSERT_TRUE(opener) << "the item is drawn";
+        click_at(*opener);
+        const auto entry = widget("menu:" + std::string(c.command) + ":" + c.label);
+        ASSERT_TRUE(entry) << "the menu offers the entry";
+        ASSERT_TRUE(entry->enabled);
+        const std::uint64_t revision = app->state.session.revision;
+        click_at(*entry);
+        if (c.outcome == ChangesTheDocument) {
+            EXPECT_GT(app->state.session.revision, revision) << "the command ran";
+        } else {
+            EXPECT_TRUE(app->state.dialog) << "the dialog opened";
+        }
+        EXPECT_FALSE(widget("menu:" + std::string(c.command) + ":" + c.label)) << "the menu closed";
+        app->state.dialog.reset();
+    }
+}
+
+// The Breaks menu, with its two headings, and the Underline menu in the English and the Arabic
+// interface, kept for a look; the Arabic menu opens from the item's right edge.
+TEST_F(RibbonTabs, BreaksAndUnderlineMenusAreKeptForALook)
+{
+    struct Case {
+        const char* tab;
+        const char* opener;
+        const char* entry_command;
+        const char* entry_label;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {"Layout", "layout.break", "layout.break", "Next Page", "menu-breaks"},
+        {"Home", "format.underline/arrow", "format.underline", "Dot-dash", "menu-underline"},
+    };
+    for (const char* language : {"en", "ar"}) {
+        app->state.interface_language = language;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.opener);
+            control("ui.tab", json::Value::object({{"tab", c.tab}}));
+            (void)settle();
+            const auto opener = widget(c.opener);
+            ASSERT_TRUE(opener);
+            click_at(*opener);
+            const CapturedFrame frame = settle();
+            const auto entry = widget("menu:" + std::string(c.entry_command) + ":" + std::string(tr(c.entry_label)));
+            ASSERT_TRUE(entry) << "the row is drawn in the interface's language";
+            if (std::string_view(language) == "ar") {
+                EXPECT_LE(entry->rect.max.x, opener->rect.max.x + 24) << "the menu opens from the right edge";
+            } else {
+                EXPECT_GE(entry->rect.min.x, opener->rect.min.x - 24) << "the menu opens from the left edge";
+            }
+            keep_screenshot(frame, std::string(c.shot) + "-" + language);
+            close_menus();
+        }
+    }
+}
+
+// Escape closes an open dropdown, whether a Home row's menu, a split button's or a tab's, hands the
+// keyboard back to the page and does not reach the page as well.
+TEST_F(RibbonTabs, EscapeClosesAnOpenDropdown)
+{
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "Hello world"}}));
+    (void)settle();
+    ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
+    struct Case {
+        const char* tab;
+        const char* opener;
+    };
+    const Case cases[] = {
+        {"Home", "para.lineSpacing"},
+        {"Home", "format.underline/arrow"},
+        {"Layout", "layout.break"},
+        {"Design", "design.watermark"},
+    };
+    const auto menu_open = [&] {
+        return std::ranges::any_of(app->state.widgets, [](const WidgetRecord& r) { return r.id.starts_with("menu:"); });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener);
+        control("ui.tab", json::Value::object({{"tab", c.tab}}));
+        (void)settle();
+        const auto opener = widget(c.opener);
+        ASSERT_TRUE(opener);
+        click_at(*opener);
+        ASSERT_TRUE(menu_open()) << "the menu opened";
+        const engine::Selection selection = app->state.session.selection;
+        const std::uint64_t revision = app->state.session.revision;
+        control("ui.key", json::Value::object({{"key", "Escape"}}));
+        (void)settle();
+        (void)settle();
+        EXPECT_FALSE(menu_open()) << "Escape closed the menu";
+        EXPECT_TRUE(app->state.canvas.has_focus) << "the page has the keyboard again";
+        EXPECT_TRUE(app->state.session.selection == selection) << "the page did not take the key too";
+        EXPECT_EQ(app->state.session.revision, revision);
+    }
+}
+
 // The chart and SmartArt tabs come with their object; a menu choice acts on it and its check mark
 // follows. Their screenshots at 1440 px are kept beside the main tabs'.
 TEST_F(RibbonTabs, ChartAndSmartArtTabsActOnTheirObject)
@@ -315,6 +454,23 @@ TEST_F(RibbonTabs, ChartAndSmartArtTabsActOnTheirObject)
     EXPECT_TRUE(widget(top)->checked) << "the chart's legend now stands on top";
     EXPECT_FALSE(widget(none)->checked);
     close_menus();
+    // "Above Chart" chosen twice leaves the chart with its title: the second choice does not switch
+    // it off.
+    const std::string title = catalogue_item_key(catalogue_groups("Chart Design")[0].items[0]);
+    const std::string above = "menu:chart.title:" + std::string(tr("Above Chart"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(widget(title));
+        click_at(*widget(title));
+        ASSERT_TRUE(widget(above));
+        click_at(*widget(above));
+        click_at(*widget(title));
+        ASSERT_TRUE(widget(above));
+        EXPECT_TRUE(widget(above)->checked) << "the chart has its title";
+        // Escape closes the menu and leaves the chart selected, so its tab stays.
+        control("ui.key", json::Value::object({{"key", "Escape"}}));
+        (void)settle();
+    }
 
     ASSERT_TRUE(engine::execute(s, "caret.docEnd", json::Value::object()));
     ASSERT_TRUE(engine::execute(s, "insert.smartArt", json::Value::object({{"layout", "process"}})));

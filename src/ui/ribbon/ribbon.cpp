@@ -46,6 +46,7 @@
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -777,6 +778,15 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
     for (const MenuEntry& entry : entries) {
         if (gallery && !entry.swatch.empty())
             continue;
+        // A heading names the rows under it and runs nothing.
+        if (entry.command.empty() && entry.swatch.empty()) {
+            if (&entry != entries.data())
+                ImGui::Spacing();
+            ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(c.pal.caption));
+            interface_text(tr(entry.label));
+            ImGui::PopStyleColor();
+            continue;
+        }
         const bool enabled = item_enabled(c.state, entry.command, entry.params);
         const bool checked = !entry.checked_when.empty() && state_flag(c.state, entry.checked_when);
         const std::string label = entry.label.empty() ? std::string(entry.swatch) : std::string(tr(entry.label));
@@ -937,8 +947,14 @@ void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
         }
         return;
     }
-    if (auto chosen = menu_popup(c, menu_popup_id(item), menu_entries(item), anchor))
-        run_item(c.state, chosen->command, params_of(chosen->params));
+    if (auto chosen = menu_popup(c, menu_popup_id(item), menu_entries(item), anchor)) {
+        // "Above Chart" sends no text, which switches the title on or off: chosen while the chart
+        // has its title, it keeps the title rather than taking it away.
+        const bool keeps = chosen->command == "chart.title" && chosen->params == "{}" &&
+                           !chosen->checked_when.empty() && state_flag(c.state, chosen->checked_when);
+        if (!keeps)
+            run_item(c.state, chosen->command, params_of(chosen->params));
+    }
 }
 
 void draw_label_lines(ItemContext& c, float cx, float top, std::string_view key, ImU32 colour, bool arrow)
@@ -1935,6 +1951,33 @@ std::optional<TabResult> ribbon_command(AppState& state, std::string_view id, co
         return TabResult(json::Value::object({{"collapsed", collapsed}}));
     }
     return std::nullopt;
+}
+
+void ribbon_escape_input(AppState& state, std::vector<InputEvent>& events)
+{
+    const ImGuiContext& g = *GImGui;
+    const ImGuiWindow* ribbon = ImGui::FindWindowByName("calvera_ribbon");
+    if (ribbon == nullptr || g.OpenPopupStack.empty())
+        return;
+    // The bottom popup of the stack is a dropdown of the ribbon when the ribbon's window (or a
+    // window inside it) began it; the page's context menu and the dialogs' popups keep their Escape.
+    const ImGuiWindow* owner = g.OpenPopupStack[0].Window ? g.OpenPopupStack[0].Window->ParentWindow : nullptr;
+    while (owner != nullptr && owner != ribbon)
+        owner = owner->ParentWindow;
+    if (owner != ribbon)
+        return;
+    const auto is_escape = [](const InputEvent& e) {
+        const auto* key = std::get_if<KeyEvent>(&e);
+        return key && key->pressed && key->key.name == "Escape";
+    };
+    const bool escape = ImGui::IsKeyPressed(ImGuiKey_Escape, false) || std::ranges::any_of(events, is_escape);
+    if (!escape)
+        return;
+    std::erase_if(events, is_escape);
+    // Closing from the bottom closes the submenus above it; a hovered gallery entry's preview ends
+    // with its menu, as the gallery no longer asks for it.
+    ImGui::ClosePopupToLevel(0, true);
+    state.canvas_focus_request = true;
 }
 
 float draw_ribbon(AppState& state, float window_width, float top)

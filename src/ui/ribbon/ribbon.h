@@ -6,10 +6,12 @@
 
 #include "ui/frame/app_state.h"
 #include "ui/frame/document_tabs.h"
+#include "ui/shell/input.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvera::ui {
 
@@ -56,6 +58,10 @@ namespace calvera::ui {
 // Runs a command chosen in the ribbon or one of its menus: a command that wants its dialog opens
 // it, a refusal becomes a notice, and a document command hands the keyboard back to the page.
 void run_ribbon_command(AppState& state, std::string_view id, const json::Value& params);
+
+// Escape while one of the ribbon's dropdowns (or a popup inside it) is open closes them all and hands
+// the keyboard back to the page; the key is taken out of `events`, so the page does not act on it too.
+void ribbon_escape_input(AppState& state, std::vector<InputEvent>& events);
 
 // Draws the tab row and, unless the ribbon is collapsed, the ribbon across `window_width` from
 // `top` down, recording each widget in `state.widgets`. Returns the height taken. At the window's

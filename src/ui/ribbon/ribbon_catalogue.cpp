@@ -29,11 +29,16 @@ constexpr MenuEntry kSelectMenu[] = {
     {"Select Paragraph", "select.paragraph"},
     {"Select Sentence", "select.sentence"},
 };
+// The label is the text in the interface's language; the page gets the text as written here.
 constexpr MenuEntry kWatermarkMenu[] = {
-    {"Confidential", "design.watermark", R"({"text":"CONFIDENTIAL"})"},
-    {"Draft", "design.watermark", R"({"text":"DRAFT"})"},
-    {"Remove Watermark", "design.watermark", R"({"remove":true})"},
+    {"DRAFT", "design.watermark", R"({"text":"DRAFT"})"},
+    {"CONFIDENTIAL", "design.watermark", R"({"text":"CONFIDENTIAL"})"},
+    {"DO NOT COPY", "design.watermark", R"({"text":"DO NOT COPY"})"},
+    {"SAMPLE", "design.watermark", R"({"text":"SAMPLE"})"},
+    {"ASAP", "design.watermark", R"({"text":"ASAP"})"},
+    {"URGENT", "design.watermark", R"({"text":"URGENT"})"},
     {"Custom Watermark\xe2\x80\xa6", "ui.dialog", R"({"name":"watermark"})"},
+    {"Remove Watermark", "design.watermark", R"({"remove":true})"},
 };
 constexpr MenuEntry kPageColorMenu[] = {
     {"No Color", "design.pageColor", R"({"color":null})"},
@@ -51,6 +56,16 @@ constexpr MenuEntry kMultilevelMenu[] = {
 constexpr MenuEntry kHeaderMenu[] = {
     {"Blank", "insert.header"},
     {"Edit Header", "insert.editHeader"},
+};
+constexpr MenuEntry kPageNumberMenu[] = {
+    {"Top of Page", "insert.pageNumber", R"({"position":"top","align":"right"})"},
+    {"Bottom of Page", "insert.pageNumber", R"({"position":"bottom","align":"center"})"},
+    {"Page X of Y", "insert.pageNumber", R"({"position":"bottom","format":"x of y"})"},
+    {"Current Position", "insert.pageNumber", R"({"position":"current"})"},
+    {"Format Page Numbers\xe2\x80\xa6", "layout.pageNumberFormat"},
+};
+constexpr MenuEntry kSymbolMenu[] = {
+    {"More Symbols\xe2\x80\xa6", "ui.dialog", R"({"name":"symbol"})"},
 };
 constexpr MenuEntry kFooterMenu[] = {
     {"Blank", "insert.footer"},
@@ -93,9 +108,52 @@ constexpr MenuEntry kLineSpacing[] = {
     {"1.0", "para.lineSpacing", R"({"value":1.0})"},  {"1.15", "para.lineSpacing", R"({"value":1.15})"},
     {"1.5", "para.lineSpacing", R"({"value":1.5})"},  {"2.0", "para.lineSpacing", R"({"value":2.0})"},
     {"2.5", "para.lineSpacing", R"({"value":2.5})"},  {"3.0", "para.lineSpacing", R"({"value":3.0})"},
+    {"Add Space Before Paragraph", "para.addSpaceBefore"},
+    {"Remove Space After Paragraph", "para.removeSpaceAfter"},
+    {"Line Spacing Options\xe2\x80\xa6", "para.dialog"},
+};
+constexpr MenuEntry kUnderlineMenu[] = {
+    {"Single", "format.underline", R"({"style":"single"})"},
+    {"Double", "format.underline", R"({"style":"double"})"},
+    {"Thick", "format.underline", R"({"style":"thick"})"},
+    {"Dotted", "format.underline", R"({"style":"dotted"})"},
+    {"Dashed", "format.underline", R"({"style":"dash"})"},
+    {"Dot-dash", "format.underline", R"({"style":"dotDash"})"},
+    {"Wave", "format.underline", R"({"style":"wave"})"},
+    {"Words only", "format.underline", R"({"style":"words"})"},
+};
+// The bullet library: each row shows its own mark, the same in every language.
+constexpr MenuEntry kBulletsMenu[] = {
+    {"Bullet Library", ""},
+    {"\xe2\x80\xa2", "para.bullets", R"({"kind":"\u2022"})"},
+    {"\xe2\x97\x8b", "para.bullets", R"({"kind":"\u25cb"})"},
+    {"\xe2\x96\xaa", "para.bullets", R"({"kind":"\u25aa"})"},
+    {"\xe2\x97\x86", "para.bullets", R"({"kind":"\u25c6"})"},
+    {"\xe2\x9e\xa2", "para.bullets", R"({"kind":"\u27a2"})"},
+    {"\xe2\x9c\x93", "para.bullets", R"({"kind":"\u2713"})"},
+    {"\xe2\x80\x93", "para.bullets", R"({"kind":"\u2013"})"},
+    {"None", "para.bullets", R"({"off":true})"},
+};
+// The numbering formats show a sample of their labels, the same in every language.
+constexpr MenuEntry kNumberingMenu[] = {
+    {"1. 2. 3.", "para.numbering", R"({"kind":"numbered"})"},
+    {"1) 2) 3)", "para.numbering", R"({"kind":"numberedParen"})"},
+    {"I. II. III.", "para.numbering", R"({"kind":"outline"})"},
+    {"A. B. C.", "para.numbering", R"({"kind":"upperLetter"})"},
+    {"a) b) c)", "para.numbering", R"({"kind":"lowerLetter"})"},
+    {"i. ii. iii.", "para.numbering", R"({"kind":"lowerRoman"})"},
+    {"Restart at 1", "para.restartNumbering"},
+    {"None", "para.numbering", R"({"off":true})"},
 };
 
 bool is_number_label(std::string_view label) { return !label.empty() && label[0] >= '0' && label[0] <= '9'; }
+
+// A bullet or numbering format is labelled by a sample of its own marks, the same in every language.
+bool is_sample_label(const MenuEntry& entry)
+{
+    return (entry.command == "para.bullets" || entry.command == "para.numbering") &&
+           entry.params.find("\"kind\"") != std::string_view::npos;
+}
 
 // ---- Home --------------------------------------------------------------------------------------
 
@@ -156,7 +214,7 @@ constexpr CatalogueItem kComments[] = {{K::LargeButton, "newComment", "Comment",
 constexpr CatalogueItem kHeaderFooter[] = {
     {K::LargeDropdown, "header", "Header", "Header", "insert.header", "{}", 0, kHeaderMenu},
     {K::LargeDropdown, "footer", "Footer", "Footer", "insert.footer", "{}", 0, kFooterMenu},
-    {K::LargeDropdown, "pageNumber", "Page\nNumber", "Page Number", "insert.pageNumber"},
+    {K::LargeDropdown, "pageNumber", "Page\nNumber", "Page Number", "insert.pageNumber", "{}", 0, kPageNumberMenu},
 };
 // The WordArt button has no command of its own; its gallery inserts.
 constexpr MenuEntry kInsertWordArtRuns[] = {{"WordArt", "insert.wordArt"}};
@@ -173,7 +231,7 @@ constexpr CatalogueItem kText[] = {
 constexpr CatalogueItem kSymbols[] = {
     {K::EquationSplit, "equation", "Equation", "Insert a new equation (Alt+=)", "insert.equation", "{}", 0, {},
      ItemState::None, {}, {}, MenuBody::EquationBuiltins},
-    {K::LargeDropdown, "symbol", "Symbol", "Symbol", "insert.symbol"},
+    {K::LargeDropdown, "symbol", "Symbol", "Symbol", "insert.symbol", "{}", 0, kSymbolMenu},
 };
 
 constexpr CatalogueGroup kInsert[] = {
@@ -422,6 +480,12 @@ std::span<const MenuEntry> row_menu_entries(RowMenu menu)
         return kLineSpacing;
     case RowMenu::Multilevel:
         return kMultilevelMenu;
+    case RowMenu::Underline:
+        return kUnderlineMenu;
+    case RowMenu::Bullets:
+        return kBulletsMenu;
+    case RowMenu::Numbering:
+        return kNumberingMenu;
     case RowMenu::TextEffects:  // a menu of its own making, not of rows
     case RowMenu::None:
         break;
@@ -586,9 +650,10 @@ GroupWidths catalogue_group_widths(const CatalogueGroup& group, const TextMeasur
 std::vector<std::string_view> catalogue_texts()
 {
     std::vector<std::string_view> out(std::begin(kGalleryStyles), std::end(kGalleryStyles));
-    for (const auto menu : {RowMenu::ChangeCase, RowMenu::LineSpacing}) {
+    for (const auto menu : {RowMenu::ChangeCase, RowMenu::LineSpacing, RowMenu::Multilevel, RowMenu::Underline,
+                            RowMenu::Bullets, RowMenu::Numbering}) {
         for (const MenuEntry& entry : row_menu_entries(menu)) {
-            if (!is_number_label(entry.label))
+            if (!is_number_label(entry.label) && !is_sample_label(entry))
                 out.push_back(entry.label);
         }
     }

@@ -96,7 +96,8 @@ constexpr RibbonItemSpec kFontRow[] = {
 constexpr RibbonItemSpec kCharacterRow[] = {
     {"format.bold", "", "bold", "Bold", K::SmallButton, 0, C::FormatKey, "bold"},
     {"format.italic", "", "italic", "Italic", K::SmallButton, 0, C::FormatKey, "italic"},
-    {"format.underline", "Underline", "underline", "Underline", K::FramedSplitButton, 0, C::FormatKey, "underline"},
+    {"format.underline", "Underline", "underline", "Underline", K::FramedSplitButton, 0, C::FormatKey, "underline", 0,
+     MainParams::Empty, RowMenu::Underline},
     {"format.strikethrough", "", "strike", "Strikethrough", K::SmallButton, 0, C::FormatKey, "strike"},
     {"format.subscript", "", "subscript", "Subscript", K::SmallButton, 0, C::FormatKey, "subscript"},
     {"format.superscript", "", "superscript", "Superscript", K::SmallButton, 0, C::FormatKey, "superscript"},
@@ -111,8 +112,10 @@ constexpr RibbonItemSpec kCharacterRow[] = {
 };
 
 constexpr RibbonItemSpec kListRow[] = {
-    {"para.bullets", "Bullets", "bullets", "Bullets", K::FramedSplitButton, 0, C::Bulleted},
-    {"para.numbering", "Numbering", "numbering", "Numbering", K::FramedSplitButton, 0, C::Numbered},
+    {"para.bullets", "Bullets", "bullets", "Bullets", K::FramedSplitButton, 0, C::Bulleted, {}, 0, MainParams::Empty,
+     RowMenu::Bullets},
+    {"para.numbering", "Numbering", "numbering", "Numbering", K::FramedSplitButton, 0, C::Numbered, {}, 0,
+     MainParams::Empty, RowMenu::Numbering},
     {"para.multilevel", "Multilevel List", "multilevel", "Multilevel List", K::FramedSplitButton, 0, C::Multilevel, {}, 0,
      MainParams::Empty, RowMenu::Multilevel},
     {"para.outdent", "", "outdent", "Decrease Indent", K::SmallButton, 4},

@@ -119,7 +119,7 @@ enum class CheckRule : std::uint8_t {
 enum class MainParams : std::uint8_t { Empty, LastHighlight, LastFontColour, LastShading, BottomBorder };
 
 // The menu a menu button of the rows opens.
-enum class RowMenu : std::uint8_t { None, ChangeCase, LineSpacing, Multilevel, TextEffects };
+enum class RowMenu : std::uint8_t { None, ChangeCase, LineSpacing, Multilevel, TextEffects, Underline, Bullets, Numbering };
 
 struct RibbonItemSpec {
     std::string_view command;  // empty: no command (always enabled)

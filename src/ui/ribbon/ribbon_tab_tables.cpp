@@ -36,6 +36,7 @@ constexpr MenuEntry kSizeMenu[] = {
     {"Legal", "layout.size", R"({"name":"Legal"})"},
     {"A4", "layout.size", R"({"name":"A4"})"},
     {"A5", "layout.size", R"({"name":"A5"})"},
+    {"More Paper Sizes\xe2\x80\xa6", "ui.dialog", R"({"name":"pageSetup"})"},
 };
 constexpr MenuEntry kColumnsMenu[] = {
     {"One", "layout.columns", R"({"count":1})", {}, "columns.one"},
@@ -44,10 +45,13 @@ constexpr MenuEntry kColumnsMenu[] = {
     {"Left", "layout.columns", R"({"count":2,"preset":"left"})", {}, "columns.left"},
     {"Right", "layout.columns", R"({"count":2,"preset":"right"})", {}, "columns.right"},
 };
+// A row without a command is a heading over the rows after it.
 constexpr MenuEntry kBreaksMenu[] = {
+    {"Page Breaks", ""},
     {"Page", "layout.break", R"({"kind":"page"})"},
     {"Column", "layout.break", R"({"kind":"column"})"},
     {"Text Wrapping", "layout.break", R"({"kind":"textWrapping"})"},
+    {"Section Breaks", ""},
     {"Next Page", "layout.break", R"({"kind":"nextPage"})"},
     {"Continuous", "layout.break", R"({"kind":"continuous"})"},
     {"Even Page", "layout.break", R"({"kind":"evenPage"})"},
@@ -127,8 +131,9 @@ constexpr CatalogueGroup kLayout[] = {
 // ---- References --------------------------------------------------------------------------------
 
 constexpr MenuEntry kTocMenu[] = {
-    {"Automatic Table 1", "references.toc", R"({"levels":3})"},
-    {"Automatic Table 2", "references.toc", R"({"levels":2})"},
+    // The second table's heading is written as it stands, in whatever language the interface has.
+    {"Automatic Table 1 (3 levels)", "references.toc", R"({"levels":3})"},
+    {"Automatic Table 2 (2 levels)", "references.toc", R"({"levels":2,"title":"Table of Contents"})"},
     {"Custom Table of Contents\xe2\x80\xa6", "ui.dialog", R"({"name":"toc"})"},
     {"Remove Table of Contents", "references.removeToc"},
 };

@@ -330,6 +330,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         // The menu bar and the key tips take their keys before the canvas sees them; in the menu
         // layout the bar has Alt.
         menu_bar_input(app.state, fed);
+        ribbon_escape_input(app.state, fed);
         keytips_input(app.state, fed);
         // F6 moves the keyboard between the window's regions before the page sees it.
         chrome_region_keys(app.state, fed);
