@@ -89,20 +89,23 @@ TEST(DesktopApp, TheExitCheckpointSkipsTheUntouchedStartDocument)
     AppState state{engine::session_new(doc::new_document())};
     state.workspace.start_placeholder = state.session.generation;
     const std::uint64_t baseline = state.session.revision;
+    // The first tab has nothing unsaved, so only the second has anything at risk.
+    ASSERT_TRUE(add_background_tab(state, engine::session_new(doc::document_from_plain_text("saved"))));
     engine::Session locked = engine::session_new(doc::document_from_plain_text("kept"));
+    ASSERT_TRUE(engine::execute(locked, "text.insert", json::Value::object({{"text", "changed "}})));
+    ASSERT_TRUE(locked.modified);
     locked.password = engine::SecretText("secret");
     ASSERT_TRUE(add_background_tab(state, std::move(locked)));
-    ASSERT_TRUE(add_background_tab(state, engine::session_new(doc::document_from_plain_text("other"))));
 
     struct Case {
         const char* name;
         std::optional<std::uint64_t> baseline;
         bool touched;
-        std::string_view notice;
+        std::optional<std::string_view> notice;
     };
     const Case cases[] = {
-        {"untouched: the first tab's", baseline, false, engine::kPasswordNotKeptNotice},
-        {"no baseline: the active document's", std::nullopt, false, engine::kRecoveryUnavailableNotice},
+        {"untouched: the first changed tab's", baseline, false, engine::kPasswordNotKeptNotice},
+        {"no baseline, the active document saved: nothing at risk", std::nullopt, false, std::nullopt},
         {"written in: the active document's", baseline, true, engine::kRecoveryUnavailableNotice},
     };
     for (const Case& c : cases) {
@@ -110,7 +113,9 @@ TEST(DesktopApp, TheExitCheckpointSkipsTheUntouchedStartDocument)
         if (c.touched) {
             ASSERT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "a"}})));
         }
-        EXPECT_EQ(exit_checkpoint_notice(state, c.baseline), std::optional<std::string>(std::string(c.notice)));
+        const std::optional<std::string> expected =
+            c.notice ? std::optional<std::string>(std::string(*c.notice)) : std::nullopt;
+        EXPECT_EQ(exit_checkpoint_notice(state, c.baseline), expected);
     }
 }
 

@@ -400,11 +400,13 @@ std::optional<std::string> exit_checkpoint_notice(AppState& state, std::optional
     const auto now = engine::RecoveryClock::now();
     const bool start_untouched =
         baseline && is_start_placeholder(state) && state.session.revision == *baseline;
+    // A document with nothing unsaved has nothing to lose: asking would write a recovery copy of a
+    // saved file at every exit, and Recent work would list it beside the file itself.
     if (!start_untouched)
-        return engine::recovery_notice(state.session, now);
+        return state.session.modified ? engine::recovery_notice(state.session, now) : std::nullopt;
     for (const std::uint64_t id : state.workspace.tab_order) {
         for (DocumentTab& tab : state.workspace.background_tabs) {
-            if (tab.id != id)
+            if (tab.id != id || !tab.state.session.modified)
                 continue;
             if (auto notice = engine::recovery_notice(tab.state.session, now))
                 return notice;

@@ -82,9 +82,9 @@ struct FrameRequests {
 [[nodiscard]] FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame);
 
 // What the last recovery copy at exit has to say, or none when nothing is at risk: while the start
-// document stands untouched (its revision still `baseline`), of the first document tab that has
-// something to say, since the blank document holds nothing to keep; otherwise of the active
-// document. Asking writes the final copy and waits for the recovery worker to confirm it.
+// document stands untouched (its revision still `baseline`), of the first document tab with unsaved
+// changes that has something to say, since the blank document holds nothing to keep; otherwise of
+// the active document when it has unsaved changes. Asking writes the final copy and waits for the recovery worker to confirm it.
 [[nodiscard]] std::optional<std::string> exit_checkpoint_notice(AppState& state, std::optional<std::uint64_t> baseline);
 
 // Preferences and the key file, once, when the window closes; the recovery checkpoint's notice

@@ -67,6 +67,7 @@ constexpr MenuEntry kHyphenationMenu[] = {
     {"None", "layout.hyphenation", R"({"value":false})"},
     {"Automatic", "layout.hyphenation", R"({"value":true})"},
     {"Manual\xe2\x80\xa6", "layout.manualHyphenation", "{}"},
+    {"Hyphenation Options\xe2\x80\xa6", "ui.dialog", R"({"name":"hyphenation"})"},
 };
 
 constexpr CatalogueItem kPageSetup[] = {
