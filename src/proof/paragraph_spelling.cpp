@@ -1,5 +1,6 @@
 #include "proof/paragraph_spelling.h"
 
+#include "base/arabic_letters.h"
 #include "base/case_map.h"
 #include "base/utf8.h"
 #include "proof/char_classes.h"
@@ -258,7 +259,7 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         while (piece_start <= word.size()) {
             const std::size_t hyphen = word.find('-', piece_start);
             const std::string_view piece = word.substr(piece_start, hyphen == std::string_view::npos ? std::string_view::npos : hyphen - piece_start);
-            if (readings && !piece.empty() && !should_skip_word(piece, options)) {
+            if (readings && !piece.empty() && !should_skip_word(piece, options) && base::has_arabic_letter(piece)) {
                 // The worker never checks personal words, so no verdict would come for them.
                 const bool personal = user_dictionary_contains(base::unicode_lower(piece));
                 if (!personal && !readings->verdict_known(piece)) {

@@ -203,7 +203,8 @@ TEST(ArabicReadingsWorker, ThePassWaitsForTheWorkerThenMarksWhatItRejected)
     if (!hunspell_usable())
         GTEST_SKIP() << "no hunspell or no Arabic dictionary";
     set_arabic_readings_opener([] { return std::optional(table_readings()); });
-    const std::string text = kSchool + " " + kRescued + " " + kNonsense;
+    // The pass asks about a hyphenated compound piece by piece, and so does the worker.
+    const std::string text = kSchool + " " + kRescued + "-" + kSchool + " " + kNonsense;
     const ParagraphSpelling first = proof_paragraph_spelling(text, {}, "ar", {});
     EXPECT_TRUE(first.pending);
     EXPECT_EQ(first.pending_lang, "ar");

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 
 namespace calvera::proof::hunspell {
@@ -37,9 +38,28 @@ bool is_char_boundary(std::string_view text, std::size_t at)
     return at == text.size() || (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80);
 }
 
+// Whatever the user's options skip, the pass skips before it asks; the worker only leaves out
+// what is not Arabic at all.
 bool word_worth_checking(std::string_view word)
 {
-    return base::has_arabic_letter(word) && !should_skip_word(word, SpellingOptions{});
+    return base::has_arabic_letter(word);
+}
+
+// The pieces of each span as the pass asks about them: a hyphenated compound piece by piece.
+std::vector<WordSpan> checked_pieces(std::string_view text, std::span<const WordSpan> spans)
+{
+    std::vector<WordSpan> out;
+    for (const WordSpan& span : spans) {
+        std::uint64_t from = span.start;
+        for (std::uint64_t at = span.start; at <= span.end; ++at) {
+            if (at < span.end && text[at] != '-')
+                continue;
+            if (at > from && word_worth_checking(text.substr(from, at - from)))
+                out.push_back({from, at});
+            from = at + 1;
+        }
+    }
+    return out;
 }
 
 // Never below zero: a worker that gave up has already set the count to zero.
@@ -96,10 +116,8 @@ void queue_words(std::deque<WordJob>& queue, std::string_view text)
     std::vector<WordSpan> spans = split_words(*shared);
     if (spans.size() > kMaxReadingsTextWords)
         spans.resize(kMaxReadingsTextWords);
-    for (const WordSpan& span : spans) {
-        if (word_worth_checking(std::string_view(*shared).substr(span.start, span.end - span.start)))
-            queue.push_back({shared, static_cast<std::size_t>(span.start), static_cast<std::size_t>(span.end)});
-    }
+    for (const WordSpan& piece : checked_pieces(*shared, spans))
+        queue.push_back({shared, static_cast<std::size_t>(piece.start), static_cast<std::size_t>(piece.end)});
 }
 
 // The newest text's words go first, in text order; older work beyond the bound is dropped.
@@ -110,11 +128,9 @@ void take_pending_text(State& state, std::deque<WordJob>& queue)
     if (!text)
         return;
     auto shared = std::make_shared<const std::string>(std::move(*text));
-    const std::vector<WordSpan> spans = split_words(*shared);
-    for (auto it = spans.rbegin(); it != spans.rend(); ++it) {
-        if (word_worth_checking(std::string_view(*shared).substr(it->start, it->end - it->start)))
-            queue.push_front({shared, static_cast<std::size_t>(it->start), static_cast<std::size_t>(it->end)});
-    }
+    const std::vector<WordSpan> pieces = checked_pieces(*shared, split_words(*shared));
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+        queue.push_front({shared, static_cast<std::size_t>(it->start), static_cast<std::size_t>(it->end)});
     if (queue.size() > kMaxReadingsQueuedWords)
         queue.resize(kMaxReadingsQueuedWords);
 }
