@@ -2,6 +2,7 @@
 
 #include "engine/io/format_dispatch.h"
 #include "engine/picture_alpha.h"
+#include "engine/proofing_readings.h"
 #include "layout/page_driver.h"
 #include "layout/position_geometry.h"
 #include "layout/proof_refresh.h"
@@ -186,6 +187,8 @@ layout::LayoutOptions view_layout_options(Session& session)
     options.proof_kinds[1] = session.options.markGrammar ? 1 : 0;
     // The paragraph checker layout calls has no session; it reads the switch from proofing.
     proof::set_automatic_language_detection(session.options.detectLanguage);
+    // Before the first Arabic paragraph asks the readings worker for verdicts.
+    install_arabic_readings_opener();
     // With all markup shown, deleted text stands on the page struck through; where deletions go
     // to the balloons beside the page instead, the body shows its final text.
     const MarkupOptions& markup = session.options.markup;

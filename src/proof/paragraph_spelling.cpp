@@ -1,8 +1,10 @@
 #include "proof/paragraph_spelling.h"
 
+#include "base/arabic_letters.h"
 #include "base/case_map.h"
 #include "base/utf8.h"
 #include "proof/char_classes.h"
+#include "proof/hunspell/arabic_readings_worker.h"
 #include "proof/hunspell/hunspell_languages.h"
 #include "proof/lang/affix_languages.h"
 #include "proof/lang/affix_suggestions.h"
@@ -11,6 +13,7 @@
 #include "proof/lang/turkish_dictionary.h"
 #include "proof/optional_languages.h"
 #include "proof/paragraph_proofing.h"
+#include "proof/personal_dictionary.h"
 #include "proof/script_language.h"
 
 #include <unicode/uchar.h>
@@ -181,6 +184,7 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         return it != runs.end() && it->start <= at ? &*it : nullptr;
     };
     std::optional<bool> english_without_checker;  // asked once a pass
+    bool arabic_queued = false;                    // the paragraph went to the readings worker
     for (const WordSpan& span : split_words(text)) {
         const std::string_view word = text.substr(span.start, span.end - span.start);
         if (should_skip_word(word, options) || (options.ignore_internet && in_internet_token(text, span)))
@@ -244,13 +248,33 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         }
         // Words newer than the dictionary the system ships are known to the program's own list.
         const bool russian = hunspell::hunspell_engine_config(*engine).language == "ru";
+        // Arabic words are decided by the readings worker, which also knows words with attested
+        // readings that Hunspell rejects; without it they go to the Hunspell engine as other words do.
+        hunspell::ArabicReadingsWorker* readings = nullptr;
+        if (hunspell::hunspell_engine_config(*engine).language == "ar" && !hunspell::arabic_readings_worker().unavailable())
+            readings = &hunspell::arabic_readings_worker();
         // A hyphenated compound is right when each of its pieces is.
         bool wrong = false;
         std::size_t piece_start = 0;
         while (piece_start <= word.size()) {
             const std::size_t hyphen = word.find('-', piece_start);
             const std::string_view piece = word.substr(piece_start, hyphen == std::string_view::npos ? std::string_view::npos : hyphen - piece_start);
-            if (!piece.empty() && !should_skip_word(piece, options)) {
+            if (readings && !piece.empty() && !should_skip_word(piece, options) && base::has_arabic_letter(piece)) {
+                // The worker never checks personal words, so no verdict would come for them.
+                const bool personal = user_dictionary_contains(base::unicode_lower(piece));
+                if (!personal && !readings->verdict_known(piece)) {
+                    // The newest paragraph goes first; the worker's answer marks it again.
+                    if (!arabic_queued)
+                        (void)readings->set_pending_text(text);
+                    arabic_queued = true;
+                    if (!out.pending) {
+                        out.pending = true;
+                        out.pending_lang = "ar";
+                    }
+                } else if (!personal) {
+                    wrong = wrong || readings->combined_word_verdict(piece) == hunspell::kTesterMisspelled;
+                }
+            } else if (!piece.empty() && !should_skip_word(piece, options)) {
                 const auto verdict = hunspell::hunspell_check_word(*engine, piece);
                 wrong = wrong || (verdict == hunspell::Verdict::Misspelled && !(russian && russian_supplement_knows(piece)));
                 if (verdict == hunspell::Verdict::NotKnown && !out.pending) {
@@ -396,6 +420,9 @@ std::vector<std::string> suggestions_for_word(std::string_view word, std::string
         engine = optional_languages().engine_for_tag(lang);
     if (!engine || limit == 0)
         return {};
+    // The readings worker prepared them with its verdict; none while it has none.
+    if (hunspell::hunspell_engine_config(*engine).language == "ar" && !hunspell::arabic_readings_worker().unavailable())
+        return hunspell::arabic_readings_worker().cached_word_suggestions(word, limit);
     return hunspell::hunspell_suggestions(*engine, word, limit);
 }
 

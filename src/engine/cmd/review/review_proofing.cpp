@@ -8,6 +8,7 @@
 #include "engine/cmd/routines.h"
 #include "engine/cmd/text/text_input.h"
 #include "engine/layout_caret_geometry.h"
+#include "engine/proofing_readings.h"
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "layout/doc_layout.h"
@@ -336,6 +337,8 @@ ParagraphIssues paragraph_proof_issues(const Session& session, doc::StoryRef sto
     const doc::Paragraph* paragraph = doc::paragraph_at(session.document, story, path);
     if (!paragraph)
         return out;
+    // A review or an export may ask before any layout has: Arabic words need the readings worker.
+    install_arabic_readings_opener();
     std::vector<proof::LanguageRun> runs = paragraph_language_runs(*paragraph);
     const proof::SpellingOptions options = session_spelling_options(session);
     const std::string& text = paragraph->text();
