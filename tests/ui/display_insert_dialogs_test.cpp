@@ -41,7 +41,7 @@ TEST_F(InsertDialogsInWindow, SymbolDialogInsertsFromTheGridTheCodeAndTheSpecial
     control("ui.tab", json::Value::object({{"tab", "Insert"}}));
     (void)settle();
     click("insert.symbol");
-    click("menu:insert.symbol:Symbol");
+    click("menu:ui.dialog:More Symbols\xe2\x80\xa6");
     ASSERT_EQ(open_dialog(), "symbol") << "the ribbon's Symbol opens the dialog";
     EXPECT_EQ(form("tab")->u64(), 0U);
     EXPECT_EQ(form("selected")->u64(), 0x21U) << "the first printable character of the caret font";

@@ -26,6 +26,15 @@ using namespace display_fixtures;
 
 class TextEffectMenus : public RibbonInProcess {
 protected:
+    // A rectangle inserted and selected, with its format tab shown.
+    void select_new_rectangle()
+    {
+        engine::Session& s = app->state.session;
+        ASSERT_TRUE(engine::execute(s, "insert.shape", json::Value::object({{"kind", "rectangle"}})));
+        (void)engine::execute(s, "select.objects", json::Value::object());
+        (void)settle();
+        show_tab("Shape Format");
+    }
     void show_tab(std::string_view tab)
     {
         control("ui.tab", json::Value::object({{"tab", tab}}));
@@ -263,10 +272,7 @@ TEST_F(TextEffectMenus, AHoveredChoiceShowsOnTheTextUntilTheMenuCloses)
 TEST_F(TextEffectMenus, TheArrangeMenusWrapAndMirrorTheSelectedShape)
 {
     engine::Session& s = app->state.session;
-    ASSERT_TRUE(engine::execute(s, "insert.shape", json::Value::object({{"kind", "rectangle"}})));
-    (void)engine::execute(s, "select.objects", json::Value::object());
-    (void)settle();
-    show_tab("Shape Format");
+    ASSERT_NO_FATAL_FAILURE(select_new_rectangle());
     auto shape_now = [&]() -> const doc::InlineObject::Shape* {
         for (const doc::InlineObject& object : doc::paragraph_at(s.document, doc::StoryRef::body(), {0})->objects())
             if (const auto* shape = std::get_if<doc::InlineObject::Shape>(&object.value))
@@ -308,10 +314,7 @@ TEST_F(TextEffectMenus, TheArrangeMenusWrapAndMirrorTheSelectedShape)
 TEST_F(TextEffectMenus, TheShapeMenusReachTheSelectedShapeAndMirrorInArabic)
 {
     engine::Session& s = app->state.session;
-    ASSERT_TRUE(engine::execute(s, "insert.shape", json::Value::object({{"kind", "rectangle"}})));
-    (void)engine::execute(s, "select.objects", json::Value::object());
-    (void)settle();
-    show_tab("Shape Format");
+    ASSERT_NO_FATAL_FAILURE(select_new_rectangle());
     click("shape.effects");
     open_submenu("Soft Edges");
     const std::string soft = "menu:shape.effects:" + std::string(tr("10 pt"));
