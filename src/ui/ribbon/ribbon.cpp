@@ -782,9 +782,13 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
         if (entry.command.empty() && entry.swatch.empty()) {
             if (&entry != entries.data())
                 ImGui::Spacing();
-            ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(c.pal.caption));
-            interface_text(tr(entry.label));
-            ImGui::PopStyleColor();
+            // Inset from the popup's edge at the reading start, as the rows' labels are.
+            const std::string heading(tr(entry.label));
+            const float w = text_width(ImGui::GetFontSize(), heading);
+            ImGui::Dummy(ImVec2(std::max(180.0f, w + 24), ImGui::GetTextLineHeight()));
+            const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+            centred_text(ImGui::GetWindowDrawList(), ImGui::GetFontSize(),
+                         {c.rtl ? hi.x - 10 - w / 2 : lo.x + 10 + w / 2, (lo.y + hi.y) / 2}, c.pal.caption, heading);
             continue;
         }
         const bool enabled = item_enabled(c.state, entry.command, entry.params);
@@ -812,6 +816,14 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
             const float w = text_width(ImGui::GetFontSize(), label);
             const float cx = c.rtl ? hi.x - 22 - w / 2 : lo.x + 22 + w / 2;
             centred_text(ImGui::GetWindowDrawList(), ImGui::GetFontSize(), {cx, mid}, ink, label);
+        } else if (c.rtl) {
+            // The toolkit lays a row's label from the left; a right-to-left menu reads from the
+            // right, like its headings and check rows.
+            const float w = text_width(ImGui::GetFontSize(), label);
+            ImGui::Selectable("##row", false, 0, ImVec2(std::max(180.0f, w + 24), 0));
+            const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+            centred_text(ImGui::GetWindowDrawList(), ImGui::GetFontSize(), {hi.x - 10 - w / 2, (lo.y + hi.y) / 2},
+                         enabled ? c.pal.text : c.pal.disabled, label);
         } else {
             ImGui::Selectable(widget_label(label, c.rtl).c_str(), false, 0, ImVec2(180, 0));
         }
