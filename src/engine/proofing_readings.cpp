@@ -1,36 +1,31 @@
 #include "engine/proofing_readings.h"
 
-#include "base/env.h"
 #include "base/resource_dir.h"
 #include "proof/hunspell/arabic_readings_worker.h"
 
+#include "engines/cv-grammar/tester/case_tester.h"
 #include "engines/engine-dalilex/adapter/dictionary_adapter.h"
 
-#include <filesystem>
 #include <memory>
 #include <mutex>
-
-#ifndef CALVERA_READINGS_SHA256
-#define CALVERA_READINGS_SHA256 ""
-#endif
 
 namespace calvera::engine {
 
 namespace {
 
 namespace ad = dalilex::adapter;
-namespace fs = std::filesystem;
-
-// The readings data the worker trusts, a build setting: without one the worker never opens a
-// dictionary and Arabic is checked by Hunspell alone.
-constexpr std::string_view kPinnedReadings = CALVERA_READINGS_SHA256;
 
 std::optional<proof::hunspell::ReadingsSource> open_readings()
 {
-    if (kPinnedReadings.empty())
+    // The same readings data as the case-ending tester, found in its folders and held to its pin, a
+    // build setting: without one the worker never opens a dictionary and Arabic is checked by
+    // Hunspell alone.
+    cvgrammar::tester::TesterSources sources =
+        cvgrammar::tester::installed_tester_sources(base::current_resource_dir(), std::nullopt);
+    if (sources.readings_sha256.empty())
         return std::nullopt;
     std::optional<ad::DictionaryEngine> opened =
-        ad::first_pinned_dictionary(arabic_readings_folders(base::current_resource_dir()), kPinnedReadings);
+        ad::first_pinned_dictionary(std::move(sources.readings_candidates), sources.readings_sha256);
     if (!opened)
         return std::nullopt;
     // Shared by the queries, all of which run on the worker's thread.
@@ -60,23 +55,6 @@ std::optional<proof::hunspell::ReadingsSource> open_readings()
     return source;
 }
 
-}
-
-std::vector<std::string> arabic_readings_folders(const std::optional<std::string>& resource_dir)
-{
-    const fs::path below = fs::path("dictionaries") / "arabic-readings" / "db";
-    std::vector<std::string> folders;
-    if (resource_dir && !resource_dir->empty())
-        folders.push_back((fs::path(*resource_dir) / below).string());
-    // XDG_DATA_HOME counts whenever it is set, even empty.
-    std::optional<fs::path> data;
-    if (const auto xdg = base::env::get("XDG_DATA_HOME"))
-        data = fs::path(*xdg);
-    else if (const auto home = base::env::get("HOME"))
-        data = fs::path(*home) / ".local" / "share";
-    if (data)
-        folders.push_back((*data / "Norvel" / "NorvelCalvera" / below).string());
-    return folders;
 }
 
 void install_arabic_readings_opener()
