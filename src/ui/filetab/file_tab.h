@@ -134,7 +134,8 @@ struct FileTabState {
     std::uint64_t previews_checked = 0;
     std::shared_ptr<GalleryState> gallery;  // the New page's template area, read on first use
     std::optional<float> recent_split;  // the divider, as a fraction of the split's width; not kept
-    Modifiers pointer_mods;             // held at this frame's pointer presses
+    Modifiers pointer_mods;             // held at the last pointer press, until its release is drawn
+    bool pointer_released = false;      // a release came in the frame just drawn
     std::vector<KeyEvent> key_presses;  // this frame's, for the pages' own keys
     bool recent_menu_requested = false;  // a secondary click on a Recent work row, this frame
     // The running batch of the Recent work page and the last sequence number a batch or a cancel

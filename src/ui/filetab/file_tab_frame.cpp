@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace calvera::ui::filetab {
 
@@ -193,12 +194,18 @@ FileTabFrame draw_file_tab(AppState& state, float width, float height, const std
     if (!state.backstage)
         return {false, batch_running || dragging_out};
     state.widgets.clear();
-    // The toolkit learns Ctrl and Shift from key events only; a list's click reads them here.
-    file_tab_state(state).pointer_mods = {};
-    file_tab_state(state).key_presses.clear();
+    // The toolkit learns Ctrl and Shift from key events only; a list's click reads them here. They
+    // stay until the frame after the button's release, since a busy frame can see the toolkit
+    // register the press a frame after the event came.
+    FileTabState& tab_state = file_tab_state(state);
+    if (std::exchange(tab_state.pointer_released, false))
+        tab_state.pointer_mods = {};
+    tab_state.key_presses.clear();
     for (const InputEvent& e : events) {
         if (const auto* press = std::get_if<PointerButtonEvent>(&e); press && press->pressed)
-            file_tab_state(state).pointer_mods = press->modifiers;
+            tab_state.pointer_mods = press->modifiers;
+        else if (press)
+            tab_state.pointer_released = true;
         if (const auto* key = std::get_if<KeyEvent>(&e); key && key->pressed)
             file_tab_state(state).key_presses.push_back(*key);
     }
