@@ -303,8 +303,9 @@ TEST(FileTabPrint, TheFittedScaleKeepsThePageInsideThePane)
         // A hundredth at a time, and small enough to leave the margins.
         EXPECT_NEAR(scale * 100, std::round(scale * 100), 1e-3f);
         const float w = std::max(c.width, 1.0f), h = std::max(c.height, 1.0f);
-        if (scale > 0.01f)
+        if (scale > 0.01f) {
             EXPECT_LE(h * scale, std::max(c.pane_height - kPreviewNavHeight, 120.0f) - 20 + 1e-3f) << w;
+        }
     }
 }
 
