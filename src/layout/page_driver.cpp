@@ -14,7 +14,6 @@
 #include "layout/para/para_layout.h"
 #include "layout/paragraph_cache.h"
 #include "layout/paragraph_layout_key.h"
-#include "layout/proof_refresh.h"
 #include "layout/run_preparation.h"
 #include "layout/table_flow.h"
 

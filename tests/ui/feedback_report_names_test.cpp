@@ -59,8 +59,9 @@ TEST(FeedbackReportNames, KindsReadAsNamesOrAsOneMemberObjectsHoldingNull)
     for (const auto& c : cases) {
         const auto read = report_kind_from_json(c.text);
         EXPECT_EQ(read ? std::optional<ReportKind>(*read) : std::nullopt, c.kind) << c.text;
-        if (!c.kind)
+        if (!c.kind) {
             EXPECT_FALSE(read.error().empty()) << c.text;
+        }
     }
     EXPECT_EQ(report_kind_from_value(json::Value("template-wording")), ReportKind::TemplateWording);
     EXPECT_FALSE(report_kind_from_value(json::Value(true)));
