@@ -933,7 +933,7 @@ constexpr MenuEntry kDataLabelsMenu[] = {
     {"Show", "chart.dataLabels", R"({"on":true})", {}, "chart.dataLabels"},
 };
 constexpr CatalogueItem kChartLayouts[] = {
-    {K::LargeDropdown, "caption", "Chart\nTitle", "Chart Title", "", "{}", 0, kChartTitleMenu},
+    {K::LargeDropdown, "chartTitle", "Chart\nTitle", "Chart Title", "", "{}", 0, kChartTitleMenu},
     {K::LargeDropdown, "labels", "Legend", "Legend", "", "{}", 0, kLegendMenu},
     {K::LargeDropdown, "labels", "Data\nLabels", "Data Labels", "", "{}", 0, kDataLabelsMenu},
 };
