@@ -62,6 +62,7 @@ constexpr MenuEntry kLineNumbersMenu[] = {
     {"Continuous", "layout.lineNumbers", R"({"value":"continuous"})"},
     {"Restart Each Page", "layout.lineNumbers", R"({"value":"restartPage"})"},
     {"Restart Each Section", "layout.lineNumbers", R"({"value":"restartSection"})"},
+    {"Line Numbering Options\xe2\x80\xa6", "ui.dialog", R"({"name":"lineNumbers"})"},
 };
 constexpr MenuEntry kHyphenationMenu[] = {
     {"None", "layout.hyphenation", R"({"value":false})"},
