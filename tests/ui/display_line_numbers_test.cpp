@@ -42,7 +42,11 @@ TEST_F(LineNumbersInWindow, TheRibbonsOptionsSetTheSectionsNumberingInOneStep)
 {
     run("text.insert", json::Value::object({{"text", "one\ntwo\nthree\nfour\nfive\nsix"}}));
     const std::size_t before = undo_depth();
-    open_from_ribbon();
+    tab("Layout");
+    click("layout.lineNumbers");
+    ASSERT_TRUE(enabled("menu:ui.dialog:Line Numbering Options\u2026")) << "the options close the menu's choices";
+    keep_screenshot("line-numbers-menu");
+    click("menu:ui.dialog:Line Numbering Options\u2026");
     ASSERT_EQ(open_dialog(), "lineNumbers") << "Line Numbering Options… opens it";
     EXPECT_FALSE(form("on")->boolean()) << "the document numbers no lines yet";
     // Off, the body is greyed: none of it takes input.
@@ -79,6 +83,7 @@ TEST_F(LineNumbersInWindow, TheRibbonsOptionsSetTheSectionsNumberingInOneStep)
     EXPECT_EQ(undo_depth(), before + 1) << "the numbering is one undo step";
     ASSERT_TRUE(numbering());
     EXPECT_EQ(*numbering(), (doc::LineNumbers{5, 1, 0, doc::LineNumberRestart::Page}));
+    keep_screenshot("line-numbers-applied");
 
     // It opens again on what the section holds; turning the box off removes the numbering.
     open_from_ribbon();
