@@ -27,6 +27,7 @@
 #include "ui/dialogs/objects/smartart_dialog.h"
 #include "ui/dialogs/table/sort_dialog.h"
 #include "ui/dialogs/text/hyphenation_dialog.h"
+#include "ui/dialogs/text/line_numbers_dialog.h"
 #include "ui/system/account_picture_section.h"
 #include "ui/dialogs/text/enclose_dialog.h"
 #include "ui/dialogs/text/phonetic_dialog.h"
@@ -129,6 +130,7 @@ constexpr DialogSpec kRegistry[] = {
     {"insertSmartArt", tr_noop("Choose a SmartArt Graphic"), smartart_dialog_body},
     {"insertTable", tr_noop("Insert Table"), insert_table_dialog_body, 340},
     {"labels", tr_noop("Labels"), labels_dialog_body, 360},
+    {"lineNumbers", tr_noop("Line Numbers"), line_numbers_dialog_body, 360},
     {"link", tr_noop("Insert Hyperlink"), hyperlink_dialog_body, 420},
     {"localReport", tr_noop("Report a problem"), local_report_dialog_body, 540},
     {"manageStyles", tr_noop("Manage Styles"), manage_styles_dialog_body, 400},

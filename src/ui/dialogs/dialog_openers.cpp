@@ -25,6 +25,7 @@
 #include "ui/dialogs/objects/smartart_dialog.h"
 #include "ui/dialogs/table/sort_dialog.h"
 #include "ui/dialogs/text/hyphenation_dialog.h"
+#include "ui/dialogs/text/line_numbers_dialog.h"
 #include "ui/dialogs/text/enclose_dialog.h"
 #include "ui/dialogs/text/phonetic_dialog.h"
 #include "ui/dialogs/proofing/dictionary_downloads.h"
@@ -85,7 +86,7 @@ constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "
                                        "checkErrors", "matchFields", "ruleIf", "ruleSkipIf", "envelopes", "labels", "link", "controlProperties", "templates", "organizer",
                                        // Only a workbook of several sheets opens it, with the load to repeat.
                                        "selectTable", "translate",
-                                       "hyphenation", "manualHyphenation", "wordCount", "phonetic", "tableSort", "chartData", "insertChart", "changeChartType", "insertSmartArt", "icons", "enclose",
+                                       "hyphenation", "manualHyphenation", "lineNumbers", "wordCount", "phonetic", "tableSort", "chartData", "insertChart", "changeChartType", "insertSmartArt", "icons", "enclose",
                                        "proofingDictionaries", "localReport", "answerReport"};
 
 }
@@ -130,6 +131,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return hyphenation_dialog_open(state);
     if (name == "manualHyphenation")
         return manual_hyphenation_start(state);
+    if (name == "lineNumbers")
+        return line_numbers_dialog_open(state);
     if (name == "wordCount")
         return word_count_dialog_open(state);
     if (name == "phonetic")

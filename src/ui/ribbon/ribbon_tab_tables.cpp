@@ -62,6 +62,7 @@ constexpr MenuEntry kLineNumbersMenu[] = {
     {"Continuous", "layout.lineNumbers", R"({"value":"continuous"})"},
     {"Restart Each Page", "layout.lineNumbers", R"({"value":"restartPage"})"},
     {"Restart Each Section", "layout.lineNumbers", R"({"value":"restartSection"})"},
+    {"Line Numbering Options\xe2\x80\xa6", "ui.dialog", R"({"name":"lineNumbers"})"},
 };
 constexpr MenuEntry kHyphenationMenu[] = {
     {"None", "layout.hyphenation", R"({"value":false})"},
@@ -933,7 +934,7 @@ constexpr MenuEntry kDataLabelsMenu[] = {
     {"Show", "chart.dataLabels", R"({"on":true})", {}, "chart.dataLabels"},
 };
 constexpr CatalogueItem kChartLayouts[] = {
-    {K::LargeDropdown, "caption", "Chart\nTitle", "Chart Title", "", "{}", 0, kChartTitleMenu},
+    {K::LargeDropdown, "chartTitle", "Chart\nTitle", "Chart Title", "", "{}", 0, kChartTitleMenu},
     {K::LargeDropdown, "labels", "Legend", "Legend", "", "{}", 0, kLegendMenu},
     {K::LargeDropdown, "labels", "Data\nLabels", "Data Labels", "", "{}", 0, kDataLabelsMenu},
 };

@@ -24,6 +24,7 @@ constexpr CommandIcon kCommandIcons[] = {
     {"arrange.wrapText", "wrapText"},
     {"caret.pastCitation", "pastCitation"},
     {"chart.editData", "table"},
+    {"chart.title", "chartTitle"},
     {"chart.type", "chart"},
     {"design.pageBorders", "pageBorders"},
     {"design.pageColor", "pageColor"},

@@ -536,6 +536,7 @@ constexpr IconEntry kTable[] = {
     {"cellMargins", 126, kNoIconAsset, false},
     {"charborder", 15, kNoIconAsset, false},
     {"chart", 56, kNoIconAsset, false},
+    {"chartTitle", 202, kNoIconAsset, false},
     {"check", 92, kNoIconAsset, false},
     {"checkErrors", 127, kNoIconAsset, false},
     {"chevronDown", 96, kNoIconAsset, false},

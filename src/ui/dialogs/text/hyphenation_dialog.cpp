@@ -3,19 +3,16 @@
 #include "base/utf8.h"
 #include "engine/cmd/routines.h"
 #include "engine/executor.h"
-#include "engine/options.h"
 #include "engine/selection.h"
-#include "layout/units.h"
 #include "ui/dialogs/customize/command_chooser.h"
 #include "ui/dialogs/dialog_openers.h"
-#include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/forms/form_widgets.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/review/choice_combo.h"
+#include "ui/dialogs/text/layout_form_frame.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
-#include "ui/theme/appearance.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/ui_text.h"
 
@@ -262,18 +259,6 @@ std::uint64_t hyphen_limit_of(const json::Value& form)
     return std::min<std::uint64_t>(u64_member(form, "limit"), kMaxConsecutiveHyphens);
 }
 
-// A text shown literally in place of a number: the field's format may hold no conversion.
-std::string literal_format(std::string_view text)
-{
-    std::string out;
-    for (const char c : text) {
-        out += c;
-        if (c == '%')
-            out += '%';
-    }
-    return out;
-}
-
 }
 
 Dialog hyphenation_dialog_open(AppState& state)
@@ -304,9 +289,7 @@ bool hyphenation_dialog_body(AppState& state, Dialog& dialog)
 {
     json::Value& form = dialog.form;
     const float ppu = points_per_unit(state);
-    // The two unit lists are in the same order.
-    const std::string suffix(layout::unit_suffix(
-        static_cast<layout::LengthUnit>(engine::effective_units(state.session.options, state.session.locale))));
+    const std::string suffix = display_unit_suffix(state);
     bool automatic = bool_member(form, "auto");
     if (form_checkbox(state, "hyph.auto", tr_noop("Automatically hyphenate document"), automatic))
         form.set("auto", automatic);
@@ -341,18 +324,13 @@ bool hyphenation_dialog_body(AppState& state, Dialog& dialog)
                      manual = dialog_button(tr_noop("Manual…"), 96);
                      record_dialog_control(state, "hyph.manual");
                  }});
-    const DialogButtons buttons = dialog_button_row(current_palette(state), tr("OK"));
-    state.widgets.push_back({"dialog:hyph.ok", buttons.confirm_rect, true, false});
-    state.widgets.push_back({"dialog:hyph.cancel", buttons.cancel_rect, true, false});
+    const DialogButtons buttons = layout_form_buttons(state, "hyph");
     if (buttons.cancel && !manual)
         return true;
     if (!buttons.confirm && !manual)
         return false;
-    const TabResult ran = dispatch_command(state, "layout.hyphenation", hyphenation_params(form, ppu));
-    if (!ran) {
-        show_notice(state, ran.error());
+    if (!layout_form_apply(state, "layout.hyphenation", hyphenation_params(form, ppu)))
         return false;
-    }
     if (manual) {
         // The settings are applied first; the manual walk then takes this dialog's place.
         if (std::optional<Dialog> next = dialog_for_name(state, "manualHyphenation"))
