@@ -14,6 +14,7 @@
 #include "ui/ribbon/contextual_tabs.h"
 #include "ui/ribbon/colour_gallery.h"
 #include "ui/ribbon/menu_bar_choices.h"
+#include "ui/ribbon/menu_bar_forms.h"
 #include "ui/ribbon/menu_entries.h"
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon.h"
@@ -520,10 +521,19 @@ void choice_submenu(AppState& state, const MenuModelItem& item)
         language_pin_menu(state, tag.empty() ? std::nullopt : std::optional<std::string_view>(tag), std::nullopt, pin);
         return;
     }
-    // FIXME: the other placeholders (themes, a text size, an outline level) want forms of their own.
-    ImGui::BeginDisabled();
-    interface_text(tr("Not available right now"));
-    ImGui::EndDisabled();
+    if (auto themes = theme_choices(command)) {
+        for (const ThemeChoice& theme : *themes) {
+            ImGui::PushID(theme.label.c_str());
+            (void)command_entry(state, theme.label, theme.command, theme.params, std::nullopt);
+            ImGui::PopID();
+        }
+        return;
+    }
+    // Any other placeholder is typed: the field takes the keyboard as the submenu opens.
+    if (placeholder_form(state, command, item.params)) {
+        nav_finish(state);
+        ImGui::CloseCurrentPopup();
+    }
 }
 
 void menu_items_view(AppState& state, const MenuModelMenu& menu, std::string_view path, std::size_t depth)
