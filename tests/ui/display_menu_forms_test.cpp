@@ -7,6 +7,7 @@
 #include "engine/executor.h"
 #include "ui/dialogs/insert/symbol_dialog.h"
 #include "ui/i18n/i18n.h"
+#include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/menu_bar_forms.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/symbol_bullet_menus.h"
@@ -235,6 +236,56 @@ TEST_F(MenuChoices, TheBulletLibraryIsOneRowOfButtons)
         EXPECT_FALSE(widget("menu:para.bullets:" + std::string(bullet_library()[4]))) << "the popup closed";
         ASSERT_TRUE(engine::execute(app->state.session, "para.bullets", json::Value::object({{"off", true}})));
     }
+}
+
+
+// The keyboard walks Format › Font › Font Size by the arrows; at the form the field takes what it
+// types, and Enter runs the command.
+TEST_F(MenuChoices, TheKeyboardReachesTheFormAndTypesIntoIt)
+{
+    write_text();
+    use_menu_layout();
+    const auto key = [&](std::string_view name, bool alt = false) {
+        control("ui.key", json::Value::object({{"key", std::string(name)}, {"alt", alt}}));
+        (void)settle();
+    };
+    // Where an entry stands among the ones its level draws, as the arrows count them.
+    const auto position = [](std::string_view heading, std::string_view path, std::string_view label) {
+        for (const MenuModelMenu& menu : *menu_bar_model()) {
+            if (menu.heading != heading)
+                continue;
+            const std::size_t depth = path.empty() ? 0 : 1;
+            std::size_t at = 0;
+            for (const MenuModelItem& item : menu.items) {
+                const bool here = item.submenu ? *item.submenu == path : path.empty();
+                if (!here || menu_item_hidden(menu, item, depth) || (!item.command_id && item.kind != MenuItemKind::Submenu))
+                    continue;
+                if (item.label_en == label)
+                    return at;
+                ++at;
+            }
+        }
+        ADD_FAILURE() << label;
+        return std::size_t{0};
+    };
+    key("alt");
+    for (int i = 0; i < 4; ++i)
+        key("right");
+    key("down");
+    ASSERT_TRUE(widget("submenu:Font")) << "Format is open";
+    // The first ArrowDown marks the first entry.
+    for (std::size_t i = 0; i <= position("Format", "", "Font"); ++i)
+        key("down");
+    key("right");
+    for (std::size_t i = 0; i < position("Format", "Font", "Font Size"); ++i)
+        key("down");
+    key("right");
+    ASSERT_TRUE(widget("form:format.size:field")) << "the form opened";
+    EXPECT_FALSE(app->state.chrome.menu_bar.engaged) << "the field has the keyboard";
+    type_text("9");
+    key("Enter");
+    EXPECT_EQ(font_size(), 9);
+    EXPECT_FALSE(widget("form:format.size:field")) << "the menus closed";
 }
 
 }

@@ -534,8 +534,16 @@ void choice_submenu(AppState& state, const MenuModelItem& item)
         }
         return;
     }
-    // Any other placeholder is typed: the field takes the keyboard as the submenu opens.
-    if (placeholder_form(state, command, item.params)) {
+    // Any other placeholder is typed. The keyboard that walks into the form hands itself to the
+    // field, so that what it types, Enter included, is the field's.
+    MenuBarNavigation& nav = state.chrome.menu_bar;
+    const bool arrived = t_level && nav.engaged && nav.open && nav.chain.size() == t_level->depth + 1;
+    if (arrived) {
+        nav.engaged = false;
+        nav.open = false;
+        nav.chain.clear();
+    }
+    if (placeholder_form(state, command, item.params, arrived)) {
         nav_finish(state);
         ImGui::CloseCurrentPopup();
     }

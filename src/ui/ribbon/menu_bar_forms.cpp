@@ -198,7 +198,7 @@ tl::expected<json::Value, std::string> placeholder_params(const PlaceholderField
     return out;
 }
 
-bool placeholder_form(AppState& state, std::string_view command, const json::Value& params)
+bool placeholder_form(AppState& state, std::string_view command, const json::Value& params, bool take_keyboard)
 {
     const std::optional<PlaceholderField> field = placeholder_field(params);
     if (!field)
@@ -207,7 +207,7 @@ bool placeholder_form(AppState& state, std::string_view command, const json::Val
     if (found == t_forms.end())
         found = t_forms.emplace(std::string(command), FormMemory{}).first;
     FormMemory& memory = found->second;
-    if (ImGui::IsWindowAppearing())
+    if (ImGui::IsWindowAppearing() || take_keyboard)
         memory.focus = true;
 
     const bool rtl = interface_is_rtl(state);

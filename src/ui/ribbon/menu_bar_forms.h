@@ -59,7 +59,9 @@ struct PlaceholderField {
 // Draws the form into the open submenu, recorded as "form:<command>:field" and
 // "form:<command>:apply" (and "form:<command>:message" while a message shows). The button, or Enter
 // in the field, runs the command; a bad input or a refusal shows its message under the field and
-// nothing runs. True when the command ran, which closes the menus.
-[[nodiscard]] bool placeholder_form(AppState& state, std::string_view command, const json::Value& params);
+// nothing runs. True when the command ran, which closes the menus. The field takes the keyboard as
+// the form appears, and again when `take_keyboard` asks.
+[[nodiscard]] bool placeholder_form(AppState& state, std::string_view command, const json::Value& params,
+                                    bool take_keyboard = false);
 
 }
