@@ -129,12 +129,12 @@ TEST(SymbolForm, RecentSymbolsOpenTheDialogAndAreKeptOnceEach)
     ASSERT_EQ(recent.size(), 2U);
     EXPECT_EQ(recent[0], (RecentSymbol{"\u00A9", "Other"}));
     EXPECT_EQ(recent[1], (RecentSymbol{"\u00A9", "Test Face Two"}));
-    for (char32_t c = 0x41; c < 0x41 + 21; ++c)
+    for (char32_t c = 0x41; c < 0x41 + kMaxRecentSymbols + 1; ++c)
         record_recent_symbol(state, std::string(1, static_cast<char>(c)), "");
     recent = recent_symbols(state);
-    ASSERT_EQ(recent.size(), 20U);
-    EXPECT_EQ(recent.front().ch, "U");
-    EXPECT_EQ(recent.back().ch, "B") << "the 21st symbol dropped the oldest";
+    ASSERT_EQ(recent.size(), kMaxRecentSymbols);
+    EXPECT_EQ(recent.front().ch, std::string(1, static_cast<char>(0x41 + kMaxRecentSymbols)));
+    EXPECT_EQ(recent.back().ch, "B") << "one more symbol than the list keeps dropped the oldest";
 
     // A settings file of the wrong shape reads as an empty list.
     state.ui.kept.set("recentSymbols", json::Value("not a list"));

@@ -14,6 +14,7 @@
 #include "ui/ribbon/contextual_tabs.h"
 #include "ui/ribbon/colour_gallery.h"
 #include "ui/ribbon/menu_bar_choices.h"
+#include "ui/ribbon/menu_bar_forms.h"
 #include "ui/ribbon/menu_entries.h"
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon.h"
@@ -214,10 +215,14 @@ constexpr float kIconRoom = 24;
 
 // The label padded on its start side, where command entries keep the room of an icon: six spaces,
 // or more where the interface font's spaces are too narrow to clear it.
-std::string entry_label(const AppState& state, std::string_view english)
+// Whether an entry's label is translated: names of their own (the document themes) are shown as
+// they are.
+enum class LabelText : std::uint8_t { Translated, OwnName };
+
+std::string entry_label(const AppState& state, std::string_view english, LabelText text = LabelText::Translated)
 {
     const bool rtl = interface_is_rtl(state);
-    const std::string shown = widget_label(tr(english), rtl);
+    const std::string shown = widget_label(text == LabelText::Translated ? tr(english) : english, rtl);
     const float space = std::max(1.0f, ImGui::CalcTextSize(" ").x);
     const std::string pad(std::max<std::size_t>(6, static_cast<std::size_t>(std::ceil(kIconRoom / space))), ' ');
     return rtl ? shown + pad : pad + shown;
@@ -385,11 +390,12 @@ void nav_finish(AppState& state)
 
 // One entry that runs its command; true when chosen.
 bool command_entry(AppState& state, std::string_view english, std::string_view command, const json::Value& params,
-                   std::optional<bool> checked)
+                   std::optional<bool> checked, LabelText text = LabelText::Translated)
 {
     const bool enabled = unavailable_reason(state, command, params).empty();
     const NavEntry at = nav_entry(false);
-    bool chosen = ImGui::MenuItem(entry_label(state, english).c_str(), nullptr, checked.value_or(false), enabled);
+    const std::string_view shown = text == LabelText::Translated ? tr(english) : english;
+    bool chosen = ImGui::MenuItem(entry_label(state, english, text).c_str(), nullptr, checked.value_or(false), enabled);
     const Rect row = last_item_rect();
     if (at.focused) {
         nav_mark(row);
@@ -398,14 +404,14 @@ bool command_entry(AppState& state, std::string_view english, std::string_view c
             nav_finish(state);
         }
     }
-    const std::string widget = "menu:" + std::string(command) + ":" + std::string(tr(english));
+    const std::string widget = "menu:" + std::string(command) + ":" + std::string(shown);
     if (access_menu_row(state.widget_access, widget, row, english, enabled, true, at.focused))
         chosen = true;
     state.widgets.push_back({widget, row, enabled, checked.value_or(false)});
     entry_icon(state, row, command, enabled);
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
         ImGui::BeginTooltip();
-        interface_text(item_hover_text(state, tr(english), command));
+        interface_text(item_hover_text(state, shown, command));
         ImGui::EndTooltip();
     }
     if (chosen && enabled)
@@ -520,10 +526,27 @@ void choice_submenu(AppState& state, const MenuModelItem& item)
         language_pin_menu(state, tag.empty() ? std::nullopt : std::optional<std::string_view>(tag), std::nullopt, pin);
         return;
     }
-    // FIXME: the other placeholders (themes, a text size, an outline level) want forms of their own.
-    ImGui::BeginDisabled();
-    interface_text(tr("Not available right now"));
-    ImGui::EndDisabled();
+    if (auto themes = theme_choices(command)) {
+        for (const ThemeChoice& theme : *themes) {
+            ImGui::PushID(theme.label.c_str());
+            (void)command_entry(state, theme.label, theme.command, theme.params, std::nullopt, LabelText::OwnName);
+            ImGui::PopID();
+        }
+        return;
+    }
+    // Any other placeholder is typed. The keyboard that walks into the form hands itself to the
+    // field, so that what it types, Enter included, is the field's.
+    MenuBarNavigation& nav = state.chrome.menu_bar;
+    const bool arrived = t_level && nav.engaged && nav.open && nav.chain.size() == t_level->depth + 1;
+    if (arrived) {
+        nav.engaged = false;
+        nav.open = false;
+        nav.chain.clear();
+    }
+    if (placeholder_form(state, command, item.params, arrived)) {
+        nav_finish(state);
+        ImGui::CloseCurrentPopup();
+    }
 }
 
 void menu_items_view(AppState& state, const MenuModelMenu& menu, std::string_view path, std::size_t depth)

@@ -36,6 +36,7 @@
 #include "ui/ribbon/size_fields.h"
 #include "ui/ribbon/smart_art_menus.h"
 #include "ui/ribbon/style_gallery.h"
+#include "ui/ribbon/symbol_bullet_menus.h"
 #include "ui/frame/interface_commands.h"
 #include "ui/shell/interface_command.h"
 #include "ui/widgets/band_window.h"
@@ -429,7 +430,9 @@ void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
             c.state.keytips.open_menu.clear();
         if ((arrow.clicked || by_tip) && !colours.empty())
             ImGui::OpenPopup(menu_id.c_str());
-        if (auto chosen = menu_popup(c, menu_id, colours, box)) {
+        if (item.menu == RowMenu::Bullets)
+            padded_popup(menu_id, box, c.rtl, [&] { return bullets_dropdown(c.state, c.rtl); });
+        else if (auto chosen = menu_popup(c, menu_id, colours, box)) {
             const json::Value params = params_of(chosen->params);
             remember_colour(c.state, item.main_params, params);
             run_item(c.state, chosen->command, params);
@@ -906,6 +909,10 @@ void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
     if (item.body == MenuBody::EquationBuiltins || item.body == MenuBody::EquationStructures ||
         item.body == MenuBody::EquationSymbols) {
         draw_equation_menu(c, item, anchor);
+        return;
+    }
+    if (item.command == "insert.symbol") {
+        padded_popup(menu_popup_id(item), anchor, c.rtl, [&] { return symbol_dropdown(c.state, c.rtl); });
         return;
     }
     if (item.command == "insert.shape") {

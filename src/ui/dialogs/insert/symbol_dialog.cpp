@@ -619,6 +619,11 @@ bool run_ok(AppState& state, std::string_view id, const json::Value& params)
 
 }
 
+void draw_symbol_glyph(ImDrawList* list, float cx, float cy, std::string_view family, char32_t c, std::uint32_t tint)
+{
+    draw_glyph(list, ImVec2(cx, cy), family, c, tint);
+}
+
 std::span<const UnicodeBlock> unicode_blocks() { return kBlocks; }
 
 const UnicodeBlock* unicode_block_of(char32_t c)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The Symbol dialog: every character the chosen font can draw, in a grid grouped by Unicode
-// block, the last twenty inserted symbols, a typed character code, and its second page, the
+// block, the symbols inserted last, a typed character code, and its second page, the
 // special characters. "Insert" runs "insert.symbol" (or a typing command) and leaves the dialog
 // open; only "Close" closes it.
 
@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct ImDrawList;
 
 namespace calvera::ui {
 
@@ -36,7 +38,8 @@ struct SymbolForm {
 };
 
 inline constexpr std::size_t kSymbolGridColumns = 16;
-inline constexpr std::size_t kMaxRecentSymbols = 20;
+// The settings keep this many, as many as the Symbol dropdown's grid shows; the dialog shows fewer.
+inline constexpr std::size_t kMaxRecentSymbols = 30;
 
 struct UnicodeBlock {
     std::string_view name;
@@ -65,6 +68,10 @@ using SymbolCharMap = std::function<std::vector<char32_t>(std::string_view famil
 // The glyph's coverage as white RGBA with the coverage in alpha, `pixels` square: 16 pt of type in
 // a 28 pt cell, centred across and on the face's own line; none when the face has no glyph for it.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> symbol_glyph_mask(std::string_view family, char32_t c, int pixels);
+
+// The character as the grid draws it, 16 points of the family's face centred at (cx, cy); nothing
+// while its picture is not made yet or when the face has no glyph for it.
+void draw_symbol_glyph(ImDrawList* list, float cx, float cy, std::string_view family, char32_t c, std::uint32_t tint);
 
 [[nodiscard]] std::string symbol_effective_font(const SymbolForm& form);
 [[nodiscard]] SymbolForm new_symbol_form(AppState& state, std::uint32_t tab);
