@@ -140,6 +140,7 @@ TEST_F(TextFromImageWindow, ARenderedPageIsRecognisedAndInsertedAtTheCaretAsOneS
     EXPECT_EQ(asked, std::vector<std::string>{"picture"});
     if (recognising()) {
         EXPECT_TRUE(widget("dialog:ocr.recognising"));
+        EXPECT_TRUE(widget("dialog:ocr.spinner"));
         const std::optional<WidgetRecord> insert = widget("dialog:ocr.insert");
         ASSERT_TRUE(insert);
         EXPECT_FALSE(insert->enabled) << "nothing to insert while the job runs";
