@@ -167,8 +167,11 @@ TEST_F(TranslatePanelWindow, TheEnginesRefusalShowsAndCancelStopsAtOnce)
         const auto status = widget("dialog:translate.status");
         ASSERT_TRUE(spinner && status);
         EXPECT_GT(spinner->rect.width(), 0);
-        if (language == "ar")
+        if (language == "ar") {
             EXPECT_FLOAT_EQ(spinner->rect.max.x, status->rect.max.x);
+            // The line is measured by what it shows: the spinner stays inside the panel's rows.
+            EXPECT_LE(spinner->rect.max.x, widget("dialog:translate.close")->rect.max.x + 1);
+        }
         else
             EXPECT_FLOAT_EQ(spinner->rect.min.x, status->rect.min.x);
     }

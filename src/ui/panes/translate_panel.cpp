@@ -18,8 +18,8 @@
 #include "ui/panes/ai/pane_controls.h"
 #include "ui/system/clipboard.h"
 #include "ui/theme/appearance.h"
-#include "ui/widgets/spinner.h"
 #include "ui/widgets/pane_text.h"
+#include "ui/widgets/spinner.h"
 #include "ui/widgets/ui_text.h"
 
 #include <SDL.h>
@@ -658,10 +658,12 @@ bool translate_panel_body(AppState& state, Dialog& dialog)
         if (plain && running) {
             // A check or a download waits on the worker for an unknown time: the spinner leads
             // the line, at the right in Arabic, where the line starts.
-            const std::string line = widget_label(shown, rtl);
+            // The toolkit draws the shaped line, which stands before the label's "###".
+            const std::string label = widget_label(shown, rtl);
+            const std::string line = label.substr(0, label.find("###"));
             const float size = ImGui::GetTextLineHeight();
             const float gap = ImGui::GetStyle().ItemSpacing.x;
-            start_mirrored_row(size + gap + ImGui::CalcTextSize(line.c_str(), nullptr, true).x);
+            start_mirrored_row(size + gap + ImGui::CalcTextSize(line.c_str()).x);
             // One group, so the status record below covers the whole line in either direction.
             ImGui::BeginGroup();
             if (rtl) {

@@ -343,8 +343,10 @@ bool text_from_image_dialog_body(AppState& state, Dialog& dialog)
     section_heading(tr_noop("Text from Image"));
     if (flow.job) {
         const float size = ImGui::GetTextLineHeight();
-        const std::string label = widget_label(tr(kRecognising), rtl);
-        start_mirrored_row(size + ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize(label.c_str(), nullptr, true).x);
+        // The toolkit draws the shaped line, which stands before the label's "###".
+        const std::string shaped = widget_label(tr(kRecognising), rtl);
+        const std::string label = shaped.substr(0, shaped.find("###"));
+        start_mirrored_row(size + ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize(label.c_str()).x);
         // The spinner leads the line, so in Arabic it stands at the right, where the line starts.
         const auto line = [&] {
             ImGui::TextUnformatted(label.c_str());
