@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
 #include <fstream>
 
 namespace calvera::ui {
@@ -94,6 +98,53 @@ TEST_F(AccountPictureInWindow, APictureIsChosenShownAndRemoved)
     (void)settle();
     EXPECT_FALSE(widget("dialog:account.picture"));
     EXPECT_FALSE(fs::exists(fs::path(settings.path()) / "local-avatar.png"));
+}
+
+TEST_F(AccountPictureInWindow, ASpinnerStandsBesideTheButtonsWhileAJobRuns)
+{
+    const fs::path chosen = fs::path(pictures.path()) / "me.png";
+    const std::vector<std::uint8_t> png = quartered_png(64);
+    std::ofstream(chosen, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                  static_cast<std::streamsize>(png.size()));
+    start_account_picture(app->state, settings.path(), nullptr);
+    // The chooser answers only once the test lets it, so the job is seen running.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    account_picture_view(app->state).chooser = [chosen, release] {
+        while (!release->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return std::optional<std::string>(chosen.string());
+    };
+    // A failed check below still lets the worker go, so the window can close.
+    struct LetGo {
+        std::shared_ptr<std::atomic<bool>> flag;
+        ~LetGo() { flag->store(true); }
+    } let_go{release};
+    wait_for_job();
+    run("ui.dialog", json::Value::object({{"name", "about"}}));
+    EXPECT_FALSE(widget("dialog:account.busy")) << "no job, no spinner";
+
+    click("dialog:account.change");
+    (void)settle();
+    ASSERT_TRUE(widget("dialog:account.busy"));
+    EXPECT_FALSE(widget("dialog:account.change")->enabled);
+    EXPECT_GT(widget("dialog:account.busy")->rect.min.x, widget("dialog:account.remove")->rect.max.x)
+        << "after the buttons it waits for";
+    keep_screenshot("about-account-picture-busy");
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    (void)settle();
+    (void)settle();
+    ASSERT_TRUE(widget("dialog:account.busy"));
+    EXPECT_LT(widget("dialog:account.busy")->rect.max.x, widget("dialog:account.remove")->rect.min.x)
+        << "mirrored: at the buttons' left";
+    keep_screenshot("about-account-picture-busy-ar");
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+
+    release->store(true);
+    wait_for_job();
+    (void)settle();
+    EXPECT_FALSE(widget("dialog:account.busy"));
+    EXPECT_TRUE(widget("dialog:account.picture"));
 }
 
 }

@@ -20,6 +20,7 @@
 #include "ui/dialogs/feedback/local_reports.h"
 #include "ui/frame/app_state.h"
 #include "ui/panes/diacritics_review.h"
+#include "ui/widgets/group_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -431,6 +432,14 @@ TEST_F(DiacriticsWindow, TheEndingSuggestionsOfThePassStandBesideTheCompactPanel
     control("ui.key", json::Value::object({{"key", "KeyK"}, {"ctrl", true}, {"alt", true}}));
     CapturedFrame frame = until_widget("tashkeel.endings");
     ASSERT_TRUE(widget("tashkeel.ending:0"));
+    {
+        // Each suggestion is a card: its content, the report button last, stays the frame's margin inside it.
+        const Rect card = widget("tashkeel.ending:0")->rect;
+        const Rect report = widget("tashkeel.endingReport:0")->rect;
+        EXPECT_GE(report.min.x, card.min.x + kGroupFrameMargin);
+        EXPECT_LE(report.max.x, card.max.x - kGroupFrameMargin);
+        EXPECT_FLOAT_EQ(report.max.y, card.max.y - kGroupFrameMargin);
+    }
     EXPECT_TRUE(widget("pane:diacritics_review_pane")) << "the review goes on beside it";
     EXPECT_TRUE(drew("Ending suggestions"));
     EXPECT_TRUE(drew("Suggestions only. No ending marks are inserted."));

@@ -429,6 +429,42 @@ TEST_F(IrabPane, TheGrammarRulesReadingsStandBesideTheAnalysis)
     EXPECT_TRUE(arabic[1].ends_with("(subject of a verb) \u00B7 \u0645\u0631\u0641\u0648\u0639")) << arabic[1];
 }
 
+TEST_F(IrabPane, ASelectionOfSeveralWordsShowsTheRulesReadingsOfThoseWords)
+{
+    show(sentence());
+    run("text.newParagraph");
+    run("text.insert", json::Value::object({{"text", sentence()}}));
+    (void)until_status("ready");
+    // From inside the first paragraph's subject to the end of the second paragraph's verb: the
+    // subject and the object of the first sentence, then the verb of the second.
+    const std::size_t subject_start = std::string(kVerb).size() + 1;
+    app->state.session.selection = engine::Selection{doc::Pos{doc::StoryRef::body(), {0}, subject_start + 2},
+                                                     doc::Pos{doc::StoryRef::body(), {1}, std::string(kVerb).size()}};
+    // The caret's frames drew the label too: wait for the selection's own rows first.
+    (void)until_widget("irab.selected:2:" + std::string(kVerb));
+    keep_screenshot(until_widget(kRulesLabel), "irab-pane-rules-selection");
+    EXPECT_TRUE(drew("Readings of the grammar rules"));
+    const std::vector<std::string> expected = {
+        std::string(kSubject) + ":\u0641\u0627\u0639\u0644 (subject of a verb) \u00B7 Nominative",
+        std::string(kObject) + ":\u0645\u0641\u0639\u0648\u0644 \u0628\u0647 (object) \u00B7 Accusative",
+        std::string(kVerb) + ":Verb",
+    };
+    EXPECT_EQ(rule_rows(app->state), expected);
+    EXPECT_FALSE(drew("The grammar rules read nothing in the selected words."));
+
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    keep_screenshot(until_widget(kRulesLabel), "irab-pane-rules-selection-arabic");
+    const std::vector<std::string> arabic = rule_rows(app->state);
+    ASSERT_EQ(arabic.size(), 3u);
+    EXPECT_TRUE(arabic[2].ends_with(":\u0641\u0639\u0644")) << arabic[2];
+
+    // Only the space between the verb and the subject: no word, so no readings and no rows.
+    app->state.session.selection = engine::Selection{doc::Pos{doc::StoryRef::body(), {0}, subject_start - 1},
+                                                     doc::Pos{doc::StoryRef::body(), {0}, subject_start}};
+    (void)settle();
+    EXPECT_TRUE(rule_rows(app->state).empty());
+}
+
 TEST_F(IrabPane, APackOfAnotherRevisionGivesNoRulesReadings)
 {
     // The shipped pack with a byte more: the analysis still reads it, the rules refuse it.

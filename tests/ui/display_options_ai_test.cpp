@@ -14,6 +14,7 @@
 #include "doc/paragraph.h"
 #include "ui/frame/app_state.h"
 #include "ui/panes/agents_pane.h"
+#include "ui/shell/control_dispatch.h"
 #include "ui/i18n/i18n.h"
 #include "ui/state/ai_profile_records.h"
 #include "ui/state/interface_settings.h"
@@ -348,6 +349,60 @@ TEST_F(AiOptionsPage, GeneralAndFunctionInstructionsAreDraftedUntilSaved)
     click("options:ai.resetFunction:summarize");
     EXPECT_FALSE(ai::app_draft(panel(), ai::kOwnApp).taskInstructions.get("summarize"));
     EXPECT_TRUE(drew(tr("Function defaults restored in the draft. Save app assignments and instructions to apply.")));
+}
+
+// The Instructions page lists every function with its instructions' state; "Edit function" opens
+// the function's editor, an edit makes its instructions custom and a reset makes them default again.
+TEST_F(AiOptionsPage, TheInstructionsPageListsTheFunctionsAndOpensTheirEditor)
+{
+    open_options("ai");
+    open_section("options:ai.instructionsPage");
+    for (const ai::AiFunction& task : ai::ai_functions()) {
+        SCOPED_TRACE(task.id);
+        const std::string id(task.id);
+        ASSERT_TRUE(widget("options:ai.editFunction:" + id));
+        ASSERT_TRUE(widget("options:ai.instructionsState:" + id));
+        EXPECT_FALSE(widget("options:ai.instructionsState:" + id)->checked) << "nothing replaced yet";
+    }
+    EXPECT_TRUE(drew(tr("Default instructions")));
+    EXPECT_FALSE(drew(tr("Custom instructions")));
+
+    reveal("options:ai.editFunction:summarize");
+    click("options:ai.editFunction:summarize");
+    EXPECT_EQ(ai_settings_page(app->state).function, "summarize");
+    EXPECT_TRUE(ai_settings_page(app->state).function_editor_open);
+    EXPECT_TRUE(widget("options:ai.editFunction:summarize")->checked);
+    EXPECT_FALSE(widget("options:ai.editFunction:translate")->checked) << "one function in the editor";
+    ASSERT_TRUE(widget("options:ai.functionText:summarize")) << "the function's instruction editor is open";
+
+    reveal("options:ai.functionText:summarize");
+    click("options:ai.functionText:summarize");
+    key("End");
+    type(" Three lines at most.");
+    (void)settle();
+    EXPECT_TRUE(widget("options:ai.instructionsState:summarize")->checked);
+    EXPECT_FALSE(widget("options:ai.instructionsState:translate")->checked) << "other functions keep theirs";
+    EXPECT_TRUE(drew(tr("Custom instructions")));
+    reveal("options:ai.editFunction:summarize");
+    keep_screenshot(settle(), "options-ai-instructions-page");
+
+    reveal("options:ai.resetFunction:summarize");
+    click("options:ai.resetFunction:summarize");
+    (void)settle();
+    EXPECT_FALSE(widget("options:ai.instructionsState:summarize")->checked) << "default again once reset";
+
+    // In Arabic the button leads its row from the right, the state to its left.
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    (void)settle();
+    open_section("options:ai.instructionsPage");
+    reveal("options:ai.editFunction:summarize");
+    (void)settle();
+    const auto button = widget("options:ai.editFunction:summarize");
+    const auto state = widget("options:ai.instructionsState:summarize");
+    ASSERT_TRUE(button && state);
+    EXPECT_GT(button->rect.min.x, state->rect.max.x);
+    EXPECT_TRUE(drew(tr_for_direction("Default instructions")));
+    keep_screenshot(settle(), "options-ai-instructions-page-ar");
 }
 
 // A local and a cloud profile, as the settings file of another Norvel program would hold them.

@@ -140,6 +140,7 @@ TEST_F(TextFromImageWindow, ARenderedPageIsRecognisedAndInsertedAtTheCaretAsOneS
     EXPECT_EQ(asked, std::vector<std::string>{"picture"});
     if (recognising()) {
         EXPECT_TRUE(widget("dialog:ocr.recognising"));
+        EXPECT_TRUE(widget("dialog:ocr.spinner"));
         const std::optional<WidgetRecord> insert = widget("dialog:ocr.insert");
         ASSERT_TRUE(insert);
         EXPECT_FALSE(insert->enabled) << "nothing to insert while the job runs";
@@ -236,6 +237,16 @@ TEST_F(TextFromImageWindow, TheArabicWindowMirrorsAndCancelChangesNothing)
     ASSERT_TRUE(dispatch_command(app->state, "ui.textFromImage", json::Value::object()));
     (void)settle();
     ASSERT_TRUE(window_open());
+    if (recognising()) {
+        // The waiting line reads from the right: the spinner first, at the row's right end.
+        const std::optional<WidgetRecord> spinner = widget("dialog:ocr.spinner");
+        const std::optional<WidgetRecord> line = widget("dialog:ocr.recognising");
+        const std::optional<WidgetRecord> insert = widget("dialog:ocr.insert");
+        ASSERT_TRUE(spinner && line && insert);
+        EXPECT_GT(spinner->rect.min.x, line->rect.max.x);
+        EXPECT_LE(spinner->rect.max.x, insert->rect.max.x + 1) << "inside the window's rows";
+        keep_screenshot("text-from-image-running-arabic");
+    }
     wait_for_answer();
     keep_screenshot("text-from-image-arabic");
     const std::optional<WidgetRecord> insert = widget("dialog:ocr.insert");

@@ -157,10 +157,32 @@ TEST_F(TranslatePanelWindow, TheEnginesRefusalShowsAndCancelStopsAtOnce)
     click("dialog:translate.run");
     EXPECT_TRUE(translate_panel_running(app->state));
     EXPECT_TRUE(widget("dialog:translate.cancel")->enabled);
+    // While it waits the status line starts with a spinner: at its left, and in Arabic at its right.
+    keep_screenshot(settle(), "translate-running");
+    for (const std::string_view language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        run("ui.language", json::Value::object({{"value", std::string(language)}}));
+        (void)settle();
+        const auto spinner = widget("dialog:translate.spinner");
+        const auto status = widget("dialog:translate.status");
+        ASSERT_TRUE(spinner && status);
+        EXPECT_GT(spinner->rect.width(), 0);
+        if (language == "ar") {
+            EXPECT_FLOAT_EQ(spinner->rect.max.x, status->rect.max.x);
+            // The line is measured by what it shows: the spinner stays inside the panel's rows.
+            EXPECT_LE(spinner->rect.max.x, widget("dialog:translate.close")->rect.max.x + 1);
+        }
+        else
+            EXPECT_FLOAT_EQ(spinner->rect.min.x, status->rect.min.x);
+    }
+    keep_screenshot(settle(), "translate-running-ar");
+    run("ui.language", json::Value::object({{"value", "en"}}));
+    (void)settle();
     click("dialog:translate.cancel");
     EXPECT_FALSE(translate_panel_running(app->state));
     EXPECT_EQ(form("status"), "Translation cancelled.");
     EXPECT_EQ(form("result"), "");
+    EXPECT_FALSE(widget("dialog:translate.spinner")) << "nothing is awaited any more";
     release = true;
 }
 

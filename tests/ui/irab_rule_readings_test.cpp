@@ -182,5 +182,38 @@ TEST_F(GrammarRulesPack, ReadingsKeepTheirPlacesInTheWholeText)
     EXPECT_TRUE(grammar_rule_readings(*engine, "   ").empty());
 }
 
+TEST(GrammarRuleReadings, ASelectionTakesEveryWordItTouches)
+{
+    // Three words at bytes [0, 6), [7, 13) and [14, 20), as a sentence "abcdef ghijkl mnopqr" lays them.
+    std::vector<GrammarRuleReading> readings(3);
+    const char* words[] = {"first", "second", "third"};
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        readings[i].word = words[i];
+        readings[i].start = i * 7;
+        readings[i].end = i * 7 + 6;
+    }
+    struct Case {
+        std::size_t from, to;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {0, 20, {"first", "second", "third"}},
+        {5, 8, {"first", "second"}},  // the last byte of one word and the first of the next
+        {6, 7, {}},                   // only the space between two words
+        {8, 12, {"second"}},          // inside one word
+        {13, 14, {}},
+        {10, 10, {}},                 // a caret inside a word is no selection
+        {19, 40, {"third"}},          // past the text's end
+        {0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to));
+        std::vector<std::string> got;
+        for (const GrammarRuleReading& r : rule_readings_touching(readings, c.from, c.to))
+            got.push_back(r.word);
+        EXPECT_EQ(got, c.words);
+    }
+}
+
 }
 }

@@ -3,6 +3,7 @@
 #include "ai-config/errors.h"
 #include "ai-config/providers.h"
 #include "ui/chrome/options/page_ui.h"
+#include "ui/dialogs/ai_settings/ai_instructions_page.h"
 #include "ui/dialogs/ai_settings/ai_profile_editor.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
@@ -156,6 +157,8 @@ void ai_options_page(AppState& state)
     ai_profile_editor(state, ui, panel);
     if (panel.shared) {
         ai_general_instructions(ui, panel);
+        // Its rows open the function's editor, which the assignments below draw.
+        ai_instructions_page(ui, panel, page.function, page.function_editor_open);
         assignments(state, ui, page);
     }
 }

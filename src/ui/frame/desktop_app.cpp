@@ -377,7 +377,7 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
         out.repaint_after = kProofingPoll;
     // The recognition and AI workers wake no frame; the window looks for its answer and turns its spinner.
     if ((text_from_image_running(state) || agents_task_running(state) || ai_settings_busy(state) ||
-         translate_panel_running(state)) &&
+         translate_panel_running(state) || account_picture_busy(state)) &&
         (!out.repaint_after || *out.repaint_after > kOcrPoll))
         out.repaint_after = kOcrPoll;
     // The dictionary workers wake no frame either: while the page waits for one it looks again shortly.

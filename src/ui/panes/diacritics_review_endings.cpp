@@ -12,6 +12,7 @@
 #include "ui/panes/side_panes.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/beta_notices.h"
+#include "ui/widgets/group_frame.h"
 
 #include <imgui.h>
 
@@ -43,15 +44,11 @@ TashkeelDocumentId current_document(const AppState& state)
     return {state.workspace.active_tab, state.session.generation};
 }
 
-// One row in its frame; true when its report button was clicked.
+// One suggestion as a card in its frame; true when its report button was clicked.
 bool ending_row(AppState& state, std::size_t index, const TashkeelEndingRow& row, const ThemePalette& palette, bool rtl)
 {
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const ImVec2 top = ImGui::GetCursorScreenPos();
-    const float width = ImGui::GetContentRegionAvail().x;
     ImGui::PushID(static_cast<int>(index));
-    ImGui::BeginGroup();
-    gap(4);
+    const GroupFrame card = begin_group_frame();
     // The word as the engine would write it, else as it stands, then the case it is in.
     text_line(row.proposed ? *row.proposed : row.word, kForm, palette.text, true);
     text_line(row.word + ": " + row.case_label, kLine, palette.accent, true);
@@ -61,12 +58,8 @@ bool ending_row(AppState& state, std::size_t index, const TashkeelEndingRow& row
         text_line(tr("Less certain: the sentence carries few vowel marks."), kNote, palette.text_muted, rtl);
     const bool report = report_problem_button(ReleaseStage::Beta);
     state.widgets.push_back({"tashkeel.endingReport:" + std::to_string(index), item_rect(), true, false});
-    gap(4);
-    ImGui::EndGroup();
+    const Rect frame = end_group_frame(card, palette.border);
     ImGui::PopID();
-    const ImVec2 bottom = ImGui::GetItemRectMax();
-    const Rect frame{{top.x, top.y}, {top.x + width, bottom.y}};
-    dl->AddRect(ImVec2(frame.min.x, frame.min.y), ImVec2(frame.max.x, frame.max.y), palette.border);
     state.widgets.push_back({"tashkeel.ending:" + std::to_string(index), frame, true, false});
     gap(6);
     return report;

@@ -345,10 +345,11 @@ std::string rules_term(std::string_view label, std::span<const std::pair<std::st
     return std::string(label);
 }
 
-// Beside the analysis, what the grammar rules read in the caret's sentence, with the line naming
-// the rules and the pack they read. Drafts only: nothing of them goes into the document.
-void rule_readings_report(AppState& state, const std::vector<GrammarRuleReading>& readings,
-                          const engine::IrabSentence& sentence, const ThemePalette& palette, bool rtl)
+// Beside the analysis, what the grammar rules read in the caret's sentence or in the selected
+// words, with the line naming the rules and the pack they read. Drafts only: nothing of them goes
+// into the document. `none` is what stands in for an empty list.
+void rule_readings_report(AppState& state, std::span<const GrammarRuleReading> readings, std::string_view none,
+                          const ThemePalette& palette, bool rtl)
 {
     gap(6);
     ImGui::Separator();
@@ -360,12 +361,8 @@ void rule_readings_report(AppState& state, const std::vector<GrammarRuleReading>
     state.widgets.push_back({"irab.rules.label:" + label, Rect{}, true, false});
     text_line(tr("Drafts of the rules: they are never written into the document."), kSmallSize, palette.text_muted, rtl);
     gap(2);
-    std::size_t shown = 0;
     for (std::size_t i = 0; i < readings.size(); ++i) {
         const GrammarRuleReading& r = readings[i];
-        if (r.start < sentence.start || r.end > sentence.end)
-            continue;
-        ++shown;
         // Word and reading together at the start edge, so each reading reads as one block.
         text_line(r.word, kRowWordSize, palette.text, rtl);
         std::string details;
@@ -381,8 +378,8 @@ void rule_readings_report(AppState& state, const std::vector<GrammarRuleReading>
         text_line(details, kSmallSize, palette.text_muted, rtl);
         state.widgets.push_back({"irab.rule:" + std::to_string(i) + ":" + r.word + ":" + details, Rect{}, true, false});
     }
-    if (shown == 0)
-        text_line(tr("The grammar rules read nothing in this sentence."), kSmallSize, palette.text_muted, rtl);
+    if (readings.empty())
+        text_line(tr(none), kSmallSize, palette.text_muted, rtl);
 }
 
 }
@@ -528,6 +525,8 @@ void selection_report(AppState& state, const ThemePalette& palette, bool rtl)
         state.canvas.proofing_unsettled = true;
     std::vector<engine::IrabWordRow> rows;
     std::optional<IrabLoadState> trouble;
+    // The rules' readings of the selected words, as many as the rows; none at all without the engine.
+    std::optional<std::vector<GrammarRuleReading>> rule_readings;
     for (const SelectedParagraph& p : paragraphs) {
         const IrabLoaded loaded = irab_view_load(p.text);
         if (loaded.state != IrabLoadState::Ready || !loaded.analysis) {
@@ -542,6 +541,15 @@ void selection_report(AppState& state, const ThemePalette& palette, bool rtl)
                 break;
             if (row.start < p.to && p.from < row.end)
                 rows.push_back(row);
+        }
+        if (loaded.rule_readings) {
+            if (!rule_readings)
+                rule_readings.emplace();
+            for (GrammarRuleReading& r : rule_readings_touching(*loaded.rule_readings, p.from, p.to)) {
+                if (rule_readings->size() >= kIrabSelectedWords)
+                    break;
+                rule_readings->push_back(std::move(r));
+            }
         }
     }
     if (rows.empty()) {
@@ -580,6 +588,9 @@ void selection_report(AppState& state, const ThemePalette& palette, bool rtl)
         chrome_text(dl, kSmallSize, ImVec2(label_x, mid - label_size.height / 2), palette.text_muted, label, rtl);
         state.widgets.push_back({id + ":" + row.text, rect, true, false});
     }
+    if (rule_readings)
+        rule_readings_report(state, *rule_readings, tr_noop("The grammar rules read nothing in the selected words."),
+                             palette, rtl);
 }
 
 void caret_report(AppState& state, const ThemePalette& palette, bool rtl)
@@ -623,8 +634,16 @@ void caret_report(AppState& state, const ThemePalette& palette, bool rtl)
     ImGui::Separator();
     gap(4);
     sentence_rows(state, *settled, *word, palette, rtl);
-    if (loaded.rule_readings && word->sentence < settled->sentences.size())
-        rule_readings_report(state, *loaded.rule_readings, settled->sentences[word->sentence], palette, rtl);
+    if (loaded.rule_readings && word->sentence < settled->sentences.size()) {
+        const engine::IrabSentence& sentence = settled->sentences[word->sentence];
+        std::vector<GrammarRuleReading> in_sentence;
+        for (const GrammarRuleReading& r : *loaded.rule_readings) {
+            if (r.start >= sentence.start && r.end <= sentence.end)
+                in_sentence.push_back(r);
+        }
+        rule_readings_report(state, in_sentence, tr_noop("The grammar rules read nothing in this sentence."), palette,
+                             rtl);
+    }
     gap(6);
     // Where the rules leave the subject and the object open, the user is asked.
     if (irab_learning_host(state, *loaded.analysis, text, state.session.selection.focus.off, rtl))

@@ -96,6 +96,19 @@ std::vector<GrammarRuleReading> sentence_rule_readings(std::span<const grammar::
     return out;
 }
 
+std::vector<GrammarRuleReading> rule_readings_touching(std::span<const GrammarRuleReading> readings, std::size_t from,
+                                                       std::size_t to)
+{
+    std::vector<GrammarRuleReading> out;
+    if (from >= to)
+        return out;
+    for (const GrammarRuleReading& r : readings) {
+        if (r.start < to && from < r.end)
+            out.push_back(r);
+    }
+    return out;
+}
+
 std::vector<GrammarRuleReading> grammar_rule_readings(const grammar::GrammarEngine& engine, std::string_view text)
 {
     std::vector<GrammarRuleReading> out;

@@ -58,6 +58,11 @@ struct GrammarPackPin {
 [[nodiscard]] std::vector<GrammarRuleReading> sentence_rule_readings(std::span<const orq::grammar::WordAnalysis> words,
                                                                      std::size_t sentence_start, bool has_harakat);
 
+// The readings of the words that share at least one byte with [from, to), in order: a selection
+// takes every word it touches, even one it cuts into. An empty range touches nothing.
+[[nodiscard]] std::vector<GrammarRuleReading> rule_readings_touching(std::span<const GrammarRuleReading> readings,
+                                                                     std::size_t from, std::size_t to);
+
 // The readings of every sentence of `text`, in order.
 [[nodiscard]] std::vector<GrammarRuleReading> grammar_rule_readings(const orq::grammar::GrammarEngine& engine,
                                                                     std::string_view text);

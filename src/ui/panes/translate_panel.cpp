@@ -19,6 +19,7 @@
 #include "ui/system/clipboard.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/pane_text.h"
+#include "ui/widgets/spinner.h"
 #include "ui/widgets/ui_text.h"
 
 #include <SDL.h>
@@ -654,7 +655,28 @@ bool translate_panel_body(AppState& state, Dialog& dialog)
         const bool plain = panel.jobs.status == kReady || panel.jobs.status == kChecking ||
                            panel.jobs.status == kTranslating || panel.jobs.status == kCancelled ||
                            panel.jobs.status == kDownloading || panel.jobs.status == kRemoving;
-        if (plain) {
+        if (plain && running) {
+            // A check or a download waits on the worker for an unknown time: the spinner leads
+            // the line, at the right in Arabic, where the line starts.
+            // The toolkit draws the shaped line, which stands before the label's "###".
+            const std::string label = widget_label(shown, rtl);
+            const std::string line = label.substr(0, label.find("###"));
+            const float size = ImGui::GetTextLineHeight();
+            const float gap = ImGui::GetStyle().ItemSpacing.x;
+            start_mirrored_row(size + gap + ImGui::CalcTextSize(line.c_str()).x);
+            // One group, so the status record below covers the whole line in either direction.
+            ImGui::BeginGroup();
+            if (rtl) {
+                ImGui::TextUnformatted(line.c_str());
+                ImGui::SameLine();
+            }
+            state.widgets.push_back({"dialog:translate.spinner", spinner(state, size), true, false});
+            if (!rtl) {
+                ImGui::SameLine();
+                ImGui::TextUnformatted(line.c_str());
+            }
+            ImGui::EndGroup();
+        } else if (plain) {
             start_mirrored_row(std::min(ImGui::CalcTextSize(shown.c_str()).x, kTranslateWidth));
             form_text(shown);
         } else {

@@ -9,6 +9,7 @@
 #include "ui/theme/appearance.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/picture_texture.h"
+#include "ui/widgets/spinner.h"
 
 #include <GL/gl.h>
 #include <imgui.h>
@@ -123,6 +124,8 @@ void poll_account_picture_view(AppState& state)
         apply_account_picture_outcome(view, std::move(*outcome));
 }
 
+bool account_picture_busy(const AppState& state) { return state.account_picture && state.account_picture->pending; }
+
 void account_picture_section(AppState& state)
 {
     poll_account_picture_view(state);
@@ -163,9 +166,17 @@ void account_picture_section(AppState& state)
                                           remove = dialog_button(tr_noop("Remove picture"), 120);
                                           ImGui::EndDisabled();
                                           record_form_control(state, "account.remove", idle && view.picture);
+                                      },
+                                      [&] {
+                                          // Beside the buttons it waits for: decoding a large
+                                          // picture takes a moment the disabled buttons alone
+                                          // would not explain.
+                                          if (!view.pending)
+                                              return;
+                                          (void)spinner(state, ImGui::GetFrameHeight());
+                                          record_dialog_control(state, "account.busy", tr("Working…"),
+                                                                WidgetRole::Image);
                                       }});
-    if (view.pending)
-        form_text("\u2026");
     if (view.folder.empty())
         form_label(tr_noop("Account picture storage is unavailable."));
     else if (view.message)

@@ -45,6 +45,8 @@ void start_account_picture(AppState& state, std::optional<std::string> settings_
 bool start_account_picture_change(AppState& state, AccountPictureJob job);
 // Takes over a finished job; called every frame.
 void poll_account_picture_view(AppState& state);
+// A job runs, so the window keeps drawing the spinner that waits for it.
+[[nodiscard]] bool account_picture_busy(const AppState& state);
 // What an outcome does to the view: a picture replaces the one on show; no picture clears it;
 // a cancelled choice changes nothing; a failure keeps the picture and sets the message.
 void apply_account_picture_outcome(AccountPictureView& view, AccountPictureOutcome outcome);

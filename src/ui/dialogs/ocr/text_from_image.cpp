@@ -13,6 +13,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/theme/appearance.h"
+#include "ui/widgets/spinner.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -341,20 +342,25 @@ bool text_from_image_dialog_body(AppState& state, Dialog& dialog)
 
     section_heading(tr_noop("Text from Image"));
     if (flow.job) {
-        const float t = static_cast<float>(ImGui::GetTime());
-        const float r = ImGui::GetFontSize() * 0.4f;
-        start_mirrored_row(2 * r + ImGui::GetStyle().ItemSpacing.x +
-                           ImGui::CalcTextSize(widget_label(tr(kRecognising), rtl).c_str(), nullptr, true).x);
-        // A spinner: an arc turning with the clock.
-        const ImVec2 at = ImGui::GetCursorScreenPos();
-        const ImVec2 centre(at.x + r, at.y + ImGui::GetTextLineHeight() / 2);
-        ImDrawList* dl = ImGui::GetWindowDrawList();
-        dl->PathArcTo(centre, r, t * 6.0f, t * 6.0f + 4.5f, 16);
-        dl->PathStroke(current_palette(state).accent, 0, 2.0f);
-        ImGui::Dummy(ImVec2(2 * r, ImGui::GetTextLineHeight()));
-        ImGui::SameLine();
-        ImGui::TextUnformatted(widget_label(tr(kRecognising), rtl).c_str());
-        record_dialog_control(state, "ocr.recognising");
+        const float size = ImGui::GetTextLineHeight();
+        // The toolkit draws the shaped line, which stands before the label's "###".
+        const std::string shaped = widget_label(tr(kRecognising), rtl);
+        const std::string label = shaped.substr(0, shaped.find("###"));
+        start_mirrored_row(size + ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize(label.c_str()).x);
+        // The spinner leads the line, so in Arabic it stands at the right, where the line starts.
+        const auto line = [&] {
+            ImGui::TextUnformatted(label.c_str());
+            record_dialog_control(state, "ocr.recognising");
+        };
+        if (rtl) {
+            line();
+            ImGui::SameLine();
+        }
+        state.widgets.push_back({"dialog:ocr.spinner", spinner(state, size), true, false});
+        if (!rtl) {
+            ImGui::SameLine();
+            line();
+        }
     }
     if (flow.message)
         form_message_label(state, tr(*flow.message));
