@@ -9,6 +9,7 @@
 #include "proof/lang/affix_languages.h"
 #include "proof/lang/affix_suggestions.h"
 #include "proof/lang/english_words.h"
+#include "proof/lang/russian_spelling.h"
 #include "proof/lang/russian_supplement.h"
 #include "proof/lang/turkish_dictionary.h"
 #include "proof/optional_languages.h"
@@ -198,15 +199,19 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         // loaded, which knows elided and apostrophe forms the process splits apart and answers at
         // once; until then, or without a usable dictionary (the in-memory reader refuses one whose
         // affix file compounds), the process answers.
-        if (const auto code = proof_language_of(lang); code == "it" || code == "pl" || code == "cs" || code == "hr") {
+        // Russian too: in memory it also knows words behind prefixes, compounds and е written for ё.
+        if (const auto code = proof_language_of(lang);
+            code == "it" || code == "pl" || code == "cs" || code == "hr" || code == "ru") {
             const auto dict = code == "it"   ? loaded_italian_dictionary()
                               : code == "pl" ? loaded_polish_dictionary()
                               : code == "cs" ? loaded_czech_dictionary()
+                              : code == "ru" ? loaded_russian_dictionary()
                                              : loaded_croatian_dictionary();
             if (dict && dict->stem_count() > 0) {
                 const bool right = code == "it"   ? italian_word_ok(*dict, word)
                                    : code == "pl" ? polish_word_ok(*dict, word)
                                    : code == "cs" ? czech_word_ok(*dict, word)
+                                   : code == "ru" ? russian_word_ok(*dict, word)
                                                   : croatian_word_ok(*dict, word);
                 if (!right)
                     out.findings.push_back({span.start, span.end, std::string(spelling_message(code)), code,
