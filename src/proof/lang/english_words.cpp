@@ -293,10 +293,20 @@ std::u32string scalars(std::string_view text)
 
 // The optimal-string-alignment distance, or none once it must exceed `bound`: a row of the table
 // with every entry above the bound cannot lead to a smaller one.
-std::optional<std::size_t> bounded_osa_distance(std::u32string_view a, std::u32string_view b, std::size_t bound)
+struct DistanceRows {
+    std::vector<std::size_t> before, previous, current;
+};
+
+std::optional<std::size_t> bounded_osa_distance(std::u32string_view a, std::u32string_view b, std::size_t bound,
+                                                DistanceRows& rows)
 {
     const std::size_t m = b.size();
-    std::vector<std::size_t> before(m + 1), previous(m + 1), current(m + 1);
+    auto& before = rows.before;
+    auto& previous = rows.previous;
+    auto& current = rows.current;
+    before.assign(m + 1, 0);
+    previous.assign(m + 1, 0);
+    current.assign(m + 1, 0);
     for (std::size_t j = 0; j <= m; ++j)
         previous[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
@@ -455,15 +465,23 @@ std::vector<std::string> english_suggestions(std::string_view word, std::size_t 
         std::string_view text;
     };
     std::vector<Candidate> found;
+    // The whole list is walked: the buffers are reused from one candidate to the next.
+    std::u32string candidate;
+    DistanceRows rows;
     auto consider = [&](const std::string& text) {
         // Cheap length bounds first: a character takes one to four bytes.
         if (text.size() + kMaxSuggestionDistance < n || (text.size() > 4 * (n + kMaxSuggestionDistance)))
             return;
-        const std::u32string candidate = scalars(text);
+        candidate.clear();
+        for (std::size_t i = 0; i < text.size();) {
+            const auto d = base::utf8::decode(text, i);
+            candidate.push_back(d.scalar);
+            i += d.length;
+        }
         const std::size_t m = candidate.size();
         if ((m > n ? m - n : n - m) > kMaxSuggestionDistance)
             return;
-        const auto distance = bounded_osa_distance(lower, candidate, kMaxSuggestionDistance);
+        const auto distance = bounded_osa_distance(lower, candidate, kMaxSuggestionDistance, rows);
         if (!distance)
             return;
         found.push_back({*distance, hunspell::english_typo_class(lower, candidate),
