@@ -156,7 +156,8 @@ bool prefixed_known(std::string_view word)
     if (word.size() <= 1)
         return false;
     for (const std::string_view prefix : kPrefixes) {
-        if (word.starts_with(prefix) && word.size() - prefix.size() > 2 && english_base_known(word.substr(prefix.size())))
+        if (word.starts_with(prefix) && word.size() - prefix.size() > 2 &&
+            english_base_known(word.substr(prefix.size())))
             return true;
     }
     return false;
@@ -216,7 +217,10 @@ bool english_supplement_contains(std::string_view word)
     return std::binary_search(words.begin(), words.end(), word, std::less<>());
 }
 
-bool english_base_known(std::string_view word) { return english_word_listed(word) || english_supplement_contains(word); }
+bool english_base_known(std::string_view word)
+{
+    return english_word_listed(word) || english_supplement_contains(word);
+}
 
 bool english_allowlisted(std::string_view word)
 {
@@ -225,7 +229,8 @@ bool english_allowlisted(std::string_view word)
 
 bool english_common_word(std::string_view word)
 {
-    if (english_supplement_contains(word) || std::find(kCommonWords.begin(), kCommonWords.end(), word) != kCommonWords.end())
+    if (english_supplement_contains(word) ||
+        std::find(kCommonWords.begin(), kCommonWords.end(), word) != kCommonWords.end())
         return true;
     if (std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return false;
@@ -250,7 +255,8 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 // Words with letters of other scripts only (Greek, Cyrillic, Arabic in an English run) are not English.
 bool foreign_word(std::string_view word)
 {
-    const bool non_ascii = std::any_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const bool non_ascii =
+        std::any_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     return non_ascii && std::none_of(word.begin(), word.end(), is_ascii_letter);
 }
 

@@ -78,7 +78,10 @@ std::string text_of(std::u32string_view chars)
 bool is_digit(char32_t c) { return (c >= '0' && c <= '9') || (c >= 0xB2 && is_number_char(c)); }
 bool is_cyrillic(char32_t c) { return c >= 0x0400 && c <= 0x052F; }
 
-bool has_lowercase_letter(std::u32string_view chars) { return std::any_of(chars.begin(), chars.end(), is_lower_letter); }
+bool has_lowercase_letter(std::u32string_view chars)
+{
+    return std::any_of(chars.begin(), chars.end(), is_lower_letter);
+}
 
 bool ends_with_any(std::u32string_view word, std::span<const std::u32string_view> endings)
 {
@@ -178,7 +181,8 @@ std::vector<std::size_t> ye_positions(std::string_view word)
 
 bool russian_word_known(const hunspell::AffixDictionary& dict, std::string_view word)
 {
-    if (known_any_case(dict, word) || user_dictionary_contains(base::unicode_lower(word)) || russian_supplement_knows(word))
+    if (known_any_case(dict, word) || user_dictionary_contains(base::unicode_lower(word)) ||
+        russian_supplement_knows(word))
         return true;
     std::string plain(word);
     bool changed = false;
@@ -247,7 +251,8 @@ bool russian_compound_split_known(const std::u32string& chars, const hunspell::A
 bool russian_hyphenated_known(const hunspell::AffixDictionary& dict, std::string_view word)
 {
     const auto parts = split_at_hyphens(word);
-    if (parts.size() > kMaxHyphenParts || std::any_of(parts.begin(), parts.end(), [](std::string_view p) { return p.empty(); }))
+    if (parts.size() > kMaxHyphenParts ||
+        std::any_of(parts.begin(), parts.end(), [](std::string_view p) { return p.empty(); }))
         return false;
     std::vector<std::string> lower;
     for (const std::string_view part : parts)
@@ -312,7 +317,8 @@ bool russian_affix_known(const hunspell::AffixDictionary& dict, std::string_view
             return true;
     }
     for (const std::u32string_view prefix : kProductivePrefixes) {
-        if (all.starts_with(prefix) && n - prefix.size() >= 4 && russian_word_known(dict, text_of(all.substr(prefix.size()))))
+        if (all.starts_with(prefix) && n - prefix.size() >= 4 &&
+            russian_word_known(dict, text_of(all.substr(prefix.size()))))
             return true;
     }
     for (const std::u32string_view prefix : kVerbalPrefixes) {
@@ -361,7 +367,8 @@ bool russian_word_ok(const hunspell::AffixDictionary& dict, std::string_view tex
         return true;  // not Russian
     if (russian_word_known(dict, word))
         return true;
-    return word.find('-') != std::string_view::npos ? russian_hyphenated_known(dict, word) : russian_affix_known(dict, word);
+    return word.find('-') != std::string_view::npos ? russian_hyphenated_known(dict, word)
+                                                    : russian_affix_known(dict, word);
 }
 
 bool check_russian_word(std::string_view word)

@@ -35,7 +35,8 @@ const EnglishGrammarChecker& english_grammar_checker()
     static const EnglishGrammarChecker checker = [] {
         EnglishGrammarChecker built = build_checker();
         // Paragraphs marked while it was missing are marked again, now with its findings.
-        if (g_state.exchange(static_cast<std::uint8_t>(GrammarWarmup::Ready)) != static_cast<std::uint8_t>(GrammarWarmup::Ready))
+        constexpr auto kReady = static_cast<std::uint8_t>(GrammarWarmup::Ready);
+        if (g_state.exchange(kReady) != kReady)
             bump_proofing_generation();
         return built;
     }();
