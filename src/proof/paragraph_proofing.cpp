@@ -57,9 +57,17 @@ std::string proof_language_of(std::string_view tag)
 
 std::vector<GrammarFinding> grammar_findings_for_language(std::string_view text, std::string_view lang)
 {
+    bool waiting = false;
+    return grammar_findings_for_language(text, lang, GrammarWait::Build, waiting);
+}
+
+std::vector<GrammarFinding> grammar_findings_for_language(std::string_view text, std::string_view lang,
+                                                          GrammarWait wait, bool& waiting)
+{
+    waiting = false;
     const std::string code = proof_language_of(lang);
     if (code == "en")
-        return english_grammar_findings(text);
+        return english_grammar_findings(text, wait, waiting);
     if (code == "it")
         return check_italian_grammar(text);
     if (code == "pl")
@@ -78,7 +86,7 @@ std::vector<GrammarFinding> grammar_findings_for_language(std::string_view text,
 }
 
 ParagraphProofing proof_paragraph(std::string_view text, std::vector<LanguageRun> runs, std::string_view default_lang,
-                                  const SpellingOptions& options, bool with_grammar)
+                                  const SpellingOptions& options, bool with_grammar, GrammarWait wait)
 {
     ParagraphProofing out;
     if (text.size() > kMaxProofedParagraphBytes || base::trim_whitespace(text).empty())
@@ -111,9 +119,14 @@ ParagraphProofing proof_paragraph(std::string_view text, std::vector<LanguageRun
         for (const std::string& lang : languages) {
             if (lang.empty())
                 continue;
-            for (GrammarFinding& f : grammar_findings_for_language(text, lang)) {
+            bool waiting = false;
+            for (GrammarFinding& f : grammar_findings_for_language(text, lang, wait, waiting)) {
                 if (language.at(anchor_of(text, f)) == lang)
                     out.findings.push_back(std::move(f));
+            }
+            if (waiting && !out.pending) {
+                out.pending = true;
+                out.pending_lang = lang;
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "proof/lang/affix_languages.h"
 #include "proof/lang/affix_suggestions.h"
 #include "proof/lang/english_words.h"
+#include "proof/lang/russian_spelling.h"
 #include "proof/lang/russian_supplement.h"
 #include "proof/lang/turkish_dictionary.h"
 #include "proof/optional_languages.h"
@@ -183,7 +184,6 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         auto it = std::upper_bound(runs.begin(), runs.end(), at, [](std::uint64_t p, const LanguageRun& r) { return p < r.end; });
         return it != runs.end() && it->start <= at ? &*it : nullptr;
     };
-    std::optional<bool> english_without_checker;  // asked once a pass
     bool arabic_queued = false;                    // the paragraph went to the readings worker
     for (const WordSpan& span : split_words(text)) {
         const std::string_view word = text.substr(span.start, span.end - span.start);
@@ -199,15 +199,19 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         // loaded, which knows elided and apostrophe forms the process splits apart and answers at
         // once; until then, or without a usable dictionary (the in-memory reader refuses one whose
         // affix file compounds), the process answers.
-        if (const auto code = proof_language_of(lang); code == "it" || code == "pl" || code == "cs" || code == "hr") {
+        // Russian too: in memory it also knows words behind prefixes, compounds and е written for ё.
+        if (const auto code = proof_language_of(lang);
+            code == "it" || code == "pl" || code == "cs" || code == "hr" || code == "ru") {
             const auto dict = code == "it"   ? loaded_italian_dictionary()
                               : code == "pl" ? loaded_polish_dictionary()
                               : code == "cs" ? loaded_czech_dictionary()
+                              : code == "ru" ? loaded_russian_dictionary()
                                              : loaded_croatian_dictionary();
             if (dict && dict->stem_count() > 0) {
                 const bool right = code == "it"   ? italian_word_ok(*dict, word)
                                    : code == "pl" ? polish_word_ok(*dict, word)
                                    : code == "cs" ? czech_word_ok(*dict, word)
+                                   : code == "ru" ? russian_word_ok(*dict, word)
                                                   : croatian_word_ok(*dict, word);
                 if (!right)
                     out.findings.push_back({span.start, span.end, std::string(spelling_message(code)), code,
@@ -230,21 +234,19 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
             engine = optional_languages().engine_for_tag(lang);
         if (!engine)
             continue;
-        // English without a checker to answer (no program, no dictionary, or it failed): the
-        // built-in word list decides, so that English text is still checked.
+        // English: the program decides what it has answered, the built-in layer the rest, so that
+        // English is checked from the first pass and while the program is missing. Marks made by
+        // the built-in layer while an answer is on its way are not final: the pass runs again.
         if (hunspell::hunspell_engine_config(*engine).language == "en") {
-            if (!english_without_checker) {
-                const auto state = hunspell::hunspell_engine_state(*engine);
-                english_without_checker = state == hunspell::EngineState::EngineNotFound ||
-                                          state == hunspell::EngineState::DictionaryNotFound ||
-                                          state == hunspell::EngineState::EngineUnavailable;
+            bool awaiting = false;
+            if (!english_word_ok(word, options, &awaiting))
+                out.findings.push_back({span.start, span.end, std::string(spelling_message("en")), "en",
+                                        FindingKind::Spelling});
+            if (awaiting && !out.pending) {
+                out.pending = true;
+                out.pending_lang = "en";
             }
-            if (*english_without_checker) {
-                if (!english_builtin_word_ok(word))
-                    out.findings.push_back({span.start, span.end, std::string(spelling_message("en")), "en",
-                                            FindingKind::Spelling});
-                continue;
-            }
+            continue;
         }
         // Words newer than the dictionary the system ships are known to the program's own list.
         const bool russian = hunspell::hunspell_engine_config(*engine).language == "ru";
@@ -415,6 +417,8 @@ std::vector<std::string> suggestions_for_word(std::string_view word, std::string
         if (auto list = cached_memory_suggestions(language, word, limit); !list.empty())
             return list;
     }
+    if (limit > 0 && proof_language_of(lang) == "en")
+        return english_suggestions(word, limit);
     auto engine = hunspell::hunspell_engine_for(lang);
     if (!engine)
         engine = optional_languages().engine_for_tag(lang);

@@ -90,9 +90,10 @@ TEST(ScriptLanguage, ParagraphSpellingFollowsTheScriptOnlyWhileDetectionIsOn)
     EXPECT_EQ(marked(arabic, on_arabic), (Marks{{"recieve", "en"}}));
     EXPECT_FALSE(suggestions_for_word("recieve", "ar", 5).empty());
 
-    // Off, each word is asked of its tag's language, which rejects every word of the other script.
+    // Off, each word is asked of its tag's language. Arabic rejects the English word; English
+    // leaves words without a Latin letter alone, as they are not English to judge.
     set_automatic_language_detection(false);
-    EXPECT_EQ(marked(english, settled(english, {}, "en-US")), (Marks{{"كتابب", "en"}, {"البيت", "en"}}));
+    EXPECT_EQ(marked(english, settled(english, {}, "en-US")), Marks{});
     EXPECT_EQ(marked(arabic, settled(arabic, {{0, arabic.size(), "ar"}}, "en-US")), (Marks{{"recieve", "ar"}}));
     set_automatic_language_detection(true);
 }

@@ -305,8 +305,14 @@ std::vector<char32_t> russian_confusable_letters(char32_t c)
 
 std::uint32_t variant_cost(Language language, char32_t from, char32_t to)
 {
-    if (language == Language::Russian)
-        return (from == U'е' && to == U'ё') || (from == U'ё' && to == U'е') ? 3 : 7;
+    if (language == Language::Russian) {
+        if ((from == U'е' && to == U'ё') || (from == U'ё' && to == U'е'))
+            return 3;
+        // Unstressed о and а, and е, и and я, sound alike: writing one for another is the commonest
+        // slip ("малако" for "молоко"), more common than a voiced consonant for its voiceless pair.
+        auto vowel = [](char32_t c) { return c == U'о' || c == U'а' || c == U'е' || c == U'и' || c == U'я'; };
+        return vowel(from) && vowel(to) ? 6 : 7;
+    }
     const bool from_plain = from < 0x80;
     const bool to_plain = to < 0x80;
     if (from_plain && !to_plain)

@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "proof/char_classes.h"
 #include "proof/rules/english_lints.h"
+#include "proof/rules/grammar_warmup.h"
 #include "proof/rules/rule_registry.h"
 
 #include <algorithm>
@@ -260,8 +261,11 @@ std::vector<GrammarFinding> english_checker_findings(std::string_view text, cons
 {
     if (text.size() > kMaxCheckedGrammarBytes || base::trim_whitespace(text).empty())
         return {};
-    const auto rule_on = [&](std::string_view name) { return rule_test("en." + std::string(name)); };
-    if (std::none_of(kCheckerRules.begin(), kCheckerRules.end(), rule_on))
+    const EnglishGrammarChecker& checker = english_grammar_checker();
+    const auto rule_on = [&](std::string_view name) {
+        return checker.rule_on(name) && rule_test("en." + std::string(name));
+    };
+    if (std::none_of(checker.rules.begin(), checker.rules.end(), rule_on))
         return {};
     std::vector<EnglishLint> lints = english_lints(text);
     const std::vector<TextChar> chars = text_chars(text);
@@ -325,10 +329,22 @@ std::vector<GrammarFinding> english_checker_findings(std::string_view text, cons
 
 std::vector<GrammarFinding> english_grammar_findings(std::string_view text)
 {
+    bool waiting = false;
+    return english_grammar_findings(text, GrammarWait::Build, waiting);
+}
+
+std::vector<GrammarFinding> english_grammar_findings(std::string_view text, GrammarWait wait, bool& waiting)
+{
+    waiting = false;
     if (!english_grammar_enabled())
         return {};
     std::vector<GrammarFinding> out = basic_english_findings(text);
     std::erase_if(out, [&](const GrammarFinding& f) { return is_english_exception(text, f); });
+    if (wait == GrammarWait::Background && grammar_warmup_state() != GrammarWarmup::Ready) {
+        (void)spawn_grammar_warmup();
+        waiting = true;
+        return out;
+    }
     const std::size_t basic = out.size();
     for (GrammarFinding& f : english_checker_findings(text, is_builtin_rule_enabled)) {
         const bool overlaps = std::any_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(basic),

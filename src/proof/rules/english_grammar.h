@@ -28,4 +28,12 @@ using RuleTest = std::function<bool(std::string_view id)>;
 // findings overlapping a basic one dropped. Empty while English grammar is switched off.
 [[nodiscard]] std::vector<GrammarFinding> english_grammar_findings(std::string_view text);
 
+// Whether a grammar check may wait for the English checker to be built: a command that answers
+// once does; the background pass does not, and gets the mechanical checks alone meanwhile.
+enum class GrammarWait : std::uint8_t { Build, Background };
+// As above; with `Background` while the checker is not built yet the warm-up is started, its
+// findings are left out and `waiting` is set.
+[[nodiscard]] std::vector<GrammarFinding> english_grammar_findings(std::string_view text, GrammarWait wait,
+                                                                   bool& waiting);
+
 }

@@ -2,6 +2,7 @@
 
 #include "layout/spelling_marks.h"
 #include "proof/paragraph_proofing.h"
+#include "proof/rules/grammar_warmup.h"
 
 #include <mutex>
 
@@ -23,7 +24,8 @@ layout::SpellingCheck check_paragraph(const doc::Paragraph& paragraph, const std
     // The second kind byte switches the grammar marks.
     const bool with_grammar = proof_kinds[1] != 0;
     const proof::ParagraphProofing pass = proof::proof_paragraph(paragraph.text(), std::move(runs), kDefaultProofLanguage,
-                                                                 proof::SpellingOptions{}, with_grammar);
+                                                                 proof::SpellingOptions{}, with_grammar,
+                                                                 proof::GrammarWait::Background);
     for (const proof::GrammarFinding& f : pass.findings)
         out.results.push_back({f.start, f.end, static_cast<std::uint8_t>(f.kind)});
     out.complete = !pass.pending;
@@ -35,7 +37,10 @@ layout::SpellingCheck check_paragraph(const doc::Paragraph& paragraph, const std
 void install_spelling_checker()
 {
     static std::once_flag once;
-    std::call_once(once, [] { layout::set_paragraph_checker(check_paragraph); });
+    std::call_once(once, [] {
+        layout::set_paragraph_checker(check_paragraph);
+        (void)proof::spawn_grammar_warmup();
+    });
 }
 
 }
