@@ -21,16 +21,6 @@ namespace calvera::ui {
 
 namespace {
 
-// The design commands' own themes, names and fonts as they apply them.
-constexpr std::array<MenuTheme, 6> kThemes = {{
-    {"Norvel Calvera", "Aptos Display", "Aptos"},
-    {"Studio", "Georgia", "Georgia"},
-    {"Gallery", "Helvetica Neue", "Helvetica Neue"},
-    {"Atelier", "Palatino", "Palatino"},
-    {"Darkroom", "Futura", "Avenir Next"},
-    {"Sketchbook", "Gill Sans", "Gill Sans"},
-}};
-
 constexpr float kFieldWidth = 120;
 
 // A typed value needs no more than this; a pasted page is cut rather than sent.
@@ -119,7 +109,7 @@ void record(AppState& state, std::string id, bool enabled)
 
 }
 
-std::span<const MenuTheme> menu_themes() { return kThemes; }
+std::span<const MenuTheme> menu_themes() { return engine::builtin_theme_fonts(); }
 
 std::optional<std::vector<ThemeChoice>> theme_choices(std::string_view command)
 {
@@ -128,7 +118,7 @@ std::optional<std::vector<ThemeChoice>> theme_choices(std::string_view command)
         return std::nullopt;
     const std::string runs = command == "design.themes" ? std::string("design.theme") : std::string(command);
     std::vector<ThemeChoice> out;
-    for (const MenuTheme& theme : kThemes) {
+    for (const MenuTheme& theme : menu_themes()) {
         if (fonts) {
             out.push_back({std::string(theme.name) + " (" + std::string(theme.heading) + ", " + std::string(theme.body) +
                                ")",

@@ -6,6 +6,7 @@
 // typed. The reading of the typed value is kept apart from the drawing so that it can be checked
 // without a window.
 
+#include "engine/cmd/styles/design.h"
 #include "json/value.h"
 #include "ui/frame/app_state.h"
 #include "ui/ribbon/menu_bar_choices.h"
@@ -19,11 +20,7 @@
 namespace calvera::ui {
 
 // A document theme as the design commands know it: its name and its heading and body fonts.
-struct MenuTheme {
-    std::string_view name;
-    std::string_view heading;
-    std::string_view body;
-};
+using MenuTheme = engine::ThemeFonts;
 // The six themes "design.theme" accepts, in the order "design.themes" lists them.
 [[nodiscard]] std::span<const MenuTheme> menu_themes();
 

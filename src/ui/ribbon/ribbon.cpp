@@ -29,6 +29,7 @@
 #include "ui/chrome/quick_access.h"
 #include "ui/ribbon/menu_bar.h"
 #include "ui/shell/interface_interception.h"
+#include "ui/ribbon/menu_bar_forms.h"
 #include "ui/ribbon/menu_entries.h"
 #include "ui/ribbon/reading_colours_popup.h"
 #include "ui/ribbon/ribbon_catalogue.h"
@@ -732,6 +733,36 @@ bool catalogue_checked(const AppState& state, const CatalogueItem& item)
 
 std::string menu_popup_id(const CatalogueItem& item) { return "nv_menu/" + item_key(item); }
 
+// The Design tab's Themes, Colors and Fonts offer the built-in themes, as the menu bar's theme
+// submenus do. The rows keep views of their texts, so the texts are made once and kept.
+std::span<const MenuEntry> theme_menu(std::string_view command)
+{
+    struct Menu {
+        std::vector<std::string> texts;  // label, command and parameters of each row
+        std::vector<MenuEntry> rows;
+    };
+    static const std::array<std::pair<std::string_view, Menu>, 3> menus = [] {
+        std::array<std::pair<std::string_view, Menu>, 3> out{
+            {{"design.themes", {}}, {"design.themeColors", {}}, {"design.themeFonts", {}}}};
+        for (auto& [id, menu] : out) {
+            const auto choices = theme_choices(id);
+            for (const ThemeChoice& choice : *choices) {
+                menu.texts.push_back(choice.label);
+                menu.texts.push_back(choice.command);
+                menu.texts.push_back(choice.params.to_compact());
+            }
+            for (std::size_t i = 0; i + 2 < menu.texts.size(); i += 3)
+                menu.rows.push_back({menu.texts[i], menu.texts[i + 1], menu.texts[i + 2]});
+        }
+        return out;
+    }();
+    for (const auto& [id, menu] : menus) {
+        if (id == command)
+            return menu.rows;
+    }
+    return {};
+}
+
 // A dropdown without entries of its own offers its command as the one choice.
 std::vector<MenuEntry> menu_entries(const CatalogueItem& item)
 {
@@ -739,6 +770,8 @@ std::vector<MenuEntry> menu_entries(const CatalogueItem& item)
         return {item.menu.begin(), item.menu.end()};
     if (item.command.empty())
         return {};
+    if (const std::span<const MenuEntry> themes = theme_menu(item.command); !themes.empty())
+        return {themes.begin(), themes.end()};
     return {MenuEntry{item.tooltip.empty() ? item.label : item.tooltip, item.command, item.params}};
 }
 

@@ -422,3 +422,18 @@ std::span<const CommandSpec> design_command_specs() { return kDesignCommands; }
 std::span<const CommandSpec> design_effects_commands() { return kDesignEffectsCommands; }
 
 }
+
+namespace calvera::engine {
+
+std::span<const ThemeFonts> builtin_theme_fonts()
+{
+    static constexpr std::array<ThemeFonts, kThemes.size()> fonts = [] {
+        std::array<ThemeFonts, kThemes.size()> out{};
+        for (std::size_t i = 0; i < kThemes.size(); ++i)
+            out[i] = {kThemes[i].name, kThemes[i].heading, kThemes[i].body};
+        return out;
+    }();
+    return fonts;
+}
+
+}

@@ -13,6 +13,15 @@ namespace calvera::engine {
 
 struct Session;
 
+// A built-in document theme as the interface offers it: its name and its heading and body fonts.
+struct ThemeFonts {
+    std::string_view name;
+    std::string_view heading;
+    std::string_view body;
+};
+// The six themes "design.theme" applies, in the order "design.themes" lists them.
+[[nodiscard]] std::span<const ThemeFonts> builtin_theme_fonts();
+
 // The heading and body fonts into the settings, the default run font and every style that names a
 // font of its own: heading styles and styles in the old heading font take the heading font, the
 // rest the body font.
