@@ -179,52 +179,89 @@ std::uint64_t font_generation(const FontDb& db)
     return db.state().generation.load(std::memory_order_acquire);
 }
 
+namespace {
+
+// Every font file under the folders and their subfolders, each folder walked once however it is
+// reached, files in name order within a folder.
+std::vector<CatalogEntry> catalog_folders(FontDb::State& s, const std::vector<std::string>& folders)
+{
+    std::vector<CatalogEntry> entries;
+    std::vector<std::string> stack = folders;  // taken from the back
+    std::set<std::string> visited;
+    while (!stack.empty()) {
+        std::string folder = std::move(stack.back());
+        stack.pop_back();
+        std::string canonical = canonical_path(folder);
+        if (!visited.insert(canonical).second)
+            continue;
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            continue;
+        std::vector<std::string> files;
+        while (dirent* entry = ::readdir(dir)) {
+            std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            std::string path = folder + (folder.ends_with('/') ? "" : "/") + std::string(name);
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st {};
+                if (::lstat(path.c_str(), &st) != 0)
+                    continue;
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+            }
+            if (type == DT_DIR)
+                stack.push_back(std::move(path));
+            else if (has_font_extension(name))
+                files.push_back(std::move(path));
+        }
+        ::closedir(dir);
+        // Directory order is the file system's; sorting keeps the catalog the same from run to run.
+        std::sort(files.begin(), files.end());
+        for (const auto& f : files)
+            catalog_file(s, f, entries);
+    }
+    return entries;
+}
+
+}
+
 std::size_t scan_system_fonts(FontDb& db)
 {
     auto& s = db.state();
     std::call_once(s.catalog_once, [&] {
-        std::vector<CatalogEntry> entries;
-        std::vector<std::string> stack = s.folders;  // taken from the back
-        std::set<std::string> visited;
-        while (!stack.empty()) {
-            std::string folder = std::move(stack.back());
-            stack.pop_back();
-            std::string canonical = canonical_path(folder);
-            if (!visited.insert(canonical).second)
-                continue;
-            DIR* dir = ::opendir(folder.c_str());
-            if (!dir)
-                continue;
-            std::vector<std::string> files;
-            while (dirent* entry = ::readdir(dir)) {
-                std::string_view name = entry->d_name;
-                if (name == "." || name == "..")
-                    continue;
-                std::string path = folder + (folder.ends_with('/') ? "" : "/") + std::string(name);
-                unsigned char type = entry->d_type;
-                if (type == DT_UNKNOWN) {
-                    struct stat st {};
-                    if (::lstat(path.c_str(), &st) != 0)
-                        continue;
-                    type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
-                }
-                if (type == DT_DIR)
-                    stack.push_back(std::move(path));
-                else if (has_font_extension(name))
-                    files.push_back(std::move(path));
-            }
-            ::closedir(dir);
-            // Directory order is the file system's; sorting keeps the catalog the same from run to run.
-            std::sort(files.begin(), files.end());
-            for (const auto& f : files)
-                catalog_file(s, f, entries);
-        }
-        s.catalog_scanned = entries.size();
+        std::vector<CatalogEntry> entries = catalog_folders(s, s.folders);
         std::unique_lock lock(s.catalog_lock);
+        s.catalog_scanned.store(entries.size(), std::memory_order_release);
         s.catalog = std::move(entries);
         ++s.catalog_generation;
     });
-    return s.catalog_scanned;
+    return s.catalog_scanned.load(std::memory_order_acquire);
+}
+
+std::size_t rescan_system_fonts(FontDb& db, std::vector<std::string> folders)
+{
+    auto& s = db.state();
+    // The first scan is over before this one starts, so that it cannot put the old list back after.
+    scan_system_fonts(db);
+    std::lock_guard rescanning(s.rescan_lock);
+    std::vector<CatalogEntry> entries = catalog_folders(s, folders);
+    const std::size_t count = entries.size();
+    {
+        std::unique_lock lock(s.catalog_lock);
+        s.folders = std::move(folders);
+        s.catalog = std::move(entries);
+        s.catalog_scanned.store(count, std::memory_order_release);
+        ++s.catalog_generation;
+    }
+    {
+        // A family or a character that found no font before may find one of the new files.
+        std::lock_guard lock(s.char_load_lock);
+        s.tried_chars.clear();
+        s.loaded_families.clear();
+    }
+    fonts_changed(db);
+    return count;
 }
 
 std::vector<CatalogEntry> catalog_entries(FontDb& db)

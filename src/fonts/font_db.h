@@ -49,6 +49,12 @@ private:
 // threads that need the catalog meanwhile wait for it. Returns the number of catalog entries.
 std::size_t scan_system_fonts(FontDb& db);
 
+// Catalogues the given folders again and puts the result in place of the catalog, so that font
+// files added to them (or taken away) since the first scan are known by name; a family or a
+// character that found no font before is looked for again, and the generation moves on. Faces
+// already loaded stay. Returns the number of catalog entries.
+std::size_t rescan_system_fonts(FontDb& db, std::vector<std::string> folders);
+
 // Registers font files given as bytes; a face whose family and style (ASCII case-insensitively)
 // the table already holds is dropped. Returns the number of faces added.
 std::size_t add_font_files(FontDb& db, std::vector<base::Bytes> files);

@@ -54,6 +54,13 @@ std::vector<std::string> font_directories()
         dirs.push_back(base + ".fonts");
         dirs.push_back(base + ".local/share/fonts");
     }
+    // The user's data folder where the desktop says it is elsewhere; a relative one means nothing.
+    if (auto data = base::env::get("XDG_DATA_HOME"); data && data->starts_with('/')) {
+        std::string folder = *data;
+        if (folder.back() != '/')
+            folder += '/';
+        dirs.push_back(folder + "fonts");
+    }
     // Debian installs the Latin Modern math face in the TeX tree, outside the system font folders.
     dirs.push_back("/usr/share/texmf/fonts/opentype/public/lm-math");
     return dirs;

@@ -14,8 +14,9 @@ inline constexpr std::uint64_t kMaxFontFileBytes = 41'943'040;   // one font fil
 inline constexpr std::uint32_t kMaxTableBytes = 1'048'576;       // one table read for names
 inline constexpr std::uint32_t kMaxCollectionFaces = 256;
 
-// "/usr/share/fonts", "/usr/local/share/fonts", and with HOME set "$HOME/.fonts" and
-// "$HOME/.local/share/fonts".
+// "/usr/share/fonts", "/usr/local/share/fonts", with HOME set "$HOME/.fonts" and
+// "$HOME/.local/share/fonts", and with an absolute XDG_DATA_HOME "$XDG_DATA_HOME/fonts". Read from
+// the environment at each call, so a rescan sees the folders as they are named then.
 [[nodiscard]] std::vector<std::string> font_directories();
 
 // The whole file when it is a regular file of at most kMaxFontFileBytes.

@@ -128,7 +128,8 @@ struct FontDb::State {
     std::atomic<std::uint64_t> generation{0};
 
     std::once_flag catalog_once;
-    std::size_t catalog_scanned = 0;
+    std::atomic<std::size_t> catalog_scanned{0};
+    std::mutex rescan_lock;  // one rescan of the folders at a time
     mutable std::shared_mutex catalog_lock;
     std::vector<CatalogEntry> catalog;
     std::uint32_t catalog_generation = 0;

@@ -1,5 +1,6 @@
 #include "fonts/font_db.h"
 
+#include "base/env.h"
 #include "fixtures.h"
 #include "fonts/font_files.h"
 #include "fonts/matching.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 namespace calvera::fonts {
 namespace {
@@ -93,17 +95,87 @@ TEST(FontFiles, ReadWholeWithinTheLimit)
     EXPECT_FALSE(read_font_file(dir.str()).has_value());
 }
 
-TEST(FontFiles, DirectoriesFollowHome)
-{
-    auto dirs = font_directories();
-    ASSERT_GE(dirs.size(), 2u);
-    EXPECT_EQ(dirs[0], "/usr/share/fonts");
-    EXPECT_EQ(dirs[1], "/usr/local/share/fonts");
-    EXPECT_EQ(dirs.back(), "/usr/share/texmf/fonts/opentype/public/lm-math");
-    if (dirs.size() == 5) {
-        EXPECT_TRUE(dirs[2].ends_with("/.fonts"));
-        EXPECT_TRUE(dirs[3].ends_with("/.local/share/fonts"));
+// Sets the variable (or removes it, for none) until the end of the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, std::optional<std::string> value) : m_name(std::move(name)), m_old(base::env::get(m_name))
+    {
+        put(value);
     }
+    ~ScopedEnv() { put(m_old); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    void put(const std::optional<std::string>& value) const
+    {
+        EXPECT_TRUE(value ? base::env::set(m_name, *value) : base::env::unset(m_name)) << m_name;
+    }
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(FontFiles, DirectoriesFollowHomeAndTheUsersDataFolder)
+{
+    const std::string system_tail = "/usr/share/texmf/fonts/opentype/public/lm-math";
+    struct Case {
+        std::optional<std::string> home, data;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, {"/usr/share/fonts", "/usr/local/share/fonts", system_tail}},
+        {"/home/u", std::nullopt,
+         {"/usr/share/fonts", "/usr/local/share/fonts", "/home/u/.fonts", "/home/u/.local/share/fonts", system_tail}},
+        {"/home/u/", "/data/u",
+         {"/usr/share/fonts", "/usr/local/share/fonts", "/home/u/.fonts", "/home/u/.local/share/fonts",
+          "/data/u/fonts", system_tail}},
+        {std::nullopt, "/data/u/", {"/usr/share/fonts", "/usr/local/share/fonts", "/data/u/fonts", system_tail}},
+        // A relative data folder would be read from wherever the program started: it is no folder.
+        {"/home/u", "data/u",
+         {"/usr/share/fonts", "/usr/local/share/fonts", "/home/u/.fonts", "/home/u/.local/share/fonts", system_tail}},
+        {std::nullopt, "", {"/usr/share/fonts", "/usr/local/share/fonts", system_tail}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.home.value_or("(no HOME)") + " / " + c.data.value_or("(no XDG_DATA_HOME)"));
+        const ScopedEnv home("HOME", c.home);
+        const ScopedEnv data("XDG_DATA_HOME", c.data);
+        EXPECT_EQ(font_directories(), c.expected);
+    }
+}
+
+TEST(FontFolders, ARescanFindsFilesPutInTheFoldersAfterTheFirstScan)
+{
+    TempDir first, later;
+    first.write("mono.ttf", fixtures::builtin_bytes(12));
+    auto db = open_font_db({first.str()});
+    ASSERT_EQ(scan_system_fonts(*db), 1u);
+    // Asked for before it is there, the family is not known, and the question is not asked twice.
+    EXPECT_FALSE(family_is_known(*db, "Dropped In Later"));
+    EXPECT_FALSE(family_is_known(*db, "Second Folder Face"));
+    first.write("sub/dropped.ttf", fixtures::renamed_font(fixtures::builtin_bytes(0), "Dropped In Later"));
+    later.write("second.ttf", fixtures::renamed_font(fixtures::builtin_bytes(0), "Second Folder Face"));
+    EXPECT_EQ(scan_system_fonts(*db), 1u) << "the first scan's catalog stays until a rescan";
+    EXPECT_FALSE(family_is_known(*db, "Dropped In Later"));
+
+    const std::uint64_t generation = font_generation(*db);
+    EXPECT_EQ(rescan_system_fonts(*db, {first.str(), later.str()}), 3u);
+    EXPECT_GT(font_generation(*db), generation) << "the family lists are made again";
+    EXPECT_EQ(scan_system_fonts(*db), 3u);
+    for (const char* family : {"Dropped In Later", "Second Folder Face"}) {
+        EXPECT_TRUE(family_is_known(*db, family)) << family;
+        const auto names = picker_family_names(*db, "en");
+        EXPECT_NE(std::find(names.begin(), names.end(), family), names.end()) << family;
+    }
+    // Its face loads from the new file when the text asks for it.
+    const FaceRef face = face_for_family(*db, "Dropped In Later");
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->family, "Dropped In Later");
+
+    // A file taken away leaves the catalog with the next rescan; the list of folders is the new one.
+    std::filesystem::remove(later.path() / "second.ttf");
+    EXPECT_EQ(rescan_system_fonts(*db, {first.str()}), 2u);
+    const auto files = entry_files(*db);
+    EXPECT_EQ(files, (std::vector<std::string>{"mono.ttf:JetBrains Mono:0", "dropped.ttf:Dropped In Later:0"}));
 }
 
 TEST(AddFontFiles, RegistersEachFamilyAndStyleOnce)

@@ -399,6 +399,116 @@ TEST_F(WorkspaceChromeInWindow, F6AndTabReachEveryControlOfTheChrome)
     EXPECT_EQ(app->state.chrome.region, ChromeRegion::Rail);
 }
 
+// With several documents the tabs stand in the title strip, inside the search box, and stay a
+// keyboard region of their own: F6 reaches them after the options bar, Tab walks every tab there
+// and the strip's own round passes over them. In a window too narrow for them they go back to the
+// bar under the strip, still a region F6 reaches. Mirrored in Arabic.
+TEST_F(WorkspaceChromeInWindow, TheDocumentTabsStandInTheTitleStripAndKeepTheirKeyboardRegion)
+{
+    // Two documents besides the start's blank one, which the first replaces.
+    run("file.new");
+    run("file.new");
+    const std::vector<std::uint64_t> ids = app->state.workspace.tab_order;
+    ASSERT_EQ(ids.size(), 2u);
+    const auto round = [&] {
+        std::vector<std::string> stops;
+        for (int i = 0; i < 80; ++i) {
+            key("Tab");
+            if (!stops.empty() && app->state.chrome.tab_focus == stops.front())
+                break;
+            stops.push_back(app->state.chrome.tab_focus);
+        }
+        return stops;
+    };
+    const auto has = [](const std::vector<std::string>& stops, std::string_view id) {
+        return std::ranges::find(stops, id) != stops.end();
+    };
+    // From the page, F6 until `region` has the keyboard, checking the regions passed on the way.
+    const auto f6_to = [&](ChromeRegion region) {
+        control("ui.focus");
+        (void)settle();
+        const ChromeRegion order[] = {ChromeRegion::StatusBar, ChromeRegion::TitleRow, ChromeRegion::Ribbon,
+                                      ChromeRegion::DocumentTabs};
+        for (const ChromeRegion expected : order) {
+            key("F6");
+            EXPECT_EQ(app->state.chrome.region, expected);
+            if (expected == region)
+                break;
+        }
+    };
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        const bool rtl = std::string_view(language) == "ar";
+        run("ui.language", json::Value::object({{"value", language}}));
+        (void)settle();
+        (void)settle();
+        const Rect tabs = app->state.chrome.title_strip.tabs;
+        ASSERT_GT(tabs.width(), 0) << "the tabs are in the strip";
+        EXPECT_EQ(app->state.chrome.region_rects[static_cast<std::size_t>(ChromeRegion::DocumentTabs)], tabs);
+        const auto search = widget("title.search");
+        const auto file = widget("title.file");
+        ASSERT_TRUE(search && file);
+        for (const std::uint64_t id : ids) {
+            const auto tab = widget("doc:" + std::to_string(id));
+            ASSERT_TRUE(tab) << id;
+            EXPECT_LE(tab->rect.max.y, kTitleStripHeight) << "in the strip, not in a bar under it";
+            // From the far edge: the search box, then the documents; the File button at the start.
+            if (rtl) {
+                EXPECT_GE(tab->rect.min.x, search->rect.max.x);
+                EXPECT_LE(tab->rect.max.x, file->rect.min.x);
+            } else {
+                EXPECT_LE(tab->rect.max.x, search->rect.min.x);
+                EXPECT_GE(tab->rect.min.x, file->rect.max.x);
+            }
+        }
+        EXPECT_TRUE(widget("doc.new") && widget("doc.options"));
+        EXPECT_FALSE(widget("title")) << "the tabs name the documents in the name's place";
+        keep_screenshot(settle(), std::string("title-strip-tabs-") + language);
+
+        f6_to(ChromeRegion::TitleRow);
+        const std::vector<std::string> strip = round();
+        EXPECT_TRUE(has(strip, "title.search") && has(strip, "title.file"));
+        EXPECT_FALSE(std::ranges::any_of(strip, [](const std::string& id) { return id.starts_with("doc"); }))
+            << "the tabs are a region of their own";
+
+        f6_to(ChromeRegion::DocumentTabs);
+        const std::vector<std::string> stops = round();
+        for (const std::string_view id : {"doc.new", "doc.options"})
+            EXPECT_TRUE(has(stops, id)) << id;
+        for (const std::uint64_t id : ids) {
+            EXPECT_TRUE(has(stops, "doc:" + std::to_string(id))) << id;
+            EXPECT_TRUE(has(stops, "doc.close:" + std::to_string(id))) << id;
+        }
+        EXPECT_TRUE(std::ranges::all_of(stops, [](const std::string& id) { return id.starts_with("doc"); }));
+        // Enter on the tab in the background brings its document forward.
+        const std::uint64_t other = ids.front() == app->state.workspace.active_tab ? ids.back() : ids.front();
+        for (int i = 0; i < 12 && app->state.chrome.tab_focus != "doc:" + std::to_string(other); ++i)
+            key("Tab");
+        ASSERT_EQ(app->state.chrome.tab_focus, "doc:" + std::to_string(other));
+        keep_screenshot(settle(), std::string("title-strip-tabs-focus-") + language);
+        key("Enter");
+        (void)settle();
+        EXPECT_EQ(app->state.workspace.active_tab, other);
+        key("Escape");
+    }
+    run("ui.language", json::Value::object({{"value", "en"}}));
+
+    // Too narrow for the tabs beside the search box: the bar under the strip has them, and F6
+    // still reaches them after the options bar.
+    control("ui.resize", json::Value::object({{"width", 760}, {"height", 700}}));
+    (void)settle();
+    (void)settle();
+    EXPECT_EQ(app->state.chrome.title_strip.tabs.width(), 0);
+    const auto tab = widget("doc:" + std::to_string(ids.front()));
+    ASSERT_TRUE(tab);
+    EXPECT_GE(tab->rect.min.y, kTitleStripHeight);
+    f6_to(ChromeRegion::DocumentTabs);
+    const std::vector<std::string> stops = round();
+    for (const std::uint64_t id : ids)
+        EXPECT_TRUE(has(stops, "doc:" + std::to_string(id))) << id;
+    keep_screenshot(settle(), "title-strip-tabs-narrow");
+}
+
 // Focus mode leaves the strip and the page alone in the window, and the bars come back after it.
 TEST_F(WorkspaceChromeInWindow, FocusModeLeavesTheStripAndThePage)
 {

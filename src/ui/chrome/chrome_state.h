@@ -78,6 +78,8 @@ struct TitleStripHits {
     Rect strip;  // empty while the strip is not shown
     std::vector<Rect> controls;
     bool maximises = false;  // a double click on the strip maximises or restores the window
+    // Where the open documents' tabs stand in the strip; empty while they stand elsewhere.
+    Rect tabs{};
 };
 
 // The window as the window system reported it at the start of the frame: the strip draws the

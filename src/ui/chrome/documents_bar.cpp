@@ -431,6 +431,43 @@ std::optional<std::size_t> dragged_tab(const std::vector<DocumentsRow>& rows, bo
     return std::nullopt;
 }
 
+// The new-document and options buttons that lead a row of tabs whose top is `row_top`, from
+// `cursor` (the leading edge, moved past them); returns the options button, under which its
+// popup opens.
+Rect tab_row_buttons(TabPainter& painter, float& cursor, float row_top)
+{
+    const bool rtl = painter.rtl;
+    auto take = [&](float w) {
+        const float y = row_top + (kDocumentTabHeight - kIconButton) / 2;
+        const Rect r = rtl ? Rect{{cursor - w, y}, {cursor, y + kIconButton}} : Rect{{cursor, y}, {cursor + w, y + kIconButton}};
+        cursor += rtl ? -(w + kTabGap) : w + kTabGap;
+        return r;
+    };
+    if (painter.icon_button("doc.new", take(kIconButton), "plus", tr_noop("New document")))
+        painter.action = NewTab{};
+    const Rect options = take(kIconButton);
+    if (painter.icon_button("doc.options", options, "properties", tr_noop("Document tab options")))
+        painter.state.chrome.document_tabs.options_open = true;
+    cursor += rtl ? -4 : 4;
+    return options;
+}
+
+// The buttons, then every tab in a row, with the tabs' menu and the options popup.
+void tab_row(TabPainter& painter, const std::vector<DocumentsRow>& rows, const std::vector<float>& widths, float cursor,
+             float row_top)
+{
+    const Rect options = tab_row_buttons(painter, cursor, row_top);
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const float w = widths[index];
+        const Rect r = painter.rtl ? Rect{{cursor - w, row_top}, {cursor, row_top + kDocumentTabHeight}}
+                                   : Rect{{cursor, row_top}, {cursor + w, row_top + kDocumentTabHeight}};
+        cursor += painter.rtl ? -(w + kTabGap) : w + kTabGap;
+        painter.tab(rows, index, r, TabForm::Horizontal);
+    }
+    painter.menu(false);
+    painter.options(options);
+}
+
 constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBackground;
@@ -492,29 +529,16 @@ DocumentsPlace draw_documents_bar(AppState& state, float top, float width, float
             painter.dl->AddRectFilled(ImVec2(0, top), ImVec2(width, top + kDocumentsBarHeight), painter.colours.background);
             const float row_top = top + (kDocumentsBarHeight - kDocumentTabHeight) / 2;
             float cursor = rtl ? width - 8 : 8;
-            auto take = [&](float w, float h) {
-                const float y = row_top + (kDocumentTabHeight - h) / 2;
-                const Rect r = rtl ? Rect{{cursor - w, y}, {cursor, y + h}} : Rect{{cursor, y}, {cursor + w, y + h}};
-                cursor += rtl ? -(w + kTabGap) : w + kTabGap;
-                return r;
-            };
-            // The new-document and options buttons lead the row.
-            if (painter.icon_button("doc.new", take(kIconButton, kIconButton), "plus", tr_noop("New document")))
-                action = NewTab{};
-            const Rect options = take(kIconButton, kIconButton);
-            if (painter.icon_button("doc.options", options, "properties", tr_noop("Document tab options")))
-                settings.options_open = true;
-            cursor += rtl ? -4 : 4;
             if (chip) {
+                const Rect options = tab_row_buttons(painter, cursor, row_top);
                 if (auto asked = draw_document_chip(state, rows, cursor, row_top, rtl ? cursor : width - cursor,
                                                     painter.enabled, now_ms))
                     action = std::move(asked);
+                painter.menu(false);
+                painter.options(options);
             } else {
-                for (std::size_t index = 0; index < rows.size(); ++index)
-                    painter.tab(rows, index, take(widths[index], kDocumentTabHeight), TabForm::Horizontal);
+                tab_row(painter, rows, widths, cursor, row_top);
             }
-            painter.menu(false);
-            painter.options(options);
         }
         ImGui::End();
         place.strip_height = kDocumentsBarHeight;
@@ -599,6 +623,31 @@ DocumentsPlace draw_documents_bar(AppState& state, float top, float width, float
     if (action)
         perform_documents_action(state, *action);
     return place;
+}
+
+float document_tab_row_width(const AppState& state, const std::vector<DocumentsRow>& rows)
+{
+    const bool rtl = state.interface_language == "ar";
+    float total = 2 * (kIconButton + kTabGap) + 4;
+    for (const DocumentsRow& row : rows)
+        total += document_tab_width(chrome_text_size(kTabTextSize, row.name, rtl).width) + kTabGap;
+    return total;
+}
+
+void draw_document_tab_row(AppState& state, const std::vector<DocumentsRow>& rows, const Rect& area, std::int64_t now_ms)
+{
+    const bool rtl = state.interface_language == "ar";
+    const bool enabled = documents_bar_enabled(state);
+    std::optional<DocumentsAction> action;
+    TabPainter painter{state,  ImGui::GetWindowDrawList(), bar_colours(interface_is_dark(state)), rtl, enabled,
+                       now_ms, area.width(),               dragged_tab(rows, enabled),            action};
+    std::vector<float> widths;
+    for (const DocumentsRow& row : rows)
+        widths.push_back(document_tab_width(painter.measure(row.name)));
+    tab_row(painter, rows, widths, rtl ? area.max.x : area.min.x,
+            (area.min.y + area.max.y - kDocumentTabHeight) / 2);
+    if (action)
+        perform_documents_action(state, *action);
 }
 
 }

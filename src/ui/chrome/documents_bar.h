@@ -105,4 +105,13 @@ struct DocumentsPlace {
 // "doc.options") and carries out what was clicked. `now_ms` ages the tabs' hover details.
 DocumentsPlace draw_documents_bar(AppState& state, float top, float width, float bottom, std::int64_t now_ms);
 
+// The width the row of tabs takes in the title strip: the new-document and options buttons that
+// lead it and every tab.
+[[nodiscard]] float document_tab_row_width(const AppState& state, const std::vector<DocumentsRow>& rows);
+
+// Draws that row into the current window within `area`, from its leading edge (the right in
+// Arabic), with the same widgets, menus and actions as the bar's strip, and carries out what was
+// clicked.
+void draw_document_tab_row(AppState& state, const std::vector<DocumentsRow>& rows, const Rect& area, std::int64_t now_ms);
+
 }

@@ -30,6 +30,9 @@ const char* region_window(const AppState& state, ChromeRegion region)
     case ChromeRegion::Ribbon:
         return workspace ? "nv_ws_options" : "calvera_ribbon";
     case ChromeRegion::DocumentTabs:
+        // The workspace strip may carry the tabs beside its search box.
+        if (workspace && rect.width() > 0 && rect == state.chrome.title_strip.tabs)
+            return "norvel_title_strip";
         return rect.width() >= rect.height() ? "norvel_document_tabs" : "calvera_documents_rail";
     case ChromeRegion::Rail:
         return rect.width() >= rect.height() ? "nv_ws_rail_bar" : "nv_ws_rail";

@@ -36,7 +36,16 @@ std::vector<std::string> region_order(const AppState& state)
     // The ribbon's controls stand in groups of columns, and a rail's or a pane's in one column: the
     // order they are laid out in is the reading order. The strips and the status bar are rows.
     const bool row = region != ChromeRegion::Ribbon && !chrome_region_is_column(region, band);
-    return tab_order(state.widgets, band, row, state.interface_language == "ar");
+    std::vector<std::string> order = tab_order(state.widgets, band, row, state.interface_language == "ar");
+    // The tabs in the title strip are a region of their own, which F6 reaches after the ribbon:
+    // the strip's round passes over them.
+    if (region == ChromeRegion::TitleRow) {
+        const Rect& tabs = state.chrome.region_rects[static_cast<std::size_t>(ChromeRegion::DocumentTabs)];
+        const std::vector<std::string> inside =
+            tabs.width() > 0 && tabs.height() > 0 ? tab_order(state.widgets, tabs, false, false) : std::vector<std::string>{};
+        std::erase_if(order, [&](const std::string& id) { return std::ranges::find(inside, id) != inside.end(); });
+    }
+    return order;
 }
 
 }

@@ -156,6 +156,14 @@ bool workspace_strip_shows_documents(const AppState& state)
     return !rows.empty() && documents_bar_shows_chip(state, rows.size());
 }
 
+bool workspace_strip_takes_tabs(const AppState& state)
+{
+    if (window_layout(state) != "workspace" || document_tab_layout(state) == DocumentTabLayout::Vertical)
+        return false;
+    const std::size_t open = documents_rows(state).size();
+    return open >= 2 && !documents_bar_shows_chip(state, open);
+}
+
 std::string_view language_switch_target(std::string_view current) { return current == "ar" ? "en" : "ar"; }
 
 bool title_strip_moves_window(const TitleStripHits& hits, Point2 at)
@@ -505,6 +513,31 @@ void strip_documents(StripFrame& f, StripRow& row, float top)
         perform_documents_action(f.state, *action);
 }
 
+// The open documents' tabs from the far side in, after the search box, while there is room for
+// all of them; their controls are the strip's too. Returns whether they were drawn.
+bool strip_tabs(StripFrame& f, StripRow& row, float top)
+{
+    if (!workspace_strip_takes_tabs(f.state))
+        return false;
+    const std::vector<DocumentsRow> rows = documents_rows(f.state);
+    const float used = document_tab_row_width(f.state, rows);
+    if (row.right() - row.left() < used + 2 * kChipGap)
+        return false;
+    row.skip_end(kChipGap);
+    const Rect slot = row.take_end(used);
+    const Rect area{{slot.min.x, top}, {slot.max.x, top + kTitleStripHeight}};
+    const std::size_t first = f.state.widgets.size();
+    const std::int64_t now_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    draw_document_tab_row(f.state, rows, area, now_ms);
+    for (std::size_t i = first; i < f.state.widgets.size(); ++i) {
+        if (f.state.widgets[i].id.starts_with("doc"))
+            f.state.chrome.title_strip.controls.push_back(f.state.widgets[i].rect);
+    }
+    f.state.chrome.title_strip.tabs = area;
+    return true;
+}
+
 constexpr float kWindowButtonWidth = 40;
 
 // The window's own buttons at the far edge, in the order the desktop shows them: minimise,
@@ -702,7 +735,7 @@ float draw_title_strip(AppState& state, float width)
         // the name comes back to the middle, as in the classic strip.
         if (workspace_strip_shows_documents(state))
             strip_documents(f, row, top);
-        else
+        else if (!strip_tabs(f, row, top))
             document_name(f, width, top, row.left(), row.right());
 
         // A double click on the strip's empty part maximises the window or restores it; the

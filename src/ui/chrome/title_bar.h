@@ -46,6 +46,11 @@ inline constexpr float kTitleStripHeight = 38;
 // the documents bar under it.
 [[nodiscard]] bool workspace_strip_shows_documents(const AppState& state);
 
+// Whether the workspace strip offers the open documents' tabs a place beside its search box:
+// several documents shown apart, and a tab layout other than the rail. The strip draws them there
+// when all of them fit; otherwise they stay in the documents bar under it.
+[[nodiscard]] bool workspace_strip_takes_tabs(const AppState& state);
+
 // The language the switch turns to from `current`: English from Arabic, Arabic from any other.
 [[nodiscard]] std::string_view language_switch_target(std::string_view current);
 
@@ -75,7 +80,8 @@ inline constexpr float kResizeBorder = 5;
 // "title.account", "title.language", "title.community" while the user keeps it, the window's own
 // buttons "window.minimize", "window.maximize" and "window.close" while the window system draws none,
 // in the workspace layout "title.appMenu", "title.file" and the open documents ("doc.chip" and the
-// rest of the short documents bar),
+// rest of the short documents bar, or the tabs with "doc.new" and "doc.options", whose place it
+// leaves in `state.chrome.title_strip.tabs`),
 // and leaves the strip's controls in `state.chrome.title_strip` for the window system's hit test.
 float draw_title_strip(AppState& state, float width);
 

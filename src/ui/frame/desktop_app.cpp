@@ -1,6 +1,7 @@
 #include "ui/frame/desktop_app.h"
 #include "ui/access/access_bridge.h"
 #include "ui/system/account_picture_section.h"
+#include "ui/chrome/font_reload.h"
 #include "ui/system/dropped_files.h"
 #include "ui/system/startup_open_errors.h"
 #include "base/base64.h"
@@ -294,6 +295,8 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
         app.drag_out && serve_drag_out_requests(*app.drag_out, ImGui::GetCurrentContext() &&
                                                                    ImGui::IsMouseDown(ImGuiMouseButton_Left));
     handle_control_requests(state, frame.now_ms);
+    take_font_reload_requests(state, frame.now_ms);
+    const bool reloading_fonts = poll_font_reload(state, frame.now_ms);
     bool extension_busy = false;
     for (const auto& extension : state.extensions) {
         if (auto notice = extension->frame(state.session))
@@ -381,7 +384,7 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
         (!out.repaint_after || *out.repaint_after > kOcrPoll))
         out.repaint_after = kOcrPoll;
     // The dictionary workers wake no frame either: while the page waits for one it looks again shortly.
-    if (font_scan_running() && (!out.repaint_after || *out.repaint_after > kFontScanPoll))
+    if ((font_scan_running() || reloading_fonts) && (!out.repaint_after || *out.repaint_after > kFontScanPoll))
         out.repaint_after = kFontScanPoll;
     if (dictionary_downloads_wants_frame(state) && (!out.repaint_after || *out.repaint_after > kDictionaryPoll))
         out.repaint_after = kDictionaryPoll;

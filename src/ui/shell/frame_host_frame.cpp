@@ -345,8 +345,10 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         const bool focus = workspace && app.state.session.view.focusMode && !operation_gate(app.state);
         float chrome_bottom = strip_height;
         if (workspace) {
-            // The ribbon would have started the frame's widget records afresh.
+            // The ribbon would have started the frame's widget records afresh. The strip comes
+            // first: whether the documents bar has a place depends on what it made room for.
             app.state.widgets.clear();
+            draw_title_strip(app.state, pw);
         } else if (app.state.session.view.readMode) {
             // Reading has its own toolbar in the ribbon's place.
             chrome_bottom += draw_read_mode_toolbar(app.state, pw, strip_height);
@@ -357,9 +359,12 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         // A gallery entry the pointer left (or whose menu closed) no longer shows on the page.
         settle_document_preview(app.state);
         const float page_bottom = std::max(chrome_bottom, focus ? ph : ph - kStatusBarHeight);
-        // The workspace strip carries the open document's chip itself; the bar then has no place.
+        // The workspace strip carries the open document's chip itself, or the tabs when they fit
+        // there; the bar then has no place.
+        const Rect strip_tabs = workspace ? app.state.chrome.title_strip.tabs : Rect{};
+        const bool tabs_in_strip = strip_tabs.width() > 0;
         const DocumentsPlace documents =
-            workspace_strip_shows_documents(app.state)
+            workspace_strip_shows_documents(app.state) || tabs_in_strip
                 ? DocumentsPlace{}
                 : draw_documents_bar(app.state, chrome_bottom, pw, page_bottom, static_cast<std::int64_t>(input.now_ms));
         const float top = chrome_bottom + documents.strip_height;
@@ -382,7 +387,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             properties = regions.properties.value_or(Rect{});
         }
         // After the ribbon, which starts the frame's widget records afresh.
-        draw_title_strip(app.state, pw);
+        if (!workspace)
+            draw_title_strip(app.state, pw);
         paint_keytip_badges(app.state);
         if (!focus)
             draw_status_bar(app.state, pw, ph);
@@ -395,9 +401,9 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             // workspace's tool rail and its properties pane.
             const Rect status = focus ? Rect{{0, fh}, {fw, fh}} : Rect{{0, std::max(0.0f, fh - kStatusBarHeight)}, {fw, fh}};
             const float tabs_left = documents.rail_at_right ? fw - documents.rail_width : 0;
-            const Rect tabs = documents.strip_height > 0
-                                  ? Rect{{0, chrome_bottom}, {fw, chrome_bottom + documents.strip_height}}
-                                  : Rect{{tabs_left, chrome_bottom}, {tabs_left + documents.rail_width, page_bottom}};
+            const Rect tabs = tabs_in_strip                ? strip_tabs
+                              : documents.strip_height > 0 ? Rect{{0, chrome_bottom}, {fw, chrome_bottom + documents.strip_height}}
+                                                           : Rect{{tabs_left, chrome_bottom}, {tabs_left + documents.rail_width, page_bottom}};
             app.state.chrome.region_rects = {area, status, Rect{{0, 0}, {fw, strip_height}}, band, tabs, rail, properties};
         }
         app.state.canvas.widget_has_keyboard = ImGui::GetIO().WantTextInput;
