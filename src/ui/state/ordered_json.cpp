@@ -26,7 +26,7 @@ const KeyOrder* order_of(const KeyOrder& order, std::string_view key)
     return nullptr;
 }
 
-json::Result<void> write_object(json::Writer& w, const json::Object& object, const KeyOrder& order)
+[[nodiscard]] json::Result<void> write_object(json::Writer& w, const json::Object& object, const KeyOrder& order)
 {
     TRY(w.begin_object());
     if (order.keep_tree_order) {
@@ -123,7 +123,7 @@ constexpr KeyOrder kReply{kReplyKeys, true};
 
 }
 
-json::Result<void> write_ordered(json::Writer& w, const json::Value& value, const KeyOrder* order)
+[[nodiscard]] json::Result<void> write_ordered(json::Writer& w, const json::Value& value, const KeyOrder* order)
 {
     if (!order)
         return json::write_value(w, value);
