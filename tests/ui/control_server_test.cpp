@@ -1,6 +1,7 @@
 #include "ui/shell/control_server.h"
 
 #include "control_client.h"
+#include "engine/view_state.h"
 #include "json/value.h"
 #include "test_process.h"
 #include "ui/frame/desktop_app.h"
@@ -28,7 +29,7 @@ using testing::RawClient;
 // thread would, or leaves it unanswered.
 class FakeInterface {
 public:
-    enum class Mode { Echo, Silent, Drop, NotAnObject };
+    enum class Mode { Echo, Silent, Drop, NotAnObject, Report };
 
     FakeInterface(base::chan::Receiver<ControlRequest> requests, Mode mode)
         : m_thread([this, requests = std::move(requests), mode]() mutable {
@@ -41,6 +42,13 @@ public:
                       break;
                   case Mode::NotAnObject:
                       (void)request->reply.send(json::Value("plain"));
+                      break;
+                  case Mode::Report:
+                      (void)request->reply.send(json::Value::object(
+                          {{"ok", true},
+                           {"result", json::Value::object({{"view", engine::view_state_to_json(engine::ViewState{})},
+                                                           {"dialog", nullptr},
+                                                           {"dirty", false}})}}));
                       break;
                   case Mode::Drop:
                       break;
@@ -160,6 +168,24 @@ TEST_F(ControlServerTest, RepliesOfTheServerItself)
     EXPECT_TRUE(reply->ends_with(R"(; closing the connection","ok":false})")) << *reply;
     EXPECT_TRUE(bad_json.closed());
     EXPECT_GE(m_wakes.load(), 3);
+}
+
+// Scripts read the state report's view as text: its members go out in the record's order, not
+// sorted as the value tree keeps them, while the reply's own members stay sorted.
+TEST_F(ControlServerTest, TheStateReportsViewGoesOutInItsFieldsOrder)
+{
+    ControlServer server = start((m_dir / "calvera").string(), FakeInterface::Mode::Report);
+    RawClient client(server.port);
+    ASSERT_TRUE(client.connected());
+    auto reply = client.call(R"({"id": 5, "method": "ui.inspect", "key": ")" + key_of(server) + R"("})");
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->starts_with(R"({"id":5,"ok":true,"result":{"dialog":null,"dirty":false,"view":{"zoom":)")) << *reply;
+    const std::size_t zoom = reply->find(R"("zoom")"), fit = reply->find(R"("fit")"),
+                      accessibility = reply->find(R"("accessibilityPane")"), full = reply->find(R"("fullScreen")");
+    EXPECT_LT(zoom, accessibility);
+    EXPECT_LT(accessibility, fit);
+    EXPECT_NE(full, std::string::npos);
+    EXPECT_TRUE(reply->ends_with(R"("designMode":false,"fullScreen":false}}})")) << *reply;
 }
 
 TEST_F(ControlServerTest, LineLengthLimit)

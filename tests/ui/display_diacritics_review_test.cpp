@@ -303,6 +303,30 @@ TEST_F(DiacriticsWindow, TheLargeWindowWalksTheWordsByKeysAndChipsAndUndoesByCtr
 }
 
 
+// The large window owns the screen while it shows: a press inside it keeps the review, a press on
+// the dimmed program around it ends the review, as a press outside any transient panel closes it.
+TEST_F(DiacriticsWindow, APressOnTheDimmedProgramAroundTheLargeWindowEndsTheReview)
+{
+    start_review();
+    (void)until_widget("tashkeel.reading:0");
+    const std::optional<WidgetRecord> window = widget("tashkeel.window");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::TashkeelReview);
+    // Inside the window, away from its controls: the bottom margin.
+    control("ui.click", json::Value::object({{"x", (window->rect.min.x + window->rect.max.x) / 2},
+                                             {"y", window->rect.max.y - 3}}));
+    (void)settle();
+    (void)settle();
+    EXPECT_TRUE(widget("tashkeel.window")) << "a press inside keeps it";
+    ASSERT_GT(window->rect.min.x, 8.0f);
+    control("ui.click", json::Value::object({{"x", window->rect.min.x / 2}, {"y", (window->rect.min.y + window->rect.max.y) / 2}}));
+    (void)settle();
+    (void)settle();
+    EXPECT_FALSE(widget("tashkeel.window"));
+    EXPECT_FALSE(tashkeel_review_state(app->state).review);
+    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::None);
+}
+
 TEST_F(DiacriticsWindow, TheOwnFormTakesFiftySixLettersAndAProblemReportIsShownBeforeItIsKept)
 {
     testing_support::EnvValue data("XDG_DATA_HOME", m_folder.string());

@@ -21,6 +21,7 @@
 #include "ui/canvas/object_handles.h"
 #include "ui/canvas/object_tools_internal.h"
 #include "ui/canvas/picture_crop.h"
+#include "ui/dialogs/feedback/local_reports.h"
 #include "ui/frame/desktop_app.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/shell/frame_host.h"
@@ -303,6 +304,70 @@ TEST_F(CanvasObjectsWindow, TheControlAtTheCaretIsOutlinedWithItsTitleAndDropDow
     const auto text = engine::execute(session(), "document.text", json::Value::object());
     ASSERT_TRUE(text);
     EXPECT_NE(std::string(*text->get("text")->as_string()).find("Green"), std::string::npos) << text->to_compact();
+}
+
+// One transient panel owns the screen at a time: a control's open list and a report window of
+// the dialog slot. The one that owns keeps it while it is open, a panel that opens meanwhile is
+// closed at once, and the owner closes on a press outside it or when the ribbon tab changes.
+TEST_F(CanvasObjectsWindow, OneTransientPanelOwnsTheScreenAndClosesOnAPressOutsideOrATabChange)
+{
+    control("ui.focus");
+    ASSERT_TRUE(engine::execute(session(), "text.insert", json::Value::object({{"text", "Colour: "}})));
+    ASSERT_TRUE(engine::execute(session(), "developer.comboBox",
+                                json::Value::object({{"title", "Favourite colour"}, {"items", json::Value::array({"Red", "Green"})}})));
+    (void)settle();
+    const auto painted = painted_content_controls(app->state);
+    ASSERT_EQ(painted.size(), 1u);
+    const auto button = control_button_rect(painted[0]);
+    ASSERT_TRUE(button);
+    const auto open_list = [&] {
+        control("ui.click", json::Value::object({{"x", centre(*button).x}, {"y", centre(*button).y}}));
+        (void)settle();
+        (void)settle();
+        ASSERT_TRUE(widget("control-item:Green")) << "the list is open";
+        EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::ContentControl);
+    };
+    const auto report_open = [&] { return app->state.dialog && app->state.dialog->kind == kLocalReportDialog; };
+
+    // A report asked for while the list owns the screen is closed; the list stays.
+    open_list();
+    control("ui.dialog", json::Value::object({{"name", "localReport"}}));
+    (void)settle();
+    (void)settle();
+    EXPECT_FALSE(report_open()) << "the list keeps the screen";
+    EXPECT_TRUE(widget("control-item:Green"));
+    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::ContentControl);
+
+    // A ribbon tab change drops the list, and nothing takes the screen in that frame.
+    ASSERT_TRUE(widget("tab:Insert"));
+    click_widget("tab:Insert");
+    (void)settle();
+    EXPECT_FALSE(app->state.canvas.objects.control_popup) << "the tab changed";
+    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::None);
+
+    // With nothing else open the report owns the screen; a press inside it keeps it, and a press
+    // on the page outside it closes it.
+    control("ui.dialog", json::Value::object({{"name", "localReport"}}));
+    (void)settle();
+    (void)settle();
+    ASSERT_TRUE(report_open());
+    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::LocalReportConfirmation);
+    keep_screenshot(settle(), "popup-surface-report-owns.png");
+    const std::optional<WidgetRecord> cancel = widget("dialog:report.cancel");
+    ASSERT_TRUE(cancel);
+    // Just under the window's last button, in its margin.
+    control("ui.click", json::Value::object({{"x", centre(cancel->rect).x}, {"y", cancel->rect.max.y + 2}}));
+    (void)settle();
+    (void)settle();
+    EXPECT_TRUE(report_open()) << "a press inside the window keeps it";
+    EXPECT_EQ(app->state.ribbon_tab, "Insert");
+    ASSERT_FALSE(app->state.page_screen_rects.empty());
+    const Rect page = app->state.page_screen_rects.front();
+    control("ui.click", json::Value::object({{"x", page.min.x + 12}, {"y", page.min.y + 12}}));
+    (void)settle();
+    (void)settle();
+    EXPECT_FALSE(report_open()) << "a press outside closes it";
+    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::None);
 }
 
 TEST_F(CanvasObjectsWindow, ADateControlsButtonOpensItsMonthAndADayOrTodaySetsTheDate)

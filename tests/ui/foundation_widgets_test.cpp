@@ -283,7 +283,7 @@ PopupSurfaceInput input_with(std::initializer_list<PopupOwner> active, std::uint
     in.frame = frame;
     for (const PopupOwner o : active) {
         in.active[static_cast<std::size_t>(o)] = true;
-        in.areas[static_cast<std::size_t>(o)] = PopupRect{100, 100, 200, 200};
+        in.areas[static_cast<std::size_t>(o)] = {PopupRect{100, 100, 200, 200}};
     }
     return in;
 }

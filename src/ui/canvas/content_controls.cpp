@@ -376,7 +376,6 @@ void show_content_control_popup(AppState& state, std::span<const InputEvent> eve
     bool close = false;
     ImGui::SetNextWindowPos(ImVec2(open.anchor.max.x - 180, open.anchor.max.y + 2));
     ImGui::SetNextWindowSizeConstraints(ImVec2(180, 0), ImVec2(360, 400));
-    Rect shown = open.anchor;
     if (ImGui::Begin("content_control_popup", nullptr,
                      ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
@@ -404,15 +403,12 @@ void show_content_control_popup(AppState& state, std::span<const InputEvent> eve
                 close = true;
             }
         }
-        const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-        shown = Rect{{pos.x, pos.y}, {pos.x + size.x, pos.y + size.y}};
     }
     ImGui::End();
+    // A press outside the list and its button closes it through the frame's popup surface, which
+    // decides that for every transient panel at once.
     for (const InputEvent& event : events) {
         if (const auto* key = std::get_if<KeyEvent>(&event); key && key->pressed && key->key.name == "Escape")
-            close = true;
-        if (const auto* button = std::get_if<PointerButtonEvent>(&event);
-            button && button->pressed && !contains(shown, button->pos) && !contains(open.anchor, button->pos))
             close = true;
     }
     if (close)

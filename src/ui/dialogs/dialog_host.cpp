@@ -34,6 +34,7 @@
 #include "ui/dialogs/proofing/dictionary_downloads.h"
 #include "ui/dialogs/text/wordcount_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
+#include "ui/dialogs/page/page_numbers_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/paste/paste_special_dialog.h"
@@ -141,6 +142,7 @@ constexpr DialogSpec kRegistry[] = {
     {"newStyle", tr_noop("Create New Style"), new_style_dialog_body, 380},
     {"noteOptions", tr_noop("Footnote and Endnote"), note_options_dialog_body, 460},
     {"organizer", tr_noop("Organizer"), organizer_dialog_body},
+    {"pageNumberFormat", tr_noop("Format Page Numbers"), page_numbers_dialog_body},
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
     {"password", tr_noop("Password"), password_prompt_body, kPasswordPromptWidth},

@@ -31,6 +31,7 @@
 #include "ui/dialogs/proofing/dictionary_downloads.h"
 #include "ui/dialogs/text/wordcount_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
+#include "ui/dialogs/page/page_numbers_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/paste/paste_special_dialog.h"
@@ -73,7 +74,7 @@ namespace {
 
 // Every name the opener answers for, including the page aliases.
 constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
-                                       "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs", "symbol", "specialCharacters", "field", "defineList",
+                                       "pageSetup", "pageNumberFormat", "paragraph", "pasteSpecial", "replace", "tabs", "symbol", "specialCharacters", "field", "defineList",
                                        "tableProperties", "manageStyles", "modifyStyle", "newStyle",
                                        "insertTable", "newTableStyle", "modifyTableStyle",
                                        "customizeKeyboard", "customizeRibbon", "customizeQuickAccess",
@@ -197,6 +198,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return paste_special_dialog_open(state);
     if (name == "pageSetup")
         return page_setup_dialog_for_caret(state);
+    if (name == kPageNumbersDialog)
+        return page_numbers_dialog_open(state);
     if (name == "tabs")
         return tabs_dialog_for_caret(state);
     if (name == "tableProperties")

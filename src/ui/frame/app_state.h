@@ -12,6 +12,7 @@
 #include "ui/chrome/chrome_state.h"
 #include "ui/chrome/keytips_state.h"
 #include "ui/widgets/combo_box.h"
+#include "ui/widgets/popup_surface.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/widgets/font_family_cache.h"
@@ -184,6 +185,9 @@ struct AppState {
     std::optional<HistoryFolderPicker> history_folder_picker;
     std::optional<PasswordPrompt> password_prompt;  // a document being opened waits for its password
     std::optional<Dialog> dialog;  // the one dialog open, shown by the dialog host
+    // Which transient panel owns the screen, and what the last frame's pass wrote down about it.
+    PopupSurfaceState popup_surface;
+    std::optional<PopupSurfaceRecord> popup_surface_record;
     // This frame's input, for a dialog that records key chords itself (Customize Keyboard).
     std::vector<InputEvent> dialog_input;
     std::string interface_language = "en";

@@ -13,6 +13,7 @@
 #include "engine/executor.h"
 #include "ui/dialogs/customize/customization_store.h"
 #include "ui/dialogs/dialog_state.h"
+#include "ui/dialogs/page/page_numbers_dialog.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/panes/diacritics_review.h"
 #include "ui/panes/language/synonyms.h"
@@ -590,6 +591,9 @@ json::Value control_state_snapshot(AppState& state)
         out.set("dialog", json::Value::object({{"dialog", "password"},
                                                {"name", state.password_prompt->name},
                                                {"message", state.password_prompt->message}}));
+    } else if (state.dialog && state.dialog->kind == kPageNumbersDialog) {
+        // A form dialog's form is its record, tagged as such.
+        out.set("dialog", state.dialog->form);
     } else if (state.dialog) {
         out.set("dialog", dialog_to_json(*state.dialog));
     } else {

@@ -4,6 +4,7 @@
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "base/settings_paths.h"
+#include "ui/state/ordered_json.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -75,7 +76,8 @@ bool write_all(int fd, std::string_view bytes)
 
 bool write_reply(int fd, const json::Value& reply)
 {
-    std::string text = reply.to_compact();
+    // The state report's records keep their fields' order, which scripts read.
+    std::string text = control_reply_text(reply);
     text += '\n';
     return write_all(fd, text);
 }

@@ -32,6 +32,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/open_prompt.h"
+#include "ui/frame/popup_owners.h"
 #include "ui/system/startup_open_errors.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/ribbon/document_preview.h"
@@ -316,6 +317,10 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         fed.insert(fed.begin(), std::make_move_iterator(backlog.begin()), std::make_move_iterator(backlog.end()));
         backlog.clear();
     }
+    // One transient panel at a time, decided before anything draws: the panels that lost the
+    // screen are closed now, and a frame that still painted a lost owner is drawn again.
+    if (app.splash.finished && settle_popup_surface(app.state, fed))
+        result.requests.repaint_after = Clock::duration::zero();
     // The File tab takes the whole window while it is open; its strip, when it has one, moves the
     // window as the workspace's does.
     app.state.chrome.title_strip = {};

@@ -1,5 +1,7 @@
 #include "ui/widgets/popup_surface.h"
 
+#include <algorithm>
+
 namespace calvera::ui {
 
 namespace {
@@ -76,8 +78,11 @@ PopupSurfaceOutcome popup_surface_step(PopupSurfaceState& state, const std::opti
                 out.dismiss_request_taken = true;
                 dismissed = true;
             } else if (input.first_click) {
-                const std::optional<PopupRect>& area = input.areas[index_of(owner)];
-                dismissed = area && !area->contains((*input.first_click)[0], (*input.first_click)[1]);
+                // An owner with nothing on screen is not dismissed by a click.
+                const std::vector<PopupRect>& area = input.areas[index_of(owner)];
+                const auto [x, y] = *input.first_click;
+                dismissed = !area.empty() &&
+                            std::none_of(area.begin(), area.end(), [&](const PopupRect& r) { return r.contains(x, y); });
             }
         }
     }

@@ -62,8 +62,8 @@ struct PopupSurfaceInput {
     std::uint64_t frame = 0;
     bool workspace_blocked = false;
     std::array<bool, kPopupOwnerKinds> active{};
-    // The union of each kind's areas on screen this frame; none when it shows nothing.
-    std::array<std::optional<PopupRect>, kPopupOwnerKinds> areas{};
+    // Each kind's areas on screen (their union is the kind's area); empty when it shows nothing.
+    std::array<std::vector<PopupRect>, kPopupOwnerKinds> areas{};
     bool text_input_pending = false;
     bool dismiss_requested = false;  // the window asked for its popups to close
     std::optional<std::array<float, 2>> first_click;  // the frame's first pointer-button press
