@@ -309,7 +309,7 @@ TEST_F(CanvasObjectsWindow, TheControlAtTheCaretIsOutlinedWithItsTitleAndDropDow
 // One transient panel owns the screen at a time: a control's open list and a report window of
 // the dialog slot. The one that owns keeps it while it is open, a panel that opens meanwhile is
 // closed at once, and the owner closes on a press outside it or when the ribbon tab changes.
-TEST_F(CanvasObjectsWindow, OneTransientPanelOwnsTheScreenAndClosesOnAPressOutsideOrATabChange)
+TEST_F(CanvasObjectsWindow, OneTransientPanelOwnsTheScreenAndAListClosesOnAPressOutsideOrATabChange)
 {
     control("ui.focus");
     ASSERT_TRUE(engine::execute(session(), "text.insert", json::Value::object({{"text", "Colour: "}})));
@@ -329,24 +329,27 @@ TEST_F(CanvasObjectsWindow, OneTransientPanelOwnsTheScreenAndClosesOnAPressOutsi
     };
     const auto report_open = [&] { return app->state.dialog && app->state.dialog->kind == kLocalReportDialog; };
 
-    // A report asked for while the list owns the screen is closed; the list stays.
+    // A report asked for while the list owns the screen takes it: the list gives way.
     open_list();
     control("ui.dialog", json::Value::object({{"name", "localReport"}}));
     (void)settle();
     (void)settle();
-    EXPECT_FALSE(report_open()) << "the list keeps the screen";
-    EXPECT_TRUE(widget("control-item:Green"));
-    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::ContentControl);
+    EXPECT_TRUE(report_open()) << "the report is not refused";
+    EXPECT_FALSE(widget("control-item:Green")) << "the list closed";
+    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::LocalReportConfirmation);
+    app->state.dialog.reset();
+    (void)settle();
 
     // A ribbon tab change drops the list, and nothing takes the screen in that frame.
+    open_list();
     ASSERT_TRUE(widget("tab:Insert"));
     click_widget("tab:Insert");
     (void)settle();
     EXPECT_FALSE(app->state.canvas.objects.control_popup) << "the tab changed";
     EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::None);
 
-    // With nothing else open the report owns the screen; a press inside it keeps it, and a press
-    // on the page outside it closes it.
+    // With nothing else open the report owns the screen; a press inside it keeps it, and so does a
+    // press on the page beside it, which must not throw away what was typed.
     control("ui.dialog", json::Value::object({{"name", "localReport"}}));
     (void)settle();
     (void)settle();
@@ -366,7 +369,12 @@ TEST_F(CanvasObjectsWindow, OneTransientPanelOwnsTheScreenAndClosesOnAPressOutsi
     control("ui.click", json::Value::object({{"x", page.min.x + 12}, {"y", page.min.y + 12}}));
     (void)settle();
     (void)settle();
-    EXPECT_FALSE(report_open()) << "a press outside closes it";
+    EXPECT_TRUE(report_open()) << "a press beside it keeps it";
+    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::LocalReportConfirmation);
+    click_widget("dialog:report.cancel");
+    (void)settle();
+    EXPECT_FALSE(report_open()) << "its own Cancel closes it";
+    (void)settle();
     EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::None);
 }
 

@@ -118,6 +118,11 @@ bool settle_popup_surface(AppState& state, std::span<const InputEvent> events)
     if (state.dialog)
         if (const std::optional<PopupOwner> report = report_owner_of(state.dialog->kind))
             input.active[index_of(*report)] = true;
+    // A report the person has just asked for is not refused for an open content-control list: the
+    // list gives way, as a list does when anything else is pressed.
+    const bool report_asked = state.dialog && report_owner_of(state.dialog->kind);
+    if (report_asked && state.popup_surface.owner == PopupOwner::ContentControl)
+        state.canvas.objects.control_popup.reset();
     const std::optional<ControlPopup>& control = state.canvas.objects.control_popup;
     input.active[index_of(PopupOwner::ContentControl)] = control.has_value();
 
@@ -134,9 +139,9 @@ bool settle_popup_surface(AppState& state, std::span<const InputEvent> events)
         case PopupOwner::FeedbackReport:
         case PopupOwner::LocalReportConfirmation:
         case PopupOwner::TesterLocalReport:
-            // The slot's window is known by its English title.
-            if (const DialogSpec* spec = find_dialog(state.dialog->kind))
-                add_window(area, "###dialog/" + std::string(spec->title));
+            // A report window holds what the person has typed into it: a press beside it must not
+            // throw that away, so it has no area a press could fall outside of. It closes by its
+            // own buttons, a change of tab or document, or a block.
             break;
         case PopupOwner::ContentControl:
             add_window(area, popup_owner_areas(owner).front());
