@@ -1,6 +1,6 @@
 #include "templates/catalog.h"
 
-#include "base/env.h"
+#include "base/user_data_folder.h"
 #include "templates/categories.h"
 #include "templates/category_pack.h"
 #include "templates/storage.h"
@@ -77,16 +77,8 @@ bool is_usable_preview(std::span<const std::uint8_t> bytes)
 
 std::string template_prefs_folder()
 {
-    std::string data;
-    if (auto v = base::env::get("LOCALAPPDATA"))
-        data = *v;
-    else if (auto x = base::env::get("XDG_DATA_HOME"))
-        data = *x;
-    else if (auto h = base::env::get("HOME"))
-        data = *h;
-    else
-        data = base::env::get("TMPDIR").value_or("/tmp");
-    return join(join(join(data, "Norvel"), "NorvelCalvera"), "templates");
+    const std::optional<std::string> folder = base::user_data_folder();
+    return folder ? join(*folder, "templates") : std::string();
 }
 
 TemplateCatalog template_catalog_load(const std::string& packs, const std::string& prefs_folder)
@@ -99,7 +91,10 @@ TemplateCatalog template_catalog_load(const std::string& packs, const std::strin
     for (const auto& t : c.manifest.templates)
         c.templates.push_back({t, packs});
 
-    const std::string downloaded = join(prefs_folder, "packs");
+    // Without a folder of the user's there are no downloads, user templates or preferences to read:
+    // an empty folder would read them from wherever the program was started.
+    const bool have_prefs = !prefs_folder.empty();
+    const std::string downloaded = have_prefs ? join(prefs_folder, "packs") : std::string();
     for (const auto& category : template_categories()) {
         auto planned = build_category_pack(c.manifest, category.code);
         if (!planned || !*planned)
@@ -110,6 +105,8 @@ TemplateCatalog template_catalog_load(const std::string& packs, const std::strin
             continue;
         }
         for (const std::string& root : {packs, downloaded}) {
+            if (root.empty())
+                continue;
             if (category_pack_state(root, pack) != PackInstallState::Installed)
                 continue;
             auto manifest = parse_manifest(pack.manifest);
@@ -127,6 +124,8 @@ TemplateCatalog template_catalog_load(const std::string& packs, const std::strin
     if (!c.installed_categories.empty())
         c.status_message.clear();
 
+    if (!have_prefs)
+        return c;
     if (auto users = scan_user_templates(join(prefs_folder, "user")); !users) {
         c.status_message = std::string(kUserTemplatesMessage) + " " + users.error().message();
     } else {

@@ -37,8 +37,8 @@ struct TemplateCatalog {
     std::string status_message;
 };
 
-// The per-user templates folder: the data folder (LOCALAPPDATA, XDG_DATA_HOME or HOME, the first
-// set, else TMPDIR or /tmp) with "Norvel/NorvelCalvera/templates".
+// The per-user templates folder: "templates" in the per-user data folder (base::user_data_folder);
+// empty when there is no usable one, and a catalogue loaded with it has only the built-in templates.
 [[nodiscard]] std::string template_prefs_folder();
 
 [[nodiscard]] TemplateCatalog template_catalog_load(const std::string& packs_folder, const std::string& prefs_folder);

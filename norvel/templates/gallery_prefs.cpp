@@ -75,6 +75,9 @@ std::string gallery_prefs_to_pretty_json(const UserState& state) { return json::
 
 Result<void> save_gallery_prefs(const UserState& state, const std::string& folder)
 {
+    // No folder of the user's: written anywhere else the preferences could land in a stranger's.
+    if (folder.empty())
+        return invalid("No folder for the gallery preferences");
     if (!is_valid_state(state))
         return invalid("Invalid or oversized gallery preferences");
     const std::string text = gallery_prefs_to_pretty_json(state);

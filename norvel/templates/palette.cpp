@@ -71,6 +71,8 @@ const PalettePreset& palette_by_name(std::string_view id)
 
 std::string read_palette_preference(const std::string& folder)
 {
+    if (folder.empty())
+        return std::string(kTemplatePaletteId);
     const std::string path = (std::filesystem::path(folder) / std::string(kPalettePrefsFileName)).string();
     const auto bytes = read_capped(path, kPalettePrefsCapBytes);
     if (!bytes)
@@ -86,6 +88,8 @@ std::string read_palette_preference(const std::string& folder)
 
 Result<void> save_palette_preference(const std::string& folder, std::string_view id)
 {
+    if (folder.empty())
+        return invalid("No folder for the palette preference");
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec)

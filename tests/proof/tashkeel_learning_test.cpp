@@ -56,14 +56,32 @@ TEST_F(LearningPathEnvironment, TheFirstSetVariableGivesTheFolder)
     EXPECT_EQ(tashkeel_learning_path(), "/home/rania/Norvel/NorvelCalvera/tashkeel-learning.json");
     ASSERT_TRUE(base::env::set("XDG_DATA_HOME", "/data/rania"));
     EXPECT_EQ(tashkeel_learning_path(), "/data/rania/Norvel/NorvelCalvera/tashkeel-learning.json");
-    // Present but empty still counts.
+    // An empty one is passed over: it would put the file wherever the program was started.
     ASSERT_TRUE(base::env::set("LOCALAPPDATA", ""));
-    EXPECT_EQ(tashkeel_learning_path(), "Norvel/NorvelCalvera/tashkeel-learning.json");
+    EXPECT_EQ(tashkeel_learning_path(), "/data/rania/Norvel/NorvelCalvera/tashkeel-learning.json");
     for (std::string_view name : kNames)
         ASSERT_TRUE(base::env::unset(name));
-    EXPECT_EQ(tashkeel_learning_path(), "/tmp/Norvel/NorvelCalvera/tashkeel-learning.json");
-    ASSERT_TRUE(base::env::set("TMPDIR", "/var/tmp"));
-    EXPECT_EQ(tashkeel_learning_path(), "/var/tmp/Norvel/NorvelCalvera/tashkeel-learning.json");
+    TempFolder tmp;
+    ASSERT_TRUE(base::env::set("TMPDIR", tmp.path()));
+    EXPECT_EQ(tashkeel_learning_path(), tmp / "Norvel/NorvelCalvera/tashkeel-learning.json");
+}
+
+// In the shared temporary folder a learning folder others may write into is not used: nothing is
+// read from it and a decision is not saved there.
+TEST_F(LearningPathEnvironment, ATemporaryFolderOthersMayWriteIntoIsNotUsed)
+{
+    for (std::string_view name : kNames)
+        ASSERT_TRUE(base::env::unset(name));
+    TempFolder tmp;
+    ASSERT_TRUE(base::env::set("TMPDIR", tmp.path()));
+    std::filesystem::create_directories(tmp / "Norvel/NorvelCalvera");
+    std::filesystem::permissions(tmp / "Norvel", std::filesystem::perms::others_write, std::filesystem::perm_options::add);
+    const std::filesystem::path planted = tmp / "Norvel/NorvelCalvera/tashkeel-learning.json";
+    write_text(planted, R"({"format":"calvera-tashkeel-learning-1","entries":{}})");
+    EXPECT_EQ(tashkeel_learning_path(), std::filesystem::path());
+    TashkeelLearning store = open_tashkeel_learning(tashkeel_learning_path());
+    EXPECT_FALSE(save_tashkeel_learning(store, "كتاب", "كِتَابٌ", TashkeelAction::Accepted));
+    EXPECT_EQ(read_text(planted), R"({"format":"calvera-tashkeel-learning-1","entries":{}})");
 }
 
 TEST(TashkeelLearning, CountsOnlyFormsThatKeepTheWordsLetters)

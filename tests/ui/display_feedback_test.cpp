@@ -9,7 +9,10 @@
 #include "render/pixmap.h"
 #include "test_paths.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
+#include "ui/filetab/feedback_counts.h"
 #include "ui/frame/app_state.h"
+
+#include "own_feedback_folder.h"
 
 #include "../support/temp_folder.h"
 
@@ -42,10 +45,7 @@ protected:
         DialogInProcess::SetUp();
         if (!host)
             return;
-        FeedbackUi& ui = feedback_ui(app->state);
-        ui.path = (fs::path(folder.path()) / "settings" / "feedback.json").string();
-        ui.loaded = false;
-        ui.store.reset();
+        feedback_folder.emplace();
         exported = fs::path(folder.path()) / "out" / "batch.json";
         app->state.file_dialog_hooks = FileDialogHooks{};
         app->state.file_dialog_hooks.save_answer = [this](std::string_view name) -> std::optional<std::string> {
@@ -69,7 +69,26 @@ protected:
                                     {"lang", "ar"}});
     }
 
+    void TearDown() override
+    {
+        DialogInProcess::TearDown();
+        feedback_folder.reset();
+    }
+
+    std::string store_file() const { return feedback_folder->store_file(); }
+    FeedbackState store() const { return feedback_folder->store(); }
+    std::string previewed() const
+    {
+        std::string bytes;
+        filetab::with_feedback_ui_state([&](filetab::FeedbackUiState& ui) {
+            if (ui.preview)
+                bytes = ui.preview->bytes;
+        });
+        return bytes;
+    }
+
     testing_support::TempFolder folder;
+    std::optional<testing_support::OwnFeedbackFolder> feedback_folder;
     fs::path exported;
     std::string suggested;
 };
@@ -93,7 +112,7 @@ TEST_F(FeedbackWindows, AReportKeepsTheWordOutUntilTickedAndTheBatchIsExportedAs
     EXPECT_EQ(message(), kFeedbackSaved);
     keep_screenshot("feedback-message");
 
-    const std::string file = read_text(feedback_ui(app->state).path);
+    const std::string file = read_text(store_file());
     EXPECT_EQ(file.find(kWord), std::string::npos) << "the document's word stays out unticked:\n" << file;
     EXPECT_NE(file.find("\"proposed_value\": \"Fires on a plural subject.\""), std::string::npos) << file;
     EXPECT_NE(file.find("\"target_id\": \"ar.agreement\""), std::string::npos) << file;
@@ -111,19 +130,20 @@ TEST_F(FeedbackWindows, AReportKeepsTheWordOutUntilTickedAndTheBatchIsExportedAs
     EXPECT_TRUE(widget("dialog:feedback.report")->enabled);
     click("dialog:feedback.report");
     EXPECT_EQ(message(), kFeedbackSaved);
-    ASSERT_EQ(feedback_store(app->state)->reports.size(), 2U);
-    EXPECT_EQ(feedback_store(app->state)->reports[1].text_key, kWord);
+    ASSERT_EQ(store().reports.size(), 2U);
+    EXPECT_EQ(store().reports[1].text_key, kWord);
 
     control("ui.feedback.preview");
     (void)settle();
     ASSERT_EQ(open_kind(), kFeedbackPreviewDialog);
-    const std::string shown = feedback_ui(app->state).preview->bytes;
+    const std::string shown = previewed();
+    ASSERT_FALSE(shown.empty());
     keep_screenshot("feedback-preview");
     click("dialog:feedback.export");
     EXPECT_TRUE(suggested.starts_with("norvel-feedback-") && suggested.ends_with(".json")) << suggested;
     EXPECT_EQ(message(), kFeedbackExported);
     EXPECT_EQ(read_text(exported), shown) << "the file holds exactly the text that was shown";
-    EXPECT_TRUE(feedback_store(app->state)->reports.empty());
+    EXPECT_TRUE(store().reports.empty());
 
     control("ui.feedback.preview");
     (void)settle();

@@ -1544,7 +1544,25 @@ TEST_F(FileTabDesktop, PrintPageStepsThroughThePagesAndPreviewsTheChosenRange)
             return p && p->enabled;
         });
     };
+    // The printer panel's rows keep within the settings column, wrapping where they would run past it.
+    const auto outside_the_column = [&](const json::Value& r) {
+        std::vector<std::string> out;
+        const auto column = widget(r, "filetab.print.settings");
+        const json::Value* widgets = r.get("result") ? r.get("result")->get("widgets") : nullptr;
+        if (!column || !widgets || !widgets->is_array())
+            return std::vector<std::string>{"(no settings column)"};
+        for (const json::Value& w : *widgets->as_array()) {
+            const std::string id = w.get("id") && w.get("id")->is_string() ? std::string(w.get("id")->str()) : std::string();
+            if (!id.starts_with("print.") && !id.starts_with("filetab.print.collate"))
+                continue;
+            const auto box = widget(r, id);
+            if (box && (box->x < column->x - 0.5f || box->x + box->w > column->x + column->w + 0.5f))
+                out.push_back(id);
+        }
+        return out;
+    };
     json::Value report = showing(1);
+    EXPECT_EQ(outside_the_column(report), std::vector<std::string>{});
     const std::string first = text_from(report, "Page 1 of ");
     ASSERT_FALSE(first.empty());
     const std::size_t pages = std::stoul(first.substr(std::strlen("Page 1 of ")));
@@ -1575,6 +1593,7 @@ TEST_F(FileTabDesktop, PrintPageStepsThroughThePagesAndPreviewsTheChosenRange)
     report = showing(pages);
     EXPECT_GT(widget(report, "filetab.print.pdf")->x, widget(report, "filetab.print.page" + std::to_string(pages))->x);
     EXPECT_GT(widget(report, "filetab.print.previous")->x, widget(report, "filetab.print.next")->x);
+    EXPECT_EQ(outside_the_column(report), std::vector<std::string>{});
     std::this_thread::sleep_for(milliseconds(200));
     keep_screenshot("print-ar");
     run("ui.language", json::Value::object({{"value", "en"}}));

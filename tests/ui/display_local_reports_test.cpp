@@ -5,6 +5,7 @@
 
 #include "chrome_window_fixtures.h"
 #include "display_fixtures.h"
+#include "own_feedback_folder.h"
 
 #include "ui/dialogs/feedback/feedback_dialog.h"
 
@@ -160,12 +161,14 @@ protected:
         ChromeWindow::SetUp();
         if (!app)
             return;
-        FeedbackUi& ui = feedback_ui(app->state);
-        ui.path = (fs::path(temp.path()) / "feedback.json").string();
-        ui.loaded = false;
-        ui.store.reset();
+        feedback.emplace();
     }
-    testing_support::TempFolder temp;
+    void TearDown() override
+    {
+        ChromeWindow::TearDown();
+        feedback.reset();
+    }
+    std::optional<testing_support::OwnFeedbackFolder> feedback;
 };
 
 TEST_F(LocalFeedbackOptions, TheExportButtonShowsOnlyWhileLocalFeedbackIsOn)
@@ -178,9 +181,9 @@ TEST_F(LocalFeedbackOptions, TheExportButtonShowsOnlyWhileLocalFeedbackIsOn)
     EXPECT_FALSE(widget("options:feedbackExportPreview")) << "nothing to export while it is off";
     click("options:feedbackOptIn");
     EXPECT_TRUE(widget("options:feedbackOptIn")->checked);
-    ASSERT_TRUE(feedback_store(app->state));
-    EXPECT_TRUE(feedback_store(app->state)->enabled);
-    ASSERT_TRUE(bump_feedback_counter(*feedback_store(app->state), "grammar_rules", "agreement", true));
+    EXPECT_TRUE(feedback->store().enabled);
+    filetab::feedback_count("grammar_rules", "agreement", true);
+    EXPECT_EQ(feedback->store().counters.at("grammar_rules\tagreement"), (Counts{1, 0}));
     reveal("options:feedbackExportPreview");
     keep_screenshot(settle(), "options-local-feedback");
     click("options:feedbackExportPreview");

@@ -14,6 +14,7 @@
 #include "render/pixmap.h"
 #include "test_paths.h"
 #include "../support/temp_folder.h"
+#include "own_feedback_folder.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
 #include "ui/state/feedback_store.h"
 #include "ui/i18n/drawn_texts.h"
@@ -582,11 +583,7 @@ TEST_F(ReviewWindow, ThePaneHoldsTheKeyboardArrowsChooseEnterChangesAndEscapeClo
 // window, "This word is correct" adds the word to the dictionary and moves on.
 TEST_F(ReviewWindow, WithLocalFeedbackOnAWordCanBeReportedOrTakenAsCorrect)
 {
-    testing_support::TempFolder folder;
-    FeedbackUi& feedback = feedback_ui(app->state);
-    feedback.path = (fs::path(folder.path()) / "feedback.json").string();
-    feedback.loaded = false;
-    feedback.store.reset();
+    testing_support::OwnFeedbackFolder feedback;
     write("Ths is fine.");
     control("ui.key", json::Value::object({{"key", "F7"}}));
     last = settle_until([&] { return !shown_word().empty(); });
@@ -719,18 +716,14 @@ TEST_F(ReviewWindow, SelectingAMisspeltWordOrRestingInItOpensItsSuggestions)
 // taking its suggestion counts for the rule while local feedback is on.
 TEST_F(ReviewWindow, AnArabicRulesFindingCountsInTheLocalFeedback)
 {
-    testing_support::TempFolder folder;
-    FeedbackUi& feedback = feedback_ui(app->state);
-    feedback.path = (fs::path(folder.path()) / "feedback.json").string();
-    feedback.loaded = false;
-    feedback.store.reset();
+    testing_support::OwnFeedbackFolder feedback;
     control("ui.feedback.enable", json::Value::object({{"value", true}}));
     const std::string words = "\u0630\u0647\u0628\u062a \u0627\u0644\u0637\u0627\u0644\u0628";
     write(words + " \u0625\u0644\u0649 \u0627\u0644\u0645\u062f\u0631\u0633\u0629", false);
     const auto counts = [&](std::string_view rule) {
-        const FeedbackState* store = feedback_store(app->state);
-        const auto found = store ? store->counters.find("rule\t" + std::string(rule)) : decltype(store->counters.end()){};
-        return store && found != store->counters.end() ? found->second : Counts{};
+        const FeedbackState store = feedback.store();
+        const auto found = store.counters.find("rule\t" + std::string(rule));
+        return found != store.counters.end() ? found->second : Counts{};
     };
     for (const bool take : {false, true}) {
         SpellReviewItem item;

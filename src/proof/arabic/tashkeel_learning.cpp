@@ -1,7 +1,7 @@
 #include "proof/arabic/tashkeel_learning.h"
 
-#include "base/env.h"
 #include "base/files.h"
+#include "base/user_data_folder.h"
 #include "base/utf8.h"
 #include "json/value.h"
 #include "json/writer.h"
@@ -51,6 +51,9 @@ bool sync(int fd)
 // Writes the file through a temporary beside it, so a reader never sees half a file.
 bool write_learning_file(const std::filesystem::path& path, std::string_view bytes)
 {
+    // No usable data folder: an empty path would write into wherever the program was started.
+    if (path.empty())
+        return false;
     std::error_code error;
     if (const auto parent = path.parent_path(); !parent.empty()) {
         std::filesystem::create_directories(parent, error);
@@ -76,18 +79,10 @@ bool write_learning_file(const std::filesystem::path& path, std::string_view byt
 
 std::filesystem::path tashkeel_learning_path()
 {
-    std::filesystem::path base;
-    if (auto local = base::env::get("LOCALAPPDATA"))
-        base = *local;
-    else if (auto data = base::env::get("XDG_DATA_HOME"))
-        base = *data;
-    else if (auto home = base::env::get("HOME"))
-        base = *home;
-    else if (auto temporary = base::env::get("TMPDIR"))
-        base = *temporary;
-    else
-        base = "/tmp";
-    return base / "Norvel" / "NorvelCalvera" / "tashkeel-learning.json";
+    const std::optional<std::string> folder = base::user_data_folder();
+    if (!folder)
+        return {};
+    return std::filesystem::path(*folder) / "tashkeel-learning.json";
 }
 
 TashkeelLearning open_tashkeel_learning(const std::filesystem::path& path)

@@ -43,8 +43,8 @@ struct TashkeelLearning {
     TashkeelEntries entries;
 };
 
-// Norvel/NorvelCalvera/tashkeel-learning.json under LOCALAPPDATA, XDG_DATA_HOME or HOME (the
-// first that is set, even empty), else under the temporary folder.
+// "tashkeel-learning.json" in the per-user data folder (base::user_data_folder); empty when there
+// is no usable one, and nothing is then written.
 [[nodiscard]] std::filesystem::path tashkeel_learning_path();
 // Never fails: a file that is missing or does not load gives an empty store at that path.
 [[nodiscard]] TashkeelLearning open_tashkeel_learning(const std::filesystem::path& path);

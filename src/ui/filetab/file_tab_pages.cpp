@@ -718,12 +718,16 @@ void print_settings_column(PageArea& area, FileTabState& tab)
         show_print_settings(state, state.print, "scribova_print_settings", interface_print_labels());
         tab.print_copies = static_cast<int>(std::clamp<std::uint32_t>(state.print.copies, 1, 999));
     }
-    // One copy has nothing to collate.
+    // One copy has nothing to collate. While printers are being looked for or a job is being
+    // handed over, the box is greyed with the panel's other widgets.
     if (intro.printer_list && tab.print_copies > 1) {
         page_space(4);
+        const bool busy = state.print.discovery.has_value() || state.print.submission.has_value();
+        ImGui::BeginDisabled(busy);
         (void)check_box("collate", tr("Collate copies"), tab.print_collate, area.rtl);
+        ImGui::EndDisabled();
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-        state.widgets.push_back({"filetab.print.collate", Rect{{a.x, a.y}, {b.x, b.y}}, true, tab.print_collate});
+        state.widgets.push_back({"filetab.print.collate", Rect{{a.x, a.y}, {b.x, b.y}}, !busy, tab.print_collate});
         note_drawn_text(tr("Collate copies"));
     }
     if (const std::string status = print_status_text(state.print); !status.empty()) {
@@ -861,11 +865,15 @@ bool print_page(PageArea& area)
     const float column = std::min(std::clamp(avail.x * 0.4f, 260.0f, 440.0f), std::max(avail.x - 120 - kGap, 120.0f));
     const float pane = std::max(avail.x - column - kGap, 120.0f);
     const float height = std::max(avail.y, 120.0f);
-    ImGui::SetCursorScreenPos(ImVec2(area.rtl ? origin.x + avail.x - column : origin.x, origin.y));
+    const float column_x = area.rtl ? origin.x + avail.x - column : origin.x;
+    ImGui::SetCursorScreenPos(ImVec2(column_x, origin.y));
     ImGui::BeginChild("print_settings", ImVec2(column, height), false);
     PageArea settings{state, area.palette, area.rtl, ImGui::GetContentRegionAvail().x};
     print_settings_column(settings, tab);
     ImGui::EndChild();
+    // The column's bounds, which its rows keep within.
+    state.widgets.push_back({"filetab.print.settings", Rect{{column_x, origin.y}, {column_x + column, origin.y + height}},
+                             true, false});
 
     // New page choices bring the preview to a page that prints; a shorter document to its last page.
     const auto& plan = print_page_plan(state);

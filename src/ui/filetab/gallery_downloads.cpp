@@ -150,6 +150,11 @@ void download_category(GalleryState& gallery, std::string_view code)
         gallery.status = std::string(tr_for_direction(kNoTemplates));
         return;
     }
+    // Without a data folder of the user's there is nowhere safe to put a download.
+    if (gallery.prefs_folder.empty()) {
+        gallery.status = std::string(tr_for_direction(kFailed));
+        return;
+    }
     if (!gallery.source)
         gallery.source = std::make_shared<templates::HttpPackFetcher>(templates::HttpClient{}, std::string(kTemplateDownloadBase));
     const std::string packs = gallery.prefs_folder + "/packs";

@@ -151,12 +151,15 @@ tl::expected<std::string, std::string> save_document_as_template(const AppState&
     const std::optional<std::string> name = template_name(form.name);
     if (!name)
         return tl::make_unexpected(std::string(kTemplateNameRefused));
+    // No data folder of the user's to keep it in.
+    if (folder.empty())
+        return tl::make_unexpected(std::string(kNotSavedAsTemplate));
     engine::SaveOutcome encoded = engine::save_by_extension("dotx", state.session.document, {});
     if (const auto* error = std::get_if<engine::CommandError>(&encoded))
         return tl::make_unexpected(error->message());
     const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&encoded);
     if (!bytes)
-        return tl::make_unexpected(std::string("This document cannot be saved as a template."));
+        return tl::make_unexpected(std::string(kNotSavedAsTemplate));
     const doc::SectionProps& page = state.session.document.lastSection;
     const auto kind = template_page_kind(page.pageW, page.pageH, page.landscape);
     if (!kind)
@@ -177,7 +180,8 @@ void save_template_form(PageArea& area, GalleryState& gallery)
     page_space(4);
     if (!page_button(area, "filetab.template.save", tr("Save As Template"), 12))
         return;
-    auto saved = save_document_as_template(area.state, gallery.form, gallery.catalog.prefs_folder + "/user");
+    const std::string& prefs = gallery.catalog.prefs_folder;
+    auto saved = save_document_as_template(area.state, gallery.form, prefs.empty() ? std::string() : prefs + "/user");
     if (!saved) {
         gallery.status = std::string(tr(saved.error()));
         return;

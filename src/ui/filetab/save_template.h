@@ -21,6 +21,7 @@ namespace calvera::ui::filetab {
 struct GalleryState;
 
 inline constexpr std::string_view kTemplateNameRefused = tr_noop("Choose a simple template name without path separators.");
+inline constexpr std::string_view kNotSavedAsTemplate = tr_noop("This document cannot be saved as a template.");
 inline constexpr std::string_view kTemplatePageRefused = tr_noop("Template page dimensions are unsupported.");
 inline constexpr std::string_view kTemplateSaved = tr_noop("Template saved.");
 inline constexpr std::size_t kMaxTemplateNameBytes = 120;

@@ -28,12 +28,8 @@ void count_template_use(AppState& state, std::string_view template_id, templates
     const std::optional<std::string> id = template_feedback_id(template_id, language);
     if (!id)
         return;
-    // The counts keep their own store; the user's one switch for local feedback governs it.
-    feedback_follow_switch(feedback_enabled(state));
     feedback_count(kTemplateCounter, *id, true);
-    if (std::optional<std::string> message = take_feedback_message())
-        state.dialog = Dialog{std::string(kFeedbackMessageDialog), json::Value::object({{"message", std::move(*message)}}),
-                              json::Value::object()};
+    show_feedback_refusal(state);
 }
 
 bool report_template_wording(AppState& state, std::string_view template_id, templates::Language language)

@@ -61,7 +61,6 @@ struct StyleGalleryMemory;
 struct DocumentPreview;
 struct OcrFlow;
 struct AccountPictureView;
-struct FeedbackUi;
 struct AgentsPane;
 struct AiSettingsPage;
 struct TranslatePanel;
@@ -206,7 +205,6 @@ struct AppState {
     std::shared_ptr<AiSettingsPage> ai_settings;  // File › Options › AI: its settings snapshot, drafts and test
     std::shared_ptr<TranslatePanel> translate;  // the Translate panel: its selection, languages and worker
     std::shared_ptr<AgentsPane> agents;  // the AI task panel: its paragraph, route, worker and answer
-    std::shared_ptr<FeedbackUi> feedback;  // the local feedback store and the batch on show, made on first use
     std::shared_ptr<OcrFlow> ocr;  // Text from Image: the request, the job and its result, made on first use
     std::shared_ptr<AccountPictureView> account_picture;  // the picture on this computer and its running job
     // The spelling review and the context menu's finding, made on first use.

@@ -13,6 +13,7 @@
 #include "fonts/user_fonts.h"
 #include "engine/cmd/file/file.h"
 #include "engine/cmd/file/options_params.h"
+#include "engine/cmd/review/tashkeel_words.h"
 #include "engine/cmd/view/irab_learning.h"
 #include "ui/state/interface_settings.h"
 #include "ui/state/session_prefs.h"
@@ -29,6 +30,7 @@
 #include "ui/frame/version_history.h"
 #include "ui/dialogs/ocr/text_from_image.h"
 #include "ui/dialogs/proofing/dictionary_downloads.h"
+#include "ui/filetab/feedback_counts.h"
 #include "ui/filetab/file_tab.h"
 #include "ui/filetab/options_ai.h"
 #include "ui/panes/agents_pane.h"
@@ -180,11 +182,20 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
         (void)proof::load_user_dictionary(*dictionary);
     }
     app->state.session.proofing_host = engine::personal_dictionary_host(std::move(dictionary));
+    // The local feedback counts spelling forms and readings under the lexicon pack's entry numbers.
+    filetab::set_feedback_lexicon([](std::string_view word, bool wait) -> std::optional<filetab::LexiconWord> {
+        std::optional<engine::LexiconEntryNumbers> numbers = engine::lexicon_entry_numbers(word, wait);
+        if (!numbers)
+            return std::nullopt;
+        filetab::LexiconWord known{std::move(numbers->pack), numbers->form, {}};
+        for (engine::LexiconEntryReading& reading : numbers->readings)
+            known.readings.push_back({std::move(reading.vocalized), reading.entry});
+        return known;
+    });
     // The user's i'rab picks, kept on this computer beside what the tashkeel review learnt; a file
     // that does not read is moved aside and the picks start afresh.
-    if (context.settings_folder) {
-        if (auto attached = engine::attach_irab_learning_file(engine::irab_registry(app->state.session),
-                                                              engine::irab_learning_path());
+    if (const std::string irab_learning = engine::irab_learning_path(); context.settings_folder && !irab_learning.empty()) {
+        if (auto attached = engine::attach_irab_learning_file(engine::irab_registry(app->state.session), irab_learning);
             !attached)
             base::log::warn(kLogTarget, "i'rab learning: " + attached.error());
     }

@@ -1,7 +1,7 @@
 #include "ui/panes/meaning_cards.h"
 
+#include "base/user_data_folder.h"
 #include "base/utf8.h"
-#include "proof/arabic/tashkeel_learning.h"
 #include "ui/dialogs/feedback/local_reports.h"
 #include "ui/i18n/i18n.h"
 #include "ui/panes/language/arabic_synonyms_lookup.h"
@@ -136,9 +136,11 @@ std::string_view register_label(std::string_view register_)
     return {};
 }
 
+// Empty without a usable data folder, which saves nothing.
 std::filesystem::path meaning_reports_folder()
 {
-    return proof::tashkeel_learning_path().parent_path() / "meaning-reports";
+    const std::optional<std::string> folder = base::user_data_folder();
+    return folder ? std::filesystem::path(*folder) / "meaning-reports" : std::filesystem::path();
 }
 
 void meaning_cards(AppState& state, const ArabicSynonymsAnswer& answer, std::string_view word, const ThemePalette& palette,

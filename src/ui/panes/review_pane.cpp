@@ -14,6 +14,7 @@
 #include "ui/chrome/review_snippet.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/filetab/feedback_counts.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -440,14 +441,27 @@ std::optional<ReviewAction> showing_body(AppState& state, const SpellReview& rev
 void advance(AppState& state) { (void)spell_review_step(state, true); }
 
 // An Arabic grammar rule's finding taken or passed over counts for the rule in the local feedback
-// (nothing while feedback is off). The counts of spelling forms and readings need the lexicon's
-// entry ids, which the review's findings do not carry.
+// (nothing while feedback is off); a count the store refuses says why in the message window.
 void count_rule(AppState& state, const SpellReviewItem& item, bool accepted)
 {
     if (!item.grammar || !item.rule || item.rule->size() < 3 || !item.rule->starts_with("ar."))
         return;
-    if (FeedbackState* store = feedback_store(state))
-        (void)bump_feedback_counter(*store, "rule", *item.rule, accepted);
+    filetab::feedback_count("rule", *item.rule, accepted);
+    show_feedback_refusal(state);
+}
+
+// An Arabic spelling suggestion taken or passed over counts for the lexicon's form of it, a
+// reading of an ambiguous word for that reading; only while feedback is on, as the form's look-up
+// may wait for the lexicon to finish loading.
+void count_suggestion(AppState& state, const SpellReviewItem& item, std::size_t row, bool accepted)
+{
+    if (item.grammar || row >= item.suggestions.size() || !item.lang.starts_with("ar") || !feedback_enabled(state))
+        return;
+    if (item.ambiguous)
+        filetab::feedback_count_reading(item.text, item.suggestions[row], accepted);
+    else
+        filetab::feedback_count_form(item.suggestions[row], accepted);
+    show_feedback_refusal(state);
 }
 
 // Runs a command for the shown item; an error reaches the status line when `report` says so.
@@ -557,6 +571,7 @@ void perform(AppState& state, const ReviewAction& action)
     default:
         break;
     }
+    const std::size_t shown_row = proofing_ui(state).review ? proofing_ui(state).review->chosen_row : 0;
     const std::optional<SpellReviewItem> item = spell_review_take_item(state);
     if (!item)
         return;
@@ -580,6 +595,7 @@ void perform(AppState& state, const ReviewAction& action)
     case Change:
         if (apply_change(state, *item, action.row)) {
             count_rule(state, *item, true);
+            count_suggestion(state, *item, action.row, true);
             advance(state);
         }
         return;
@@ -588,6 +604,7 @@ void perform(AppState& state, const ReviewAction& action)
         return;
     case IgnoreOnce:
         count_rule(state, *item, false);
+        count_suggestion(state, *item, shown_row, false);
         advance(state);
         return;
     case IgnoreAll:

@@ -63,14 +63,16 @@ std::string drawn_label(std::string_view text, bool rtl)
     return label;
 }
 
-// One widget of a row and the width it takes.
+// One widget of a row and the width it takes; a label joins the widget it names, so the two never
+// stand on different lines.
 struct Cell {
     float width;
     std::function<void()> draw;
+    bool joins_next = false;
 };
 
 // The cells side by side; in the Arabic interface from the right edge, the first at the right.
-void draw_row(std::span<const Cell> cells, bool rtl)
+void draw_line(std::span<const Cell> cells, bool rtl)
 {
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
     float total = 0;
@@ -84,6 +86,31 @@ void draw_row(std::span<const Cell> cells, bool rtl)
             ImGui::SameLine();
         cells[rtl ? cells.size() - 1 - i : i].draw();
     }
+}
+
+// The cells in as many lines as the width left needs: a group (a label and its widget) that does
+// not fit after the others starts the next line, so nothing runs past the edge of a narrow column.
+void draw_row(std::span<const Cell> cells, bool rtl)
+{
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float room = ImGui::GetContentRegionAvail().x;
+    std::size_t line = 0;
+    float used = 0;
+    for (std::size_t start = 0; start < cells.size();) {
+        std::size_t end = start;
+        float group = 0;
+        do {
+            group += cells[end].width + (end > start ? spacing : 0);
+        } while (cells[end++].joins_next && end < cells.size());
+        if (start > line && used + spacing + group > room) {
+            draw_line(cells.subspan(line, start - line), rtl);
+            line = start;
+            used = 0;
+        }
+        used += (start > line ? spacing : 0) + group;
+        start = end;
+    }
+    draw_line(cells.subspan(line), rtl);
 }
 
 // A combo box's closed face and label, mirrored in the Arabic interface by the text layer.
@@ -113,18 +140,25 @@ void show_print_settings(AppState& app, PrintPanelState& print, std::string_view
     const bool finding = print.discovery.has_value();
     ImGui::BeginDisabled(submitting);
     const ImGuiStyle& style = ImGui::GetStyle();
-    const float width = std::clamp(ImGui::GetContentRegionAvail().x, kComboMinWidth, kComboMaxWidth);
     const auto text_width = [](const std::string& text) { return ImGui::CalcTextSize(text.c_str(), nullptr, true).x; };
 
-    // Two rows, each a label before the widget it names: the destination, then what is printed.
+    // Two rows, each a label before the widget it names: the destination, then what is printed. A
+    // row wider than the column goes on in a line below; a combo box narrows so that it and its
+    // label keep within the column.
     const std::string printer_text = drawn_label(labels.printer_label, rtl);
+    const std::string sides_text = drawn_label(labels.two_sided_label, rtl);
+    const float widest_label = std::max(text_width(printer_text), text_width(sides_text));
+    const float width = std::clamp(ImGui::GetContentRegionAvail().x - widest_label - style.ItemSpacing.x, kComboMinWidth,
+                                   kComboMaxWidth);
     const std::string_view shown = print.printer.empty() ? labels.select_printer_text : std::string_view(print.printer);
     const std::string refresh_face = face(labels.refresh_label, "refresh");
     const Cell printer_row[] = {
-        {text_width(printer_text), [&] {
+        {text_width(printer_text),
+         [&] {
              ImGui::AlignTextToFramePadding();
              ImGui::TextUnformatted(printer_text.c_str());
-         }},
+         },
+         true},
         {width, [&] {
              ImGui::SetNextItemWidth(width);
              if (ImGui::BeginCombo("##printer", widget_label(shown, rtl).c_str())) {
@@ -154,13 +188,14 @@ void show_print_settings(AppState& app, PrintPanelState& print, std::string_view
     draw_row(printer_row, rtl);
 
     const std::string copies_text = drawn_label(labels.copies_label, rtl);
-    const std::string sides_text = drawn_label(labels.two_sided_label, rtl);
     const std::string grayscale_face = face(labels.grayscale_label, "grayscale");
     const Cell job_row[] = {
-        {text_width(copies_text), [&] {
+        {text_width(copies_text),
+         [&] {
              ImGui::AlignTextToFramePadding();
              ImGui::TextUnformatted(copies_text.c_str());
-         }},
+         },
+         true},
         {kCopiesWidth, [&] {
              int copies = static_cast<int>(std::clamp<std::uint32_t>(print.copies, kMinCopies, kMaxCopies));
              ImGui::SetNextItemWidth(kCopiesWidth);
@@ -168,10 +203,12 @@ void show_print_settings(AppState& app, PrintPanelState& print, std::string_view
                  print.copies = static_cast<std::uint32_t>(std::clamp(copies, kMinCopies, kMaxCopies));
              (void)record(app, "copies", WidgetRole::TextInput, labels.copies_label, !submitting);
          }},
-        {text_width(sides_text), [&] {
+        {text_width(sides_text),
+         [&] {
              ImGui::AlignTextToFramePadding();
              ImGui::TextUnformatted(sides_text.c_str());
-         }},
+         },
+         true},
         {width, [&] {
              ImGui::SetNextItemWidth(width);
              if (ImGui::BeginCombo("##duplex", widget_label(duplex_label(labels, print.duplex), rtl).c_str())) {

@@ -68,7 +68,16 @@ TEST(TemplatePrefsFolder, FirstSetVariableThenTheTemporaryFolder)
     const auto saved = base::env::snapshot();
     for (const char* name : {"LOCALAPPDATA", "XDG_DATA_HOME", "HOME", "TMPDIR"})
         ASSERT_TRUE(base::env::unset(name));
-    EXPECT_EQ(template_prefs_folder(), "/tmp/Norvel/NorvelCalvera/templates");
+    {
+        testing_support::TempFolder tmp;
+        ASSERT_TRUE(base::env::set("TMPDIR", tmp.path()));
+        EXPECT_EQ(template_prefs_folder(), tmp / "Norvel/NorvelCalvera/templates");
+        // A folder others may write into is not the user's: no preferences are read or kept there.
+        std::filesystem::permissions(tmp / "Norvel", std::filesystem::perms::others_write,
+                                     std::filesystem::perm_options::add);
+        EXPECT_EQ(template_prefs_folder(), "");
+        ASSERT_TRUE(base::env::unset("TMPDIR"));
+    }
     ASSERT_TRUE(base::env::set("HOME", "/home/u"));
     EXPECT_EQ(template_prefs_folder(), "/home/u/Norvel/NorvelCalvera/templates");
     ASSERT_TRUE(base::env::set("XDG_DATA_HOME", "/data"));

@@ -139,4 +139,27 @@ std::optional<LexiconWordEntry> lookup_lexicon_word(std::string_view word, std::
     return std::nullopt;
 }
 
+std::optional<LexiconEntryNumbers> lexicon_entry_numbers(std::string_view word, bool wait)
+{
+    const std::shared_ptr<cvgrammar::LexiconPack> pack = current_pack(wait);
+    if (!pack)
+        return std::nullopt;
+    const auto analysis = cvgrammar::lexicon_word_readings(*pack, word);
+    if (!analysis || analysis->readings.empty())
+        return std::nullopt;
+    LexiconEntryNumbers out{pack->digest, std::nullopt, {}};
+    std::optional<std::int64_t> shared = analysis->readings.front().form_id;
+    for (const cvgrammar::WordReading& reading : analysis->readings) {
+        if (reading.id)
+            out.readings.push_back({reading.vocalized, *reading.id});
+        if (reading.vocalized == word && reading.form_id && !out.form)
+            out.form = reading.form_id;
+        if (reading.form_id != shared)
+            shared.reset();
+    }
+    if (!out.form)
+        out.form = shared;
+    return out;
+}
+
 }

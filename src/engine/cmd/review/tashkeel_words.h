@@ -58,4 +58,18 @@ struct LexiconWordEntry {
 };
 [[nodiscard]] std::optional<LexiconWordEntry> lookup_lexicon_word(std::string_view word, std::string_view form);
 
+// The entry numbers the local feedback counts a word under: the pack's identity, the entry of the
+// word's form (the reading spelt as the word, else the one form all its readings share), and each
+// numbered reading with its vocalized text. `wait` waits (boundedly) for a pack still loading.
+struct LexiconEntryReading {
+    std::string vocalized;
+    std::int64_t entry = 0;
+};
+struct LexiconEntryNumbers {
+    std::string pack;
+    std::optional<std::int64_t> form;
+    std::vector<LexiconEntryReading> readings;
+};
+[[nodiscard]] std::optional<LexiconEntryNumbers> lexicon_entry_numbers(std::string_view word, bool wait);
+
 }

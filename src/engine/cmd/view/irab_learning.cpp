@@ -1,12 +1,13 @@
 #include "engine/cmd/view/irab_learning.h"
 
 #include "base/case_map.h"
+#include "base/settings_paths.h"
+#include "base/user_data_folder.h"
 #include "base/sha256.h"
 #include "base/try.h"
 #include "base/utf8.h"
 #include "doc/story.h"
 #include "engine/session.h"
-#include "proof/arabic/tashkeel_learning.h"
 
 #include <set>
 
@@ -136,7 +137,8 @@ tl::expected<void, std::string> attach_irab_learning_file(IrabRegistry& registry
 
 std::string irab_learning_path()
 {
-    return proof::tashkeel_learning_path().replace_filename(std::string(irab::kIrabLearningFileName)).string();
+    const std::optional<std::string> folder = base::user_data_folder();
+    return folder ? base::join_path(*folder, irab::kIrabLearningFileName) : std::string();
 }
 
 Result<json::Value> irab_pick(Session& session, const json::Value& params)

@@ -47,7 +47,7 @@ struct IrabRegistry {
 // Loads the store from `path` and keeps both; clears the registration. On failure nothing changes.
 [[nodiscard]] tl::expected<void, std::string> attach_irab_learning_file(IrabRegistry& registry, const std::string& path);
 
-// Beside the tashkeel learning file, under the user's data folder.
+// In the per-user data folder, beside the tashkeel learning file; empty without a usable one.
 [[nodiscard]] std::string irab_learning_path();
 
 // The handlers of "irab.pick", "irab.forget" and "irab.undoPick".

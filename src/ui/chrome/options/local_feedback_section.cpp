@@ -3,6 +3,7 @@
 #include "ui/chrome/options/page_ui.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/filetab/feedback_counts.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/widgets/bidi_text.h"
@@ -18,14 +19,11 @@ void local_feedback_section(AppState& state, options_ui::PageUi& ui)
     ui.space(8);
     ui.heading(tr_noop("Local feedback"));
     // A store that cannot be read counts as off: nothing is kept and nothing can be exported.
-    FeedbackState* store = feedback_store(state);
-    const bool enabled = store && store->enabled;
+    const bool enabled = filetab::feedback_state();
     if (const std::optional<bool> ticked = ui.check("feedbackOptIn", tr_noop("Help improve Arabic proofing and templates"), enabled)) {
-        if (!store) {
-            show_notice(state, std::string(kStoreUnavailable));
-        } else if (auto set = set_feedback_enabled(*store, *ticked); !set) {
-            show_notice(state, set.error().message());
-        }
+        filetab::switch_local_feedback(*ticked);
+        if (std::optional<std::string> refused = filetab::take_feedback_message())
+            show_notice(state, *refused);
     }
     // The explanation wraps at the page's width, from the right edge in Arabic.
     const bool rtl = ui.rtl();
@@ -36,7 +34,7 @@ void local_feedback_section(AppState& state, options_ui::PageUi& ui)
     if (rtl)
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room - std::min(layout_bidi_text(shown, true, 14, room).width, room));
     (void)bidi_label(shown, rtl, 14, LabelColour::Text, rtl ? BidiAlign::Right : BidiAlign::Left);
-    if (!store || !store->enabled)
+    if (!filetab::feedback_state())
         return;
     if (ui.button("feedbackExportPreview", tr_noop("What will be exported")))
         open_feedback_preview(state);

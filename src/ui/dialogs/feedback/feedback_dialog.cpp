@@ -1,12 +1,12 @@
 #include "ui/dialogs/feedback/feedback_dialog.h"
 
-#include "base/settings_paths.h"
 #include "base/utf8.h"
 #include "ocr/ocr_job.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/dialogs/feedback/local_reports.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/forms/form_widgets.h"
+#include "ui/filetab/feedback_counts.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -38,10 +38,32 @@ std::optional<std::string> member_text(const json::Value& object, std::string_vi
     return std::string(v->str());
 }
 
+// Puts the text into the message slot and shows it.
 void show_message(AppState& state, std::string text)
 {
-    state.dialog = Dialog{std::string(kFeedbackMessageDialog), json::Value::object({{"message", std::move(text)}}),
-                          json::Value::object()};
+    filetab::with_feedback_ui_state([&](filetab::FeedbackUiState& ui) { ui.message = std::move(text); });
+    show_feedback_windows(state);
+}
+
+bool is_feedback_dialog(const AppState& state)
+{
+    return state.dialog && (state.dialog->kind == kFeedbackReportDialog || state.dialog->kind == kFeedbackPreviewDialog ||
+                            state.dialog->kind == kFeedbackMessageDialog);
+}
+
+// A window closed from its title bar, or replaced by another dialog, left its slot filled: it is
+// emptied before a new window is asked for, so it cannot come back in the new one's place.
+void forget_closed_windows(const AppState& state)
+{
+    const std::string_view on_show = state.dialog ? std::string_view(state.dialog->kind) : std::string_view();
+    filetab::with_feedback_ui_state([&](filetab::FeedbackUiState& ui) {
+        if (on_show != kFeedbackReportDialog)
+            ui.pending_report.reset();
+        if (on_show != kFeedbackPreviewDialog)
+            ui.preview.reset();
+        if (on_show != kFeedbackMessageDialog)
+            ui.message.reset();
+    });
 }
 
 float button_width(const std::string& label)
@@ -114,36 +136,52 @@ ReportInput report_of_form(const json::Value& form)
 
 }
 
-FeedbackUi& feedback_ui(AppState& state)
-{
-    if (!state.feedback) {
-        state.feedback = std::make_shared<FeedbackUi>();
-        if (std::optional<std::string> folder = base::settings_dir())
-            state.feedback->path = base::join_path(*folder, kFeedbackFileName);
-    }
-    return *state.feedback;
-}
+bool feedback_enabled(AppState&) { return filetab::feedback_state(); }
 
-FeedbackState* feedback_store(AppState& state)
+void show_feedback_windows(AppState& state)
 {
-    FeedbackUi& ui = feedback_ui(state);
-    if (!ui.loaded) {
-        ui.loaded = true;
-        if (!ui.path.empty()) {
-            // A store that cannot be read stays unavailable rather than being replaced by an empty
-            // one, which the next change would write over the user's reports.
-            auto loaded = load_feedback_state(ui.path);
-            if (loaded)
-                ui.store = std::move(*loaded);
-        }
+    std::optional<filetab::PendingReport> report;
+    bool preview = false;
+    std::optional<std::string> message;
+    filetab::with_feedback_ui_state([&](filetab::FeedbackUiState& ui) {
+        // One window at a time: a report in writing hides the preview, either hides the message.
+        if (ui.pending_report)
+            ui.preview.reset();
+        if (ui.pending_report || ui.preview)
+            ui.message.reset();
+        report = ui.pending_report;
+        preview = ui.preview.has_value();
+        message = ui.message;
+    });
+    const std::string_view on_show = state.dialog ? std::string_view(state.dialog->kind) : std::string_view();
+    if (report) {
+        if (on_show == kFeedbackReportDialog)
+            return;
+        json::Value form = json::Value::object({{"kind", std::string(report_kind_name(report->kind))},
+                                                {"lang", report->lang},
+                                                {"note", report->note},
+                                                {"includeWord", false}});
+        if (report->target_table)
+            form.set("targetTable", *report->target_table);
+        if (report->target_id)
+            form.set("targetId", *report->target_id);
+        if (report->text_key)
+            form.set("word", *report->text_key);
+        state.dialog = Dialog{std::string(kFeedbackReportDialog), std::move(form), json::Value::object()};
+        return;
     }
-    return ui.store ? &*ui.store : nullptr;
-}
-
-bool feedback_enabled(AppState& state)
-{
-    const FeedbackState* store = feedback_store(state);
-    return store && store->enabled;
+    if (preview) {
+        if (on_show != kFeedbackPreviewDialog)
+            state.dialog = Dialog{std::string(kFeedbackPreviewDialog), json::Value::object(), json::Value::object()};
+        return;
+    }
+    if (message) {
+        state.dialog = Dialog{std::string(kFeedbackMessageDialog), json::Value::object({{"message", std::move(*message)}}),
+                              json::Value::object()};
+        return;
+    }
+    if (is_feedback_dialog(state))
+        state.dialog.reset();
 }
 
 std::string feedback_source_version()
@@ -173,68 +211,52 @@ std::string feedback_export_name(std::int64_t unix_seconds)
     return "norvel-feedback-" + std::string(date) + ".json";
 }
 
+void show_feedback_refusal(AppState& state)
+{
+    if (std::optional<std::string> message = filetab::take_feedback_message()) {
+        forget_closed_windows(state);
+        show_message(state, std::move(*message));
+    }
+}
+
 bool begin_feedback_report(AppState& state, const ReportInput& report)
 {
-    if (!feedback_enabled(state))
+    forget_closed_windows(state);
+    filetab::begin_feedback_report(report.kind, report.target_table, report.target_id, report.text_key, report.lang);
+    bool pending = false;
+    filetab::with_feedback_ui_state([&](filetab::FeedbackUiState& ui) { pending = ui.pending_report.has_value(); });
+    if (!pending)
         return false;
-    json::Value form = json::Value::object({{"kind", std::string(report_kind_name(report.kind))},
-                                            {"lang", report.lang},
-                                            {"note", ""},
-                                            {"includeWord", false}});
-    if (report.target_table)
-        form.set("targetTable", *report.target_table);
-    if (report.target_id)
-        form.set("targetId", *report.target_id);
-    if (report.text_key)
-        form.set("word", *report.text_key);
-    feedback_ui(state).preview.reset();
-    state.dialog = Dialog{std::string(kFeedbackReportDialog), std::move(form), json::Value::object()};
+    // A fresh report, even while an earlier one was on show.
+    if (state.dialog && state.dialog->kind == kFeedbackReportDialog)
+        state.dialog.reset();
+    show_feedback_windows(state);
     return true;
 }
 
 void save_feedback_report(AppState& state, const Dialog& report_dialog)
 {
-    FeedbackState* store = feedback_store(state);
-    if (!store) {
-        show_message(state, std::string(kStoreUnavailable));
-        return;
-    }
-    auto saved = add_feedback_report(*store, report_of_form(report_dialog.form));
-    show_message(state, saved ? std::string(tr(kFeedbackSaved)) : saved.error().message());
+    const tl::expected<void, std::string> saved = filetab::save_feedback_report(report_of_form(report_dialog.form));
+    show_message(state, saved ? std::string(tr(kFeedbackSaved)) : saved.error());
 }
 
 void open_feedback_preview(AppState& state)
 {
-    FeedbackState* store = feedback_store(state);
-    if (!store) {
-        show_message(state, std::string(kStoreUnavailable));
-        return;
-    }
-    auto preview = export_feedback_batch(*store);
-    if (!preview) {
-        show_message(state, preview.error().message());
-        return;
-    }
-    feedback_ui(state).preview = std::move(*preview);
-    state.dialog = Dialog{std::string(kFeedbackPreviewDialog), json::Value::object(), json::Value::object()};
+    forget_closed_windows(state);
+    filetab::build_feedback_preview();
+    show_feedback_windows(state);
 }
 
 tl::expected<json::Value, std::string> feedback_export_chosen(AppState& state, const std::optional<std::string>& path)
 {
-    FeedbackUi& ui = feedback_ui(state);
-    if (!path || !ui.preview)
+    if (!path)
         return json::Value::object({{"cancelled", true}});
-    const ExportPreview preview = std::move(*ui.preview);
-    ui.preview.reset();
-    FeedbackState* store = feedback_store(state);
-    if (!store) {
-        show_message(state, std::string(kStoreUnavailable));
-        return tl::make_unexpected(std::string(kStoreUnavailable));
-    }
-    auto written = write_feedback_export(*store, preview, *path);
-    show_message(state, written ? std::string(tr(kFeedbackExported)) : written.error().message());
+    const std::optional<tl::expected<void, std::string>> written = filetab::write_previewed_feedback(*path);
     if (!written)
-        return tl::make_unexpected(written.error().message());
+        return json::Value::object({{"cancelled", true}});
+    show_message(state, *written ? std::string(tr(kFeedbackExported)) : written->error());
+    if (!*written)
+        return tl::make_unexpected(written->error());
     return json::Value::object({{"exported", *path}});
 }
 
@@ -262,12 +284,10 @@ std::optional<tl::expected<json::Value, std::string>> feedback_command(AppState&
         const json::Value* value = params.is_object() ? params.get("value") : nullptr;
         if (!value || !value->is_bool())
             return tl::make_unexpected(std::string("value must be true or false"));
-        FeedbackState* store = feedback_store(state);
-        if (!store)
-            return tl::make_unexpected(std::string(kStoreUnavailable));
-        if (auto set = set_feedback_enabled(*store, value->boolean()); !set)
-            return tl::make_unexpected(set.error().message());
-        return json::Value::object({{"enabled", store->enabled}});
+        filetab::switch_local_feedback(value->boolean());
+        if (std::optional<std::string> refused = filetab::take_feedback_message())
+            return tl::make_unexpected(std::move(*refused));
+        return json::Value::object({{"enabled", filetab::feedback_state()}});
     }
     return std::nullopt;
 }
@@ -305,30 +325,37 @@ bool feedback_report_dialog_body(AppState& state, Dialog& dialog)
     const json::Value* include = dialog.form.get("includeWord");
     const bool has_word = word && include && include->is_bool() && include->boolean();
     const TwoButtons buttons = button_row(state, tr_noop("Report feedback"), "feedback.report", has_target || has_word);
-    if (buttons.cancel)
+    if (buttons.cancel) {
+        filetab::close_feedback_windows();
         return true;
+    }
     if (!buttons.confirm)
         return false;
     save_feedback_report(state, dialog);
+    // The message window took the dialog's place.
     return true;
 }
 
 bool feedback_preview_dialog_body(AppState& state, Dialog&)
 {
-    FeedbackUi& ui = feedback_ui(state);
-    if (!ui.preview)
+    std::optional<std::string> bytes;
+    filetab::with_feedback_ui_state([&](filetab::FeedbackUiState& ui) {
+        if (ui.preview)
+            bytes = ui.preview->bytes;
+    });
+    if (!bytes)
         return true;
     const float line_height = ImGui::GetTextLineHeightWithSpacing();
-    std::size_t lines = 1 + static_cast<std::size_t>(std::count(ui.preview->bytes.begin(), ui.preview->bytes.end(), '\n'));
+    std::size_t lines = 1 + static_cast<std::size_t>(std::count(bytes->begin(), bytes->end(), '\n'));
     const float height = std::min(kPreviewMaxHeight, static_cast<float>(lines) * line_height + 8);
     ImGui::BeginChild("##feedback.preview", ImVec2(kPreviewWidth, height), true);
-    report_json_preview(state, ui.preview->bytes);
+    report_json_preview(state, *bytes);
     ImGui::EndChild();
     record_dialog_control(state, "feedback.preview");
-    note_drawn_text(ui.preview->bytes);
+    note_drawn_text(*bytes);
     const TwoButtons buttons = button_row(state, tr_noop("Export feedback…"), "feedback.export", true);
     if (buttons.cancel) {
-        ui.preview.reset();
+        filetab::close_feedback_windows();
         return true;
     }
     if (buttons.confirm) {
@@ -336,8 +363,10 @@ bool feedback_preview_dialog_body(AppState& state, Dialog&)
             state, SaveFileRequest{feedback_export_name(static_cast<std::int64_t>(std::time(nullptr)))},
             FeedbackExportPurpose{});
         (void)outcome;
-        // The answer may have come at once; the preview then went with it and the message shows.
-        if (!ui.preview)
+        // The answer may have come at once: the preview then went with it and the message shows.
+        bool previewing = false;
+        filetab::with_feedback_ui_state([&](filetab::FeedbackUiState& ui) { previewing = ui.preview.has_value(); });
+        if (!previewing)
             return true;
     }
     return false;
@@ -350,6 +379,8 @@ bool feedback_message_dialog_body(AppState& state, Dialog& dialog)
     record_dialog_control(state, "feedback.message");
     const bool close = dialog_close_row(current_palette(state));
     record_dialog_control(state, "feedback.close");
+    if (close)
+        (void)filetab::take_feedback_message();
     return close;
 }
 

@@ -3,8 +3,8 @@
 // The visible side of local feedback: the "Report feedback" window (a note, and the reported word
 // only when the user ticks it, so no document text leaves the document unasked), the window that
 // shows the batch text before it is exported, and the message window with the outcome. At most one
-// of them shows at a time, as the one dialog of the dialog host. The store is loaded on first use
-// from the settings folder and kept for the life of the program.
+// of them shows at a time, as the one dialog of the dialog host. What they show and the store they
+// file into are the interface thread's feedback state (ui/filetab/feedback_counts.h).
 
 #include "json/value.h"
 #include "ui/dialogs/dialog.h"
@@ -31,18 +31,14 @@ inline constexpr float kPreviewWidth = 620;
 inline constexpr float kNoteDialogWidth = 420;
 inline constexpr float kPreviewMaxHeight = 360;
 
-struct FeedbackUi {
-    std::string path;  // of the store's file
-    bool loaded = false;
-    std::optional<FeedbackState> store;  // none when it could not be read
-    std::optional<ExportPreview> preview;  // the batch the preview window shows
-};
-
-// The interface's feedback, made on first use with the store's file in the settings folder.
-[[nodiscard]] FeedbackUi& feedback_ui(AppState& state);
-// Loads the store on first use; null when it is unavailable.
-[[nodiscard]] FeedbackState* feedback_store(AppState& state);
+// Whether local feedback is on: the thread's one store (ui/filetab/feedback_counts.h), false while
+// it cannot be opened.
 [[nodiscard]] bool feedback_enabled(AppState& state);
+// Shows the feedback window the thread's state asks for, the report before the preview before the
+// message, as the one dialog of the dialog host; closes a feedback window whose slot emptied.
+void show_feedback_windows(AppState& state);
+// After a count: the store's refusal, when it left one, in the message window.
+void show_feedback_refusal(AppState& state);
 
 // "calvera-" and the program's version with every character an identifier cannot hold made a '-':
 // the version's spaces would otherwise make every report fail the identifier rule.
