@@ -109,6 +109,10 @@ TEST(CommandDeclarations, RefusalsAreTheReadersTextsAndChangeNothing)
         {"references.convertNotes", R"({"to": 2})"},
         {"mailings.insertField", R"({"field": false})"},
         {"equation.insertSymbol", R"({})"},
+        {"language.detect", R"({"on": "yes", "global": true})"},
+        {"language.scope", R"({})"},
+        {"draw.removePen", R"({"index": -1})"},
+        {"readAloud.follow", R"({})"},
         // An enumeration's text outside its names.
         {"format.changeCase", R"({"mode": "shout"})"},
     };
