@@ -113,6 +113,9 @@ TEST(CommandDeclarations, RefusalsAreTheReadersTextsAndChangeNothing)
         {"language.scope", R"({})"},
         {"draw.removePen", R"({"index": -1})"},
         {"readAloud.follow", R"({})"},
+        {"wordArt.style", R"({"style": 4})"},
+        {"wordArt.transform", R"({})"},
+        {"review.applySuggestion", R"({"text": null})"},
         // An enumeration's text outside its names.
         {"format.changeCase", R"({"mode": "shout"})"},
     };
