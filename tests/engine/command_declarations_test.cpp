@@ -116,6 +116,10 @@ TEST(CommandDeclarations, RefusalsAreTheReadersTextsAndChangeNothing)
         {"wordArt.style", R"({"style": 4})"},
         {"wordArt.transform", R"({})"},
         {"review.applySuggestion", R"({"text": null})"},
+        {"table.insertAt", R"({"x": 1, "y": 2})"},
+        {"table.insertAt", R"({"page": -1, "x": 1, "y": 2})"},
+        {"table.moveDrag", R"({"page": 0, "x": 1, "y": "top", "toX": 3, "toY": 4})"},
+        {"table.resizeDrag", R"({"page": 0, "x": 1, "y": 2, "toX": 3})"},
         // An enumeration's text outside its names.
         {"format.changeCase", R"({"mode": "shout"})"},
     };
