@@ -120,6 +120,7 @@ TEST(CommandDeclarations, RefusalsAreTheReadersTextsAndChangeNothing)
         {"table.insertAt", R"({"page": -1, "x": 1, "y": 2})"},
         {"table.moveDrag", R"({"page": 0, "x": 1, "y": "top", "toX": 3, "toY": 4})"},
         {"table.resizeDrag", R"({"page": 0, "x": 1, "y": 2, "toX": 3})"},
+        {"insert.symbol", R"({"font": "Amiri"})"},
         // An enumeration's text outside its names.
         {"format.changeCase", R"({"mode": "shout"})"},
     };

@@ -163,6 +163,12 @@ constexpr ParamSpec kMarkupParams[] = {
     {.name = "value", .type = ParamType::String, .choices = kMarkupNames,
      .description = "noMarkup and original hide the markup, any other text shows it; left out, it toggles"}};
 
+constexpr ParamSpec kDeleteCommentParams[] = {
+    {.name = "id", .type = ParamType::Count, .description = "the comment and its replies; left out, the one at the caret"},
+    {.name = "all", .type = ParamType::Boolean, .fallback = "false", .description = "every comment"},
+};
+constexpr ParamSpec kShowMarkupParams[] = {{.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
+
 constexpr CommandSpec review_spec(std::string_view id, std::string_view label, std::string_view group,
                                   std::string_view shortcut, std::string_view params, HandlerFn handler,
                                   bool changes, CommandTraits traits = {}, ParamList declared = {})
@@ -186,7 +192,7 @@ constexpr std::array kReviewCommands = {
     review_spec("review.editComment", "Edit Comment", kComments, "", R"({"id": n, "text": string})", edit_comment,
                 true, kCommentTraits, declare_params(kReplyParams)),
     review_spec("review.deleteComment", "Delete", kComments, "", R"({"id"?: n, "all"?: bool})", delete_comments,
-                true, kCommentTraits),
+                true, kCommentTraits, declare_params(kDeleteCommentParams)),
     review_spec("review.resolveComment", "Resolve", kComments, "", R"({"id"?: n (default: the comment at the caret), "value"?: bool (omit to toggle)})",
                 resolve_comment, true, kCommentTraits, declare_params(kResolveParams)),
     review_spec("review.nextComment", "Next", kComments, "", "{}", next_comment, false, {}, kNoParams),
@@ -230,7 +236,8 @@ constexpr std::array kFileProtectCommands = {
 };
 
 constexpr std::array kReviewToolCommands = {
-    review_spec("review.showMarkup", "Show Markup", kTracking, "", "{}", show_markup, false),
+    review_spec("review.showMarkup", "Show Markup", kTracking, "", R"({"value"?: bool})", show_markup, false, {},
+                declare_params(kShowMarkupParams)),
 };
 
 constexpr std::array kRestrictCommands = {

@@ -383,6 +383,19 @@ constexpr ParamSpec kBorderPainterParams[] = {
     {.name = "color", .type = ParamType::String, .description = "RRGGBB"},
 };
 
+constexpr ParamSpec kBordersParams[] = {
+    {.name = "kind", .type = ParamType::String, .fallback = "\"all\"", .choices = kPainterKinds},
+    {.name = "width", .type = ParamType::Number, .fallback = "0.5", .min = 0.25, .max = 6, .description = "points"},
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB"},
+};
+constexpr std::string_view kCellDirections[] = {"horizontal", "down", "up"};
+// Also lrTb, tbRl and btLr; other texts are refused.
+constexpr ParamSpec kCellDirectionParams[] = {
+    {.name = "value", .type = ParamType::String, .choices = kCellDirections,
+     .description = "left out: the next direction after the caret cell's"}};
+constexpr ParamSpec kRepeatHeaderParams[] = {
+    {.name = "value", .type = ParamType::Boolean, .description = "the caret's row repeats; left out, it toggles"}};
+
 constexpr CommandSpec table_spec(std::string_view id, std::string_view label, std::string_view group, HandlerFn handler,
                                  std::string_view params = "{}", ParamList declared = {})
 {
@@ -424,11 +437,13 @@ constexpr std::array kTableCommands = {
     table_spec("table.shading", "Shading", kStyles, table_shading, R"d({"color"?: "RRGGBB" | null})d",
                declare_params(kShadingParams)),
     table_spec("table.borders", "Borders", "Table Design › Borders", table_borders,
-               R"d({"kind": "all|outside|inside|none|top|bottom|left|right", "width"?: pt, "color"?: "RRGGBB"})d"),
+               R"d({"kind"?: "all|outside|inside|none|top|bottom|left|right" (default all), "width"?: pt, "color"?: "RRGGBB"})d",
+               declare_params(kBordersParams)),
     table_spec("table.cellAlign", "Alignment", kAlignment, table_cell_align,
                R"d({"value"?: "topLeft|topCenter|…|bottomRight" (default topLeft)})d", declare_params(kCellAlignParams)),
     table_spec("table.textDirection", "Text Direction", kAlignment, table_text_direction,
-               R"d({"value"?: "horizontal|down|up"} (default: the next direction after the caret cell's))d"),
+               R"d({"value"?: "horizontal|down|up"} (default: the next direction after the caret cell's))d",
+               declare_params(kCellDirectionParams)),
     table_spec("table.autofit", "AutoFit", kCellSize, table_autofit, R"d({"mode"?: "contents|window|fixed" (default window)})d",
                declare_params(kAutofitParams)),
     table_spec("table.distributeColumns", "Distribute Columns", kCellSize, table_distribute_columns, "{}", kNoParams),
@@ -439,7 +454,8 @@ constexpr std::array kTableCommands = {
     table_spec("table.rowHeight", "Table Row Height", kCellSize, table_row_height,
                R"d({"height": pt, "rule"?: "atLeast|exact"} (every row the selection covers, the caret's without one))d",
                declare_params(kRowHeightParams)),
-    table_spec("table.repeatHeader", "Repeat Header Rows", kData, table_repeat_header),
+    table_spec("table.repeatHeader", "Repeat Header Rows", kData, table_repeat_header, R"d({"value"?: bool})d",
+               declare_params(kRepeatHeaderParams)),
     table_spec("table.altText", "Alt Text", "Table Layout › Table › Properties", table_alt_text,
                R"d({"text"?: string, "title"?: string} (one of them; empty clears))d", declare_params(kAltTextParams)),
     table_spec("table.sort", "Sort", kData, table_sort,
