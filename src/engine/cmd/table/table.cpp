@@ -396,6 +396,12 @@ constexpr ParamSpec kCellDirectionParams[] = {
 constexpr ParamSpec kRepeatHeaderParams[] = {
     {.name = "value", .type = ParamType::Boolean, .description = "the caret's row repeats; left out, it toggles"}};
 
+constexpr ParamSpec kInsertTableParams[] = {
+    {.name = "rows", .type = ParamType::Count, .fallback = "2", .min = 1, .max = 1000},
+    {.name = "cols", .type = ParamType::Count, .fallback = "2", .min = 1, .max = doc::kMaxGridColumns},
+    {.name = "style", .type = ParamType::String, .description = "a table style's id; an unknown one is refused"},
+};
+
 constexpr CommandSpec table_spec(std::string_view id, std::string_view label, std::string_view group, HandlerFn handler,
                                  std::string_view params = "{}", ParamList declared = {})
 {
@@ -487,8 +493,9 @@ constexpr std::array kTableCommands = {
 };
 
 constexpr std::array kInsertTableCommands = {
-    CommandSpec{"insert.table", "Table", "Insert › Tables", "", R"d({"rows": n, "cols": n, "style"?: string})d",
-                always_available, insert_table, true, kTableTraits},
+    CommandSpec{"insert.table", "Table", "Insert › Tables", "",
+                R"d({"rows"?: n (default 2, at most 1000), "cols"?: n (default 2, at most 63), "style"?: string})d",
+                always_available, insert_table, true, kTableTraits, declare_params(kInsertTableParams)},
 };
 
 constexpr std::array kTableToolsCommands = {
