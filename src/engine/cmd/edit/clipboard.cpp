@@ -642,6 +642,27 @@ constexpr std::string_view kItemParams = R"({"index": n (0 = newest)})";
 constexpr std::string_view kPasteSpecialParams =
     R"({"as"?: "formatted"|"rtf"|"html"|"picture"|"text", "text"?: string, "html"?: string, "rtf"?: string, "picture"?: base64})";
 
+// Given contents are pasted instead of the clipboard's.
+constexpr ParamSpec kPasteDecl[] = {
+    {.name = "text", .type = ParamType::String},
+    {.name = "html", .type = ParamType::String},
+    {.name = "rtf", .type = ParamType::String},
+    {.name = "model", .type = ParamType::String, .description = "a fragment in the document model's JSON form"},
+};
+constexpr ParamSpec kPasteTextDecl[] = {
+    {.name = "text", .type = ParamType::String, .description = "left out: the clipboard's text"}};
+constexpr ParamSpec kPaneDecl[] = {{.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
+constexpr ParamSpec kItemDecl[] = {
+    {.name = "index", .type = ParamType::Count, .required = true, .hint = "number, 0 = newest"}};
+constexpr std::string_view kPasteAsNames[] = {"formatted", "rtf", "html", "picture", "text"};
+constexpr ParamSpec kPasteSpecialDecl[] = {
+    {.name = "as", .type = ParamType::String, .choices = kPasteAsNames},
+    {.name = "text", .type = ParamType::String},
+    {.name = "html", .type = ParamType::String},
+    {.name = "rtf", .type = ParamType::String},
+    {.name = "picture", .type = ParamType::String, .description = "a picture's bytes in base64"},
+};
+
 // Cut and the pastes that may complete a tracked move keep the pending cut for each other.
 constexpr CommandTraits kCutTraits{.pending_move = PendingMoveRule::Keeps, .column_block = ColumnBlockUse::OwnWork};
 constexpr CommandTraits kPasteTraits{.ends_equation_edit = true, .column_block = ColumnBlockUse::ReplacesRows};
@@ -657,25 +678,25 @@ constexpr std::array kClipboardCommands = {
     CommandSpec{"edit.copy", "Copy", kClipboard, "Mod+C / Mod+Insert", "{}", always_available, edit_copy, false, {},
                 kNoParams},
     CommandSpec{"edit.paste", "Paste", kClipboard, "Mod+V / Shift+Insert", kPasteParams, always_available, edit_paste,
-                true, kMovePasteTraits},
+                true, kMovePasteTraits, declare_params(kPasteDecl)},
     CommandSpec{"edit.pasteText", "Paste: Keep Text Only", "Home › Clipboard › Paste", "Mod+Shift+Alt+V",
-                R"({"text"?: string})", always_available, edit_paste_text, true, kPasteTraits},
+                R"({"text"?: string})", always_available, edit_paste_text, true, kPasteTraits, declare_params(kPasteTextDecl)},
     CommandSpec{"edit.pasteMerge", "Paste: Merge Formatting", "Home › Clipboard › Paste", "", kPasteParams,
-                always_available, edit_paste_merge, true, kPasteTraits},
+                always_available, edit_paste_merge, true, kPasteTraits, declare_params(kPasteDecl)},
     CommandSpec{"edit.clipboardPane", "Clipboard Pane", kClipboard, "", R"({"value"?: bool})", always_available,
-                edit_clipboard_pane, false},
+                edit_clipboard_pane, false, {}, declare_params(kPaneDecl)},
     CommandSpec{"edit.clipboardItems", "Clipboard Items", kPane, "", "{}", always_available, edit_clipboard_items,
                 false, {}, kNoParams},
     CommandSpec{"edit.pasteClipboardItem", "Paste Clipboard Item", kPane, "", kItemParams, ring_not_empty,
-                edit_paste_clipboard_item, true, kPasteTraits},
+                edit_paste_clipboard_item, true, kPasteTraits, declare_params(kItemDecl)},
     CommandSpec{"edit.pasteAllClipboard", "Paste All", kPane, "", "{}", ring_not_empty, edit_paste_all_clipboard, true,
                 kPasteTraits, kNoParams},
     CommandSpec{"edit.deleteClipboardItem", "Delete Clipboard Item", kPane, "", kItemParams, ring_not_empty,
-                edit_delete_clipboard_item, false},
+                edit_delete_clipboard_item, false, {}, declare_params(kItemDecl)},
     CommandSpec{"edit.clearClipboard", "Clear All", kPane, "", "{}", always_available, edit_clear_clipboard, false, {},
                 kNoParams},
     CommandSpec{"edit.pasteSpecial", "Paste Special", "Home › Clipboard › Paste", "Mod+Alt+V", kPasteSpecialParams,
-                always_available, edit_paste_special, true, kMovePasteTraits},
+                always_available, edit_paste_special, true, kMovePasteTraits, declare_params(kPasteSpecialDecl)},
 };
 
 }

@@ -119,12 +119,17 @@ constexpr CommandTraits kHistoryStep{.repeatable = false,
                                      .records_formatting = false,
                                      .protection = ProtectionClass::Exempt};
 
+constexpr ParamSpec kUndoToDecl[] = {
+    {.name = "count", .type = ParamType::Count, .required = true, .hint = "whole number, 1 or more",
+     .description = "steps to undo at once, newest first; at most the undo depth"}};
+
 constexpr std::array kEditCommands = {
     CommandSpec{"edit.undo", "Undo", "Quick Access Toolbar", "Mod+Z", "{}", always_available, edit_undo, false,
                 kHistoryStep, kNoParams},
     CommandSpec{"edit.undoTo", "Undo Actions", "Quick Access Toolbar", "", kUndoToParams, undo_to_availability,
                 edit_undo_to, false,
-                CommandTraits{.pending_move = PendingMoveRule::Clears, .records_formatting = false}},
+                CommandTraits{.pending_move = PendingMoveRule::Clears, .records_formatting = false},
+                declare_params(kUndoToDecl)},
     CommandSpec{"edit.undoHistory", "Undo History", "Quick Access Toolbar", "", "{}", always_available,
                 edit_undo_history, false, {}, kNoParams},
     CommandSpec{"edit.redo", "Redo", "Quick Access Toolbar", "Mod+Y / Mod+Shift+Z", "{}", always_available, edit_redo,

@@ -280,20 +280,58 @@ constexpr std::string_view kFindReplaceParams = R"({"tab"?: "find|replace|goto" 
 constexpr std::string_view kReplaceAllParams =
     R"({"text": string, "with": string (^p ^t ^& ^c …; \\1 with wildcards), …options of edit.find})";
 
+// Every option given stays for the next search; one left out keeps its last value.
+constexpr ParamSpec kFindDecl[] = {
+    {.name = "text", .type = ParamType::String, .description = "what to look for; left out, the last one"},
+    {.name = "with", .type = ParamType::String, .description = "the replacement; left out, the last one"},
+    {.name = "matchCase", .type = ParamType::Boolean},
+    {.name = "wholeWord", .type = ParamType::Boolean},
+    {.name = "matchPrefix", .type = ParamType::Boolean},
+    {.name = "matchSuffix", .type = ParamType::Boolean},
+    {.name = "ignorePunct", .type = ParamType::Boolean},
+    {.name = "ignoreSpace", .type = ParamType::Boolean},
+    {.name = "wildcards", .type = ParamType::Boolean},
+    {.name = "regex", .type = ParamType::Boolean},
+    {.name = "special", .type = ParamType::Boolean},
+    {.name = "looseArabic", .type = ParamType::Boolean},
+};
+constexpr std::string_view kFindScopes[] = {"main", "selection"};
+constexpr ParamSpec kAdvancedFindDecl[] = {
+    {.name = "text", .type = ParamType::String, .description = "what to look for; left out, the last one"},
+    {.name = "with", .type = ParamType::String, .description = "the replacement; left out, the last one"},
+    {.name = "matchCase", .type = ParamType::Boolean},
+    {.name = "wholeWord", .type = ParamType::Boolean},
+    {.name = "matchPrefix", .type = ParamType::Boolean},
+    {.name = "matchSuffix", .type = ParamType::Boolean},
+    {.name = "ignorePunct", .type = ParamType::Boolean},
+    {.name = "ignoreSpace", .type = ParamType::Boolean},
+    {.name = "wildcards", .type = ParamType::Boolean},
+    {.name = "regex", .type = ParamType::Boolean},
+    {.name = "special", .type = ParamType::Boolean},
+    {.name = "looseArabic", .type = ParamType::Boolean},
+    {.name = "in", .type = ParamType::String, .choices = kFindScopes},
+    {.name = "highlight", .type = ParamType::Boolean, .description = "highlight every match"},
+};
+constexpr std::string_view kFindTabs[] = {"find", "replace", "goto"};
+// Other tabs are refused.
+constexpr ParamSpec kFindReplaceDecl[] = {
+    {.name = "tab", .type = ParamType::String, .fallback = "\"replace\"", .choices = kFindTabs}};
+
 constexpr std::array kFindReplaceCommands = {
-    CommandSpec{"edit.find", "Find", "Home › Editing", "Mod+F", kFindParams, always_available, edit_find, false},
+    CommandSpec{"edit.find", "Find", "Home › Editing", "Mod+F", kFindParams, always_available, edit_find, false, {},
+                declare_params(kFindDecl)},
     CommandSpec{"edit.advancedFind", "Advanced Find", "Home › Editing › Find", "", kAdvancedFindParams,
-                always_available, edit_advanced_find, false},
+                always_available, edit_advanced_find, false, {}, declare_params(kAdvancedFindDecl)},
     CommandSpec{"edit.findNext", "Find Next", "Home › Editing › Find", "Mod+G / F3 / Shift+F4 / Mod+PageDown",
-                kStepParams, always_available, edit_find_next, false},
+                kStepParams, always_available, edit_find_next, false, {}, declare_params(kFindDecl)},
     CommandSpec{"edit.findPrevious", "Find Previous", "Home › Editing › Find", "Mod+PageUp", kStepParams,
-                always_available, edit_find_previous, false},
+                always_available, edit_find_previous, false, {}, declare_params(kFindDecl)},
     CommandSpec{"edit.replace", "Replace", "Home › Editing", "", kReplaceParams, always_available, edit_replace,
-                true},
+                true, {}, declare_params(kFindDecl)},
     CommandSpec{"edit.findReplace", "Find and Replace", "Home › Editing", "Mod+H", kFindReplaceParams,
-                always_available, edit_find_replace, false},
+                always_available, edit_find_replace, false, {}, declare_params(kFindReplaceDecl)},
     CommandSpec{"edit.replaceAll", "Replace All", "Home › Editing › Replace", "", kReplaceAllParams,
-                always_available, edit_replace_all, true},
+                always_available, edit_replace_all, true, {}, declare_params(kFindDecl)},
 };
 
 }

@@ -100,9 +100,12 @@ doc::CharPropsEdit paint_rule(const doc::CharProps& captured)
     return selection_to_json(session);
 }
 
+constexpr ParamSpec kPainterDecl[] = {
+    {.name = "sticky", .type = ParamType::Boolean, .description = "stays on for more than one paste"}};
+
 constexpr std::array kFormatPainterCommands = {
     CommandSpec{"edit.formatPainter", "Format Painter", "Home › Clipboard", "", R"({"sticky"?: bool})",
-                always_available, edit_format_painter, false},
+                always_available, edit_format_painter, false, {}, declare_params(kPainterDecl)},
     CommandSpec{"edit.copyFormat", "Copy Formatting", "Home › Clipboard", "Mod+Shift+C", "{}", always_available,
                 edit_copy_format, false, {}, kNoParams},
     CommandSpec{"edit.pasteFormat", "Paste Formatting", "Home › Clipboard", "Mod+Shift+V", "{}", always_available,

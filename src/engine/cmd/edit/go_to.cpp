@@ -161,9 +161,17 @@ doc::Pos bookmark_end_pos(const doc::Document& document, const doc::Pos& start, 
 constexpr std::string_view kGotoParams =
     R"({"page"?: n, "pageBy"?: int (pages forward, negative back, from the caret's page), "bookmark"?: string (selects its text), "paragraph"?: n}; none opens Find and Replace on its Go To tab)";
 
+// The first of pageBy, page, bookmark and paragraph given; with none, the Go To tab opens.
+constexpr ParamSpec kGotoDecl[] = {
+    {.name = "pageBy", .type = ParamType::Number, .description = "pages forward, negative back, from the caret's page"},
+    {.name = "page", .type = ParamType::Count, .description = "1-based"},
+    {.name = "bookmark", .type = ParamType::String, .description = "selects its text"},
+    {.name = "paragraph", .type = ParamType::Count},
+};
+
 constexpr std::array kGoToCommands = {
     CommandSpec{"edit.goto", "Go To", "Home › Editing › Find", "Mod+Alt+G / F5", kGotoParams, always_available,
-                edit_goto, false},
+                edit_goto, false, {}, declare_params(kGotoDecl)},
     CommandSpec{"edit.goBack", "Go Back", "Navigation", "Shift+F5 / Mod+Alt+Z", "{}", always_available, edit_go_back,
                 false, {}, kNoParams},
 };

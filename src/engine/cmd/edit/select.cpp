@@ -361,6 +361,35 @@ std::optional<PagePoint> page_point(const json::Value& value)
 
 constexpr CommandTraits kSelectTraits{.macro = MacroRule::Always, .ends_equation_edit = true};
 
+constexpr ParamSpec kSelectAllParams[] = {
+    {.name = "whole", .type = ParamType::Boolean, .fallback = "false",
+     .description = "the whole story even in a table, where it selects the table first"}};
+constexpr ParamSpec kPosParam{.name = "pos", .type = ParamType::Object, .description = "a position: {\"path\", \"off\"}"};
+// A position that is missing or unreadable is refused with "bad `{key}`".
+constexpr ParamSpec kRangeParams[] = {
+    {.name = "anchor", .type = ParamType::Object, .required = true, .description = "a position: {\"path\", \"off\"}"},
+    {.name = "focus", .type = ParamType::Object, .required = true, .description = "a position: {\"path\", \"off\"}"},
+};
+constexpr std::string_view kDragUnits[] = {"word", "sentence", "line", "paragraph", "document"};
+constexpr ParamSpec kDragUnitParams[] = {
+    {.name = "unit", .type = ParamType::Enum, .required = true, .choices = kDragUnits},
+    {.name = "start", .type = ParamType::Object, .required = true, .description = "where the drag started"},
+    {.name = "end", .type = ParamType::Object, .required = true, .description = "the end of the first unit"},
+    {.name = "pos", .type = ParamType::Object, .required = true, .description = "where the pointer is"},
+};
+constexpr ParamSpec kLineParams[] = {kPosParam};
+constexpr ParamSpec kCollapseParams[] = {
+    {.name = "end", .type = ParamType::Boolean, .fallback = "false", .description = "to the end instead of the start"}};
+// The corners as positions, or as points on pages, or neither: column mode toggles.
+constexpr ParamSpec kColumnParams[] = {
+    {.name = "anchor", .type = ParamType::Object},
+    {.name = "focus", .type = ParamType::Object},
+    {.name = "from", .type = ParamType::Object, .description = "{\"page\": n, \"x\": pt, \"y\": pt}"},
+    {.name = "to", .type = ParamType::Object, .description = "{\"page\": n, \"x\": pt, \"y\": pt}"},
+    {.name = "story", .type = ParamType::Object},
+    {.name = "on", .type = ParamType::Boolean, .description = "left out, column mode toggles"},
+};
+
 constexpr CommandSpec select_spec(std::string_view id, std::string_view label, std::string_view group,
                                   std::string_view shortcut, std::string_view params, HandlerFn handler,
                                   ParamList declared = {})
@@ -373,23 +402,25 @@ constexpr std::string_view kNavigation = "Navigation";
 constexpr CommandTraits kCollapseTraits{.macro = MacroRule::Always, .ends_equation_edit = true, .sets_caret = true};
 
 constexpr std::array kSelectCommands = {
-    select_spec("select.all", "Select All", "Home › Editing › Select", "Mod+A", "{}", select_all),
-    select_spec("select.range", "Select Range", kNavigation, "", R"({"anchor": Pos, "focus": Pos})", select_range),
+    select_spec("select.all", "Select All", "Home › Editing › Select", "Mod+A", R"({"whole"?: bool (the whole story even in a table)})",
+                select_all, declare_params(kSelectAllParams)),
+    select_spec("select.range", "Select Range", kNavigation, "", R"({"anchor": Pos, "focus": Pos})", select_range,
+                declare_params(kRangeParams)),
     select_spec("select.word", "Select Word", kNavigation, "", "{}", select_word, kNoParams),
     select_spec("select.sentence", "Select Sentence", kNavigation, "", "{}", select_sentence, kNoParams),
     select_spec("select.paragraph", "Select Paragraph", kNavigation, "", "{}", select_paragraph, kNoParams),
     select_spec("select.dragUnit", "Extend Selection by Units", kNavigation, "",
                 R"({"unit": "word|sentence|line|paragraph|document", "start": Pos, "end": Pos, "pos": Pos})",
-                select_drag_unit),
-    select_spec("select.line", "Select Line", kNavigation, "", R"({"pos"?: Pos})", select_line),
-    CommandSpec{"select.collapse", "Collapse Selection", kNavigation, "Escape", "{}", always_available,
-                select_collapse, false, kCollapseTraits},
+                select_drag_unit, declare_params(kDragUnitParams)),
+    select_spec("select.line", "Select Line", kNavigation, "", R"({"pos"?: Pos})", select_line, declare_params(kLineParams)),
+    CommandSpec{"select.collapse", "Collapse Selection", kNavigation, "Escape", R"({"end"?: bool (to the end; default the start)})",
+                always_available, select_collapse, false, kCollapseTraits, declare_params(kCollapseParams)},
     select_spec("select.similar", "Select Text with Similar Formatting", "Home › Editing › Select", "", "{}",
                 select_similar, kNoParams),
     select_spec("select.extend", "Extend Selection", "Editing › Selection", "F8", "{}", select_extend, kNoParams),
     select_spec("select.column", "Column Selection", "Editing › Selection", "Mod+Shift+F8",
                 R"({"anchor": Pos, "focus": Pos} | {"from": {"page": n, "x": pt, "y": pt}, "to": {"page": n, "x": pt, "y": pt}, "story"?: StoryRef} | {"on"?: bool} (no corners: toggle column selection mode, where the arrow keys extend the block))",
-                select_column),
+                select_column, declare_params(kColumnParams)),
 };
 
 }

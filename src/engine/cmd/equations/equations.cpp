@@ -803,52 +803,96 @@ MList strip_equation_number(const MList& row)
         {{"builtins", std::move(builtins)}, {"structures", std::move(structures)}, {"symbols", std::move(symbols)}});
 }
 
+// The source of an equation is the first of id, builtin, latex and linear given.
+constexpr ParamSpec kInsertEquationParams[] = {
+    {.name = "id", .type = ParamType::String, .description = "a structure of equation.gallery"},
+    {.name = "builtin", .type = ParamType::String, .description = "a built-in equation of equation.gallery"},
+    {.name = "latex", .type = ParamType::String},
+    {.name = "linear", .type = ParamType::String},
+    {.name = "display", .type = ParamType::Boolean, .description = "on a line of its own"},
+    {.name = "edit", .type = ParamType::Boolean, .fallback = "true", .description = "start editing it"},
+};
+constexpr ParamSpec kEquationSourceParams[] = {
+    {.name = "id", .type = ParamType::String, .description = "a structure of equation.gallery"},
+    {.name = "builtin", .type = ParamType::String, .description = "a built-in equation of equation.gallery"},
+    {.name = "latex", .type = ParamType::String},
+    {.name = "linear", .type = ParamType::String},
+};
+constexpr ParamSpec kEditParams[] = {
+    {.name = "pos", .type = ParamType::Object, .description = "{\"path\": [[node, child]…], \"off\": n}; left out, the end"}};
+constexpr ParamSpec kExitParams[] = {
+    {.name = "before", .type = ParamType::Boolean, .fallback = "false", .description = "leave before the equation"}};
+constexpr ParamSpec kTypeParams[] = {{.name = "text", .type = ParamType::String, .required = true}};
+constexpr ParamSpec kSymbolParams[] = {{.name = "char", .type = ParamType::String, .required = true}};
+constexpr std::string_view kMoveDirections[] = {"left", "right", "up", "down", "home", "end", "next", "prev"};
+// Other directions are refused with "unknown direction".
+constexpr ParamSpec kMoveParams[] = {
+    {.name = "dir", .type = ParamType::String, .fallback = "\"right\"", .choices = kMoveDirections}};
+constexpr std::string_view kConvertTargets[] = {"professional", "linear"};
+constexpr ParamSpec kConvertParams[] = {
+    {.name = "to", .type = ParamType::String, .fallback = "\"professional\"", .choices = kConvertTargets},
+    {.name = "all", .type = ParamType::Boolean, .fallback = "false", .description = "every equation of the document"},
+};
+constexpr std::string_view kInputFormats[] = {"unicode", "latex"};
+constexpr ParamSpec kInputFormatParams[] = {
+    {.name = "format", .type = ParamType::String, .choices = kInputFormats, .description = "left out: tells the current one"}};
+constexpr ParamSpec kToggleParams[] = {{.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
+constexpr std::string_view kJustifications[] = {"centerGroup", "center", "left", "right"};
+constexpr ParamSpec kJustifyParams[] = {
+    {.name = "jc", .type = ParamType::String, .fallback = "\"centerGroup\"", .choices = kJustifications}};
+constexpr ParamSpec kStructureParams[] = {
+    {.name = "action", .type = ParamType::String, .required = true, .description = "one of equation.structureActions"},
+    {.name = "level", .type = ParamType::Count},
+};
+
 constexpr CommandTraits kTypingTraits{.typing = true};
 
 constexpr std::array kEquationCommands = {
     CommandSpec{"insert.equation", "Equation", "Insert › Symbols", "Alt+=",
                 R"({"linear"?: string, "latex"?: string, "builtin"?: "pythagoras|area|quadratic|binomial|expansion|euler|derivative|taylor|gaussian|fourier|trig1|trig2|normal|bayes", "display"?: bool, "edit"?: bool (default true)})",
-                always_available, insert_equation, true},
+                always_available, insert_equation, true, {}, declare_params(kInsertEquationParams)},
     CommandSpec{"equation.edit", "Edit Equation", "Equation", "", R"({"pos"?: {"path": [[node, child]…], "off": n}})",
-                need_equation_at_caret, equation_edit, false},
+                need_equation_at_caret, equation_edit, false, {}, declare_params(kEditParams)},
     CommandSpec{"equation.exit", "Leave Equation", "Equation", "", R"({"before"?: bool})", need_equation_editing,
-                equation_exit, false},
+                equation_exit, false, {}, declare_params(kExitParams)},
     CommandSpec{"equation.type", "Type in Equation", "Equation", "", R"({"text": string})", need_equation_editing,
-                equation_type, true, kTypingTraits},
+                equation_type, true, kTypingTraits, declare_params(kTypeParams)},
     CommandSpec{"equation.insertStructure", "Insert Structure", "Equation › Structures", "",
-                R"({"id"?: string (see equation.gallery), "linear"?: string, "latex"?: string})", always_available,
-                equation_insert_structure, true},
+                R"({"id"?: string (see equation.gallery), "builtin"?: string, "linear"?: string, "latex"?: string})",
+                always_available, equation_insert_structure, true, {}, declare_params(kEquationSourceParams)},
     CommandSpec{"equation.insertSymbol", "Insert Symbol", "Equation › Symbols", "", R"({"char": string})",
-                always_available, equation_insert_symbol, true},
+                always_available, equation_insert_symbol, true, {}, declare_params(kSymbolParams)},
     CommandSpec{"equation.move", "Move in Equation", "Equation", "",
-                R"({"dir": "left|right|up|down|home|end|next|prev"})", need_equation_editing, equation_move, false},
+                R"({"dir"?: "left|right|up|down|home|end|next|prev" (default right)})", need_equation_editing, equation_move,
+                false, {}, declare_params(kMoveParams)},
     CommandSpec{"equation.backspace", "Delete Back in Equation", "Equation", "", "{}", need_equation_editing,
-                equation_delete_with<math_backspace>, true},
+                equation_delete_with<math_backspace>, true, {}, kNoParams},
     CommandSpec{"equation.delete", "Delete in Equation", "Equation", "", "{}", need_equation_editing,
-                equation_delete_with<math_delete_forward>, true},
+                equation_delete_with<math_delete_forward>, true, {}, kNoParams},
     CommandSpec{"equation.enter", "Enter in Equation", "Equation", "", "{}", need_equation_editing, equation_enter,
                 true, {}, kNoParams},
-    CommandSpec{"equation.convert", "Convert", "Equation › Conversions", "", R"({"to": "professional|linear", "all"?: bool})",
-                always_available, equation_convert, true},
+    CommandSpec{"equation.convert", "Convert", "Equation › Conversions", "", R"({"to"?: "professional|linear" (default professional), "all"?: bool})",
+                always_available, equation_convert, true, {}, declare_params(kConvertParams)},
     CommandSpec{"equation.inputFormat", "Input Format", "Equation › Conversions", "",
-                R"({"format": "unicode|latex"})", always_available, equation_input_format, false},
+                R"({"format"?: "unicode|latex" (any case; left out, tells the current one)})", always_available,
+                equation_input_format, false, {}, declare_params(kInputFormatParams)},
     CommandSpec{"equation.normalText", "Normal Text", "Equation › Tools", "", R"({"value"?: bool})",
-                always_available, equation_normal_text, false},
+                always_available, equation_normal_text, false, {}, declare_params(kToggleParams)},
     CommandSpec{"equation.display", "Change to Display", "Equation", "", R"({"value"?: bool})",
-                need_equation_at_caret, equation_display, true},
-    CommandSpec{"equation.justify", "Justification", "Equation", "", R"({"jc": "centerGroup|center|left|right"})",
-                need_equation_at_caret, equation_justify, true},
+                need_equation_at_caret, equation_display, true, {}, declare_params(kToggleParams)},
+    CommandSpec{"equation.justify", "Justification", "Equation", "", R"({"jc"?: "centerGroup|center|left|right" (anything else is centerGroup)})",
+                need_equation_at_caret, equation_justify, true, {}, declare_params(kJustifyParams)},
     CommandSpec{"equation.number", "Equation Number", "Equation", "", R"({"value"?: bool})", need_equation_at_caret,
-                equation_number, true},
+                equation_number, true, {}, declare_params(kToggleParams)},
     CommandSpec{"equation.set", "Set Equation", "Equation", "", R"({"linear"?: string, "latex"?: string})",
-                need_equation_at_caret, equation_set, true},
+                need_equation_at_caret, equation_set, true, {}, declare_params(kEquationSourceParams)},
     CommandSpec{"equation.gallery", "Equation Gallery", "Equation › Structures", "", "{}", always_available,
                 equation_gallery, false, {}, kNoParams},
     CommandSpec{"equation.structureActions", "Structure Actions", "Equation", "", "{}", need_equation_editing,
                 equation_structure_actions, false, {}, kNoParams},
     CommandSpec{"equation.structure", "Change Structure", "Equation", "",
                 R"({"action": string (see equation.structureActions), "level"?: n})", need_equation_editing,
-                equation_structure, true},
+                equation_structure, true, {}, declare_params(kStructureParams)},
     CommandSpec{"equation.get", "Equation Info", "Equation", "", "{}", need_equation_at_caret, equation_get, false, {},
                 kNoParams},
 };

@@ -692,40 +692,85 @@ constexpr std::string_view kParamsH =
     R"({"control"?: tag or title, "at"?: pos, "index"?: number, "value"?: string, "text"?: string})";
 constexpr std::string_view kParamsI = R"({"control"?: tag or title, "at"?: pos, "date": "YYYY-MM-DD"})";
 
+// The control a command works on: the first one with that tag or title, else the one at `at`, else
+// the one at the selection.
+constexpr ParamSpec kControlParam{.name = "control", .type = ParamType::String, .description = "a tag or title"};
+constexpr ParamSpec kAtParam{.name = "at", .type = ParamType::Object, .description = "a position in the document"};
+constexpr ParamSpec kTitleParam{.name = "title", .type = ParamType::String};
+constexpr ParamSpec kTagParam{.name = "tag", .type = ParamType::String};
+constexpr ParamSpec kItemsParam{
+    .name = "items", .type = ParamType::Array, .description = "texts, or {\"display\", \"value\"?} entries"};
+constexpr ParamSpec kFormatParam{.name = "format", .type = ParamType::String, .description = "a date picture: M/d/yyyy"};
+constexpr ParamSpec kDeclaredA[] = {kTitleParam, kTagParam};
+constexpr ParamSpec kDeclaredB[] = {kTitleParam, kTagParam, {.name = "checked", .type = ParamType::Boolean, .fallback = "false"}};
+constexpr ParamSpec kDeclaredC[] = {kTitleParam, kTagParam, kItemsParam};
+constexpr ParamSpec kDeclaredD[] = {kTitleParam, kTagParam, kFormatParam,
+                                    {.name = "date", .type = ParamType::String, .description = "YYYY-MM-DD"}};
+constexpr ParamSpec kDeclaredE[] = {
+    kControlParam,
+    kTitleParam,
+    kTagParam,
+    {.name = "lockDelete", .type = ParamType::Boolean},
+    {.name = "lockEdit", .type = ParamType::Boolean},
+    {.name = "temporary", .type = ParamType::Boolean},
+    {.name = "multiLine", .type = ParamType::Boolean},
+    {.name = "placeholder", .type = ParamType::String},
+    kItemsParam,
+    kFormatParam,
+    {.name = "checkedSymbol", .type = ParamType::String, .description = "one character"},
+    {.name = "uncheckedSymbol", .type = ParamType::String, .description = "one character"},
+};
+constexpr ParamSpec kDeclaredF[] = {kControlParam, kAtParam};
+constexpr ParamSpec kDeclaredG[] = {
+    kControlParam, kAtParam, {.name = "value", .type = ParamType::Boolean, .description = "left out, the box toggles"}};
+// The entry is the first of index, value and text given; one is needed.
+constexpr ParamSpec kDeclaredH[] = {
+    kControlParam,
+    kAtParam,
+    {.name = "index", .type = ParamType::Count, .description = "0-based"},
+    {.name = "value", .type = ParamType::String},
+    {.name = "text", .type = ParamType::String, .description = "the entry's display text"},
+};
+constexpr ParamSpec kDeclaredI[] = {
+    kControlParam, kAtParam, {.name = "date", .type = ParamType::String, .required = true, .description = "YYYY-MM-DD"}};
+constexpr ParamSpec kDesignModeParams[] = {
+    {.name = "value", .type = ParamType::Boolean, .description = "left out, design mode toggles"}};
+
 constexpr CommandTraits kPropertiesTraits{.protection = ProtectionClass::ControlProperties};
 
 constexpr std::array kCommands = {
     CommandSpec{"developer.richText", "Rich Text Content Control", kGroup, "", kParamsA, always_available,
-                insert_kind<doc::ControlKind::RichText>, true},
+                insert_kind<doc::ControlKind::RichText>, true, {}, declare_params(kDeclaredA)},
     CommandSpec{"developer.plainText", "Plain Text Content Control", kGroup, "", kParamsA, always_available,
-                insert_kind<doc::ControlKind::Text>, true},
+                insert_kind<doc::ControlKind::Text>, true, {}, declare_params(kDeclaredA)},
     CommandSpec{"developer.picture", "Picture Content Control", kGroup, "", kParamsA, always_available,
-                insert_kind<doc::ControlKind::Picture>, true},
+                insert_kind<doc::ControlKind::Picture>, true, {}, declare_params(kDeclaredA)},
     CommandSpec{"developer.buildingBlock", "Building Block Gallery Content Control", kGroup, "", kParamsA,
-                always_available, insert_gallery, true},
+                always_available, insert_gallery, true, {}, declare_params(kDeclaredA)},
     CommandSpec{"developer.checkBox", "Check Box Content Control", kGroup, "", kParamsB, always_available,
-                insert_kind<doc::ControlKind::CheckBox>, true},
+                insert_kind<doc::ControlKind::CheckBox>, true, {}, declare_params(kDeclaredB)},
     CommandSpec{"developer.comboBox", "Combo Box Content Control", kGroup, "", kParamsC, always_available,
-                insert_kind<doc::ControlKind::ComboBox>, true},
+                insert_kind<doc::ControlKind::ComboBox>, true, {}, declare_params(kDeclaredC)},
     CommandSpec{"developer.dropDown", "Drop-Down List Content Control", kGroup, "", kParamsC, always_available,
-                insert_kind<doc::ControlKind::DropDown>, true},
+                insert_kind<doc::ControlKind::DropDown>, true, {}, declare_params(kDeclaredC)},
     CommandSpec{"developer.datePicker", "Date Picker Content Control", kGroup, "", kParamsD, always_available,
-                insert_date, true},
+                insert_date, true, {}, declare_params(kDeclaredD)},
     CommandSpec{"developer.repeatingSection", "Repeating Section Content Control", kGroup, "", kParamsA,
-                always_available, insert_kind<doc::ControlKind::RepeatingSection>, true},
+                always_available, insert_kind<doc::ControlKind::RepeatingSection>, true, {}, declare_params(kDeclaredA)},
     CommandSpec{"developer.designMode", "Design Mode", kGroup, "", R"({"value"?: bool})", always_available,
-                toggle_design_mode, false},
+                toggle_design_mode, false, {}, declare_params(kDesignModeParams)},
     CommandSpec{"developer.properties", "Properties", kGroup, "", kParamsE, always_available,
-                content_control_properties, true, kPropertiesTraits},
+                content_control_properties, true, kPropertiesTraits, declare_params(kDeclaredE)},
     CommandSpec{"developer.control", "Content Control at Selection", kGroup, "", kParamsF, always_available,
-                describe_control_at_selection, false},
+                describe_control_at_selection, false, {}, declare_params(kDeclaredF)},
     CommandSpec{"developer.toggleCheckBox", "Toggle Check Box", kGroup, "", kParamsG, always_available,
-                toggle_check_box, true},
+                toggle_check_box, true, {}, declare_params(kDeclaredG)},
     CommandSpec{"developer.chooseItem", "Choose List Item", kGroup, "", kParamsH, always_available,
-                choose_list_item, true},
-    CommandSpec{"developer.setDate", "Set Date", kGroup, "", kParamsI, always_available, set_control_date, true},
+                choose_list_item, true, {}, declare_params(kDeclaredH)},
+    CommandSpec{"developer.setDate", "Set Date", kGroup, "", kParamsI, always_available, set_control_date, true, {},
+                declare_params(kDeclaredI)},
     CommandSpec{"developer.removeControl", "Remove Content Control", kGroup, "", kParamsF, always_available,
-                remove_content_control, true},
+                remove_content_control, true, {}, declare_params(kDeclaredF)},
 };
 
 // Days from 1970-01-01 in the proleptic Gregorian calendar (H. Hinnant's days_from_civil).

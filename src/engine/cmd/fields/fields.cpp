@@ -16,6 +16,7 @@
 #include "engine/cmd/routines.h"
 #include "engine/cmd/text/text_input.h"
 #include "engine/layout_caret_geometry.h"
+#include "engine/declared_params.h"
 #include "engine/params.h"
 #include "engine/session.h"
 #include "layout/para/field_results.h"
@@ -196,12 +197,17 @@ template <typename Fn>
     return {};
 }
 
-[[nodiscard]] Result<json::Value> insert_date_time(Session& session, const json::Value& params)
+constexpr ParamSpec kDateTimeParams[] = {
+    {.name = "format", .type = ParamType::String, .fallback = "\"M/d/yyyy\""},
+    {.name = "update", .type = ParamType::Boolean, .fallback = "false", .description = "true inserts a DATE field"},
+};
+
+[[nodiscard]] Result<json::Value> insert_date_time(Session& session, const json::Value& given)
 {
-    const std::string pattern(param_str(params, "format").value_or("M/d/yyyy"));
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kDateTimeParams)));
+    const std::string pattern(*params.text("format"));
     const std::string text = format_current_date(pattern);
-    const json::Value* update = param_member(params, "update");
-    if (update && update->is_bool() && update->boolean()) {
+    if (*params.boolean("update")) {
         TRY(insert_field_object(session, "DATE \\@ \"" + pattern + "\"", text));
     } else {
         TRY(insert_text_at_caret(session, text, EndLists::Yes));
@@ -220,10 +226,15 @@ template <typename Fn>
     return selection_to_json(session);
 }
 
-[[nodiscard]] Result<json::Value> insert_field(Session& session, const json::Value& params)
+constexpr ParamSpec kFieldParams[] = {
+    {.name = "instr", .type = ParamType::String, .required = true, .description = "the field code"},
+    {.name = "result", .type = ParamType::String, .fallback = "\"\""},
+};
+
+[[nodiscard]] Result<json::Value> insert_field(Session& session, const json::Value& given)
 {
-    const std::string_view instr = TRY(param_str_required(params, "instr"));
-    return insert_field_with(session, instr, std::string(param_str(params, "result").value_or("")));
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kFieldParams)));
+    return insert_field_with(session, *params.text("instr"), std::string(*params.text("result")));
 }
 
 template <std::size_t Kind>
@@ -262,47 +273,66 @@ template <std::size_t Kind>
 
 // --- The lists ------------------------------------------------------------------------------------
 
+constexpr ParamSpec kFieldCodesParams[] = {
+    {.name = "value", .type = ParamType::Boolean, .description = "left out, the field codes show or hide in turn"}};
+constexpr ParamSpec kSetCodeParams[] = {{.name = "code", .type = ParamType::String, .required = true}};
+// The first of url, top, bookmark and heading given is the target; with none the link dialog opens.
+constexpr ParamSpec kLinkParams[] = {
+    {.name = "url", .type = ParamType::String},
+    {.name = "top", .type = ParamType::Boolean, .description = "true: the top of the document"},
+    {.name = "bookmark", .type = ParamType::String},
+    {.name = "heading", .type = ParamType::Count, .description = "the heading's block, as link.targets gives it"},
+    {.name = "text", .type = ParamType::String, .description = "the shown text; left out, the target's"},
+};
+constexpr ParamSpec kBookmarkParams[] = {{.name = "name", .type = ParamType::String, .required = true}};
+constexpr std::string_view kDocPropertyNames[] = {"Title", "Author", "Subject", "Keywords", "Comments", "Category"};
+// Any case; also creator and description. Other names are refused.
+constexpr ParamSpec kDocPropertyParams[] = {
+    {.name = "name", .type = ParamType::String, .fallback = "\"Title\"", .choices = kDocPropertyNames}};
+
 constexpr std::string_view kQuickParts = "Insert › Text › Quick Parts";
 
 constexpr CommandSpec kFieldCommands[] = {
     {"view.fieldCodes", "Field Codes", "View › Show", "Alt+F9", R"({"value"?: bool})", always_available,
-     view_field_codes, false},
-    {"fields.toggleCode", "Toggle Field Codes", kQuickParts, "Shift+F9", "{}", always_available, fields_toggle_code, true},
-    {"fields.setCode", "Edit Field Code", kQuickParts, "", R"({"code": string})", always_available, fields_set_code, true},
-    {"fields.unlink", "Unlink Fields", kQuickParts, "Mod+Shift+F9", "{}", always_available, fields_unlink, true},
-    {"fields.lock", "Lock Fields", kQuickParts, "Mod+F11", "{}", always_available, fields_lock, true},
-    {"fields.unlock", "Unlock Fields", kQuickParts, "Mod+Shift+F11", "{}", always_available, fields_unlock, true},
-    {"fields.next", "Next Field", kQuickParts, "Alt+F1", "{}", always_available, fields_next, false},
+     view_field_codes, false, {}, declare_params(kFieldCodesParams)},
+    {"fields.toggleCode", "Toggle Field Codes", kQuickParts, "Shift+F9", "{}", always_available, fields_toggle_code, true, {}, kNoParams},
+    {"fields.setCode", "Edit Field Code", kQuickParts, "", R"({"code": string})", always_available, fields_set_code, true, {},
+     declare_params(kSetCodeParams)},
+    {"fields.unlink", "Unlink Fields", kQuickParts, "Mod+Shift+F9", "{}", always_available, fields_unlink, true, {}, kNoParams},
+    {"fields.lock", "Lock Fields", kQuickParts, "Mod+F11", "{}", always_available, fields_lock, true, {}, kNoParams},
+    {"fields.unlock", "Unlock Fields", kQuickParts, "Mod+Shift+F11", "{}", always_available, fields_unlock, true, {}, kNoParams},
+    {"fields.next", "Next Field", kQuickParts, "Alt+F1", "{}", always_available, fields_next, false, {}, kNoParams},
     {"fields.previous", "Previous Field", kQuickParts, "Shift+F11 / Alt+Shift+F1", "{}", always_available,
-     fields_previous, false},
-    {"fields.selected", "Selected Fields", kQuickParts, "", "{}", always_available, fields_selected, false},
+     fields_previous, false, {}, kNoParams},
+    {"fields.selected", "Selected Fields", kQuickParts, "", "{}", always_available, fields_selected, false, {}, kNoParams},
 };
 
 constexpr CommandSpec kInsertFieldCommands[] = {
     {"insert.link", "Link", "Insert › Links", "Mod+K",
      R"({"url": string} | {"bookmark": name} | {"heading": block (see link.targets)} | {"top": true}, "text"?: string (Place in This Document: a bookmark, a heading or the top of the document))",
-     always_available, insert_link, true},
-    {"link.targets", "Link", "Insert › Links", "", "{}", always_available, link_targets, false},
-    {"insert.removeLink", "Remove Hyperlink", "Insert › Links", "", "{}", always_available, insert_remove_link, true},
+     always_available, insert_link, true, {}, declare_params(kLinkParams)},
+    {"link.targets", "Link", "Insert › Links", "", "{}", always_available, link_targets, false, {}, kNoParams},
+    {"insert.removeLink", "Remove Hyperlink", "Insert › Links", "", "{}", always_available, insert_remove_link, true, {}, kNoParams},
     {"insert.bookmark", "Bookmark", "Insert › Links", "Mod+Shift+F5", R"({"name": string})", always_available,
-     insert_bookmark, true},
+     insert_bookmark, true, {}, declare_params(kBookmarkParams)},
     {"insert.deleteBookmark", "Delete Bookmark", "Insert › Links", "", R"({"name": string})", always_available,
-     insert_delete_bookmark, true},
+     insert_delete_bookmark, true, {}, declare_params(kBookmarkParams)},
     {"insert.dateTime", "Date & Time", "Insert › Text", "", R"({"format"?: "M/d/yyyy", "update"?: bool})",
-     always_available, insert_date_time, true},
+     always_available, insert_date_time, true, {}, declare_params(kDateTimeParams)},
     {"insert.field", "Field", kQuickParts, "Mod+F9", R"({"instr": string, "result"?: string})", always_available,
-     insert_field, true},
+     insert_field, true, {}, declare_params(kFieldParams)},
     {"insert.dateField", "Insert Date Field", kQuickParts, "Alt+Shift+D", "{}", always_available, insert_fixed_field<0>,
-     true},
+     true, {}, kNoParams},
     {"insert.timeField", "Insert Time Field", kQuickParts, "Alt+Shift+T", "{}", always_available, insert_fixed_field<1>,
-     true},
+     true, {}, kNoParams},
     {"insert.pageField", "Insert Page Field", kQuickParts, "Alt+Shift+P", "{}", always_available, insert_fixed_field<2>,
-     true},
+     true, {}, kNoParams},
 };
 
 constexpr CommandSpec kDocPropertyCommands[] = {
     {"insert.docProperty", "Document Property", kQuickParts, "",
-     R"({"name": "Title|Author|Subject|Keywords|Comments|Category"})", always_available, insert_doc_property, true},
+     R"({"name"?: "Title|Author|Subject|Keywords|Comments|Category" (default Title, any case)})", always_available,
+     insert_doc_property, true, {}, declare_params(kDocPropertyParams)},
 };
 
 }

@@ -409,10 +409,13 @@ bool is_same_document_file(const Session& session, const std::string& path)
 
 // --- Export, print and close ------------------------------------------------------------------------
 
-[[nodiscard]] Result<json::Value> file_print_markup(Session& session, const json::Value& params)
+constexpr ParamSpec kPrintMarkupParams[] = {
+    {.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
+
+[[nodiscard]] Result<json::Value> file_print_markup(Session& session, const json::Value& given)
 {
-    const auto value = param_bool(params, "value");
-    session.options.printMarkup = value.value_or(!session.options.printMarkup);
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kPrintMarkupParams)));
+    session.options.printMarkup = params.boolean("value").value_or(!session.options.printMarkup);
     return json::Value::object({{"value", session.options.printMarkup}});
 }
 
@@ -436,10 +439,17 @@ json::Value privacy_json(const doc::Document& document)
                                 {"removeDateTime", document.settings->removeDateTime}});
 }
 
-[[nodiscard]] Result<json::Value> file_privacy_options(Session& session, const json::Value& params)
+// At least one of the two is needed.
+constexpr ParamSpec kPrivacyParams[] = {
+    {.name = "removePersonalInfo", .type = ParamType::Boolean, .description = "save authors as \"Author\""},
+    {.name = "removeDateTime", .type = ParamType::Boolean, .description = "save comments and changes without dates"},
+};
+
+[[nodiscard]] Result<json::Value> file_privacy_options(Session& session, const json::Value& given)
 {
-    const auto personal = param_bool(params, "removePersonalInfo");
-    const auto dates = param_bool(params, "removeDateTime");
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kPrivacyParams)));
+    const auto personal = params.boolean("removePersonalInfo");
+    const auto dates = params.boolean("removeDateTime");
     if (!personal && !dates)
         return tl::make_unexpected(bad("give removePersonalInfo or removeDateTime (file.privacy reads them)"));
     auto& settings = session.document.settings.make_mut();
@@ -454,6 +464,33 @@ json::Value privacy_json(const doc::Document& document)
 {
     return privacy_json(session.document);
 }
+
+constexpr ParamSpec kEncryptParams[] = {
+    {.name = "password", .type = ParamType::Any, .required = true,
+     .description = "Word documents are saved encrypted with it; null or \"\" saves them unencrypted"}};
+constexpr ParamSpec kMarkupParam = {
+    .name = "markup", .type = ParamType::Boolean, .description = "comments and tracked changes shown; default file.printMarkup"};
+constexpr ParamSpec kExportPdfParams[] = {
+    {.name = "path", .type = ParamType::String, .required = true},
+    kMarkupParam,
+    {.name = "compactPdf", .type = ParamType::Boolean, .fallback = "false", .description = "the smaller of two writings"},
+};
+constexpr ParamSpec kExportPngParams[] = {
+    {.name = "path", .type = ParamType::String, .required = true},
+    {.name = "page", .type = ParamType::Count, .fallback = "1", .min = 1, .description = "1-based"},
+    {.name = "scale", .type = ParamType::Number, .fallback = "2", .min = 0.1, .max = 8, .description = "pixels a point"},
+    kMarkupParam,
+    {.name = "proofing", .type = ParamType::Boolean, .fallback = "false", .description = "spelling and grammar marks"},
+};
+constexpr ParamSpec kPropertiesParams[] = {
+    {.name = "title", .type = ParamType::String},    {.name = "subject", .type = ParamType::String},
+    {.name = "author", .type = ParamType::String},   {.name = "keywords", .type = ParamType::String},
+    {.name = "comments", .type = ParamType::String}, {.name = "category", .type = ParamType::String},
+    {.name = "custom", .type = ParamType::Object, .description = "{name: text, or null to remove}"},
+};
+constexpr ParamSpec kAuthorParams[] = {
+    {.name = "name", .type = ParamType::String, .required = true, .description = "the author of new changes and comments"}};
+constexpr ParamSpec kSetTextParams[] = {{.name = "text", .type = ParamType::String, .required = true}};
 
 // --- The list ----------------------------------------------------------------------------------------
 
@@ -488,17 +525,17 @@ constexpr std::array kFileCommands = {
                 always_available, file_export_copy, false, kFileTraits},
     CommandSpec{"file.encrypt", "Encrypt with Password", "File \u203a Info \u203a Protect Document", "",
                 R"({"password": string (Word documents are saved encrypted with it) | null or "" (saved unencrypted)})",
-                always_available, file_encrypt, false, kFileTraits},
+                always_available, file_encrypt, false, kFileTraits, declare_params(kEncryptParams)},
     CommandSpec{"file.exportPdf", "Export PDF", "File \u203a Export", "",
-                R"({"path": string, "markup"?: bool (Print Markup: tracked changes marked up and each page scaled down beside the comments in balloons; default file.printMarkup)})",
-                always_available, file_export_pdf, false, kFileTraits},
+                R"({"path": string, "markup"?: bool (Print Markup: tracked changes marked up and each page scaled down beside the comments in balloons; default file.printMarkup), "compactPdf"?: bool})",
+                always_available, file_export_pdf, false, kFileTraits, declare_params(kExportPdfParams)},
     CommandSpec{"file.exportPng", "Export Page as PNG", "File \u203a Export", "",
                 R"({"path": string, "page"?: n (1-based), "scale"?: px per pt, "markup"?: bool (the page with its comments in balloons beside it; default file.printMarkup), "proofing"?: bool (spelling and grammar marks under the words, once the checkers have answered; default false)})",
-                always_available, file_export_png, false, kFileTraits},
+                always_available, file_export_png, false, kFileTraits, declare_params(kExportPngParams)},
     CommandSpec{"file.printMarkup", "Print Markup", "File \u203a Print", "",
                 "{\"value\"?: bool (omit to toggle)} \u2014 PDFs, prints and copies show comments (balloons beside "
                 "each page; a list at the end of HTML, Markdown and text) and tracked changes",
-                always_available, file_print_markup, false, kFileTraits},
+                always_available, file_print_markup, false, kFileTraits, declare_params(kPrintMarkupParams)},
     CommandSpec{"file.printPdf", "Print to PDF", "File \u203a Print", "",
                 R"({"path": string, "range"?: "all" | "current" | "selection" (the pages the selection touches) | "custom", "pages"?: "1-3,5" (implies custom), "parity"?: "all" | "odd" | "even", "copies"?: 1-999, "collate"?: bool (default true), "orientation"?: "auto" (each section as the document sets it, the default) | "portrait" | "landscape" (every page turned that way)})",
                 always_available, file_print_pdf, false, kFileTraits},
@@ -510,28 +547,28 @@ constexpr std::array kFileCommands = {
     CommandSpec{"file.properties", "Properties", "File \u203a Info", "",
                 "{\"title\"?, \"subject\"?, \"author\"?, \"keywords\"?, \"comments\"?, \"category\"?, \"custom\"?: "
                 "{name: string | null (removes)}}",
-                always_available, file_properties, true, kFileTraits},
-    CommandSpec{"file.info", "Info", "File", "", "{}", always_available, file_info, false, kFileTraits},
+                always_available, file_properties, true, kFileTraits, declare_params(kPropertiesParams)},
+    CommandSpec{"file.info", "Info", "File", "", "{}", always_available, file_info, false, kFileTraits, kNoParams},
     CommandSpec{"file.setAuthor", "User Name", "File \u203a Options \u203a General", "",
                 R"({"name": string (author of new tracked changes and comments)})", always_available, file_set_author,
-                false, kFileTraits},
+                false, kFileTraits, declare_params(kAuthorParams)},
     CommandSpec{"file.privacyOptions", "Privacy Options", "File \u203a Options \u203a Save", "",
                 "{\"removePersonalInfo\"?: bool (save comment and revision authors as \"Author\", no creator or "
                 "last-modified-by), \"removeDateTime\"?: bool (save comments and tracked changes without dates)} "
                 "\u2014 at least one; the open document keeps its real names and dates",
-                always_available, file_privacy_options, true, kFileTraits},
+                always_available, file_privacy_options, true, kFileTraits, declare_params(kPrivacyParams)},
     CommandSpec{"file.privacy", "Privacy Settings", "File \u203a Options \u203a Save", "",
                 "{} \u2192 {\"removePersonalInfo\": bool, \"removeDateTime\": bool} (file.privacyOptions changes them)",
                 always_available, file_privacy, false, kFileTraits, kNoParams},
     CommandSpec{"document.inspect", "Inspect Document", "Agents", "", R"({"text"?: bool})", always_available,
                 document_inspect, false},
-    CommandSpec{"document.text", "Document Text", "Agents", "", "{}", always_available, document_text, false},
+    CommandSpec{"document.text", "Document Text", "Agents", "", "{}", always_available, document_text, false, {}, kNoParams},
     CommandSpec{"document.paragraph", "Paragraph Details", "Agents", "", R"({"path": [n], "story"?: Story})",
                 always_available, document_paragraph, false},
-    CommandSpec{"document.selection", "Selection", "Agents", "", "{}", always_available, document_selection, false},
-    CommandSpec{"document.layout", "Layout Summary", "Agents", "", "{}", always_available, document_layout, false},
+    CommandSpec{"document.selection", "Selection", "Agents", "", "{}", always_available, document_selection, false, {}, kNoParams},
+    CommandSpec{"document.layout", "Layout Summary", "Agents", "", "{}", always_available, document_layout, false, {}, kNoParams},
     CommandSpec{"document.setText", "Replace Document Text", "Agents", "", R"({"text": string})", always_available,
-                document_set_text, true},
+                document_set_text, true, {}, declare_params(kSetTextParams)},
 };
 
 }

@@ -139,6 +139,9 @@ bool holds_opaque_object(const doc::Paragraph& paragraph)
 // File commands work on the file, not on the content that protection guards.
 constexpr CommandTraits kFileInfoTraits{.records_formatting = false, .protection = ProtectionClass::Exempt};
 
+constexpr ParamSpec kSaveTemplateParams[] = {{.name = "path", .type = ParamType::String, .required = true}};
+constexpr ParamSpec kAutosaveParams[] = {{.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
+
 constexpr std::array kFileInfoCommands = {
     CommandSpec{"file.versions", "Version History", "File \u203a Info", "",
                 R"({"save"?: label, "restore"?: index, "sequence"?: sequence, "scan"?: true, "root"?: root, "fileId"?: fileId})",
@@ -147,9 +150,9 @@ constexpr std::array kFileInfoCommands = {
                 R"({"path": string} | {"id": string, "language"?: "ar|en|bi", "pageSize"?: "A4|Letter|DL|C5|Custom", "orientation"?: "portrait|landscape", "example"?: bool, "palette"?: "template|black-white|ink-saving|corporate-blue|green|burgundy|teal|sand-gold|purple|slate" (recolours the template's accents and tints; any other name keeps them), "companyName"?: string, "logoWordmark"?: string, "contactDetails"?: string} | {"blank": "ar|en", "pageSize"?, "orientation"?})",
                 always_available, file_new_from_template, false, kFileInfoTraits},
     CommandSpec{"file.saveTemplate", "Save as Template", "File \u203a Save As", "", R"({"path": string})",
-                always_available, file_save_template, false, kFileInfoTraits},
-    CommandSpec{"file.autosave", "AutoSave", "Quick Access Toolbar", "", "{}", always_available, file_autosave, false,
-                kFileInfoTraits},
+                always_available, file_save_template, false, kFileInfoTraits, declare_params(kSaveTemplateParams)},
+    CommandSpec{"file.autosave", "AutoSave", "Quick Access Toolbar", "", R"({"value"?: bool (omit to toggle)})",
+                always_available, file_autosave, false, kFileInfoTraits, declare_params(kAutosaveParams)},
     CommandSpec{"file.compatibility", "Check Compatibility", "File \u203a Info", "", "{}", always_available,
                 file_compatibility, false, kFileInfoTraits, kNoParams},
     CommandSpec{"file.share", "Share", "File", "", "{}", always_available, file_share, false, kFileInfoTraits,

@@ -192,6 +192,8 @@ private:
     return overtype_command(session.options, params);
 }
 
+constexpr ParamSpec kOvertypeDecl[] = {{.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
+
 constexpr std::string_view kOptionsSketch =
     R"({"pane"?: "general|display|proofing|dictionary|save|language|accessibility|advanced|agents", "author"?: string, "initials"?: string, "units"?: "inches|centimeters|millimeters|points|picas|auto" (auto: the region's), "region"?: string (a locale tag like pl-PL, saved: the paper File › New starts on, the default units and the decimal separator; auto: the system's), "typingReplacesSelection"?: bool, "insertKeyOvertype"?: bool, "overtype"?: bool, "marks"?: {"tabs"?: bool, "spaces"?: bool, "paragraphs"?: bool, "hidden"?: bool}, "checkSpelling"?: bool, "markGrammar"?: bool, "grammarEnglish"?: bool, "grammarArabic"?: bool, "grammarRules"?: {"<rule id such as ar.ila or en.ThenThan>": bool} (false turns the rule off; unknown ids are an error), "ignoreUppercase"?: bool, "ignoreNumbers"?: bool, "ignoreInternet"?: bool, "dictionariesFolder"?: string (a folder of Hunspell .aff/.dic files searched first, saved; auto: the system locations only), "addWords"?: [string], "removeWords"?: [string]} — with any setting it changes them and opens nothing; without, it opens File › Options (at `pane`). Returns the settings.)";
 
@@ -201,7 +203,7 @@ constexpr std::array kOptionsCommands = {
                 CommandTraits{.records_formatting = false, .protection = ProtectionClass::Exempt}},
     CommandSpec{"text.overtype", "Overtype", "File \u203a Options \u203a Advanced", "",
                 R"({"value"?: bool (default: toggle)})", always_available, text_overtype, false,
-                CommandTraits{.ends_equation_edit = true}},
+                CommandTraits{.ends_equation_edit = true}, declare_params(kOvertypeDecl)},
 };
 
 }

@@ -261,20 +261,32 @@ std::optional<doc::NumRef> copy_numbering(doc::Document& destination, const doc:
 constexpr CommandTraits kTemplateTraits{.protection = ProtectionClass::Formatting};
 constexpr CommandTraits kTemplateQuery{.records_formatting = false, .protection = ProtectionClass::Exempt};
 
+constexpr ParamSpec kAttachParams[] = {
+    {.name = "path", .type = ParamType::String, .required = true},
+    {.name = "linkStyles", .type = ParamType::Boolean, .description = "update the styles from the template on opening"},
+    {.name = "update", .type = ParamType::Boolean, .fallback = "false", .description = "copy the template's styles now"},
+    {.name = "data", .type = ParamType::String, .description = "the template's bytes in base64"},
+};
+constexpr ParamSpec kLinkStylesParams[] = {{.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
+constexpr ParamSpec kUpdateStylesParams[] = {
+    {.name = "path", .type = ParamType::String, .description = "left out, the attached template"},
+    {.name = "data", .type = ParamType::String, .description = "the template's bytes in base64"},
+};
+
 constexpr std::array kTemplateCommands = {
     CommandSpec{"tools.templates", "Templates and Add-ins", "View \u203a Templates", "", "{}", always_available,
                 templates_command, false, kTemplateQuery, kNoParams},
     CommandSpec{"tools.attachTemplate", "Attach Template", "View \u203a Templates \u203a Templates and Add-ins", "",
                 R"({"path": string, "linkStyles"?: bool, "update"?: bool, "data"?: base64})", always_available,
-                attach_template_command, true, kTemplateTraits},
+                attach_template_command, true, kTemplateTraits, declare_params(kAttachParams)},
     CommandSpec{"tools.detachTemplate", "Detach Template", "View \u203a Templates \u203a Templates and Add-ins", "",
                 "{}", always_available, detach_template_command, true, kTemplateTraits, kNoParams},
     CommandSpec{"tools.linkStyles", "Automatically Update Document Styles",
                 "View \u203a Templates \u203a Templates and Add-ins", "", R"({"value"?: bool})", always_available,
-                link_styles_command, true, kTemplateTraits},
+                link_styles_command, true, kTemplateTraits, declare_params(kLinkStylesParams)},
     CommandSpec{"tools.updateStyles", "Update Styles from Template",
                 "View \u203a Templates \u203a Templates and Add-ins", "", R"({"path"?: string, "data"?: base64})",
-                always_available, update_styles_command, true, kTemplateTraits},
+                always_available, update_styles_command, true, kTemplateTraits, declare_params(kUpdateStylesParams)},
 };
 
 }

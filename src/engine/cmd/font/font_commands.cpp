@@ -128,16 +128,26 @@ void ask_interface(Session& session, std::string_view what)
 
 constexpr std::string_view kFontGroup = "Home › Font";
 
+constexpr ParamSpec kAddParams[] = {
+    {.name = "url", .type = ParamType::String, .description = "refused: a font comes from a file"},
+    {.name = "path", .type = ParamType::String, .description = "a TTF, OTF, TTC, WOFF or WOFF2 file"},
+    {.name = "data", .type = ParamType::String, .description = "the file's bytes in base64, before path"},
+    {.name = "name", .type = ParamType::String, .fallback = "\"font\"", .description = "the file name for data"},
+};
+constexpr ParamSpec kListParams[] = {
+    {.name = "all", .type = ParamType::Boolean, .fallback = "false", .description = "also every available family"}};
+constexpr ParamSpec kRemoveParams[] = {{.name = "family", .type = ParamType::String, .required = true}};
+
 constexpr std::array kFontCommands = {
     CommandSpec{"font.add", "Add Font…", kFontGroup, "",
                 R"({"path"?: string, "data"?: base64, "name"?: string (file name for "data")} — a TTF, OTF, TTC, WOFF or WOFF2 file; none: pick a file)",
-                always_available, font_add},
+                always_available, font_add, false, {}, declare_params(kAddParams)},
     CommandSpec{"font.list", "Added Fonts", kFontGroup, "", R"({"all"?: bool (also every available family)})",
-                always_available, font_list},
+                always_available, font_list, false, {}, declare_params(kListParams)},
     CommandSpec{"font.remove", "Remove Added Font", kFontGroup, "", R"({"family": string})", always_available,
-                font_remove},
+                font_remove, false, {}, declare_params(kRemoveParams)},
     CommandSpec{"font.loadSystem", "Load System Installed Fonts…", kFontGroup, "", "{}", always_available,
-                font_load_system},
+                font_load_system, false, {}, kNoParams},
 };
 
 }

@@ -336,24 +336,57 @@ AvailabilityReason need_chart_selected(const Session& session)
     return change_selected_chart(session, [on](doc::ChartSpec& spec) { spec.dataLabels = on.value_or(!spec.dataLabels); });
 }
 
+constexpr std::string_view kChartTypes[] = {"column", "columnStacked", "bar", "barStacked", "line", "area", "pie", "doughnut", "scatter"};
+constexpr std::string_view kLegendPositions[] = {"right", "left", "top", "bottom", "none"};
+// Names in any case; other texts, and members of other types, are refused.
+constexpr ParamSpec kDataParam{
+    .name = "data", .type = ParamType::Object, .description = "{\"categories\": [text], \"series\": [{\"name\", \"values\"}]}"};
+constexpr ParamSpec kInsertChartParams[] = {
+    {.name = "type", .type = ParamType::String, .choices = kChartTypes},
+    kDataParam,
+    {.name = "title", .type = ParamType::String},
+    {.name = "legend", .type = ParamType::String, .choices = kLegendPositions},
+    {.name = "dataLabels", .type = ParamType::Boolean, .fallback = "false"},
+    {.name = "width", .type = ParamType::Number, .min = 36, .max = 2000, .description = "points"},
+    {.name = "height", .type = ParamType::Number, .min = 36, .max = 2000, .description = "points"},
+};
+constexpr ParamSpec kChartTypeParams[] = {{.name = "type", .type = ParamType::String, .required = true, .choices = kChartTypes}};
+// The data's members may also stand at the top level.
+constexpr ParamSpec kEditDataParams[] = {
+    kDataParam,
+    {.name = "categories", .type = ParamType::Array},
+    {.name = "series", .type = ParamType::Array},
+};
+constexpr ParamSpec kChartTitleParams[] = {
+    {.name = "text", .type = ParamType::Any, .description = "the title, or null for none; left out, the title switches"}};
+constexpr ParamSpec kLegendParams[] = {
+    {.name = "pos", .type = ParamType::String, .choices = kLegendPositions, .description = "left out, the legend switches"},
+    {.name = "position", .type = ParamType::String, .choices = kLegendPositions, .description = "the same as pos"},
+};
+constexpr ParamSpec kDataLabelsParams[] = {
+    {.name = "on", .type = ParamType::Boolean, .description = "left out, the labels switch"},
+    {.name = "value", .type = ParamType::Boolean, .description = "the same as on"},
+};
+
 constexpr std::array kChartCommands = {
     CommandSpec{"insert.chart", "Chart", "Insert › Illustrations", "",
                 R"({"type"?: "column|columnStacked|bar|barStacked|line|area|pie|doughnut|scatter", "data"?: {"categories": [string], "series": [{"name": string, "values": [number|null]}]}, "title"?: string, "legend"?: "right|left|top|bottom|none", "dataLabels"?: bool, "width"?: pt, "height"?: pt} (no params: the chart type picker))",
-                always_available, insert_chart, true},
+                always_available, insert_chart, true, {}, declare_params(kInsertChartParams)},
     CommandSpec{"chart.type", "Change Chart Type", "Chart Design › Type", "",
                 R"({"type": "column|columnStacked|bar|barStacked|line|area|pie|doughnut|scatter"})", need_chart_selected,
-                chart_type, true},
+                chart_type, true, {}, declare_params(kChartTypeParams)},
     CommandSpec{"chart.editData", "Edit Data", "Chart Design › Data", "",
                 R"({"data": {"categories"?: [string], "series"?: [{"name": string, "values": [number|null]}]}})",
-                need_chart_selected, chart_edit_data, true},
+                need_chart_selected, chart_edit_data, true, {}, declare_params(kEditDataParams)},
     CommandSpec{"chart.title", "Chart Title", "Chart Design › Chart Layouts › Add Chart Element", "",
-                R"({"text"?: string|null} (no text: switch the title on or off))", need_chart_selected, chart_title, true},
+                R"({"text"?: string|null} (no text: switch the title on or off))", need_chart_selected, chart_title, true, {},
+                declare_params(kChartTitleParams)},
     CommandSpec{"chart.legend", "Legend", "Chart Design › Chart Layouts › Add Chart Element", "",
                 R"({"pos"?: "right|left|top|bottom|none"} (no pos: switch the legend on or off))", need_chart_selected,
-                chart_legend, true},
+                chart_legend, true, {}, declare_params(kLegendParams)},
     CommandSpec{"chart.dataLabels", "Data Labels", "Chart Design › Chart Layouts › Add Chart Element", "",
                 R"({"on"?: bool} (no value: switch the data labels on or off))", need_chart_selected, chart_data_labels,
-                true},
+                true, {}, declare_params(kDataLabelsParams)},
 };
 
 }

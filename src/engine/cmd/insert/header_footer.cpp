@@ -558,6 +558,39 @@ void drop_section_header_refs(doc::Block& block)
 
 constexpr std::string_view kInsertHf = "Insert › Header & Footer";
 
+constexpr std::string_view kHeaderPresets[] = {"blank", "blankThree", "title"};
+constexpr std::string_view kFooterPresets[] = {"blank", "blankThree", "pageNumber"};
+// A text (lines split at \n) comes before a preset.
+constexpr ParamSpec kHeaderParams[] = {
+    {.name = "text", .type = ParamType::String},
+    {.name = "preset", .type = ParamType::String, .choices = kHeaderPresets},
+};
+constexpr ParamSpec kFooterParams[] = {
+    {.name = "text", .type = ParamType::String},
+    {.name = "preset", .type = ParamType::String, .choices = kFooterPresets},
+};
+constexpr std::string_view kNumberPositions[] = {"top", "bottom", "current"};
+constexpr std::string_view kNumberAligns[] = {"left", "center", "right"};
+constexpr ParamSpec kPageNumberParams[] = {
+    {.name = "position", .type = ParamType::String, .fallback = "\"bottom\"", .choices = kNumberPositions,
+     .description = "current: at the caret"},
+    {.name = "align", .type = ParamType::String, .fallback = "\"center\"", .choices = kNumberAligns},
+    {.name = "format", .type = ParamType::String, .description = "a text with \"of\" gives \"Page X of Y\""},
+};
+constexpr ParamSpec kPageParams[] = {
+    {.name = "page", .type = ParamType::Count, .description = "0-based: the one that page shows, created if it has none"}};
+constexpr ParamSpec kLinkToPreviousParams[] = {
+    {.name = "footer", .type = ParamType::Boolean, .fallback = "false", .description = "the footer instead of the header"}};
+constexpr ParamSpec kPositionParams[] = {
+    {.name = "header", .type = ParamType::Number, .min = 0, .max = kMaxEdgeDistance, .description = "points from the top edge"},
+    {.name = "footer", .type = ParamType::Number, .min = 0, .max = kMaxEdgeDistance, .description = "points from the bottom edge"},
+};
+constexpr ParamSpec kSignatureParams[] = {
+    {.name = "signer", .type = ParamType::String, .fallback = "\"\""},
+    {.name = "title", .type = ParamType::String, .fallback = "\"\""},
+};
+constexpr ParamSpec kPathParams[] = {{.name = "path", .type = ParamType::String, .required = true}};
+
 constexpr CommandSpec hf_spec(std::string_view id, std::string_view label, std::string_view group, HandlerFn handler,
                               std::string_view params, bool changes, ParamList declared = {})
 {
@@ -566,21 +599,24 @@ constexpr CommandSpec hf_spec(std::string_view id, std::string_view label, std::
 
 constexpr std::array kHeaderFooterCommands = {
     hf_spec("insert.header", "Header", kInsertHf, insert_header_footer<true>,
-            R"({"text"?: string, "preset"?: "blank|blankThree|title"})", true),
+            R"({"text"?: string, "preset"?: "blank|blankThree|title"})", true, declare_params(kHeaderParams)),
     hf_spec("insert.footer", "Footer", kInsertHf, insert_header_footer<false>,
-            R"({"text"?: string, "preset"?: "blank|blankThree|pageNumber"})", true),
+            R"({"text"?: string, "preset"?: "blank|blankThree|pageNumber"})", true, declare_params(kFooterParams)),
     hf_spec("insert.pageNumber", "Page Number", kInsertHf, insert_page_number,
-            R"({"position"?: "top|bottom|current", "align"?: "left|center|right", "format"?: "x of y"})", true),
+            R"({"position"?: "top|bottom|current", "align"?: "left|center|right", "format"?: "x of y"})", true,
+            declare_params(kPageNumberParams)),
     hf_spec("insert.editHeader", "Edit Header", "Insert › Header & Footer › Header", insert_edit<true>,
-            R"({"page"?: number (0-based: the header that page shows, created if it has none)})", false),
+            R"({"page"?: number (0-based: the header that page shows, created if it has none)})", false,
+            declare_params(kPageParams)),
     hf_spec("insert.editFooter", "Edit Footer", "Insert › Header & Footer › Footer", insert_edit<false>,
-            R"({"page"?: number (0-based: the footer that page shows, created if it has none)})", false),
+            R"({"page"?: number (0-based: the footer that page shows, created if it has none)})", false,
+            declare_params(kPageParams)),
     hf_spec("insert.createHeader", "Header", kInsertHf, insert_create<true>,
             R"({"page"?: number (0-based; default: the caret's section)} — the header that page shows, created if it has none, with the caret in it)",
-            true),
+            true, declare_params(kPageParams)),
     hf_spec("insert.createFooter", "Footer", kInsertHf, insert_create<false>,
             R"({"page"?: number (0-based; default: the caret's section)} — the footer that page shows, created if it has none, with the caret in it)",
-            true),
+            true, declare_params(kPageParams)),
     hf_spec("insert.closeHeader", "Close Header and Footer", "Header & Footer", insert_close_header, "{}", false,
             kNoParams),
     hf_spec("insert.removeEmptyHeaders", "Close Header and Footer", "Header & Footer", insert_remove_empty_headers,
@@ -593,17 +629,18 @@ constexpr std::array kHeaderFooterCommands = {
 
 constexpr std::array kHeaderFooterToolCommands = {
     hf_spec("insert.signatureLine", "Signature Line", "Insert › Text", insert_signature_line,
-            R"({"signer"?: string, "title"?: string})", true),
-    hf_spec("insert.object", "Object", "Insert › Text", insert_object, R"({"path": string})", true),
+            R"({"signer"?: string, "title"?: string})", true, declare_params(kSignatureParams)),
+    hf_spec("insert.object", "Object", "Insert › Text", insert_object, R"({"path": string})", true,
+            declare_params(kPathParams)),
     CommandSpec{"layout.linkToPrevious", "Link to Previous", "Header & Footer › Navigation", "Alt+Shift+R",
-                R"({"footer"?: bool})", always_available, link_to_previous, true},
+                R"({"footer"?: bool})", always_available, link_to_previous, true, {}, declare_params(kLinkToPreviousParams)},
     hf_spec("hf.next", "Next Section", "Header & Footer › Navigation", cycle_header_footer<1>, "{}", false, kNoParams),
     hf_spec("hf.previous", "Previous Section", "Header & Footer › Navigation", cycle_header_footer<-1>, "{}", false,
             kNoParams),
     hf_spec("hf.position", "Header/Footer Position", "Header & Footer › Position", header_footer_position,
-            R"({"header"?: pt, "footer"?: pt})", true),
+            R"({"header"?: pt, "footer"?: pt})", true, declare_params(kPositionParams)),
     hf_spec("insert.textFromFile", "Text from File", "Insert › Text › Object", insert_text_from_file,
-            R"({"path": string})", true),
+            R"({"path": string})", true, declare_params(kPathParams)),
 };
 
 }

@@ -123,11 +123,20 @@ json::Value icon_to_json(const render::IconRecord& icon)
     return result;
 }
 
+constexpr ParamSpec kIconParams[] = {
+    {.name = "id", .type = ParamType::String, .description = "left out, the library is listed"},
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB"},
+    {.name = "size", .type = ParamType::Number, .fallback = "72", .min = kLeastIconPoints, .max = kLargestIconPoints,
+     .description = "points"},
+    {.name = "query", .type = ParamType::String, .description = "listing: words to look for"},
+    {.name = "category", .type = ParamType::String, .description = "listing: one category"},
+};
+
 constexpr std::array kIconCommands = {
     CommandSpec{"insert.icon", "Icons", "Insert \u203a Illustrations", "",
                 "{\"id\"?: string (omit to list the library), \"color\"?: \"RRGGBB\", \"size\"?: pt, \"query\"?: "
                 "string, \"category\"?: string}",
-                always_available, insert_icon, true},
+                always_available, insert_icon, true, {}, declare_params(kIconParams)},
 };
 
 }

@@ -113,12 +113,20 @@ constexpr CommandSpec insert_spec(std::string_view id, std::string_view label, s
     return CommandSpec{id, label, group, "", params, always_available, handler, true, {}, declared};
 }
 
+constexpr ParamSpec kSymbolDecl[] = {
+    {.name = "char", .type = ParamType::String, .required = true, .description = "1 to 64 characters"},
+    {.name = "font", .type = ParamType::String, .description = "the symbol's own font family"},
+};
+constexpr ParamSpec kDropCapDecl[] = {
+    {.name = "lines", .type = ParamType::Count, .fallback = "3", .max = 10, .description = "0 removes the drop cap"}};
+
 constexpr std::array kInsertCommands = {
     insert_spec("insert.pageBreak", "Page Break", "Insert › Pages", insert_page_break, "{}", kNoParams),
     insert_spec("insert.blankPage", "Blank Page", "Insert › Pages", insert_blank_page, "{}", kNoParams),
     insert_spec("insert.symbol", "Symbol", "Insert › Symbols", insert_symbol,
-                R"({"char": string, "font"?: family (the symbol's own font)})"),
-    insert_spec("insert.dropCap", "Drop Cap", "Insert › Text", insert_drop_cap, R"({"lines"?: n (0 = none)})"),
+                R"({"char": string, "font"?: family (the symbol's own font)})", declare_params(kSymbolDecl)),
+    insert_spec("insert.dropCap", "Drop Cap", "Insert › Text", insert_drop_cap, R"({"lines"?: n (0 = none)})",
+                declare_params(kDropCapDecl)),
     insert_spec("insert.horizontalLine", "Horizontal Line", "Home › Paragraph › Borders", insert_horizontal_line, "{}",
                 kNoParams),
 };

@@ -278,10 +278,18 @@ AvailabilityReason text_box_available(const Session& session)
     return json::Value::object({{"story", json::Value(*story)}});
 }
 
+// The data comes before the path; one of them is needed.
+constexpr ParamSpec kPictureParams[] = {
+    {.name = "path", .type = ParamType::String},
+    {.name = "data", .type = ParamType::String, .description = "the picture's bytes in base64"},
+    {.name = "width", .type = ParamType::Number, .description = "points; left out, the picture's own size"},
+    {.name = "alt", .type = ParamType::String, .fallback = "\"\"", .description = "the alternative text"},
+};
+
 constexpr std::array kPictureInsertCommands = {
     CommandSpec{"insert.picture", "Pictures", "Insert › Illustrations", "",
                 R"({"path"?: string, "data"?: base64, "width"?: pt, "alt"?: string})", always_available, insert_picture,
-                true},
+                true, {}, declare_params(kPictureParams)},
     CommandSpec{"insert.shape", "Shapes", "Insert › Illustrations", "",
                 R"({"kind": "rectangle|roundedRectangle|ellipse|triangle|diamond|line|arrow|star|heart|straightConnector|elbowConnector|curvedConnector", "width"?: pt, "height"?: pt, "fill"?: "RRGGBB", "stroke"?: "RRGGBB", "arrow"?: "none"|"start"|"end"|"both" (lines and connectors; glue a connector's ends with shape.connect)})",
                 always_available, insert_shape, true, carrying_connectors({})},

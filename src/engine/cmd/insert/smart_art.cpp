@@ -279,30 +279,61 @@ AvailabilityReason need_smart_art_selected(const Session& session)
 
 constexpr std::string_view kCreate = "SmartArt Design › Create Graphic";
 
+constexpr std::string_view kLayoutNames[] = {"basicList", "process", "cycle", "hierarchy", "pyramid", "radial", "matrix", "venn"};
+constexpr std::string_view kColorsNames[] = {"accent1", "accent2", "accent3", "accent4", "accent5", "accent6", "colorful"};
+// Names in any case; other texts, and members of other types, are refused.
+constexpr ParamSpec kLayoutParam{.name = "layout", .type = ParamType::String, .choices = kLayoutNames};
+constexpr ParamSpec kItemsParam{
+    .name = "items", .type = ParamType::Array, .description = "texts, or {\"text\", \"level\"?: 0-7} entries"};
+constexpr ParamSpec kInsertParams[] = {
+    kLayoutParam,
+    kItemsParam,
+    {.name = "colors", .type = ParamType::String, .choices = kColorsNames},
+    {.name = "variant", .type = ParamType::String, .choices = kColorsNames, .description = "the same as colors, read first"},
+    {.name = "width", .type = ParamType::Number, .fallback = "432", .min = 36, .max = 2000, .description = "points"},
+    {.name = "height", .type = ParamType::Number, .fallback = "252", .min = 36, .max = 2000, .description = "points"},
+};
+constexpr ParamSpec kItemsParams[] = {
+    {.name = "items", .type = ParamType::Array, .required = true, .description = "texts, or {\"text\", \"level\"?: 0-7} entries"}};
+constexpr ParamSpec kTextPaneParams[] = {{.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
+constexpr ParamSpec kAddShapeParams[] = {
+    {.name = "after", .type = ParamType::Count, .description = "an item index; left out, the last"},
+    {.name = "text", .type = ParamType::String, .fallback = "\"\""},
+    {.name = "below", .type = ParamType::Boolean, .fallback = "false", .description = "a sub-item instead of the next item"},
+};
+constexpr ParamSpec kIndexParams[] = {
+    {.name = "index", .type = ParamType::Count, .description = "an item index; left out, the last"}};
+constexpr ParamSpec kLayoutParams[] = {
+    {.name = "layout", .type = ParamType::String, .required = true, .choices = kLayoutNames}};
+constexpr ParamSpec kColorsParams[] = {
+    {.name = "variant", .type = ParamType::String, .required = true, .choices = kColorsNames},
+    {.name = "colors", .type = ParamType::String, .choices = kColorsNames, .description = "read when variant is not given"},
+};
+
 constexpr std::array kSmartArtCommands = {
     CommandSpec{"insert.smartArt", "SmartArt", "Insert › Illustrations", "",
                 R"({"layout"?: "basicList|process|cycle|hierarchy|pyramid|radial|matrix|venn", "items"?: [string | {"text": string, "level"?: 0-7}], "colors"?: "accent1…accent6|colorful", "width"?: pt, "height"?: pt} (no items: sample items for the layout))",
-                always_available, insert_smart_art, true},
+                always_available, insert_smart_art, true, {}, declare_params(kInsertParams)},
     CommandSpec{"smartArt.items", "Edit Items", kCreate, "",
                 R"({"items": [string | {"text": string, "level"?: 0-7}]} (replaces the outline))", need_smart_art_selected,
-                smart_art_items, true},
+                smart_art_items, true, {}, declare_params(kItemsParams)},
     CommandSpec{"smartArt.textPane", "Text Pane", kCreate, "", R"({"value"?: bool} (no value: show or hide the Text Pane))",
-                always_available, smart_art_text_pane, false},
+                always_available, smart_art_text_pane, false, {}, declare_params(kTextPaneParams)},
     CommandSpec{"smartArt.addShape", "Add Shape", kCreate, "",
                 R"({"after"?: item index (default: the last), "text"?: string, "below"?: bool (a sub-item instead of the next item)})",
-                need_smart_art_selected, smart_art_add_shape, true},
+                need_smart_art_selected, smart_art_add_shape, true, {}, declare_params(kAddShapeParams)},
     CommandSpec{"smartArt.promote", "Promote", kCreate, "",
                 R"({"index"?: item index (default: the last)} (the item and the items under it move up a level))",
-                need_smart_art_selected, smart_art_promote, true},
+                need_smart_art_selected, smart_art_promote, true, {}, declare_params(kIndexParams)},
     CommandSpec{"smartArt.demote", "Demote", kCreate, "",
                 R"({"index"?: item index (default: the last)} (the item and the items under it move down a level))",
-                need_smart_art_selected, smart_art_demote, true},
+                need_smart_art_selected, smart_art_demote, true, {}, declare_params(kIndexParams)},
     CommandSpec{"smartArt.layout", "Change Layout", "SmartArt Design › Layouts", "",
                 R"({"layout": "basicList|process|cycle|hierarchy|pyramid|radial|matrix|venn"})", need_smart_art_selected,
-                smart_art_layout, true},
+                smart_art_layout, true, {}, declare_params(kLayoutParams)},
     CommandSpec{"smartArt.colors", "Change Colors", "SmartArt Design › SmartArt Styles", "",
                 R"({"variant": "accent1|accent2|accent3|accent4|accent5|accent6|colorful"})", need_smart_art_selected,
-                smart_art_colors, true},
+                smart_art_colors, true, {}, declare_params(kColorsParams)},
     CommandSpec{"smartArt.reset", "Reset Graphic", "SmartArt Design › Reset", "",
                 "{} (back to the default colours; the items and layout stay)", need_smart_art_selected,
                 smart_art_reset, true, {}, kNoParams},

@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "engine/availability.h"
+#include "engine/declared_params.h"
 #include "engine/params.h"
 #include "engine/session.h"
 #include "proof/language_setting.h"
@@ -75,12 +76,16 @@ std::string not_a_pin(std::string_view text)
 
 [[nodiscard]] Result<json::Value> state(Session& session, const json::Value&) { return language_state(session); }
 
-[[nodiscard]] Result<json::Value> detect(Session& session, const json::Value& params)
+constexpr ParamSpec kDetectParams[] = {
+    {.name = "on", .type = ParamType::Boolean, .required = true},
+    {.name = "global", .type = ParamType::Boolean, .fallback = "false", .description = "also the default for new documents"},
+};
+
+[[nodiscard]] Result<json::Value> detect(Session& session, const json::Value& given)
 {
-    const auto on = param_bool(params, "on");
-    if (!on)
-        return tl::make_unexpected(bad("`on` (bool) is required"));
-    if (param_bool(params, "global").value_or(false)) {
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kDetectParams)));
+    const auto on = params.boolean("on");
+    if (*params.boolean("global")) {
         session.options.detectVariety = *on;
         return language_state(session);
     }
@@ -206,6 +211,22 @@ std::string not_a_pin(std::string_view text)
 
 constexpr std::string_view kLanguage = "Language";
 
+constexpr std::string_view kScopeNames[] = {"selection", "sentence", "document"};
+constexpr ParamSpec kScopeParams[] = {{.name = "scope", .type = ParamType::String, .required = true, .choices = kScopeNames}};
+constexpr ParamSpec kPinParams[] = {
+    {.name = "pin", .type = ParamType::String, .required = true, .description = "a language tag: ar, ar-EG, …"}};
+constexpr ParamSpec kVarietyParams[] = {
+    {.name = "variety", .type = ParamType::Any, .description = "a variety, or null for none"},
+    {.name = "country", .type = ParamType::Any, .description = "a region, or null for none"},
+    {.name = "language", .type = ParamType::String, .description = "left out: the pinned language, else ar"},
+};
+constexpr std::string_view kModeNames[] = {"auto", "classical", "formal", "national", "friendly"};
+constexpr ParamSpec kModeParams[] = {
+    {.name = "mode", .type = ParamType::String, .required = true, .choices = kModeNames},
+    {.name = "default", .type = ParamType::Boolean, .fallback = "false", .description = "also the default for new documents"},
+};
+constexpr ParamSpec kOnParams[] = {{.name = "on", .type = ParamType::Boolean, .description = "left out, it toggles"}};
+
 constexpr CommandSpec language_spec(std::string_view id, std::string_view label, std::string_view group,
                                     std::string_view params, HandlerFn handler, bool changes, ParamList declared = {})
 {
@@ -215,20 +236,24 @@ constexpr CommandSpec language_spec(std::string_view id, std::string_view label,
 constexpr std::array kLanguageCommands = {
     language_spec("language.state", "Language", kLanguage, "{}", state, false, kNoParams),
     language_spec("language.detect", "Detect language automatically", kLanguage, R"({"on": bool, "global"?: bool})",
-                  detect, true),
+                  detect, true, declare_params(kDetectParams)),
     language_spec("language.scope", "Language", kLanguage, R"({"scope": "selection" | "sentence" | "document"})",
-                  scope, true),
-    language_spec("language.pin", "Language", kLanguage, R"({"pin": string})", pin, true),
+                  scope, true, declare_params(kScopeParams)),
+    language_spec("language.pin", "Language", kLanguage, R"({"pin": string})", pin, true,
+                  declare_params(kPinParams)),
     language_spec("language.variety", "Language", kLanguage,
-                  R"({"variety": string | null, "country"?: string | null, "language"?: string})", variety, true),
+                  R"({"variety"?: string | null, "country"?: string | null, "language"?: string})", variety, true,
+                  declare_params(kVarietyParams)),
     language_spec("language.mode", "Language", kLanguage,
                   R"({"mode": "auto" | "classical" | "formal" | "national" | "friendly", "default"?: bool})", mode,
-                  true),
+                  true, declare_params(kModeParams)),
     language_spec("language.clear", "Reset", kLanguage, "{}", clear, true, kNoParams),
     language_spec("language.detectProofing", "Detect language automatically", "Language \u203a Proofing language",
-                  R"({"on"?: bool (default: toggle)})", detect_proofing, false),
+                  R"({"on"?: bool (default: toggle)})", detect_proofing, false,
+                  declare_params(kOnParams)),
     language_spec("language.looseSearch", "Loose Arabic matching", "Language \u203a Search",
-                  R"({"on"?: bool (default: toggle)})", loose_search, false),
+                  R"({"on"?: bool (default: toggle)})", loose_search, false,
+                  declare_params(kOnParams)),
 };
 
 }

@@ -508,6 +508,77 @@ json::Value bounds_result(const Session& session, const doc::Pos& pos)
     return object_alt_text(session, params);
 }
 
+constexpr ParamSpec kPictureSizeParams[] = {
+    {.name = "width", .type = ParamType::Number, .min = 1, .max = kMaxSide, .description = "points"},
+    {.name = "height", .type = ParamType::Number, .min = 1, .max = kMaxSide, .description = "points"},
+    {.name = "lockAspect", .type = ParamType::Boolean},
+    {.name = "scale", .type = ParamType::Number, .description = "percent of the picture's own size"},
+};
+constexpr ParamSpec kCropParams[] = {
+    {.name = "left", .type = ParamType::Number, .fallback = "0", .min = 0, .max = 0.45, .description = "a fraction of the source"},
+    {.name = "top", .type = ParamType::Number, .fallback = "0", .min = 0, .max = 0.45, .description = "a fraction of the source"},
+    {.name = "right", .type = ParamType::Number, .fallback = "0", .min = 0, .max = 0.45, .description = "a fraction of the source"},
+    {.name = "bottom", .type = ParamType::Number, .fallback = "0", .min = 0, .max = 0.45, .description = "a fraction of the source"},
+    {.name = "width", .type = ParamType::Number, .min = 1, .max = kMaxSide, .description = "the new display width, points"},
+    {.name = "height", .type = ParamType::Number, .min = 1, .max = kMaxSide, .description = "the new display height, points"},
+};
+constexpr ParamSpec kPictureAltTextParams[] = {
+    {.name = "text", .type = ParamType::String, .required = true},
+    {.name = "title", .type = ParamType::String},
+    {.name = "decorative", .type = ParamType::Boolean},
+};
+// One of the three is needed.
+constexpr ParamSpec kObjectAltTextParams[] = {
+    {.name = "text", .type = ParamType::String},
+    {.name = "title", .type = ParamType::String},
+    {.name = "decorative", .type = ParamType::Boolean},
+};
+constexpr std::string_view kRotateDirections[] = {"right", "left", "flipVertical", "flipHorizontal"};
+constexpr ParamSpec kRotateParams[] = {
+    {.name = "direction", .type = ParamType::String, .fallback = "\"right\"", .choices = kRotateDirections}};
+constexpr ParamSpec kRotationParams[] = {
+    {.name = "degrees", .type = ParamType::Number, .required = true, .description = "clockwise; brought into 0-360"},
+    {.name = "flipH", .type = ParamType::Boolean},
+    {.name = "flipV", .type = ParamType::Boolean},
+};
+constexpr std::string_view kWrapNames[] = {"inline", "square", "tight", "through", "topAndBottom", "behindText", "inFrontOfText"};
+constexpr ParamSpec kWrapParams[] = {
+    {.name = "wrap", .type = ParamType::Enum, .required = true, .choices = kWrapNames}};
+constexpr std::string_view kWrapSides[] = {"bothSides", "left", "right", "largest"};
+constexpr ParamSpec kWrapTextParams[] = {
+    {.name = "side", .type = ParamType::String, .fallback = "\"bothSides\"", .choices = kWrapSides,
+     .description = "other texts are refused"}};
+constexpr ParamSpec kMoveWithTextParams[] = {
+    {.name = "value", .type = ParamType::Boolean, .fallback = "true", .description = "false: fixed on the page"}};
+constexpr std::string_view kPositionPresets[] = {"topLeft",    "topCenter",    "topRight",
+                                                 "middleLeft", "middleCenter", "middleRight",
+                                                 "bottomLeft", "bottomCenter", "bottomRight"};
+constexpr ParamSpec kPositionParams[] = {
+    {.name = "preset", .type = ParamType::String, .choices = kPositionPresets},
+    {.name = "x", .type = ParamType::Number, .description = "points"},
+    {.name = "y", .type = ParamType::Number, .description = "points"},
+};
+constexpr std::string_view kAlignNames[] = {"left", "center", "right"};
+constexpr ParamSpec kAlignParams[] = {
+    {.name = "value", .type = ParamType::String, .fallback = "\"center\"", .choices = kAlignNames}};
+// x and y go together.
+constexpr ParamSpec kBoundsParams[] = {
+    {.name = "width", .type = ParamType::Number, .description = "points"},
+    {.name = "height", .type = ParamType::Number, .description = "points"},
+    {.name = "x", .type = ParamType::Number, .description = "points from the page's left edge"},
+    {.name = "y", .type = ParamType::Number, .description = "points from the page's top edge"},
+    {.name = "page", .type = ParamType::Count, .description = "0-based; left out, the object's page"},
+};
+constexpr ParamSpec kCopyToParams[] = {
+    {.name = "x", .type = ParamType::Number, .required = true, .description = "points"},
+    {.name = "y", .type = ParamType::Number, .required = true, .description = "points"},
+    {.name = "page", .type = ParamType::Count, .description = "0-based"},
+};
+constexpr ParamSpec kNudgeParams[] = {
+    {.name = "dx", .type = ParamType::Number, .fallback = "0", .min = -kMaxOffset, .max = kMaxOffset, .description = "points"},
+    {.name = "dy", .type = ParamType::Number, .fallback = "0", .min = -kMaxOffset, .max = kMaxOffset, .description = "points"},
+};
+
 constexpr CommandSpec object_spec(std::string_view id, std::string_view label, std::string_view group,
                                   std::string_view params, AvailabilityFn availability, HandlerFn handler,
                                   ParamList declared = {})
@@ -518,50 +589,51 @@ constexpr CommandSpec object_spec(std::string_view id, std::string_view label, s
 constexpr std::array kArrangeCommands = {
     object_spec("picture.size", "Size", "Picture Format › Size",
                 R"({"width"?: pt, "height"?: pt, "lockAspect"?: bool, "scale"?: percent})", need_sizable_object,
-                picture_size),
+                picture_size, declare_params(kPictureSizeParams)),
     object_spec("picture.crop", "Crop", "Picture Format › Size",
                 R"({"left"?, "top"?, "right"?, "bottom"? (fractions of the source 0–0.45; a side left out is uncropped), "width"?: pt, "height"?: pt (the new display size, in the same undo step; a floating picture also moves by what a left/top crop trims, so the visible part stays put)})",
-                need_picture_selected, picture_crop),
+                need_picture_selected, picture_crop, declare_params(kCropParams)),
     object_spec("picture.altText", "Alt Text", "Picture Format › Accessibility",
-                R"({"text": string, "title"?: string, "decorative"?: bool})", need_picture_selected, picture_alt_text),
+                R"({"text": string, "title"?: string, "decorative"?: bool})", need_picture_selected, picture_alt_text,
+                declare_params(kPictureAltTextParams)),
     // Alt text moves nothing, so the connectors stay as they are.
     CommandSpec{"object.altText", "Alt Text", "Shape Format › Accessibility", "",
                 R"({"text"?: string, "title"?: string, "decorative"?: bool} (the selected picture, shape, text box, group or chart))",
-                need_object_selected, object_alt_text, true},
+                need_object_selected, object_alt_text, true, {}, declare_params(kObjectAltTextParams)},
     object_spec("picture.reset", "Reset Picture", "Picture Format › Adjust", "{}", need_picture_selected, picture_reset,
                 kNoParams),
     object_spec("arrange.rotate", "Rotate", "Layout › Arrange",
-                R"({"direction": "right|left|flipVertical|flipHorizontal"}  (turns 90° or mirrors the selected picture, shape or text box; its pixels are kept))",
-                need_turnable_object, arrange_rotate),
+                R"({"direction"?: "right|left|flipVertical|flipHorizontal" (default right)}  (turns 90° or mirrors the selected picture, shape or text box; its pixels are kept))",
+                need_turnable_object, arrange_rotate, declare_params(kRotateParams)),
     object_spec("arrange.rotation", "Rotation", "Layout › Arrange",
                 R"({"degrees": number, "flipH"?: bool, "flipV"?: bool}  (the exact angle, clockwise, of the selected picture, shape or text box; normalised to 0–360))",
-                need_turnable_object, arrange_rotation),
+                need_turnable_object, arrange_rotation, declare_params(kRotationParams)),
     object_spec("arrange.wrap", "Wrap Text", "Layout › Arrange",
                 R"({"wrap": "inline|square|tight|through|topAndBottom|behindText|inFrontOfText"})", need_movable_object,
-                arrange_wrap),
+                arrange_wrap, declare_params(kWrapParams)),
     object_spec("arrange.wrapText", "Wrap Text Sides", "Layout › Arrange",
                 R"({"side": "bothSides|left|right|largest"}  (the sides of the selected Square, Tight or Through object text flows on; largest: the wider side, line by line))",
-                need_movable_object, arrange_wrap_text),
+                need_movable_object, arrange_wrap_text, declare_params(kWrapTextParams)),
     object_spec("arrange.moveWithText", "Move with Text", "Layout › Arrange › Wrap Text",
-                R"({"value": bool}  (true: Move with Text, the floating object's vertical position follows its paragraph; false: Fix Position on Page. It stays where it is))",
-                need_floating_object, arrange_move_with_text),
+                R"({"value"?: bool}  (default true: Move with Text, the floating object's vertical position follows its paragraph; false: Fix Position on Page. It stays where it is))",
+                need_floating_object, arrange_move_with_text, declare_params(kMoveWithTextParams)),
     object_spec("arrange.position", "Position", "Layout › Arrange",
                 R"({"preset"?: "topLeft|topCenter|topRight|middleLeft|middleCenter|middleRight|bottomLeft|bottomCenter|bottomRight", "x"?: pt, "y"?: pt})",
-                need_movable_object, arrange_position),
+                need_movable_object, arrange_position, declare_params(kPositionParams)),
     object_spec("arrange.bringForward", "Bring Forward", "Layout › Arrange", "{}", need_movable_object,
                 arrange_bring_forward, kNoParams),
     object_spec("arrange.sendBackward", "Send Backward", "Layout › Arrange", "{}", need_movable_object,
                 arrange_send_backward, kNoParams),
-    object_spec("arrange.align", "Align", "Layout › Arrange", R"({"value": "left|center|right"})", need_movable_object,
-                arrange_align),
+    object_spec("arrange.align", "Align", "Layout › Arrange", R"({"value"?: "left|center|right" (default center)})",
+                need_movable_object, arrange_align, declare_params(kAlignParams)),
     object_spec("arrange.bounds", "Move or Resize", "Layout › Arrange",
                 R"({"width"?: pt, "height"?: pt, "x"?: pt, "y"?: pt, "page"?: n}  (x/y: the top-left on page `page` (0-based, default its page); moving an inline object floats it))",
-                need_movable_object, arrange_bounds),
+                need_movable_object, arrange_bounds, declare_params(kBoundsParams)),
     object_spec("arrange.copyTo", "Copy to", "Layout › Arrange",
                 R"({"x": pt, "y": pt, "page"?: n}  (Ctrl+drag: a copy of the selected object lands with its top-left there and is selected; the original and the clipboard stay as they were))",
-                need_movable_object, arrange_copy_to),
+                need_movable_object, arrange_copy_to, declare_params(kCopyToParams)),
     object_spec("arrange.nudge", "Nudge", "Layout › Arrange", R"({"dx"?: pt, "dy"?: pt})", need_floating_object,
-                arrange_nudge),
+                arrange_nudge, declare_params(kNudgeParams)),
 };
 
 }

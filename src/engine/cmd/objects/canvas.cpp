@@ -295,22 +295,41 @@ json::Value number_or_null(float v) { return std::isfinite(v) ? json::Value(v) :
 
 constexpr std::string_view kCanvasGroup = "Shape Format › Drawing Canvas";
 
+constexpr ParamSpec kInsertCanvasParams[] = {
+    {.name = "width", .type = ParamType::Number, .fallback = "432", .min = kMinFrame, .max = kMaxSide, .description = "points"},
+    {.name = "height", .type = ParamType::Number, .fallback = "216", .min = kMinFrame, .max = kMaxSide, .description = "points"},
+    {.name = "fill", .type = ParamType::String, .description = "RRGGBB"},
+    {.name = "outline", .type = ParamType::String, .description = "RRGGBB"},
+};
+constexpr ParamSpec kExpandParams[] = {
+    {.name = "by", .type = ParamType::Number, .fallback = "36", .min = 0, .max = kMaxSide, .description = "points"}};
+// A factor outside the range is refused.
+constexpr ParamSpec kScaleParams[] = {{.name = "factor", .type = ParamType::Number, .required = true, .min = 0.1, .max = 10}};
+constexpr ParamSpec kMemberParams[] = {
+    {.name = "index", .type = ParamType::Count, .description = "the member; left out, the members are listed"},
+    {.name = "x", .type = ParamType::Number, .description = "points from the canvas's left"},
+    {.name = "y", .type = ParamType::Number, .description = "points from the canvas's top"},
+    {.name = "width", .type = ParamType::Number, .description = "points"},
+    {.name = "height", .type = ParamType::Number, .description = "points"},
+    {.name = "delete", .type = ParamType::Boolean},
+};
+
 constexpr std::array kCanvasCommands = {
     CommandSpec{"insert.canvas", "Drawing Canvas", "Insert › Illustrations", "",
                 R"({"width"?: pt (default 432 = 6"), "height"?: pt (default 216 = 3"), "fill"?: "RRGGBB", "outline"?: "RRGGBB"}  (in line with text at the caret; it stays selected, so the next Pictures, Shapes or Text Box goes inside it))",
-                need_canvas_place, insert_canvas, true},
+                need_canvas_place, insert_canvas, true, {}, declare_params(kInsertCanvasParams)},
     CommandSpec{"canvas.fit", "Fit", kCanvasGroup, "",
                 R"({}  (shrinks the selected canvas's frame to its drawing: the members move to its top-left corner))",
                 need_canvas_selected, canvas_fit, true, {}, kNoParams},
     CommandSpec{"canvas.expand", "Expand", kCanvasGroup, "",
                 R"({"by"?: pt (default 36)}  (grows the frame right and down; at least enough to show every member))",
-                need_canvas_selected, canvas_expand, true},
+                need_canvas_selected, canvas_expand, true, {}, declare_params(kExpandParams)},
     CommandSpec{"canvas.scale", "Scale Drawing", kCanvasGroup, "",
                 R"({"factor": number (0.1–10)}  (scales the frame and every member together))", need_canvas_selected,
-                canvas_scale, true},
+                canvas_scale, true, {}, declare_params(kScaleParams)},
     CommandSpec{"canvas.member", "Canvas Member", kCanvasGroup, "",
                 R"({"index": n, "x"?: pt, "y"?: pt, "width"?: pt, "height"?: pt, "delete"?: bool}  (moves, resizes or removes member `index` of the selected canvas; x/y from the canvas's top-left; with no change, returns the members))",
-                need_canvas_selected, canvas_member, true},
+                need_canvas_selected, canvas_member, true, {}, declare_params(kMemberParams)},
 };
 
 }

@@ -510,21 +510,47 @@ bool pos_order(const doc::Pos& a, const doc::Pos& b)
                                 {"color", json::Value(doc::rgb_to_hex(*color))}});
 }
 
+constexpr ParamSpec kPageParam{.name = "page", .type = ParamType::Count, .required = true, .hint = "0-based"};
+constexpr ParamSpec kLassoParams[] = {
+    {.name = "page", .type = ParamType::Count, .description = "0-based; with points"},
+    {.name = "points", .type = ParamType::Array, .description = "the loop: [[x, y], …] in page points; left out, the lasso tool"},
+    {.name = "clear", .type = ParamType::Boolean, .fallback = "false", .description = "drop the ink selection"},
+};
+constexpr ParamSpec kLassoMoveParams[] = {
+    {.name = "dx", .type = ParamType::Number, .required = true, .min = -kMaxMove, .max = kMaxMove, .description = "points"},
+    {.name = "dy", .type = ParamType::Number, .required = true, .min = -kMaxMove, .max = kMaxMove, .description = "points"},
+};
+constexpr ParamSpec kLassoColorParams[] = {
+    {.name = "color", .type = ParamType::String, .required = true, .description = "RRGGBB; other texts are refused"}};
+constexpr std::string_view kStrokeTools[] = {"pen", "pencil", "highlighter"};
+constexpr ParamSpec kStrokeParams[] = {
+    kPageParam,
+    {.name = "points", .type = ParamType::Array, .required = true, .hint = "[[x, y], …]", .description = "page points, at most 5000"},
+    {.name = "tool", .type = ParamType::String, .choices = kStrokeTools, .description = "other texts are refused"},
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB"},
+    {.name = "width", .type = ParamType::Number, .description = "points"},
+};
+constexpr ParamSpec kEraseParams[] = {
+    kPageParam,
+    {.name = "x", .type = ParamType::Number, .required = true, .description = "page points"},
+    {.name = "y", .type = ParamType::Number, .required = true, .description = "page points"},
+};
+
 constexpr std::array kInkStrokeCommands = {
     CommandSpec{"draw.lasso", "Lasso Select", "Draw › Tools", "",
                 R"({"page"?: n, "points"?: [[x, y], …], "clear"?: bool}  (no points: use the lasso; points: select the ink inside that loop; clear: drop the selection))",
-                always_available, draw_lasso, false, carrying_connectors({})},
+                always_available, draw_lasso, false, carrying_connectors({}), declare_params(kLassoParams)},
     CommandSpec{"draw.lassoMove", "Move Selected Ink", "Draw › Tools", "", R"({"dx": pt, "dy": pt})",
-                always_available, draw_lasso_move, true, carrying_connectors({})},
+                always_available, draw_lasso_move, true, carrying_connectors({}), declare_params(kLassoMoveParams)},
     CommandSpec{"draw.lassoDelete", "Delete Selected Ink", "Draw › Tools", "", "{}", always_available,
                 draw_lasso_delete, true, carrying_connectors({}), kNoParams},
     CommandSpec{"draw.lassoColor", "Recolor Selected Ink", "Draw › Tools", "", R"({"color": "RRGGBB"})",
-                always_available, draw_lasso_color, true, carrying_connectors({})},
+                always_available, draw_lasso_color, true, carrying_connectors({}), declare_params(kLassoColorParams)},
     CommandSpec{"draw.stroke", "Draw Ink", "Draw › Pens", "",
                 R"({"page": n, "points": [[x, y], …] (page points, at most 5000), "tool"?: "pen|pencil|highlighter", "color"?: "RRGGBB", "width"?: pt})",
-                always_available, draw_stroke, true, carrying_connectors({})},
+                always_available, draw_stroke, true, carrying_connectors({}), declare_params(kStrokeParams)},
     CommandSpec{"draw.erase", "Erase Ink", "Draw › Tools", "", R"({"page": n, "x": pt, "y": pt})",
-                always_available, draw_erase, true, carrying_connectors({})},
+                always_available, draw_erase, true, carrying_connectors({}), declare_params(kEraseParams)},
 };
 
 }

@@ -195,30 +195,52 @@ json::Value ink_stroke_json(std::size_t page, const InkStrokeRef& stroke)
 }
 
 constexpr std::string_view kPenParams = R"({"color"?: "RRGGBB", "width"?: pt})";
+// A colour that is not RRGGBB is refused.
+constexpr ParamSpec kPenDecl[] = {
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB"},
+    {.name = "width", .type = ParamType::Number, .min = kMinWidth, .max = kMaxWidth, .description = "points"},
+};
+constexpr std::string_view kPenKinds[] = {"pen", "pencil", "highlighter"};
+constexpr ParamSpec kAddPenDecl[] = {
+    {.name = "kind", .type = ParamType::String, .fallback = "\"pen\"", .choices = kPenKinds, .description = "other texts are refused"},
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB"},
+    {.name = "width", .type = ParamType::Number, .min = kMinWidth, .max = kMaxWidth, .description = "points"},
+};
+constexpr ParamSpec kRemovePenDecl[] = {
+    {.name = "index", .type = ParamType::Count, .required = true, .hint = "0-based"}};
+// Any of the point's members asks for the stroke there to be erased, as draw.erase does.
+constexpr ParamSpec kEraserDecl[] = {
+    {.name = "page", .type = ParamType::Any, .description = "0-based"},
+    {.name = "x", .type = ParamType::Any, .description = "points"},
+    {.name = "y", .type = ParamType::Any, .description = "points"},
+};
+constexpr ParamSpec kValueDecl[] = {{.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
 
 constexpr std::array kInkToolCommands = {
     CommandSpec{"draw.select", "Select", "Draw › Tools", "", "{}", always_available, draw_select, false,
                 carrying_connectors({}), kNoParams},
     CommandSpec{"draw.eraser", "Eraser", "Draw › Tools", "",
                 R"({"page"?: n, "x"?: pt, "y"?: pt}  (no point: use the eraser; a point: delete the ink stroke there))",
-                always_available, draw_eraser, false, carrying_connectors({})},
-    CommandSpec{"draw.pen", "Pen", "Draw › Pens", "", kPenParams, always_available, draw_pen, false, carrying_connectors({})},
-    CommandSpec{"draw.pencil", "Pencil", "Draw › Pens", "", kPenParams, always_available, draw_pencil, false, carrying_connectors({})},
+                always_available, draw_eraser, false, carrying_connectors({}), declare_params(kEraserDecl)},
+    CommandSpec{"draw.pen", "Pen", "Draw › Pens", "", kPenParams, always_available, draw_pen, false, carrying_connectors({}),
+                declare_params(kPenDecl)},
+    CommandSpec{"draw.pencil", "Pencil", "Draw › Pens", "", kPenParams, always_available, draw_pencil, false, carrying_connectors({}),
+                declare_params(kPenDecl)},
     CommandSpec{"draw.highlighter", "Highlighter", "Draw › Pens", "", kPenParams, always_available, draw_highlighter,
-                false, carrying_connectors({})},
+                false, carrying_connectors({}), declare_params(kPenDecl)},
     CommandSpec{"draw.addPen", "Add Pen", "Draw › Pens", "",
                 R"({"kind"?: "pen|pencil|highlighter", "color"?: "RRGGBB", "width"?: pt}  (adds the pen to the gallery and picks it up))",
-                always_available, draw_add_pen, false, carrying_connectors({})},
-    CommandSpec{"draw.removePen", "Remove Pen", "Draw › Pens", "", R"({"index": n})", always_available,
-                draw_remove_pen, false, carrying_connectors({})},
+                always_available, draw_add_pen, false, carrying_connectors({}), declare_params(kAddPenDecl)},
+    CommandSpec{"draw.removePen", "Remove Pen", "Draw › Pens", "", R"({"index": n (0-based)})", always_available,
+                draw_remove_pen, false, carrying_connectors({}), declare_params(kRemovePenDecl)},
     CommandSpec{"draw.inkToShape", "Ink to Shape", "Draw › Convert", "",
                 R"({"value"?: bool}  (no value: convert the lasso-selected strokes, or turn Ink to Shape on or off))",
-                always_available, draw_ink_to_shape, false, carrying_connectors({})},
+                always_available, draw_ink_to_shape, false, carrying_connectors({}), declare_params(kValueDecl)},
     CommandSpec{"draw.replay", "Ink Replay", "Draw › Replay", "",
                 R"({"value"?: bool}  (starts or stops Ink Replay; returns the strokes in the order they were drawn))",
-                always_available, draw_replay, false, carrying_connectors({})},
+                always_available, draw_replay, false, carrying_connectors({}), declare_params(kValueDecl)},
     CommandSpec{"review.hideInk", "Hide Ink", "Review › Ink", "", R"({"value"?: bool})", always_available,
-                review_hide_ink, false},
+                review_hide_ink, false, {}, declare_params(kValueDecl)},
 };
 
 }

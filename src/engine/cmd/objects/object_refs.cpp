@@ -492,12 +492,21 @@ constexpr CommandTraits kSelectTraits{.macro = MacroRule::Always, .ends_equation
 constexpr CommandTraits kKeepsObjects{
     .macro = MacroRule::Always, .keeps_object_selection = true, .ends_equation_edit = true};
 
+// The first of objects, pos and index given; one is needed.
+constexpr ParamSpec kAddObjectParams[] = {
+    {.name = "pos", .type = ParamType::Object, .description = "the object's position"},
+    {.name = "index", .type = ParamType::Count, .description = "its Selection Pane index"},
+    {.name = "objects", .type = ParamType::Array, .description = "positions or Selection Pane indexes"},
+};
+constexpr ParamSpec kSelectObjectsParams[] = {
+    {.name = "index", .type = ParamType::Count, .fallback = "0", .description = "its Selection Pane index"}};
+
 constexpr std::array kSelectionCommands = {
     CommandSpec{"select.addObject", "Add Object to Selection", "Home › Editing › Select", "",
                 R"({"pos"?: Pos, "index"?: n, "objects"?: [Pos | n]}  (n: its Selection Pane index; with no object selected yet, the first one becomes the selection))",
-                always_available, select_add_object, false, kKeepsObjects},
+                always_available, select_add_object, false, kKeepsObjects, declare_params(kAddObjectParams)},
     CommandSpec{"select.objects", "Select Objects", "Home › Editing › Select", "", R"({"index"?: n})",
-                always_available, select_objects, false, kSelectTraits},
+                always_available, select_objects, false, kSelectTraits, declare_params(kSelectObjectsParams)},
     CommandSpec{"arrange.selectionPane", "Selection Pane", "Layout › Arrange", "", "{}", always_available,
                 selection_pane, false, carrying_connectors({}), kNoParams},
 };

@@ -127,17 +127,24 @@ bool is_ink_stroke(const doc::InlineObject& object)
 // whether those show or not.
 constexpr CommandTraits kTraits = carrying_connectors({});
 
+constexpr ParamSpec kIndexDecl{
+    .name = "index", .type = ParamType::Count, .description = "its Selection Pane index; left out, the selected object"};
+constexpr ParamSpec kSetHiddenDecl[] = {{.name = "hidden", .type = ParamType::Boolean, .required = true}, kIndexDecl};
+constexpr ParamSpec kRenameDecl[] = {
+    {.name = "name", .type = ParamType::String, .required = true, .description = "empty gives back the numbered name"},
+    kIndexDecl};
+
 constexpr std::array kVisibilityCommands = {
     CommandSpec{"arrange.setHidden", "Show or Hide Object", "Layout › Arrange", "",
                 R"({"hidden": bool, "index"?: n}  (n: its Selection Pane index; without it, the selected object))",
-                always_available, set_hidden, true, kTraits},
+                always_available, set_hidden, true, kTraits, declare_params(kSetHiddenDecl)},
     CommandSpec{"arrange.showAll", "Show All", "Layout › Arrange", "", "{}", need_hidden_object, show_all, true,
                 kTraits, kNoParams},
     CommandSpec{"arrange.hideAll", "Hide All", "Layout › Arrange", "", "{}", need_shown_object, hide_all, true, kTraits,
                 kNoParams},
     CommandSpec{"arrange.rename", "Rename Object", "Layout › Arrange", "",
                 R"({"name": string, "index"?: n}  (an empty name gives back the numbered one))", always_available,
-                rename, true, kTraits},
+                rename, true, kTraits, declare_params(kRenameDecl)},
 };
 
 }

@@ -624,30 +624,65 @@ std::string_view picture_extension(std::span<const std::uint8_t> bytes)
     });
 }
 
+constexpr ParamSpec kIconColorParams[] = {
+    {.name = "color", .type = ParamType::String, .required = true, .hint = "RRGGBB"}};
+constexpr ParamSpec kTransparencyParams[] = {
+    {.name = "percent", .type = ParamType::Number, .fallback = "50", .min = 0, .max = 100}};
+constexpr ParamSpec kRemoveBackgroundParams[] = {
+    {.name = "tolerance", .type = ParamType::Number, .fallback = "30", .min = 0, .max = 255}};
+constexpr std::string_view kColorModes[] = {"grayscale", "sepia", "washout", "blackAndWhite", "saturation", "tint"};
+constexpr ParamSpec kColorParams[] = {
+    {.name = "mode", .type = ParamType::String, .fallback = "\"grayscale\"", .choices = kColorModes},
+    {.name = "saturation", .type = ParamType::Number, .fallback = "100", .description = "percent, 0-400"},
+};
+constexpr std::string_view kEffectNames[] = {"blur", "sharpen", "invert", "posterize", "pixelate"};
+constexpr ParamSpec kEffectsParams[] = {
+    {.name = "effect", .type = ParamType::String, .fallback = "\"blur\"", .choices = kEffectNames}};
+constexpr ParamSpec kCompressParams[] = {
+    {.name = "maxPixels", .type = ParamType::Count, .fallback = "1600", .min = 32, .max = 20000,
+     .description = "the longer side's pixels at most"}};
+constexpr ParamSpec kCorrectionsParams[] = {
+    {.name = "brightness", .type = ParamType::Number, .fallback = "0", .min = -100, .max = 100},
+    {.name = "contrast", .type = ParamType::Number, .fallback = "0", .min = -100, .max = 100},
+    {.name = "sharpen", .type = ParamType::Number, .fallback = "0", .min = -100, .max = 100},
+};
+// One of the two is needed; data comes first.
+constexpr ParamSpec kChangeParams[] = {
+    {.name = "path", .type = ParamType::String},
+    {.name = "data", .type = ParamType::String, .description = "the picture's bytes in base64"},
+};
+constexpr std::string_view kPictureStyles[] = {"simpleFrame", "thickFrame", "rounded", "softEdge", "shadow"};
+constexpr ParamSpec kStyleParams[] = {
+    {.name = "style", .type = ParamType::String, .fallback = "\"simpleFrame\"", .choices = kPictureStyles}};
+constexpr ParamSpec kBorderParams[] = {
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB"},
+    {.name = "width", .type = ParamType::Count, .fallback = "4", .min = 1, .max = 200, .description = "pixels"},
+};
+
 constexpr std::array kPictureEditCommands = {
     CommandSpec{"picture.iconColor", "Icon Color", "Picture Format › Adjust", "", R"({"color": "RRGGBB"})",
-                need_picture_selected, picture_icon_color, true, carrying_connectors({})},
-    CommandSpec{"picture.transparency", "Transparency", "Picture Format › Adjust", "", R"({"percent": 0..100})",
-                need_picture_selected, picture_transparency, true, carrying_connectors({})},
+                need_picture_selected, picture_icon_color, true, carrying_connectors({}), declare_params(kIconColorParams)},
+    CommandSpec{"picture.transparency", "Transparency", "Picture Format › Adjust", "", R"({"percent"?: 0..100 (default 50)})",
+                need_picture_selected, picture_transparency, true, carrying_connectors({}), declare_params(kTransparencyParams)},
     CommandSpec{"picture.removeBackground", "Remove Background", "Picture Format › Adjust", "",
-                R"({"tolerance"?: 0..255})", need_picture_selected, picture_remove_background, true, carrying_connectors({})},
+                R"({"tolerance"?: 0..255})", need_picture_selected, picture_remove_background, true, carrying_connectors({}), declare_params(kRemoveBackgroundParams)},
     CommandSpec{"picture.color", "Color", "Picture Format › Adjust", "",
-                R"({"mode": "grayscale|sepia|washout|blackAndWhite|saturation|tint", "saturation"?: 0..400})",
-                need_picture_selected, picture_color, true, carrying_connectors({})},
+                R"({"mode"?: "grayscale|sepia|washout|blackAndWhite|saturation|tint" (default grayscale), "saturation"?: 0..400})",
+                need_picture_selected, picture_color, true, carrying_connectors({}), declare_params(kColorParams)},
     CommandSpec{"picture.effects", "Artistic Effects", "Picture Format › Adjust", "",
-                R"({"effect": "blur|sharpen|invert|posterize|pixelate"})", need_picture_selected, picture_effects, true, carrying_connectors({})},
+                R"({"effect"?: "blur|sharpen|invert|posterize|pixelate" (default blur)})", need_picture_selected, picture_effects, true, carrying_connectors({}), declare_params(kEffectsParams)},
     CommandSpec{"picture.compress", "Compress Pictures", "Picture Format › Adjust", "", R"({"maxPixels"?: n})",
-                need_picture_selected, picture_compress, true, carrying_connectors({})},
+                need_picture_selected, picture_compress, true, carrying_connectors({}), declare_params(kCompressParams)},
     CommandSpec{"picture.corrections", "Corrections", "Picture Format › Adjust", "",
                 R"({"brightness"?: -100..100, "contrast"?: -100..100, "sharpen"?: -100..100})", need_picture_selected,
-                picture_corrections, true, carrying_connectors({})},
+                picture_corrections, true, carrying_connectors({}), declare_params(kCorrectionsParams)},
     CommandSpec{"picture.change", "Change Picture", "Picture Format › Adjust", "",
-                R"({"path"?: string, "data"?: base64})", need_picture_selected, picture_change, true, carrying_connectors({})},
+                R"({"path"?: string, "data"?: base64})", need_picture_selected, picture_change, true, carrying_connectors({}), declare_params(kChangeParams)},
     CommandSpec{"picture.style", "Picture Styles", "Picture Format › Picture Styles", "",
-                R"({"style": "simpleFrame|thickFrame|rounded|softEdge|shadow"})", need_picture_selected, picture_style,
-                true, carrying_connectors({})},
+                R"({"style"?: "simpleFrame|thickFrame|rounded|softEdge|shadow" (default simpleFrame)})", need_picture_selected, picture_style,
+                true, carrying_connectors({}), declare_params(kStyleParams)},
     CommandSpec{"picture.border", "Picture Border", "Picture Format › Picture Styles", "",
-                R"({"color"?: "RRGGBB", "width"?: px})", need_picture_selected, picture_border, true, carrying_connectors({})},
+                R"({"color"?: "RRGGBB", "width"?: px})", need_picture_selected, picture_border, true, carrying_connectors({}), declare_params(kBorderParams)},
 };
 
 }

@@ -259,18 +259,33 @@ float round_hundredth(float value) { return static_cast<float>(std::round(static
     return result;
 }
 
+constexpr ParamSpec kFillParams[] = {
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB; left out or null, no fill"}};
+constexpr ParamSpec kOutlineParams[] = {
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB; left out or null, no outline"},
+    {.name = "width", .type = ParamType::Number, .min = 0, .max = 72, .description = "points"},
+};
+constexpr ParamSpec kEffectsParams[] = {
+    {.name = "shadow", .type = ParamType::Any, .description = "a preset name, {preset?, color?, transparency?, blur?, distance?, angle?} or null"},
+    {.name = "glow", .type = ParamType::Any, .description = "a size in points, {color?, size?, transparency?} or null"},
+    {.name = "softEdge", .type = ParamType::Any, .description = "a radius in points, or null"},
+};
+// Other kinds are refused with the list of shapes.
+constexpr ParamSpec kChangeParams[] = {
+    {.name = "kind", .type = ParamType::String, .description = "a shape's name; left out, a rectangle"}};
+
 constexpr std::array kShapeFormatCommands = {
     CommandSpec{"shape.fill", "Shape Fill", "Shape Format › Shape Styles", "",
                 R"({"color": "RRGGBB" | null}  (a selected drawing canvas: its background))", need_shape_or_canvas,
-                shape_fill, true, carrying_connectors({})},
+                shape_fill, true, carrying_connectors({}), declare_params(kFillParams)},
     CommandSpec{"shape.outline", "Shape Outline", "Shape Format › Shape Styles", "",
                 R"({"color": "RRGGBB" | null, "width"?: pt}  (a selected drawing canvas: its border))",
-                need_shape_or_canvas, shape_outline, true, carrying_connectors({})},
+                need_shape_or_canvas, shape_outline, true, carrying_connectors({}), declare_params(kOutlineParams)},
     CommandSpec{"shape.effects", "Shape Effects", "Shape Format › Shape Styles", "",
                 R"({"shadow"?: preset|{"preset"?, "color"?: "RRGGBB", "transparency"?: %, "blur"?: pt, "distance"?: pt, "angle"?: deg}|null, "glow"?: pt|{"color"?: "RRGGBB", "size"?: pt, "transparency"?: %}|null, "softEdge"?: pt|null}  (shadow presets: offsetBottomRight, offsetBottom, offsetBottomLeft, offsetRight, offsetCenter, offsetLeft, offsetTopRight, offsetTop, offsetTopLeft; an omitted key is left as it is; applies to every shape in the selection))",
-                need_shape_selected, shape_effects, true, carrying_connectors({})},
-    CommandSpec{"shape.change", "Change Shape", "Shape Format › Insert Shapes", "", R"({"kind": string})",
-                need_shape_selected, shape_change, true, carrying_connectors({})},
+                need_shape_selected, shape_effects, true, carrying_connectors({}), declare_params(kEffectsParams)},
+    CommandSpec{"shape.change", "Change Shape", "Shape Format › Insert Shapes", "", R"({"kind"?: string (default rectangle)})",
+                need_shape_selected, shape_change, true, carrying_connectors({}), declare_params(kChangeParams)},
 };
 
 }

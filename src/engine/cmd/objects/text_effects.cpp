@@ -546,26 +546,60 @@ float word_art_text_width(const Session& session, std::string_view text)
 constexpr CommandTraits kFormatting{.protection = ProtectionClass::Formatting};
 constexpr std::string_view kWordArtGroup = "Shape Format › WordArt Styles";
 
+constexpr std::string_view kWordArtStyles[] = {"solid", "outlined", "hollow", "gradient", "shadowed", "glowing", "reflected", "sunset"};
+constexpr std::string_view kCommonWarps[] = {"textArchUp", "textArchDown", "textCircle", "textWave1", "none"};
+// An unknown style or text warp is refused.
+constexpr ParamSpec kInsertWordArtParams[] = {
+    {.name = "text", .type = ParamType::String},
+    {.name = "style", .type = ParamType::String, .fallback = "\"solid\"", .choices = kWordArtStyles},
+    {.name = "transform", .type = ParamType::String, .choices = kCommonWarps, .description = "any preset text warp"},
+};
+constexpr ParamSpec kTextEffectsParams[] = {
+    {.name = "style", .type = ParamType::String, .choices = kWordArtStyles},
+    {.name = "clear", .type = ParamType::Boolean, .fallback = "false"},
+    {.name = "fill", .type = ParamType::Any, .description = "RRGGBB, \"none\", {color, transparency?}, {gradient, angle?} or null"},
+    {.name = "outline", .type = ParamType::Any, .description = "RRGGBB, {color?, width?}, \"none\" or null"},
+    {.name = "shadow", .type = ParamType::Any, .description = "a preset name, {preset?, color?, …} or null"},
+    {.name = "glow", .type = ParamType::Any, .description = "a size in points, {size, color?} or null"},
+    {.name = "reflection", .type = ParamType::Any, .description = "true, an object or null"},
+};
+constexpr ParamSpec kWordArtStyleParams[] = {
+    {.name = "style", .type = ParamType::String, .required = true, .choices = kWordArtStyles}};
+constexpr ParamSpec kTextFillParams[] = {
+    {.name = "fill", .type = ParamType::Any, .description = "RRGGBB, \"none\", {gradient, angle?} or null"},
+    {.name = "color", .type = ParamType::Any, .description = "read when fill is not given"},
+};
+// Without outline, the parameters themselves are the outline.
+constexpr ParamSpec kTextOutlineParams[] = {
+    {.name = "outline", .type = ParamType::Any, .description = "\"none\" or null removes it"},
+    {.name = "color", .type = ParamType::Any, .description = "RRGGBB or null"},
+    {.name = "width", .type = ParamType::Number, .description = "points"},
+};
+constexpr ParamSpec kTransformParams[] = {
+    {.name = "preset", .type = ParamType::String, .required = true, .choices = kCommonWarps,
+     .description = "any preset text warp; none takes it away"}};
+
 constexpr std::array kWordArtCommands = {
     CommandSpec{"insert.wordArt", "WordArt", "Insert › Text", "",
                 R"({"text"?: string, "style"?: WordArt style id (see format.textEffects), "transform"?: "textArchUp"|"textArchDown"|"textCircle"|"textWave1"|… (a DrawingML preset text warp)})",
-                always_available, insert_word_art, true},
+                always_available, insert_word_art, true, {}, declare_params(kInsertWordArtParams)},
     CommandSpec{"format.textEffects", "Text Effects", "Home › Font", "",
                 R"({"style"?: "solid"|"outlined"|"hollow"|"gradient"|"shadowed"|"glowing"|"reflected"|"sunset", "clear"?: bool, "fill"?: "RRGGBB"|"none" (hollow)|{"color": "RRGGBB", "transparency"?: %}|{"gradient": ["RRGGBB", …], "angle"?: deg}|null (the run's colour), "outline"?: "RRGGBB"|"none"|{"color"?: "RRGGBB"|null, "width"?: pt, "transparency"?: %}|null, "shadow"?: preset|{"color"?, "transparency"?, "blur"?, "distance"?, "angle"?}|null, "glow"?: pt|{"color"?, "size"?, "transparency"?}|null, "reflection"?: bool|{"transparency"?: %, "size"?: %, "distance"?: pt}|null}  (an omitted key is left as it is; with a shape selected or the caret in a text box, the box's whole text))",
                 always_available, set_text_effects, true,
-                CommandTraits{.column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::Formatting}},
+                CommandTraits{.column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::Formatting},
+                declare_params(kTextEffectsParams)},
     CommandSpec{"wordArt.style", "WordArt Styles", kWordArtGroup, "",
                 R"({"style": "solid"|"outlined"|"hollow"|"gradient"|"shadowed"|"glowing"|"reflected"|"sunset"})",
-                always_available, set_word_art_style, true},
+                always_available, set_word_art_style, true, {}, declare_params(kWordArtStyleParams)},
     CommandSpec{"wordArt.textFill", "Text Fill", kWordArtGroup, "",
                 R"({"fill": "RRGGBB"|"none"|{"gradient": ["RRGGBB", …], "angle"?: deg}|null})", always_available,
-                set_word_art_fill, true},
+                set_word_art_fill, true, {}, declare_params(kTextFillParams)},
     CommandSpec{"wordArt.textOutline", "Text Outline", kWordArtGroup, "",
                 R"({"color"?: "RRGGBB"|null, "width"?: pt} or {"outline": "none"|null})", always_available,
-                set_word_art_outline, true},
+                set_word_art_outline, true, {}, declare_params(kTextOutlineParams)},
     CommandSpec{"wordArt.transform", "Transform", kWordArtGroup, "",
                 R"({"preset": "textArchUp"|"textArchDown"|"textCircle"|"textWave1"|"textSlantUp"|"textSlantDown"|"textInflate"|"textDeflate"|"textChevron"|"textChevronInverted"|"textTriangle"|"textTriangleInverted"|… (any DrawingML preset text warp)|"none", "adj"?: n (the preset's adjust value)})",
-                always_available, set_word_art_transform, true},
+                always_available, set_word_art_transform, true, {}, declare_params(kTransformParams)},
 };
 
 }

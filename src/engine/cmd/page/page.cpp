@@ -474,6 +474,44 @@ constexpr ParamSpec kPageNumberFormatParams[] = {
     return caret_section_json(session);
 }
 
+constexpr std::string_view kColumnPresets[] = {"left", "right"};
+constexpr std::string_view kApplyNames[] = {"section", "document", "forward"};
+constexpr ParamSpec kColumnsParams[] = {
+    {.name = "count", .type = ParamType::Count, .description = "1-12; left out, 1 (2 with a preset); others are refused"},
+    {.name = "space", .type = ParamType::Number, .fallback = "36", .min = 0, .max = kMaxColumnGap, .description = "points"},
+    {.name = "separator", .type = ParamType::Boolean, .fallback = "false"},
+    {.name = "preset", .type = ParamType::String, .choices = kColumnPresets},
+    {.name = "widths", .type = ParamType::Array, .description = "unequal columns: [[width, space after], …] in points"},
+    {.name = "apply", .type = ParamType::String, .fallback = "\"section\"", .choices = kApplyNames,
+     .description = "other texts are refused"},
+};
+constexpr std::string_view kBreakKinds[] = {"page", "column", "textWrapping", "nextPage", "continuous", "evenPage", "oddPage"};
+// Other kinds are refused.
+constexpr ParamSpec kBreakParams[] = {
+    {.name = "kind", .type = ParamType::String, .fallback = "\"page\"", .choices = kBreakKinds}};
+constexpr std::string_view kLineNumberModes[] = {"none", "continuous", "restartPage", "restartSection"};
+constexpr ParamSpec kLineNumberParams[] = {
+    {.name = "value", .type = ParamType::String, .choices = kLineNumberModes, .description = "other texts are refused"},
+    {.name = "start", .type = ParamType::Count, .min = 1, .max = kMaxLineNumberStart},
+    {.name = "countBy", .type = ParamType::Count, .min = 1, .max = kMaxCountBy},
+    {.name = "distance", .type = ParamType::Number, .min = 0, .max = doc::kMaxLength, .description = "points; 0 is automatic"},
+};
+constexpr ParamSpec kHyphenationParams[] = {
+    {.name = "value", .type = ParamType::Boolean, .description = "automatic hyphenation; left out with nothing else, it toggles"},
+    {.name = "zone", .type = ParamType::Number, .min = 0, .max = doc::kMaxLength, .description = "points"},
+    {.name = "caps", .type = ParamType::Boolean, .description = "hyphenate words in capitals"},
+    {.name = "limit", .type = ParamType::Count, .description = "consecutive hyphens; 0 is no limit"},
+};
+constexpr std::string_view kGridTypes[] = {"none", "lines", "linesAndChars", "snapToChars"};
+constexpr ParamSpec kDocumentGridParams[] = {
+    {.name = "type", .type = ParamType::String, .choices = kGridTypes, .description = "other texts are refused"},
+    {.name = "linesPerPage", .type = ParamType::Count, .min = 1, .max = kMaxGridCount},
+    {.name = "charsPerLine", .type = ParamType::Count, .min = 1, .max = kMaxGridCount},
+    {.name = "linePitch", .type = ParamType::Number, .min = 1, .max = doc::kMaxLength, .description = "points"},
+    {.name = "charSpace", .type = ParamType::Number, .min = -doc::kMaxCharSpace, .max = doc::kMaxCharSpace,
+     .description = "4096ths of a point added to the default font size"},
+};
+
 constexpr CommandTraits kPageTraits{.protection = ProtectionClass::Formatting};
 
 constexpr CommandSpec page_spec(std::string_view id, std::string_view label, std::string_view group, HandlerFn handler,
@@ -492,13 +530,17 @@ constexpr std::array kLayoutCommands = {
     page_spec("layout.size", "Size", kSetup, layout_size,
               R"({"name"?: "Letter|Legal|A4|…", "width"?: pt, "height"?: pt} (each side clamped to 7.2–1584 pt, 0.1–22 in; the section keeps its orientation))", declare_params(kSizeParams)),
     page_spec("layout.columns", "Columns", kSetup, layout_columns,
-              R"({"count": 1-12, "space"?: pt, "separator"?: bool, "preset"?: "left|right", "widths"?: [[width pt, space after pt], …] (unequal columns; sets the count), "apply"?: "section|document|forward"})"),
+              R"({"count": 1-12, "space"?: pt, "separator"?: bool, "preset"?: "left|right", "widths"?: [[width pt, space after pt], …] (unequal columns; sets the count), "apply"?: "section|document|forward"})",
+              declare_params(kColumnsParams)),
     page_spec("layout.break", "Breaks", kSetup, layout_break,
-              R"({"kind": "page|column|textWrapping|nextPage|continuous|evenPage|oddPage"})"),
+              R"({"kind"?: "page|column|textWrapping|nextPage|continuous|evenPage|oddPage" (default page)})",
+              declare_params(kBreakParams)),
     page_spec("layout.lineNumbers", "Line Numbers", kSetup, layout_line_numbers,
-              R"({"value"?: "none|continuous|restartPage|restartSection", "start"?: 1-32767, "countBy"?: 1-100, "distance"?: pt (0 = auto)})"),
+              R"({"value"?: "none|continuous|restartPage|restartSection", "start"?: 1-32767, "countBy"?: 1-100, "distance"?: pt (0 = auto)})",
+              declare_params(kLineNumberParams)),
     page_spec("layout.hyphenation", "Hyphenation", kSetup, layout_hyphenation,
-              R"({"value"?: bool (automatic; toggles when nothing is given), "zone"?: pt, "caps"?: bool (hyphenate words in capitals), "limit"?: n (consecutive hyphens, 0 = no limit)})"),
+              R"({"value"?: bool (automatic; toggles when nothing is given), "zone"?: pt, "caps"?: bool (hyphenate words in capitals), "limit"?: n (consecutive hyphens, 0 = no limit)})",
+              declare_params(kHyphenationParams)),
     page_spec("layout.pageSetup", "Page Setup", kSetup, layout_page_setup,
               R"({"section"?: SectionProps} (replaces the whole section, headers and footers included; checked like Size, Margins, Columns, Line Numbers, Footnotes and Page Borders: non-finite numbers and margins that leave no room for text are refused; page sides 7.2–1584 pt, 1–12 columns with 0–300 pt gaps, header/footer/gutter 0–1584 pt, page border width 0.25–6 pt and distance 0–31 pt, note start 1–32767, line numbers start 1–32767, countBy 1–100, distance 0–1584 pt are clamped))"),
     page_spec("layout.verticalAlign", "Vertical Alignment", "Layout › Page Setup › Layout", layout_vertical_align,
@@ -511,14 +553,15 @@ constexpr std::array kLayoutCommands = {
     page_spec("layout.textDirection", "Text Direction", kSetup, layout_text_direction,
               R"({"value"?: "horizontal|down|up"} (also lrTb|tbRl|btLr; down: rotate all text 90°, lines top to bottom stacking right to left; up: 270°; default: the next after the current). In a table cell it turns the selected cells, in a text box the box; anywhere else the section(s) of the selection)", declare_params(kTextDirectionParams)),
     page_spec("layout.differentFirstPage", "Different First Page", "Header & Footer › Options",
-              layout_different_first_page, "{}", declare_params(kToggleParams)),
+              layout_different_first_page, R"({"value"?: bool} (without a value it toggles))", declare_params(kToggleParams)),
     page_spec("layout.differentOddEven", "Different Odd & Even Pages", "Header & Footer › Options",
-              layout_different_odd_even, "{}", declare_params(kToggleParams)),
+              layout_different_odd_even, R"({"value"?: bool} (without a value it toggles))", declare_params(kToggleParams)),
     page_spec("layout.pageNumberFormat", "Format Page Numbers", "Insert › Header & Footer › Page Number",
               layout_page_number_format,
               R"({"format"?: "decimal|lowerRoman|upperRoman|lowerLetter|upperLetter", "start"?: n|null} (omitted start preserves the current restart; null explicitly continues from the preceding section; numeric start restarts, fractional values truncate as before, capped at 100000))", declare_params(kPageNumberFormatParams)),
     page_spec("layout.documentGrid", "Document Grid", "Layout › Page Setup › Document Grid", layout_document_grid,
-              R"({"type"?: "none|lines|linesAndChars|snapToChars", "linesPerPage"?: n (sets the line pitch from the text height), "charsPerLine"?: n (sets the character pitch from the text width), "linePitch"?: pt, "charSpace"?: n (4096ths of a point added to the default font size: the character pitch)} — left out stays as it is; returns the grid with its lines per page and characters per line)"),
+              R"({"type"?: "none|lines|linesAndChars|snapToChars", "linesPerPage"?: n (sets the line pitch from the text height), "charsPerLine"?: n (sets the character pitch from the text width), "linePitch"?: pt, "charSpace"?: n (4096ths of a point added to the default font size: the character pitch)} — left out stays as it is; returns the grid with its lines per page and characters per line)",
+              declare_params(kDocumentGridParams)),
     CommandSpec{"layout.section", "Section Properties", kSetup, "", "{}", always_available, layout_section, false, {},
                 kNoParams},
 };

@@ -424,6 +424,79 @@ constexpr std::string_view kTabParams =
 constexpr std::string_view kSetParams =
     R"({"props": ParaProps, "onPage"?: {"align"?: "left|center|right|justify|distribute", "left"?: pt, "right"?: pt} (alignment and indents as seen on the page: each paragraph's own direction, after `props`, says which edge is its start)})";
 
+constexpr std::string_view kAlignNames[] = {"left", "center", "right", "justify", "both", "distribute", "start", "end"};
+// Other texts are refused with "unknown alignment".
+constexpr ParamSpec kAlignParams[] = {
+    {.name = "value", .type = ParamType::String, .required = true, .choices = kAlignNames,
+     .description = "left, center, right as seen on the page; start and end follow the reading direction"}};
+constexpr ParamSpec kIndentParams[] = {
+    {.name = "left", .type = ParamType::Number, .min = -kMaxIndent, .max = kMaxIndent, .description = "points"},
+    {.name = "right", .type = ParamType::Number, .min = -kMaxIndent, .max = kMaxIndent, .description = "points"},
+    {.name = "firstLine", .type = ParamType::Number, .min = -kMaxIndent, .max = kMaxIndent,
+     .description = "points; negative hangs"},
+};
+// The first of the three given wins; one is needed (its absence reads "`value` (number) is required").
+constexpr ParamSpec kLineSpacingParams[] = {
+    {.name = "atLeast", .type = ParamType::Number, .min = 0, .max = kMaxIndent, .description = "points"},
+    {.name = "exactly", .type = ParamType::Number, .min = 0.7, .max = kMaxIndent, .description = "points"},
+    {.name = "value", .type = ParamType::Number, .min = 0.06, .max = 132, .description = "a multiple of single spacing"},
+};
+constexpr ParamSpec kSpacingParams[] = {
+    {.name = "before", .type = ParamType::Number, .min = 0, .max = kMaxIndent, .description = "points"},
+    {.name = "after", .type = ParamType::Number, .min = 0, .max = kMaxIndent, .description = "points"},
+    {.name = "beforeAuto", .type = ParamType::Boolean, .description = "automatic (HTML-style) spacing before"},
+    {.name = "afterAuto", .type = ParamType::Boolean, .description = "automatic (HTML-style) spacing after"},
+};
+constexpr ParamSpec kStyleParams[] = {
+    {.name = "style", .type = ParamType::String, .required = true, .description = "a style's id or name"}};
+constexpr std::string_view kBulletKinds[] = {"bullet"};
+constexpr ParamSpec kBulletParams[] = {
+    {.name = "kind", .type = ParamType::String, .choices = kBulletKinds, .description = "\"bullet\" or one bullet character"},
+    {.name = "off", .type = ParamType::Boolean, .description = "true ends the list"},
+};
+constexpr std::string_view kNumberKinds[] = {"numbered", "numberedParen", "upperLetter", "lowerLetter", "lowerRoman", "outline"};
+constexpr ParamSpec kNumberingParams[] = {
+    {.name = "kind", .type = ParamType::String, .choices = kNumberKinds},
+    {.name = "off", .type = ParamType::Boolean, .description = "true ends the list"},
+};
+constexpr std::string_view kMultilevelKinds[] = {"legal", "outline"};
+constexpr ParamSpec kMultilevelParams[] = {
+    {.name = "kind", .type = ParamType::String, .choices = kMultilevelKinds},
+    {.name = "off", .type = ParamType::Boolean, .description = "true ends the list"},
+};
+constexpr ParamSpec kListLevelParams[] = {{.name = "level", .type = ParamType::Count, .fallback = "0", .max = 8}};
+constexpr ParamSpec kShadingParams[] = {
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB; left out or not a colour, the shading goes"}};
+constexpr std::string_view kBorderKinds[] = {"bottom", "top", "left", "right", "none", "all", "outside", "inside", "horizontalLine"};
+constexpr std::string_view kBorderStyles[] = {"single", "double", "dotted", "dashed", "thick", "triple", "dotDash", "wave"};
+constexpr ParamSpec kBorderList[] = {
+    {.name = "kind", .type = ParamType::Enum, .fallback = "\"bottom\"", .choices = kBorderKinds},
+    {.name = "width", .type = ParamType::Number, .min = 0.25, .max = 6, .description = "points; 0.5 when left out"},
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB"},
+    {.name = "style", .type = ParamType::String, .choices = kBorderStyles,
+     .description = "any border style of the files; other texts are refused"},
+    {.name = "sides", .type = ParamType::Object, .description = "exactly these sides, instead of kind"},
+};
+constexpr ParamSpec kSortParams[] = {{.name = "descending", .type = ParamType::Boolean, .fallback = "false"}};
+constexpr ParamSpec kAsianList[] = {
+    {.name = "kinsoku", .type = ParamType::Boolean},      {.name = "wordWrap", .type = ParamType::Boolean},
+    {.name = "overflowPunct", .type = ParamType::Boolean}, {.name = "topLinePunct", .type = ParamType::Boolean},
+    {.name = "autoSpaceDE", .type = ParamType::Boolean},   {.name = "autoSpaceDN", .type = ParamType::Boolean},
+};
+constexpr ParamSpec kTabList[] = {
+    {.name = "tabs", .type = ParamType::Array, .description = "tab stops replacing the direct ones"},
+    {.name = "set", .type = ParamType::Array, .description = "tab stops to add"},
+    {.name = "clear", .type = ParamType::Array, .description = "positions in points to clear"},
+    {.name = "clearAll", .type = ParamType::Boolean, .fallback = "false"},
+    {.name = "default", .type = ParamType::Number, .description = "the default tab interval in points"},
+};
+// Without a number the outline level goes back to the style's; 9 is body text.
+constexpr ParamSpec kOutlineLevelParams[] = {{.name = "level", .type = ParamType::Number, .description = "0-8, 9 for body text"}};
+constexpr ParamSpec kSetList[] = {
+    {.name = "props", .type = ParamType::Object, .description = "paragraph properties laid over the paragraphs'"},
+    {.name = "onPage", .type = ParamType::Object, .description = "alignment and indents as seen on the page"},
+};
+
 // The style commands take their places in this list as they are written.
 constexpr std::array kParaCommands = {
     para_spec("para.alignLeft", "Align Left", "Home › Paragraph", "Mod+L", align_button<PageAlign::PageLeft>, "{}",
@@ -436,7 +509,8 @@ constexpr std::array kParaCommands = {
     para_spec("para.distribute", "Distributed", "Home › Paragraph", "Mod+Shift+J",
               align_button<PageAlign::Distribute>, "{}", kNoParams),
     para_spec("para.align", "Alignment", "Home › Paragraph", "", para_align,
-              R"sketch({"value": "left|center|right|justify|distribute (as seen on the page) | start|end (reading direction)"})sketch"),
+              R"sketch({"value": "left|center|right|justify|distribute (as seen on the page) | start|end (reading direction)"})sketch",
+              declare_params(kAlignParams)),
     para_spec("para.rtl", "Right-to-Left Text Direction", "Home › Paragraph", "", para_direction<true>,
               R"({"value"?: bool (false = left to right)})", declare_params(kValueFlag)),
     para_spec("para.ltr", "Left-to-Right Text Direction", "Home › Paragraph", "", para_direction<false>,
@@ -448,9 +522,9 @@ constexpr std::array kParaCommands = {
     para_spec("para.removeHanging", "Reduce Hanging Indent", "Home › Paragraph › Paragraph", "Mod+Shift+T",
               para_remove_hanging, "{}", kNoParams),
     para_spec("para.indents", "Indents", "Layout › Paragraph", "", para_indents,
-              R"({"left"?: pt, "right"?: pt, "firstLine"?: pt (negative = hanging)})"),
+              R"({"left"?: pt, "right"?: pt, "firstLine"?: pt (negative = hanging)})", declare_params(kIndentParams)),
     para_spec("para.lineSpacing", "Line and Paragraph Spacing", "Home › Paragraph", "", para_line_spacing,
-              R"({"value": number (multiple) } | {"atLeast": pt} | {"exactly": pt})"),
+              R"({"value": number (multiple) } | {"atLeast": pt} | {"exactly": pt})", declare_params(kLineSpacingParams)),
     para_spec("para.single", "Single Spacing", "Home › Paragraph › Line Spacing", "Mod+1", para_line_multiple<10>, "{}",
               kNoParams),
     para_spec("para.double", "Double Spacing", "Home › Paragraph › Line Spacing", "Mod+2", para_line_multiple<20>, "{}",
@@ -458,42 +532,44 @@ constexpr std::array kParaCommands = {
     para_spec("para.oneAndHalf", "1.5 Line Spacing", "Home › Paragraph › Line Spacing", "Mod+5",
               para_line_multiple<15>, "{}", kNoParams),
     para_spec("para.spacing", "Paragraph Spacing", "Layout › Paragraph", "", para_spacing,
-              R"({"before"?: pt, "after"?: pt, "beforeAuto"?: bool, "afterAuto"?: bool (automatic, HTML-style spacing: 14 pt)})"),
+              R"({"before"?: pt, "after"?: pt, "beforeAuto"?: bool, "afterAuto"?: bool (automatic, HTML-style spacing: 14 pt)})", declare_params(kSpacingParams)),
     para_spec("para.addSpaceBefore", "Add Space Before Paragraph", "Home › Paragraph › Line Spacing", "Mod+0",
               para_add_space_before, "{}", kNoParams),
     para_spec("para.removeSpaceAfter", "Remove Space After Paragraph", "Home › Paragraph › Line Spacing", "",
               para_remove_space_after, "{}", kNoParams),
     para_spec("para.reset", "Reset Paragraph Formatting", "Home › Paragraph", "Mod+Q", para_reset, "{}", kNoParams),
     CommandSpec{"para.style", "Apply Style", "Home › Styles", "", R"({"style": string (name or id)})",
-                always_available, para_style, true, kStyleFromParams},
+                always_available, para_style, true, kStyleFromParams, declare_params(kStyleParams)},
     CommandSpec{"para.normal", "Normal Style", "Home › Styles", "Mod+Shift+N", "{}", always_available, para_normal,
-                true, fixed_style_traits("Normal")},
+                true, fixed_style_traits("Normal"), kNoParams},
     CommandSpec{"para.heading1", "Heading 1", "Home › Styles", "Mod+Alt+1", "{}", always_available, para_heading1,
-                true, fixed_style_traits("Heading1")},
+                true, fixed_style_traits("Heading1"), kNoParams},
     CommandSpec{"para.heading2", "Heading 2", "Home › Styles", "Mod+Alt+2", "{}", always_available, para_heading2,
-                true, fixed_style_traits("Heading2")},
+                true, fixed_style_traits("Heading2"), kNoParams},
     CommandSpec{"para.heading3", "Heading 3", "Home › Styles", "Mod+Alt+3", "{}", always_available, para_heading3,
-                true, fixed_style_traits("Heading3")},
+                true, fixed_style_traits("Heading3"), kNoParams},
     para_spec("para.bullets", "Bullets", "Home › Paragraph", "Mod+Shift+L", para_bullets,
-              R"({"kind"?: "bullet" | single char, "off"?: bool})"),
+              R"({"kind"?: "bullet" | single char, "off"?: bool})", declare_params(kBulletParams)),
     para_spec("para.numbering", "Numbering", "Home › Paragraph", "", para_numbering,
-              R"({"kind"?: "numbered|numberedParen|upperLetter|lowerLetter|lowerRoman|outline", "off"?: bool})"),
+              R"({"kind"?: "numbered|numberedParen|upperLetter|lowerLetter|lowerRoman|outline", "off"?: bool})",
+              declare_params(kNumberingParams)),
     para_spec("para.multilevel", "Multilevel List", "Home › Paragraph", "", para_multilevel,
-              R"({"kind"?: "legal|outline"})"),
+              R"({"kind"?: "legal|outline", "off"?: bool})", declare_params(kMultilevelParams)),
     para_spec("para.listLevel", "Change List Level", "Home › Paragraph › Bullets", "", para_list_level,
-              R"({"level": 0-8})"),
+              R"({"level"?: 0-8 (default 0)})", declare_params(kListLevelParams)),
     para_spec("para.restartNumbering", "Restart at 1", "Home › Paragraph › Numbering", "", para_restart_numbering, "{}",
               kNoParams),
     CommandSpec{"para.moveUp", "Move Paragraph Up", "Home › Paragraph", "Alt+Shift+Up", "{}", always_available,
-                para_move_up, true, kParagraphEdit},
+                para_move_up, true, kParagraphEdit, kNoParams},
     CommandSpec{"para.moveDown", "Move Paragraph Down", "Home › Paragraph", "Alt+Shift+Down", "{}", always_available,
-                para_move_down, true, kParagraphEdit},
+                para_move_down, true, kParagraphEdit, kNoParams},
     para_spec("para.promote", "Promote", "Home › Paragraph", "Alt+Shift+Left", para_promote, "{}", kNoParams),
     para_spec("para.demote", "Demote", "Home › Paragraph", "Alt+Shift+Right", para_demote, "{}", kNoParams),
-    para_spec("para.shading", "Shading", "Home › Paragraph", "", para_shading, R"({"color": "RRGGBB" | null})"),
-    para_spec("para.borders", "Borders", "Home › Paragraph", "", para_borders, kBorderParams),
+    para_spec("para.shading", "Shading", "Home › Paragraph", "", para_shading, R"({"color"?: "RRGGBB" | null})",
+              declare_params(kShadingParams)),
+    para_spec("para.borders", "Borders", "Home › Paragraph", "", para_borders, kBorderParams, declare_params(kBorderList)),
     CommandSpec{"para.sort", "Sort", "Home › Paragraph", "", R"({"descending"?: bool})", always_available, para_sort,
-                true, kParagraphEdit},
+                true, kParagraphEdit, declare_params(kSortParams)},
     para_spec("para.keepNext", "Keep with Next", "Home › Paragraph › Line and Page Breaks", "",
               para_flag<&doc::ParaProps::keepNext>, kFlagParams, declare_params(kValueFlag)),
     para_spec("para.keepLines", "Keep Lines Together", "Home › Paragraph › Line and Page Breaks", "",
@@ -503,10 +579,11 @@ constexpr std::array kParaCommands = {
     para_spec("para.widowControl", "Widow/Orphan Control", "Home › Paragraph › Line and Page Breaks", "",
               para_flag<&doc::ParaProps::widowControl>, kFlagParams, declare_params(kValueFlag)),
     para_spec("para.asianTypography", "Asian Typography", "Home › Paragraph › Asian Typography", "",
-              para_asian_typography, kAsianParams),
-    para_spec("para.tabs", "Tabs", "Home › Paragraph › Paragraph", "", para_tabs, kTabParams),
-    para_spec("para.outlineLevel", "Outline Level", "Home › Paragraph › Paragraph", "", para_outline_level),
-    para_spec("para.set", "Set Paragraph Formatting", "Home › Paragraph › Paragraph", "", para_set, kSetParams),
+              para_asian_typography, kAsianParams, declare_params(kAsianList)),
+    para_spec("para.tabs", "Tabs", "Home › Paragraph › Paragraph", "", para_tabs, kTabParams, declare_params(kTabList)),
+    para_spec("para.outlineLevel", "Outline Level", "Home › Paragraph › Paragraph", "", para_outline_level,
+              R"({"level"?: 0-8 | 9 (body text) (left out: the style's level)})", declare_params(kOutlineLevelParams)),
+    para_spec("para.set", "Set Paragraph Formatting", "Home › Paragraph › Paragraph", "", para_set, kSetParams, declare_params(kSetList)),
     CommandSpec{"para.dialog", "Paragraph Settings", "Home › Paragraph", "", "{}", always_available, para_dialog,
                 false, {}, kNoParams},
 };

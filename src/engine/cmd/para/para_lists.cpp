@@ -12,6 +12,7 @@
 #include "engine/cmd/para/lists.h"
 #include "engine/cmd/para/para.h"
 #include "engine/cmd/routines.h"
+#include "engine/param_spec.h"
 #include "engine/params.h"
 #include "engine/session.h"
 
@@ -435,26 +436,48 @@ constexpr std::string_view kDefaultDefinedBullet = "\u2605";
 constexpr std::string_view kDefineParams =
     R"({"levels": [{"format"?: "decimal|lowerLetter|upperLetter|lowerRoman|upperRoman|decimalZero|ordinal|bullet|none", "text"?: "%1.%2." (%n = level n's number; the bullet character for bullet), "start"?: n, "restartAfter"?: 0-8 (0 = never; omit = the level above), "style"?: paragraph style linked to the level | null, "align"?: "left|center|right", "alignedAt"?: pt, "indentAt"?: pt, "follow"?: "tab|space|nothing", "tabAt"?: pt | null, "font"?: string | null, "bold"?: bool, "italic"?: bool, "color"?: "RRGGBB" | null, "legal"?: bool}, …] (index = level, up to 9; fields left out keep the base list's), "num"?: list id to change in place (default: a new list), "apply"?: bool (default true: number the selected paragraphs), "name"?: string})";
 
+constexpr ParamSpec kDefineList[] = {
+    {.name = "levels", .type = ParamType::Array, .required = true,
+     .description = "one entry a level, up to 9; fields left out keep the base list's"},
+    {.name = "num", .type = ParamType::Count, .description = "the list to change in place; left out, a new list"},
+    {.name = "apply", .type = ParamType::Boolean, .fallback = "true", .description = "number the selected paragraphs"},
+    {.name = "name", .type = ParamType::String},
+};
+constexpr ParamSpec kGetList[] = {
+    {.name = "num", .type = ParamType::Count, .description = "the list; left out, the caret's"}};
+// Anything but a usable number starts at 1.
+constexpr ParamSpec kNumberingValueList[] = {
+    {.name = "value", .type = ParamType::Count, .fallback = "1", .max = kMaxNumberingValue}};
+constexpr ParamSpec kDefineBulletList[] = {
+    {.name = "char", .type = ParamType::String, .fallback = "\"\u2605\"", .description = "the bullet character"}};
+constexpr ParamSpec kDefineNumberList[] = {
+    {.name = "format", .type = ParamType::String, .fallback = "\"decimal\"",
+     .description = "a number format: decimal, upperRoman, lowerLetter, …"},
+    {.name = "text", .type = ParamType::String, .fallback = "\"%1.\"", .description = "%1 stands for the number"},
+    {.name = "start", .type = ParamType::Count, .fallback = "1", .max = kMaxNumberingValue},
+};
+
 constexpr CommandTraits kFormatting{.protection = ProtectionClass::Formatting};
 
 constexpr std::array kListCommands = {
     CommandSpec{"list.define", "Define New Multilevel List", "Home › Paragraph › Multilevel List", "", kDefineParams,
-                always_available, define_multilevel_list, true, kFormatting},
+                always_available, define_multilevel_list, true, kFormatting, declare_params(kDefineList)},
     CommandSpec{"list.get", "List Definition", "Home › Paragraph › Multilevel List", "",
                 R"({"num"?: list id (default: the caret's list)} → {"num", "levels": [as list.define]})",
-                always_available, list_definition, false},
+                always_available, list_definition, false, {}, declare_params(kGetList)},
 };
 
 constexpr CommandTraits kNumberingFormatting{.column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::Formatting};
 
 constexpr std::array kNumberingToolCommands = {
     CommandSpec{"para.setNumberingValue", "Set Numbering Value", "Home › Paragraph › Numbering", "",
-                R"({"value": n})", always_available, set_numbering_value, true, kNumberingFormatting},
-    CommandSpec{"para.defineBullet", "Define New Bullet", "Home › Paragraph › Bullets", "", R"({"char": string})",
-                always_available, define_bullet, true, kNumberingFormatting},
+                R"({"value"?: n (default 1, at most 100000)})", always_available, set_numbering_value, true,
+                kNumberingFormatting, declare_params(kNumberingValueList)},
+    CommandSpec{"para.defineBullet", "Define New Bullet", "Home › Paragraph › Bullets", "", R"({"char"?: string (default ★)})",
+                always_available, define_bullet, true, kNumberingFormatting, declare_params(kDefineBulletList)},
     CommandSpec{"para.defineNumber", "Define New Number Format", "Home › Paragraph › Numbering", "",
-                R"({"format": "decimal|upperRoman|lowerLetter…", "text"?: "%1.", "start"?: n})", always_available,
-                define_number, true, kNumberingFormatting},
+                R"({"format"?: "decimal|upperRoman|lowerLetter…", "text"?: "%1.", "start"?: n})", always_available,
+                define_number, true, kNumberingFormatting, declare_params(kDefineNumberList)},
 };
 
 }

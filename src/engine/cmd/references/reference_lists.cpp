@@ -461,47 +461,95 @@ namespace {
     return json::Value::object({{"available", false}});
 }
 
+constexpr ParamSpec kSourcesParams[] = {
+    {.name = "add", .type = ParamType::Object, .description = "a source to add"},
+    {.name = "remove", .type = ParamType::String, .description = "the tag of a source to remove"},
+};
+// A tag, or a source (added when new); one is needed.
+constexpr ParamSpec kCitationParams[] = {
+    {.name = "tag", .type = ParamType::String},
+    {.name = "source", .type = ParamType::Object},
+    {.name = "pages", .type = ParamType::String},
+};
+// Other names are refused with the list of styles.
+constexpr ParamSpec kCitationStyleParams[] = {
+    {.name = "style", .type = ParamType::String, .fallback = "\"APA\"", .description = "APA, Chicago, IEEE, MLA, …"}};
+constexpr ParamSpec kBibliographyParams[] = {
+    {.name = "title", .type = ParamType::String, .description = "left out: the style's heading"}};
+constexpr ParamSpec kFiguresParams[] = {
+    {.name = "label", .type = ParamType::String, .fallback = "\"Figure\"", .description = "Figure, Table, Equation, …"}};
+constexpr ParamSpec kMarkCitationParams[] = {
+    {.name = "entry", .type = ParamType::String, .description = "left out: the selected text"}};
+constexpr std::string_view kCrossReferenceKinds[] = {"heading", "bookmark", "figure", "table", "equation"};
+constexpr std::string_view kCrossReferenceShows[] = {"text", "page", "number", "aboveBelow"};
+// With neither to nor target the command lists the targets.
+constexpr ParamSpec kCrossReferenceParams[] = {
+    {.name = "to", .type = ParamType::String, .choices = kCrossReferenceKinds},
+    {.name = "target", .type = ParamType::String, .description = "the heading's text, the bookmark's name or the number"},
+    {.name = "show", .type = ParamType::String, .choices = kCrossReferenceShows},
+};
+constexpr ParamSpec kMarkEntryParams[] = {
+    {.name = "entry", .type = ParamType::String, .description = "left out: the selected text"},
+    {.name = "subentry", .type = ParamType::String},
+    {.name = "crossReference", .type = ParamType::String},
+    {.name = "bookmark", .type = ParamType::String, .description = "a page range: the bookmark's pages"},
+    {.name = "bold", .type = ParamType::Boolean},
+    {.name = "italic", .type = ParamType::Boolean},
+    {.name = "all", .type = ParamType::Boolean, .description = "mark every occurrence"},
+    {.name = "text", .type = ParamType::String, .description = "with all: the text to look for"},
+};
+constexpr std::string_view kIndexTypes[] = {"indented", "runIn"};
+constexpr std::string_view kIndexLeaders[] = {"dot", "hyphen", "underscore", "middleDot", "none"};
+constexpr ParamSpec kIndexParams[] = {
+    {.name = "type", .type = ParamType::String, .choices = kIndexTypes},
+    {.name = "columns", .type = ParamType::Count, .min = 1, .max = 4},
+    {.name = "rightAlign", .type = ParamType::Boolean},
+    {.name = "tabLeader", .type = ParamType::String, .choices = kIndexLeaders},
+    {.name = "headings", .type = ParamType::Boolean},
+};
+
 constexpr std::string_view kCitationsGroup = "References › Citations & Bibliography";
 
 constexpr CommandSpec kCitationCommands[] = {
     {"references.sources", "Manage Sources", kCitationsGroup, "", R"({"add"?: Source, "remove"?: tag} → list)",
-     always_available, references_sources, true},
+     always_available, references_sources, true, {}, declare_params(kSourcesParams)},
     {"references.citation", "Insert Citation", kCitationsGroup, "",
      R"({"tag"?: string, "source"?: Source (added if new), "pages"?: string})", always_available, references_citation,
-     true},
+     true, {}, declare_params(kCitationParams)},
     {"references.citationStyle", "Style", kCitationsGroup, "",
      R"({"style": "APA|Chicago|GB/T 7714|GOST (name sort)|GOST (title sort)|Harvard (Anglia)|IEEE|ISO 690 (author-date)|ISO 690 (numerical)|MLA|SIST02|Turabian" (Word's style names work too)})",
-     always_available, references_citation_style, true},
+     always_available, references_citation_style, true, {}, declare_params(kCitationStyleParams)},
     {"references.bibliography", "Bibliography", kCitationsGroup, "", R"({"title"?: string})", always_available,
-     references_bibliography, true},
+     references_bibliography, true, {}, declare_params(kBibliographyParams)},
     {"references.tableOfFigures", "Insert Table of Figures", "References › Captions", "",
-     R"({"label"?: "Figure|Table|Equation"})", always_available, table_of_figures, true},
+     R"({"label"?: "Figure|Table|Equation"})", always_available, table_of_figures, true, {},
+     declare_params(kFiguresParams)},
     {"references.updateFigures", "Update Table", "References › Captions", "", "{}", always_available,
-     update_lists_command, true},
+     update_lists_command, true, {}, kNoParams},
     {"references.markCitation", "Mark Citation", "References › Table of Authorities", "Alt+Shift+I",
-     R"({"entry"?: string})", always_available, mark_citation, true},
+     R"({"entry"?: string})", always_available, mark_citation, true, {}, declare_params(kMarkCitationParams)},
     {"references.tableOfAuthorities", "Insert Table of Authorities", "References › Table of Authorities", "", "{}",
-     always_available, table_of_authorities, true},
+     always_available, table_of_authorities, true, {}, kNoParams},
     {"references.updateAuthorities", "Update Table", "References › Table of Authorities", "", "{}", always_available,
-     update_lists_command, true},
+     update_lists_command, true, {}, kNoParams},
     {"insert.crossReference", "Cross-reference", "Insert › Links", "",
      R"({"to": "heading|bookmark|figure|table|equation", "target": string (text / name / number), "show"?: "text|page|number|aboveBelow"} or {} to list targets)",
-     always_available, references_cross_reference, true},
+     always_available, references_cross_reference, true, {}, declare_params(kCrossReferenceParams)},
     {"references.noteOptions", "Footnote and Endnote", "References › Footnotes", "",
      R"({"kind"?: "footnote|endnote", "pos"?: "pageBottom|beneathText" (footnotes) | "sectEnd|docEnd" (endnotes), "numFmt"?: "decimal|lowerRoman|upperRoman|lowerLetter|upperLetter|…", "numStart"?: 1-32767, "numRestart"?: "continuous|eachSect|eachPage" (each page: footnotes only), "scope"?: "document|section", "footnoteFormat"?: …, "endnoteFormat"?: …} — no settings: the options in effect at the caret)",
      always_available, references_note_options, true},
-    {"references.researcher", "Researcher", "References › Research", "", "{}", always_available, researcher, false},
+    {"references.researcher", "Researcher", "References › Research", "", "{}", always_available, researcher, false, {}, kNoParams},
 };
 
 constexpr CommandSpec kIndexCommands[] = {
     {"references.markEntry", "Mark Entry", "References › Index", "Alt+Shift+X",
      R"({"entry"?: string, "subentry"?: string, "crossReference"?: string, "bookmark"?: string, "bold"?: bool, "italic"?: bool, "all"?: bool, "text"?: string})",
-     always_available, mark_index_entry, true},
+     always_available, mark_index_entry, true, {}, declare_params(kMarkEntryParams)},
     {"references.index", "Insert Index", "References › Index", "",
      R"({"type"?: "indented|runIn", "columns"?: 1-4, "rightAlign"?: bool, "tabLeader"?: "dot|hyphen|underscore|middleDot|none", "headings"?: bool})",
-     always_available, insert_index, true},
+     always_available, insert_index, true, {}, declare_params(kIndexParams)},
     {"references.updateIndex", "Update Index", "References › Index", "", "{}", always_available, update_lists_command,
-     true},
+     true, {}, kNoParams},
 };
 
 }

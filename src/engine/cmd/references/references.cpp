@@ -490,32 +490,64 @@ const ReferenceTarget* match_target(const std::vector<ReferenceTarget>& targets,
 constexpr std::string_view kTocGroup = "References › Table of Contents";
 constexpr std::string_view kNotesGroup = "References › Footnotes";
 
+constexpr std::string_view kTabLeaders[] = {"dot", "hyphen", "underscore", "none"};
+constexpr ParamSpec kTocParams[] = {
+    {.name = "levels", .type = ParamType::Count, .min = 1, .max = 9},
+    {.name = "title", .type = ParamType::String, .fallback = "\"Contents\""},
+    {.name = "pageNumbers", .type = ParamType::Boolean, .fallback = "true"},
+    {.name = "rightAlign", .type = ParamType::Boolean, .fallback = "true"},
+    {.name = "tabLeader", .type = ParamType::String, .fallback = "\"dot\"", .choices = kTabLeaders},
+    {.name = "hyperlinks", .type = ParamType::Boolean, .fallback = "true"},
+    {.name = "headingStyles", .type = ParamType::Boolean, .fallback = "true"},
+    {.name = "outlineLevels", .type = ParamType::Boolean, .fallback = "true"},
+    {.name = "tcFields", .type = ParamType::Boolean, .fallback = "false"},
+    {.name = "styleLevels", .type = ParamType::Object, .description = "{style name: level 1-9}"},
+};
+constexpr ParamSpec kAddTextParams[] = {
+    {.name = "level", .type = ParamType::Count, .fallback = "0", .max = 9, .description = "0: not shown in the table"}};
+constexpr ParamSpec kNoteParams[] = {
+    {.name = "text", .type = ParamType::String, .fallback = "\"\""},
+    {.name = "mark", .type = ParamType::String, .description = "a custom mark instead of the number"},
+};
+constexpr std::string_view kCaptionPositions[] = {"below", "above"};
+constexpr std::string_view kCaptionFormats[] = {"ARABIC", "alphabetic", "ALPHABETIC", "roman", "ROMAN"};
+constexpr ParamSpec kCaptionParams[] = {
+    {.name = "label", .type = ParamType::String, .fallback = "\"Figure\"", .description = "Figure, Table, Equation or any label"},
+    {.name = "text", .type = ParamType::String, .fallback = "\"\""},
+    {.name = "position", .type = ParamType::String, .choices = kCaptionPositions},
+    {.name = "excludeLabel", .type = ParamType::Boolean, .fallback = "false"},
+    {.name = "format", .type = ParamType::String, .choices = kCaptionFormats},
+    {.name = "chapter", .type = ParamType::Count, .description = "number by chapter: the heading level, 1-9"},
+    {.name = "separator", .type = ParamType::String, .description = "between chapter and number: - . : — –"},
+};
+
 constexpr CommandSpec kReferenceCommands[] = {
     {"references.toc", "Table of Contents", kTocGroup, "",
      R"({"levels"?: 1-9, "title"?: string, "pageNumbers"?: bool, "rightAlign"?: bool, "tabLeader"?: "dot|hyphen|underscore|none", "hyperlinks"?: bool, "headingStyles"?: bool, "outlineLevels"?: bool, "tcFields"?: bool, "styleLevels"?: {style name: 1-9}} (replaces an existing table; {} updates it))",
-     always_available, references_toc, true},
-    {"references.updateToc", "Update Table", kTocGroup, "", "{}", always_available, references_update_toc, true},
+     always_available, references_toc, true, {}, declare_params(kTocParams)},
+    {"references.updateToc", "Update Table", kTocGroup, "", "{}", always_available, references_update_toc, true, {},
+     kNoParams},
     {"references.removeToc", "Remove Table of Contents", kTocGroup, "", "{}", always_available, references_remove_toc,
-     true},
-    {"references.addText", "Add Text", kTocGroup, "", R"({"level": 0 (do not show) | 1-9})", always_available,
-     references_add_text, true},
+     true, {}, kNoParams},
+    {"references.addText", "Add Text", kTocGroup, "", R"({"level"?: 0 (do not show, the default) | 1-9})", always_available,
+     references_add_text, true, {}, declare_params(kAddTextParams)},
     {"references.footnote", "Insert Footnote", kNotesGroup, "Mod+Alt+F",
      R"({"text"?: string, "mark"?: string (a custom mark instead of the number)})", always_available, insert_footnote,
-     true},
+     true, {}, declare_params(kNoteParams)},
     {"references.endnote", "Insert Endnote", kNotesGroup, "Mod+Alt+D",
      R"({"text"?: string, "mark"?: string (a custom mark instead of the number)})", always_available, insert_endnote,
-     true},
+     true, {}, declare_params(kNoteParams)},
     {"references.convertNotes", "Convert Notes", kNotesGroup, "",
      R"({"to": "endnote" (footnotes become endnotes) | "footnote" (endnotes become footnotes) | "swap"})",
-     always_available, convert_notes, true},
+     always_available, convert_notes, true, {}, declare_params(kConvertNotesParams)},
     {"references.nextFootnote", "Next Footnote", kNotesGroup, "Alt+Shift+> / Alt+Shift+.", "{}", always_available,
-     next_footnote, false},
-    {"references.notes", "Show Notes", kNotesGroup, "", "{}", always_available, list_notes, false},
+     next_footnote, false, {}, kNoParams},
+    {"references.notes", "Show Notes", kNotesGroup, "", "{}", always_available, list_notes, false, {}, kNoParams},
     {"references.caption", "Insert Caption", "References › Captions", "",
      R"({"label"?: "Figure|Table|Equation|any label", "text"?: string, "position"?: "below|above", "excludeLabel"?: bool, "format"?: "ARABIC|alphabetic|ALPHABETIC|roman|ROMAN", "chapter"?: heading level 1-9, "separator"?: "-|.|:|—|–"})",
-     always_available, insert_caption, true},
+     always_available, insert_caption, true, {}, declare_params(kCaptionParams)},
     {"references.updateFields", "Update Field", "References", "F9", "{}", always_available, references_update_fields,
-     true},
+     true, {}, kNoParams},
 };
 
 }

@@ -8,6 +8,7 @@
 #include "doc/paragraph.h"
 #include "doc/styles/style_sheet.h"
 #include "engine/command_error.h"
+#include "engine/param_spec.h"
 #include "json/value.h"
 
 #include <cstdint>
@@ -55,6 +56,10 @@ inline constexpr doc::StoryRef kBody = doc::StoryRef::body();
 [[nodiscard]] Result<json::Value> insert_footnote(Session& session, const json::Value& params);
 [[nodiscard]] Result<json::Value> insert_endnote(Session& session, const json::Value& params);
 [[nodiscard]] Result<json::Value> convert_notes(Session& session, const json::Value& params);
+inline constexpr std::string_view kConvertNotesTargets[] = {"endnote", "footnote", "swap"};
+// Also "endnotes" and "footnotes"; other texts are refused.
+inline constexpr ParamSpec kConvertNotesParams[] = {
+    {.name = "to", .type = ParamType::String, .required = true, .choices = kConvertNotesTargets}};
 [[nodiscard]] Result<json::Value> next_footnote(Session& session, const json::Value& params);
 [[nodiscard]] Result<json::Value> list_notes(Session& session, const json::Value& params);
 

@@ -17,6 +17,7 @@
 #include "engine/cmd/para/para.h"
 #include "engine/cmd/routines.h"
 #include "engine/cmd/table/table_formula.h"
+#include "engine/declared_params.h"
 #include "engine/params.h"
 #include "engine/session.h"
 #include "layout/para/field_results.h"
@@ -210,12 +211,10 @@ json::Value note_settings_json(const layout::NoteSettings& settings)
 
 }
 
-[[nodiscard]] Result<json::Value> convert_notes(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> convert_notes(Session& session, const json::Value& given)
 {
-    const json::Value* to = param_member(params, "to");
-    if (!to || !to->is_string())
-        return tl::make_unexpected(CommandError::bad_params("`to` (string) is required"));
-    const std::string_view value = to->str();
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kConvertNotesParams)));
+    const std::string_view value = *params.text("to");
     bool to_end = false;
     bool to_foot = false;
     if (value == "endnote" || value == "endnotes")
@@ -226,7 +225,7 @@ json::Value note_settings_json(const layout::NoteSettings& settings)
         to_end = to_foot = true;
     else
         return tl::make_unexpected(
-            CommandError::bad_params("unknown `to` " + to->to_compact() + "; use endnote, footnote or swap"));
+            CommandError::bad_params("unknown `to` " + json::Value(value).to_compact() + "; use endnote, footnote or swap"));
     return json::Value::object({{"converted", doc::convert_notes(session.document, to_end, to_foot)}});
 }
 

@@ -1,8 +1,10 @@
 #include "engine/cmd/review/read_aloud.h"
 
+#include "base/try.h"
 #include "base/utf8.h"
 #include "doc/story.h"
 #include "engine/cmd/review/read_aloud_reader.h"
+#include "engine/declared_params.h"
 #include "engine/selection.h"
 #include "engine/session.h"
 
@@ -180,36 +182,59 @@ struct Scope {
     return reader.status_json();
 }
 
-[[nodiscard]] Result<json::Value> read_aloud_set_follow(Session& session, const json::Value& params)
+constexpr ParamSpec kFollowParams[] = {
+    {.name = "value", .type = ParamType::Boolean, .required = true, .description = "the page follows the reading"}};
+
+[[nodiscard]] Result<json::Value> read_aloud_set_follow(Session& session, const json::Value& given)
 {
-    const json::Value* value = params.is_object() ? params.get("value") : nullptr;
-    if (!value || !value->is_bool())
-        return tl::make_unexpected(CommandError::bad_params("`value` (bool) is required"));
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kFollowParams)));
     ReadAloudController& reader = session_reader(session);
-    reader.follow_text = value->boolean();
+    reader.follow_text = *params.boolean("value");
     return reader.status_json();
 }
 
 constexpr std::string_view kSpeech = "Review › Speech";
 
+constexpr std::string_view kScopes[] = {"selection", "caret", "document"};
+constexpr ParamSpec kStartParams[] = {
+    {.name = "skipCitations", .type = ParamType::Boolean},
+    {.name = "scope", .type = ParamType::String, .choices = kScopes, .description = "other texts are refused"},
+};
+constexpr ParamSpec kSpeedParams[] = {
+    {.name = "value", .type = ParamType::Number, .description = "0.5-3, 1 is normal"},
+    {.name = "rate", .type = ParamType::Number, .description = "the same as value, read when value is not given"},
+};
+constexpr ParamSpec kSkipCitationsParams[] = {
+    {.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
+constexpr ParamSpec kVoiceParams[] = {
+    {.name = "lang", .type = ParamType::String, .required = true, .description = "a BCP 47 language tag"},
+    {.name = "voice", .type = ParamType::Any, .description = "a voice id of the system, or null for the automatic choice"},
+    {.name = "rate", .type = ParamType::Number},
+};
+
 constexpr std::array kReadAloudCommands = {
     CommandSpec{"review.readAloud", "Read Aloud", kSpeech, "Mod+Alt+Space",
                 R"({"skipCitations"?: bool, "scope"?: "selection"|"caret"|"document"})", always_available,
-                read_aloud_start},
-    CommandSpec{"readAloud.playPause", "Play/Pause", kSpeech, "", "{}", always_available, read_aloud_play_pause},
-    CommandSpec{"readAloud.next", "Next Sentence", kSpeech, "", "{}", always_available, read_aloud_next},
-    CommandSpec{"readAloud.previous", "Previous Sentence", kSpeech, "", "{}", always_available, read_aloud_previous},
-    CommandSpec{"readAloud.stop", "Stop Reading", kSpeech, "", "{}", always_available, read_aloud_stop},
+                read_aloud_start, false, {}, declare_params(kStartParams)},
+    CommandSpec{"readAloud.playPause", "Play/Pause", kSpeech, "", R"({"skipCitations"?: bool, "scope"?: "selection"|"caret"|"document"} (when nothing is being read, as review.readAloud))",
+                always_available, read_aloud_play_pause, false, {}, declare_params(kStartParams)},
+    CommandSpec{"readAloud.next", "Next Sentence", kSpeech, "", "{}", always_available, read_aloud_next, false, {},
+                kNoParams},
+    CommandSpec{"readAloud.previous", "Previous Sentence", kSpeech, "", "{}", always_available, read_aloud_previous, false, {},
+                kNoParams},
+    CommandSpec{"readAloud.stop", "Stop Reading", kSpeech, "", "{}", always_available, read_aloud_stop, false, {},
+                kNoParams},
     CommandSpec{"readAloud.speed", "Reading Speed", kSpeech, "", R"({"value": number (0.5…3, 1 = normal)})",
-                always_available, read_aloud_set_speed},
+                always_available, read_aloud_set_speed, false, {}, declare_params(kSpeedParams)},
     CommandSpec{"readAloud.skipCitations", "Skip Citations and Bibliography", kSpeech, "", R"({"value"?: bool})",
-                always_available, read_aloud_set_skip_citations},
-    CommandSpec{"readAloud.status", "Read Aloud Status", kSpeech, "", "{}", always_available, read_aloud_status},
+                always_available, read_aloud_set_skip_citations, false, {}, declare_params(kSkipCitationsParams)},
+    CommandSpec{"readAloud.status", "Read Aloud Status", kSpeech, "", "{}", always_available, read_aloud_status, false, {},
+                kNoParams},
     CommandSpec{"readAloud.voice", "Read Aloud", kSpeech, "",
                 R"({"lang": "BCP 47", "voice"?: "OS voice id"|null, "rate"?: number})", always_available,
-                read_aloud_set_voice},
+                read_aloud_set_voice, false, {}, declare_params(kVoiceParams)},
     CommandSpec{"readAloud.follow", "Read Aloud", kSpeech, "", R"({"value": bool})", always_available,
-                read_aloud_set_follow},
+                read_aloud_set_follow, false, {}, declare_params(kFollowParams)},
 };
 
 }

@@ -148,6 +148,27 @@ constexpr CommandTraits kCommentTraits{.protection = ProtectionClass::Comment};
 // Accepting or rejecting puts formatting back or keeps it, which is nobody's formatting change.
 constexpr CommandTraits kResolveTraits{.records_formatting = false};
 
+constexpr ParamSpec kNewCommentParams[] = {
+    {.name = "text", .type = ParamType::String, .fallback = "\"\"", .description = "the comment's text"}};
+constexpr ParamSpec kCommentIdParam{.name = "id", .type = ParamType::Count, .required = true, .description = "the comment"};
+constexpr ParamSpec kReplyParams[] = {kCommentIdParam, {.name = "text", .type = ParamType::String, .required = true}};
+constexpr ParamSpec kResolveParams[] = {
+    {.name = "id", .type = ParamType::Count, .description = "the comment; left out, the one at the caret"},
+    {.name = "value", .type = ParamType::Boolean, .description = "resolved or not; left out, it toggles"},
+};
+constexpr ParamSpec kTrackChangesParams[] = {
+    {.name = "value", .type = ParamType::Boolean, .description = "left out, tracking toggles"}};
+constexpr std::string_view kMarkupNames[] = {"allMarkup", "noMarkup", "original"};
+constexpr ParamSpec kMarkupParams[] = {
+    {.name = "value", .type = ParamType::String, .choices = kMarkupNames,
+     .description = "noMarkup and original hide the markup, any other text shows it; left out, it toggles"}};
+
+constexpr ParamSpec kDeleteCommentParams[] = {
+    {.name = "id", .type = ParamType::Count, .description = "the comment and its replies; left out, the one at the caret"},
+    {.name = "all", .type = ParamType::Boolean, .fallback = "false", .description = "every comment"},
+};
+constexpr ParamSpec kShowMarkupParams[] = {{.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
+
 constexpr CommandSpec review_spec(std::string_view id, std::string_view label, std::string_view group,
                                   std::string_view shortcut, std::string_view params, HandlerFn handler,
                                   bool changes, CommandTraits traits = {}, ParamList declared = {})
@@ -164,20 +185,21 @@ constexpr std::string_view kTrackingOptionParams =
 
 // The word count and the proofing commands take their places in this list as they are written.
 constexpr std::array kReviewCommands = {
-    review_spec("review.newComment", "New Comment", kComments, "Mod+Alt+M", R"({"text": string})", new_comment, true,
-                kCommentTraits),
+    review_spec("review.newComment", "New Comment", kComments, "Mod+Alt+M", R"({"text"?: string})", new_comment, true,
+                kCommentTraits, declare_params(kNewCommentParams)),
     review_spec("review.reply", "Reply", kComments, "", R"({"id": n, "text": string})", reply_comment, true,
-                kCommentTraits),
+                kCommentTraits, declare_params(kReplyParams)),
     review_spec("review.editComment", "Edit Comment", kComments, "", R"({"id": n, "text": string})", edit_comment,
-                true, kCommentTraits),
+                true, kCommentTraits, declare_params(kReplyParams)),
     review_spec("review.deleteComment", "Delete", kComments, "", R"({"id"?: n, "all"?: bool})", delete_comments,
-                true, kCommentTraits),
-    review_spec("review.resolveComment", "Resolve", kComments, "", "{}", resolve_comment, true, kCommentTraits),
+                true, kCommentTraits, declare_params(kDeleteCommentParams)),
+    review_spec("review.resolveComment", "Resolve", kComments, "", R"({"id"?: n (default: the comment at the caret), "value"?: bool (omit to toggle)})",
+                resolve_comment, true, kCommentTraits, declare_params(kResolveParams)),
     review_spec("review.nextComment", "Next", kComments, "", "{}", next_comment, false, {}, kNoParams),
     review_spec("review.previousComment", "Previous", kComments, "", "{}", previous_comment, false, {}, kNoParams),
     review_spec("review.comments", "Show Comments", kComments, "", "{}", list_comments, false, {}, kNoParams),
     review_spec("review.trackChanges", "Track Changes", kTracking, "Mod+Shift+E", R"({"value"?: bool (omit to toggle)})",
-                set_track_changes, true),
+                set_track_changes, true, {}, declare_params(kTrackChangesParams)),
     review_spec("review.acceptAll", "Accept All Changes", kChanges, "", "{}", accept_all, true, kResolveTraits,
                 kNoParams),
     review_spec("review.rejectAll", "Reject All Changes", kChanges, "", "{}", reject_all, true, kResolveTraits,
@@ -186,7 +208,8 @@ constexpr std::array kReviewCommands = {
     review_spec("review.reject", "Reject", kChanges, "", "{}", reject_here, true, kResolveTraits, kNoParams),
     review_spec("review.nextChange", "Next Change", kChanges, "", "{}", next_change, false, {}, kNoParams),
     review_spec("review.previousChange", "Previous Change", kChanges, "", "{}", previous_change, false, {}, kNoParams),
-    review_spec("review.markup", "Display for Review", kTracking, "", "{}", set_markup_shown, false),
+    review_spec("review.markup", "Display for Review", kTracking, "", R"({"value"?: "allMarkup|noMarkup|original" (omit to toggle)})",
+                set_markup_shown, false, {}, declare_params(kMarkupParams)),
     review_spec("review.trackingOptions", "Track Changes Options", kTracking, "", kTrackingOptionParams,
                 tracking_options, false),
     review_spec("review.changes", "Reviewing Pane", kTracking, "", "{}", list_changes, false, {}, kNoParams),
@@ -213,7 +236,8 @@ constexpr std::array kFileProtectCommands = {
 };
 
 constexpr std::array kReviewToolCommands = {
-    review_spec("review.showMarkup", "Show Markup", kTracking, "", "{}", show_markup, false),
+    review_spec("review.showMarkup", "Show Markup", kTracking, "", R"({"value"?: bool})", show_markup, false, {},
+                declare_params(kShowMarkupParams)),
 };
 
 constexpr std::array kRestrictCommands = {

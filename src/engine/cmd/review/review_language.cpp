@@ -70,10 +70,17 @@ bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
     return execute(session, "review.spelling", params);
 }
 
+constexpr ParamSpec kLanguageParams[] = {
+    {.name = "lang", .type = ParamType::String, .description = "a BCP 47 tag; an unusable one is refused; with neither it nor noProof, en-US"},
+    {.name = "noProof", .type = ParamType::Boolean, .description = "leave the text out of proofing"},
+    {.name = "detect", .type = ParamType::Boolean, .description = "detect the language automatically, a preference"},
+    {.name = "default", .type = ParamType::Boolean, .fallback = "false", .description = "also the document's default; needs lang"},
+};
+
 constexpr std::array kReviewLanguageCommands = {
     CommandSpec{"review.language", "Language", "Review \u203a Language", "",
                 R"({"lang"?: "en-US|en-GB|pl-PL|fr-FR|…" (BCP 47; default en-US), "noProof"?: bool, "detect"?: bool (detect language automatically, a preference), "default"?: bool (also the document's default language)})",
-                always_available, set_language, true, {}},
+                always_available, set_language, true, {}, declare_params(kLanguageParams)},
     CommandSpec{"review.editor", "Editor", "Home \u203a Editor", "", "{}", always_available, open_editor, false, {}},
 };
 

@@ -294,6 +294,13 @@ bool is_counted_white_space(char32_t c)
 constexpr std::string_view kProofing = "Review \u203a Proofing";
 constexpr std::string_view kProofingOptions = "File \u203a Options \u203a Proofing";
 
+constexpr ParamSpec kWordCountParams[] = {{.name = "includeTextBoxes", .type = ParamType::Boolean, .fallback = "false"}};
+constexpr ParamSpec kSuggestionsParams[] = {
+    {.name = "pos", .type = ParamType::Object, .description = "a position in the word; left out, the caret"}};
+constexpr ParamSpec kWordParams[] = {{.name = "word", .type = ParamType::String, .description = "left out, the word at the caret"}};
+constexpr ParamSpec kApplyParams[] = {{.name = "text", .type = ParamType::String, .required = true, .description = "the replacement"}};
+constexpr ParamSpec kProofingParams[] = {{.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
+
 constexpr CommandSpec proofing_spec(std::string_view id, std::string_view label, std::string_view shortcut,
                                     std::string_view params, HandlerFn handler, bool changes, ParamList declared = {})
 {
@@ -301,15 +308,19 @@ constexpr CommandSpec proofing_spec(std::string_view id, std::string_view label,
 }
 
 constexpr std::array kProofingCommands = {
-    proofing_spec("review.wordCount", "Word Count", "Mod+Shift+G", R"({"includeTextBoxes"?: bool})", word_count, false),
+    proofing_spec("review.wordCount", "Word Count", "Mod+Shift+G", R"({"includeTextBoxes"?: bool})", word_count, false,
+                  declare_params(kWordCountParams)),
     proofing_spec("review.spelling", "Spelling & Grammar", "F7 / Alt+F7", "{}", spelling_step, false, kNoParams),
     proofing_spec("review.issues", "Proofing Issues", "", "{}", document_issues, false, kNoParams),
-    proofing_spec("review.suggestions", "Spelling Suggestions", "", R"({"pos"?: Pos})", spelling_suggestions, false),
-    proofing_spec("review.addToDictionary", "Add to Dictionary", "", R"({"word"?: string})", add_to_dictionary, false),
-    proofing_spec("review.ignoreAll", "Ignore All", "", "{}", ignore_all, false),
-    proofing_spec("review.applySuggestion", "Change", "", R"({"text": string})", apply_suggestion, true),
-    CommandSpec{"review.proofing", "Check Spelling as You Type", kProofingOptions, "", "{}", always_available,
-                toggle_proofing, false, {}},
+    proofing_spec("review.suggestions", "Spelling Suggestions", "", R"({"pos"?: Pos})", spelling_suggestions, false,
+                  declare_params(kSuggestionsParams)),
+    proofing_spec("review.addToDictionary", "Add to Dictionary", "", R"({"word"?: string})", add_to_dictionary, false,
+                  declare_params(kWordParams)),
+    proofing_spec("review.ignoreAll", "Ignore All", "", R"({"word"?: string})", ignore_all, false, declare_params(kWordParams)),
+    proofing_spec("review.applySuggestion", "Change", "", R"({"text": string})", apply_suggestion, true,
+                  declare_params(kApplyParams)),
+    CommandSpec{"review.proofing", "Check Spelling as You Type", kProofingOptions, "", R"({"value"?: bool})", always_available,
+                toggle_proofing, false, {}, declare_params(kProofingParams)},
 };
 
 }

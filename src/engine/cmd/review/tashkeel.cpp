@@ -203,6 +203,13 @@ constexpr std::string_view kGroup = "Review \u203a Tashkeel";
 
 constexpr std::string_view kSuggestParams = R"({"mode"?: "ambiguous" | "partial" | "full", "poll"?: n, "cancel"?: n, "caseEndings"?: bool})";
 
+constexpr ParamSpec kPolicyParams[] = {
+    {.name = "keepShadda", .type = ParamType::Boolean, .description = "left out, stays as it is"},
+    {.name = "caseEndings", .type = ParamType::Boolean, .description = "left out, stays as it is"},
+};
+constexpr ParamSpec kRemoveParams[] = {
+    {.name = "keepShadda", .type = ParamType::Boolean, .description = "left out, the option's setting"}};
+
 constexpr std::array kCommands = {
     CommandSpec{"review.tashkeelAuto", "Auto Apply Tashkeel", kGroup, "",
                 R"({"mode": "minimal" | "partial" | "full", "caseEndings"?: bool, "poll"?: n, "cancel"?: n})", always_available,
@@ -210,9 +217,10 @@ constexpr std::array kCommands = {
     CommandSpec{"review.tashkeelState", "Tashkeel State", kGroup, "", "{}", always_available, tashkeel_state, false,
                 {}, kNoParams},
     CommandSpec{"review.tashkeelPolicy", "Tashkeel Options", kGroup, "",
-                R"({"keepShadda"?: bool, "caseEndings"?: bool})", always_available, tashkeel_set_policy, true, {}},
+                R"({"keepShadda"?: bool, "caseEndings"?: bool})", always_available, tashkeel_set_policy, true, {},
+                declare_params(kPolicyParams)},
     CommandSpec{"review.tashkeelRemove", "Remove All Tashkeel", kGroup, "", R"({"keepShadda"?: bool})",
-                always_available, tashkeel_remove_marks, true, {}},
+                always_available, tashkeel_remove_marks, true, {}, declare_params(kRemoveParams)},
     CommandSpec{"review.tashkeelSuggest", "Suggest Tashkeel Marks (List)", kGroup, "", kSuggestParams, always_available,
                 tashkeel_suggest, false, {}},
     // Run from its shortcut, a refusal is said where the writer looks.

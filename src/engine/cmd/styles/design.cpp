@@ -331,27 +331,58 @@ bool draws(const std::optional<doc::Border>& side) { return side && side->style 
 constexpr std::string_view kDocumentFormatting = "Design › Document Formatting";
 constexpr std::string_view kPageBackground = "Design › Page Background";
 
+constexpr ParamSpec kThemeParams[] = {{.name = "name", .type = ParamType::String, .required = true, .description = "a theme of design.themes"}};
+constexpr ParamSpec kThemeFontsParams[] = {
+    {.name = "heading", .type = ParamType::String, .required = true},
+    {.name = "body", .type = ParamType::String, .description = "left out, the heading font"},
+};
+constexpr ParamSpec kThemeColorsParams[] = {{.name = "name", .type = ParamType::String, .required = true, .description = "a colour set"}};
+constexpr std::string_view kStyleSets[] = {"default", "basic", "lines", "shaded", "casual", "centered", "minimalist", "title"};
+constexpr ParamSpec kStyleSetParams[] = {{.name = "name", .type = ParamType::String, .required = true, .choices = kStyleSets}};
+constexpr std::string_view kSpacingNames[] = {"default", "none", "compact", "tight", "open", "relaxed", "double"};
+constexpr ParamSpec kSpacingParams[] = {{.name = "value", .type = ParamType::String, .required = true, .choices = kSpacingNames}};
+constexpr ParamSpec kWatermarkParams[] = {
+    {.name = "text", .type = ParamType::String},
+    {.name = "remove", .type = ParamType::Boolean, .fallback = "false"},
+    {.name = "diagonal", .type = ParamType::Boolean},
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB"},
+};
+constexpr ParamSpec kPageColorParams[] = {
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB; left out or null, no page colour"}};
+constexpr std::string_view kPageBorderKinds[] = {"box", "none"};
+constexpr std::string_view kPageBorderStyles[] = {"single", "double", "dotted", "dashed", "thick", "triple", "dotDash", "wave"};
+constexpr std::string_view kApplyToNames[] = {"section", "document"};
+constexpr ParamSpec kPageBorderParams[] = {
+    {.name = "kind", .type = ParamType::String, .fallback = "\"box\"", .choices = kPageBorderKinds},
+    {.name = "width", .type = ParamType::Number, .description = "points"},
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB"},
+    {.name = "style", .type = ParamType::String, .choices = kPageBorderStyles,
+     .description = "any border style of the files; other texts are refused"},
+    {.name = "sides", .type = ParamType::Object, .description = "exactly these sides, instead of kind"},
+    {.name = "applyTo", .type = ParamType::String, .fallback = "\"section\"", .choices = kApplyToNames},
+};
+
 constexpr std::array kDesignCommands = {
     CommandSpec{"design.theme", "Themes", kDocumentFormatting, "", R"({"name": string})", always_available,
-                design_theme, true},
+                design_theme, true, {}, declare_params(kThemeParams)},
     CommandSpec{"design.themeFonts", "Fonts", kDocumentFormatting, "", R"({"heading": string, "body"?: string})",
-                always_available, design_theme_fonts, true},
-    CommandSpec{"design.themeColors", "Colors", kDocumentFormatting, "", "{}", always_available, design_theme_colors,
-                true},
+                always_available, design_theme_fonts, true, {}, declare_params(kThemeFontsParams)},
+    CommandSpec{"design.themeColors", "Colors", kDocumentFormatting, "", R"({"name": string})", always_available,
+                design_theme_colors, true, {}, declare_params(kThemeColorsParams)},
     CommandSpec{"design.styleSet", "Style Set", kDocumentFormatting, "",
                 R"({"name": "default|basic|lines|shaded|casual|centered|minimalist|title"})", always_available,
-                design_style_set, true},
+                design_style_set, true, {}, declare_params(kStyleSetParams)},
     CommandSpec{"design.paragraphSpacing", "Paragraph Spacing", kDocumentFormatting, "",
                 R"({"value": "default|none|compact|tight|open|relaxed|double"})", always_available,
-                set_paragraph_spacing, true},
+                set_paragraph_spacing, true, {}, declare_params(kSpacingParams)},
     CommandSpec{"design.watermark", "Watermark", kPageBackground, "",
                 R"({"text"?: string, "remove"?: bool, "diagonal"?: bool, "color"?: "RRGGBB"})", always_available,
-                design_watermark, true},
-    CommandSpec{"design.pageColor", "Page Color", kPageBackground, "", R"({"color": "RRGGBB" | null})",
-                always_available, design_page_color, true},
+                design_watermark, true, {}, declare_params(kWatermarkParams)},
+    CommandSpec{"design.pageColor", "Page Color", kPageBackground, "", R"({"color"?: "RRGGBB" | null})",
+                always_available, design_page_color, true, {}, declare_params(kPageColorParams)},
     CommandSpec{"design.pageBorders", "Page Borders", kPageBackground, "",
                 R"({"kind"?: "box|none", "width"?: pt, "color"?: "RRGGBB", "style"?: "single|double|dotted|dashed|thick|triple|dotDash|wave", "sides"?: {"top"|"left"|"bottom"|"right": {"style"?, "width"?: pt, "color"?: "RRGGBB"} | null} (exactly these sides, instead of `kind`), "applyTo"?: "section|document"})",
-                always_available, set_page_borders, true},
+                always_available, set_page_borders, true, {}, declare_params(kPageBorderParams)},
     CommandSpec{"design.setDefault", "Set as Default", kDocumentFormatting, "", "{}", always_available,
                 design_set_default, false, {}, kNoParams},
     CommandSpec{"design.themes", "Theme List", kDocumentFormatting, "", "{}", always_available, design_themes, false,
@@ -359,6 +390,7 @@ constexpr std::array kDesignCommands = {
 };
 
 constexpr std::string_view kDefaultEffect = "Subtle";
+constexpr ParamSpec kEffectsParams[] = {{.name = "name", .type = ParamType::String, .fallback = "\"Subtle\""}};
 
 // The theme keeps one effect suffix: "Northwind (Subtle)" becomes "Northwind (Moderate)".
 [[nodiscard]] Result<json::Value> design_effects(Session& session, const json::Value& params)
@@ -371,8 +403,9 @@ constexpr std::string_view kDefaultEffect = "Subtle";
 }
 
 constexpr std::array kDesignEffectsCommands = {
-    CommandSpec{"design.effects", "Effects", "Design › Document Formatting", "", "{}", always_available,
-                design_effects, true},
+    CommandSpec{"design.effects", "Effects", "Design › Document Formatting", "",
+                R"({"name"?: string (the theme's effect; default Subtle)})", always_available, design_effects, true, {},
+                declare_params(kEffectsParams)},
 };
 
 }

@@ -153,15 +153,22 @@ doc::CharProps inspected_char_props(const Session& session, const doc::Pos& star
     return selection_to_json(session);
 }
 
+constexpr ParamSpec kInspectorParams[] = {
+    {.name = "value", .type = ParamType::Boolean, .description = "show or hide the pane; left out, it toggles"}};
+constexpr std::string_view kLevelNames[] = {"paragraphStyle", "paragraphFormatting", "characterStyle", "characterFormatting"};
+constexpr ParamSpec kClearLevelParams[] = {
+    {.name = "level", .type = ParamType::String, .required = true, .choices = kLevelNames}};
+
 constexpr std::array kInspectorCommands = {
     CommandSpec{"styles.inspector", "Style Inspector", "Home › Styles", "Shift+F1",
-                R"({"value"?: bool (show/hide the pane)})", always_available, toggle_style_inspector, false},
+                R"({"value"?: bool (show/hide the pane)})", always_available, toggle_style_inspector, false, {},
+                declare_params(kInspectorParams)},
     CommandSpec{"styles.inspect", "Inspect Styles at Selection", "Home › Styles › Style Inspector", "", "{}",
                 always_available, inspect_styles_command, false, {}, kNoParams},
     CommandSpec{"styles.inspectorClear", "Clear Formatting Level", "Home › Styles › Style Inspector", "",
                 R"({"level": "paragraphStyle|paragraphFormatting|characterStyle|characterFormatting"})",
                 always_available, clear_formatting_level, true,
-                CommandTraits{.protection = ProtectionClass::Formatting}},
+                CommandTraits{.protection = ProtectionClass::Formatting}, declare_params(kClearLevelParams)},
 };
 
 }

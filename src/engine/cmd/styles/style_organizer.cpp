@@ -98,16 +98,30 @@ std::optional<std::string_view> base_path(const Session& session)
 constexpr CommandTraits kStyleChange{.protection = ProtectionClass::Formatting};
 constexpr CommandTraits kStyleQuery{.records_formatting = false, .protection = ProtectionClass::Exempt};
 
+constexpr ParamSpec kOrganizerParams[] = {
+    {.name = "path", .type = ParamType::String, .description = "a document or template to list beside this one"},
+    {.name = "data", .type = ParamType::String, .description = "that file's bytes in base64"},
+};
+constexpr ParamSpec kCopyFromParams[] = {
+    {.name = "path", .type = ParamType::String, .required = true},
+    {.name = "data", .type = ParamType::String, .description = "the file's bytes in base64"},
+    {.name = "styles", .type = ParamType::Array, .required = true, .hint = "list of style names"},
+};
+constexpr ParamSpec kRenameParams[] = {
+    {.name = "style", .type = ParamType::String, .required = true, .description = "a custom style's id or name"},
+    {.name = "name", .type = ParamType::String, .required = true},
+};
+
 constexpr std::array kStyleOrganizerCommands = {
     CommandSpec{"styles.organizer", "Organizer", "View \u203a Templates \u203a Organizer", "",
                 R"({"path"?: string, "data"?: base64} → {"document": [style], "file"?: {"path", "styles": [style]}})",
-                always_available, style_organizer_command, false, kStyleQuery},
+                always_available, style_organizer_command, false, kStyleQuery, declare_params(kOrganizerParams)},
     CommandSpec{"styles.copyFrom", "Copy Styles", "View \u203a Templates \u203a Organizer", "",
                 R"({"path": string, "data"?: base64, "styles": [name or id]} → {"added", "replaced", "skipped"})",
-                always_available, copy_styles_command, true, kStyleChange},
+                always_available, copy_styles_command, true, kStyleChange, declare_params(kCopyFromParams)},
     CommandSpec{"styles.rename", "Rename Style", "View \u203a Templates \u203a Organizer", "",
                 R"({"style": string (name or id; custom styles only), "name": string})", always_available,
-                rename_style_command, true, kStyleChange},
+                rename_style_command, true, kStyleChange, declare_params(kRenameParams)},
 };
 
 }

@@ -365,32 +365,63 @@ json::Value manager_entry(const Session& session, const doc::Style& style)
 
 constexpr CommandTraits kStyleChange{.protection = ProtectionClass::Formatting};
 
+constexpr ParamSpec kStyleParam{.name = "style", .type = ParamType::String, .required = true, .description = "a style's id or name"};
+constexpr ParamSpec kCreateParams[] = {
+    {.name = "name", .type = ParamType::String, .required = true},
+    {.name = "basedOn", .type = ParamType::String},
+    {.name = "fromSelection", .type = ParamType::Boolean, .description = "take the selection's formatting"},
+};
+constexpr ParamSpec kModifyParams[] = {
+    kStyleParam,
+    {.name = "chr", .type = ParamType::Object, .description = "character properties"},
+    {.name = "para", .type = ParamType::Object, .description = "paragraph properties"},
+    {.name = "name", .type = ParamType::String},
+    {.name = "next", .type = ParamType::String, .description = "the style of the paragraph after"},
+};
+constexpr ParamSpec kUpdateToMatchParams[] = {
+    {.name = "style", .type = ParamType::String, .description = "left out: the selection's paragraph style"}};
+constexpr ParamSpec kDeleteParams[] = {kStyleParam};
+constexpr std::string_view kSortNames[] = {"recommended", "alphabetical"};
+constexpr ParamSpec kManageParams[] = {{.name = "sort", .type = ParamType::String, .choices = kSortNames}};
+// At least one of gallery and hidden.
+constexpr ParamSpec kVisibilityParams[] = {
+    kStyleParam,
+    {.name = "gallery", .type = ParamType::Boolean, .description = "shown in the Styles gallery"},
+    {.name = "hidden", .type = ParamType::Boolean, .description = "hidden from style lists"},
+};
+constexpr ParamSpec kApplyParams[] = {
+    {.name = "style", .type = ParamType::String, .description = "left out, the Apply Styles box opens"}};
+constexpr ParamSpec kAddToGalleryParams[] = {
+    kStyleParam, {.name = "value", .type = ParamType::Boolean, .fallback = "true", .description = "false takes it out"}};
+
 constexpr std::array kStyleCommands = {
     CommandSpec{"styles.create", "Create a Style", "Home › Styles", "",
                 R"({"name": string, "basedOn"?: string, "fromSelection"?: bool})", always_available, styles_create,
-                true, kStyleChange},
+                true, kStyleChange, declare_params(kCreateParams)},
     CommandSpec{"styles.modify", "Modify Style", "Home › Styles", "",
                 R"({"style": string, "chr"?: CharProps, "para"?: ParaProps, "name"?: string, "next"?: string})",
-                always_available, styles_modify, true, kStyleChange},
+                always_available, styles_modify, true, kStyleChange, declare_params(kModifyParams)},
     CommandSpec{"styles.updateToMatch", "Update Style to Match Selection", "Home › Styles", "",
-                R"({"style"?: string})", always_available, styles_update_to_match, true, kStyleChange},
+                R"({"style"?: string})", always_available, styles_update_to_match, true, kStyleChange,
+                declare_params(kUpdateToMatchParams)},
     CommandSpec{"styles.delete", "Delete Style", "Home › Styles", "",
                 R"({"style": string (name or id; custom styles only)})", always_available, styles_delete, true,
-                kStyleChange},
+                kStyleChange, declare_params(kDeleteParams)},
     CommandSpec{"styles.manage", "Manage Styles", "Home › Styles", "",
                 R"({"sort"?: "recommended|alphabetical"} → [{id, name, type: "paragraph|character|linked|table", builtIn, inGallery, hidden, basedOn, priority, format}])",
-                always_available, styles_manage, false},
+                always_available, styles_manage, false, {}, declare_params(kManageParams)},
     CommandSpec{"styles.setVisibility", "Show or Hide Style", "Home › Styles", "",
                 R"({"style": string, "gallery"?: bool (Styles gallery, w:qFormat), "hidden"?: bool (hidden from style lists, w:semiHidden)})",
-                always_available, styles_set_visibility, true, kStyleChange},
+                always_available, styles_set_visibility, true, kStyleChange, declare_params(kVisibilityParams)},
     CommandSpec{"styles.list", "Styles", "Home › Styles", "", "{}", always_available, styles_list, false, {},
                 kNoParams},
     CommandSpec{"styles.pane", "Styles Pane", "Home › Styles", "Mod+Alt+Shift+S", "{}", always_available, styles_pane,
                 false, {}, kNoParams},
     CommandSpec{"styles.apply", "Apply Styles", "Home › Styles", "Mod+Shift+S", R"({"style"?: string (name or id)})",
-                always_available, styles_apply, false},
-    CommandSpec{"styles.addToGallery", "Add to Style Gallery", "Home › Styles", "", "{}", always_available,
-                styles_add_to_gallery, true, kStyleChange},
+                always_available, styles_apply, false, {}, declare_params(kApplyParams)},
+    CommandSpec{"styles.addToGallery", "Add to Style Gallery", "Home › Styles", "",
+                R"({"style": string (name or id), "value"?: bool (default true; false takes it out)})", always_available,
+                styles_add_to_gallery, true, kStyleChange, declare_params(kAddToGalleryParams)},
 };
 
 }

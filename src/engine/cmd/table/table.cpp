@@ -311,6 +311,97 @@ template <bool right>
 constexpr CommandTraits kTableTraits{};
 constexpr CommandTraits kSelectTraits{.macro = MacroRule::Always};
 
+constexpr ParamSpec kSplitParams[] = {
+    {.name = "columns", .type = ParamType::Count, .fallback = "2", .min = 1, .max = doc::kMaxGridColumns}};
+constexpr ParamSpec kStyleParams[] = {
+    {.name = "style", .type = ParamType::String, .required = true, .description = "a table style's id"}};
+constexpr ParamSpec kLookParams[] = {
+    {.name = "headerRow", .type = ParamType::Boolean},  {.name = "totalRow", .type = ParamType::Boolean},
+    {.name = "bandedRows", .type = ParamType::Boolean}, {.name = "firstColumn", .type = ParamType::Boolean},
+    {.name = "lastColumn", .type = ParamType::Boolean}, {.name = "bandedColumns", .type = ParamType::Boolean},
+};
+constexpr ParamSpec kShadingParams[] = {
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB; left out or null, the shading goes"}};
+constexpr std::string_view kCellAlignNames[] = {"topLeft",    "topCenter",    "topRight",
+                                                "centerLeft", "center",       "centerRight",
+                                                "bottomLeft", "bottomCenter", "bottomRight"};
+// Other names are refused with "unknown alignment".
+constexpr ParamSpec kCellAlignParams[] = {
+    {.name = "value", .type = ParamType::String, .fallback = "\"topLeft\"", .choices = kCellAlignNames}};
+constexpr std::string_view kAutofitModes[] = {"contents", "window", "fixed"};
+constexpr ParamSpec kAutofitParams[] = {
+    {.name = "mode", .type = ParamType::String, .fallback = "\"window\"", .choices = kAutofitModes}};
+constexpr ParamSpec kColumnWidthParams[] = {{.name = "width",
+                                             .type = ParamType::Number,
+                                             .required = true,
+                                             .min = kMinLength,
+                                             .max = doc::kMaxLength,
+                                             .description = "points"}};
+constexpr std::string_view kRowHeightRules[] = {"atLeast", "exact"};
+constexpr ParamSpec kRowHeightParams[] = {
+    {.name = "height", .type = ParamType::Number, .required = true, .min = 1, .max = doc::kMaxLength,
+     .description = "points"},
+    {.name = "rule", .type = ParamType::String, .fallback = "\"atLeast\"", .choices = kRowHeightRules,
+     .description = "other texts are refused"},
+};
+// One of the two is needed; an empty text clears.
+constexpr ParamSpec kAltTextParams[] = {
+    {.name = "text", .type = ParamType::String, .description = "the description"},
+    {.name = "title", .type = ParamType::String},
+};
+constexpr ParamSpec kSortParams[] = {
+    {.name = "column", .type = ParamType::Count, .fallback = "0", .description = "0-based"},
+    {.name = "descending", .type = ParamType::Boolean, .fallback = "false"},
+    {.name = "header", .type = ParamType::Boolean, .description = "left out: whether the first row repeats as a header"},
+};
+constexpr std::string_view kToTextSeparators[] = {"tab", "comma", "paragraph"};
+constexpr ParamSpec kToTextParams[] = {
+    {.name = "separator", .type = ParamType::String, .fallback = "\"tab\"", .choices = kToTextSeparators}};
+constexpr ParamSpec kFormulaParams[] = {
+    {.name = "formula", .type = ParamType::String, .fallback = "\"=SUM(ABOVE)\""}};
+constexpr ParamSpec kTableRtlParams[] = {
+    {.name = "value", .type = ParamType::Boolean, .description = "left out, the table's direction toggles"}};
+constexpr std::string_view kFromTextSeparators[] = {"tab", "comma"};
+constexpr ParamSpec kFromTextParams[] = {
+    {.name = "separator", .type = ParamType::String, .fallback = "\"tab\"", .choices = kFromTextSeparators}};
+constexpr std::string_view kQuickKinds[] = {"calendar", "tabular", "matrix"};
+constexpr ParamSpec kQuickParams[] = {
+    {.name = "kind", .type = ParamType::String, .fallback = "\"tabular\"", .choices = kQuickKinds}};
+constexpr ParamSpec kDeleteStyleParams[] = {
+    {.name = "style", .type = ParamType::String, .description = "left out: the current table's"}};
+// A margin outside 0-144 points, or not a number, is refused.
+constexpr ParamSpec kCellMarginParams[] = {
+    {.name = "top", .type = ParamType::Number, .min = 0, .max = 144, .description = "points"},
+    {.name = "left", .type = ParamType::Number, .min = 0, .max = 144, .description = "points"},
+    {.name = "bottom", .type = ParamType::Number, .min = 0, .max = 144, .description = "points"},
+    {.name = "right", .type = ParamType::Number, .min = 0, .max = 144, .description = "points"},
+};
+constexpr std::string_view kPainterKinds[] = {"all", "outside", "inside", "none", "top", "bottom", "left", "right"};
+constexpr ParamSpec kBorderPainterParams[] = {
+    {.name = "kind", .type = ParamType::String, .fallback = "\"all\"", .choices = kPainterKinds},
+    {.name = "width", .type = ParamType::Number, .fallback = "0.5", .description = "points"},
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB"},
+};
+
+constexpr ParamSpec kBordersParams[] = {
+    {.name = "kind", .type = ParamType::String, .fallback = "\"all\"", .choices = kPainterKinds},
+    {.name = "width", .type = ParamType::Number, .fallback = "0.5", .min = 0.25, .max = 6, .description = "points"},
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB"},
+};
+constexpr std::string_view kCellDirections[] = {"horizontal", "down", "up"};
+// Also lrTb, tbRl and btLr; other texts are refused.
+constexpr ParamSpec kCellDirectionParams[] = {
+    {.name = "value", .type = ParamType::String, .choices = kCellDirections,
+     .description = "left out: the next direction after the caret cell's"}};
+constexpr ParamSpec kRepeatHeaderParams[] = {
+    {.name = "value", .type = ParamType::Boolean, .description = "the caret's row repeats; left out, it toggles"}};
+
+constexpr ParamSpec kInsertTableParams[] = {
+    {.name = "rows", .type = ParamType::Count, .fallback = "2", .min = 1, .max = 1000},
+    {.name = "cols", .type = ParamType::Count, .fallback = "2", .min = 1, .max = doc::kMaxGridColumns},
+    {.name = "style", .type = ParamType::String, .description = "a table style's id; an unknown one is refused"},
+};
+
 constexpr CommandSpec table_spec(std::string_view id, std::string_view label, std::string_view group, HandlerFn handler,
                                  std::string_view params = "{}", ParamList declared = {})
 {
@@ -342,64 +433,78 @@ constexpr std::array kTableCommands = {
     table_spec("table.deleteTable", "Delete Table", kDelete, table_delete_table, "{}", kNoParams),
     table_spec("table.deleteCells", "Delete Cells", kDelete, table_delete_cells, "{}", kNoParams),
     table_spec("table.merge", "Merge Cells", kMerge, table_merge, "{}", kNoParams),
-    table_spec("table.split", "Split Cells", kMerge, table_split, R"d({"columns"?: n})d"),
+    table_spec("table.split", "Split Cells", kMerge, table_split, R"d({"columns"?: n (default 2)})d",
+               declare_params(kSplitParams)),
     table_spec("table.splitTable", "Split Table", kMerge, table_split_table, "{}", kNoParams),
-    table_spec("table.style", "Table Styles", kStyles, table_style, R"d({"style": string})d"),
+    table_spec("table.style", "Table Styles", kStyles, table_style, R"d({"style": string})d", declare_params(kStyleParams)),
     table_spec("table.look", "Table Style Options", "Table Design › Table Style Options", table_look,
-               R"d({"headerRow"?: bool, "totalRow"?: bool, "bandedRows"?: bool, "firstColumn"?: bool, "lastColumn"?: bool, "bandedColumns"?: bool})d"),
-    table_spec("table.shading", "Shading", kStyles, table_shading, R"d({"color": "RRGGBB" | null})d"),
+               R"d({"headerRow"?: bool, "totalRow"?: bool, "bandedRows"?: bool, "firstColumn"?: bool, "lastColumn"?: bool, "bandedColumns"?: bool})d",
+               declare_params(kLookParams)),
+    table_spec("table.shading", "Shading", kStyles, table_shading, R"d({"color"?: "RRGGBB" | null})d",
+               declare_params(kShadingParams)),
     table_spec("table.borders", "Borders", "Table Design › Borders", table_borders,
-               R"d({"kind": "all|outside|inside|none|top|bottom|left|right", "width"?: pt, "color"?: "RRGGBB"})d"),
+               R"d({"kind"?: "all|outside|inside|none|top|bottom|left|right" (default all), "width"?: pt, "color"?: "RRGGBB"})d",
+               declare_params(kBordersParams)),
     table_spec("table.cellAlign", "Alignment", kAlignment, table_cell_align,
-               R"d({"value": "topLeft|topCenter|…|bottomRight"})d"),
+               R"d({"value"?: "topLeft|topCenter|…|bottomRight" (default topLeft)})d", declare_params(kCellAlignParams)),
     table_spec("table.textDirection", "Text Direction", kAlignment, table_text_direction,
-               R"d({"value"?: "horizontal|down|up"} (default: the next direction after the caret cell's))d"),
-    table_spec("table.autofit", "AutoFit", kCellSize, table_autofit, R"d({"mode": "contents|window|fixed"})d"),
+               R"d({"value"?: "horizontal|down|up"} (default: the next direction after the caret cell's))d",
+               declare_params(kCellDirectionParams)),
+    table_spec("table.autofit", "AutoFit", kCellSize, table_autofit, R"d({"mode"?: "contents|window|fixed" (default window)})d",
+               declare_params(kAutofitParams)),
     table_spec("table.distributeColumns", "Distribute Columns", kCellSize, table_distribute_columns, "{}", kNoParams),
     table_spec("table.distributeRows", "Distribute Rows", kCellSize, table_distribute_rows, "{}", kNoParams),
     table_spec("table.columnWidth", "Table Column Width", kCellSize, table_column_width,
-               R"d({"width": pt} (every column the selection covers, the caret cell's without one; the table's preferred width is cleared so the columns get exactly this))d"),
+               R"d({"width": pt} (every column the selection covers, the caret cell's without one; the table's preferred width is cleared so the columns get exactly this))d",
+               declare_params(kColumnWidthParams)),
     table_spec("table.rowHeight", "Table Row Height", kCellSize, table_row_height,
-               R"d({"height": pt, "rule"?: "atLeast|exact"} (every row the selection covers, the caret's without one))d"),
-    table_spec("table.repeatHeader", "Repeat Header Rows", kData, table_repeat_header),
+               R"d({"height": pt, "rule"?: "atLeast|exact"} (every row the selection covers, the caret's without one))d",
+               declare_params(kRowHeightParams)),
+    table_spec("table.repeatHeader", "Repeat Header Rows", kData, table_repeat_header, R"d({"value"?: bool})d",
+               declare_params(kRepeatHeaderParams)),
     table_spec("table.altText", "Alt Text", "Table Layout › Table › Properties", table_alt_text,
-               R"d({"text"?: string, "title"?: string} (empty clears))d"),
+               R"d({"text"?: string, "title"?: string} (one of them; empty clears))d", declare_params(kAltTextParams)),
     table_spec("table.sort", "Sort", kData, table_sort,
-               R"d({"column"?: n, "descending"?: bool, "header"?: bool})d"),
-    table_spec("table.toText", "Convert to Text", kData, table_to_text, R"d({"separator"?: "tab|comma|paragraph"})d"),
-    table_spec("table.formula", "Formula", kData, table_formula, R"d({"formula"?: "=SUM(ABOVE)"})d"),
+               R"d({"column"?: n, "descending"?: bool, "header"?: bool})d", declare_params(kSortParams)),
+    table_spec("table.toText", "Convert to Text", kData, table_to_text, R"d({"separator"?: "tab|comma|paragraph"})d",
+               declare_params(kToTextParams)),
+    table_spec("table.formula", "Formula", kData, table_formula, R"d({"formula"?: "=SUM(ABOVE)"})d",
+               declare_params(kFormulaParams)),
     select_spec("table.selectTable", "Select Table", table_select_part<TablePart::Kind::Whole>, kNoParams),
     select_spec("table.selectRow", "Select Row", table_select_part<TablePart::Kind::Row>, kNoParams),
     select_spec("table.selectColumn", "Select Column", table_select_column, kNoParams),
     select_spec("table.selectCell", "Select Cell", table_select_part<TablePart::Kind::Cell>, kNoParams),
     table_spec("table.rtl", "Right-to-Left Table", "Table Layout › Table", table_rtl,
-               R"d({"value"?: bool} (true: the first column stands at the right; without a value it toggles))d"),
+               R"d({"value"?: bool} (true: the first column stands at the right; without a value it toggles))d",
+               declare_params(kTableRtlParams)),
     table_spec("table.properties", "Properties", "Table Layout › Table", table_properties,
                R"d({"align"?: "left|center|right", "rtl"?: bool, "width"?: pt|null, "widthPct"?: percent, "indent"?: pt, "rowHeight"?: pt|null, "rowHeightRule"?: "atLeast|exact", "allowBreak"?: bool, "headerRow"?: bool, "columnWidth"?: pt, "cellWidth"?: pt|null, "valign"?: "top|center|bottom"} (row, column and cell settings apply to the caret's; without settings it returns the current ones))d"),
     CommandSpec{"table.fromText", "Convert Text to Table", "Insert › Tables", "", R"d({"separator"?: "tab|comma"})d",
-                always_available, text_to_table, true, kTableTraits},
+                always_available, text_to_table, true, kTableTraits, declare_params(kFromTextParams)},
     CommandSpec{"table.quick", "Quick Tables", "Insert › Tables", "", R"d({"kind"?: "calendar|tabular|matrix"})d",
-                always_available, table_quick, true, kTableTraits},
+                always_available, table_quick, true, kTableTraits, declare_params(kQuickParams)},
     CommandSpec{"table.newStyle", "New Table Style", kStyles, "", kNewTableStyleParams, always_available,
                 new_table_style_command, true, kTableTraits},
     CommandSpec{"table.modifyStyle", "Modify Table Style", kStyles, "", kModifyTableStyleParams, always_available,
                 modify_table_style_command, true, kTableTraits},
     CommandSpec{"table.deleteStyle", "Delete Table Style", kStyles, "",
                 R"d({"style"?: string (default: the current table's)})d", always_available, delete_table_style_command,
-                true, kTableTraits},
+                true, kTableTraits, declare_params(kDeleteStyleParams)},
 };
 
 constexpr std::array kInsertTableCommands = {
-    CommandSpec{"insert.table", "Table", "Insert › Tables", "", R"d({"rows": n, "cols": n, "style"?: string})d",
-                always_available, insert_table, true, kTableTraits},
+    CommandSpec{"insert.table", "Table", "Insert › Tables", "",
+                R"d({"rows"?: n (default 2, at most 1000), "cols"?: n (default 2, at most 63), "style"?: string})d",
+                always_available, insert_table, true, kTableTraits, declare_params(kInsertTableParams)},
 };
 
 constexpr std::array kTableToolsCommands = {
     CommandSpec{"table.cellMargins", "Cell Margins", kAlignment, "",
                 R"d({"top"?, "left"?, "bottom"?, "right"? (pt, 0–144)} (omitted margins retain their current values; invalid values are refused))d",
-                always_available, table_cell_margins, true, kTableTraits},
-    CommandSpec{"table.borderPainter", "Border Painter", "Table Design › Borders", "", "{}", always_available,
-                table_border_painter, true, kTableTraits},
+                always_available, table_cell_margins, true, kTableTraits, declare_params(kCellMarginParams)},
+    CommandSpec{"table.borderPainter", "Border Painter", "Table Design › Borders", "",
+                R"d({"kind"?: "all|outside|inside|none|top|bottom|left|right" (default all), "width"?: pt (default 0.5), "color"?: "RRGGBB"})d",
+                always_available, table_border_painter, true, kTableTraits, declare_params(kBorderPainterParams)},
 };
 
 }

@@ -1006,22 +1006,56 @@ std::map<std::uint64_t, float> laid_out_heights(Session& session, std::size_t pa
     return selection_to_json(session);
 }
 
+// A click in page points; the drags add where the pointer went.
+constexpr ParamSpec kClickParams[] = {
+    {.name = "page", .type = ParamType::Count, .required = true, .description = "0-based"},
+    {.name = "x", .type = ParamType::Number, .required = true, .description = "page points"},
+    {.name = "y", .type = ParamType::Number, .required = true, .description = "page points"},
+    {.name = "reach", .type = ParamType::Number, .fallback = "3", .description = "how near, in points"},
+};
+constexpr ParamSpec kSelectAtParams[] = {
+    {.name = "page", .type = ParamType::Count, .required = true, .description = "0-based"},
+    {.name = "x", .type = ParamType::Number, .required = true, .description = "page points"},
+    {.name = "y", .type = ParamType::Number, .required = true, .description = "page points"},
+    {.name = "reach", .type = ParamType::Number, .fallback = "3", .description = "how near, in points"},
+    {.name = "toX", .type = ParamType::Number, .description = "a drag's end"},
+    {.name = "toY", .type = ParamType::Number, .description = "a drag's end"},
+};
+constexpr ParamSpec kMoveDragParams[] = {
+    {.name = "page", .type = ParamType::Count, .required = true, .description = "0-based"},
+    {.name = "x", .type = ParamType::Number, .required = true, .description = "page points"},
+    {.name = "y", .type = ParamType::Number, .required = true, .description = "page points"},
+    {.name = "reach", .type = ParamType::Number, .fallback = "3", .description = "how near, in points"},
+    {.name = "toX", .type = ParamType::Number, .required = true},
+    {.name = "toY", .type = ParamType::Number, .required = true},
+};
+constexpr ParamSpec kResizeDragParams[] = {
+    {.name = "page", .type = ParamType::Count, .required = true, .description = "0-based"},
+    {.name = "x", .type = ParamType::Number, .required = true, .description = "page points"},
+    {.name = "y", .type = ParamType::Number, .required = true, .description = "page points"},
+    {.name = "reach", .type = ParamType::Number, .fallback = "3", .description = "how near, in points"},
+    {.name = "toX", .type = ParamType::Number, .required = true},
+    {.name = "toY", .type = ParamType::Number, .required = true},
+    {.name = "shift", .type = ParamType::Boolean, .fallback = "false"},
+    {.name = "ctrl", .type = ParamType::Boolean, .fallback = "false"},
+};
+
 constexpr std::array kTablePointerCommands = {
     CommandSpec{"table.selectAt", "Select Table Cells by Clicking", "Table Layout › Table › Select", "",
                 R"({"page": n, "x": pt, "y": pt, "toX"?: pt, "toY"?: pt, "reach"?: pt} (a click in page points, 0-based page, on a selection area of a table in the caret's story: just above a column selects the column, left of a row the row, along a cell's left edge inside it the cell, the move handle past the top-left corner the table; with toX/toY (a drag) every column, row or cell from there to that point. `reach` (default 3) is the column borders' resize reach, which the cell areas keep clear of.))",
-                always_available, table_select_at, false},
+                always_available, table_select_at, false, {}, declare_params(kSelectAtParams)},
     CommandSpec{"table.insertAt", "Insert Row or Column by Clicking", "Table Layout › Rows & Columns", "",
                 R"({"page": n, "x": pt, "y": pt, "reach"?: pt} (a click on a table's insert button: left of a row border adds a row there, above a column border a column; the new row or column is selected))",
-                always_available, table_insert_at, true},
+                always_available, table_insert_at, true, {}, declare_params(kClickParams)},
     CommandSpec{"table.moveDrag", "Move Table by Dragging", "Table Layout › Table", "",
                 R"({"page": n, "x": pt, "y": pt, "toX": pt, "toY": pt, "reach"?: pt} (a drag from the move handle past a table's top-left corner: the table floats where it's dropped, the text wrapping around it; tables in the main text only))",
-                always_available, table_move_drag, true},
+                always_available, table_move_drag, true, {}, declare_params(kMoveDragParams)},
     CommandSpec{"table.fitColumn", "AutoFit Column by Double-Clicking", "Table Layout › Cell Size", "",
                 R"({"page": n, "x": pt, "y": pt, "reach"?: pt} (a double-click on a column border makes the column left of it fit its contents; the columns right of it keep their widths and move with the border, so the table narrows or widens, up to the right margin))",
-                always_available, table_fit_column, true},
+                always_available, table_fit_column, true, {}, declare_params(kClickParams)},
     CommandSpec{"table.resizeDrag", "Resize Table by Dragging", "Table Layout › Cell Size", "",
                 R"({"page": n, "x": pt, "y": pt, "toX": pt, "toY": pt, "shift"?: bool, "ctrl"?: bool, "reach"?: pt} (a mouse drag in page points, 0-based page, starting on a table border or the resize handle: a column border moves (the column to its right gives or takes the difference, so the table keeps its width; with ctrl the columns right of it share it in proportion; with shift, or on the table's right edge, only the column left of it changes); the table's left edge moves a left-aligned table's indent, the first column making up the difference (a centred or right-aligned table keeps its alignment: only the first column changes); with cells of the table selected, a border of theirs moves only in their rows; a row's bottom border sets that row's height; the handle just outside the bottom-right corner scales every column and the rows on that page. `reach` (default 3) is how near the start has to be.))",
-                always_available, table_resize_drag, true},
+                always_available, table_resize_drag, true, {}, declare_params(kResizeDragParams)},
 };
 
 }

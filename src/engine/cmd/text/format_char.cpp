@@ -11,6 +11,7 @@
 #include "docx/ooxml_words.h"
 #include "engine/cmd/text/format_values.h"
 #include "engine/cmd/routines.h"
+#include "engine/declared_params.h"
 #include "engine/params.h"
 #include "engine/session.h"
 
@@ -220,11 +221,6 @@ constexpr Toggle kBorder{"format.border", [](const doc::ResolvedRunFormat& f) { 
             p.border.reset();
     }};
 
-// A toggle's "value" of another type toggles, as if it were absent.
-struct ToggleParams {
-    std::optional<bool> value;
-};
-
 struct UnderlineParams {
     std::optional<bool> value;
 };
@@ -238,12 +234,6 @@ struct SizeParams {
 }
 
 namespace calvera::json {
-
-template <>
-struct Record<engine::ToggleParams> {
-    static constexpr std::string_view name = "ToggleParams";
-    static constexpr auto fields = make_fields(field("value", &engine::ToggleParams::value));
-};
 
 template <>
 struct Record<engine::UnderlineParams> {
@@ -263,13 +253,17 @@ namespace calvera::engine {
 
 namespace {
 
+// A toggle's "value" of another type toggles, as if it were absent.
+constexpr ParamSpec kToggleParams[] = {
+    {.name = "value", .type = ParamType::Boolean, .description = "on or off; left out, the selection toggles"}};
+
 template <const Toggle& toggle>
-[[nodiscard]] Result<json::Value> toggle_handler(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> toggle_handler(Session& session, const json::Value& given)
 {
-    const auto read = TRY(read_params<ToggleParams>(params));
+    const auto params = TRY(DeclaredParams::read(given, declare_params(kToggleParams)));
     bool on = false;
-    if (read.value) {
-        on = *read.value;
+    if (const auto value = params.boolean("value")) {
+        on = *value;
     } else {
         const auto formats = collect_selection_formats(session);
         bool all = true;
@@ -447,30 +441,85 @@ float shrunk(float current)
 
 constexpr std::string_view kValueParams = R"({"value"?: bool})";
 
+constexpr std::string_view kUnderlineNames[] = {"single", "double", "thick", "dotted", "dash",
+                                                "dotDash", "dotDotDash", "wave", "words"};
+// The style is any underline name of the model or the files; other texts are refused by its reader.
+constexpr ParamSpec kUnderlineParams[] = {
+    {.name = "value", .type = ParamType::Boolean, .description = "false removes the underline; left out, it toggles"},
+    {.name = "style", .type = ParamType::String, .choices = kUnderlineNames},
+};
+// Each name is trimmed and 1 to 128 bytes; one of the two is needed.
+constexpr ParamSpec kFontParams[] = {
+    {.name = "name", .type = ParamType::String, .description = "the font of Latin and complex-script text"},
+    {.name = "eastAsia", .type = ParamType::String, .description = "the font of East Asian text"},
+};
+// Sizes outside the range are refused, not brought into it.
+constexpr ParamSpec kSizeParams[] = {{.name = "size",
+                                      .type = ParamType::Number,
+                                      .required = true,
+                                      .min = kMinFontSize,
+                                      .max = kMaxFontSize,
+                                      .description = "points, rounded to the half point"}};
+constexpr ParamSpec kColorParams[] = {
+    {.name = "color", .type = ParamType::String, .required = true, .description = "RRGGBB or auto"}};
+constexpr std::string_view kHighlightNames[] = {
+    "yellow", "brightGreen", "turquoise", "pink", "blue", "red", "darkBlue", "teal", "green",
+    "violet", "darkRed", "darkYellow", "gray50", "gray25", "black", "white", "none"};
+// The file's word, the model's name or the label, in any ASCII case.
+constexpr ParamSpec kHighlightParams[] = {
+    {.name = "color", .type = ParamType::String, .fallback = "\"yellow\"", .choices = kHighlightNames}};
+constexpr ParamSpec kShadingParams[] = {
+    {.name = "color", .type = ParamType::String, .description = "RRGGBB; left out or not a colour, the shading goes"}};
+constexpr std::string_view kCaseModes[] = {"sentence", "lower", "upper", "title", "toggle"};
+constexpr ParamSpec kChangeCaseParams[] = {
+    {.name = "mode", .type = ParamType::Enum, .choices = kCaseModes, .description = "left out: follows from the text"}};
+constexpr ParamSpec kSpacingParams[] = {
+    {.name = "points", .type = ParamType::Number, .required = true, .min = -100, .max = 100}};
+constexpr ParamSpec kScaleParams[] = {
+    {.name = "percent", .type = ParamType::Number, .required = true, .min = 1, .max = 600}};
+constexpr ParamSpec kPositionParams[] = {{.name = "points",
+                                          .type = ParamType::Number,
+                                          .required = true,
+                                          .min = -doc::kMaxLength,
+                                          .max = doc::kMaxLength,
+                                          .description = "raised (positive) or lowered"}};
+constexpr ParamSpec kCharStyleParams[] = {
+    {.name = "style", .type = ParamType::String, .required = true, .description = "a style id"}};
+constexpr ParamSpec kSetParams[] = {
+    {.name = "props", .type = ParamType::Object, .description = "character properties laid over the selection's"}};
+constexpr std::string_view kEnclosureStyles[] = {"shrink", "enlarge"};
+// The shape must be given; null takes the enclosure away. Texts outside the names are refused.
+constexpr ParamSpec kEncloseParams[] = {
+    {.name = "shape", .type = ParamType::Any, .required = true,
+     .description = "circle, square, triangle or diamond; null removes the enclosure"},
+    {.name = "style", .type = ParamType::Enum, .choices = kEnclosureStyles},
+    {.name = "text", .type = ParamType::String,
+     .description = "one full-width or up to two half-width characters"},
+};
+
 constexpr CommandTraits kFormatting{.column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::Formatting};
 constexpr CommandTraits kRowFormatting{
     .formats_column_rows = true, .column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::Formatting};
 
 template <const Toggle& toggle>
-constexpr CommandSpec toggle_spec(std::string_view label, std::string_view group, std::string_view shortcut,
-                                  std::string_view params = "{}")
+constexpr CommandSpec toggle_spec(std::string_view label, std::string_view group, std::string_view shortcut)
 {
-    return CommandSpec{toggle.id, label, group, shortcut, params, always_available, toggle_handler<toggle>, true,
-                       kFormatting};
+    return CommandSpec{toggle.id, label, group, shortcut, kValueParams, always_available, toggle_handler<toggle>, true,
+                       kFormatting, declare_params(kToggleParams)};
 }
 
 constexpr std::array kFormatCommands = {
-    toggle_spec<kBold>("Bold", "Home › Font", "Mod+B", kValueParams),
-    toggle_spec<kItalic>("Italic", "Home › Font", "Mod+I", kValueParams),
+    toggle_spec<kBold>("Bold", "Home › Font", "Mod+B"),
+    toggle_spec<kItalic>("Italic", "Home › Font", "Mod+I"),
     CommandSpec{"format.underline", "Underline", "Home › Font", "Mod+U",
                 R"({"value"?: bool, "style"?: "single|double|thick|dotted|dash|dotDash|dotDotDash|wave|words"})",
-                always_available, format_underline, true, kFormatting},
+                always_available, format_underline, true, kFormatting, declare_params(kUnderlineParams)},
     CommandSpec{"format.doubleUnderline", "Double Underline", "Home › Font › Underline", "Mod+Shift+D", "{}",
                 always_available, format_double_underline, true, kFormatting, kNoParams},
     CommandSpec{"format.wordUnderline", "Underline Words Only", "Home › Font › Underline", "Mod+Shift+W", "{}",
                 always_available, format_word_underline, true, kFormatting, kNoParams},
-    toggle_spec<kStrikethrough>("Strikethrough", "Home › Font", "Mod+Shift+X", kValueParams),
-    toggle_spec<kBorder>("Character Border", "Home › Font", "", kValueParams),
+    toggle_spec<kStrikethrough>("Strikethrough", "Home › Font", "Mod+Shift+X"),
+    toggle_spec<kBorder>("Character Border", "Home › Font", ""),
     toggle_spec<kDoubleStrikethrough>("Double Strikethrough", "Home › Font › Font", ""),
     toggle_spec<kSubscript>("Subscript", "Home › Font", "Mod+="),
     toggle_spec<kSuperscript>("Superscript", "Home › Font", "Mod+Shift+="),
@@ -482,9 +531,9 @@ constexpr std::array kFormatCommands = {
     toggle_spec<kEmboss>("Emboss", "Home › Font › Font", ""),
     toggle_spec<kEngrave>("Engrave", "Home › Font › Font", ""),
     CommandSpec{"format.font", "Font", "Home › Font", "Mod+Shift+F", R"({"name"?: string, "eastAsia"?: string})",
-                always_available, format_font, true, kFormatting},
+                always_available, format_font, true, kFormatting, declare_params(kFontParams)},
     CommandSpec{"format.size", "Font Size", "Home › Font", "Mod+Shift+P", R"({"size": number})", always_available,
-                format_size, true, kFormatting},
+                format_size, true, kFormatting, declare_params(kSizeParams)},
     CommandSpec{"format.growFont", "Increase Font Size", "Home › Font", "Mod+Shift+. / Mod+Shift+>", "{}",
                 always_available, format_grow_font, true, kFormatting, kNoParams},
     CommandSpec{"format.shrinkFont", "Decrease Font Size", "Home › Font", "Mod+Shift+, / Mod+Shift+<", "{}",
@@ -494,36 +543,36 @@ constexpr std::array kFormatCommands = {
     CommandSpec{"format.shrinkFont1", "Shrink Font 1 Point", "Home › Font", "Mod+[", "{}", always_available,
                 format_shrink_font1, true, kFormatting, kNoParams},
     CommandSpec{"format.color", "Font Color", "Home › Font", "", R"({"color": "RRGGBB" | "auto"})", always_available,
-                format_color, true, kFormatting},
+                format_color, true, kFormatting, declare_params(kColorParams)},
     CommandSpec{"format.highlight", "Text Highlight Color", "Home › Font", "Mod+Alt+H",
-                R"({"color": "yellow|brightGreen|turquoise|pink|blue|red|darkBlue|teal|green|violet|darkRed|darkYellow|gray50|gray25|black|none"})",
-                always_available, format_highlight, true, kFormatting},
-    CommandSpec{"format.shading", "Character Shading", "Home › Font", "", R"({"color": "RRGGBB" | null})",
-                always_available, format_shading, true, kFormatting},
+                R"({"color"?: "yellow|brightGreen|turquoise|pink|blue|red|darkBlue|teal|green|violet|darkRed|darkYellow|gray50|gray25|black|white|none" (default yellow; also the labels, any case)})",
+                always_available, format_highlight, true, kFormatting, declare_params(kHighlightParams)},
+    CommandSpec{"format.shading", "Character Shading", "Home › Font", "", R"({"color"?: "RRGGBB" | null} (left out or null removes the shading))",
+                always_available, format_shading, true, kFormatting, declare_params(kShadingParams)},
     CommandSpec{"format.changeCase", "Change Case", "Home › Font", "Shift+F3",
                 R"({"mode"?: "sentence|lower|upper|title|toggle"})", always_available, format_change_case, true,
-                CommandTraits{.formats_column_rows = true, .column_block = ColumnBlockUse::OwnWork}},
+                CommandTraits{.formats_column_rows = true, .column_block = ColumnBlockUse::OwnWork}, declare_params(kChangeCaseParams)},
     CommandSpec{"format.clear", "Clear All Formatting", "Home › Font", "", "{}", always_available, format_clear, true,
-                kRowFormatting},
+                kRowFormatting, kNoParams},
     CommandSpec{"format.resetChar", "Reset Character Formatting", "Home › Font", "Mod+Space", "{}", always_available,
-                format_reset_char, true, kRowFormatting},
+                format_reset_char, true, kRowFormatting, kNoParams},
     CommandSpec{"format.spacing", "Character Spacing", "Home › Font › Font › Advanced", "", R"({"points": number})",
-                always_available, format_spacing, true, kFormatting},
+                always_available, format_spacing, true, kFormatting, declare_params(kSpacingParams)},
     CommandSpec{"format.scale", "Character Scale", "Home › Font › Font › Advanced", "", R"({"percent": number})",
-                always_available, format_scale, true, kFormatting},
+                always_available, format_scale, true, kFormatting, declare_params(kScaleParams)},
     CommandSpec{"format.position", "Character Position", "Home › Font › Font › Advanced", "", R"({"points": number})",
-                always_available, format_position, true, kFormatting},
+                always_available, format_position, true, kFormatting, declare_params(kPositionParams)},
     CommandSpec{"format.charStyle", "Apply Character Style", "Home › Styles", "", R"({"style": string})",
-                always_available, format_char_style, true, CommandTraits{.column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::StyleFromParams}},
+                always_available, format_char_style, true, CommandTraits{.column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::StyleFromParams}, declare_params(kCharStyleParams)},
     CommandSpec{"format.set", "Set Character Formatting", "Home › Font › Font", "", R"({"props": CharProps})",
-                always_available, format_set, true, kFormatting},
+                always_available, format_set, true, kFormatting, declare_params(kSetParams)},
     CommandSpec{"format.fontDialog", "Font Dialog", "Home › Font", "Mod+D", "{}", always_available, format_font_dialog,
-                false},
+                false, {}, kNoParams},
     CommandSpec{"format.enclose", "Enclose Characters", "Home › Font", "",
                 R"({"shape": "circle|square|triangle|diamond" | null, "style"?: "shrink|enlarge", "text"?: string})",
-                always_available, format_enclose, true, kFormatting},
+                always_available, format_enclose, true, kFormatting, declare_params(kEncloseParams)},
     CommandSpec{"format.state", "Formatting at Selection", "Home › Font", "", "{}", always_available, format_state,
-                false},
+                false, {}, kNoParams},
 };
 
 }

@@ -92,12 +92,20 @@ json::Value macro_list(const Session& session)
 
 constexpr CommandTraits kMacroTraits{.repeatable = false, .macro = MacroRule::Never, .protection = ProtectionClass::Exempt};
 
+constexpr ParamSpec kRecordParams[] = {
+    {.name = "name", .type = ParamType::String, .description = "the macro's name; while recording, a second call stops"}};
+constexpr ParamSpec kMacrosParams[] = {
+    {.name = "run", .type = ParamType::String, .description = "the name of a macro to run"},
+    {.name = "define", .type = ParamType::Object, .description = "{\"name\", \"steps\": [{\"command\", \"params\"}]}"},
+    {.name = "delete", .type = ParamType::String, .description = "the name of a macro to remove"},
+};
+
 constexpr std::array kMacroCommands = {
     CommandSpec{"tools.recordMacro", "Record Macro", "View › Macros", "", R"({"name"?: string} (call again to stop))",
-                always_available, record_macro_handler, false, kMacroTraits},
+                always_available, record_macro_handler, false, kMacroTraits, declare_params(kRecordParams)},
     CommandSpec{"tools.macros", "Macros", "View › Macros", "Alt+F8",
                 R"({"run"?: name, "define"?: {"name": string, "steps": [{"command", "params"}]}, "delete"?: name})",
-                always_available, macros_handler, false, kMacroTraits},
+                always_available, macros_handler, false, kMacroTraits, declare_params(kMacrosParams)},
 };
 
 }

@@ -109,15 +109,25 @@ bool command_matches_query(const std::vector<std::string>& words, const CommandS
     return json::Value::object({{"matches", std::move(matches)}});
 }
 
+constexpr ParamSpec kSearchParams[] = {
+    {.name = "query", .type = ParamType::String, .description = "words to find; left out, the Search box opens"}};
+// Saving comes first, then deleting, then inserting.
+constexpr ParamSpec kQuickPartsParams[] = {
+    {.name = "save", .type = ParamType::String, .description = "a name to keep the selection under"},
+    {.name = "delete", .type = ParamType::String, .description = "the name of an entry to remove"},
+    {.name = "insert", .type = ParamType::String, .description = "the name of an entry to insert"},
+};
+
 constexpr std::array kQuickPartsCommands = {
     CommandSpec{"tools.search", "Search", "Title Bar", "Alt+Q",
                 R"({"query"?: string} → {matches: [{id, label, location, shortcut}]} (every word of the query in the label, location or id; at most 50); no query opens the Search box)",
-                always_available, search_commands, false},
+                always_available, search_commands, false, {}, declare_params(kSearchParams)},
     CommandSpec{"insert.quickParts", "Quick Parts", "Insert › Text", "",
                 R"({"save"?: name (from the selection), "insert"?: name, "delete"?: name} → list)", always_available,
-                quick_parts, true},
+                quick_parts, true, {}, declare_params(kQuickPartsParams)},
     CommandSpec{"insert.autoText", "AutoText", "Insert › Text › Quick Parts", "Alt+F3",
-                R"({"save"?: name, "insert"?: name})", always_available, quick_parts, true},
+                R"({"save"?: name, "insert"?: name, "delete"?: name})", always_available, quick_parts, true, {},
+                declare_params(kQuickPartsParams)},
 };
 
 }

@@ -376,6 +376,15 @@ constexpr std::string_view kGroup = "Outlining › Outline Tools";
 constexpr std::string_view kBlockParams = R"({"block"?: body paragraph index (default: the selection)})";
 constexpr std::string_view kValueParams = R"({"value"?: bool})";
 
+// These refuse a level they cannot use with texts of their own.
+constexpr ParamSpec kLevelDecl[] = {
+    {.name = "level", .type = ParamType::Any, .required = true, .min = 1, .max = 9, .description = "1-9, or \"body\""}};
+constexpr ParamSpec kShowLevelDecl[] = {
+    {.name = "level", .type = ParamType::Any, .required = true, .min = 1, .max = 9, .description = "1-9, or \"all\""}};
+constexpr ParamSpec kBlockDecl[] = {
+    {.name = "block", .type = ParamType::Count, .description = "a body paragraph's index; left out, the selection"}};
+constexpr ParamSpec kValueDecl[] = {{.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
+
 constexpr CommandSpec changing(std::string_view id, std::string_view label, HandlerFn handler,
                                std::string_view params = "{}", ParamList declared = {})
 {
@@ -394,16 +403,18 @@ constexpr std::array kOutlineCommands = {
     changing("outline.promote", "Promote", run_paragraph_command<para_promote>, "{}", kNoParams),
     changing("outline.demote", "Demote", run_paragraph_command<para_demote>, "{}", kNoParams),
     changing("outline.demoteToBody", "Demote to Body Text", demote_to_body, "{}", kNoParams),
-    changing("outline.level", "Outline Level", outline_level, kLevelParams),
+    changing("outline.level", "Outline Level", outline_level, kLevelParams, declare_params(kLevelDecl)),
     CommandSpec{"outline.moveUp", "Move Up", kGroup, "", "{}", always_available, run_paragraph_command<para_move_up>,
-                true},
+                true, {}, kNoParams},
     CommandSpec{"outline.moveDown", "Move Down", kGroup, "", "{}", always_available,
-                run_paragraph_command<para_move_down>, true},
-    viewing("outline.expand", "Expand", "Alt+Shift+=", outline_expand, kBlockParams),
-    viewing("outline.collapse", "Collapse", "Alt+Shift+-", outline_collapse, kBlockParams),
-    viewing("outline.toggle", "Expand or Collapse Heading", "", outline_toggle, kBlockParams),
-    viewing("outline.selectSubtree", "Select Heading and Content", "", outline_select_subtree, kBlockParams),
-    viewing("outline.showLevel", "Show Level", "", outline_show_level, R"({"level": 1-9 | "all"})"),
+                run_paragraph_command<para_move_down>, true, {}, kNoParams},
+    viewing("outline.expand", "Expand", "Alt+Shift+=", outline_expand, kBlockParams, declare_params(kBlockDecl)),
+    viewing("outline.collapse", "Collapse", "Alt+Shift+-", outline_collapse, kBlockParams, declare_params(kBlockDecl)),
+    viewing("outline.toggle", "Expand or Collapse Heading", "", outline_toggle, kBlockParams, declare_params(kBlockDecl)),
+    viewing("outline.selectSubtree", "Select Heading and Content", "", outline_select_subtree, kBlockParams,
+            declare_params(kBlockDecl)),
+    viewing("outline.showLevel", "Show Level", "", outline_show_level, R"({"level": 1-9 | "all"})",
+            declare_params(kShowLevelDecl)),
     viewing("outline.showLevel1", "Show Level 1", "Alt+Shift+1", outline_show_fixed<1>, "{}", kNoParams),
     viewing("outline.showLevel2", "Show Level 2", "Alt+Shift+2", outline_show_fixed<2>, "{}", kNoParams),
     viewing("outline.showLevel3", "Show Level 3", "Alt+Shift+3", outline_show_fixed<3>, "{}", kNoParams),
@@ -414,8 +425,10 @@ constexpr std::array kOutlineCommands = {
     viewing("outline.showLevel8", "Show Level 8", "Alt+Shift+8", outline_show_fixed<8>, "{}", kNoParams),
     viewing("outline.showLevel9", "Show Level 9", "Alt+Shift+9", outline_show_fixed<9>, "{}", kNoParams),
     viewing("outline.showAll", "Show All Levels", "Alt+Shift+A", outline_show_fixed<0>, "{}", kNoParams),
-    viewing("outline.firstLineOnly", "Show First Line Only", "Alt+Shift+L", outline_first_line_only, kValueParams),
-    viewing("outline.showFormatting", "Show Text Formatting", "", outline_show_formatting, kValueParams),
+    viewing("outline.firstLineOnly", "Show First Line Only", "Alt+Shift+L", outline_first_line_only, kValueParams,
+            declare_params(kValueDecl)),
+    viewing("outline.showFormatting", "Show Text Formatting", "", outline_show_formatting, kValueParams,
+            declare_params(kValueDecl)),
     CommandSpec{"outline.close", "Close Outline View", "Outlining › Close", "", "{}", only_in_outline_view,
                 outline_close, false, {}, kNoParams},
     CommandSpec{"outline.state", "Outline State", "Outlining", "", "{}", always_available, outline_state, false, {},

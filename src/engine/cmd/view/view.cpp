@@ -282,6 +282,24 @@ constexpr CommandSpec view_spec(std::string_view id, std::string_view label, std
     return CommandSpec{id, label, group, shortcut, params, always_available, handler, false, CommandTraits{}, declared};
 }
 
+constexpr std::string_view kColumnWidthNames[] = {"auto", "narrow", "medium", "wide", "page"};
+// Each of these refuses what it cannot use with a text of its own.
+constexpr ParamSpec kColumnWidthDecl[] = {
+    {.name = "value", .type = ParamType::String, .required = true, .choices = kColumnWidthNames}};
+constexpr ParamSpec kTextSizeDecl[] = {
+    {.name = "value", .type = ParamType::Number, .required = true, .min = 75, .max = 150, .description = "percent"}};
+constexpr ParamSpec kLineSpacingDecl[] = {
+    {.name = "value", .type = ParamType::Any, .required = true, .description = "\"document\", 1, 1.25, 1.5 or 2"}};
+constexpr ParamSpec kZoomDecl[] = {
+    {.name = "value", .type = ParamType::Any,
+     .description = "a percent (10-500) or pageWidth, onePage, multiplePages; left out, the zoom dialog opens"}};
+constexpr std::string_view kNumeralNames[] = {"arabic", "hindi", "context", "system", "stored"};
+constexpr ParamSpec kNumeralDecl[] = {
+    {.name = "value", .type = ParamType::String, .choices = kNumeralNames, .description = "any case; left out, tells the current one"}};
+constexpr std::string_view kPlainColumnDeclNames[] = {"full", "comfortable", "narrow"};
+constexpr ParamSpec kPlainColumnDecl[] = {
+    {.name = "value", .type = ParamType::String, .choices = kPlainColumnDeclNames, .description = "left out, tells the current one"}};
+
 constexpr std::array kViewCommands = {
     view_spec("view.marks", "Show/Hide \u00b6", "Home \u203a Paragraph", "Mod+Shift+8 / Mod+8", "{}", view_marks,
               declare_params(kToggleDecl)),
@@ -296,11 +314,13 @@ constexpr std::array kViewCommands = {
     view_spec("view.readMode", "Read Mode", "View \u203a Views", "", "{}", mode_command<ViewMode::Print, true>,
               kNoParams),
     view_spec("view.readColumnWidth", "Reading Column Width", "Reading \u203a Layout", "",
-              R"({"value": "auto" | "narrow" | "medium" | "wide" | "page"})", read_column_width),
+              R"({"value": "auto" | "narrow" | "medium" | "wide" | "page"})", read_column_width,
+              declare_params(kColumnWidthDecl)),
     view_spec("view.readTextSize", "Reading Text Size", "Reading \u203a Layout", "", R"({"value": percent (75–150)})",
-              read_text_size),
+              read_text_size, declare_params(kTextSizeDecl)),
     view_spec("view.readLineSpacing", "Reading Line Spacing", "Reading \u203a Layout", "",
-              R"({"value": "document" | 1.0 | 1.25 | 1.5 | 2.0})", read_line_spacing),
+              R"({"value": "document" | 1.0 | 1.25 | 1.5 | 2.0})", read_line_spacing,
+              declare_params(kLineSpacingDecl)),
     view_spec("view.hideWhiteSpace", "Hide White Space", "View \u203a Show", "", kToggleSketch,
               toggle_command<&ViewState::hideWhiteSpace>, declare_params(kToggleDecl)),
     view_spec("view.focus", "Focus", "View \u203a Immersive", "", "{}", toggle_command<&ViewState::focusMode>,
@@ -317,7 +337,8 @@ constexpr std::array kViewCommands = {
     view_spec("view.navigationPane", "Navigation Pane", "View \u203a Show", "", "{}",
               toggle_command<&ViewState::navPane>, declare_params(kToggleDecl)),
     view_spec("view.zoom", "Zoom", "View \u203a Zoom", "",
-              R"({"value": percent (10-500) | "pageWidth" | "onePage" | "multiplePages"})", view_zoom),
+              R"({"value"?: percent (10-500) | "pageWidth" | "onePage" | "multiplePages"} (left out: the zoom dialog))", view_zoom,
+              declare_params(kZoomDecl)),
     view_spec("view.zoom100", "100%", "View \u203a Zoom", "", "{}", zoom_to<100>, kNoParams),
     view_spec("view.zoomIn", "Zoom In", "View \u203a Zoom", "", "{}", zoom_step<1>, kNoParams),
     view_spec("view.zoomOut", "Zoom Out", "View \u203a Zoom", "", "{}", zoom_step<-1>, kNoParams),
@@ -340,14 +361,16 @@ constexpr std::array kViewCommands = {
               toggle_command<&ViewState::fullScreen>, declare_params(kToggleDecl)),
     view_spec("view.state", "View State", "View", "", "{}", view_state, kNoParams),
     view_spec("view.numeral", "Numerals", "File \u203a Options \u203a Advanced", "",
-              R"({"value"?: "arabic|hindi|context|system|stored"})", view_numeral),
+              R"({"value"?: "arabic|hindi|context|system|stored"})", view_numeral,
+              declare_params(kNumeralDecl)),
 };
 
 constexpr std::array kPlainViewCommands = {
     view_spec("view.plainView", "Plain View", "View \u203a Views", "Mod+Alt+W", "{}",
-              mode_command<ViewMode::Plain, false>),
+              mode_command<ViewMode::Plain, false>, kNoParams),
     view_spec("view.plainColumn", "Column Width", "View \u203a Views", "",
-              R"({"value"?: "full" | "comfortable" | "narrow"})", view_plain_column),
+              R"({"value"?: "full" | "comfortable" | "narrow"})", view_plain_column,
+              declare_params(kPlainColumnDecl)),
 };
 
 }
