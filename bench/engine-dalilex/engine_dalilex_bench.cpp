@@ -10,6 +10,8 @@
 #include "engines/dalilex-core/text/arabic_text.h"
 #include "engines/dalilex-core/text/templates.h"
 
+#include "base/sha256.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -235,9 +237,33 @@ void BM_ReadingsQueryPerWord(benchmark::State& state)
     state.counters["p90_us"] = times[times.size() * 9 / 10];
 }
 
+// Not a timing: the digest of every benchmark word's full answer, one compact JSON a line, shown as
+// the run's label, so that a change made for speed can be checked to leave every answer as it was.
+void BM_AnswersDigest(benchmark::State& state)
+{
+    const Opened* opened = open_seed(state);
+    if (!opened)
+        return;
+    std::string all;
+    for (auto _ : state) {
+        all.clear();
+        for (const std::string& word : fixture().words) {
+            auto answer = readings::query_readings(opened->context, *opened->engine, opened->config, word, {.skip_names = true});
+            all += answer ? answer->to_compact() : "error: " + answer.error().message();
+            all += '\n';
+        }
+    }
+    state.SetLabel(std::to_string(fixture().words.size()) + " words "
+                   + calvera::base::sha256_hex(std::span(reinterpret_cast<const std::uint8_t*>(all.data()), all.size())));
+}
+BENCHMARK(BM_AnswersDigest)->Iterations(1);
+
 BENCHMARK(BM_ReadingsQuery<true>)->Name("BM_ReadingsQuery/cold")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_ReadingsQuery<false>)->Name("BM_ReadingsQuery/warm")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
 BENCHMARK(BM_ReadingsQuery<false, 1000>)->Name("BM_ReadingsQuery/warm1000")->Unit(benchmark::kMicrosecond)->Iterations(10000)->Repetitions(5)->ReportAggregatesOnly();
+// One short run of each, for counting instructions under callgrind, where the runs above take long.
+BENCHMARK(BM_ReadingsQuery<true>)->Name("BM_ReadingsQuery/cold2000")->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_ReadingsQuery<false, 1000>)->Name("BM_ReadingsQuery/warm2000")->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_ReadingsQueryPerWord<true>)->Name("BM_ReadingsQueryPerWord/cold")->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ReadingsQueryPerWord<false>)->Name("BM_ReadingsQueryPerWord/warm")->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ReadingsQueryPerWord<false, 1000>)->Name("BM_ReadingsQueryPerWord/warm1000")->Iterations(1)->Repetitions(3);

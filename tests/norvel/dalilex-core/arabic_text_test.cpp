@@ -1,5 +1,7 @@
 #include "engines/dalilex-core/text/arabic_text.h"
 
+#include "base/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -134,6 +136,50 @@ TEST(ArabicText, CharCountIsTheLengthOfTheCharacters)
     for (const std::string& text : {std::string(), std::string("abc"), u8(U"كَتَبَ"), std::string("\xD9"),
                                     std::string("a\xE0\xA0"), std::string("\xF0\x9F\x98\x80x"), std::string("\xFF\xFE")})
         EXPECT_EQ(char_count(text), to_chars(text).size()) << text;
+}
+
+// The letters are read in place where they are two bytes or ASCII and by the full decoder
+// otherwise: every text, malformed ones included, must read as the full decoder reads it, and
+// scalars written back must give the full encoder's bytes.
+TEST(ArabicText, LettersReadAndWrittenAsTheFullDecoderDoes)
+{
+    const std::string texts[] = {
+        "",
+        "abc",
+        "كَتَبَ",
+        "\u0080\u07FF\u0800\uFFFD\U0001F600",       // the edges of the two-byte sequences, then longer ones
+        "\xC0\x80",                                 // overlong
+        "\xC1\xBF",                                 // overlong
+        "\xD9",                                     // a lead byte at the end
+        "\xD9" "a" "\x8E",                          // a lead byte without its continuation, a stray continuation
+        "\xD9\xD9\x8E",                             // a lead byte followed by another sequence
+        "\xED\xA0\x80",                             // a surrogate
+        "\xF8\x88\x80\x80\x80",                     // a five-byte form
+        "مَ\xD8دَّ\x80",
+    };
+    for (const std::string& text : texts) {
+        std::u32string expected;
+        std::string bare;
+        for (std::size_t i = 0; i < text.size();) {
+            const auto d = calvera::base::utf8::decode(text, i);
+            expected.push_back(d.scalar);
+            if (!is_arabic_mark(d.scalar))
+                bare += text.substr(i, d.length);
+            i += d.length;
+        }
+        EXPECT_EQ(to_chars(text), expected) << text;
+        EXPECT_EQ(char_count(text), expected.size()) << text;
+        EXPECT_EQ(strip_diacritics(text), bare) << text;
+
+        std::string written;
+        for (char32_t c : expected)
+            calvera::base::utf8::append(written, c);
+        EXPECT_EQ(from_chars(expected), written) << text;
+        std::string appended;
+        for (char32_t c : expected)
+            append_char(appended, c);
+        EXPECT_EQ(appended, written) << text;
+    }
 }
 
 TEST(ArabicText, NormalizeInputWord)

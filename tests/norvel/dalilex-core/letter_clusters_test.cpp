@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,75 @@ TEST(VocalizedForms, PartialAgreesWithFull)
     };
     for (const auto& [partial, full, agree] : cases)
         EXPECT_EQ(vocalized_forms_agree(u8(partial), u8(full)), agree) << u8(partial) << " / " << u8(full);
+}
+
+// The comparison as the letter clusters spell it: leading marks within leading marks, then the
+// same letters with each one's marks within the other's.
+bool agree_by_clusters(std::string_view partial, std::string_view full)
+{
+    auto a = letter_clusters(partial);
+    auto b = letter_clusters(full);
+    const auto marks_within = [](const std::string& inner, const std::string& outer) {
+        for (char32_t m : to_chars(inner)) {
+            std::string one;
+            append_char(one, m);
+            if (outer.find(one) == std::string::npos)
+                return false;
+        }
+        return true;
+    };
+    const LetterCluster none;
+    const bool lead_a = !a.empty() && a.front().base == 0;
+    const bool lead_b = !b.empty() && b.front().base == 0;
+    if (!marks_within(lead_a ? a.front().marks : none.marks, lead_b ? b.front().marks : none.marks))
+        return false;
+    const std::size_t start_a = lead_a ? 1 : 0;
+    const std::size_t start_b = lead_b ? 1 : 0;
+    if (a.size() - start_a != b.size() - start_b)
+        return false;
+    for (std::size_t i = 0; i + start_a < a.size(); ++i)
+        if (a[i + start_a].base != b[i + start_b].base || !marks_within(a[i + start_a].marks, b[i + start_b].marks))
+            return false;
+    return true;
+}
+
+// Every mark, on a letter and before the first letter, alone and beside others, against every other
+// mark, and texts with malformed bytes or a NUL: the forms agree exactly where the clusters say so.
+TEST(VocalizedForms, EveryMarkIsToldFromEveryOther)
+{
+    std::vector<char32_t> marks;
+    for (char32_t c = 0x0600; c <= 0x06FF; ++c)
+        if (is_arabic_mark(c))
+            marks.push_back(c);
+    ASSERT_FALSE(marks.empty());
+    for (char32_t m : marks) {
+        for (char32_t n : marks) {
+            const std::u32string pairs[][2] = {
+                {std::u32string(U"ب") + m, std::u32string(U"ب") + n},
+                {std::u32string(U"ب") + m, std::u32string(U"ب") + n + m},
+                {std::u32string(1, m) + U"ب", std::u32string(1, n) + U"ب"},
+                {std::u32string(1, m) + U"ب", std::u32string(1, n) + U"ب" + m},
+                {std::u32string(U"كت") + m + U"ب", std::u32string(U"كَت") + n + U"بَ"},
+            };
+            for (const auto& [partial, full] : pairs) {
+                const bool expected = agree_by_clusters(u8(partial), u8(full));
+                EXPECT_EQ(vocalized_forms_agree(u8(partial), u8(full)), expected) << u8(partial) << " / " << u8(full);
+            }
+            // A mark agrees with itself and with no other.
+            EXPECT_EQ(vocalized_forms_agree(u8(pairs[0][0]), u8(pairs[0][1])), m == n) << u8(pairs[0][0]) << " / " << u8(pairs[0][1]);
+        }
+    }
+
+    const std::pair<std::string, std::string> odd[] = {
+        {"\xD9", "\xD9"},
+        {"\xD9\x8E", "\xD9"},
+        {"\xFF\xD9\x8E", "\xFE\xD9\x8E"},
+        {std::string("\0\xD9\x8E", 3), std::string("\0\xD9\x8E\xD9\x91", 5)},
+        {std::string("\0", 1), ""},
+        {"\xD9\x8E", std::string("\0\xD9\x8E", 3)},
+    };
+    for (const auto& [partial, full] : odd)
+        EXPECT_EQ(vocalized_forms_agree(partial, full), agree_by_clusters(partial, full)) << partial << " / " << full;
 }
 
 TEST(VocalizedForms, TidyDropsWhatLongVowelsDoNotCarry)

@@ -74,6 +74,10 @@ TEST(ValueReaders, CodesAndLetterCounts)
     EXPECT_EQ(split_by_letter_counts("\u064Eكتب", zero), (std::vector<std::string>{"\u064E", "كت", "ب"}));
     const std::array<std::size_t, 2> past = {5, 1};
     EXPECT_EQ(split_by_letter_counts("كتب", past), (std::vector<std::string>{"كتب", ""}));
+    // A malformed byte counts as one letter and is written as U+FFFD, as everywhere letters are read.
+    const std::array<std::size_t, 2> two = {1, 2};
+    EXPECT_EQ(split_by_letter_counts("كَ\xFFتب", two), (std::vector<std::string>{"كَ", "\uFFFDت"}));
+    EXPECT_EQ(split_by_letter_counts("\xD9", two), (std::vector<std::string>{"\uFFFD", ""}));
     EXPECT_EQ(piece_object("الْ", "afx_al").to_compact(), "{\"affix_id\":\"afx_al\",\"text\":\"الْ\"}");
 }
 

@@ -9,6 +9,34 @@ namespace calvera::dalilex::text {
 
 namespace {
 
+// The scalar at `i`. The texts read here are Arabic letters and marks, two bytes each, and ASCII:
+// those are read in place, and anything else (with every malformed sequence) by the full decoder.
+// Words are decoded letter by letter many times a query, where the call was most of the cost.
+inline base::utf8::Decoded decode_at(std::string_view text, std::size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80)
+        return {lead, 1, true};
+    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < text.size()) {
+        const auto next = static_cast<unsigned char>(text[i + 1]);
+        if ((next & 0xC0) == 0x80)
+            return {static_cast<char32_t>(((lead & 0x1F) << 6) | (next & 0x3F)), 2, true};
+    }
+    return base::utf8::decode(text, i);
+}
+
+inline void append_scalar(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        base::utf8::append(out, c);
+    }
+}
+
 struct Composition {
     char32_t base;
     char32_t mark;
@@ -54,7 +82,7 @@ std::u32string to_chars(std::string_view text)
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto d = base::utf8::decode(text, i);
+        const auto d = decode_at(text, i);
         out.push_back(d.scalar);
         i += d.length;
     }
@@ -65,18 +93,18 @@ std::size_t char_count(std::string_view text)
 {
     std::size_t n = 0;
     for (std::size_t i = 0; i < text.size(); ++n)
-        i += base::utf8::decode(text, i).length;
+        i += decode_at(text, i).length;
     return n;
 }
 
-void append_char(std::string& out, char32_t c) { base::utf8::append(out, c); }
+void append_char(std::string& out, char32_t c) { append_scalar(out, c); }
 
 std::string from_chars(std::u32string_view chars)
 {
     std::string out;
     out.reserve(chars.size() * 2);
     for (char32_t c : chars)
-        append_char(out, c);
+        append_scalar(out, c);
     return out;
 }
 
@@ -120,7 +148,7 @@ std::string strip_diacritics(std::string_view text)
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto d = base::utf8::decode(text, i);
+        const auto d = decode_at(text, i);
         if (!is_arabic_mark(d.scalar))
             out.append(text.substr(i, d.length));
         i += d.length;
@@ -143,7 +171,7 @@ bool arabic_marks_normal(std::string_view text)
             ++i;
             continue;
         }
-        const auto d = base::utf8::decode(text, i);
+        const auto d = decode_at(text, i);
         const std::uint8_t cls = arabic_combining_class(d.scalar);
         if (cls >= 220 || (cls != 0 && cls < previous))
             return false;
@@ -220,7 +248,7 @@ std::string normalize_input_word(std::string_view text)
     out.reserve(normal.size());
     std::size_t i = 0;
     while (i < normal.size()) {
-        const auto d = base::utf8::decode(normal, i);
+        const auto d = decode_at(normal, i);
         if (d.scalar != kTatweel)
             out.append(normal, i, d.length);
         i += d.length;
@@ -235,7 +263,7 @@ bool is_arabic_letters(std::string_view text)
         return false;
     std::size_t i = 0;
     while (i < bare.size()) {
-        const auto d = base::utf8::decode(bare, i);
+        const auto d = decode_at(bare, i);
         if (!is_arabic_alphabetic(d.scalar))
             return false;
         i += d.length;
@@ -249,7 +277,7 @@ std::string strip_sukun_shadda(std::string_view text)
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto d = base::utf8::decode(text, i);
+        const auto d = decode_at(text, i);
         if (d.scalar != kSukun && d.scalar != kShadda)
             out.append(text.substr(i, d.length));
         i += d.length;
@@ -288,7 +316,7 @@ void fold_hamza_seats(std::string_view text, std::string& out)
 {
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto d = base::utf8::decode(text, i);
+        const auto d = decode_at(text, i);
         switch (d.scalar) {
         case 0x0623:
         case 0x0625:
@@ -311,7 +339,7 @@ void fold_hamza_to_alef_hamza(std::string_view text, std::string& out)
 {
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto d = base::utf8::decode(text, i);
+        const auto d = decode_at(text, i);
         switch (d.scalar) {
         case 0x0624:
         case 0x0626:
@@ -327,7 +355,7 @@ void vocalize_proclitics_fatha(std::string_view text, std::string& out)
 {
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto d = base::utf8::decode(text, i);
+        const auto d = decode_at(text, i);
         out.append(text.substr(i, d.length));
         switch (d.scalar) {
         case 0x0648:

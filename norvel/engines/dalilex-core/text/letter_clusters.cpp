@@ -2,8 +2,11 @@
 
 #include "engines/dalilex-core/text/arabic_text.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace calvera::dalilex::text {
 
@@ -99,40 +102,82 @@ std::vector<LetterCluster> letter_clusters(std::string_view text)
     return out;
 }
 
-bool vocalized_forms_agree(std::string_view partial, std::string_view full)
+namespace {
+
+// A letter with the set of marks on it, one bit a mark, for telling vocalised forms apart without
+// copying their letters: the analysis compares a query with every form it builds.
+struct MarkedLetter {
+    char32_t base = 0;
+    std::uint64_t marks = 0;
+};
+
+// The bit of an Arabic mark, in the order of the mark ranges; 52 marks in all.
+std::uint64_t mark_bit(char32_t c)
 {
-    auto a = letter_clusters(partial);
-    auto b = letter_clusters(full);
-    std::string lead_a;
-    std::string lead_b;
-    std::size_t start_a = 0;
-    std::size_t start_b = 0;
-    if (!a.empty() && a.front().base == 0) {
-        lead_a = a.front().marks;
-        start_a = 1;
-    }
-    if (!b.empty() && b.front().base == 0) {
-        lead_b = b.front().marks;
-        start_b = 1;
-    }
-    const auto marks_within = [](const std::string& inner, const std::string& outer) {
-        for (char32_t m : to_chars(inner)) {
-            if (!contains_mark(outer, m))
-                return false;
-        }
-        return true;
+    struct Range {
+        char32_t first;
+        char32_t last;
+        unsigned bit;
     };
-    if (!marks_within(lead_a, lead_b))
+    constexpr Range kRanges[] = {{0x0610, 0x061A, 0},  {0x064B, 0x065F, 11}, {0x0670, 0x0670, 32}, {0x06D6, 0x06DC, 33},
+                                 {0x06DF, 0x06E4, 40}, {0x06E7, 0x06E8, 46}, {0x06EA, 0x06ED, 48}};
+    for (const Range& r : kRanges)
+        if (c >= r.first && c <= r.last)
+            return std::uint64_t{1} << (r.bit + (c - r.first));
+    return 0;
+}
+
+// The letter at `at` with the marks after it, `at` moved past them; marks before the first letter
+// make a letter of their own with base 0, as in `letter_clusters`. False at the end of the text.
+bool next_marked_letter(std::string_view text, std::size_t& at, MarkedLetter& out)
+{
+    if (at >= text.size())
         return false;
-    if (a.size() - start_a != b.size() - start_b)
-        return false;
-    for (std::size_t i = 0; i + start_a < a.size(); ++i) {
-        const auto& x = a[i + start_a];
-        const auto& y = b[i + start_b];
-        if (x.base != y.base || !marks_within(x.marks, y.marks))
-            return false;
+    out = {};
+    const base::utf8::Decoded first = base::utf8::decode(text, at);
+    if (is_arabic_mark(first.scalar))
+        out.marks = mark_bit(first.scalar);
+    else
+        out.base = first.scalar;
+    at += first.length;
+    while (at < text.size()) {
+        const base::utf8::Decoded d = base::utf8::decode(text, at);
+        if (!is_arabic_mark(d.scalar))
+            break;
+        out.marks |= mark_bit(d.scalar);
+        at += d.length;
     }
     return true;
+}
+
+}
+
+bool vocalized_forms_agree(std::string_view partial, std::string_view full)
+{
+    std::size_t at_a = 0;
+    std::size_t at_b = 0;
+    MarkedLetter a;
+    MarkedLetter b;
+    bool more_a = next_marked_letter(partial, at_a, a);
+    bool more_b = next_marked_letter(full, at_b, b);
+    // Marks before the first letter are compared on their own.
+    std::uint64_t lead_a = 0;
+    std::uint64_t lead_b = 0;
+    if (more_a && a.base == 0) {
+        lead_a = a.marks;
+        more_a = next_marked_letter(partial, at_a, a);
+    }
+    if (more_b && b.base == 0) {
+        lead_b = b.marks;
+        more_b = next_marked_letter(full, at_b, b);
+    }
+    if ((lead_a & ~lead_b) != 0)
+        return false;
+    for (; more_a && more_b; more_a = next_marked_letter(partial, at_a, a), more_b = next_marked_letter(full, at_b, b)) {
+        if (a.base != b.base || (a.marks & ~b.marks) != 0)
+            return false;
+    }
+    return !more_a && !more_b;
 }
 
 void join_clusters(std::span<const LetterCluster> clusters, std::string& out)

@@ -4,9 +4,12 @@
 
 #include "engines/dalilex-core/text/arabic_text.h"
 
+#include "base/utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace calvera::dalilex::dataset {
 
@@ -160,23 +163,44 @@ bool starts_with_any(std::span<const std::string_view> prefixes, std::string_vie
 
 std::vector<std::string> split_by_letter_counts(std::string_view t, std::span<const std::size_t> counts)
 {
-    const std::u32string chars = text::to_chars(t);
+    // The pieces are cut from the text's own bytes rather than from a copy of its characters; a
+    // malformed sequence reads as U+FFFD and is written so, as a copy of the characters would give.
     std::vector<std::string> out;
+    out.reserve(counts.size());
     std::size_t at = 0;
+    const auto next = [&]() {
+        const base::utf8::Decoded d = base::utf8::decode(t, at);
+        return std::pair{d, text::is_arabic_mark(d.scalar)};
+    };
+    const auto take = [&](std::string& piece, const base::utf8::Decoded& d) {
+        if (d.valid)
+            piece.append(t.substr(at, d.length));
+        else
+            base::utf8::append(piece, d.scalar);
+        at += d.length;
+    };
     for (std::size_t piece = 0; piece < counts.size(); ++piece) {
-        std::u32string taken;
+        std::string taken;
         // Marks before the first letter belong to the first piece.
         if (piece == 0 || counts[piece] == 0) {
-            while (at < chars.size() && text::is_arabic_mark(chars[at]))
-                taken.push_back(chars[at++]);
+            while (at < t.size()) {
+                const auto [d, mark] = next();
+                if (!mark)
+                    break;
+                take(taken, d);
+            }
         }
-        for (std::size_t letters = 0; letters < counts[piece] && at < chars.size();) {
-            taken.push_back(chars[at++]);
+        for (std::size_t letters = 0; letters < counts[piece] && at < t.size();) {
+            take(taken, next().first);
             ++letters;
-            while (at < chars.size() && text::is_arabic_mark(chars[at]))
-                taken.push_back(chars[at++]);
+            while (at < t.size()) {
+                const auto [d, mark] = next();
+                if (!mark)
+                    break;
+                take(taken, d);
+            }
         }
-        out.push_back(text::from_chars(taken));
+        out.push_back(std::move(taken));
     }
     return out;
 }

@@ -221,7 +221,11 @@ Result<std::vector<ranking::RankedReading>> rank_word_readings(const RankingCont
         collect(word);
 
     const bool only_arabize = arabize_only(engine);
+    std::vector<json::Value> closed = ranking::closed_class_readings(context.resources, word);
+    // Sized once: a ranked reading is large, and each regrowth of the list was an allocation of
+    // its own beside the moves.
     std::vector<ranking::RankedReading> out;
+    out.reserve(readings.size() + closed.size());
     for (const EngineReading& r : readings) {
         std::string tier = "generated";
         std::uint64_t sub_rank = 3;
@@ -269,7 +273,7 @@ Result<std::vector<ranking::RankedReading>> rank_word_readings(const RankingCont
         out.push_back(std::move(ranked));
     }
 
-    for (json::Value& record : ranking::closed_class_readings(context.resources, word)) {
+    for (json::Value& record : closed) {
         if (!record.is_object())
             continue;
         std::uint64_t n = 0;

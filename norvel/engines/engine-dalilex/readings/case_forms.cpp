@@ -345,19 +345,23 @@ PrefixAnalysis analyse_prefix(const ReadingCells& record, const json::Value& row
     return out;
 }
 
-json::Value select_case_forms(std::span<const json::Value> analyses, std::string_view target, std::span<const std::string_view> allowed,
-                              std::string_view written, std::string_view b)
+namespace {
+
+// The selection over analyses held where they are: the callers pick them out of longer lists, or
+// join two lists, and copying the analyses was most of the cost of doing so.
+json::Value select_case_forms_among(std::span<const json::Value* const> analyses, std::string_view target,
+                                    std::span<const std::string_view> allowed, std::string_view written, std::string_view b)
 {
     // Paradigms: the analyses of one number and plural rule, in the order first met.
     std::vector<std::pair<std::string, std::vector<const json::Value*>>> groups;
-    for (const json::Value& a : analyses) {
-        const std::string key = canonical_text(json::Value(json::Array{member(a, "number"), member(a, "plural_rule_id")}));
+    for (const json::Value* a : analyses) {
+        const std::string key = canonical_text(json::Value(json::Array{member(*a, "number"), member(*a, "plural_rule_id")}));
         auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& e) { return e.first == key; });
         if (g == groups.end()) {
             groups.emplace_back(key, std::vector<const json::Value*>{});
             g = groups.end() - 1;
         }
-        g->second.push_back(&a);
+        g->second.push_back(a);
     }
 
     const std::string stem = stem_without_ending(written, b);
@@ -438,6 +442,18 @@ json::Value select_case_forms(std::span<const json::Value> analyses, std::string
     return yielded.front();
 }
 
+}
+
+json::Value select_case_forms(std::span<const json::Value> analyses, std::string_view target, std::span<const std::string_view> allowed,
+                              std::string_view written, std::string_view b)
+{
+    std::vector<const json::Value*> held;
+    held.reserve(analyses.size());
+    for (const json::Value& a : analyses)
+        held.push_back(&a);
+    return select_case_forms_among(held, target, allowed, written, b);
+}
+
 bool is_attested_sibling(const json::Value& cells, const json::Value& row, std::string_view state, std::string_view b)
 {
     if (!is_text(&member(cells, "pos"), "noun"))
@@ -450,19 +466,31 @@ bool is_attested_sibling(const json::Value& cells, const json::Value& row, std::
            && case_name(member(cells, "case")).has_value() && json_truthy(member(cells, "ending_known"));
 }
 
-json::Value attested_case_forms(std::span<const json::Value> cells, const json::Value& row, std::string_view state,
-                                std::span<const std::string_view> allowed)
+namespace {
+
+json::Value attested_case_forms_among(std::span<const std::span<const json::Value>> lists, const json::Value& row,
+                                      std::string_view state, std::span<const std::string_view> allowed)
 {
     const std::string b = bare_suffix(row);
-    std::vector<json::Value> siblings;
-    for (const json::Value& e : cells)
-        if (is_attested_sibling(e, row, state, b))
-            siblings.push_back(e);
+    std::vector<const json::Value*> siblings;
+    for (const std::span<const json::Value> cells : lists)
+        for (const json::Value& e : cells)
+            if (is_attested_sibling(e, row, state, b))
+                siblings.push_back(&e);
     const std::string v = json_text_if_truthy(member(row, "vocalized"));
     std::string target = without_article(text::strip_diacritics(v));
     if (json_truthy(member(row, "suffix")) && b.empty())
         target = text::strip_diacritics(stem_without_ending(without_article(v), ""));
-    return select_case_forms(siblings, target, allowed, without_article(v), b);
+    return select_case_forms_among(siblings, target, allowed, without_article(v), b);
+}
+
+}
+
+json::Value attested_case_forms(std::span<const json::Value> cells, const json::Value& row, std::string_view state,
+                                std::span<const std::string_view> allowed)
+{
+    const std::span<const json::Value> lists[] = {cells};
+    return attested_case_forms_among(lists, row, state, allowed);
 }
 
 bool is_usable_form(const json::Value& forms)
@@ -599,12 +627,12 @@ void build_reading_cells(CellsContext& context, std::vector<BuiltReading>& readi
                     auto forms = inflect_noun(context.engine, request);
                     cached = inflected.emplace(key, forms ? std::move(*forms) : std::vector<json::Value>{}).first;
                 }
-                std::vector<json::Value> kept;
+                std::vector<const json::Value*> kept;
                 for (const json::Value& a : cached->second)
                     if (json_text_if_truthy(member(a, "pattern_id")) == json_text_if_truthy(member(row, "pattern_id"))
                         && json_text_if_truthy(member(a, "root")) == json_text_if_truthy(member(row, "root")))
-                        kept.push_back(a);
-                value = select_case_forms(kept, *target, allowed, after_letters(vocalized, p), b);
+                        kept.push_back(&a);
+                value = select_case_forms_among(kept, *target, allowed, after_letters(vocalized, p), b);
                 if (value.is_object())
                     value = rebuild_with_prefix(value, prefix.vocalized, prefix.has_article);
             }
@@ -612,13 +640,14 @@ void build_reading_cells(CellsContext& context, std::vector<BuiltReading>& readi
                 value = attested_case_forms(context.second_pass_cells, row, state, allowed);
             if (is_text(&value, "unknown") && state == own_state) {
                 const std::string w = marks_only_suffix ? text::strip_diacritics(stem_without_ending(vocalized, "")) : bare_form;
-                const std::span<const json::Value> own = ranked_cells(w);
-                std::vector<json::Value> cells(own.begin(), own.end());
-                if (state == "indef" && b.empty() && has_case(allowed, "acc")) {
-                    const std::span<const json::Value> with_alef = ranked_cells(w + "ا");
-                    cells.insert(cells.end(), with_alef.begin(), with_alef.end());
-                }
-                value = attested_case_forms(cells, row, state, allowed);
+                // The cells of the word, and of the word with an alef after it, are read where the
+                // rankings keep them (a ranking added to the list moves the others' cells without
+                // moving their elements, so the first span stays good).
+                std::span<const json::Value> lists[2] = {ranked_cells(w), {}};
+                std::size_t count = 1;
+                if (state == "indef" && b.empty() && has_case(allowed, "acc"))
+                    lists[count++] = ranked_cells(w + "ا");
+                value = attested_case_forms_among(std::span(lists, count), row, state, allowed);
             }
             if (prefix.prepositional) {
                 const json::Value* gen = value.is_object() ? value.get("gen") : nullptr;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 namespace calvera::dalilex::readings {
 
@@ -456,26 +457,53 @@ std::string expected_case_kind(std::string_view declension)
     return declension == "maqsur" ? "positional" : declension == "indeclinable" ? "indeclinable" : "declinable";
 }
 
-std::map<std::string, std::string> settled_fact_bases(const ReadingCells& record, const std::map<std::string, std::string>& basis)
+// The places of the fields the case step settles or proposes: the grammatical fields first, in
+// their order above, then the case forms and the cases. The step keeps its bases and proposals in
+// arrays by these places and makes their JSON objects once, at its end, rather than searching and
+// rebuilding objects keyed by name for every field it reads or writes.
+constexpr std::array<const char*, 10> kTentativeFields{"declension", "diptote",   "gender",     "number",       "plural_kind",
+                                                       "state",      "case_kind", "case_forms", "lexeme_cases", "surface_cases"};
+constexpr std::size_t kDeclension = 0;
+constexpr std::size_t kCaseKind = 6;
+constexpr std::size_t kCaseForms = 7;
+constexpr std::size_t kLexemeCases = 8;
+static_assert([] {
+    for (std::size_t i = 0; i < kGrammaticalFields.size(); ++i)
+        if (std::string_view(kGrammaticalFields[i]) != kTentativeFields[i])
+            return false;
+    return std::string_view(kTentativeFields[kDeclension]) == "declension" && std::string_view(kTentativeFields[kCaseKind]) == "case_kind"
+           && std::string_view(kTentativeFields[kCaseForms]) == "case_forms"
+           && std::string_view(kTentativeFields[kLexemeCases]) == "lexeme_cases";
+}());
+
+// The strong basis of each grammatical field whose value is known; the texts are the facts' own.
+using SettledBases = std::array<std::optional<std::string_view>, kGrammaticalFields.size()>;
+using TentativeValues = std::array<std::optional<json::Value>, kTentativeFields.size()>;
+
+SettledBases settled_fact_bases(const ReadingCells& record, const std::map<std::string, std::string>& basis)
 {
-    std::map<std::string, std::string> out;
-    for (const auto& [field, b] : basis) {
-        const json::Value* v = record.get(field);
-        if (v && !is_text(v, "unknown") && is_strong(b))
-            out.emplace(field, b);
+    SettledBases out;
+    for (std::size_t i = 0; i < kGrammaticalFields.size(); ++i) {
+        const auto b = basis.find(kGrammaticalFields[i]);
+        if (b == basis.end())
+            continue;
+        const json::Value* v = record.get(kGrammaticalFields[i]);
+        if (v && !is_text(v, "unknown") && is_strong(b->second))
+            out[i] = b->second;
     }
     return out;
 }
 
-json::Value tentative_fact_values(const ReadingCells& record, const ReadingFacts& facts, const std::map<std::string, std::string>& settled)
+TentativeValues tentative_fact_values(const ReadingCells& record, const ReadingFacts& facts, const SettledBases& settled)
 {
-    json::Value out = json::Value::object();
-    for (const char* field : kGrammaticalFields) {
+    TentativeValues out;
+    for (std::size_t i = 0; i < kGrammaticalFields.size(); ++i) {
+        const char* field = kGrammaticalFields[i];
         const auto c = facts.candidates.find(field);
-        if (c == facts.candidates.end() || !is_text(record.get(field), "unknown") || settled.contains(field)
+        if (c == facts.candidates.end() || !is_text(record.get(field), "unknown") || settled[i]
             || (c->second.basis != "ending" && c->second.basis != "default"))
             continue;
-        out.set(field, json::Value::object({{"basis", json::Value(c->second.basis)}, {"value", c->second.value}}));
+        out[i] = json::Value::object({{"basis", json::Value(c->second.basis)}, {"value", c->second.value}});
     }
     return out;
 }
@@ -526,39 +554,38 @@ void settle_case_kind(const json::Value& enums, ReadingCells& record, const Read
         record.set("case_kind", json::Value(kind));
     }
     const std::string ck = reading_text_field(record, "case_kind");
-    std::map<std::string, std::string> settled = settled_fact_bases(record, facts.basis);
-    if (ck != "n/a" && ck != "unknown" && !settled.contains("case_kind")) {
+    SettledBases settled = settled_fact_bases(record, facts.basis);
+    if (ck != "n/a" && ck != "unknown" && !settled[kCaseKind]) {
         const json::Value* forms = record.get("case_forms");
         const bool has_form_object = forms && forms->as_object()
                                      && std::any_of(forms->as_object()->begin(), forms->as_object()->end(),
                                                     [](const auto& m) { return m.value.is_object(); });
-        if (ck == expected_case_kind(d) && settled.contains("declension"))
-            settled.emplace("case_kind", settled.at("declension"));
+        if (ck == expected_case_kind(d) && settled[kDeclension])
+            settled[kCaseKind] = settled[kDeclension];
         else if ((ck == "declinable" || ck == "positional") && has_form_object)
-            settled.emplace("case_kind", "form");
+            settled[kCaseKind] = "form";
     }
-    json::Value tentative = tentative_fact_values(record, facts, settled);
-    const json::Value* tentative_declension = tentative.get("declension");
-    const json::Value declension_basis = tentative_declension ? *tentative_declension->get("basis") : json::Value();
+    TentativeValues tentative = tentative_fact_values(record, facts, settled);
+    const json::Value declension_basis = tentative[kDeclension] ? *tentative[kDeclension]->get("basis") : json::Value();
 
     if (is_text(record.get("declension"), "unknown") && record.get("case_forms") && record.get("case_forms")->is_object()) {
         std::string shown = ck;
         if (ck == "n/a" || ck == "unknown") {
-            const json::Value* value = tentative_declension ? tentative_declension->get("value") : nullptr;
+            const json::Value* value = tentative[kDeclension] ? tentative[kDeclension]->get("value") : nullptr;
             shown = value && value->is_string() ? expected_case_kind(value->str()) : "declinable";
         }
-        tentative.set("case_forms", tentative_entry(*record.get("case_forms"), declension_basis));
+        tentative[kCaseForms] = tentative_entry(*record.get("case_forms"), declension_basis);
         record.set("case_forms", json::Value("unknown"));
         json::Value* extras = record.get("extras");
         if (extras && extras->is_object() && extras->get("lexeme_cases")) {
-            tentative.set("lexeme_cases", tentative_entry(*extras->get("lexeme_cases"), declension_basis));
+            tentative[kLexemeCases] = tentative_entry(*extras->get("lexeme_cases"), declension_basis);
             extras->as_object()->erase("lexeme_cases");
         }
-        tentative.set("case_kind", tentative_entry(json::Value(shown), declension_basis));
+        tentative[kCaseKind] = tentative_entry(json::Value(shown), declension_basis);
         record.set("case_kind", json::Value("unknown"));
-        settled.erase("case_kind");
-    } else if (ck != "n/a" && ck != "unknown" && !settled.contains("case_kind")) {
-        tentative.set("case_kind", tentative_entry(json::Value(ck), declension_basis));
+        settled[kCaseKind].reset();
+    } else if (ck != "n/a" && ck != "unknown" && !settled[kCaseKind]) {
+        tentative[kCaseKind] = tentative_entry(json::Value(ck), declension_basis);
         record.set("case_kind", json::Value("unknown"));
     }
 
@@ -567,16 +594,15 @@ void settle_case_kind(const json::Value& enums, ReadingCells& record, const Read
         return;
     // Both objects are gathered as member lists and made once, in key order.
     std::vector<json::Member> bases;
-    for (const char* field : kGrammaticalFields)
-        if (const auto b = settled.find(field); b != settled.end())
-            bases.push_back({field, json::Value(b->second)});
+    for (std::size_t i = 0; i < kGrammaticalFields.size(); ++i)
+        if (settled[i])
+            bases.push_back({kGrammaticalFields[i], json::Value(*settled[i])});
     if (!bases.empty())
         extras->set("basis", json::Value(json::Object::from_unsorted(std::move(bases))));
     std::vector<json::Member> published;
-    for (const char* field : {"declension", "diptote", "gender", "number", "plural_kind", "state", "case_kind", "case_forms",
-                              "lexeme_cases", "surface_cases"})
-        if (json::Value* t = tentative.get(field))
-            published.push_back({field, std::move(*t)});
+    for (std::size_t i = 0; i < kTentativeFields.size(); ++i)
+        if (tentative[i])
+            published.push_back({kTentativeFields[i], std::move(*tentative[i])});
     if (!published.empty())
         extras->set("tentative", json::Value(json::Object::from_unsorted(std::move(published))));
 }

@@ -158,6 +158,7 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
     });
 
     std::vector<BuiltReading> built;
+    built.reserve(order.size());
     std::unordered_map<std::string, std::size_t> seen;
     for (std::size_t i : order) {
         BuiltReading reading = build_reading_record(**data, *lexicon, *templates, candidates[i], cells_of[i], arabize_only);
