@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -286,14 +287,21 @@ TEST_F(SystemPrint, ThePrintPageSendsItsPrinterPagesAndCopies)
     });
     ASSERT_FALSE(mirrored.is_null());
     EXPECT_GT(*mirrored.get("rect")->as_array()->at(0).as_f64(), 700) << mirrored.to_compact();
-    // The grayscale box stands after its label, read from the right: beside the two-sided choice
-    // that comes before it, with the label at its left.
+    // The grayscale box follows the two-sided choice, read from the right: beside it, with its
+    // label at its left, or, when the column has no room left on that line, at the start of the
+    // next line, under it.
     const auto left_of = [](const json::Value& w) { return *w.get("rect")->as_array()->at(0).as_f64(); };
+    const auto top_of = [](const json::Value& w) { return *w.get("rect")->as_array()->at(1).as_f64(); };
     const auto right_of = [&](const json::Value& w) { return left_of(w) + *w.get("rect")->as_array()->at(2).as_f64(); };
     const json::Value grayscale = widget("print.grayscale"), duplex = widget("print.duplex");
     ASSERT_FALSE(grayscale.is_null() || duplex.is_null());
-    EXPECT_LE(right_of(grayscale), left_of(duplex));
-    EXPECT_LT(left_of(duplex) - right_of(grayscale), 24) << grayscale.to_compact() << duplex.to_compact();
+    if (std::abs(top_of(grayscale) - top_of(duplex)) < 4) {
+        EXPECT_LE(right_of(grayscale), left_of(duplex));
+        EXPECT_LT(left_of(duplex) - right_of(grayscale), 24) << grayscale.to_compact() << duplex.to_compact();
+    } else {
+        EXPECT_GT(top_of(grayscale), top_of(duplex)) << grayscale.to_compact() << duplex.to_compact();
+        EXPECT_GT(left_of(grayscale), 700) << "the new line starts at the right: " << grayscale.to_compact();
+    }
     // Print Markup's box is at the page's right edge too.
     const json::Value markup = widget("filetab.print.markup");
     ASSERT_FALSE(markup.is_null());

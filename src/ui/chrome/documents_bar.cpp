@@ -431,6 +431,21 @@ std::optional<std::size_t> dragged_tab(const std::vector<DocumentsRow>& rows, bo
     return std::nullopt;
 }
 
+// A tab dragged past the window's edge leaves the window as a file, once for the gesture; the
+// toolkit still reports the drag for a frame after the button came up, which is no drag out. The
+// same for the tabs under the title strip, in the rail and in the strip itself.
+std::optional<DocumentsAction> dragged_out(AppState& state, const std::vector<DocumentsRow>& rows,
+                                           std::optional<std::size_t> dragged)
+{
+    if (!dragged || !ImGui::IsMouseDown(ImGuiMouseButton_Left) || filetab::file_tab_state(state).drag_out.gesture_taken)
+        return std::nullopt;
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
+    const ImVec2 size = ImGui::GetIO().DisplaySize;
+    if (mouse.x < 0 || mouse.y < 0 || mouse.x >= size.x || mouse.y >= size.y)
+        return DragTabOut{rows[*dragged].id};
+    return std::nullopt;
+}
+
 // The new-document and options buttons that lead a row of tabs whose top is `row_top`, from
 // `cursor` (the leading edge, moved past them); returns the options button, under which its
 // popup opens.
@@ -611,15 +626,8 @@ DocumentsPlace draw_documents_bar(AppState& state, float top, float width, float
         place.rail_at_right = rtl;
     }
     ImGui::PopStyleVar(2);
-    // A tab dragged past the window's edge leaves the window as a file, once for the gesture; the
-    // toolkit still reports the drag for a frame after the button came up, which is no drag out.
-    if (!action && painter.dragged_index && ImGui::IsMouseDown(ImGuiMouseButton_Left) &&
-        !filetab::file_tab_state(state).drag_out.gesture_taken) {
-        const ImVec2 mouse = ImGui::GetIO().MousePos;
-        const ImVec2 size = ImGui::GetIO().DisplaySize;
-        if (mouse.x < 0 || mouse.y < 0 || mouse.x >= size.x || mouse.y >= size.y)
-            action = DragTabOut{rows[*painter.dragged_index].id};
-    }
+    if (!action)
+        action = dragged_out(state, rows, painter.dragged_index);
     if (action)
         perform_documents_action(state, *action);
     return place;
@@ -646,6 +654,8 @@ void draw_document_tab_row(AppState& state, const std::vector<DocumentsRow>& row
         widths.push_back(document_tab_width(painter.measure(row.name)));
     tab_row(painter, rows, widths, rtl ? area.max.x : area.min.x,
             (area.min.y + area.max.y - kDocumentTabHeight) / 2);
+    if (!action)
+        action = dragged_out(state, rows, painter.dragged_index);
     if (action)
         perform_documents_action(state, *action);
 }
