@@ -112,6 +112,27 @@ std::string encode(char32_t scalar)
     return out;
 }
 
+std::u32string to_u32(std::string_view text)
+{
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const Decoded d = decode(text, i);
+        out.push_back(d.scalar);
+        i += d.length;
+    }
+    return out;
+}
+
+std::string from_u32(std::u32string_view scalars)
+{
+    std::string out;
+    out.reserve(scalars.size());
+    for (const char32_t c : scalars)
+        append(out, c);
+    return out;
+}
+
 std::size_t scalar_count(std::string_view text)
 {
     std::size_t count = 0;

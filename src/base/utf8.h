@@ -40,6 +40,9 @@ struct Decoded {
 
 void append(std::string& out, char32_t scalar);
 [[nodiscard]] std::string encode(char32_t scalar);
+// The text as scalars, every invalid sequence one U+FFFD as `decode` gives it; and back.
+[[nodiscard]] std::u32string to_u32(std::string_view text);
+[[nodiscard]] std::string from_u32(std::u32string_view scalars);
 
 [[nodiscard]] std::size_t scalar_count(std::string_view text);
 // The first `count` characters (scalars) of the text, whole.

@@ -41,6 +41,19 @@ TEST(Utf8, LossyDecodingAndValidity)
     EXPECT_EQ(utf8::decode_lossy("a\xFF" "b\xE2\x82"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
 }
 
+TEST(Utf8, ScalarsAndBack)
+{
+    // "Жёлтый" and an Arabic letter with its mark go through unchanged; a truncated sequence and a
+    // stray continuation byte each become one U+FFFD, as the decoder gives them.
+    const std::string text = "\xd0\x96\xd1\x91\xd0\xbb \xd8\xa8\xd9\x8e";
+    const std::u32string scalars = utf8::to_u32(text);
+    EXPECT_EQ(scalars, (std::u32string{0x416, 0x451, 0x43B, U' ', 0x628, 0x64E}));
+    EXPECT_EQ(utf8::from_u32(scalars), text);
+    EXPECT_EQ(utf8::to_u32("a\xe2\x82" "b\x80"), (std::u32string{U'a', 0xFFFD, U'b', 0xFFFD}));
+    EXPECT_EQ(utf8::from_u32(utf8::to_u32("a\xe2\x82")), "a\xef\xbf\xbd");
+    EXPECT_TRUE(utf8::to_u32("").empty());
+}
+
 TEST(Utf8, BoundariesCountsAndPrefixes)
 {
     const std::string text = "a\xD8\xB9\xF0\x9F\x98\x80z";  // a, ain, emoji, z

@@ -79,17 +79,6 @@ bool is_math_space(char32_t c)
         || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-std::u32string to_u32(std::string_view text)
-{
-    std::u32string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = base::utf8::decode(text, i);
-        out.push_back(d.scalar);
-        i += d.length;
-    }
-    return out;
-}
 
 std::string to_utf8(std::u32string_view text)
 {
@@ -456,7 +445,7 @@ std::vector<std::optional<std::size_t>> match_brackets(std::u32string_view chars
 
 std::string math_linear_to_latex(std::string_view linear, std::size_t depth)
 {
-    const std::u32string chars = to_u32(linear);
+    const std::u32string chars = base::utf8::to_u32(linear);
     return LinearWriter(chars, depth).run();
 }
 
@@ -475,7 +464,7 @@ std::string math_plain_fallback(std::u32string_view text)
 
 std::vector<LatexMathToken> tokenize_latex_math(std::string_view source)
 {
-    const std::u32string chars = to_u32(source);
+    const std::u32string chars = base::utf8::to_u32(source);
     std::vector<LatexMathToken> tokens;
     tokens.reserve(chars.size());
     const std::size_t n = chars.size();

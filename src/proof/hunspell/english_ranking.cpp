@@ -15,16 +15,6 @@ namespace {
 constexpr std::size_t kMaxLengthDifference = 3;
 constexpr std::size_t kMaxDistance = 2;
 
-std::u32string scalars(std::string_view text)
-{
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = base::utf8::decode(text, i);
-        out.push_back(d.scalar);
-        i += d.length;
-    }
-    return out;
-}
 
 struct Key {
     int row;
@@ -114,7 +104,7 @@ int english_typo_class(std::u32string_view w, std::u32string_view c)
 
 std::vector<std::string> rank_english_suggestions(std::string_view word, const std::vector<std::string>& suggestions)
 {
-    const std::u32string lower_word = scalars(base::unicode_lower(word));
+    const std::u32string lower_word = base::utf8::to_u32(base::unicode_lower(word));
     struct Ranked {
         std::size_t distance;
         int typo;
@@ -122,10 +112,10 @@ std::vector<std::string> rank_english_suggestions(std::string_view word, const s
     };
     std::vector<Ranked> ranked;
     for (std::size_t i = 0; i < suggestions.size(); ++i) {
-        const std::u32string s = scalars(suggestions[i]);
+        const std::u32string s = base::utf8::to_u32(suggestions[i]);
         if (s.empty() || has_control(s))
             continue;
-        const std::u32string lower = scalars(base::unicode_lower(suggestions[i]));
+        const std::u32string lower = base::utf8::to_u32(base::unicode_lower(suggestions[i]));
         const std::size_t difference = lower.size() > lower_word.size() ? lower.size() - lower_word.size()
                                                                           : lower_word.size() - lower.size();
         if (difference > kMaxLengthDifference)

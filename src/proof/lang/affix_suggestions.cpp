@@ -140,24 +140,7 @@ const LanguageTables& tables(Language language)
     return croatian;
 }
 
-std::u32string to_u32(std::string_view text)
-{
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = utf8::decode(text, i);
-        out.push_back(d.scalar);
-        i += d.length;
-    }
-    return out;
-}
 
-std::string to_utf8(std::u32string_view text)
-{
-    std::string out;
-    for (const auto c : text)
-        utf8::append(out, c);
-    return out;
-}
 
 bool contains(Words list, std::string_view text)
 {
@@ -429,7 +412,7 @@ void dictionary_scan(const AffixDictionary& dict, std::u32string_view letters, F
     scan_letters.insert(scan_letters.end(), first_alternatives.begin(), first_alternatives.end());
     const auto lower_letters = scan_letters;
     for (const auto c : lower_letters)
-        for (const auto u : to_u32(upper_char(c)))
+        for (const auto u : base::utf8::to_u32(upper_char(c)))
             scan_letters.push_back(u);
     std::sort(scan_letters.begin(), scan_letters.end());
     scan_letters.erase(std::unique(scan_letters.begin(), scan_letters.end()), scan_letters.end());
@@ -442,7 +425,7 @@ void dictionary_scan(const AffixDictionary& dict, std::u32string_view letters, F
     for (const auto initial : scan_letters) {
         auto cursor = hunspell::word_list_lower_bound(dict, utf8::encode(initial));
         while (const auto stem = cursor.step()) {
-            const auto pairs = pairs_of(to_u32(*stem));
+            const auto pairs = pairs_of(base::utf8::to_u32(*stem));
             long shared = 0;
             for (const auto& pair : pairs)
                 if (pair_set.contains(pair))
@@ -468,7 +451,7 @@ void dictionary_scan(const AffixDictionary& dict, std::u32string_view letters, F
     });
     for (const auto& pooled : shortlist) {
         for (const auto& form : hunspell::expand_word_forms(dict, pooled.stem)) {
-            const auto h = to_u32(base::unicode_lower(form));
+            const auto h = base::utf8::to_u32(base::unicode_lower(form));
             if (std::labs(static_cast<long>(h.size()) - n) > 2)
                 continue;
             const auto d = folded_distance(fold, h, letters);
@@ -486,12 +469,12 @@ std::vector<std::string> suggest(const AffixDictionary& dict, std::string_view w
     const auto n = utf8::scalar_count(trimmed);
     if (limit == 0 || n == 0 || n > kMaxWordChars || dict.stem_count() == 0)
         return {};
-    for (const auto c : to_u32(trimmed))
+    for (const auto c : base::utf8::to_u32(trimmed))
         if (base::is_unicode_whitespace(c))
             return {};
     const auto shape = hunspell::case_shape(trimmed);
     const auto lower = base::unicode_lower(trimmed);
-    const auto letters = to_u32(lower);
+    const auto letters = base::utf8::to_u32(lower);
     const std::u32string_view view(letters);
     CandidateSet set(dict, lang, lower);
 
@@ -514,7 +497,7 @@ std::vector<std::string> suggest(const AffixDictionary& dict, std::string_view w
     letter_variants(lang.language, alternatives, lang.max_variant_letters, scratch, 0, 0, 0, variants);
     std::stable_sort(variants.begin(), variants.end(), [](const Variant& x, const Variant& y) { return x.cost < y.cost; });
     for (const auto& variant : variants)
-        set.offer(to_utf8(variant.text), variant.cost);
+        set.offer(base::utf8::from_u32(variant.text), variant.cost);
 
     // Stage 3: replacement pairs.
     auto replace_all = [&](std::string_view from, std::string_view to) {
@@ -533,8 +516,8 @@ std::vector<std::string> suggest(const AffixDictionary& dict, std::string_view w
 
     // Stage 4: a run-together word split in two.
     for (std::size_t p = 1; p < letters.size(); ++p) {
-        const auto left = to_utf8(view.substr(0, p));
-        const auto right = to_utf8(view.substr(p));
+        const auto left = base::utf8::from_u32(view.substr(0, p));
+        const auto right = base::utf8::from_u32(view.substr(p));
         const auto right_chars = letters.size() - p;
         const auto joined = left + " " + right;
         if (lang.language == Language::Czech) {
@@ -565,7 +548,7 @@ std::vector<std::string> suggest(const AffixDictionary& dict, std::string_view w
         for (const auto row_text : split_keyboard_rows(dict.key_text)) {
             if (++rows > 32)
                 break;
-            auto row = to_u32(row_text);
+            auto row = base::utf8::to_u32(row_text);
             row.resize(std::min<std::size_t>(row.size(), 128));
             for (std::size_t k = 0; k + 1 < row.size(); ++k) {
                 for (std::size_t i = 0; i < letters.size(); ++i) {
@@ -574,14 +557,14 @@ std::vector<std::string> suggest(const AffixDictionary& dict, std::string_view w
                         continue;
                     auto neighbour = letters;
                     neighbour[i] = other;
-                    set.offer(to_utf8(neighbour), 13);
+                    set.offer(base::utf8::from_u32(neighbour), 13);
                 }
             }
         }
     }
 
     // Stage 5: single-letter edits.
-    std::u32string alphabet = to_u32(dict.try_text);
+    std::u32string alphabet = base::utf8::to_u32(dict.try_text);
     if (lang.language == Language::Polish || lang.language == Language::Czech)
         std::erase_if(alphabet, [](char32_t c) { return !is_lower_letter(c); });
     if (lang.language == Language::Czech) {
@@ -597,13 +580,13 @@ std::vector<std::string> suggest(const AffixDictionary& dict, std::string_view w
             continue;
         auto swapped = letters;
         std::swap(swapped[i], swapped[i + 1]);
-        set.offer(to_utf8(swapped), 14);
+        set.offer(base::utf8::from_u32(swapped), 14);
     }
     for (std::size_t i = 0; i < letters.size(); ++i)
-        set.offer(to_utf8(std::u32string(view.substr(0, i)) + std::u32string(view.substr(i + 1))), 15);
+        set.offer(base::utf8::from_u32(std::u32string(view.substr(0, i)) + std::u32string(view.substr(i + 1))), 15);
     for (std::size_t i = 0; i <= letters.size(); ++i)
         for (const auto letter : alphabet)
-            set.offer(to_utf8(std::u32string(view.substr(0, i)) + letter + std::u32string(view.substr(i))), 15);
+            set.offer(base::utf8::from_u32(std::u32string(view.substr(0, i)) + letter + std::u32string(view.substr(i))), 15);
     for (std::size_t i = 0; i < letters.size(); ++i) {
         for (const auto letter : alphabet) {
             if (letter == letters[i])
@@ -614,7 +597,7 @@ std::vector<std::string> suggest(const AffixDictionary& dict, std::string_view w
             const bool devoiced = lang.language == Language::Polish && i + 1 == letters.size()
                                   && ((letters[i] == U'k' && letter == U'g') || (letters[i] == U'p' && letter == U'b')
                                       || (letters[i] == U't' && letter == U'd'));
-            set.offer(to_utf8(replaced), devoiced ? 3 : 16);
+            set.offer(base::utf8::from_u32(replaced), devoiced ? 3 : 16);
         }
     }
 
@@ -636,7 +619,7 @@ std::vector<std::string> suggest(const AffixDictionary& dict, std::string_view w
     std::vector<Ranked> ranked;
     ranked.reserve(set.candidates().size());
     for (const auto& [text, candidate] : set.candidates())
-        ranked.push_back({&text, candidate, lang.by_first_difference ? first_difference(to_u32(text), letters, n) : 0});
+        ranked.push_back({&text, candidate, lang.by_first_difference ? first_difference(base::utf8::to_u32(text), letters, n) : 0});
     std::sort(ranked.begin(), ranked.end(), [](const Ranked& x, const Ranked& y) {
         if (x.candidate.cost != y.candidate.cost)
             return x.candidate.cost < y.candidate.cost;

@@ -286,16 +286,6 @@ bool builtin_known(std::string_view word)
     return true;
 }
 
-std::u32string scalars(std::string_view text)
-{
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = base::utf8::decode(text, i);
-        out.push_back(d.scalar);
-        i += d.length;
-    }
-    return out;
-}
 
 // The optimal-string-alignment distance, or none once it must exceed `bound`: a row of the table
 // with every entry above the bound cannot lead to a smaller one.
@@ -456,7 +446,7 @@ std::vector<std::string> english_suggestions(std::string_view word, std::size_t 
 {
     if (limit == 0)
         return {};
-    const std::u32string lower = scalars(base::unicode_lower(word));
+    const std::u32string lower = base::utf8::to_u32(base::unicode_lower(word));
     const std::size_t n = lower.size();
     if (n == 0 || n > kMaxSuggestedWordChars)
         return {};
@@ -519,7 +509,7 @@ std::vector<std::string> english_suggestions(std::string_view word, std::size_t 
             continue;
         out.emplace_back(c.text);
     }
-    const std::u32string written = scalars(word);
+    const std::u32string written = base::utf8::to_u32(word);
     if (!has_lower_letter(written) && n > 1) {
         for (std::string& s : out)
             s = unicode_upper(s);

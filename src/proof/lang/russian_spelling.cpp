@@ -56,24 +56,7 @@ constexpr std::size_t kCompoundSideChars = 4;
 // All-capital words shorter than this are abbreviations.
 constexpr std::size_t kAbbreviationChars = 7;
 
-std::u32string scalars(std::string_view text)
-{
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = utf8::decode(text, i);
-        out.push_back(d.scalar);
-        i += d.length;
-    }
-    return out;
-}
 
-std::string text_of(std::u32string_view chars)
-{
-    std::string out;
-    for (const char32_t c : chars)
-        out += utf8::encode(c);
-    return out;
-}
 
 bool is_digit(char32_t c) { return (c >= '0' && c <= '9') || (c >= 0xB2 && is_number_char(c)); }
 bool is_cyrillic(char32_t c) { return c >= 0x0400 && c <= 0x052F; }
@@ -219,7 +202,7 @@ bool russian_word_known(const hunspell::AffixDictionary& dict, std::string_view 
 
 bool russian_compound_stem_known(const hunspell::AffixDictionary& dict, std::string_view element)
 {
-    std::u32string chars = scalars(element);
+    std::u32string chars = base::utf8::to_u32(element);
     if (chars.empty())
         return false;
     const char32_t last = chars.back();
@@ -228,9 +211,9 @@ bool russian_compound_stem_known(const hunspell::AffixDictionary& dict, std::str
     chars.pop_back();
     if (chars.size() < 2)
         return false;
-    const std::string stem = text_of(chars);
+    const std::string stem = base::utf8::from_u32(chars);
     return std::any_of(kCompoundStemEndings.begin(), kCompoundStemEndings.end(), [&](std::u32string_view ending) {
-        return russian_word_known(dict, stem + text_of(ending));
+        return russian_word_known(dict, stem + base::utf8::from_u32(ending));
     });
 }
 
@@ -242,9 +225,9 @@ bool russian_compound_split_known(const std::u32string& chars, const hunspell::A
     if (vowel != U'о' && vowel != U'е')
         return false;
     const std::u32string_view all = chars;
-    if (!russian_word_known(dict, text_of(all.substr(at))))
+    if (!russian_word_known(dict, base::utf8::from_u32(all.substr(at))))
         return false;
-    const std::string first = text_of(all.substr(0, at));
+    const std::string first = base::utf8::from_u32(all.substr(0, at));
     return russian_word_known(dict, first) || russian_compound_stem_known(dict, first);
 }
 
@@ -277,15 +260,15 @@ bool russian_hyphenated_known(const hunspell::AffixDictionary& dict, std::string
             // "по-русски" from "русский", "по-лисьи" from "лисий".
             if (russian_word_known(dict, parts[1]))
                 return true;
-            const std::u32string second = scalars(lower[1]);
+            const std::u32string second = base::utf8::to_u32(lower[1]);
             if (second.ends_with(U"ски") || second.ends_with(U"цки") || second.ends_with(U"ьи")) {
                 if (russian_word_known(dict, std::string(parts[1]) + "\u0439"))
                     return true;
                 // "по-лисьи", "по-волчьи": the adjective drops the soft sign ("лисий", "волчий").
                 if (second.ends_with(U"ьи")) {
-                    std::u32string adjective = scalars(parts[1]);
+                    std::u32string adjective = base::utf8::to_u32(parts[1]);
                     adjective.erase(adjective.size() - 2, 1);
-                    return russian_word_known(dict, text_of(adjective) + "\u0439");
+                    return russian_word_known(dict, base::utf8::from_u32(adjective) + "\u0439");
                 }
             }
             return false;
@@ -294,7 +277,7 @@ bool russian_hyphenated_known(const hunspell::AffixDictionary& dict, std::string
             return russian_word_known(dict, parts[1]);
     }
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::u32string chars = scalars(parts[i]);
+        const std::u32string chars = base::utf8::to_u32(parts[i]);
         const bool abbreviation = !has_lowercase_letter(chars) && chars.size() < kAbbreviationChars;
         const bool stem = i + 1 < parts.size() && russian_compound_stem_known(dict, parts[i]);
         if (!russian_word_known(dict, parts[i]) && !abbreviation && !stem)
@@ -306,32 +289,32 @@ bool russian_hyphenated_known(const hunspell::AffixDictionary& dict, std::string
 bool russian_affix_known(const hunspell::AffixDictionary& dict, std::string_view word)
 {
     const std::string lower = base::unicode_lower(word);
-    const std::u32string chars = scalars(lower);
+    const std::u32string chars = base::utf8::to_u32(lower);
     const std::size_t n = chars.size();
     if (n < kMinAnalysedChars || n > kMaxAnalysedChars)
         return false;
     const std::u32string_view all = chars;
     if (all.starts_with(U"не")) {
         const std::u32string_view rest = all.substr(2);
-        if (rest.size() >= 4 && ends_with_any(rest, kNotEndings) && russian_word_known(dict, text_of(rest)))
+        if (rest.size() >= 4 && ends_with_any(rest, kNotEndings) && russian_word_known(dict, base::utf8::from_u32(rest)))
             return true;
     }
     for (const std::u32string_view prefix : kProductivePrefixes) {
         if (all.starts_with(prefix) && n - prefix.size() >= 4 &&
-            russian_word_known(dict, text_of(all.substr(prefix.size()))))
+            russian_word_known(dict, base::utf8::from_u32(all.substr(prefix.size()))))
             return true;
     }
     for (const std::u32string_view prefix : kVerbalPrefixes) {
         if (!all.starts_with(prefix) || n - prefix.size() < 5)
             continue;
         const std::u32string_view rest = all.substr(prefix.size());
-        if (!ends_with_any(rest, kVerbEndings) || !russian_word_known(dict, text_of(rest)))
+        if (!ends_with_any(rest, kVerbEndings) || !russian_word_known(dict, base::utf8::from_u32(rest)))
             continue;
         // "расчитать" is "рассчитать" with the prefix's consonant written once, not "рас" + "читать".
         const char32_t last = prefix.back();
         const bool consonant = std::u32string_view(U"бвгджзклмнпрстфхцчшщ").find(last) != std::u32string_view::npos;
         if (consonant && rest.front() != last &&
-            russian_word_known(dict, text_of(prefix) + utf8::encode(last) + text_of(rest)))
+            russian_word_known(dict, base::utf8::from_u32(prefix) + utf8::encode(last) + base::utf8::from_u32(rest)))
             continue;
         return true;
     }
@@ -349,7 +332,7 @@ bool russian_word_ok(const hunspell::AffixDictionary& dict, std::string_view tex
     if (dict.stem_count() == 0)
         return true;
     const std::string_view word = trim_to_word(text);
-    const std::u32string chars = scalars(word);
+    const std::u32string chars = base::utf8::to_u32(word);
     if (chars.size() < 2)
         return true;
     if (std::any_of(chars.begin(), chars.end(), is_digit) || std::none_of(chars.begin(), chars.end(), is_letter))

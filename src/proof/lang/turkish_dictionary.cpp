@@ -85,24 +85,7 @@ std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t m
     return value;
 }
 
-std::u32string to_u32(std::string_view text)
-{
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto d = utf8::decode(text, i);
-        out.push_back(d.scalar);
-        i += d.length;
-    }
-    return out;
-}
 
-std::string to_utf8(std::u32string_view text)
-{
-    std::string out;
-    for (const auto c : text)
-        utf8::append(out, c);
-    return out;
-}
 
 struct Correction {
     std::string_view wrong;
@@ -363,7 +346,7 @@ std::string turkish_capitalize_first(std::string_view text)
 std::string match_turkish_case(std::string_view typed, std::string_view candidate)
 {
     bool all_upper = !typed.empty();
-    for (const auto c : to_u32(typed))
+    for (const auto c : base::utf8::to_u32(typed))
         all_upper = all_upper && is_upper_letter(c);
     if (all_upper)
         return unicode_upper(candidate);
@@ -393,7 +376,7 @@ std::vector<std::string> turkish_suggestions(const TurkishDictionary& dict, std:
 
     if (has_words) {
         std::vector<std::u32string> variants{U""};
-        for (const auto c : to_u32(lower)) {
+        for (const auto c : base::utf8::to_u32(lower)) {
             const auto other = counterpart(c);
             if (other && variants.size() * 2 <= kMaxVariants) {
                 std::vector<std::u32string> doubled;
@@ -409,7 +392,7 @@ std::vector<std::string> turkish_suggestions(const TurkishDictionary& dict, std:
             }
         }
         for (const auto& v : variants) {
-            const auto text = to_utf8(v);
+            const auto text = base::utf8::from_u32(v);
             if (text != lower && turkish_word_known(dict, text) && offer(text, match_turkish_case(word, text)))
                 return out;
         }
@@ -427,10 +410,10 @@ std::vector<std::string> turkish_suggestions(const TurkishDictionary& dict, std:
     }
 
     if (has_words) {
-        const auto c = to_u32(lower);
+        const auto c = base::utf8::to_u32(lower);
         const std::u32string_view view(c);
         auto try_edit = [&](const std::u32string& edited) {
-            const auto text = to_utf8(edited);
+            const auto text = base::utf8::from_u32(edited);
             return turkish_word_known(dict, text) && offer(text, match_turkish_case(word, text));
         };
         for (std::size_t i = 0; i + 1 < c.size(); ++i) {
