@@ -152,9 +152,9 @@ void feedback_count_form(std::string_view word, bool positive)
 {
     // The pack may still be loading when the first suggestion is taken: the look-up waits for it.
     const std::optional<LexiconWord> known = look_up(word, true);
-    if (!known || known->pack.empty() || !known->form_entry)
+    if (!known || known->pack.empty() || !known->form)
         return;
-    feedback_count(kFormCounter, lexicon_id(known->pack, *known->form_entry), positive);
+    feedback_count(kFormCounter, lexicon_id(known->pack, *known->form), positive);
 }
 
 std::optional<std::string> reading_feedback_id(std::string_view word, std::string_view reading)

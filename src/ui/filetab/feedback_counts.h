@@ -7,6 +7,7 @@
 // read again by the next operation and never written over. Nothing here sends anything anywhere:
 // the only way out is the export the user asks for, into a file of the user's choosing.
 
+#include "engine/cmd/review/tashkeel_words.h"
 #include "proof/arabic/tashkeel_learning.h"
 #include "ui/state/feedback_store.h"
 
@@ -59,15 +60,8 @@ void feedback_count(std::string_view kind, std::string_view id, bool positive);
 
 // What the lexicon pack knows of a word: the pack's identifier, the entry number of the word's
 // form, and each vocalized reading with its entry number.
-struct LexiconReading {
-    std::string vocalized;
-    std::int64_t entry = 0;
-};
-struct LexiconWord {
-    std::string pack;
-    std::optional<std::int64_t> form_entry;
-    std::vector<LexiconReading> readings;
-};
+using LexiconReading = engine::LexiconEntryReading;
+using LexiconWord = engine::LexiconEntryNumbers;
 // `wait` lets the look-up wait (boundedly) for a pack that is still loading.
 using LexiconLookup = std::function<std::optional<LexiconWord>(std::string_view word, bool wait)>;
 // The look-up the counts below use; the program sets the lexicon pack's at start, tests their own.

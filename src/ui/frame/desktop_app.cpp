@@ -183,15 +183,7 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     }
     app->state.session.proofing_host = engine::personal_dictionary_host(std::move(dictionary));
     // The local feedback counts spelling forms and readings under the lexicon pack's entry numbers.
-    filetab::set_feedback_lexicon([](std::string_view word, bool wait) -> std::optional<filetab::LexiconWord> {
-        std::optional<engine::LexiconEntryNumbers> numbers = engine::lexicon_entry_numbers(word, wait);
-        if (!numbers)
-            return std::nullopt;
-        filetab::LexiconWord known{std::move(numbers->pack), numbers->form, {}};
-        for (engine::LexiconEntryReading& reading : numbers->readings)
-            known.readings.push_back({std::move(reading.vocalized), reading.entry});
-        return known;
-    });
+    filetab::set_feedback_lexicon(engine::lexicon_entry_numbers);
     // The user's i'rab picks, kept on this computer beside what the tashkeel review learnt; a file
     // that does not read is moved aside and the picks start afresh.
     if (const std::string irab_learning = engine::irab_learning_path(); context.settings_folder && !irab_learning.empty()) {
