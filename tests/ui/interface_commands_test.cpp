@@ -54,6 +54,28 @@ TEST(InterfaceCommands, DialogsOpenOnlyWithoutTheParametersTheyAskFor)
     }
 }
 
+// The Alt Text form runs whichever command asked for it, so only its requests name the command.
+TEST(InterfaceCommands, RequestsNameTheAskingCommandOnlyForTheDialogsThatRunIt)
+{
+    struct Case {
+        const char* id;
+        const char* dialog;
+        const char* request;
+    };
+    const Case cases[] = {
+        {"picture.altText", "altText", R"({"command":"picture.altText","open":"altText"})"},
+        {"object.altText", "altText", R"({"command":"object.altText","open":"altText"})"},
+        {"table.altText", "altText", R"({"command":"table.altText","open":"altText"})"},
+        {"para.tabs", "tabs", R"({"open":"tabs"})"},
+        {"layout.pageNumberFormat", "pageNumberFormat", R"({"open":"pageNumberFormat"})"},
+        {"picture.altText", "tabs", R"({"open":"tabs"})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(dialog_request(c.id, c.dialog), *json::parse(c.request));
+    }
+}
+
 }
 }
 

@@ -34,6 +34,7 @@
 #include "ui/dialogs/proofing/dictionary_downloads.h"
 #include "ui/dialogs/text/wordcount_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
+#include "ui/dialogs/objects/alt_text_dialog.h"
 #include "ui/dialogs/page/page_numbers_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
@@ -100,6 +101,7 @@ bool insert_dialog_body(AppState& state, Dialog& dialog)
 constexpr DialogSpec kRegistry[] = {
     {"about", tr_noop("About Norvel Calvera"), about_body},
     {"aiAgents", tr_noop("AI assistant"), agents_pane_body, kAgentsWidth},
+    {"altText", tr_noop("Alt Text"), alt_text_dialog_body, 380},
     {"answerReport", tr_noop("Report a problem"), answer_report_dialog_body, 540},
     {"autoCorrect", tr_noop("AutoCorrect"), autocorrect_dialog_body, 480},
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},

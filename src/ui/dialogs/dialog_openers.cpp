@@ -31,6 +31,7 @@
 #include "ui/dialogs/proofing/dictionary_downloads.h"
 #include "ui/dialogs/text/wordcount_dialog.h"
 #include "ui/dialogs/notes/note_options_dialog.h"
+#include "ui/dialogs/objects/alt_text_dialog.h"
 #include "ui/dialogs/page/page_numbers_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
@@ -74,7 +75,7 @@ namespace {
 
 // Every name the opener answers for, including the page aliases.
 constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
-                                       "pageSetup", "pageNumberFormat", "paragraph", "pasteSpecial", "replace", "tabs", "symbol", "specialCharacters", "field", "defineList",
+                                       "pageSetup", "pageNumberFormat", "altText", "paragraph", "pasteSpecial", "replace", "tabs", "symbol", "specialCharacters", "field", "defineList",
                                        "tableProperties", "manageStyles", "modifyStyle", "newStyle",
                                        "insertTable", "newTableStyle", "modifyTableStyle",
                                        "customizeKeyboard", "customizeRibbon", "customizeQuickAccess",
@@ -200,6 +201,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return page_setup_dialog_for_caret(state);
     if (name == kPageNumbersDialog)
         return page_numbers_dialog_open(state);
+    if (name == kAltTextDialog)
+        return alt_text_dialog_open(state, "");
     if (name == "tabs")
         return tabs_dialog_for_caret(state);
     if (name == "tableProperties")
@@ -267,6 +270,12 @@ void open_requested_dialogs(AppState& state)
         // The recovery list asks about one copy: its id and the document's name come along.
         if (open->str() == "discardRecovery") {
             state.dialog = discard_recovery_dialog_open(json_string_or_empty(*it, "id"), json_string_or_empty(*it, "name"));
+            it = requests.erase(it);
+            continue;
+        }
+        // Alt Text runs the command that asked for it.
+        if (open->str() == kAltTextDialog) {
+            state.dialog = alt_text_dialog_open(state, json_string_or_empty(*it, "command"));
             it = requests.erase(it);
             continue;
         }

@@ -24,6 +24,8 @@ struct DialogRow {
     std::string_view dialog;
     Unless unless;
     std::array<std::string_view, 4> keys{};
+    // The dialog serves several commands and runs the one that asked, so the request names it.
+    bool names_command = false;
 };
 
 constexpr DialogRow kDialogRows[] = {
@@ -41,16 +43,16 @@ constexpr DialogRow kDialogRows[] = {
     {"file.encrypt", "encryptPassword", Unless::Present, {"password"}},
     {"table.newStyle", "newTableStyle", Unless::AnyOf, {"name"}},
     {"file.protect", "restrictEditing", Unless::NonEmpty},
-    {"table.altText", "altText", Unless::AnyOf, {"text", "title", "decorative"}},
+    {"table.altText", "altText", Unless::AnyOf, {"text", "title", "decorative"}, true},
     {"insert.symbol", "symbol", Unless::AnyOf, {"char"}},
     {"table.formula", "tableFormula", Unless::AnyOf, {"formula"}},
-    {"object.altText", "altText", Unless::AnyOf, {"text", "title", "decorative"}},
+    {"object.altText", "altText", Unless::AnyOf, {"text", "title", "decorative"}, true},
     {"fields.setCode", "editFieldCode", Unless::AnyOf, {"code"}},
     {"chart.editData", "chartData", Unless::AnyOf, {"data", "categories", "series"}},
     {"review.compare", "compare", Unless::AnyOf, {"path", "text"}},
     {"review.combine", "combine", Unless::AnyOf, {"path", "text"}},
     {"format.enclose", "enclose", Unless::Present, {"shape"}},
-    {"picture.altText", "altText", Unless::AnyOf, {"text", "title", "decorative"}},
+    {"picture.altText", "altText", Unless::AnyOf, {"text", "title", "decorative"}, true},
     {"insert.smartArt", "insertSmartArt", Unless::AnyOf, {"layout", "items"}},
     {"review.restrict", "restrictEditing", Unless::NonEmpty},
     {"insert.bookmark", "bookmark", Unless::AnyOf, {"name"}},
@@ -136,6 +138,15 @@ std::optional<std::string_view> dialog_for_command(std::string_view id, const js
         }
     }
     return std::nullopt;
+}
+
+json::Value dialog_request(std::string_view id, std::string_view dialog)
+{
+    json::Value request = json::Value::object({{"open", dialog}});
+    for (const DialogRow& row : kDialogRows)
+        if (row.id == id && row.dialog == dialog && row.names_command)
+            request.set("command", id);
+    return request;
 }
 
 }

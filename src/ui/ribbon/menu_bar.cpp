@@ -233,7 +233,7 @@ std::string entry_label(const AppState& state, std::string_view english, LabelTe
 void run_entry(AppState& state, std::string_view id, const json::Value& params)
 {
     if (std::optional<std::string_view> dialog = dialog_for_command(id, params)) {
-        state.session.interface_requests.push_back(json::Value::object({{"open", *dialog}}));
+        state.session.interface_requests.push_back(dialog_request(id, *dialog));
         return;
     }
     if (auto result = dispatch_command(state, id, params); !result)

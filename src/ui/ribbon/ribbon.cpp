@@ -2092,7 +2092,7 @@ void run_ribbon_command(AppState& state, std::string_view id, const json::Value&
     if (!dialog && id == "insert.textFromFile" && (!params.is_object() || !params.get("path")))
         dialog = "insertFile";
     if (dialog) {
-        state.session.interface_requests.push_back(json::Value::object({{"open", *dialog}}));
+        state.session.interface_requests.push_back(dialog_request(id, *dialog));
         return;
     }
     // Failures reach the status line through the notices; the ribbon itself shows nothing.

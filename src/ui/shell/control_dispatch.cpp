@@ -13,6 +13,7 @@
 #include "engine/executor.h"
 #include "ui/dialogs/customize/customization_store.h"
 #include "ui/dialogs/dialog_state.h"
+#include "ui/dialogs/objects/alt_text_dialog.h"
 #include "ui/dialogs/page/page_numbers_dialog.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/panes/diacritics_review.h"
@@ -591,7 +592,7 @@ json::Value control_state_snapshot(AppState& state)
         out.set("dialog", json::Value::object({{"dialog", "password"},
                                                {"name", state.password_prompt->name},
                                                {"message", state.password_prompt->message}}));
-    } else if (state.dialog && state.dialog->kind == kPageNumbersDialog) {
+    } else if (state.dialog && (state.dialog->kind == kPageNumbersDialog || state.dialog->kind == kAltTextDialog)) {
         // A form dialog's form is its record, tagged as such.
         out.set("dialog", state.dialog->form);
     } else if (state.dialog) {
