@@ -17,9 +17,9 @@ namespace ad = dalilex::adapter;
 
 std::optional<proof::hunspell::ReadingsSource> open_readings()
 {
-    // The same readings data as the case-ending tester, found in its folders and held to its pin, a
-    // build setting: without one the worker never opens a dictionary and Arabic is checked by
-    // Hunspell alone.
+    // The same readings data as the case-ending tester, found in its folders and held to its pin
+    // (the data set this build makes, unless the build names another): where no such data set is
+    // installed the worker opens no dictionary and Arabic is checked by Hunspell alone.
     cvgrammar::tester::TesterSources sources =
         cvgrammar::tester::installed_tester_sources(base::current_resource_dir(), std::nullopt);
     if (sources.readings_sha256.empty())

@@ -1,6 +1,7 @@
 #include "engines/cv-grammar/tester/case_tester.h"
 
 #include "base/sha256.h"
+#include "engines/engine-dalilex/adapter/dictionary_adapter.h"
 #include "engines/engine-dalilex/dataset/data_set.h"
 
 
@@ -116,6 +117,34 @@ TEST(CaseTester, RowsFollowTheSentencesAndCarryTheRoleAnalysisCases)
     auto ended = tester_case_worker("ذهب الطالب.\n", seed_sources(false));
     ASSERT_TRUE(ended);
     EXPECT_EQ(member(*ended, "endingRows")->as_array()->size(), 2u);
+}
+
+TEST(CaseTester, BuildPinsTheReadingsDataSetItMakes)
+{
+    // The pin is the data digest of the delivery the build makes, as the adapter computes it: a data
+    // file changed without the pin following would leave the worker standing down in every build.
+    const std::string made = seed_readings_hash();
+    ASSERT_EQ(made.size(), 64u);
+    EXPECT_EQ(built_readings_data_hash(), made);
+    if (shipped_readings_data_hash() != built_readings_data_hash())
+        GTEST_SKIP() << "this build accepts another readings data set";
+
+    // Copied where an installation keeps it (new file times, another folder), the same delivery is
+    // found from the resource folder and accepted under the pin.
+    const fs::path resources = fs::path(::testing::TempDir()) / "readings-pin-resources";
+    fs::remove_all(resources);
+    const fs::path delivery = resources / "dictionaries" / "arabic-readings";
+    fs::create_directories(delivery);
+    fs::copy(kSeedDelivery / "db", delivery / "db", fs::copy_options::recursive);
+    fs::copy(kSeedDelivery / "data", delivery / "data", fs::copy_options::recursive);
+    const TesterSources sources = installed_tester_sources(resources.string(), std::nullopt);
+    EXPECT_EQ(sources.readings_sha256, made);
+    ASSERT_FALSE(sources.readings_candidates.empty());
+    EXPECT_EQ(sources.readings_candidates.front(), (delivery / "db").string());
+    auto opened = dalilex::adapter::open_dalilex_engine(sources.readings_candidates.front(), sources.readings_sha256);
+    ASSERT_TRUE(opened) << opened.error().text();
+    EXPECT_EQ(opened->data_hash, made);
+    fs::remove_all(resources);
 }
 
 TEST(CaseTester, RefusalsCarryTheirTexts)

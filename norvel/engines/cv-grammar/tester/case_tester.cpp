@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "engines/cv-grammar/tester_case_pin.h"
+#include "engines/cv-grammar/tester_readings_pin.h"
 
 #ifndef CALVERA_TESTER_READINGS_SHA256
 #define CALVERA_TESTER_READINGS_SHA256 ""
@@ -225,6 +226,14 @@ std::vector<char32_t> trailing_case_marks(std::string_view word)
 
 ShippedPackPin shipped_case_pack_pin() { return {kTesterCasePackSize, kTesterCasePackSha256}; }
 
+std::string_view built_readings_data_hash() { return kTesterReadingsDataHash; }
+
+std::string_view shipped_readings_data_hash()
+{
+    constexpr std::string_view set_by_packager = CALVERA_TESTER_READINGS_SHA256;
+    return set_by_packager.empty() ? kTesterReadingsDataHash : set_by_packager;
+}
+
 TesterSources installed_tester_sources(const std::optional<std::string>& resource_dir, const std::optional<std::string>& packs_folder)
 {
     namespace fs = std::filesystem;
@@ -248,7 +257,7 @@ TesterSources installed_tester_sources(const std::optional<std::string>& resourc
         sources.readings_candidates.push_back((fs::path(xdg) / user).string());
     else if (home)
         sources.readings_candidates.push_back((fs::path(home) / ".local" / "share" / user).string());
-    sources.readings_sha256 = CALVERA_TESTER_READINGS_SHA256;
+    sources.readings_sha256 = shipped_readings_data_hash();
     return sources;
 }
 

@@ -45,6 +45,10 @@ struct ShippedPackPin {
     std::string_view sha256;
 };
 [[nodiscard]] ShippedPackPin shipped_case_pack_pin();
+// The data digest of the readings data set this build makes, and the one the tester accepts: the
+// same unless the build was given another data set's digest.
+[[nodiscard]] std::string_view built_readings_data_hash();
+[[nodiscard]] std::string_view shipped_readings_data_hash();
 
 // Where the worker looks for its data, and what it accepts there.
 struct TesterSources {
