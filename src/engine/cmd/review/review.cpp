@@ -183,6 +183,30 @@ constexpr std::string_view kChanges = "Review \u203a Changes";
 constexpr std::string_view kTrackingOptionParams =
     R"({"comments"?: bool, "ink"?: bool, "insertionsDeletions"?: bool, "formatting"?: bool, "balloons"?: "revisions|inline|commentsAndFormatting", "commentDisplay"?: "margin|selected", "insertMark"?: "underline|doubleUnderline|bold|italic|strikethrough|colorOnly|none", "insertColor"?: "byAuthor" | "RRGGBB", "deleteMark"?: "strikethrough|doubleStrikethrough|hidden|caret|hash|underline|colorOnly", "deleteColor"?: "byAuthor" | "RRGGBB", "changedLines"?: "outside|left|right|none", "changedLinesColor"?: "auto" | "RRGGBB", "trackFormatting"?: bool} → the options (omit all to read them))";
 
+// Each option left out keeps what it is; with none given, the options are only read.
+constexpr std::array<std::string_view, 3> kBalloonNames = {"revisions", "inline", "commentsAndFormatting"};
+constexpr std::array<std::string_view, 2> kCommentDisplayNames = {"margin", "selected"};
+constexpr std::array<std::string_view, 7> kInsertMarkNames = {"underline",     "doubleUnderline", "bold", "italic",
+                                                              "strikethrough", "colorOnly",       "none"};
+constexpr std::array<std::string_view, 7> kDeleteMarkNames = {"strikethrough", "doubleStrikethrough", "hidden", "caret",
+                                                              "hash",          "underline",           "colorOnly"};
+constexpr std::array<std::string_view, 4> kChangedLinesNames = {"outside", "left", "right", "none"};
+constexpr ParamSpec kTrackingOptionSpecs[] = {
+    {.name = "comments", .type = ParamType::Boolean, .description = "show comments"},
+    {.name = "ink", .type = ParamType::Boolean, .description = "show ink"},
+    {.name = "insertionsDeletions", .type = ParamType::Boolean, .description = "show insertions and deletions"},
+    {.name = "formatting", .type = ParamType::Boolean, .description = "show formatting changes"},
+    {.name = "trackFormatting", .type = ParamType::Boolean, .description = "track formatting changes"},
+    {.name = "balloons", .type = ParamType::Enum, .choices = kBalloonNames, .description = "what balloons show"},
+    {.name = "commentDisplay", .type = ParamType::Enum, .choices = kCommentDisplayNames},
+    {.name = "insertMark", .type = ParamType::Enum, .choices = kInsertMarkNames, .description = "how insertions are marked"},
+    {.name = "insertColor", .type = ParamType::String, .description = "\"byAuthor\" or RRGGBB"},
+    {.name = "deleteMark", .type = ParamType::Enum, .choices = kDeleteMarkNames, .description = "how deletions are marked"},
+    {.name = "deleteColor", .type = ParamType::String, .description = "\"byAuthor\" or RRGGBB"},
+    {.name = "changedLines", .type = ParamType::Enum, .choices = kChangedLinesNames, .description = "where change bars go"},
+    {.name = "changedLinesColor", .type = ParamType::String, .description = "\"auto\" or RRGGBB"},
+};
+
 // The word count and the proofing commands take their places in this list as they are written.
 constexpr std::array kReviewCommands = {
     review_spec("review.newComment", "New Comment", kComments, "Mod+Alt+M", R"({"text"?: string})", new_comment, true,
@@ -211,7 +235,7 @@ constexpr std::array kReviewCommands = {
     review_spec("review.markup", "Display for Review", kTracking, "", R"({"value"?: "allMarkup|noMarkup|original" (omit to toggle)})",
                 set_markup_shown, false, {}, declare_params(kMarkupParams)),
     review_spec("review.trackingOptions", "Track Changes Options", kTracking, "", kTrackingOptionParams,
-                tracking_options, false),
+                tracking_options, false, {}, declare_params(kTrackingOptionSpecs)),
     review_spec("review.changes", "Reviewing Pane", kTracking, "", "{}", list_changes, false, {}, kNoParams),
 };
 
