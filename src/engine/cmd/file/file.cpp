@@ -503,6 +503,13 @@ constexpr ParamSpec kCloseParams[] = {
 // A file command works on the file, not on the content that protection guards.
 constexpr CommandTraits kFileTraits{.records_formatting = false, .protection = ProtectionClass::Exempt};
 
+constexpr ParamSpec kInspectParams[] = {
+    {.name = "text", .type = ParamType::Boolean, .fallback = "true", .description = "false: the blocks without their text"}};
+constexpr ParamSpec kParagraphParams[] = {
+    {.name = "path", .type = ParamType::Array, .fallback = "[0]", .description = "the paragraph's block path in its story"},
+    {.name = "story", .type = ParamType::Any, .description = "\"body\" or {part}; left out, the caret's story"},
+};
+
 constexpr std::array kFileCommands = {
     CommandSpec{"file.rename", "Rename Document", "File \u203a Info", "",
                 R"({"name": string (document name without its extension)})", always_available, file_rename, false,
@@ -561,10 +568,10 @@ constexpr std::array kFileCommands = {
                 "{} \u2192 {\"removePersonalInfo\": bool, \"removeDateTime\": bool} (file.privacyOptions changes them)",
                 always_available, file_privacy, false, kFileTraits, kNoParams},
     CommandSpec{"document.inspect", "Inspect Document", "Agents", "", R"({"text"?: bool})", always_available,
-                document_inspect, false},
+                document_inspect, false, {}, declare_params(kInspectParams)},
     CommandSpec{"document.text", "Document Text", "Agents", "", "{}", always_available, document_text, false, {}, kNoParams},
-    CommandSpec{"document.paragraph", "Paragraph Details", "Agents", "", R"({"path": [n], "story"?: Story})",
-                always_available, document_paragraph, false},
+    CommandSpec{"document.paragraph", "Paragraph Details", "Agents", "", R"({"path"?: [n] (default [0]), "story"?: Story})",
+                always_available, document_paragraph, false, {}, declare_params(kParagraphParams)},
     CommandSpec{"document.selection", "Selection", "Agents", "", "{}", always_available, document_selection, false, {}, kNoParams},
     CommandSpec{"document.layout", "Layout Summary", "Agents", "", "{}", always_available, document_layout, false, {}, kNoParams},
     CommandSpec{"document.setText", "Replace Document Text", "Agents", "", R"({"text": string})", always_available,
