@@ -157,13 +157,41 @@ constexpr ParamSpec kVersionsParams[] = {
     {.name = "compactPdf", .type = ParamType::Boolean, .fallback = "false"},
 };
 
+// A path opens that file as the template; id takes a catalogue template and blank a gallery blank,
+// and the members after them only count with one of the two.
+constexpr auto kPaletteIds = [] {
+    std::array<std::string_view, templates::kPalettePresets.size()> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = templates::kPalettePresets[i].id;
+    return ids;
+}();
+constexpr std::array<std::string_view, 2> kBlankLanguages = {"ar", "en"};
+constexpr ParamSpec kNewFromTemplateParams[] = {
+    {.name = "path", .type = ParamType::String, .description = "a template file; needed without id and blank"},
+    {.name = "id", .type = ParamType::String, .description = "an installed template of the catalogue"},
+    {.name = "blank", .type = ParamType::Enum, .choices = kBlankLanguages, .description = "a blank document in that language"},
+    {.name = "language", .type = ParamType::Enum, .choices = kTemplateLanguageNames,
+     .description = "the template's variant; left out, its first"},
+    {.name = "pageSize", .type = ParamType::Enum, .choices = kTemplateSizeNames,
+     .description = "left out, the template's own; a blank's is A4"},
+    {.name = "orientation", .type = ParamType::Enum, .choices = kTemplateOrientationNames},
+    {.name = "example", .type = ParamType::Boolean, .fallback = "false",
+     .description = "the template's filled-in example, where it has one"},
+    {.name = "palette", .type = ParamType::String, .choices = kPaletteIds,
+     .description = "recolours the template's accents and tints; any other name keeps them"},
+    {.name = "companyName", .type = ParamType::String},
+    {.name = "logoWordmark", .type = ParamType::String},
+    {.name = "contactDetails", .type = ParamType::String},
+};
+
 constexpr std::array kFileInfoCommands = {
     CommandSpec{"file.versions", "Version History", "File \u203a Info", "",
                 R"({"save"?: label, "restore"?: index, "sequence"?: sequence, "scan"?: true, "root"?: root, "fileId"?: fileId})",
                 always_available, file_versions, false, kFileInfoTraits, declare_params(kVersionsParams)},
     CommandSpec{"file.newFromTemplate", "New from Template", "File \u203a New", "",
                 R"({"path": string} | {"id": string, "language"?: "ar|en|bi", "pageSize"?: "A4|Letter|DL|C5|Custom", "orientation"?: "portrait|landscape", "example"?: bool, "palette"?: "template|black-white|ink-saving|corporate-blue|green|burgundy|teal|sand-gold|purple|slate" (recolours the template's accents and tints; any other name keeps them), "companyName"?: string, "logoWordmark"?: string, "contactDetails"?: string} | {"blank": "ar|en", "pageSize"?, "orientation"?})",
-                always_available, file_new_from_template, false, kFileInfoTraits},
+                always_available, file_new_from_template, false, kFileInfoTraits,
+                declare_params(kNewFromTemplateParams)},
     CommandSpec{"file.saveTemplate", "Save as Template", "File \u203a Save As", "", R"({"path": string})",
                 always_available, file_save_template, false, kFileInfoTraits, declare_params(kSaveTemplateParams)},
     CommandSpec{"file.autosave", "AutoSave", "Quick Access Toolbar", "", R"({"value"?: bool (omit to toggle)})",
