@@ -237,10 +237,18 @@ namespace {
 // Asking about copies changes nothing in the open document, and works in a protected one.
 constexpr CommandTraits kRecoverTraits{.records_formatting = false, .protection = ProtectionClass::Exempt};
 
+// One request a call; with none, the state is answered.
+constexpr ParamSpec kRecoverParams[] = {
+    {.name = "restore", .type = ParamType::String, .description = "a recovery id: its copy replaces this document"},
+    {.name = "discard", .type = ParamType::String, .description = "a recovery id: its copy goes; not with restore"},
+    {.name = "preview", .type = ParamType::String, .description = "a recovery id"},
+    {.name = "refresh", .type = ParamType::Boolean, .description = "true: look for copies again"},
+};
+
 constexpr std::array kRecoveryCommands = {
     CommandSpec{"file.recover", "Recover Unsaved Documents", "File \u203a Info", "",
                 R"({"restore"?: recovery id (replaces this document with the copy), "discard"?: recovery id, "preview"?: recovery id, "refresh"?: true} \u2192 {"enabled", "busy", "documents": [{"id", "name", "savedAt"}], "error"})",
-                always_available, recover_command, false, kRecoverTraits},
+                always_available, recover_command, false, kRecoverTraits, declare_params(kRecoverParams)},
 };
 
 }

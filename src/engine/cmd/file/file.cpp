@@ -482,6 +482,50 @@ constexpr ParamSpec kExportPngParams[] = {
     kMarkupParam,
     {.name = "proofing", .type = ParamType::Boolean, .fallback = "false", .description = "spelling and grammar marks"},
 };
+constexpr std::array<std::string_view, 2> kXmlForms = {"flatopc", "wordml2003"};
+constexpr ParamSpec kXmlFormParam = {.name = "format", .type = ParamType::Enum, .choices = kXmlForms,
+                                     .description = "an .xml file only: Word XML Document (flatopc) or Word 2003 XML"};
+constexpr ParamSpec kCompactPdfParam = {
+    .name = "compactPdf", .type = ParamType::Boolean, .fallback = "false", .description = "the smaller of two writings"};
+constexpr ParamSpec kSaveParams[] = {
+    {.name = "path", .type = ParamType::String,
+     .description = "left out, the document's file; with none, the Save As dialog opens"},
+    {.name = "password", .type = ParamType::String,
+     .description = "Word documents only: this and later saves are encrypted with it, as file.encrypt does"},
+    kMarkupParam,
+    kXmlFormParam,
+    kCompactPdfParam,
+    {.name = "createNew", .type = ParamType::Boolean, .fallback = "false", .description = "never overwrite a file"},
+};
+// Without a path the dialog opens and the rest is left alone.
+constexpr ParamSpec kSaveAsParams[] = {
+    {.name = "path", .type = ParamType::String, .description = "left out, the Save As dialog opens"},
+    kSaveParams[1],
+    kMarkupParam,
+    kXmlFormParam,
+    kCompactPdfParam,
+    kSaveParams[5],
+};
+constexpr ParamSpec kExportCopyParams[] = {
+    {.name = "path", .type = ParamType::String, .required = true, .description = "not the document's own file"},
+    kMarkupParam,
+    kCompactPdfParam,
+    kXmlFormParam,
+};
+constexpr std::array<std::string_view, 4> kPrintRanges = {"all", "current", "selection", "custom"};
+constexpr std::array<std::string_view, 3> kPrintParities = {"all", "odd", "even"};
+constexpr ParamSpec kPrintPdfParams[] = {
+    {.name = "path", .type = ParamType::String, .required = true, .description = ".pdf is added when it is missing"},
+    kMarkupParam,
+    {.name = "range", .type = ParamType::Enum, .choices = kPrintRanges,
+     .description = "selection: the pages it touches; left out, custom with pages, else all"},
+    {.name = "pages", .type = ParamType::String, .description = "like \"1-3,5\"; implies custom"},
+    {.name = "parity", .type = ParamType::Enum, .fallback = "\"all\"", .choices = kPrintParities},
+    {.name = "copies", .type = ParamType::Count, .fallback = "1", .min = 1, .max = kMaxPrintCopies},
+    {.name = "collate", .type = ParamType::Boolean, .fallback = "true"},
+    {.name = "orientation", .type = ParamType::Enum, .fallback = "\"auto\"", .choices = kPrintOrientationNames,
+     .description = "auto: each section as the document sets it; portrait or landscape: every page turned so"},
+};
 constexpr ParamSpec kPropertiesParams[] = {
     {.name = "title", .type = ParamType::String},    {.name = "subject", .type = ParamType::String},
     {.name = "author", .type = ParamType::String},   {.name = "keywords", .type = ParamType::String},
@@ -503,6 +547,13 @@ constexpr ParamSpec kCloseParams[] = {
 // A file command works on the file, not on the content that protection guards.
 constexpr CommandTraits kFileTraits{.records_formatting = false, .protection = ProtectionClass::Exempt};
 
+constexpr ParamSpec kInspectParams[] = {
+    {.name = "text", .type = ParamType::Boolean, .fallback = "true", .description = "false: the blocks without their text"}};
+constexpr ParamSpec kParagraphParams[] = {
+    {.name = "path", .type = ParamType::Array, .fallback = "[0]", .description = "the paragraph's block path in its story"},
+    {.name = "story", .type = ParamType::Any, .description = "\"body\" or {part}; left out, the caret's story"},
+};
+
 constexpr std::array kFileCommands = {
     CommandSpec{"file.rename", "Rename Document", "File \u203a Info", "",
                 R"({"name": string (document name without its extension)})", always_available, file_rename, false,
@@ -514,15 +565,15 @@ constexpr std::array kFileCommands = {
                 always_available, file_open, false, kFileTraits, declare_params(kOpenParams)},
     CommandSpec{"file.save", "Save", "File", "Mod+S / Shift+F12 / Alt+Shift+F2",
                 R"({"path"?: string, "password"?: string (encrypt this and later saves with it, as file.encrypt does), "markup"?: bool (Print Markup for a PDF, PNG, HTML, Markdown or text copy: comments shown; default file.printMarkup), "format"?: "wordml2003" (an .xml file as a Word 2003 XML Document) | "flatopc" (as a Word XML Document, the default; saving over a Word 2003 XML file keeps that format)})",
-                always_available, file_save, false, kFileTraits},
+                always_available, file_save, false, kFileTraits, declare_params(kSaveParams)},
     CommandSpec{"file.saveAs", "Save As", "File", "F12 / Alt+F2",
-                R"({"path": string, "password"?: string, "markup"?: bool, "format"?: string (as file.save)})",
-                always_available, file_save_as, false, kFileTraits},
+                R"({"path"?: string (left out, the Save As dialog opens), "password"?: string, "markup"?: bool, "format"?: string (as file.save)})",
+                always_available, file_save_as, false, kFileTraits, declare_params(kSaveAsParams)},
     CommandSpec{"file.exportCopy", "Export a copy", "File \u203a Export", "",
                 "{\"path\": string (different from the source), \"markup\"?: bool, \"compactPdf\"?: bool, "
                 "\"format\"?: \"wordml2003\" | \"flatopc\" (XML only)}; preserves document identity, dirty/clean "
                 "state and Save destination",
-                always_available, file_export_copy, false, kFileTraits},
+                always_available, file_export_copy, false, kFileTraits, declare_params(kExportCopyParams)},
     CommandSpec{"file.encrypt", "Encrypt with Password", "File \u203a Info \u203a Protect Document", "",
                 R"({"password": string (Word documents are saved encrypted with it) | null or "" (saved unencrypted)})",
                 always_available, file_encrypt, false, kFileTraits, declare_params(kEncryptParams)},
@@ -538,7 +589,7 @@ constexpr std::array kFileCommands = {
                 always_available, file_print_markup, false, kFileTraits, declare_params(kPrintMarkupParams)},
     CommandSpec{"file.printPdf", "Print to PDF", "File \u203a Print", "",
                 R"({"path": string, "range"?: "all" | "current" | "selection" (the pages the selection touches) | "custom", "pages"?: "1-3,5" (implies custom), "parity"?: "all" | "odd" | "even", "copies"?: 1-999, "collate"?: bool (default true), "orientation"?: "auto" (each section as the document sets it, the default) | "portrait" | "landscape" (every page turned that way)})",
-                always_available, file_print_pdf, false, kFileTraits},
+                always_available, file_print_pdf, false, kFileTraits, declare_params(kPrintPdfParams)},
     CommandSpec{"file.print", "Print", "File", "Mod+P / Mod+Shift+F12 / Mod+F2 / Mod+Alt+I", "{}", always_available,
                 file_print, false, kFileTraits, kNoParams},
     CommandSpec{"file.close", "Close", "File", "Mod+W / Mod+F4",
@@ -561,10 +612,10 @@ constexpr std::array kFileCommands = {
                 "{} \u2192 {\"removePersonalInfo\": bool, \"removeDateTime\": bool} (file.privacyOptions changes them)",
                 always_available, file_privacy, false, kFileTraits, kNoParams},
     CommandSpec{"document.inspect", "Inspect Document", "Agents", "", R"({"text"?: bool})", always_available,
-                document_inspect, false},
+                document_inspect, false, {}, declare_params(kInspectParams)},
     CommandSpec{"document.text", "Document Text", "Agents", "", "{}", always_available, document_text, false, {}, kNoParams},
-    CommandSpec{"document.paragraph", "Paragraph Details", "Agents", "", R"({"path": [n], "story"?: Story})",
-                always_available, document_paragraph, false},
+    CommandSpec{"document.paragraph", "Paragraph Details", "Agents", "", R"({"path"?: [n] (default [0]), "story"?: Story})",
+                always_available, document_paragraph, false, {}, declare_params(kParagraphParams)},
     CommandSpec{"document.selection", "Selection", "Agents", "", "{}", always_available, document_selection, false, {}, kNoParams},
     CommandSpec{"document.layout", "Layout Summary", "Agents", "", "{}", always_available, document_layout, false, {}, kNoParams},
     CommandSpec{"document.setText", "Replace Document Text", "Agents", "", R"({"text": string})", always_available,

@@ -142,13 +142,56 @@ constexpr CommandTraits kFileInfoTraits{.records_formatting = false, .protection
 constexpr ParamSpec kSaveTemplateParams[] = {{.name = "path", .type = ParamType::String, .required = true}};
 constexpr ParamSpec kAutosaveParams[] = {{.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
 
+// Without a revision store the versions are kept in memory, and only save and restore count.
+constexpr std::array<std::string_view, 1> kRevisionFormats = {"wordml2003"};
+constexpr ParamSpec kVersionsParams[] = {
+    {.name = "save", .type = ParamType::String, .description = "keep the document as a version with this label"},
+    {.name = "restore", .type = ParamType::Count, .description = "the version to go back to, by its place in the list"},
+    {.name = "sequence", .type = ParamType::Count, .description = "with restore, the saved revision by its number instead"},
+    {.name = "scan", .type = ParamType::Boolean, .description = "true: refresh the inventory of revision stores"},
+    {.name = "root", .type = ParamType::String, .description = "a revision store of the inventory; needs fileId"},
+    {.name = "fileId", .type = ParamType::String, .description = "the document in that store"},
+    {.name = "markup", .type = ParamType::Boolean, .description = "with save: include the markup; left out, as printing does"},
+    {.name = "format", .type = ParamType::String, .choices = kRevisionFormats,
+     .description = "with save: as file.save takes it"},
+    {.name = "compactPdf", .type = ParamType::Boolean, .fallback = "false"},
+};
+
+// A path opens that file as the template; id takes a catalogue template and blank a gallery blank,
+// and the members after them only count with one of the two.
+constexpr auto kPaletteIds = [] {
+    std::array<std::string_view, templates::kPalettePresets.size()> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = templates::kPalettePresets[i].id;
+    return ids;
+}();
+constexpr std::array<std::string_view, 2> kBlankLanguages = {"ar", "en"};
+constexpr ParamSpec kNewFromTemplateParams[] = {
+    {.name = "path", .type = ParamType::String, .description = "a template file; needed without id and blank"},
+    {.name = "id", .type = ParamType::String, .description = "an installed template of the catalogue"},
+    {.name = "blank", .type = ParamType::Enum, .choices = kBlankLanguages, .description = "a blank document in that language"},
+    {.name = "language", .type = ParamType::Enum, .choices = kTemplateLanguageNames,
+     .description = "the template's variant; left out, its first"},
+    {.name = "pageSize", .type = ParamType::Enum, .choices = kTemplateSizeNames,
+     .description = "left out, the template's own; a blank's is A4"},
+    {.name = "orientation", .type = ParamType::Enum, .choices = kTemplateOrientationNames},
+    {.name = "example", .type = ParamType::Boolean, .fallback = "false",
+     .description = "the template's filled-in example, where it has one"},
+    {.name = "palette", .type = ParamType::String, .choices = kPaletteIds,
+     .description = "recolours the template's accents and tints; any other name keeps them"},
+    {.name = "companyName", .type = ParamType::String},
+    {.name = "logoWordmark", .type = ParamType::String},
+    {.name = "contactDetails", .type = ParamType::String},
+};
+
 constexpr std::array kFileInfoCommands = {
     CommandSpec{"file.versions", "Version History", "File \u203a Info", "",
                 R"({"save"?: label, "restore"?: index, "sequence"?: sequence, "scan"?: true, "root"?: root, "fileId"?: fileId})",
-                always_available, file_versions, false, kFileInfoTraits},
+                always_available, file_versions, false, kFileInfoTraits, declare_params(kVersionsParams)},
     CommandSpec{"file.newFromTemplate", "New from Template", "File \u203a New", "",
                 R"({"path": string} | {"id": string, "language"?: "ar|en|bi", "pageSize"?: "A4|Letter|DL|C5|Custom", "orientation"?: "portrait|landscape", "example"?: bool, "palette"?: "template|black-white|ink-saving|corporate-blue|green|burgundy|teal|sand-gold|purple|slate" (recolours the template's accents and tints; any other name keeps them), "companyName"?: string, "logoWordmark"?: string, "contactDetails"?: string} | {"blank": "ar|en", "pageSize"?, "orientation"?})",
-                always_available, file_new_from_template, false, kFileInfoTraits},
+                always_available, file_new_from_template, false, kFileInfoTraits,
+                declare_params(kNewFromTemplateParams)},
     CommandSpec{"file.saveTemplate", "Save as Template", "File \u203a Save As", "", R"({"path": string})",
                 always_available, file_save_template, false, kFileInfoTraits, declare_params(kSaveTemplateParams)},
     CommandSpec{"file.autosave", "AutoSave", "Quick Access Toolbar", "", R"({"value"?: bool (omit to toggle)})",

@@ -396,10 +396,15 @@ std::string note_text(const doc::Document& document, std::uint32_t id)
                           {"removedNotes", Value(std::move(removed_notes))}});
 }
 
+constexpr ParamSpec kInspectParams[] = {
+    {.name = "remove", .type = ParamType::Array,
+     .description = "what to take out: comments, revisions, properties, hidden, headers; left out, only the findings"}};
+
 constexpr std::array kInspectCommands = {
     CommandSpec{"file.inspect", "Inspect Document", "File › Info", "", R"({"remove"?: ["comments"|"revisions"|"properties"|"hidden"|"headers"]})",
                 always_available, inspect_document, true,
-                CommandTraits{.records_formatting = false, .protection = ProtectionClass::Exempt}},
+                CommandTraits{.records_formatting = false, .protection = ProtectionClass::Exempt},
+                declare_params(kInspectParams)},
 };
 
 }

@@ -195,12 +195,61 @@ private:
 constexpr ParamSpec kOvertypeDecl[] = {{.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
 
 constexpr std::string_view kOptionsSketch =
-    R"({"pane"?: "general|display|proofing|dictionary|save|language|accessibility|advanced|agents", "author"?: string, "initials"?: string, "units"?: "inches|centimeters|millimeters|points|picas|auto" (auto: the region's), "region"?: string (a locale tag like pl-PL, saved: the paper File › New starts on, the default units and the decimal separator; auto: the system's), "typingReplacesSelection"?: bool, "insertKeyOvertype"?: bool, "overtype"?: bool, "marks"?: {"tabs"?: bool, "spaces"?: bool, "paragraphs"?: bool, "hidden"?: bool}, "checkSpelling"?: bool, "markGrammar"?: bool, "grammarEnglish"?: bool, "grammarArabic"?: bool, "grammarRules"?: {"<rule id such as ar.ila or en.ThenThan>": bool} (false turns the rule off; unknown ids are an error), "ignoreUppercase"?: bool, "ignoreNumbers"?: bool, "ignoreInternet"?: bool, "dictionariesFolder"?: string (a folder of Hunspell .aff/.dic files searched first, saved; auto: the system locations only), "addWords"?: [string], "removeWords"?: [string]} — with any setting it changes them and opens nothing; without, it opens File › Options (at `pane`). Returns the settings.)";
+    R"({"pane"?: "general|display|proofing|dictionary|save|language|accessibility|advanced|agents", "author"?: string, "initials"?: string, "units"?: "inches|centimeters|millimeters|points|picas|auto" (auto: the region's), "region"?: string (a locale tag like pl-PL, saved: the paper File › New starts on, the default units and the decimal separator; auto: the system's), "typingReplacesSelection"?: bool, "insertKeyOvertype"?: bool, "overtype"?: bool, "markAmbiguous"?: bool, "autoPageDirection"?: bool, "autoParagraphDirection"?: bool, "marks"?: {"tabs"?: bool, "spaces"?: bool, "paragraphs"?: bool, "hidden"?: bool}, "checkSpelling"?: bool, "markGrammar"?: bool, "grammarEnglish"?: bool, "grammarArabic"?: bool, "grammarRules"?: {"<rule id such as ar.ila or en.ThenThan>": bool} (false turns the rule off; unknown ids are an error), "ignoreUppercase"?: bool, "ignoreNumbers"?: bool, "ignoreInternet"?: bool, "dictionariesFolder"?: string (a folder of Hunspell .aff/.dic files searched first, saved; auto: the system locations only), "addWords"?: [string], "removeWords"?: [string]} — with any setting it changes them and opens nothing; without, it opens File › Options (at `pane`). Returns the settings.)";
+
+// With any setting given, the settings change and nothing opens; with none, File › Options opens at
+// pane. The twelve switches sit in the order of kOptionsSwitches.
+constexpr std::array<std::string_view, 6> kUnitChoices = {"inches", "centimeters", "millimeters", "points", "picas", "auto"};
+constexpr ParamSpec kOptionsParams[] = {
+    {.name = "typingReplacesSelection", .type = ParamType::Boolean},
+    {.name = "insertKeyOvertype", .type = ParamType::Boolean, .description = "the Insert key switches overtype"},
+    {.name = "overtype", .type = ParamType::Boolean},
+    {.name = "markGrammar", .type = ParamType::Boolean},
+    {.name = "grammarEnglish", .type = ParamType::Boolean},
+    {.name = "grammarArabic", .type = ParamType::Boolean},
+    {.name = "markAmbiguous", .type = ParamType::Boolean},
+    {.name = "ignoreUppercase", .type = ParamType::Boolean},
+    {.name = "ignoreNumbers", .type = ParamType::Boolean},
+    {.name = "ignoreInternet", .type = ParamType::Boolean},
+    {.name = "autoPageDirection", .type = ParamType::Boolean},
+    {.name = "autoParagraphDirection", .type = ParamType::Boolean},
+    {.name = "pane", .type = ParamType::Enum, .choices = kOptionsPanes, .description = "where the dialog opens"},
+    {.name = "author", .type = ParamType::String},
+    {.name = "initials", .type = ParamType::String},
+    {.name = "units", .type = ParamType::Enum, .choices = kUnitChoices, .description = "auto: the region's"},
+    {.name = "region", .type = ParamType::String,
+     .description = "a locale tag like pl-PL: the paper File › New starts on, the default units and the decimal "
+                    "separator; auto: the system's"},
+    {.name = "marks", .type = ParamType::Object, .description = "{tabs?, spaces?, paragraphs?, hidden?: bool}"},
+    {.name = "checkSpelling", .type = ParamType::Boolean},
+    {.name = "grammarRules", .type = ParamType::Object,
+     .description = "{rule id such as ar.ila or en.ThenThan: bool}; false turns the rule off; unknown ids are refused"},
+    {.name = "dictionariesFolder", .type = ParamType::String,
+     .description = "a folder of Hunspell .aff/.dic files searched first; auto: the system locations only"},
+    {.name = "addWords", .type = ParamType::Array, .description = "words for the custom dictionary"},
+    {.name = "removeWords", .type = ParamType::Array, .description = "words out of the custom dictionary"},
+};
+
+consteval bool options_declared_in_order()
+{
+    for (std::size_t i = 0; i < kOptionsSwitches.size(); ++i) {
+        if (kOptionsParams[i].name != kOptionsSwitches[i].first)
+            return false;
+    }
+    const auto& units = json::Enum<Units>::names;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (kUnitChoices[i] != units[i])
+            return false;
+    }
+    return units.size() + 1 == kUnitChoices.size();
+}
+static_assert(options_declared_in_order());
 
 // FIXME: the three custom dictionary commands (import, export, edit) belong at the end of this list.
 constexpr std::array kOptionsCommands = {
     CommandSpec{"file.options", "Options", "File", "", kOptionsSketch, always_available, file_options, false,
-                CommandTraits{.records_formatting = false, .protection = ProtectionClass::Exempt}},
+                CommandTraits{.records_formatting = false, .protection = ProtectionClass::Exempt},
+                declare_params(kOptionsParams)},
     CommandSpec{"text.overtype", "Overtype", "File \u203a Options \u203a Advanced", "",
                 R"({"value"?: bool (default: toggle)})", always_available, text_overtype, false,
                 CommandTraits{.ends_equation_edit = true}, declare_params(kOvertypeDecl)},

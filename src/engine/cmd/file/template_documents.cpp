@@ -51,9 +51,6 @@ template <typename E, std::size_t N>
                                                         ": " + std::string(list)));
 }
 
-constexpr std::array<std::string_view, 5> kSizeNames = {"A4", "Letter", "DL", "C5", "Custom"};
-constexpr std::array<std::string_view, 2> kOrientationNames = {"portrait", "landscape"};
-constexpr std::array<std::string_view, 3> kLanguageNames = {"ar", "en", "bi"};
 
 json::Value page_json(const doc::SectionProps& s)
 {
@@ -168,9 +165,9 @@ void install_new_document(Session& session, doc::Document document)
 Result<json::Value> new_document_from_catalogue(Session& session, const json::Value& params,
                                                 const templates::TemplateCatalog& catalog)
 {
-    const auto size = TRY((enum_param<PageSize>(params, "pageSize", kSizeNames, "A4, Letter, DL, C5 or Custom")));
+    const auto size = TRY((enum_param<PageSize>(params, "pageSize", kTemplateSizeNames, "A4, Letter, DL, C5 or Custom")));
     const auto orientation =
-        TRY((enum_param<Orientation>(params, "orientation", kOrientationNames, "portrait or landscape")));
+        TRY((enum_param<Orientation>(params, "orientation", kTemplateOrientationNames, "portrait or landscape")));
     if (const auto blank = param_str(params, "blank")) {
         if (*blank != "ar" && *blank != "en")
             return tl::make_unexpected(CommandError::bad_params("unknown `blank` " + std::string(*blank) + ": ar or en"));
@@ -182,7 +179,7 @@ Result<json::Value> new_document_from_catalogue(Session& session, const json::Va
         return out;
     }
     const std::string_view id = TRY(param_str_required(params, "id"));
-    const auto language = TRY((enum_param<Language>(params, "language", kLanguageNames, "ar, en or bi")));
+    const auto language = TRY((enum_param<Language>(params, "language", kTemplateLanguageNames, "ar, en or bi")));
     const templates::TemplateEntry* entry = templates::find_installed_template(catalog, id);
     if (!entry)
         return tl::make_unexpected(CommandError::failed("template `" + std::string(id) + "` is not installed"));
@@ -194,7 +191,7 @@ Result<json::Value> new_document_from_catalogue(Session& session, const json::Va
                                   : t.variants.begin();
     if (variant == t.variants.end())
         return tl::make_unexpected(CommandError::bad_params("template `" + std::string(id) + "` has no variant in " +
-                                                            std::string(kLanguageNames[std::to_underlying(*language)])));
+                                                            std::string(kTemplateLanguageNames[std::to_underlying(*language)])));
     const bool example = param_bool(params, "example").value_or(false) && variant->example_file.has_value();
     const auto setup = templates::apply_template_page_setup(t, *variant, size.value_or(t.page_defaults.size),
                                                             orientation.value_or(t.page_defaults.orientation));
@@ -233,7 +230,7 @@ Result<json::Value> new_document_from_catalogue(Session& session, const json::Va
 
     json::Value out = selection_to_json(session);
     out.set("template", json::Value::object({{"id", std::string(id)},
-                                             {"language", std::string(kLanguageNames[std::to_underlying(variant->language)])},
+                                             {"language", std::string(kTemplateLanguageNames[std::to_underlying(variant->language)])},
                                              {"example", example},
                                              {"branded", static_cast<std::uint64_t>(plan->replacements.size())}}));
     out.set("page", page_json(session.document.lastSection));

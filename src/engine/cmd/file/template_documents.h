@@ -13,6 +13,7 @@
 
 #include <tl/expected.hpp>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,11 @@
 namespace calvera::engine {
 
 enum class BlankKind : std::uint8_t { Arabic = 0, English = 1 };
+
+// The names file.newFromTemplate takes, in the order of the template enumerations.
+inline constexpr std::array<std::string_view, 5> kTemplateSizeNames = {"A4", "Letter", "DL", "C5", "Custom"};
+inline constexpr std::array<std::string_view, 2> kTemplateOrientationNames = {"portrait", "landscape"};
+inline constexpr std::array<std::string_view, 3> kTemplateLanguageNames = {"ar", "en", "bi"};
 
 // The installation's "templates" folder beside the running program.
 [[nodiscard]] std::string template_packs_folder();

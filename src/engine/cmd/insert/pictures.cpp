@@ -286,15 +286,32 @@ constexpr ParamSpec kPictureParams[] = {
     {.name = "alt", .type = ParamType::String, .fallback = "\"\"", .description = "the alternative text"},
 };
 
+constexpr std::array<std::string_view, 4> kArrowEnds = {"none", "start", "end", "both"};
+constexpr ParamSpec kShapeParams[] = {
+    {.name = "kind", .type = ParamType::Enum, .fallback = "\"rectangle\"", .choices = json::Enum<doc::ShapeKind>::names},
+    {.name = "width", .type = ParamType::Number, .fallback = "108", .min = 4, .max = 2000, .description = "points"},
+    {.name = "height", .type = ParamType::Number, .min = 0, .max = 2000,
+     .description = "points; left out, 72 (a line 1); at least 1 but for connectors"},
+    {.name = "fill", .type = ParamType::String, .description = "RRGGBB; one that can't be read leaves the shape unfilled"},
+    {.name = "stroke", .type = ParamType::String, .description = "RRGGBB"},
+    {.name = "arrow", .type = ParamType::Enum, .choices = kArrowEnds,
+     .description = "lines and connectors; glue a connector's ends with shape.connect"},
+};
+constexpr ParamSpec kTextBoxParams[] = {
+    {.name = "text", .type = ParamType::String, .fallback = "\"\""},
+    {.name = "width", .type = ParamType::Number, .fallback = "144", .min = 18, .max = 2000, .description = "points"},
+    {.name = "height", .type = ParamType::Number, .fallback = "72", .min = 18, .max = 2000, .description = "points"},
+};
+
 constexpr std::array kPictureInsertCommands = {
     CommandSpec{"insert.picture", "Pictures", "Insert › Illustrations", "",
                 R"({"path"?: string, "data"?: base64, "width"?: pt, "alt"?: string})", always_available, insert_picture,
                 true, {}, declare_params(kPictureParams)},
     CommandSpec{"insert.shape", "Shapes", "Insert › Illustrations", "",
-                R"({"kind": "rectangle|roundedRectangle|ellipse|triangle|diamond|line|arrow|star|heart|straightConnector|elbowConnector|curvedConnector", "width"?: pt, "height"?: pt, "fill"?: "RRGGBB", "stroke"?: "RRGGBB", "arrow"?: "none"|"start"|"end"|"both" (lines and connectors; glue a connector's ends with shape.connect)})",
-                always_available, insert_shape, true, carrying_connectors({})},
+                R"({"kind"?: "rectangle|roundedRectangle|ellipse|triangle|diamond|line|arrow|star|heart|straightConnector|elbowConnector|curvedConnector" (default rectangle), "width"?: pt, "height"?: pt, "fill"?: "RRGGBB", "stroke"?: "RRGGBB", "arrow"?: "none"|"start"|"end"|"both" (lines and connectors; glue a connector's ends with shape.connect)})",
+                always_available, insert_shape, true, carrying_connectors({}), declare_params(kShapeParams)},
     CommandSpec{"insert.textBox", "Text Box", "Insert › Text", "", R"({"text"?: string, "width"?: pt, "height"?: pt})",
-                text_box_available, insert_text_box, true},
+                text_box_available, insert_text_box, true, {}, declare_params(kTextBoxParams)},
 };
 
 }

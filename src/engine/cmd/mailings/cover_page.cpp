@@ -83,10 +83,16 @@ doc::SharedBlock text_block(std::string_view text, const doc::CharProps& props, 
     return selection_to_json(session);
 }
 
+constexpr ParamSpec kCoverPageParams[] = {
+    {.name = "title", .type = ParamType::String, .fallback = "\"Document Title\""},
+    {.name = "subtitle", .type = ParamType::String, .fallback = "\"Document subtitle\""},
+    {.name = "author", .type = ParamType::String, .description = "left out, the session's author"},
+};
+
 constexpr std::array kCoverPageCommands = {
     CommandSpec{"insert.coverPage", "Cover Page", "Insert \u203a Pages", "",
                 R"({"title"?: string, "subtitle"?: string, "author"?: string})", always_available, insert_cover_page,
-                true},
+                true, {}, declare_params(kCoverPageParams)},
 };
 
 }

@@ -48,9 +48,13 @@ constexpr std::size_t kMaxColumns = 63;
     return selection_to_json(session);
 }
 
+constexpr ParamSpec kSpreadsheetParams[] = {
+    {.name = "csv", .type = ParamType::String,
+     .description = "comma-separated values, a record a line; left out, a three-column sample"}};
+
 constexpr std::array kSpreadsheetCommands = {
     CommandSpec{"insert.spreadsheet", "Spreadsheet Table", "Insert \u203a Tables", "", R"({"csv"?: string})",
-                always_available, insert_spreadsheet, true},
+                always_available, insert_spreadsheet, true, {}, declare_params(kSpreadsheetParams)},
 };
 
 }

@@ -427,10 +427,17 @@ std::optional<doc::Pos> body_path_pos(const json::Value& value)
     return now ? object_result(*now) : json::Value::object({{"object", json::Value()}});
 }
 
+// An end left out stays as it is; null frees it.
+constexpr ParamSpec kConnectParams[] = {
+    {.name = "start", .type = ParamType::Any,
+     .description = "{path, off, site?}: glued to that shape; {x, y, page?}: dragged to that point in points; null: free"},
+    {.name = "end", .type = ParamType::Any, .description = "as start, for the other end"},
+};
+
 constexpr std::array kConnectorCommands = {
     CommandSpec{"shape.connect", "Connect Shapes", "Shape Format › Insert Shapes", "",
                 R"({"start"?: end, "end"?: end}  end: {"path": [..], "off": n, "site"?: n} (glue to that body shape's connection site; nearest one when omitted) | {"x": pt, "y": pt, "page"?: n} (drag the end there: it glues to a shape's site within 12 pt, else stays free there) | null (unglue))",
-                need_connector_selected, shape_connect, true, carrying_connectors({})},
+                need_connector_selected, shape_connect, true, carrying_connectors({}), declare_params(kConnectParams)},
 };
 
 }

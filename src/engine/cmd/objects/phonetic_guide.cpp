@@ -219,10 +219,20 @@ std::optional<float> finite_member(const json::Value& params, std::string_view k
 
 constexpr CommandTraits kFormatting{.column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::Formatting};
 
+// The other members only count when ruby is given.
+constexpr ParamSpec kPhoneticParams[] = {
+    {.name = "ruby", .type = ParamType::Any, .description = "the reading, a text or null; left out, the dialog opens"},
+    {.name = "align", .type = ParamType::Enum, .choices = kAlignNames,
+     .description = "how the reading lines up over its base"},
+    {.name = "size", .type = ParamType::Number, .min = 1, .max = kMaxSize, .description = "the reading's size in points"},
+    {.name = "offset", .type = ParamType::Number, .min = -kMaxSize, .max = kMaxSize,
+     .description = "points the reading rises by beyond the usual"},
+};
+
 constexpr std::array kPhoneticCommands = {
     CommandSpec{"format.phonetic", "Phonetic Guide", "Home › Font", "",
                 R"({"ruby"?: string | null, "align"?: "center|distributeLetter|distributeSpace|left|right|rightVertical", "size"?: number, "offset"?: number})",
-                always_available, set_phonetic_guide, true, kFormatting},
+                always_available, set_phonetic_guide, true, kFormatting, declare_params(kPhoneticParams)},
 };
 
 }

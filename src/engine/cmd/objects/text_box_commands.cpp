@@ -185,16 +185,30 @@ template <typename Change>
 
 constexpr std::string_view kText = "Shape Format › Text";
 
+// Each direction and anchor also goes by its plain name.
+constexpr std::array<std::string_view, 8> kTextDirectionNames = {
+    "horz", "vert", "vert270", "wordArtVert", "horizontal", "rotate90", "rotate270", "stacked"};
+constexpr std::array<std::string_view, 7> kTextAnchorNames = {"t", "ctr", "b", "top", "middle", "center", "bottom"};
+constexpr ParamSpec kTextDirectionParams[] = {
+    {.name = "dir", .type = ParamType::Enum, .fallback = "\"horz\"", .choices = kTextDirectionNames,
+     .description = "horizontal, all text turned 90° or 270°, or stacked"}};
+constexpr ParamSpec kAlignTextParams[] = {
+    {.name = "anchor", .type = ParamType::Enum, .fallback = "\"t\"", .choices = kTextAnchorNames,
+     .description = "top, middle or bottom of the box"}};
+constexpr ParamSpec kLinkParams[] = {
+    {.name = "target", .type = ParamType::Any, .required = true, .hint = "a position or Selection Pane index",
+     .description = "the empty text box the text continues in"}};
+
 constexpr std::array kTextBoxCommands = {
     CommandSpec{"shape.textDirection", "Text Direction", kText, "",
-                R"({"dir": "horz|vert|vert270|wordArtVert"}  (horizontal, rotate all text 90°, 270°, stacked; the selected text box or the one the caret is in))",
-                need_text_box, shape_text_direction, true, carrying_connectors({})},
+                R"({"dir"?: "horz|vert|vert270|wordArtVert" (default horz)}  (horizontal, rotate all text 90°, 270°, stacked; the selected text box or the one the caret is in))",
+                need_text_box, shape_text_direction, true, carrying_connectors({}), declare_params(kTextDirectionParams)},
     CommandSpec{"shape.alignText", "Align Text", kText, "",
-                R"({"anchor": "t|ctr|b"}  (top, middle, bottom of the box: for turned text, from the side its lines start on))",
-                need_text_box, shape_align_text, true, carrying_connectors({})},
+                R"({"anchor"?: "t|ctr|b" (default t)}  (top, middle, bottom of the box: for turned text, from the side its lines start on))",
+                need_text_box, shape_align_text, true, carrying_connectors({}), declare_params(kAlignTextParams)},
     CommandSpec{"shape.link", "Create Link", kText, "",
                 R"({"target": Pos | n}  (the empty text box the selected box's text continues in: its position, or its Selection Pane index))",
-                need_unlinked_text_box, shape_link, true, carrying_connectors({})},
+                need_unlinked_text_box, shape_link, true, carrying_connectors({}), declare_params(kLinkParams)},
     CommandSpec{"shape.breakLink", "Break Link", kText, "",
                 R"({}  (the text stops at the end of the selected box; the boxes after it go back to their own text))",
                 need_linked_text_box, shape_break_link, true, carrying_connectors({}), kNoParams},

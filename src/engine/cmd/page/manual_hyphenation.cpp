@@ -150,10 +150,14 @@ struct Candidate {
     });
 }
 
+constexpr ParamSpec kManualHyphenationParams[] = {
+    {.name = "from", .type = ParamType::Object,
+     .description = "the position to look on from; left out or null, the start of the selection"}};
+
 constexpr std::array kManualHyphenationCommands = {
     CommandSpec{"layout.manualHyphenation", "Manual Hyphenation", "Layout \u203a Page Setup \u203a Hyphenation", "",
                 R"({"from"?: Pos|null} → {"word", "pos", "points": [character index], "suggest"} | {"done": true})",
-                always_available, manual_hyphenation, false, {}},
+                always_available, manual_hyphenation, false, {}, declare_params(kManualHyphenationParams)},
 };
 
 }

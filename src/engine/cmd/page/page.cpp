@@ -212,6 +212,10 @@ constexpr ParamSpec kSizeParams[] = {
 
 constexpr std::string_view kVerticalAlignNames[] = {"top", "center", "justify", "bottom"};
 // Also "middle", "both" and "justified"; any other text is top.
+constexpr ParamSpec kPageSetupParams[] = {
+    {.name = "section", .type = ParamType::Object,
+     .description = "the section's whole settings, headers and footers included; left out, the dialog opens and the "
+                    "caret's section is answered"}};
 constexpr ParamSpec kVerticalAlignParams[] = {
     {.name = "value", .type = ParamType::String, .fallback = "\"top\"", .choices = kVerticalAlignNames}};
 
@@ -542,7 +546,8 @@ constexpr std::array kLayoutCommands = {
               R"({"value"?: bool (automatic; toggles when nothing is given), "zone"?: pt, "caps"?: bool (hyphenate words in capitals), "limit"?: n (consecutive hyphens, 0 = no limit)})",
               declare_params(kHyphenationParams)),
     page_spec("layout.pageSetup", "Page Setup", kSetup, layout_page_setup,
-              R"({"section"?: SectionProps} (replaces the whole section, headers and footers included; checked like Size, Margins, Columns, Line Numbers, Footnotes and Page Borders: non-finite numbers and margins that leave no room for text are refused; page sides 7.2–1584 pt, 1–12 columns with 0–300 pt gaps, header/footer/gutter 0–1584 pt, page border width 0.25–6 pt and distance 0–31 pt, note start 1–32767, line numbers start 1–32767, countBy 1–100, distance 0–1584 pt are clamped))"),
+              R"({"section"?: SectionProps} (replaces the whole section, headers and footers included; checked like Size, Margins, Columns, Line Numbers, Footnotes and Page Borders: non-finite numbers and margins that leave no room for text are refused; page sides 7.2–1584 pt, 1–12 columns with 0–300 pt gaps, header/footer/gutter 0–1584 pt, page border width 0.25–6 pt and distance 0–31 pt, note start 1–32767, line numbers start 1–32767, countBy 1–100, distance 0–1584 pt are clamped))",
+              declare_params(kPageSetupParams)),
     page_spec("layout.verticalAlign", "Vertical Alignment", "Layout › Page Setup › Layout", layout_vertical_align,
               R"({"value": "top|center|justify|bottom"} (also both|justified; anything else is top). Justified shares each page's spare room between its paragraphs and tables)", declare_params(kVerticalAlignParams)),
     page_spec("layout.sectionRtl", "Right-to-Left Section", kSetup, layout_section_rtl,

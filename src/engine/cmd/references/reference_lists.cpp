@@ -11,7 +11,9 @@
 #include "doc/construct.h"
 #include "doc/edit/edit.h"
 #include "doc/edit/story_walks.h"
+#include "doc/lists/number_format.h"
 #include "doc/props/resolve.h"
+#include "doc/section.h"
 #include "doc/story.h"
 #include "doc/styles/style_sheet_fields.h"
 #include "engine/availability.h"
@@ -483,6 +485,24 @@ constexpr ParamSpec kMarkCitationParams[] = {
 constexpr std::string_view kCrossReferenceKinds[] = {"heading", "bookmark", "figure", "table", "equation"};
 constexpr std::string_view kCrossReferenceShows[] = {"text", "page", "number", "aboveBelow"};
 // With neither to nor target the command lists the targets.
+// With no settings, the options in effect at the caret are answered.
+constexpr std::array<std::string_view, 2> kNoteKinds = {"footnote", "endnote"};
+constexpr std::array<std::string_view, 2> kNoteScopes = {"document", "section"};
+constexpr ParamSpec kNoteOptionsParams[] = {
+    {.name = "kind", .type = ParamType::Enum, .fallback = "\"footnote\"", .choices = kNoteKinds},
+    {.name = "pos", .type = ParamType::Enum, .choices = json::Enum<doc::NotePos>::names,
+     .description = "pageBottom or beneathText for footnotes, sectEnd or docEnd for endnotes"},
+    {.name = "numFmt", .type = ParamType::Enum, .choices = json::Enum<doc::NumFormat>::names},
+    {.name = "numStart", .type = ParamType::Number, .min = 1, .max = 32767, .description = "rounded to a whole number"},
+    {.name = "numRestart", .type = ParamType::Enum, .choices = json::Enum<doc::NoteRestart>::names,
+     .description = "eachPage for footnotes only"},
+    {.name = "scope", .type = ParamType::Enum, .fallback = "\"document\"", .choices = kNoteScopes,
+     .description = "the whole document or the sections the selection touches"},
+    {.name = "footnoteFormat", .type = ParamType::Enum, .choices = json::Enum<doc::NumFormat>::names,
+     .description = "the document's footnote number format"},
+    {.name = "endnoteFormat", .type = ParamType::Enum, .choices = json::Enum<doc::NumFormat>::names,
+     .description = "the document's endnote number format"},
+};
 constexpr ParamSpec kCrossReferenceParams[] = {
     {.name = "to", .type = ParamType::String, .choices = kCrossReferenceKinds},
     {.name = "target", .type = ParamType::String, .description = "the heading's text, the bookmark's name or the number"},
@@ -537,7 +557,7 @@ constexpr CommandSpec kCitationCommands[] = {
      always_available, references_cross_reference, true, {}, declare_params(kCrossReferenceParams)},
     {"references.noteOptions", "Footnote and Endnote", "References › Footnotes", "",
      R"({"kind"?: "footnote|endnote", "pos"?: "pageBottom|beneathText" (footnotes) | "sectEnd|docEnd" (endnotes), "numFmt"?: "decimal|lowerRoman|upperRoman|lowerLetter|upperLetter|…", "numStart"?: 1-32767, "numRestart"?: "continuous|eachSect|eachPage" (each page: footnotes only), "scope"?: "document|section", "footnoteFormat"?: …, "endnoteFormat"?: …} — no settings: the options in effect at the caret)",
-     always_available, references_note_options, true},
+     always_available, references_note_options, true, {}, declare_params(kNoteOptionsParams)},
     {"references.researcher", "Researcher", "References › Research", "", "{}", always_available, researcher, false, {}, kNoParams},
 };
 

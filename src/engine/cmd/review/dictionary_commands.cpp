@@ -226,16 +226,32 @@ std::string import_token(std::span<const std::uint8_t> bytes)
 
 constexpr std::string_view kDictionaryGroup = "File \u203a Options \u203a Custom dictionary";
 
+constexpr ParamSpec kImportDictionaryParams[] = {
+    {.name = "path", .type = ParamType::String, .required = true, .hint = "full file path",
+     .description = "the UTF-8 word list, a word a line, at most 1 MB"},
+    {.name = "preview", .type = ParamType::Boolean, .fallback = "true",
+     .description = "count the words and hand out a snapshot, changing nothing"},
+    {.name = "snapshot", .type = ParamType::String, .description = "the preview's snapshot, needed to merge"},
+};
+constexpr ParamSpec kExportDictionaryParams[] = {
+    {.name = "path", .type = ParamType::String, .required = true, .hint = "full file path"},
+    {.name = "overwrite", .type = ParamType::Boolean, .fallback = "false", .description = "replace a file that is there"},
+};
+constexpr ParamSpec kEditDictionaryParams[] = {
+    {.name = "old", .type = ParamType::String, .required = true, .hint = "a single word", .description = "the custom entry"},
+    {.name = "word", .type = ParamType::String, .required = true, .hint = "a single word", .description = "what it becomes"},
+};
+
 constexpr std::array kDictionaryCommands = {
     CommandSpec{"dictionary.import", "Import", kDictionaryGroup, "",
                 R"({"path": string, "preview"?: bool (default true), "snapshot"?: string (required to merge, from preview)} - UTF-8 word-per-line merge, capped at 1 MB. Returns new/duplicate/invalid counts and a snapshot token. Preview changes nothing.)",
-                always_available, import_dictionary, false, {}},
+                always_available, import_dictionary, false, {}, declare_params(kImportDictionaryParams)},
     CommandSpec{"dictionary.export", "Export", kDictionaryGroup, "",
                 R"({"path": string, "overwrite"?: bool (default false)} - sorted UTF-8 snapshot, never merges the destination. Explicit overwrite consent required for an existing file.)",
-                always_available, export_dictionary, false, {}},
+                always_available, export_dictionary, false, {}, declare_params(kExportDictionaryParams)},
     CommandSpec{"dictionary.edit", "Edit", kDictionaryGroup, "",
                 R"({"old": string, "word": string} - validates both words before replacing the old custom entry in one command.)",
-                always_available, edit_dictionary, false, {}},
+                always_available, edit_dictionary, false, {}, declare_params(kEditDictionaryParams)},
 };
 
 }

@@ -183,6 +183,30 @@ constexpr std::string_view kChanges = "Review \u203a Changes";
 constexpr std::string_view kTrackingOptionParams =
     R"({"comments"?: bool, "ink"?: bool, "insertionsDeletions"?: bool, "formatting"?: bool, "balloons"?: "revisions|inline|commentsAndFormatting", "commentDisplay"?: "margin|selected", "insertMark"?: "underline|doubleUnderline|bold|italic|strikethrough|colorOnly|none", "insertColor"?: "byAuthor" | "RRGGBB", "deleteMark"?: "strikethrough|doubleStrikethrough|hidden|caret|hash|underline|colorOnly", "deleteColor"?: "byAuthor" | "RRGGBB", "changedLines"?: "outside|left|right|none", "changedLinesColor"?: "auto" | "RRGGBB", "trackFormatting"?: bool} → the options (omit all to read them))";
 
+// Each option left out keeps what it is; with none given, the options are only read.
+constexpr std::array<std::string_view, 3> kBalloonNames = {"revisions", "inline", "commentsAndFormatting"};
+constexpr std::array<std::string_view, 2> kCommentDisplayNames = {"margin", "selected"};
+constexpr std::array<std::string_view, 7> kInsertMarkNames = {"underline",     "doubleUnderline", "bold", "italic",
+                                                              "strikethrough", "colorOnly",       "none"};
+constexpr std::array<std::string_view, 7> kDeleteMarkNames = {"strikethrough", "doubleStrikethrough", "hidden", "caret",
+                                                              "hash",          "underline",           "colorOnly"};
+constexpr std::array<std::string_view, 4> kChangedLinesNames = {"outside", "left", "right", "none"};
+constexpr ParamSpec kTrackingOptionSpecs[] = {
+    {.name = "comments", .type = ParamType::Boolean, .description = "show comments"},
+    {.name = "ink", .type = ParamType::Boolean, .description = "show ink"},
+    {.name = "insertionsDeletions", .type = ParamType::Boolean, .description = "show insertions and deletions"},
+    {.name = "formatting", .type = ParamType::Boolean, .description = "show formatting changes"},
+    {.name = "trackFormatting", .type = ParamType::Boolean, .description = "track formatting changes"},
+    {.name = "balloons", .type = ParamType::Enum, .choices = kBalloonNames, .description = "what balloons show"},
+    {.name = "commentDisplay", .type = ParamType::Enum, .choices = kCommentDisplayNames},
+    {.name = "insertMark", .type = ParamType::Enum, .choices = kInsertMarkNames, .description = "how insertions are marked"},
+    {.name = "insertColor", .type = ParamType::String, .description = "\"byAuthor\" or RRGGBB"},
+    {.name = "deleteMark", .type = ParamType::Enum, .choices = kDeleteMarkNames, .description = "how deletions are marked"},
+    {.name = "deleteColor", .type = ParamType::String, .description = "\"byAuthor\" or RRGGBB"},
+    {.name = "changedLines", .type = ParamType::Enum, .choices = kChangedLinesNames, .description = "where change bars go"},
+    {.name = "changedLinesColor", .type = ParamType::String, .description = "\"auto\" or RRGGBB"},
+};
+
 // The word count and the proofing commands take their places in this list as they are written.
 constexpr std::array kReviewCommands = {
     review_spec("review.newComment", "New Comment", kComments, "Mod+Alt+M", R"({"text"?: string})", new_comment, true,
@@ -211,7 +235,7 @@ constexpr std::array kReviewCommands = {
     review_spec("review.markup", "Display for Review", kTracking, "", R"({"value"?: "allMarkup|noMarkup|original" (omit to toggle)})",
                 set_markup_shown, false, {}, declare_params(kMarkupParams)),
     review_spec("review.trackingOptions", "Track Changes Options", kTracking, "", kTrackingOptionParams,
-                tracking_options, false),
+                tracking_options, false, {}, declare_params(kTrackingOptionSpecs)),
     review_spec("review.changes", "Reviewing Pane", kTracking, "", "{}", list_changes, false, {}, kNoParams),
 };
 
@@ -223,16 +247,60 @@ constexpr CommandTraits kCompareTraits{.records_formatting = false};
 constexpr std::string_view kCompareParams =
     R"({"path"?: string (revised document), "text"?: string (revised text), "original"?: string (original document; default: this one), "author"?: string (label changes with), "caseChanges"?: bool, "whiteSpace"?: bool, "formatting"?: bool (default true: differences count), "level"?: "word|character", "showIn"?: "original|revised|new" (revised/new: an untitled document), "moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: bool (accepted; not honoured yet except tables, always compared)})";
 
+// One of path and text is needed.
+constexpr std::array<std::string_view, 2> kCompareLevels = {"word", "character"};
+constexpr std::array<std::string_view, 3> kCompareShowIn = {"original", "revised", "new"};
+constexpr ParamSpec kCompareSpecs[] = {
+    {.name = "path", .type = ParamType::String, .description = "the revised document"},
+    {.name = "text", .type = ParamType::String, .description = "the revised text, in place of path"},
+    {.name = "original", .type = ParamType::String, .description = "the original document; left out, this one"},
+    {.name = "author", .type = ParamType::String, .description = "the changes' author; left out or blank, the session's"},
+    {.name = "caseChanges", .type = ParamType::Boolean, .fallback = "true", .description = "differences of case count"},
+    {.name = "whiteSpace", .type = ParamType::Boolean, .fallback = "true", .description = "differences of white space count"},
+    {.name = "formatting", .type = ParamType::Boolean, .fallback = "true", .description = "differences of formatting count"},
+    {.name = "level", .type = ParamType::String, .choices = kCompareLevels,
+     .description = "what a change is made of; any other text, words"},
+    {.name = "showIn", .type = ParamType::Enum, .fallback = "\"original\"", .choices = kCompareShowIn,
+     .description = "revised and new: an untitled document"},
+    {.name = "moves", .type = ParamType::Boolean, .description = "accepted, not honoured yet"},
+    {.name = "comments", .type = ParamType::Boolean, .description = "accepted, not honoured yet"},
+    {.name = "tables", .type = ParamType::Boolean, .description = "accepted; tables are always compared"},
+    {.name = "headersFooters", .type = ParamType::Boolean, .description = "accepted, not honoured yet"},
+    {.name = "footnotes", .type = ParamType::Boolean, .description = "accepted, not honoured yet"},
+    {.name = "textBoxes", .type = ParamType::Boolean, .description = "accepted, not honoured yet"},
+    {.name = "fields", .type = ParamType::Boolean, .description = "accepted, not honoured yet"},
+};
+
+constexpr std::array<std::string_view, 5> kProtectionModes = {"none", "readOnly", "comments", "trackedChanges", "forms"};
+constexpr std::array<std::string_view, 3> kExceptionActions = {"add", "remove", "removeAll"};
+constexpr ParamSpec kProtectParams[] = {
+    {.name = "mode", .type = ParamType::Enum, .fallback = "\"readOnly\"", .choices = kProtectionModes,
+     .description = "what can still be done; none stops protection"}};
+// With nothing given, the protection in effect is answered.
+constexpr ParamSpec kRestrictParams[] = {
+    {.name = "mode", .type = ParamType::Enum, .choices = kProtectionModes,
+     .description = "start enforcing; none stops"},
+    {.name = "formatting", .type = ParamType::Boolean, .description = "limit formatting to unlocked styles"},
+    {.name = "lockedStyles", .type = ParamType::Array,
+     .description = "style ids or names that can't be applied; every other style is unlocked"},
+    {.name = "password", .type = ParamType::String,
+     .description = "set when enforcing; needed to stop a password-protected document"},
+    {.name = "stop", .type = ParamType::Boolean, .description = "true: stop protection"},
+    {.name = "exception", .type = ParamType::Enum, .choices = kExceptionActions,
+     .description = "add: the selection stays editable for everyone; remove: the exceptions it touches; removeAll"},
+};
+
 constexpr std::array kCompareCommands = {
     review_spec("review.compare", "Compare", "Review \u203a Compare", "", kCompareParams, compare_documents, true,
-                kCompareTraits),
+                kCompareTraits, declare_params(kCompareSpecs)),
     review_spec("review.combine", "Combine", "Review \u203a Compare", "", kCompareParams, compare_documents, true,
-                kCompareTraits),
+                kCompareTraits, declare_params(kCompareSpecs)),
 };
 
 constexpr std::array kFileProtectCommands = {
     review_spec("file.protect", "Protect Document", "File \u203a Info", "",
-                R"({"mode": "none|readOnly|comments|trackedChanges"})", file_protect, true, kFileProtectTraits),
+                R"({"mode"?: "none|readOnly|comments|trackedChanges" (default readOnly)})", file_protect, true,
+                kFileProtectTraits, declare_params(kProtectParams)),
 };
 
 constexpr std::array kReviewToolCommands = {
@@ -243,7 +311,7 @@ constexpr std::array kReviewToolCommands = {
 constexpr std::array kRestrictCommands = {
     review_spec("review.restrict", "Restrict Editing", "Review \u203a Protect", "",
                 R"({"mode"?: "none|readOnly|comments|trackedChanges|forms" (start enforcing; "none" stops), "formatting"?: bool (limit formatting to unlocked styles), "lockedStyles"?: [style id or name] (the styles that can't be applied; every other style is unlocked), "password"?: string (set when enforcing; required to stop a password-protected document), "stop"?: bool, "exception"?: "add" (the selection stays editable for everyone) | "remove" (exceptions touching the selection) | "removeAll"} → state)",
-                restrict_editing, true, kExempt),
+                restrict_editing, true, kExempt, declare_params(kRestrictParams)),
 };
 
 }

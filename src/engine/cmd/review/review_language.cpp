@@ -81,7 +81,7 @@ constexpr std::array kReviewLanguageCommands = {
     CommandSpec{"review.language", "Language", "Review \u203a Language", "",
                 R"({"lang"?: "en-US|en-GB|pl-PL|fr-FR|…" (BCP 47; default en-US), "noProof"?: bool, "detect"?: bool (detect language automatically, a preference), "default"?: bool (also the document's default language)})",
                 always_available, set_language, true, {}, declare_params(kLanguageParams)},
-    CommandSpec{"review.editor", "Editor", "Home \u203a Editor", "", "{}", always_available, open_editor, false, {}},
+    CommandSpec{"review.editor", "Editor", "Home \u203a Editor", "", "{}", always_available, open_editor, false, {}, kNoParams},
 };
 
 }

@@ -203,6 +203,25 @@ constexpr std::string_view kGroup = "Review \u203a Tashkeel";
 
 constexpr std::string_view kSuggestParams = R"({"mode"?: "ambiguous" | "partial" | "full", "poll"?: n, "cancel"?: n, "caseEndings"?: bool})";
 
+constexpr std::array<std::string_view, 3> kAutoModes = {"minimal", "partial", "full"};
+constexpr std::array<std::string_view, 3> kSuggestModes = {"ambiguous", "partial", "full"};
+// A call with poll or cancel asks after a job a full-mode call started.
+constexpr ParamSpec kAutoParams[] = {
+    {.name = "mode", .type = ParamType::Enum, .fallback = "\"minimal\"", .choices = kAutoModes},
+    {.name = "caseEndings", .type = ParamType::Boolean, .description = "whether case endings are marked"},
+    {.name = "poll", .type = ParamType::Count, .description = "the job to ask after, full mode only"},
+    {.name = "cancel", .type = ParamType::Count, .description = "the job to stop, full mode only"},
+};
+constexpr ParamSpec kSuggestSpecs[] = {
+    {.name = "mode", .type = ParamType::Enum, .fallback = "\"ambiguous\"", .choices = kSuggestModes},
+    {.name = "caseEndings", .type = ParamType::Boolean, .description = "whether case endings are suggested"},
+    {.name = "poll", .type = ParamType::Count, .description = "the job to ask after"},
+    {.name = "cancel", .type = ParamType::Count, .description = "the job to stop"},
+};
+constexpr ParamSpec kApplyParams[] = {
+    {.name = "decisions", .type = ParamType::Array, .required = true,
+     .description = "at most 1000 of {story, para, start, end, word, form, action: accepted|rejected|corrected}"}};
+
 constexpr ParamSpec kPolicyParams[] = {
     {.name = "keepShadda", .type = ParamType::Boolean, .description = "left out, stays as it is"},
     {.name = "caseEndings", .type = ParamType::Boolean, .description = "left out, stays as it is"},
@@ -212,8 +231,8 @@ constexpr ParamSpec kRemoveParams[] = {
 
 constexpr std::array kCommands = {
     CommandSpec{"review.tashkeelAuto", "Auto Apply Tashkeel", kGroup, "",
-                R"({"mode": "minimal" | "partial" | "full", "caseEndings"?: bool, "poll"?: n, "cancel"?: n})", always_available,
-                tashkeel_auto, true, {}},
+                R"({"mode"?: "minimal" | "partial" | "full" (default minimal), "caseEndings"?: bool, "poll"?: n, "cancel"?: n})",
+                always_available, tashkeel_auto, true, {}, declare_params(kAutoParams)},
     CommandSpec{"review.tashkeelState", "Tashkeel State", kGroup, "", "{}", always_available, tashkeel_state, false,
                 {}, kNoParams},
     CommandSpec{"review.tashkeelPolicy", "Tashkeel Options", kGroup, "",
@@ -222,13 +241,13 @@ constexpr std::array kCommands = {
     CommandSpec{"review.tashkeelRemove", "Remove All Tashkeel", kGroup, "", R"({"keepShadda"?: bool})",
                 always_available, tashkeel_remove_marks, true, {}, declare_params(kRemoveParams)},
     CommandSpec{"review.tashkeelSuggest", "Suggest Tashkeel Marks (List)", kGroup, "", kSuggestParams, always_available,
-                tashkeel_suggest, false, {}},
+                tashkeel_suggest, false, {}, declare_params(kSuggestSpecs)},
     // Run from its shortcut, a refusal is said where the writer looks.
     CommandSpec{"review.tashkeelOpen", "Suggest Tashkeel Marks", kGroup, "Mod+Alt+K", kSuggestParams, always_available,
-                tashkeel_suggest, false, CommandTraits{.reports_refusal = true}},
+                tashkeel_suggest, false, CommandTraits{.reports_refusal = true}, declare_params(kSuggestSpecs)},
     CommandSpec{"review.tashkeelApply", "Apply Tashkeel Choices", kGroup, "",
                 R"({"decisions": [{"story", "para": n, "start": n, "end": n, "word": string, "form": string, "action": "accepted" | "rejected" | "corrected"}]})",
-                always_available, tashkeel_apply_choices, true, {}},
+                always_available, tashkeel_apply_choices, true, {}, declare_params(kApplyParams)},
     CommandSpec{"review.tashkeelForget", "Reset What Calvera Learned", kGroup, "", "{}", always_available,
                 tashkeel_forget, false, {}, kNoParams},
 };

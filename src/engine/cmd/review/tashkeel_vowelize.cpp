@@ -143,9 +143,15 @@ Result<json::Value> vowelize_selection(Session& session, const json::Value& para
 
 namespace {
 
+constexpr std::array<std::string_view, 2> kVowelizeModes = {"minimal", "remove"};
+constexpr ParamSpec kVowelizeParams[] = {
+    {.name = "mode", .type = ParamType::Enum, .fallback = "\"minimal\"", .choices = kVowelizeModes,
+     .description = "add the fewest marks, or take them out"}};
+
 constexpr std::array kVowelizeCommands = {
-    CommandSpec{"review.vowelize", "Vowelize Selection", "Review \u203a Proofing", "", R"({"mode": "minimal" | "remove"})",
-                always_available, vowelize_selection, true, {}},
+    CommandSpec{"review.vowelize", "Vowelize Selection", "Review \u203a Proofing", "",
+                R"({"mode"?: "minimal" | "remove" (default minimal)})", always_available, vowelize_selection, true, {},
+                declare_params(kVowelizeParams)},
 };
 
 }

@@ -142,9 +142,18 @@ Result<json::Value> tester_case_apply(Session& session, const json::Value& param
 
 namespace {
 
+constexpr ParamSpec kTesterCaseParams[] = {
+    {.name = "story", .type = ParamType::Any, .required = true, .hint = "\"body\" or {part}"},
+    {.name = "para", .type = ParamType::Count, .required = true, .description = "the paragraph's place in the story"},
+    {.name = "start", .type = ParamType::Count, .required = true, .description = "where the word starts in it"},
+    {.name = "end", .type = ParamType::Count, .required = true, .description = "where it ends"},
+    {.name = "word", .type = ParamType::String, .required = true, .description = "the word as it is there"},
+};
+
 constexpr std::array kTesterCommands = {
     CommandSpec{"review.testerCaseApply", "Apply Ending Suggestion", "Review \u203a Tashkeel", "",
-                R"({"story", "para": n, "start": n, "end": n, "word": string})", always_available, tester_case_apply, true, {}},
+                R"({"story", "para": n, "start": n, "end": n, "word": string})", always_available, tester_case_apply, true, {},
+                declare_params(kTesterCaseParams)},
 };
 
 }

@@ -22,9 +22,12 @@ constexpr std::size_t kMaxWordBytes = 512;
     return json::Value::object({{"word", std::string(word->str())}, {"synonyms", std::move(synonyms)}});
 }
 
+constexpr ParamSpec kThesaurusParams[] = {
+    {.name = "word", .type = ParamType::String, .required = true, .hint = "text, 1 to 512 bytes", .description = "the word to look up"}};
+
 constexpr std::array kThesaurusCommands = {
     CommandSpec{"review.thesaurus", "Thesaurus", "Review › Proofing", "Shift+F7", R"({"word": text})",
-                always_available, thesaurus_lookup},
+                always_available, thesaurus_lookup, false, {}, declare_params(kThesaurusParams)},
 };
 
 }

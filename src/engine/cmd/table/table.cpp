@@ -402,6 +402,24 @@ constexpr ParamSpec kInsertTableParams[] = {
     {.name = "style", .type = ParamType::String, .description = "a table style's id; an unknown one is refused"},
 };
 
+// Row, column and cell settings apply to the caret's; with no setting, the current ones are answered.
+constexpr std::array<std::string_view, 3> kTableAligns = {"left", "center", "right"};
+constexpr std::array<std::string_view, 3> kCellVAligns = {"top", "center", "bottom"};
+constexpr ParamSpec kTablePropertiesParams[] = {
+    {.name = "align", .type = ParamType::Enum, .choices = kTableAligns},
+    {.name = "rtl", .type = ParamType::Boolean, .description = "right-to-left table"},
+    {.name = "width", .type = ParamType::Any, .min = kMinLength, .max = kMaxLength, .description = "points; null clears it"},
+    {.name = "widthPct", .type = ParamType::Number, .min = 1, .max = 100, .description = "percent of the page's text width"},
+    {.name = "indent", .type = ParamType::Number, .min = -kMaxLength, .max = kMaxLength, .description = "points"},
+    {.name = "rowHeight", .type = ParamType::Any, .min = 1, .max = kMaxLength, .description = "points; null clears it"},
+    {.name = "rowHeightRule", .type = ParamType::Enum, .choices = kRowHeightRules},
+    {.name = "allowBreak", .type = ParamType::Boolean, .description = "the row may break across pages"},
+    {.name = "headerRow", .type = ParamType::Boolean, .description = "the row repeats at the top of each page"},
+    {.name = "columnWidth", .type = ParamType::Number, .min = kMinLength, .max = kMaxLength, .description = "points"},
+    {.name = "cellWidth", .type = ParamType::Any, .min = kMinLength, .max = kMaxLength, .description = "points; null clears it"},
+    {.name = "valign", .type = ParamType::Enum, .choices = kCellVAligns, .description = "the cell's vertical alignment"},
+};
+
 constexpr CommandSpec table_spec(std::string_view id, std::string_view label, std::string_view group, HandlerFn handler,
                                  std::string_view params = "{}", ParamList declared = {})
 {
@@ -478,7 +496,8 @@ constexpr std::array kTableCommands = {
                R"d({"value"?: bool} (true: the first column stands at the right; without a value it toggles))d",
                declare_params(kTableRtlParams)),
     table_spec("table.properties", "Properties", "Table Layout › Table", table_properties,
-               R"d({"align"?: "left|center|right", "rtl"?: bool, "width"?: pt|null, "widthPct"?: percent, "indent"?: pt, "rowHeight"?: pt|null, "rowHeightRule"?: "atLeast|exact", "allowBreak"?: bool, "headerRow"?: bool, "columnWidth"?: pt, "cellWidth"?: pt|null, "valign"?: "top|center|bottom"} (row, column and cell settings apply to the caret's; without settings it returns the current ones))d"),
+               R"d({"align"?: "left|center|right", "rtl"?: bool, "width"?: pt|null, "widthPct"?: percent, "indent"?: pt, "rowHeight"?: pt|null, "rowHeightRule"?: "atLeast|exact", "allowBreak"?: bool, "headerRow"?: bool, "columnWidth"?: pt, "cellWidth"?: pt|null, "valign"?: "top|center|bottom"} (row, column and cell settings apply to the caret's; without settings it returns the current ones))d",
+               declare_params(kTablePropertiesParams)),
     CommandSpec{"table.fromText", "Convert Text to Table", "Insert › Tables", "", R"d({"separator"?: "tab|comma"})d",
                 always_available, text_to_table, true, kTableTraits, declare_params(kFromTextParams)},
     CommandSpec{"table.quick", "Quick Tables", "Insert › Tables", "", R"d({"kind"?: "calendar|tabular|matrix"})d",

@@ -747,13 +747,29 @@ void merge_row_cells(doc::Row& row, std::size_t cell)
     return caret_into_cell(session, hit->story, hit->path, caret_row, caret_cell);
 }
 
+// With none of the stroke's members given, the pen or the eraser turns on instead; with some, the
+// rest are needed.
+constexpr ParamSpec kDrawTableParams[] = {
+    {.name = "page", .type = ParamType::Count, .description = "the page of the stroke, from 0"},
+    {.name = "x0", .type = ParamType::Number, .description = "where the stroke starts, in page points"},
+    {.name = "y0", .type = ParamType::Number},
+    {.name = "x1", .type = ParamType::Number, .description = "where it ends"},
+    {.name = "y1", .type = ParamType::Number},
+    {.name = "story", .type = ParamType::Any, .description = "\"body\" or {part}: the story a new table goes into; left out, the caret's"},
+};
+constexpr ParamSpec kEraseBorderParams[] = {
+    {.name = "page", .type = ParamType::Count, .description = "the page of the point, from 0"},
+    {.name = "x", .type = ParamType::Number, .description = "the point in page points, within 4 pt of the border"},
+    {.name = "y", .type = ParamType::Number},
+};
+
 constexpr std::array kTableDrawCommands = {
     CommandSpec{"table.draw", "Draw Table", "Insert › Tables", "",
                 R"({"page": n, "x0": pt, "y0": pt, "x1": pt, "y1": pt, "story"?: StoryRef} (a pen stroke in page points, 0-based page: a rectangle at least 12 pt each way outside any table inserts a one-cell table of that size at the paragraph under its start; a straight vertical or horizontal line inside a table splits the cells it crosses there. In the app the button turns the pen on.))",
-                always_available, draw_table, true},
+                always_available, draw_table, true, {}, declare_params(kDrawTableParams)},
     CommandSpec{"table.eraser", "Eraser", "Table Layout › Draw", "",
                 R"({"page": n, "x": pt, "y": pt} (removes the border between two cells within 4 pt of the point: cells that make one rectangle merge, including cells merged down the same rows; otherwise the border is hidden along the whole edge. In the app the button turns the eraser on.))",
-                always_available, erase_table_border, true},
+                always_available, erase_table_border, true, {}, declare_params(kEraseBorderParams)},
 };
 
 }

@@ -741,11 +741,46 @@ std::optional<std::string> exception_word(std::string_view text, bool lower)
     return autocorrect_state(prefs);
 }
 
+// Each switch left out keeps what it is. The switches come first, in the order of kOptionKeys.
+constexpr ParamSpec kAutocorrectParams[] = {
+    {.name = "enabled", .type = ParamType::Boolean, .description = "all of AutoCorrect"},
+    {.name = "replaceText", .type = ParamType::Boolean, .description = "replace text as you type"},
+    {.name = "twoInitialCaps", .type = ParamType::Boolean, .description = "correct TWo INitial CApitals"},
+    {.name = "capSentences", .type = ParamType::Boolean, .description = "capitalize the first letter of sentences"},
+    {.name = "capCells", .type = ParamType::Boolean, .description = "capitalize the first letter of table cells"},
+    {.name = "capDays", .type = ParamType::Boolean, .description = "capitalize the names of days"},
+    {.name = "capsLock", .type = ParamType::Boolean, .description = "correct an accidental use of the caps lock key"},
+    {.name = "smartQuotes", .type = ParamType::Boolean},
+    {.name = "fractions", .type = ParamType::Boolean},
+    {.name = "ordinals", .type = ParamType::Boolean},
+    {.name = "dashes", .type = ParamType::Boolean},
+    {.name = "links", .type = ParamType::Boolean},
+    {.name = "bullets", .type = ParamType::Boolean},
+    {.name = "numbering", .type = ParamType::Boolean},
+    {.name = "borderLines", .type = ParamType::Boolean},
+    {.name = "add", .type = ParamType::Object, .description = "{from, to}: adds or replaces an entry"},
+    {.name = "delete", .type = ParamType::String, .description = "an entry's from, built in or added"},
+    {.name = "addException", .type = ParamType::String, .description = "one abbreviation, like \"approx.\""},
+    {.name = "deleteException", .type = ParamType::String},
+    {.name = "addInitialCapsException", .type = ParamType::String, .description = "one word kept as it is, like \"IDs\""},
+    {.name = "deleteInitialCapsException", .type = ParamType::String},
+};
+
+consteval bool switches_declared_in_order()
+{
+    for (std::size_t i = 0; i < kOptionKeys.size(); ++i) {
+        if (kAutocorrectParams[i].name != kOptionKeys[i].key)
+            return false;
+    }
+    return true;
+}
+static_assert(switches_declared_in_order());
+
 constexpr std::array kAutoCorrectCommands = {
     CommandSpec{"tools.autocorrect", "AutoCorrect Options", "File › Options › Proofing", "",
                 R"({"enabled"?: bool (all of AutoCorrect), "replaceText"|"twoInitialCaps"|"capSentences"|"capCells"|"capDays"|"capsLock"|"smartQuotes"|"fractions"|"ordinals"|"dashes"|"links"|"bullets"|"numbering"|"borderLines"?: bool, "add"?: {"from": string, "to": string} (adds or replaces an entry), "delete"?: string (an entry's "from", built in or added), "addException"?: string, "deleteException"?: string, "addInitialCapsException"?: string (keeps TWo INitial CApitals, like "IDs"), "deleteInitialCapsException"?: string} → options, entries and exceptions)",
                 always_available, autocorrect_options, false,
-                CommandTraits{.repeatable = false, .protection = ProtectionClass::Exempt}},
+                CommandTraits{.repeatable = false, .protection = ProtectionClass::Exempt}, declare_params(kAutocorrectParams)},
 };
 
 }

@@ -213,16 +213,41 @@ json::Value optional_id(const std::optional<std::string>& id) { return id ? json
     return result;
 }
 
+// With none of these given, the command opens its dialog.
+constexpr ParamSpec kCustomizeKeyboardParams[] = {
+    {.name = "command", .type = ParamType::String, .description = "a command id: its keys are answered"},
+    {.name = "key", .type = ParamType::String, .description = "a key such as Mod+Shift+K: the command it runs is answered"},
+    {.name = "assign", .type = ParamType::Object, .description = "{command, key}: the key runs the command"},
+    {.name = "remove", .type = ParamType::Object, .description = "{command, key}: the key no longer runs the command"},
+    {.name = "reset", .type = ParamType::Boolean, .description = "true: back to the built-in keys only"},
+};
+constexpr ParamSpec kCustomizeRibbonParams[] = {
+    {.name = "hide", .type = ParamType::String, .description = "a tab to hide"},
+    {.name = "show", .type = ParamType::String, .description = "a tab to show again"},
+    {.name = "newTab", .type = ParamType::Object, .description = "{name?, after?: tab}: a custom tab"},
+    {.name = "newGroup", .type = ParamType::Object, .description = "{tab, name?}: a custom group"},
+    {.name = "add", .type = ParamType::Object, .description = "{tab, group, command, after?: id}: a command into a custom group"},
+    {.name = "remove", .type = ParamType::Object,
+     .description = "{tab, group?, command?}: of custom tabs and groups only"},
+    {.name = "rename", .type = ParamType::Object, .description = "{tab, group?, to}: a custom tab or group"},
+    {.name = "move", .type = ParamType::Object, .description = "{tab, group?, command?, by: whole number}"},
+    {.name = "qatAdd", .type = ParamType::String, .description = "a command id for the Quick Access Toolbar"},
+    {.name = "qatRemove", .type = ParamType::String, .description = "a command id off the Quick Access Toolbar"},
+    {.name = "qatMove", .type = ParamType::Object, .description = "{command, by: whole number}"},
+    {.name = "reset", .type = ParamType::Any, .description = "true: everything; \"ribbon\" or \"qat\": that part only"},
+    {.name = "layout", .type = ParamType::Object, .description = "a whole customization to take in place of the current one"},
+};
+
 // Neither command changes the document: they take no undo step and protection never stops them.
 constexpr CommandTraits kCustomizeTraits{.repeatable = false, .protection = ProtectionClass::Exempt};
 
 constexpr std::array kCustomizeCommands = {
     CommandSpec{"tools.customizeKeyboard", "Customize Keyboard", "File › Options", "",
                 R"({"command"?: id (its keys), "key"?: "Mod+Shift+K" (the command it runs), "assign"?: {"command": id, "key": string}, "remove"?: {"command": id, "key": string}, "reset"?: true (built-in keys only)} → {custom: {assigned: {key: id}, removed: [key]}, …}; no params opens the dialog)",
-                always_available, customize_keyboard, false, kCustomizeTraits},
+                always_available, customize_keyboard, false, kCustomizeTraits, declare_params(kCustomizeKeyboardParams)},
     CommandSpec{"tools.customizeRibbon", "Customize Ribbon", "File › Options", "",
                 R"({"hide"?: tab, "show"?: tab, "newTab"?: {"name"?, "after"?: tab}, "newGroup"?: {"tab", "name"?}, "add"?: {"tab", "group", "command", "after"?: id}, "remove"?: {"tab", "group"?, "command"?}, "rename"?: {"tab", "group"?, "to"}, "move"?: {"tab", "group"?, "command"?, "by": int}, "qatAdd"?: id, "qatRemove"?: id, "qatMove"?: {"command", "by": int}, "reset"?: true | "ribbon" | "qat", "layout"?: object} → {tabs: [{name, custom?, hidden?, groups?: [{name, commands}]}], qat: [id]}; only custom tabs and groups can be renamed or removed (built-in tabs can be hidden and moved); no params opens the dialog)",
-                always_available, customize_ribbon, false, kCustomizeTraits},
+                always_available, customize_ribbon, false, kCustomizeTraits, declare_params(kCustomizeRibbonParams)},
 };
 
 }

@@ -61,16 +61,39 @@ std::optional<IrabLayer> layer_named(std::string_view name)
 
 constexpr std::string_view kGroup = "View \u203a I'rab";
 
+// Each setting left out keeps what it is.
+constexpr ParamSpec kIrabSetParams[] = {
+    {.name = "on", .type = ParamType::Boolean, .description = "show the I'rab marks"},
+    {.name = "layer", .type = ParamType::Enum, .choices = kLayerNames, .description = "what the marks show"},
+    {.name = "legend", .type = ParamType::Boolean, .description = "show the legend"},
+    {.name = "panel", .type = ParamType::Boolean, .description = "show the panel"},
+};
+constexpr ParamSpec kIrabPickParams[] = {
+    {.name = "sentence_key", .type = ParamType::String, .required = true, .description = "the analysed sentence's key"},
+    {.name = "pair_id", .type = ParamType::String, .required = true, .description = "the open pair in that sentence"},
+    {.name = "candidate", .type = ParamType::Count, .required = true, .max = 1,
+     .description = "which of the pair's two candidates is the subject, 0 or 1"},
+};
+constexpr std::array<std::string_view, 2> kForgetScopes = {"sentence", "all"};
+constexpr ParamSpec kIrabForgetParams[] = {
+    {.name = "scope", .type = ParamType::Enum, .required = true, .choices = kForgetScopes,
+     .description = "forget one sentence's choices or all of them"},
+    {.name = "sentence_key", .type = ParamType::String,
+     .description = "a lower-case SHA256 sentence key, with scope sentence only; left out, the caret's sentence"},
+    {.name = "confirmed", .type = ParamType::Boolean, .description = "true when given"},
+};
+
 constexpr std::array kIrabViewCommands = {
     CommandSpec{"view.irab", "Show I'rab", kGroup, "",
                 R"({"on"?: bool, "layer"?: "parts" | "roles" | "both", "legend"?: bool, "panel"?: bool})",
-                always_available, irab_set, false, {}},
+                always_available, irab_set, false, {}, declare_params(kIrabSetParams)},
     CommandSpec{"view.irabState", "I'rab State", kGroup, "", "{}", always_available, irab_state, false, {}, kNoParams},
     CommandSpec{"irab.pick", "Choose I'rab Roles", kGroup, "", R"({"sentence_key":string,"pair_id":string,"candidate":0|1})",
-                always_available, irab_pick, false, {}},
+                always_available, irab_pick, false, {}, declare_params(kIrabPickParams)},
     CommandSpec{"irab.forget", "Forget I'rab Learning", kGroup, "",
-                R"({"scope":"sentence"|"all","sentence_key"?:string,"confirmed"?:true})", always_available, irab_forget, false, {}},
-    CommandSpec{"irab.undoPick", "Undo I'rab Choice", kGroup, "", "{}", always_available, irab_undo_pick, false, {}},
+                R"({"scope":"sentence"|"all","sentence_key"?:string,"confirmed"?:true})", always_available, irab_forget, false, {},
+                declare_params(kIrabForgetParams)},
+    CommandSpec{"irab.undoPick", "Undo I'rab Choice", kGroup, "", "{}", always_available, irab_undo_pick, false, {}, kNoParams},
 };
 
 }

@@ -157,6 +157,18 @@ std::optional<std::string> apply_channel(const json::Value& params, std::string_
     return state_json(parse_reading_colour_pref(text));
 }
 
+// The names of kPresets, in its order, for the declaration.
+constexpr std::array<std::string_view, 3> kPresetNames = {"ink-on-cream", "night-reading", "high-contrast"};
+static_assert(kPresetNames.size() == kPresets.size());
+
+// A colour given without mode switches to custom; what is left out stays.
+constexpr ParamSpec kReadingSetParams[] = {
+    {.name = "mode", .type = ParamType::Enum, .choices = kModeNames},
+    {.name = "tashkeel", .type = ParamType::Object, .description = "{follow?: bool, colour?: RRGGBB}: the marks' colour"},
+    {.name = "symbols", .type = ParamType::Object, .description = "{follow?: bool, colour?: RRGGBB}: the symbols' colour"},
+    {.name = "preset", .type = ParamType::Enum, .choices = kPresetNames, .description = "both colours at once, in custom mode"},
+};
+
 constexpr std::string_view kGroup = "View \u203a Reading Colours";
 
 constexpr std::array kReadingColourCommands = {
@@ -165,7 +177,7 @@ constexpr std::array kReadingColourCommands = {
     CommandSpec{"view.readingSet", "Reading Colours", kGroup, "",
                 R"({"mode"?: "off" | "auto" | "custom", "tashkeel"?: {"follow"?: bool, "colour"?: "RRGGBB"}, )"
                 R"("symbols"?: {"follow"?: bool, "colour"?: "RRGGBB"}, "preset"?: string})",
-                always_available, reading_set, true, {}},
+                always_available, reading_set, true, {}, declare_params(kReadingSetParams)},
 };
 
 }
