@@ -15,13 +15,16 @@ namespace {
 
 namespace ad = dalilex::adapter;
 
-std::optional<proof::hunspell::ReadingsSource> open_readings()
+std::optional<proof::hunspell::ReadingsSource> open_readings() { return open_installed_readings(base::current_resource_dir()); }
+
+}
+
+std::optional<proof::hunspell::ReadingsSource> open_installed_readings(const std::optional<std::string>& resource_dir)
 {
     // The same readings data as the case-ending tester, found in its folders and held to its pin
     // (the data set this build makes, unless the build names another): where no such data set is
     // installed the worker opens no dictionary and Arabic is checked by Hunspell alone.
-    cvgrammar::tester::TesterSources sources =
-        cvgrammar::tester::installed_tester_sources(base::current_resource_dir(), std::nullopt);
+    cvgrammar::tester::TesterSources sources = cvgrammar::tester::installed_tester_sources(resource_dir, std::nullopt);
     if (sources.readings_sha256.empty())
         return std::nullopt;
     std::optional<ad::DictionaryEngine> opened =
@@ -53,8 +56,6 @@ std::optional<proof::hunspell::ReadingsSource> open_readings()
         return std::nullopt;
     };
     return source;
-}
-
 }
 
 void install_arabic_readings_opener()
