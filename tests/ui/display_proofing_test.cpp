@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace calvera::ui {
 namespace {
@@ -116,6 +117,61 @@ TEST_F(DrivenDesktop, MisspeltWordsGetRedWavyLinesUntilSpellingIsNoLongerChecked
     EXPECT_TRUE(request("ui.screenshot", json::Value::object({{"path", off_path}})).get("result"));
 }
 
+// The desktop program opens the Arabic readings dictionary the build placed beside it, so its Arabic
+// words are decided by the readings worker. Only the worker also asks about a word's bare form: a
+// stray tanwin inside مدرسة is accepted through it, where Hunspell alone would flag the word.
+TEST_F(DrivenDesktop, ArabicWordsAreDecidedByTheReadingsWorkerBesideTheProgram)
+{
+    if (!proof::hunspell::locate_hunspell_executable(std::nullopt))
+        GTEST_SKIP() << "the hunspell program is not installed (scripts/setup installs it)";
+    const std::string marked = "مدًرسة";
+    const std::string misspelt = "مدرصة";
+    const std::string correct = "كتاب";
+    const std::string typed = correct + " " + marked + " " + misspelt;
+    EXPECT_EQ(*request("ui.focus").get("ok"), json::Value(true));
+    request("ui.text", json::Value::object({{"text", typed}}));
+    const json::Value text = poll_until([&] { return request("document.text"); }, [&](const json::Value& r) {
+        return r.get("result") && *r.get("result")->get("text") == json::Value(typed);
+    });
+    ASSERT_EQ(*text.get("result")->get("text"), json::Value(typed)) << text.to_compact();
+
+    const auto flagged = [](const json::Value& answer) {
+        std::vector<std::string> words;
+        const json::Value* result = answer.get("result");
+        if (result && result->as_array())
+            for (const json::Value& issue : *result->as_array())
+                if (issue.get("text") && issue.get("text")->is_string())
+                    words.emplace_back(*issue.get("text")->as_string());
+        return words;
+    };
+    // The worker's verdicts come after it has opened the dictionary: until then no Arabic word is marked.
+    const json::Value issues = poll_until(
+        [&] { return request("engine.execute", json::Value::object({{"command", "review.issues"}, {"params", json::Value::object()}})); },
+        [&](const json::Value& r) { return !flagged(r).empty(); });
+    EXPECT_EQ(flagged(issues), std::vector<std::string>{misspelt}) << issues.to_compact().substr(0, 600);
+
+    // The line is right to left: the caret after the last word stands at its left end. The band is
+    // below the letters, where the red vowel marks do not reach. An Arabic word's spelling mark is a
+    // muted dotted line, a faint tint at this size.
+    const json::Value inspected = poll_until([&] { return request("ui.inspect"); }, [](const json::Value& r) {
+        return r.get("result") && r.get("result")->get("caret") && r.get("result")->get("caret")->is_object();
+    });
+    const json::Value* caret = inspected.get("result") ? inspected.get("result")->get("caret") : nullptr;
+    ASSERT_TRUE(caret && caret->is_object()) << inspected.to_compact().substr(0, 400);
+    const float x = number(caret->get("x")), y = number(caret->get("y")), h = number(caret->get("h"));
+    ASSERT_TRUE(std::isfinite(x) && std::isfinite(y) && h > 4) << caret->to_compact();
+    const Band band{static_cast<int>(x + 3), static_cast<int>(y + 3 * h / 4), static_cast<int>(x + 3 * h),
+                    static_cast<int>(y + h + h / 3)};
+    const auto dotted = [&](const json::Value& shot) {
+        return pixels_where(shot, band, [](const std::uint8_t* p) { return p[0] > std::max(p[1], p[2]) + 12; }).value_or(0);
+    };
+    const json::Value marked_shot = poll_until([&] { return request("ui.screenshot"); }, [&](const json::Value& shot) {
+        return dotted(shot) >= 10;
+    });
+    EXPECT_GE(dotted(marked_shot), 10u) << "no mark under the misspelt word; caret " << caret->to_compact();
+    const std::string path = (shots_folder() / "arabic-readings-marks.png").string();
+    EXPECT_TRUE(request("ui.screenshot", json::Value::object({{"path", path}})).get("result"));
+}
 
 // Reading colours are the document's own choice: by default the short vowels of dark text are drawn
 // red, "Off" draws them as their text, and a preset colours them again.
