@@ -201,7 +201,7 @@ std::optional<doc::InlineObject::Ruby> phonetic_guide(std::string_view instr)
     if (const auto jc = number_after(switches, "jc"); jc && *jc < std::size(kAligns))
         ruby.align = kAligns[*jc];
     if (const auto hps = number_after(switches, "hps"))
-        ruby.size = std::min(static_cast<float>(*hps) / 2.0f, doc::kMaxFontSize);
+        ruby.size = std::min(doc::half_points_to_points(static_cast<double>(*hps)), doc::kMaxFontSize);
     if (raise)
         ruby.raise = std::min(static_cast<float>(*raise), doc::kMaxFontSize);
     return ruby;

@@ -1,6 +1,7 @@
 #include "ui/filetab/save_template.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "engine/io/format_dispatch.h"
 #include "templates/catalog.h"
 #include "ui/filetab/file_tab.h"
@@ -34,7 +35,7 @@ constexpr std::int64_t kPageSlack = 2;  // twips
 
 std::int64_t twips(double points)
 {
-    const double t = std::round(points * 20);
+    const double t = std::round(doc::points_to_twips(points));
     if (!(t > 0))  // negative and NaN alike
         return 0;
     constexpr double kMax = static_cast<double>(std::numeric_limits<std::int32_t>::max());
