@@ -1,8 +1,7 @@
 #pragma once
 
-// Where each command id stands in the built-in command table. The command modules list their
-// commands by area; the table is put in this one order whatever order the modules join in, so a
-// new module never has to find its place among the others.
+// Where each command id stands in the built-in command table, whose one order the file that
+// assembles it gives.
 
 #include <cstddef>
 #include <string_view>

@@ -71,10 +71,8 @@
 #include "engine/cmd/view/reading_colours.h"
 #include "engine/cmd/view/irab_view.h"
 #include "engine/cmd/view/view.h"
-#include "engine/command_order.h"
 #include "engine/recovery/session_recovery.h"
 
-#include <algorithm>
 #include <random>
 
 namespace calvera::engine {
@@ -102,11 +100,6 @@ std::uint64_t fresh_seed()
     return (static_cast<std::uint64_t>(device()) << 32) ^ device();
 }
 
-void append(std::vector<CommandSpec>& specs, std::span<const CommandSpec> list)
-{
-    specs.insert(specs.end(), list.begin(), list.end());
-}
-
 }
 
 CommandTable build_command_index(std::vector<CommandSpec> specs)
@@ -121,109 +114,135 @@ CommandTable build_command_index(std::vector<CommandSpec> specs)
 
 CommandTable command_table_new()
 {
-    // Each area lists its own commands; the table then stands in its one fixed order.
+    // Each area lists its own commands; this list alone gives the table its order. An area whose
+    // commands stand in more than one place of the table keeps one list for each place.
+    const std::span<const CommandSpec> lists[] = {
+        text_commands(),
+        caret_commands(),
+        select_unit_commands(),
+        select_text_commands(),
+        select_collapse_commands(),
+        edit_commands(),
+        clipboard_commands(),
+        find_replace_commands(),
+        go_to_commands(),
+        format_painter_commands(),
+        paste_special_commands(),
+        format_commands(),
+        font_commands(),
+        phonetic_guide_commands(),
+        para_commands(),
+        style_commands(),
+        list_commands(),
+        style_inspector_commands(),
+        view_commands(),
+        outline_commands(),
+        page_insert_commands(),
+        cover_page_commands(),
+        insert_table_commands(),
+        picture_insert_commands(),
+        icon_insert_commands(),
+        shape_insert_commands(),
+        link_commands(),
+        header_footer_commands(),
+        date_time_commands(),
+        symbol_insert_commands(),
+        insert_field_commands(),
+        decoration_insert_commands(),
+        text_from_file_commands(),
+        equation_command_specs(),
+        layout_commands(),
+        manual_hyphenation_commands(),
+        section_layout_commands(),
+        table_commands(),
+        table_draw_commands(),
+        table_pointer_commands(),
+        review_commands(),
+        word_count_commands(),
+        changes_pane_commands(),
+        proofing_commands(),
+        thesaurus_commands(),
+        vowelize_commands(),
+        reading_colour_commands(),
+        irab_view_commands(),
+        tashkeel_commands(),
+        tester_case_commands(),
+        language_commands(),
+        page_direction_commands(),
+        plain_view_commands(),
+        file_commands(),
+        options_commands(),
+        dictionary_commands(),
+        design_command_specs(),
+        references_command_list(),
+        field_command_specs(),
+        mailings_commands(),
+        citation_commands(),
+        index_commands(),
+        picture_size_commands(),
+        picture_edit_commands(),
+        picture_reset_commands(),
+        picture_style_commands(),
+        arrange_commands(),
+        selection_pane_commands(),
+        object_visibility_commands(),
+        arrange_bounds_commands(),
+        grouping_commands(),
+        object_selection_commands(),
+        shape_format_commands(),
+        text_box_commands(),
+        smart_art_commands(),
+        chart_commands(),
+        ink_select_commands(),
+        lasso_commands(),
+        ink_tool_commands(),
+        ink_stroke_commands(),
+        ink_to_shape_commands(),
+        ink_shape_commands(),
+        ink_replay_commands(),
+        canvas_commands(),
+        word_art_commands(),
+        connector_commands(),
+        repeat_commands(),
+        macro_commands(),
+        autocorrect_commands(),
+        customize_commands(),
+        tools_search_commands(),
+        compare_commands(),
+        accessibility_commands(),
+        inspect_commands(),
+        file_protect_commands(),
+        versions_commands(),
+        recovery_commands(),
+        file_info_commands(),
+        quick_parts_commands(),
+        doc_property_commands(),
+        object_insert_commands(),
+        insert_spreadsheet_commands(),
+        header_footer_tool_commands(),
+        table_tools_commands(),
+        numbering_tool_commands(),
+        review_language_commands(),
+        review_tool_commands(),
+        editor_commands(),
+        select_extend_commands(),
+        design_effects_commands(),
+        immersive_view_commands(),
+        template_commands(),
+        style_organizer_commands(),
+        restrict_commands(),
+        read_aloud_commands(),
+        past_citation_commands(),
+        content_control_commands(),
+    };
+    std::size_t count = 0;
+    for (const auto list : lists)
+        count += list.size();
     std::vector<CommandSpec> specs;
-    append(specs, text_commands());
-    append(specs, caret_commands());
-    append(specs, select_commands());
-    append(specs, edit_commands());
-    append(specs, clipboard_commands());
-    append(specs, find_replace_commands());
-    append(specs, go_to_commands());
-    append(specs, format_painter_commands());
-    append(specs, repeat_commands());
-    append(specs, past_citation_commands());
-    append(specs, format_commands());
-    append(specs, font_commands());
-    append(specs, para_commands());
-    append(specs, style_commands());
-    append(specs, style_organizer_commands());
-    append(specs, list_commands());
-    append(specs, style_inspector_commands());
-    append(specs, view_commands());
-    append(specs, insert_commands());
-    append(specs, picture_insert_commands());
-    append(specs, icon_insert_commands());
-    append(specs, header_footer_commands());
-    append(specs, header_footer_tool_commands());
-    append(specs, quick_parts_commands());
-    append(specs, macro_commands());
-    append(specs, autocorrect_commands());
-    append(specs, customize_commands());
-    append(specs, insert_table_commands());
-    append(specs, table_commands());
-    append(specs, table_pointer_commands());
-    append(specs, outline_commands());
-    append(specs, layout_commands());
-    append(specs, manual_hyphenation_commands());
-    append(specs, plain_view_commands());
-    append(specs, reading_colour_commands());
-    append(specs, irab_view_commands());
-    append(specs, file_commands());
-    append(specs, accessibility_commands());
-    append(specs, inspect_commands());
-    append(specs, file_info_commands());
-    append(specs, options_commands());
-    append(specs, table_tools_commands());
-    append(specs, insert_field_commands());
-    append(specs, references_command_list());
-    append(specs, field_command_specs());
-    append(specs, mailings_commands());
-    append(specs, insert_spreadsheet_commands());
-    append(specs, cover_page_commands());
-    append(specs, citation_commands());
-    append(specs, index_commands());
-    append(specs, doc_property_commands());
-    append(specs, review_commands());
-    append(specs, proofing_commands());
-    append(specs, tashkeel_commands());
-    append(specs, vowelize_commands());
-    append(specs, tester_case_commands());
-    append(specs, read_aloud_commands());
-    append(specs, thesaurus_commands());
-    append(specs, language_commands());
-    append(specs, dictionary_commands());
-    append(specs, review_language_commands());
-    append(specs, compare_commands());
-    append(specs, file_protect_commands());
-    append(specs, recovery_commands());
-    append(specs, review_tool_commands());
-    append(specs, restrict_commands());
-    append(specs, numbering_tool_commands());
-    append(specs, design_command_specs());
-    append(specs, design_effects_commands());
-    append(specs, content_control_commands());
-    append(specs, equation_command_specs());
-    append(specs, arrange_commands());
-    append(specs, object_selection_commands());
-    append(specs, object_visibility_commands());
-    append(specs, grouping_commands());
-    append(specs, shape_format_commands());
-    append(specs, picture_edit_commands());
-    append(specs, chart_commands());
-    append(specs, smart_art_commands());
-    append(specs, template_commands());
-    append(specs, table_draw_commands());
-    append(specs, text_box_commands());
-    append(specs, canvas_commands());
-    append(specs, connector_commands());
-    append(specs, word_art_commands());
-    append(specs, phonetic_guide_commands());
-    append(specs, ink_tool_commands());
-    append(specs, ink_stroke_commands());
-    append(specs, ink_shape_commands());
-    // Each command's rank is looked up once, not once per comparison: every session (and so every
-    // conversion on the command line) builds this table before it does anything else.
-    std::vector<std::pair<std::size_t, std::size_t>> ranked(specs.size());
-    for (std::size_t i = 0; i < specs.size(); ++i)
-        ranked[i] = {command_order_rank(specs[i].id), i};
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<CommandSpec> ordered;
-    ordered.reserve(specs.size());
-    for (const auto& [rank, at] : ranked)
-        ordered.push_back(std::move(specs[at]));
-    return build_command_index(std::move(ordered));
+    specs.reserve(count);
+    for (const auto list : lists)
+        specs.insert(specs.end(), list.begin(), list.end());
+    return build_command_index(std::move(specs));
 }
 
 const CommandSpec* command_spec_by_id(const CommandTable& table, std::string_view id)

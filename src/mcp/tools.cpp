@@ -89,12 +89,14 @@ constexpr ToolSpec kTools[] = {
      {}, {}},
 };
 
-json::Value argument_schema(const Argument& argument)
+// `command_rules` holds one rule per command giving its parameters (command_schema_rules).
+json::Value argument_schema(const Argument& argument, const json::Value& command_rules)
 {
     json::Value schema = json::Value::object({{"type", argument.type}});
     if (!argument.description.empty())
         schema.set("description", argument.description);
-    // The steps of a batch: each names a command and may carry its parameters.
+    // The steps of a batch: each names a command and may carry its parameters, which follow the
+    // command's own rules as execute's do.
     if (argument.name == "commands") {
         schema.set("items", json::Value::object({
                                 {"type", "object"},
@@ -103,23 +105,24 @@ json::Value argument_schema(const Argument& argument)
                                                    {"params", json::Value::object({{"type", "object"}})},
                                                })},
                                 {"required", json::Value::array({"command"})},
+                                {"allOf", command_rules},
                             }));
     }
     return schema;
 }
 
-json::Value descriptor(const ToolSpec& tool)
+json::Value descriptor(const ToolSpec& tool, const json::Value& command_rules)
 {
     json::Value properties = json::Value::object();
     for (const auto& argument : tool.arguments)
-        properties.set(std::string(argument.name), argument_schema(argument));
+        properties.set(std::string(argument.name), argument_schema(argument, command_rules));
     json::Value required = json::Value::array();
     for (const auto name : tool.required)
         required.push(json::Value(name));
     json::Value input = json::Value::object(
         {{"type", "object"}, {"properties", std::move(properties)}, {"required", std::move(required)}});
     if (tool.takes_command_params)
-        input.set("allOf", command_schema_rules(engine::command_table_new()));
+        input.set("allOf", command_rules);
     return json::Value::object({
         {"name", tool.name},
         {"title", tool.title},
@@ -314,10 +317,11 @@ std::optional<std::string> argument_type_fault(std::string_view name, const json
 
 json::Value tool_descriptors()
 {
+    const json::Value command_rules = command_schema_rules(engine::command_table_new());
     json::Array list;
     list.reserve(std::size(kTools));
     for (const auto& tool : kTools)
-        list.push_back(descriptor(tool));
+        list.push_back(descriptor(tool, command_rules));
     return json::Value(std::move(list));
 }
 

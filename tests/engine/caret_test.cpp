@@ -2,6 +2,8 @@
 
 #include "caret_fixtures.h"
 
+#include "engine/command_table.h"
+
 #include <gtest/gtest.h>
 
 namespace calvera::engine {
@@ -11,7 +13,7 @@ using namespace caret_fixtures;
 
 // --- The records ---------------------------------------------------------------------------------
 
-TEST(CaretCommands, RecordsKeepTheirOrderAndTexts)
+TEST(CaretCommands, RecordsKeepTheirTexts)
 {
     struct Row {
         std::string_view id;
@@ -36,23 +38,23 @@ TEST(CaretCommands, RecordsKeepTheirOrderAndTexts)
         {"caret.set", "Set Caret", ""},
         {"select.text", "Select Text", ""},
     };
-    const auto specs = caret_commands();
-    ASSERT_EQ(specs.size(), std::size(rows));
+    const auto table = command_table_new();
     const auto session = session_new(doc::new_document());
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        SCOPED_TRACE(std::string(rows[i].id));
-        EXPECT_EQ(specs[i].id, rows[i].id);
-        EXPECT_EQ(specs[i].label, rows[i].label);
-        EXPECT_EQ(specs[i].shortcut, rows[i].shortcut);
-        EXPECT_EQ(specs[i].group, "Navigation");
-        const std::string_view params = rows[i].id == "caret.set"
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id));
+        const CommandSpec* spec = command_spec_by_id(table, row.id);
+        ASSERT_NE(spec, nullptr);
+        EXPECT_EQ(spec->label, row.label);
+        EXPECT_EQ(spec->shortcut, row.shortcut);
+        EXPECT_EQ(spec->group, "Navigation");
+        const std::string_view params = row.id == "caret.set"
                                             ? R"({"pos": Pos, "extend"?: bool} | {"page": n, "x": pt, "y": pt})"
-                                        : rows[i].id == "select.text" ? R"({"text": string, "occurrence"?: n})"
-                                                                      : R"({"extend"?: bool})";
-        EXPECT_EQ(specs[i].params, params);
-        EXPECT_FALSE(specs[i].changes_document);
-        ASSERT_NE(specs[i].availability, nullptr);
-        EXPECT_EQ(specs[i].availability(session), std::nullopt);
+                                        : row.id == "select.text" ? R"({"text": string, "occurrence"?: n})"
+                                                                  : R"({"extend"?: bool})";
+        EXPECT_EQ(spec->params, params);
+        EXPECT_FALSE(spec->changes_document);
+        ASSERT_NE(spec->availability, nullptr);
+        EXPECT_EQ(spec->availability(session), std::nullopt);
     }
 }
 

@@ -121,6 +121,8 @@ TEST(CommandDeclarations, RefusalsAreTheReadersTextsAndChangeNothing)
         {"table.moveDrag", R"({"page": 0, "x": 1, "y": "top", "toX": 3, "toY": 4})"},
         {"table.resizeDrag", R"({"page": 0, "x": 1, "y": 2, "toX": 3})"},
         {"insert.symbol", R"({"font": "Amiri"})"},
+        {"table.newStyle", R"({"fill": "FF0000"})"},
+        {"table.newStyle", R"({"name": 5, "wholeTable": {"bold": true}})"},
         // An enumeration's text outside its names.
         {"format.changeCase", R"({"mode": "shout"})"},
     };

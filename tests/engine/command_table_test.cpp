@@ -7,8 +7,8 @@
 #include "engine/cmd/text/format_char.h"
 #include "engine/cmd/file/options_params.h"
 #include "engine/cmd/text/text_commands.h"
+#include "engine/command_order.h"
 
-#include "full_command_table.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -25,20 +25,6 @@ namespace {
 
 Result<json::Value> nothing(Session&, const json::Value&) { return json::Value(); }
 
-TEST(CommandTable, KeepsTheOrderAndLabelsOfTheFullTable)
-{
-    const auto table = command_table_new();
-    ASSERT_EQ(table.specs.size(), std::size(testing::kFullTable));
-    for (std::size_t i = 0; i < table.specs.size(); ++i) {
-        const auto& spec = table.specs[i];
-        const auto& row = testing::kFullTable[i];
-        SCOPED_TRACE(std::string(row.id));
-        EXPECT_EQ(spec.id, row.id);
-        EXPECT_EQ(spec.label, row.label);
-        EXPECT_EQ(spec.changes_document, row.changes_document);
-    }
-}
-
 TEST(CommandTable, EveryIdIsUniqueAndFoundAtItsPosition)
 {
     const auto table = command_table_new();
@@ -50,7 +36,9 @@ TEST(CommandTable, EveryIdIsUniqueAndFoundAtItsPosition)
         EXPECT_NE(table.specs[i].handler, nullptr);
         EXPECT_NE(table.specs[i].availability, nullptr);
         EXPECT_FALSE(table.specs[i].label.empty());
+        EXPECT_EQ(command_order_rank(table.specs[i].id), i);
     }
+    EXPECT_EQ(command_order_rank("no.such"), table.specs.size());
 }
 
 TEST(CommandTable, UnknownIdsFindNothing)
@@ -204,9 +192,6 @@ TEST(CommandTable, IdLiteralsInEngineCodeAreCommands)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         const auto extension = entry.path().extension();
         if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
-            continue;
-        // The table's own order names every id, written or not.
-        if (entry.path().filename() == "command_order.cpp")
             continue;
         // The equation gallery's template ids ("frac.stacked") and the equation structure actions
         // ("frac.bar") have the form of command ids.

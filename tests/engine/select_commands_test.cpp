@@ -3,6 +3,7 @@
 #include "caret_fixtures.h"
 
 #include "doc/edit/edit.h"
+#include "engine/command_table.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using namespace caret_fixtures;
 
 json::Value params_of(std::string_view text) { return MUST(json::parse(text)); }
 
-TEST(SelectCommands, RecordsKeepTheirOrderAndTexts)
+TEST(SelectCommands, RecordsKeepTheirTexts)
 {
     struct Row {
         std::string_view id;
@@ -36,15 +37,15 @@ TEST(SelectCommands, RecordsKeepTheirOrderAndTexts)
         {"select.extend", "Extend Selection", "Editing › Selection", "F8"},
         {"select.column", "Column Selection", "Editing › Selection", "Mod+Shift+F8"},
     };
-    const auto specs = select_commands();
-    ASSERT_EQ(specs.size(), std::size(rows));
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        SCOPED_TRACE(std::string(rows[i].id));
-        EXPECT_EQ(specs[i].id, rows[i].id);
-        EXPECT_EQ(specs[i].label, rows[i].label);
-        EXPECT_EQ(specs[i].group, rows[i].group);
-        EXPECT_EQ(specs[i].shortcut, rows[i].shortcut);
-        EXPECT_FALSE(specs[i].changes_document);
+    const auto table = command_table_new();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.id));
+        const CommandSpec* spec = command_spec_by_id(table, row.id);
+        ASSERT_NE(spec, nullptr);
+        EXPECT_EQ(spec->label, row.label);
+        EXPECT_EQ(spec->group, row.group);
+        EXPECT_EQ(spec->shortcut, row.shortcut);
+        EXPECT_FALSE(spec->changes_document);
     }
 }
 

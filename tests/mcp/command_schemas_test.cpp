@@ -1,7 +1,10 @@
-// The execute tool describes each command's parameters from the command's declarations.
+// The execute tool and the steps of a batch describe each command's parameters from the command's
+// declarations.
 
 #include "mcp/command_schemas.h"
 
+#include "engine/declared_params.h"
+#include "mcp/backend.h"
 #include "mcp/tools.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +14,10 @@
 namespace calvera::mcp {
 namespace {
 
-const json::Value* execute_schema(const json::Value& tools)
+const json::Value* tool_schema(const json::Value& tools, std::string_view name)
 {
     for (const auto& tool : *tools.as_array()) {
-        if (tool.get("name")->str() == "execute")
+        if (tool.get("name")->str() == name)
             return tool.get("inputSchema");
     }
     return nullptr;
@@ -35,7 +38,7 @@ TEST(CommandSchemas, ExecuteCarriesOneRulePerDeclaredCommand)
 {
     const auto table = engine::command_table_new();
     const json::Value tools = tool_descriptors();
-    const json::Value* schema = execute_schema(tools);
+    const json::Value* schema = tool_schema(tools, "execute");
     ASSERT_NE(schema, nullptr);
     // The arguments themselves stay as they were: a command id and an object of parameters.
     EXPECT_EQ(schema->get("properties")->get("params")->get("type")->str(), "object");
@@ -55,6 +58,57 @@ TEST(CommandSchemas, ExecuteCarriesOneRulePerDeclaredCommand)
         EXPECT_EQ(params->get("properties")->as_object()->size(), spec.declared.items.size());
     }
     EXPECT_EQ(rules->as_array()->size(), declared);
+
+    // Each step of a batch names its command beside its parameters as execute's arguments do, and
+    // follows the same rules.
+    const json::Value* batch = tool_schema(tools, "batch");
+    ASSERT_NE(batch, nullptr);
+    const json::Value* step = batch->get("properties")->get("commands")->get("items");
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->get("properties")->get("params")->get("type")->str(), "object");
+    ASSERT_NE(step->get("allOf"), nullptr);
+    EXPECT_EQ(*step->get("allOf"), *rules);
+}
+
+// A parameter of the wrong type is refused with the declared reader's text whether the command runs
+// alone or as a step of a batch, and the batch reports it for that step.
+TEST(CommandSchemas, WrongTypesGetTheReadersTextInExecuteAndBatch)
+{
+    struct Case {
+        std::string_view id;
+        std::string_view params;
+    };
+    const Case cases[] = {
+        {"text.insert", R"({"text": 5})"},
+        {"format.size", R"({"size": "big"})"},
+        {"format.changeCase", R"({"mode": "shout"})"},
+        {"table.newStyle", R"({"name": ["Mine"]})"},
+    };
+    const auto table = engine::command_table_new();
+    HeadlessBackend backend;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
+        const auto params = json::parse(c.params);
+        ASSERT_TRUE(params.has_value());
+        const engine::CommandSpec* spec = engine::command_spec_by_id(table, c.id);
+        ASSERT_NE(spec, nullptr);
+        const auto reader = engine::DeclaredParams::read(*params, spec->declared);
+        ASSERT_FALSE(reader.has_value());
+        const std::string expected = reader.error().message();
+
+        const ToolResult alone =
+            call_tool(backend, "execute", json::Value::object({{"command", c.id}, {"params", *params}}));
+        EXPECT_EQ(alone, error_result(expected));
+
+        const json::Value step = json::Value::object({{"command", c.id}, {"params", *params}});
+        const ToolResult batch = call_tool(backend, "batch", json::Value::object({{"commands", json::Value::array({step})}}));
+        ASSERT_TRUE(batch.is_error);
+        ASSERT_EQ(batch.content.size(), 1u);
+        const auto report = json::parse(batch.content.front().text);
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(*report, json::Value::array({json::Value::object(
+                               {{"command", c.id}, {"ok", false}, {"error", expected}})}));
+    }
 }
 
 TEST(CommandSchemas, MembersCarryTypeRangeChoicesAndFallback)

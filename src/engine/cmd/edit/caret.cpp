@@ -535,6 +535,9 @@ constexpr std::array kCaretCommands = {
     caret_spec("caret.pageUp", "Page Up", "PageUp", caret_page_up),
     caret_spec("caret.pageDown", "Page Down", "PageDown", caret_page_down),
     caret_spec("caret.set", "Set Caret", "", caret_set, kSetParams, kSetCaretTraits, declare_params(kSetDecl)),
+};
+
+constexpr std::array kSelectTextCommands = {
     caret_spec("select.text", "Select Text", "", select_text, R"({"text": string, "occurrence"?: n})",
                kSelectTraits, declare_params(kSelectTextDecl)),
 };
@@ -542,5 +545,6 @@ constexpr std::array kCaretCommands = {
 }
 
 std::span<const CommandSpec> caret_commands() { return kCaretCommands; }
+std::span<const CommandSpec> select_text_commands() { return kSelectTextCommands; }
 
 }

@@ -47,7 +47,8 @@ void move_focus(Session& session, const doc::Pos& pos, Extend extend);
 // N'Ko and their presentation forms and supplements).
 [[nodiscard]] bool has_rtl_char(std::string_view text);
 
-// The caret commands in table order.
+// The caret moves with Set Caret, and Select Text, which the table places among the selection commands.
 [[nodiscard]] std::span<const CommandSpec> caret_commands();
+[[nodiscard]] std::span<const CommandSpec> select_text_commands();
 
 }

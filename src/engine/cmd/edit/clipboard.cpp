@@ -695,6 +695,9 @@ constexpr std::array kClipboardCommands = {
                 edit_delete_clipboard_item, false, {}, declare_params(kItemDecl)},
     CommandSpec{"edit.clearClipboard", "Clear All", kPane, "", "{}", always_available, edit_clear_clipboard, false, {},
                 kNoParams},
+};
+
+constexpr std::array kPasteSpecialCommands = {
     CommandSpec{"edit.pasteSpecial", "Paste Special", "Home › Clipboard › Paste", "Mod+Alt+V", kPasteSpecialParams,
                 always_available, edit_paste_special, true, kMovePasteTraits, declare_params(kPasteSpecialDecl)},
 };
@@ -702,5 +705,6 @@ constexpr std::array kClipboardCommands = {
 }
 
 std::span<const CommandSpec> clipboard_commands() { return kClipboardCommands; }
+std::span<const CommandSpec> paste_special_commands() { return kPasteSpecialCommands; }
 
 }

@@ -40,5 +40,6 @@ void copy_selection(Session& session);
 [[nodiscard]] std::string clipboard_preview(std::string_view text);
 
 [[nodiscard]] std::span<const CommandSpec> clipboard_commands();
+[[nodiscard]] std::span<const CommandSpec> paste_special_commands();
 
 }

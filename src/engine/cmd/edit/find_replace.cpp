@@ -8,6 +8,7 @@
 #include "engine/cmd/routines.h"
 #include "engine/cmd/text/text_input.h"
 #include "engine/find.h"
+#include "engine/param_join.h"
 #include "engine/params.h"
 #include "engine/selection.h"
 #include "engine/session.h"
@@ -296,22 +297,12 @@ constexpr ParamSpec kFindDecl[] = {
     {.name = "looseArabic", .type = ParamType::Boolean},
 };
 constexpr std::string_view kFindScopes[] = {"main", "selection"};
-constexpr ParamSpec kAdvancedFindDecl[] = {
-    {.name = "text", .type = ParamType::String, .description = "what to look for; left out, the last one"},
-    {.name = "with", .type = ParamType::String, .description = "the replacement; left out, the last one"},
-    {.name = "matchCase", .type = ParamType::Boolean},
-    {.name = "wholeWord", .type = ParamType::Boolean},
-    {.name = "matchPrefix", .type = ParamType::Boolean},
-    {.name = "matchSuffix", .type = ParamType::Boolean},
-    {.name = "ignorePunct", .type = ParamType::Boolean},
-    {.name = "ignoreSpace", .type = ParamType::Boolean},
-    {.name = "wildcards", .type = ParamType::Boolean},
-    {.name = "regex", .type = ParamType::Boolean},
-    {.name = "special", .type = ParamType::Boolean},
-    {.name = "looseArabic", .type = ParamType::Boolean},
+constexpr ParamSpec kAdvancedFindOwn[] = {
     {.name = "in", .type = ParamType::String, .choices = kFindScopes},
     {.name = "highlight", .type = ParamType::Boolean, .description = "highlight every match"},
 };
+// Advanced Find takes every option of Find and its own two.
+constexpr auto kAdvancedFindDecl = join_params(kFindDecl, kAdvancedFindOwn);
 constexpr std::string_view kFindTabs[] = {"find", "replace", "goto"};
 // Other tabs are refused.
 constexpr ParamSpec kFindReplaceDecl[] = {

@@ -401,7 +401,7 @@ constexpr std::string_view kNavigation = "Navigation";
 // Collapsing places the caret outright: any cell or column block over the old selection goes.
 constexpr CommandTraits kCollapseTraits{.macro = MacroRule::Always, .ends_equation_edit = true, .sets_caret = true};
 
-constexpr std::array kSelectCommands = {
+constexpr std::array kSelectUnitCommands = {
     select_spec("select.all", "Select All", "Home › Editing › Select", "Mod+A", R"({"whole"?: bool (the whole story even in a table)})",
                 select_all, declare_params(kSelectAllParams)),
     select_spec("select.range", "Select Range", kNavigation, "", R"({"anchor": Pos, "focus": Pos})", select_range,
@@ -413,19 +413,27 @@ constexpr std::array kSelectCommands = {
                 R"({"unit": "word|sentence|line|paragraph|document", "start": Pos, "end": Pos, "pos": Pos})",
                 select_drag_unit, declare_params(kDragUnitParams)),
     select_spec("select.line", "Select Line", kNavigation, "", R"({"pos"?: Pos})", select_line, declare_params(kLineParams)),
+};
+
+constexpr std::array kSelectCollapseCommands = {
     CommandSpec{"select.collapse", "Collapse Selection", kNavigation, "Escape", R"({"end"?: bool (to the end; default the start)})",
                 always_available, select_collapse, false, kCollapseTraits, declare_params(kCollapseParams)},
-    select_spec("select.similar", "Select Text with Similar Formatting", "Home › Editing › Select", "", "{}",
-                select_similar, kNoParams),
-    select_spec("select.extend", "Extend Selection", "Editing › Selection", "F8", "{}", select_extend, kNoParams),
     select_spec("select.column", "Column Selection", "Editing › Selection", "Mod+Shift+F8",
                 R"({"anchor": Pos, "focus": Pos} | {"from": {"page": n, "x": pt, "y": pt}, "to": {"page": n, "x": pt, "y": pt}, "story"?: StoryRef} | {"on"?: bool} (no corners: toggle column selection mode, where the arrow keys extend the block))",
                 select_column, declare_params(kColumnParams)),
 };
 
+constexpr std::array kSelectExtendCommands = {
+    select_spec("select.similar", "Select Text with Similar Formatting", "Home › Editing › Select", "", "{}",
+                select_similar, kNoParams),
+    select_spec("select.extend", "Extend Selection", "Editing › Selection", "F8", "{}", select_extend, kNoParams),
+};
+
 }
 
-std::span<const CommandSpec> select_commands() { return kSelectCommands; }
+std::span<const CommandSpec> select_unit_commands() { return kSelectUnitCommands; }
+std::span<const CommandSpec> select_collapse_commands() { return kSelectCollapseCommands; }
+std::span<const CommandSpec> select_extend_commands() { return kSelectExtendCommands; }
 
 void set_column_block(Session& session, const doc::Pos& anchor, const doc::Pos& focus, float x_anchor, float x_focus)
 {

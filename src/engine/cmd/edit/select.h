@@ -25,7 +25,10 @@ struct UnitRange {
 // there (or, for lines, when the position is not laid out).
 [[nodiscard]] UnitRange unit_range_at(Session& session, const doc::Pos& pos, SelectUnit unit);
 
-[[nodiscard]] std::span<const CommandSpec> select_commands();
+// The selection commands, in the three places the table gives them.
+[[nodiscard]] std::span<const CommandSpec> select_unit_commands();
+[[nodiscard]] std::span<const CommandSpec> select_collapse_commands();
+[[nodiscard]] std::span<const CommandSpec> select_extend_commands();
 
 // Column blocks: (anchor, focus) becomes the selection, and the block over it holds, for every
 // laid-out line between the two, the text between the two page x values (non-finite ones taken as

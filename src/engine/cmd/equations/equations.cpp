@@ -886,6 +886,8 @@ constexpr std::array kEquationCommands = {
                 equation_number, true, {}, declare_params(kToggleParams)},
     CommandSpec{"equation.set", "Set Equation", "Equation", "", R"({"linear"?: string, "latex"?: string})",
                 need_equation_at_caret, equation_set, true, {}, declare_params(kEquationSourceParams)},
+    CommandSpec{"equation.get", "Equation Info", "Equation", "", "{}", need_equation_at_caret, equation_get, false, {},
+                kNoParams},
     CommandSpec{"equation.gallery", "Equation Gallery", "Equation › Structures", "", "{}", always_available,
                 equation_gallery, false, {}, kNoParams},
     CommandSpec{"equation.structureActions", "Structure Actions", "Equation", "", "{}", need_equation_editing,
@@ -893,8 +895,6 @@ constexpr std::array kEquationCommands = {
     CommandSpec{"equation.structure", "Change Structure", "Equation", "",
                 R"({"action": string (see equation.structureActions), "level"?: n})", need_equation_editing,
                 equation_structure, true, {}, declare_params(kStructureParams)},
-    CommandSpec{"equation.get", "Equation Info", "Equation", "", "{}", need_equation_at_caret, equation_get, false, {},
-                kNoParams},
 };
 
 }

@@ -307,7 +307,7 @@ constexpr CommandSpec kFieldCommands[] = {
     {"fields.selected", "Selected Fields", kQuickParts, "", "{}", always_available, fields_selected, false, {}, kNoParams},
 };
 
-constexpr CommandSpec kInsertFieldCommands[] = {
+constexpr CommandSpec kLinkCommands[] = {
     {"insert.link", "Link", "Insert › Links", "Mod+K",
      R"({"url": string} | {"bookmark": name} | {"heading": block (see link.targets)} | {"top": true}, "text"?: string (Place in This Document: a bookmark, a heading or the top of the document))",
      always_available, insert_link, true, {}, declare_params(kLinkParams)},
@@ -317,8 +317,14 @@ constexpr CommandSpec kInsertFieldCommands[] = {
      insert_bookmark, true, {}, declare_params(kBookmarkParams)},
     {"insert.deleteBookmark", "Delete Bookmark", "Insert › Links", "", R"({"name": string})", always_available,
      insert_delete_bookmark, true, {}, declare_params(kBookmarkParams)},
+};
+
+constexpr CommandSpec kDateTimeCommands[] = {
     {"insert.dateTime", "Date & Time", "Insert › Text", "", R"({"format"?: "M/d/yyyy", "update"?: bool})",
      always_available, insert_date_time, true, {}, declare_params(kDateTimeParams)},
+};
+
+constexpr CommandSpec kInsertFieldCommands[] = {
     {"insert.field", "Field", kQuickParts, "Mod+F9", R"({"instr": string, "result"?: string})", always_available,
      insert_field, true, {}, declare_params(kFieldParams)},
     {"insert.dateField", "Insert Date Field", kQuickParts, "Alt+Shift+D", "{}", always_available, insert_fixed_field<0>,
@@ -473,6 +479,8 @@ Result<bool> remove_bookmark_markers(Session& session, std::string_view name)
 }
 
 std::span<const CommandSpec> field_command_specs() { return kFieldCommands; }
+std::span<const CommandSpec> link_commands() { return kLinkCommands; }
+std::span<const CommandSpec> date_time_commands() { return kDateTimeCommands; }
 std::span<const CommandSpec> insert_field_commands() { return kInsertFieldCommands; }
 std::span<const CommandSpec> doc_property_commands() { return kDocPropertyCommands; }
 

@@ -55,6 +55,8 @@ struct FieldRef {
 // "view.fieldCodes" and the "fields." commands, in table order.
 [[nodiscard]] std::span<const CommandSpec> field_command_specs();
 // The link, bookmark, date and field commands of the Insert tab, in table order.
+[[nodiscard]] std::span<const CommandSpec> link_commands();
+[[nodiscard]] std::span<const CommandSpec> date_time_commands();
 [[nodiscard]] std::span<const CommandSpec> insert_field_commands();
 // "insert.docProperty" of the tools list.
 [[nodiscard]] std::span<const CommandSpec> doc_property_commands();

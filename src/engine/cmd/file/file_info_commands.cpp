@@ -184,10 +184,13 @@ constexpr ParamSpec kNewFromTemplateParams[] = {
     {.name = "contactDetails", .type = ParamType::String},
 };
 
-constexpr std::array kFileInfoCommands = {
+constexpr std::array kVersionsCommands = {
     CommandSpec{"file.versions", "Version History", "File \u203a Info", "",
                 R"({"save"?: label, "restore"?: index, "sequence"?: sequence, "scan"?: true, "root"?: root, "fileId"?: fileId})",
                 always_available, file_versions, false, kFileInfoTraits, declare_params(kVersionsParams)},
+};
+
+constexpr std::array kFileInfoCommands = {
     CommandSpec{"file.newFromTemplate", "New from Template", "File \u203a New", "",
                 R"({"path": string} | {"id": string, "language"?: "ar|en|bi", "pageSize"?: "A4|Letter|DL|C5|Custom", "orientation"?: "portrait|landscape", "example"?: bool, "palette"?: "template|black-white|ink-saving|corporate-blue|green|burgundy|teal|sand-gold|purple|slate" (recolours the template's accents and tints; any other name keeps them), "companyName"?: string, "logoWordmark"?: string, "contactDetails"?: string} | {"blank": "ar|en", "pageSize"?, "orientation"?})",
                 always_available, file_new_from_template, false, kFileInfoTraits,
@@ -204,6 +207,7 @@ constexpr std::array kFileInfoCommands = {
 
 }
 
+std::span<const CommandSpec> versions_commands() { return kVersionsCommands; }
 std::span<const CommandSpec> file_info_commands() { return kFileInfoCommands; }
 
 }

@@ -11,6 +11,7 @@ namespace calvera::engine {
 
 // "file.versions", "file.newFromTemplate", "file.saveTemplate", "file.autosave",
 // "file.compatibility" and "file.share".
+[[nodiscard]] std::span<const CommandSpec> versions_commands();
 [[nodiscard]] std::span<const CommandSpec> file_info_commands();
 
 }

@@ -627,11 +627,19 @@ constexpr std::array kHeaderFooterCommands = {
             true, kNoParams),
 };
 
-constexpr std::array kHeaderFooterToolCommands = {
+constexpr std::array kTextFromFileCommands = {
+    hf_spec("insert.textFromFile", "Text from File", "Insert › Text › Object", insert_text_from_file,
+            R"({"path": string})", true, declare_params(kPathParams)),
+};
+
+constexpr std::array kObjectInsertCommands = {
     hf_spec("insert.signatureLine", "Signature Line", "Insert › Text", insert_signature_line,
             R"({"signer"?: string, "title"?: string})", true, declare_params(kSignatureParams)),
     hf_spec("insert.object", "Object", "Insert › Text", insert_object, R"({"path": string})", true,
             declare_params(kPathParams)),
+};
+
+constexpr std::array kHeaderFooterToolCommands = {
     CommandSpec{"layout.linkToPrevious", "Link to Previous", "Header & Footer › Navigation", "Alt+Shift+R",
                 R"({"footer"?: bool})", always_available, link_to_previous, true, {}, declare_params(kLinkToPreviousParams)},
     hf_spec("hf.next", "Next Section", "Header & Footer › Navigation", cycle_header_footer<1>, "{}", false, kNoParams),
@@ -639,8 +647,6 @@ constexpr std::array kHeaderFooterToolCommands = {
             kNoParams),
     hf_spec("hf.position", "Header/Footer Position", "Header & Footer › Position", header_footer_position,
             R"({"header"?: pt, "footer"?: pt})", true, declare_params(kPositionParams)),
-    hf_spec("insert.textFromFile", "Text from File", "Insert › Text › Object", insert_text_from_file,
-            R"({"path": string})", true, declare_params(kPathParams)),
 };
 
 }
@@ -704,6 +710,8 @@ std::optional<doc::Document> document_for_saving(const Session& session)
 
 std::span<const CommandSpec> header_footer_commands() { return kHeaderFooterCommands; }
 
+std::span<const CommandSpec> text_from_file_commands() { return kTextFromFileCommands; }
+std::span<const CommandSpec> object_insert_commands() { return kObjectInsertCommands; }
 std::span<const CommandSpec> header_footer_tool_commands() { return kHeaderFooterToolCommands; }
 
 }

@@ -30,7 +30,10 @@ bool remove_story_parts(doc::Document& document, std::span<const std::uint32_t> 
 
 // The header and footer commands of the Insert tab and the Header & Footer tools, in table order.
 [[nodiscard]] std::span<const CommandSpec> header_footer_commands();
-// Link to Previous, moving between the parts and their distances from the page edge.
+// Text from File, the signature line and object, and Link to Previous with moving between the parts
+// and their distances from the page edge: three places apart in the table.
+[[nodiscard]] std::span<const CommandSpec> text_from_file_commands();
+[[nodiscard]] std::span<const CommandSpec> object_insert_commands();
 [[nodiscard]] std::span<const CommandSpec> header_footer_tool_commands();
 
 }

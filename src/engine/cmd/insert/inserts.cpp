@@ -120,11 +120,17 @@ constexpr ParamSpec kSymbolDecl[] = {
 constexpr ParamSpec kDropCapDecl[] = {
     {.name = "lines", .type = ParamType::Count, .fallback = "3", .max = 10, .description = "0 removes the drop cap"}};
 
-constexpr std::array kInsertCommands = {
+constexpr std::array kPageInsertCommands = {
     insert_spec("insert.pageBreak", "Page Break", "Insert › Pages", insert_page_break, "{}", kNoParams),
     insert_spec("insert.blankPage", "Blank Page", "Insert › Pages", insert_blank_page, "{}", kNoParams),
+};
+
+constexpr std::array kSymbolInsertCommands = {
     insert_spec("insert.symbol", "Symbol", "Insert › Symbols", insert_symbol,
                 R"({"char": string, "font"?: family (the symbol's own font)})", declare_params(kSymbolDecl)),
+};
+
+constexpr std::array kDecorationInsertCommands = {
     insert_spec("insert.dropCap", "Drop Cap", "Insert › Text", insert_drop_cap, R"({"lines"?: n (0 = none)})",
                 declare_params(kDropCapDecl)),
     insert_spec("insert.horizontalLine", "Horizontal Line", "Home › Paragraph › Borders", insert_horizontal_line, "{}",
@@ -133,6 +139,8 @@ constexpr std::array kInsertCommands = {
 
 }
 
-std::span<const CommandSpec> insert_commands() { return kInsertCommands; }
+std::span<const CommandSpec> page_insert_commands() { return kPageInsertCommands; }
+std::span<const CommandSpec> symbol_insert_commands() { return kSymbolInsertCommands; }
+std::span<const CommandSpec> decoration_insert_commands() { return kDecorationInsertCommands; }
 
 }

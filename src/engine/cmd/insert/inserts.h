@@ -9,6 +9,9 @@
 
 namespace calvera::engine {
 
-[[nodiscard]] std::span<const CommandSpec> insert_commands();
+// Blank pages, symbols and drop caps with lines: three places apart in the table.
+[[nodiscard]] std::span<const CommandSpec> page_insert_commands();
+[[nodiscard]] std::span<const CommandSpec> symbol_insert_commands();
+[[nodiscard]] std::span<const CommandSpec> decoration_insert_commands();
 
 }

@@ -307,6 +307,9 @@ constexpr std::array kPictureInsertCommands = {
     CommandSpec{"insert.picture", "Pictures", "Insert › Illustrations", "",
                 R"({"path"?: string, "data"?: base64, "width"?: pt, "alt"?: string})", always_available, insert_picture,
                 true, {}, declare_params(kPictureParams)},
+};
+
+constexpr std::array kShapeInsertCommands = {
     CommandSpec{"insert.shape", "Shapes", "Insert › Illustrations", "",
                 R"({"kind"?: "rectangle|roundedRectangle|ellipse|triangle|diamond|line|arrow|star|heart|straightConnector|elbowConnector|curvedConnector" (default rectangle), "width"?: pt, "height"?: pt, "fill"?: "RRGGBB", "stroke"?: "RRGGBB", "arrow"?: "none"|"start"|"end"|"both" (lines and connectors; glue a connector's ends with shape.connect)})",
                 always_available, insert_shape, true, carrying_connectors({}), declare_params(kShapeParams)},
@@ -359,5 +362,6 @@ Result<json::Value> insert_picture_bytes(Session& session, std::vector<std::uint
 }
 
 std::span<const CommandSpec> picture_insert_commands() { return kPictureInsertCommands; }
+std::span<const CommandSpec> shape_insert_commands() { return kShapeInsertCommands; }
 
 }

@@ -29,5 +29,6 @@ inline constexpr std::uint64_t kMaxPictureBytes = 209'715'200;
 [[nodiscard]] Result<json::Value> insert_picture(Session& session, const json::Value& params);
 
 [[nodiscard]] std::span<const CommandSpec> picture_insert_commands();
+[[nodiscard]] std::span<const CommandSpec> shape_insert_commands();
 
 }

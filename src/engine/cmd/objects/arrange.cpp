@@ -586,7 +586,7 @@ constexpr CommandSpec object_spec(std::string_view id, std::string_view label, s
     return CommandSpec{id, label, group, "", params, availability, handler, true, carrying_connectors({}), declared};
 }
 
-constexpr std::array kArrangeCommands = {
+constexpr std::array kPictureSizeCommands = {
     object_spec("picture.size", "Size", "Picture Format › Size",
                 R"({"width"?: pt, "height"?: pt, "lockAspect"?: bool, "scale"?: percent})", need_sizable_object,
                 picture_size, declare_params(kPictureSizeParams)),
@@ -600,8 +600,14 @@ constexpr std::array kArrangeCommands = {
     CommandSpec{"object.altText", "Alt Text", "Shape Format › Accessibility", "",
                 R"({"text"?: string, "title"?: string, "decorative"?: bool} (the selected picture, shape, text box, group or chart))",
                 need_object_selected, object_alt_text, true, {}, declare_params(kObjectAltTextParams)},
+};
+
+constexpr std::array kPictureResetCommands = {
     object_spec("picture.reset", "Reset Picture", "Picture Format › Adjust", "{}", need_picture_selected, picture_reset,
                 kNoParams),
+};
+
+constexpr std::array kArrangeCommands = {
     object_spec("arrange.rotate", "Rotate", "Layout › Arrange",
                 R"({"direction"?: "right|left|flipVertical|flipHorizontal" (default right)}  (turns 90° or mirrors the selected picture, shape or text box; its pixels are kept))",
                 need_turnable_object, arrange_rotate, declare_params(kRotateParams)),
@@ -626,6 +632,9 @@ constexpr std::array kArrangeCommands = {
                 arrange_send_backward, kNoParams),
     object_spec("arrange.align", "Align", "Layout › Arrange", R"({"value"?: "left|center|right" (default center)})",
                 need_movable_object, arrange_align, declare_params(kAlignParams)),
+};
+
+constexpr std::array kArrangeBoundsCommands = {
     object_spec("arrange.bounds", "Move or Resize", "Layout › Arrange",
                 R"({"width"?: pt, "height"?: pt, "x"?: pt, "y"?: pt, "page"?: n}  (x/y: the top-left on page `page` (0-based, default its page); moving an inline object floats it))",
                 need_movable_object, arrange_bounds, declare_params(kBoundsParams)),
@@ -759,6 +768,9 @@ Result<doc::Pos> place_object_on_page(Session& session, doc::Pos pos, std::optio
     return pos;
 }
 
+std::span<const CommandSpec> picture_size_commands() { return kPictureSizeCommands; }
+std::span<const CommandSpec> picture_reset_commands() { return kPictureResetCommands; }
 std::span<const CommandSpec> arrange_commands() { return kArrangeCommands; }
+std::span<const CommandSpec> arrange_bounds_commands() { return kArrangeBoundsCommands; }
 
 }

@@ -23,6 +23,10 @@ struct Session;
 // Turns alignment presets of the selected object into offsets where it is laid out.
 [[nodiscard]] Result<void> pin_object_position(Session& session);
 
+// The arrange list, in the four places the table gives it among the picture and grouping commands.
+[[nodiscard]] std::span<const CommandSpec> picture_size_commands();
+[[nodiscard]] std::span<const CommandSpec> picture_reset_commands();
 [[nodiscard]] std::span<const CommandSpec> arrange_commands();
+[[nodiscard]] std::span<const CommandSpec> arrange_bounds_commands();
 
 }

@@ -536,7 +536,7 @@ constexpr ParamSpec kEraseParams[] = {
     {.name = "y", .type = ParamType::Number, .required = true, .description = "page points"},
 };
 
-constexpr std::array kInkStrokeCommands = {
+constexpr std::array kLassoCommands = {
     CommandSpec{"draw.lasso", "Lasso Select", "Draw › Tools", "",
                 R"({"page"?: n, "points"?: [[x, y], …], "clear"?: bool}  (no points: use the lasso; points: select the ink inside that loop; clear: drop the selection))",
                 always_available, draw_lasso, false, carrying_connectors({}), declare_params(kLassoParams)},
@@ -546,6 +546,9 @@ constexpr std::array kInkStrokeCommands = {
                 draw_lasso_delete, true, carrying_connectors({}), kNoParams},
     CommandSpec{"draw.lassoColor", "Recolor Selected Ink", "Draw › Tools", "", R"({"color": "RRGGBB"})",
                 always_available, draw_lasso_color, true, carrying_connectors({}), declare_params(kLassoColorParams)},
+};
+
+constexpr std::array kInkStrokeCommands = {
     CommandSpec{"draw.stroke", "Draw Ink", "Draw › Pens", "",
                 R"({"page": n, "points": [[x, y], …] (page points, at most 5000), "tool"?: "pen|pencil|highlighter", "color"?: "RRGGBB", "width"?: pt})",
                 always_available, draw_stroke, true, carrying_connectors({}), declare_params(kStrokeParams)},
@@ -739,6 +742,7 @@ bool lasso_live(const Session& session)
 
 void keep_lasso_after_change(Session& session) { session.view.draw.lasso_revision = session.revision + 1; }
 
+std::span<const CommandSpec> lasso_commands() { return kLassoCommands; }
 std::span<const CommandSpec> ink_stroke_commands() { return kInkStrokeCommands; }
 
 }

@@ -65,6 +65,7 @@ struct InkStrokeRef {
 void keep_lasso_after_change(Session& session);
 
 // draw.lasso, draw.lassoMove, draw.lassoDelete, draw.lassoColor, draw.stroke, draw.erase.
+[[nodiscard]] std::span<const CommandSpec> lasso_commands();
 [[nodiscard]] std::span<const CommandSpec> ink_stroke_commands();
 
 }

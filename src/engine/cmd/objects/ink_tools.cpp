@@ -216,9 +216,12 @@ constexpr ParamSpec kEraserDecl[] = {
 };
 constexpr ParamSpec kValueDecl[] = {{.name = "value", .type = ParamType::Boolean, .description = "left out, it toggles"}};
 
-constexpr std::array kInkToolCommands = {
+constexpr std::array kInkSelectCommands = {
     CommandSpec{"draw.select", "Select", "Draw › Tools", "", "{}", always_available, draw_select, false,
                 carrying_connectors({}), kNoParams},
+};
+
+constexpr std::array kInkToolCommands = {
     CommandSpec{"draw.eraser", "Eraser", "Draw › Tools", "",
                 R"({"page"?: n, "x"?: pt, "y"?: pt}  (no point: use the eraser; a point: delete the ink stroke there))",
                 always_available, draw_eraser, false, carrying_connectors({}), declare_params(kEraserDecl)},
@@ -233,9 +236,15 @@ constexpr std::array kInkToolCommands = {
                 always_available, draw_add_pen, false, carrying_connectors({}), declare_params(kAddPenDecl)},
     CommandSpec{"draw.removePen", "Remove Pen", "Draw › Pens", "", R"({"index": n (0-based)})", always_available,
                 draw_remove_pen, false, carrying_connectors({}), declare_params(kRemovePenDecl)},
+};
+
+constexpr std::array kInkToShapeCommands = {
     CommandSpec{"draw.inkToShape", "Ink to Shape", "Draw › Convert", "",
                 R"({"value"?: bool}  (no value: convert the lasso-selected strokes, or turn Ink to Shape on or off))",
                 always_available, draw_ink_to_shape, false, carrying_connectors({}), declare_params(kValueDecl)},
+};
+
+constexpr std::array kInkReplayCommands = {
     CommandSpec{"draw.replay", "Ink Replay", "Draw › Replay", "",
                 R"({"value"?: bool}  (starts or stops Ink Replay; returns the strokes in the order they were drawn))",
                 always_available, draw_replay, false, carrying_connectors({}), declare_params(kValueDecl)},
@@ -278,6 +287,9 @@ Result<GalleryPen> pen_from_params(const json::Value& params)
     return pen;
 }
 
+std::span<const CommandSpec> ink_select_commands() { return kInkSelectCommands; }
 std::span<const CommandSpec> ink_tool_commands() { return kInkToolCommands; }
+std::span<const CommandSpec> ink_to_shape_commands() { return kInkToShapeCommands; }
+std::span<const CommandSpec> ink_replay_commands() { return kInkReplayCommands; }
 
 }

@@ -21,6 +21,10 @@ struct Session;
 // A gallery pen from {"kind"?, "color"?, "width"?}; the interface reads its saved pens with it too.
 [[nodiscard]] Result<GalleryPen> pen_from_params(const json::Value& params);
 
+// The Draw tab's tools, in the four places the table gives them among the stroke commands.
+[[nodiscard]] std::span<const CommandSpec> ink_select_commands();
 [[nodiscard]] std::span<const CommandSpec> ink_tool_commands();
+[[nodiscard]] std::span<const CommandSpec> ink_to_shape_commands();
+[[nodiscard]] std::span<const CommandSpec> ink_replay_commands();
 
 }

@@ -501,18 +501,22 @@ constexpr ParamSpec kAddObjectParams[] = {
 constexpr ParamSpec kSelectObjectsParams[] = {
     {.name = "index", .type = ParamType::Count, .fallback = "0", .description = "its Selection Pane index"}};
 
-constexpr std::array kSelectionCommands = {
+constexpr std::array kSelectionPaneCommands = {
+    CommandSpec{"arrange.selectionPane", "Selection Pane", "Layout › Arrange", "", "{}", always_available,
+                selection_pane, false, carrying_connectors({}), kNoParams},
+};
+
+constexpr std::array kObjectSelectionCommands = {
     CommandSpec{"select.addObject", "Add Object to Selection", "Home › Editing › Select", "",
                 R"({"pos"?: Pos, "index"?: n, "objects"?: [Pos | n]}  (n: its Selection Pane index; with no object selected yet, the first one becomes the selection))",
                 always_available, select_add_object, false, kKeepsObjects, declare_params(kAddObjectParams)},
     CommandSpec{"select.objects", "Select Objects", "Home › Editing › Select", "", R"({"index"?: n})",
                 always_available, select_objects, false, kSelectTraits, declare_params(kSelectObjectsParams)},
-    CommandSpec{"arrange.selectionPane", "Selection Pane", "Layout › Arrange", "", "{}", always_available,
-                selection_pane, false, carrying_connectors({}), kNoParams},
 };
 
 }
 
-std::span<const CommandSpec> object_selection_commands() { return kSelectionCommands; }
+std::span<const CommandSpec> selection_pane_commands() { return kSelectionPaneCommands; }
+std::span<const CommandSpec> object_selection_commands() { return kObjectSelectionCommands; }
 
 }

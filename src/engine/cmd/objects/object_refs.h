@@ -81,7 +81,8 @@ void set_object_size(doc::InlineObject& object, float w, float h);
 // An inline object that starts to float keeps 9 pt of space from the text, unless it had some.
 void start_floating(doc::Float& placement, doc::WrapKind wrap);
 
-// select.addObject, select.objects and arrange.selectionPane.
+// arrange.selectionPane, and apart from it in the table select.addObject and select.objects.
+[[nodiscard]] std::span<const CommandSpec> selection_pane_commands();
 [[nodiscard]] std::span<const CommandSpec> object_selection_commands();
 
 }

@@ -660,22 +660,25 @@ constexpr ParamSpec kBorderParams[] = {
 };
 
 constexpr std::array kPictureEditCommands = {
+    CommandSpec{"picture.corrections", "Corrections", "Picture Format › Adjust", "",
+                R"({"brightness"?: -100..100, "contrast"?: -100..100, "sharpen"?: -100..100})", need_picture_selected,
+                picture_corrections, true, carrying_connectors({}), declare_params(kCorrectionsParams)},
+    CommandSpec{"picture.color", "Color", "Picture Format › Adjust", "",
+                R"({"mode"?: "grayscale|sepia|washout|blackAndWhite|saturation|tint" (default grayscale), "saturation"?: 0..400})",
+                need_picture_selected, picture_color, true, carrying_connectors({}), declare_params(kColorParams)},
     CommandSpec{"picture.iconColor", "Icon Color", "Picture Format › Adjust", "", R"({"color": "RRGGBB"})",
                 need_picture_selected, picture_icon_color, true, carrying_connectors({}), declare_params(kIconColorParams)},
+    CommandSpec{"picture.effects", "Artistic Effects", "Picture Format › Adjust", "",
+                R"({"effect"?: "blur|sharpen|invert|posterize|pixelate" (default blur)})", need_picture_selected, picture_effects, true, carrying_connectors({}), declare_params(kEffectsParams)},
     CommandSpec{"picture.transparency", "Transparency", "Picture Format › Adjust", "", R"({"percent"?: 0..100 (default 50)})",
                 need_picture_selected, picture_transparency, true, carrying_connectors({}), declare_params(kTransparencyParams)},
     CommandSpec{"picture.removeBackground", "Remove Background", "Picture Format › Adjust", "",
                 R"({"tolerance"?: 0..255})", need_picture_selected, picture_remove_background, true, carrying_connectors({}), declare_params(kRemoveBackgroundParams)},
-    CommandSpec{"picture.color", "Color", "Picture Format › Adjust", "",
-                R"({"mode"?: "grayscale|sepia|washout|blackAndWhite|saturation|tint" (default grayscale), "saturation"?: 0..400})",
-                need_picture_selected, picture_color, true, carrying_connectors({}), declare_params(kColorParams)},
-    CommandSpec{"picture.effects", "Artistic Effects", "Picture Format › Adjust", "",
-                R"({"effect"?: "blur|sharpen|invert|posterize|pixelate" (default blur)})", need_picture_selected, picture_effects, true, carrying_connectors({}), declare_params(kEffectsParams)},
     CommandSpec{"picture.compress", "Compress Pictures", "Picture Format › Adjust", "", R"({"maxPixels"?: n})",
                 need_picture_selected, picture_compress, true, carrying_connectors({}), declare_params(kCompressParams)},
-    CommandSpec{"picture.corrections", "Corrections", "Picture Format › Adjust", "",
-                R"({"brightness"?: -100..100, "contrast"?: -100..100, "sharpen"?: -100..100})", need_picture_selected,
-                picture_corrections, true, carrying_connectors({}), declare_params(kCorrectionsParams)},
+};
+
+constexpr std::array kPictureStyleCommands = {
     CommandSpec{"picture.change", "Change Picture", "Picture Format › Adjust", "",
                 R"({"path"?: string, "data"?: base64})", need_picture_selected, picture_change, true, carrying_connectors({}), declare_params(kChangeParams)},
     CommandSpec{"picture.style", "Picture Styles", "Picture Format › Picture Styles", "",
@@ -707,5 +710,6 @@ Raster resize_lanczos3(const Raster& source, std::uint32_t width, std::uint32_t 
 }
 
 std::span<const CommandSpec> picture_edit_commands() { return kPictureEditCommands; }
+std::span<const CommandSpec> picture_style_commands() { return kPictureStyleCommands; }
 
 }

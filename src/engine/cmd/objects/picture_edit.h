@@ -23,5 +23,6 @@ struct Raster {
 [[nodiscard]] Raster resize_lanczos3(const Raster& source, std::uint32_t width, std::uint32_t height);
 
 [[nodiscard]] std::span<const CommandSpec> picture_edit_commands();
+[[nodiscard]] std::span<const CommandSpec> picture_style_commands();
 
 }

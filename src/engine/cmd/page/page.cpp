@@ -545,6 +545,9 @@ constexpr std::array kLayoutCommands = {
     page_spec("layout.hyphenation", "Hyphenation", kSetup, layout_hyphenation,
               R"({"value"?: bool (automatic; toggles when nothing is given), "zone"?: pt, "caps"?: bool (hyphenate words in capitals), "limit"?: n (consecutive hyphens, 0 = no limit)})",
               declare_params(kHyphenationParams)),
+};
+
+constexpr std::array kSectionLayoutCommands = {
     page_spec("layout.pageSetup", "Page Setup", kSetup, layout_page_setup,
               R"({"section"?: SectionProps} (replaces the whole section, headers and footers included; checked like Size, Margins, Columns, Line Numbers, Footnotes and Page Borders: non-finite numbers and margins that leave no room for text are refused; page sides 7.2–1584 pt, 1–12 columns with 0–300 pt gaps, header/footer/gutter 0–1584 pt, page border width 0.25–6 pt and distance 0–31 pt, note start 1–32767, line numbers start 1–32767, countBy 1–100, distance 0–1584 pt are clamped))",
               declare_params(kPageSetupParams)),
@@ -552,9 +555,6 @@ constexpr std::array kLayoutCommands = {
               R"({"value": "top|center|justify|bottom"} (also both|justified; anything else is top). Justified shares each page's spare room between its paragraphs and tables)", declare_params(kVerticalAlignParams)),
     page_spec("layout.sectionRtl", "Right-to-Left Section", kSetup, layout_section_rtl,
               R"({"value"?: bool} (true: the section's columns run right to left; without a value it toggles))", declare_params(kToggleParams)),
-    CommandSpec{"layout.pageDirection", "Text Direction", kSetup, "",
-                R"({"value"?: "rtl"|"ltr" (omitted: the other one than now), "rtl"?: bool} — turns the sections of the selection (the whole document when nothing is selected); existing paragraphs keep their direction; locks the automatic flip. Returns {"rtl", "sections", "pinned"})",
-                always_available, layout_page_direction, true, {}, declare_params(kPageDirectionParams)},
     page_spec("layout.textDirection", "Text Direction", kSetup, layout_text_direction,
               R"({"value"?: "horizontal|down|up"} (also lrTb|tbRl|btLr; down: rotate all text 90°, lines top to bottom stacking right to left; up: 270°; default: the next after the current). In a table cell it turns the selected cells, in a text box the box; anywhere else the section(s) of the selection)", declare_params(kTextDirectionParams)),
     page_spec("layout.differentFirstPage", "Different First Page", "Header & Footer › Options",
@@ -569,6 +569,12 @@ constexpr std::array kLayoutCommands = {
               declare_params(kDocumentGridParams)),
     CommandSpec{"layout.section", "Section Properties", kSetup, "", "{}", always_available, layout_section, false, {},
                 kNoParams},
+};
+
+constexpr std::array kPageDirectionCommands = {
+    CommandSpec{"layout.pageDirection", "Text Direction", kSetup, "",
+                R"({"value"?: "rtl"|"ltr" (omitted: the other one than now), "rtl"?: bool} — turns the sections of the selection (the whole document when nothing is selected); existing paragraphs keep their direction; locks the automatic flip. Returns {"rtl", "sections", "pinned"})",
+                always_available, layout_page_direction, true, {}, declare_params(kPageDirectionParams)},
 };
 
 }
@@ -705,5 +711,7 @@ json::Value document_grid_summary(const doc::SectionProps& section, float font_s
 }
 
 std::span<const CommandSpec> layout_commands() { return kLayoutCommands; }
+std::span<const CommandSpec> section_layout_commands() { return kSectionLayoutCommands; }
+std::span<const CommandSpec> page_direction_commands() { return kPageDirectionCommands; }
 
 }

@@ -51,7 +51,9 @@ json::Value apply_columns_to_selection(Session& session, const doc::Columns& col
 // pitch, lines per page and characters per line.
 [[nodiscard]] json::Value document_grid_summary(const doc::SectionProps& section, float font_size);
 
-// The page-setup commands of the Layout tab, in table order.
+// The page-setup commands of the Layout tab, in the three places the table gives them.
 [[nodiscard]] std::span<const CommandSpec> layout_commands();
+[[nodiscard]] std::span<const CommandSpec> section_layout_commands();
+[[nodiscard]] std::span<const CommandSpec> page_direction_commands();
 
 }

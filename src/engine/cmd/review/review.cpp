@@ -236,6 +236,9 @@ constexpr std::array kReviewCommands = {
                 set_markup_shown, false, {}, declare_params(kMarkupParams)),
     review_spec("review.trackingOptions", "Track Changes Options", kTracking, "", kTrackingOptionParams,
                 tracking_options, false, {}, declare_params(kTrackingOptionSpecs)),
+};
+
+constexpr std::array kChangesPaneCommands = {
     review_spec("review.changes", "Reviewing Pane", kTracking, "", "{}", list_changes, false, {}, kNoParams),
 };
 
@@ -317,6 +320,7 @@ constexpr std::array kRestrictCommands = {
 }
 
 std::span<const CommandSpec> review_commands() { return kReviewCommands; }
+std::span<const CommandSpec> changes_pane_commands() { return kChangesPaneCommands; }
 std::span<const CommandSpec> compare_commands() { return kCompareCommands; }
 std::span<const CommandSpec> file_protect_commands() { return kFileProtectCommands; }
 std::span<const CommandSpec> review_tool_commands() { return kReviewToolCommands; }

@@ -163,6 +163,7 @@ inline constexpr std::size_t kMaxDiffElements = 4000;
 // The "review." list of the Review tab; compare and combine, "file.protect", "review.showMarkup" and "review.restrict",
 // which stand apart in the table.
 [[nodiscard]] std::span<const CommandSpec> review_commands();
+[[nodiscard]] std::span<const CommandSpec> changes_pane_commands();
 [[nodiscard]] std::span<const CommandSpec> compare_commands();
 [[nodiscard]] std::span<const CommandSpec> file_protect_commands();
 [[nodiscard]] std::span<const CommandSpec> review_tool_commands();

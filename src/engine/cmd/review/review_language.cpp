@@ -81,6 +81,9 @@ constexpr std::array kReviewLanguageCommands = {
     CommandSpec{"review.language", "Language", "Review \u203a Language", "",
                 R"({"lang"?: "en-US|en-GB|pl-PL|fr-FR|…" (BCP 47; default en-US), "noProof"?: bool, "detect"?: bool (detect language automatically, a preference), "default"?: bool (also the document's default language)})",
                 always_available, set_language, true, {}, declare_params(kLanguageParams)},
+};
+
+constexpr std::array kEditorCommands = {
     CommandSpec{"review.editor", "Editor", "Home \u203a Editor", "", "{}", always_available, open_editor, false, {}, kNoParams},
 };
 
@@ -131,5 +134,6 @@ std::optional<std::string> canonical_language_tag(std::string_view text)
 }
 
 std::span<const CommandSpec> review_language_commands() { return kReviewLanguageCommands; }
+std::span<const CommandSpec> editor_commands() { return kEditorCommands; }
 
 }

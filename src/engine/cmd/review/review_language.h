@@ -17,5 +17,6 @@ namespace calvera::engine {
 [[nodiscard]] std::optional<std::string> canonical_language_tag(std::string_view text);
 
 [[nodiscard]] std::span<const CommandSpec> review_language_commands();
+[[nodiscard]] std::span<const CommandSpec> editor_commands();
 
 }

@@ -307,9 +307,12 @@ constexpr CommandSpec proofing_spec(std::string_view id, std::string_view label,
     return CommandSpec{id, label, kProofing, shortcut, params, always_available, handler, changes, {}, declared};
 }
 
-constexpr std::array kProofingCommands = {
+constexpr std::array kWordCountCommands = {
     proofing_spec("review.wordCount", "Word Count", "Mod+Shift+G", R"({"includeTextBoxes"?: bool})", word_count, false,
                   declare_params(kWordCountParams)),
+};
+
+constexpr std::array kProofingCommands = {
     proofing_spec("review.spelling", "Spelling & Grammar", "F7 / Alt+F7", "{}", spelling_step, false, kNoParams),
     proofing_spec("review.issues", "Proofing Issues", "", "{}", document_issues, false, kNoParams),
     proofing_spec("review.suggestions", "Spelling Suggestions", "", R"({"pos"?: Pos})", spelling_suggestions, false,
@@ -401,6 +404,7 @@ json::Value proof_issue_to_json(const Session& session, const ProofIssue& issue)
     });
 }
 
+std::span<const CommandSpec> word_count_commands() { return kWordCountCommands; }
 std::span<const CommandSpec> proofing_commands() { return kProofingCommands; }
 
 }

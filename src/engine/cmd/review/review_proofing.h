@@ -45,6 +45,7 @@ struct ParagraphIssues {
 
 // review.wordCount, review.spelling, review.suggestions, review.addToDictionary, review.ignoreAll,
 // review.applySuggestion and review.proofing.
+[[nodiscard]] std::span<const CommandSpec> word_count_commands();
 [[nodiscard]] std::span<const CommandSpec> proofing_commands();
 
 }

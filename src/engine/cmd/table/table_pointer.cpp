@@ -1041,6 +1041,9 @@ constexpr ParamSpec kResizeDragParams[] = {
 };
 
 constexpr std::array kTablePointerCommands = {
+    CommandSpec{"table.resizeDrag", "Resize Table by Dragging", "Table Layout › Cell Size", "",
+                R"({"page": n, "x": pt, "y": pt, "toX": pt, "toY": pt, "shift"?: bool, "ctrl"?: bool, "reach"?: pt} (a mouse drag in page points, 0-based page, starting on a table border or the resize handle: a column border moves (the column to its right gives or takes the difference, so the table keeps its width; with ctrl the columns right of it share it in proportion; with shift, or on the table's right edge, only the column left of it changes); the table's left edge moves a left-aligned table's indent, the first column making up the difference (a centred or right-aligned table keeps its alignment: only the first column changes); with cells of the table selected, a border of theirs moves only in their rows; a row's bottom border sets that row's height; the handle just outside the bottom-right corner scales every column and the rows on that page. `reach` (default 3) is how near the start has to be.))",
+                always_available, table_resize_drag, true, {}, declare_params(kResizeDragParams)},
     CommandSpec{"table.selectAt", "Select Table Cells by Clicking", "Table Layout › Table › Select", "",
                 R"({"page": n, "x": pt, "y": pt, "toX"?: pt, "toY"?: pt, "reach"?: pt} (a click in page points, 0-based page, on a selection area of a table in the caret's story: just above a column selects the column, left of a row the row, along a cell's left edge inside it the cell, the move handle past the top-left corner the table; with toX/toY (a drag) every column, row or cell from there to that point. `reach` (default 3) is the column borders' resize reach, which the cell areas keep clear of.))",
                 always_available, table_select_at, false, {}, declare_params(kSelectAtParams)},
@@ -1053,9 +1056,6 @@ constexpr std::array kTablePointerCommands = {
     CommandSpec{"table.fitColumn", "AutoFit Column by Double-Clicking", "Table Layout › Cell Size", "",
                 R"({"page": n, "x": pt, "y": pt, "reach"?: pt} (a double-click on a column border makes the column left of it fit its contents; the columns right of it keep their widths and move with the border, so the table narrows or widens, up to the right margin))",
                 always_available, table_fit_column, true, {}, declare_params(kClickParams)},
-    CommandSpec{"table.resizeDrag", "Resize Table by Dragging", "Table Layout › Cell Size", "",
-                R"({"page": n, "x": pt, "y": pt, "toX": pt, "toY": pt, "shift"?: bool, "ctrl"?: bool, "reach"?: pt} (a mouse drag in page points, 0-based page, starting on a table border or the resize handle: a column border moves (the column to its right gives or takes the difference, so the table keeps its width; with ctrl the columns right of it share it in proportion; with shift, or on the table's right edge, only the column left of it changes); the table's left edge moves a left-aligned table's indent, the first column making up the difference (a centred or right-aligned table keeps its alignment: only the first column changes); with cells of the table selected, a border of theirs moves only in their rows; a row's bottom border sets that row's height; the handle just outside the bottom-right corner scales every column and the rows on that page. `reach` (default 3) is how near the start has to be.))",
-                always_available, table_resize_drag, true, {}, declare_params(kResizeDragParams)},
 };
 
 }

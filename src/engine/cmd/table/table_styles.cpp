@@ -26,27 +26,6 @@ constexpr std::size_t kMaxRegionName = 15;
 constexpr std::size_t kMaxListEntries = 64;
 constexpr std::size_t kMaxScanDepth = 32;
 
-struct RegionName {
-    std::string_view name;
-    TableRegion region;
-};
-
-// Walked in this order, so that an alias is applied before its canonical name.
-constexpr std::array<RegionName, 23> kRegionNames = {{
-    {"wholeTable", TableRegion::WholeTable},     {"headerRow", TableRegion::FirstRow},
-    {"firstRow", TableRegion::FirstRow},         {"lastRow", TableRegion::LastRow},
-    {"totalRow", TableRegion::LastRow},          {"firstColumn", TableRegion::FirstCol},
-    {"firstCol", TableRegion::FirstCol},         {"lastColumn", TableRegion::LastCol},
-    {"lastCol", TableRegion::LastCol},           {"bandedRows", TableRegion::Band1Horz},
-    {"band1Horz", TableRegion::Band1Horz},       {"band2Horz", TableRegion::Band2Horz},
-    {"bandedColumns", TableRegion::Band1Vert},   {"band1Vert", TableRegion::Band1Vert},
-    {"band2Vert", TableRegion::Band2Vert},       {"neCell", TableRegion::NeCell},
-    {"nwCell", TableRegion::NwCell},             {"seCell", TableRegion::SeCell},
-    {"swCell", TableRegion::SwCell},             {"topRightCell", TableRegion::NeCell},
-    {"topLeftCell", TableRegion::NwCell},        {"bottomRightCell", TableRegion::SeCell},
-    {"bottomLeftCell", TableRegion::SwCell},
-}};
-
 constexpr std::array<std::pair<std::string_view, doc::BorderStyle>, 9> kBorderStyles = {{
     {"none", doc::BorderStyle::None},
     {"single", doc::BorderStyle::Single},
@@ -104,7 +83,7 @@ float border_width(const json::Value& object, std::string_view key)
         if (std::isfinite(given))
             width = given;
     }
-    return std::clamp(width, 0.25f, 6.0f);
+    return std::clamp(width, kMinPartBorderWidth, kMaxPartBorderWidth);
 }
 
 }
@@ -341,7 +320,7 @@ std::optional<TableRegion> region_by_name(std::string_view name)
 {
     if (name.size() > kMaxRegionName)
         return std::nullopt;
-    for (const auto& entry : kRegionNames)
+    for (const auto& entry : kTableRegionNames)
         if (base::equals_ignore_ascii_case(entry.name, name))
             return entry.region;
     return std::nullopt;
@@ -440,7 +419,7 @@ Result<void> apply_table_style_params(doc::Style& style, const json::Value& para
 {
     if (!params.is_object())
         return {};
-    for (const auto& entry : kRegionNames)
+    for (const auto& entry : kTableRegionNames)
         if (const auto* value = params.get(entry.name))
             TRY(apply_part_format(style, entry.region, *value));
     if (const auto* part = params.get("part")) {
@@ -449,11 +428,10 @@ Result<void> apply_table_style_params(doc::Style& style, const json::Value& para
             return tl::make_unexpected(bad("`part` is a part name"));
         TRY(apply_part_format(style, TRY(named_region(*name)), params));
     } else {
-        for (std::string_view key : {"fill", "font", "size", "bold", "italic", "underline", "color", "align", "vAlign",
-                                     "cellAlign", "borders", "borderColor", "borderWidth"}) {
-            if (params.get(key))
+        for (const auto& field : kTablePartFields) {
+            if (params.get(field.name))
                 return tl::make_unexpected(bad(fmt::format(
-                    "`{}` is a part field: give `part`, or put it in a part (`wholeTable`, `headerRow`\u2026)", key)));
+                    "`{}` is a part field: give `part`, or put it in a part (`wholeTable`, `headerRow`\u2026)", field.name)));
         }
     }
     if (const auto* parts = params.get("parts")) {
@@ -472,7 +450,7 @@ Result<void> apply_table_style_params(doc::Style& style, const json::Value& para
         doc::TableStyleParts parts = style.table ? *style.table : doc::TableStyleParts{};
         parts.bandSize.reset();
         if (const auto n = band->as_u64(); n && band->is_number() && (!band->as_f64() || *band->as_f64() == double(*n)))
-            parts.bandSize = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 1000));
+            parts.bandSize = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, static_cast<std::uint64_t>(kMaxBandSize)));
         style.table = parts;
         drop_empty_parts(style);
     }

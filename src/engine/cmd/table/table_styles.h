@@ -8,9 +8,13 @@
 #include "doc/styles/style_sheet.h"
 #include "doc/table.h"
 #include "doc/styles/table_style.h"
+#include "doc/props/bounds.h"
 #include "engine/command_error.h"
+#include "engine/param_join.h"
+#include "engine/param_spec.h"
 #include "json/value.h"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -21,8 +25,30 @@ namespace calvera::engine {
 
 struct Session;
 
-// The canonical names and the aliases (headerRow, bandedColumns, topRightCell, …), ASCII case
-// ignored; a name of more than 15 bytes names nothing.
+// A part of a table style as the parameters name it.
+struct TableRegionName {
+    std::string_view name;
+    doc::TableRegion region;
+};
+
+// The canonical names and their aliases (headerRow, bandedColumns, topRightCell, …). Walked in this
+// order, so that an alias is applied before its canonical name.
+inline constexpr std::array<TableRegionName, 23> kTableRegionNames = {{
+    {"wholeTable", doc::TableRegion::WholeTable},   {"headerRow", doc::TableRegion::FirstRow},
+    {"firstRow", doc::TableRegion::FirstRow},       {"lastRow", doc::TableRegion::LastRow},
+    {"totalRow", doc::TableRegion::LastRow},        {"firstColumn", doc::TableRegion::FirstCol},
+    {"firstCol", doc::TableRegion::FirstCol},       {"lastColumn", doc::TableRegion::LastCol},
+    {"lastCol", doc::TableRegion::LastCol},         {"bandedRows", doc::TableRegion::Band1Horz},
+    {"band1Horz", doc::TableRegion::Band1Horz},     {"band2Horz", doc::TableRegion::Band2Horz},
+    {"bandedColumns", doc::TableRegion::Band1Vert}, {"band1Vert", doc::TableRegion::Band1Vert},
+    {"band2Vert", doc::TableRegion::Band2Vert},     {"neCell", doc::TableRegion::NeCell},
+    {"nwCell", doc::TableRegion::NwCell},           {"seCell", doc::TableRegion::SeCell},
+    {"swCell", doc::TableRegion::SwCell},           {"topRightCell", doc::TableRegion::NeCell},
+    {"topLeftCell", doc::TableRegion::NwCell},      {"bottomRightCell", doc::TableRegion::SeCell},
+    {"bottomLeftCell", doc::TableRegion::SwCell},
+}};
+
+// A region's name, ASCII case ignored; a name of more than 15 bytes names nothing.
 [[nodiscard]] std::optional<doc::TableRegion> region_by_name(std::string_view name);
 [[nodiscard]] bool is_default_table_style(const doc::Style& style);
 // A table style's id by exact id, else by display name with ASCII case ignored.
@@ -75,5 +101,71 @@ inline constexpr std::string_view kModifyTableStyleParams =
     R"({"style"?: string (default: the current table's), "name"?: string, )" CALVERA_TABLE_STYLE_PART_DOC;
 
 #undef CALVERA_TABLE_STYLE_PART_DOC
+
+// A part's border width and the rows or columns of a band, in the ranges they are brought into.
+inline constexpr float kMinPartBorderWidth = 0.25F;
+inline constexpr float kMaxPartBorderWidth = 6;
+inline constexpr double kMaxBandSize = 1000;
+
+// The fields of a part: inside a part member, in each of `parts`, or at the top level with `part`.
+inline constexpr ParamSpec kTablePartFields[] = {
+    {.name = "fill", .type = ParamType::String, .description = "\"RRGGBB\"; null: no fill"},
+    {.name = "font", .type = ParamType::String, .description = "null or empty: inherited"},
+    {.name = "size", .type = ParamType::Number, .min = doc::kMinFontSize, .max = doc::kMaxFontSize, .description = "points"},
+    {.name = "bold", .type = ParamType::Boolean},
+    {.name = "italic", .type = ParamType::Boolean},
+    {.name = "underline", .type = ParamType::Any, .description = "a bool or an underline name (single, double, thick, words, dotted, dash, wave, none)"},
+    {.name = "color", .type = ParamType::String, .description = "\"RRGGBB\"; null: inherited"},
+    {.name = "align", .type = ParamType::String, .description = "left, center, right or justify; null: inherited"},
+    {.name = "vAlign", .type = ParamType::String, .description = "top, center or bottom; null: inherited"},
+    {.name = "cellAlign", .type = ParamType::String, .description = "both alignments at once: topLeft … bottomRight"},
+    {.name = "borders", .type = ParamType::Any, .description = "true: single lines on every edge, false: none, null: inherited, or one edges object ({edges, style, width, color}) or a list of them"},
+    {.name = "borderColor", .type = ParamType::String, .description = "\"RRGGBB\", with `borders`: true"},
+    {.name = "borderWidth", .type = ParamType::Number, .min = kMinPartBorderWidth, .max = kMaxPartBorderWidth, .description = "points, with `borders`: true"},
+};
+
+namespace detail {
+
+inline constexpr auto kTableRegionWords = [] {
+    std::array<std::string_view, kTableRegionNames.size()> out{};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = kTableRegionNames[i].name;
+    return out;
+}();
+
+// One object member for each part name.
+inline constexpr auto kTableRegionMembers = [] {
+    std::array<ParamSpec, kTableRegionNames.size()> out{};
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = {.name = kTableRegionNames[i].name, .type = ParamType::Object, .description = "the part's fields"};
+    return out;
+}();
+
+// What either command takes besides the style it names.
+inline constexpr ParamSpec kTableStyleShared[] = {
+    {.name = "basedOn", .type = ParamType::String, .description = "a table style's id or name"},
+    {.name = "part", .type = ParamType::String, .choices = kTableRegionWords, .description = "the part the fields at the top level format"},
+    {.name = "parts", .type = ParamType::Array, .description = "parts, each its fields with its `part`"},
+    {.name = "bandSize", .type = ParamType::Count, .min = 1, .max = kMaxBandSize, .description = "rows or columns per band"},
+    {.name = "para", .type = ParamType::Object, .description = "paragraph properties of the whole table"},
+};
+
+inline constexpr ParamSpec kNewTableStyleOwn[] = {
+    {.name = "name", .type = ParamType::String, .required = true},
+    {.name = "apply", .type = ParamType::Boolean, .fallback = "true", .description = "give the style to the table at the caret"},
+};
+
+inline constexpr ParamSpec kModifyTableStyleOwn[] = {
+    {.name = "style", .type = ParamType::String, .description = "the table style's id or name; left out, the caret table's"},
+    {.name = "name", .type = ParamType::String, .description = "a new name"},
+    {.name = "apply", .type = ParamType::Boolean, .fallback = "false", .description = "give the style to the table at the caret"},
+};
+
+}
+
+inline constexpr auto kNewTableStyleDecl =
+    join_params(detail::kNewTableStyleOwn, detail::kTableStyleShared, detail::kTableRegionMembers, kTablePartFields);
+inline constexpr auto kModifyTableStyleDecl =
+    join_params(detail::kModifyTableStyleOwn, detail::kTableStyleShared, detail::kTableRegionMembers, kTablePartFields);
 
 }

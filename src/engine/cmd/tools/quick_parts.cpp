@@ -118,10 +118,13 @@ constexpr ParamSpec kQuickPartsParams[] = {
     {.name = "insert", .type = ParamType::String, .description = "the name of an entry to insert"},
 };
 
-constexpr std::array kQuickPartsCommands = {
+constexpr std::array kToolsSearchCommands = {
     CommandSpec{"tools.search", "Search", "Title Bar", "Alt+Q",
                 R"({"query"?: string} → {matches: [{id, label, location, shortcut}]} (every word of the query in the label, location or id; at most 50); no query opens the Search box)",
                 always_available, search_commands, false, {}, declare_params(kSearchParams)},
+};
+
+constexpr std::array kQuickPartsCommands = {
     CommandSpec{"insert.quickParts", "Quick Parts", "Insert › Text", "",
                 R"({"save"?: name (from the selection), "insert"?: name, "delete"?: name} → list)", always_available,
                 quick_parts, true, {}, declare_params(kQuickPartsParams)},
@@ -132,6 +135,7 @@ constexpr std::array kQuickPartsCommands = {
 
 }
 
+std::span<const CommandSpec> tools_search_commands() { return kToolsSearchCommands; }
 std::span<const CommandSpec> quick_parts_commands() { return kQuickPartsCommands; }
 
 }

@@ -9,6 +9,7 @@
 
 namespace calvera::engine {
 
+[[nodiscard]] std::span<const CommandSpec> tools_search_commands();
 [[nodiscard]] std::span<const CommandSpec> quick_parts_commands();
 
 }

@@ -325,9 +325,6 @@ constexpr std::array kViewCommands = {
               toggle_command<&ViewState::hideWhiteSpace>, declare_params(kToggleDecl)),
     view_spec("view.focus", "Focus", "View \u203a Immersive", "", "{}", toggle_command<&ViewState::focusMode>,
               declare_params(kToggleDecl)),
-    view_spec("view.immersive", "Immersive Reader", "View \u203a Immersive", "", "{}", view_immersive, kNoParams),
-    view_spec("view.vertical", "Vertical", "View \u203a Page Movement", "", "{}", view_vertical, kNoParams),
-    view_spec("view.sideToSide", "Side to Side", "View \u203a Page Movement", "", "{}", view_side_to_side, kNoParams),
     view_spec("view.ruler", "Ruler", "View \u203a Show", "", "{}", toggle_command<&ViewState::ruler>,
               declare_params(kToggleDecl)),
     view_spec("view.gridlines", "Gridlines", "View \u203a Show", "", kToggleSketch,
@@ -365,6 +362,12 @@ constexpr std::array kViewCommands = {
               declare_params(kNumeralDecl)),
 };
 
+constexpr std::array kImmersiveViewCommands = {
+    view_spec("view.immersive", "Immersive Reader", "View \u203a Immersive", "", "{}", view_immersive, kNoParams),
+    view_spec("view.vertical", "Vertical", "View \u203a Page Movement", "", "{}", view_vertical, kNoParams),
+    view_spec("view.sideToSide", "Side to Side", "View \u203a Page Movement", "", "{}", view_side_to_side, kNoParams),
+};
+
 constexpr std::array kPlainViewCommands = {
     view_spec("view.plainView", "Plain View", "View \u203a Views", "Mod+Alt+W", "{}",
               mode_command<ViewMode::Plain, false>, kNoParams),
@@ -375,10 +378,8 @@ constexpr std::array kPlainViewCommands = {
 
 }
 
-std::span<const CommandSpec> view_commands()
-{
-    return kViewCommands;
-}
+std::span<const CommandSpec> view_commands() { return kViewCommands; }
+std::span<const CommandSpec> immersive_view_commands() { return kImmersiveViewCommands; }
 
 std::span<const CommandSpec> plain_view_commands()
 {

@@ -13,6 +13,7 @@ struct Session;
 
 // The view list of the command table, in its order.
 [[nodiscard]] std::span<const CommandSpec> view_commands();
+[[nodiscard]] std::span<const CommandSpec> immersive_view_commands();
 // "view.plainView" and "view.plainColumn", which the table places after the language commands.
 [[nodiscard]] std::span<const CommandSpec> plain_view_commands();
 
