@@ -7,7 +7,6 @@
 #include "engine/cmd/text/format_char.h"
 #include "engine/cmd/file/options_params.h"
 #include "engine/cmd/text/text_commands.h"
-#include "engine/command_order.h"
 
 #include "test_paths.h"
 
@@ -36,9 +35,7 @@ TEST(CommandTable, EveryIdIsUniqueAndFoundAtItsPosition)
         EXPECT_NE(table.specs[i].handler, nullptr);
         EXPECT_NE(table.specs[i].availability, nullptr);
         EXPECT_FALSE(table.specs[i].label.empty());
-        EXPECT_EQ(command_order_rank(table.specs[i].id), i);
     }
-    EXPECT_EQ(command_order_rank("no.such"), table.specs.size());
 }
 
 TEST(CommandTable, UnknownIdsFindNothing)

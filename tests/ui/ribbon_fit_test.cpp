@@ -1,7 +1,6 @@
 // The fit planner and the catalogue's group forms, without a window: text is measured by a fixed
 // rule so that the widths, and so the plans, are the same on every machine.
 
-#include "engine/command_order.h"
 #include "engine/command_table.h"
 #include "json/value.h"
 #include "ui/ribbon/fit_planner.h"
@@ -259,18 +258,15 @@ TEST(RibbonCatalogue, ClipboardFormsAndMirroring)
     }
 }
 
-// Every item runs a command of the one table (or one of its fixed order that is still to come, whose
-// item is greyed until then), or an interface command, or none at all; and every parameter text
-// is a JSON object.
+// Every item runs a command of the one table, or an interface command, or none at all; and every
+// parameter text is a JSON object.
 TEST(RibbonCatalogue, CommandsComeFromTheTable)
 {
     const engine::CommandTable table = engine::command_table_new();
     auto check = [&](std::string_view command, std::string_view params) {
         SCOPED_TRACE(command);
-        if (!command.empty() && !command.starts_with("ui.")) {
-            const bool planned = engine::command_order_rank(command) < engine::command_order_rank("no.suchCommand");
-            EXPECT_TRUE(engine::command_spec_by_id(table, command) != nullptr || planned);
-        }
+        if (!command.empty() && !command.starts_with("ui."))
+            EXPECT_TRUE(engine::command_spec_by_id(table, command) != nullptr);
         auto parsed = json::parse(params);
         ASSERT_TRUE(parsed.has_value());
         EXPECT_TRUE(parsed->is_object());
