@@ -6,6 +6,8 @@
 #include "base/utf8.h"
 #include "docbin/media.h"
 #include "docx/read/read_docx.h"
+#include "engine/cmd/file/file.h"
+#include "engine/command_table.h"
 #include "formats/registry.h"
 
 #include <array>
@@ -243,6 +245,21 @@ FailureClass classify_command_failure(const engine::CommandError& error)
     return FailureClass::Internal;
 }
 
+namespace {
+
+// A conversion runs one command of the File area on the document it opened, and nothing runs
+// after it, so its session carries that area's commands alone: assembling and ordering the full
+// table (several hundred commands from every area of the program) would be most of the work
+// between reading and writing a small document.
+std::shared_ptr<const engine::CommandTable> conversion_commands()
+{
+    const std::span<const engine::CommandSpec> file = engine::file_commands();
+    return std::make_shared<const engine::CommandTable>(
+        engine::build_command_index(std::vector<engine::CommandSpec>(file.begin(), file.end())));
+}
+
+}
+
 CliOutcome run_convert(std::span<const std::string> args, const std::optional<std::string>& raw_input)
 {
     auto parsed = parse_convert_args(args);
@@ -276,7 +293,7 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
         if (!opened)
             return convert_failure(classify_open_failure(opened.error()), command_error_text(opened.error()));
         write_warning_lines(opened->warnings);
-        engine::Session session = engine::session_new(std::move(opened->document));
+        engine::Session session = engine::session_with_commands(std::move(opened->document), conversion_commands());
         session.locale = locale;
         session.file_path = input;
         if (auto failure = check_convert_output(convert.output))
