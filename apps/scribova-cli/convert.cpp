@@ -281,12 +281,13 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
         std::optional<docx::CarriedPartsScope> carried;
         if (!convert.format && format && format->route == formats::FormatRoute::Text)
             carried.emplace(docx::CarriedParts::LeftUnread);
-        // Plain text alone writes nothing of a picture but where it stands, so a Word 97-2003
-        // document's pictures are only checked, not copied out; the other text formats embed them.
+        // Plain text writes nothing of a picture, so a Word 97-2003 document's pictures are taken
+        // as the file declares them, neither inflated nor copied out; the other text formats embed
+        // them.
         std::optional<docbin::PictureBytesScope> pictures;
         if (!convert.format && format && format->route == formats::FormatRoute::Text &&
             format->text == formats::TextFormat::PlainText)
-            pictures.emplace(docbin::PictureBytes::LeftOut);
+            pictures.emplace(docbin::PictureBytes::Unread);
         auto opened = engine::open_path_with_locale(input, std::nullopt, locale);
         pictures.reset();
         carried.reset();
