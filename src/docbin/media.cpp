@@ -430,7 +430,11 @@ std::optional<std::string> add_media(MediaState& state, std::uint64_t size, std:
 {
     if (size > state.budget - state.used)
         return std::nullopt;
-    std::string name = fmt::format("image{}.{}", state.media.size() + 1, ext);
+    // Put together by hand: every picture of a read is named, and a format call would load the
+    // formatting library on first use, mostly for this one line.
+    std::string name = "image" + std::to_string(state.media.size() + 1);
+    name += '.';
+    name += ext;
     if (cant_draw) {
         if (state.warnings < kMaxPictureWarnings)
             base::log::warn(kMediaTarget,
