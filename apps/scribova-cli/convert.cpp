@@ -6,6 +6,8 @@
 #include "base/utf8.h"
 #include "docbin/media.h"
 #include "docx/read/read_docx.h"
+#include "engine/cmd/file/file.h"
+#include "engine/command_table.h"
 #include "formats/registry.h"
 
 #include <array>
@@ -243,6 +245,21 @@ FailureClass classify_command_failure(const engine::CommandError& error)
     return FailureClass::Internal;
 }
 
+namespace {
+
+// A conversion runs one command of the File area on the document it opened, and nothing runs
+// after it, so its session carries that area's commands alone: assembling and ordering the full
+// table (several hundred commands from every area of the program) would be most of the work
+// between reading and writing a small document.
+std::shared_ptr<const engine::CommandTable> conversion_commands()
+{
+    const std::span<const engine::CommandSpec> file = engine::file_commands();
+    return std::make_shared<const engine::CommandTable>(
+        engine::build_command_index(std::vector<engine::CommandSpec>(file.begin(), file.end())));
+}
+
+}
+
 CliOutcome run_convert(std::span<const std::string> args, const std::optional<std::string>& raw_input)
 {
     auto parsed = parse_convert_args(args);
@@ -264,19 +281,20 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
         std::optional<docx::CarriedPartsScope> carried;
         if (!convert.format && format && format->route == formats::FormatRoute::Text)
             carried.emplace(docx::CarriedParts::LeftUnread);
-        // Plain text alone writes nothing of a picture but where it stands, so a Word 97-2003
-        // document's pictures are only checked, not copied out; the other text formats embed them.
+        // Plain text writes nothing of a picture, so a Word 97-2003 document's pictures are taken
+        // as the file declares them, neither inflated nor copied out; the other text formats embed
+        // them.
         std::optional<docbin::PictureBytesScope> pictures;
         if (!convert.format && format && format->route == formats::FormatRoute::Text &&
             format->text == formats::TextFormat::PlainText)
-            pictures.emplace(docbin::PictureBytes::LeftOut);
+            pictures.emplace(docbin::PictureBytes::Unread);
         auto opened = engine::open_path_with_locale(input, std::nullopt, locale);
         pictures.reset();
         carried.reset();
         if (!opened)
             return convert_failure(classify_open_failure(opened.error()), command_error_text(opened.error()));
         write_warning_lines(opened->warnings);
-        engine::Session session = engine::session_new(std::move(opened->document));
+        engine::Session session = engine::session_with_commands(std::move(opened->document), conversion_commands());
         session.locale = locale;
         session.file_path = input;
         if (auto failure = check_convert_output(convert.output))

@@ -297,6 +297,33 @@ Result<CompoundFile> CompoundFile::open(std::span<const std::uint8_t> bytes)
 
 CompoundFile::Stream CompoundFile::read_stream(std::string_view name) const { return read_stream_head(name, kMaxStreamBytes); }
 
+std::optional<std::span<const std::uint8_t>> CompoundFile::stream_in_place(std::string_view name) const
+{
+    const DirectoryEntry* entry = m_impl->top_level(name);
+    // Small streams live in the mini stream, whose sectors are themselves a chain of the file.
+    if (!entry || entry->size == 0 || entry->size > kMaxStreamBytes || entry->size < m_impl->mini_cutoff)
+        return std::nullopt;
+    const Impl& impl = *m_impl;
+    const std::uint64_t needed = (entry->size + impl.sector_bytes() - 1) >> impl.sector_shift;
+    if (needed > impl.sectors)
+        return std::nullopt;
+    // The same chain read_stream walks, so a chain that loops or ends early is refused alike.
+    const auto list = impl.chain(impl.fat, entry->start, needed, false);
+    if (!list || list->empty())
+        return std::nullopt;
+    for (std::size_t i = 1; i < list->size(); ++i) {
+        if ((*list)[i] != (*list)[0] + i)
+            return std::nullopt;
+    }
+    if (list->back() >= impl.sectors)
+        return std::nullopt;
+    const std::uint64_t offset = (static_cast<std::uint64_t>(list->front()) + 1) << impl.sector_shift;
+    // A last sector the file cuts short reads as zeros through read_stream; here it is left to it.
+    if (offset > impl.bytes.size() || entry->size > impl.bytes.size() - offset)
+        return std::nullopt;
+    return impl.bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(entry->size));
+}
+
 CompoundFile::Stream CompoundFile::read_stream_head(std::string_view name, std::uint64_t head_bytes) const
 {
     Stream out;

@@ -37,6 +37,11 @@ public:
     // The same with no more than the stream's first `head_bytes` copied out; the state is the one
     // read_stream gives, so Read still means the whole stream could be read.
     [[nodiscard]] Stream read_stream_head(std::string_view name, std::uint64_t head_bytes) const;
+    // The stream's bytes where they lie in the file, when its sectors follow each other there and
+    // the file holds all of them (as writers that write a stream at a time leave most streams);
+    // nothing otherwise, and the caller reads it with read_stream. A view is the bytes read_stream
+    // gives, without the copy; it lives as long as the bytes the file was opened on.
+    [[nodiscard]] std::optional<std::span<const std::uint8_t>> stream_in_place(std::string_view name) const;
 
 private:
     struct Impl;

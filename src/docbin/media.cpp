@@ -138,6 +138,9 @@ std::optional<DecodedBlip> decode_dib(ByteSpan dib, std::uint64_t remaining)
     const std::uint64_t memory_limit = std::min<std::uint64_t>(remaining, kMediaBudget);
     if (stbi_info_from_memory(bmp.data(), static_cast<int>(bmp.size()), &w, &hgt, &comp) && w > 0 && hgt > 0 &&
         w <= kMaxBitmapSide && hgt <= kMaxBitmapSide && std::uint64_t(w) * std::uint64_t(hgt) * 4 <= memory_limit) {
+        // The PNG it would become is not made, so the bitmap's own size stands in for the PNG's.
+        if (t_picture_bytes == PictureBytes::Unread)
+            return DecodedBlip{{}, "png", false, bmp.size()};
         int cw = 0, ch = 0, cc = 0;
         stbi_uc* pixels = stbi_load_from_memory(bmp.data(), static_cast<int>(bmp.size()), &cw, &ch, &cc, 4);
         if (pixels) {
@@ -158,8 +161,15 @@ struct Inflated {
     std::uint64_t size = 0;
 };
 
-// The whole stream is inflated either way: whether it inflates, and to how much, decides whether
-// the picture is there and how much of the budget it takes.
+// A zlib stream's two header bytes: deflate (method 8) with a window of at most 32 KiB, and the
+// check that makes the pair a multiple of 31 (RFC 1950, section 2.2).
+bool zlib_header_valid(ByteSpan data)
+{
+    return data.size() >= 2 && (data[0] & 0x0F) == 8 && (data[0] >> 4) <= 7 && (data[0] * 256 + data[1]) % 31 == 0;
+}
+
+// Kept or left out, the whole stream is inflated: whether it inflates, and to how much, decides
+// whether the picture is there and how much of the budget it takes.
 std::optional<Inflated> inflate_limited(ByteSpan data, std::uint64_t limit)
 {
     z_stream z{};
@@ -331,6 +341,12 @@ std::optional<DecodedBlip> decode_blip(const ArtRecord& blip, std::uint64_t rema
             if (stored.empty() || stored.size() > budget)
                 return std::nullopt;
             bytes = Inflated{kept_copy(stored), stored.size()};
+        } else if (t_picture_bytes == PictureBytes::Unread) {
+            // The size the header declares for the inflated picture, or at least what is stored.
+            if (!zlib_header_valid(stored))
+                return std::nullopt;
+            const std::uint64_t declared = size != 0 ? size : stored.size();
+            bytes = Inflated{{}, std::min<std::uint64_t>(budget, declared)};
         } else {
             auto inflated = inflate_limited(stored, size != 0 ? std::min<std::uint64_t>(budget, size) : budget);
             if (!inflated)
@@ -414,7 +430,11 @@ std::optional<std::string> add_media(MediaState& state, std::uint64_t size, std:
 {
     if (size > state.budget - state.used)
         return std::nullopt;
-    std::string name = fmt::format("image{}.{}", state.media.size() + 1, ext);
+    // Put together by hand: every picture of a read is named, and a format call would load the
+    // formatting library on first use, mostly for this one line.
+    std::string name = "image" + std::to_string(state.media.size() + 1);
+    name += '.';
+    name += ext;
     if (cant_draw) {
         if (state.warnings < kMaxPictureWarnings)
             base::log::warn(kMediaTarget,

@@ -27,7 +27,14 @@ inline constexpr std::size_t kMaxCachedPictures = 4999;
 // document holds the same pictures under the same names and sizes and the picture budget runs out
 // at the same one, but each holds no bytes: copied out and held, the pictures of a document with
 // a few of them took much of its reading time and most of its memory.
-enum class PictureBytes : std::uint8_t { Kept, LeftOut };
+//
+// Unread goes one step further for a caller that writes nothing of a picture at all, not even
+// where it stands (plain text): pictures are taken as the file declares them, without inflating
+// a compressed metafile or turning a bitmap into a PNG, which took most of the reading time of a
+// document with a few large metafiles. Each still gets its name and place, but its size is the
+// one its header gives (a bitmap's own size for its PNG), and a compressed picture whose stream
+// is damaged after its header is held like a whole one.
+enum class PictureBytes : std::uint8_t { Kept, LeftOut, Unread };
 
 class PictureBytesScope {
 public:

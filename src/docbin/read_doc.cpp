@@ -87,6 +87,27 @@ std::optional<CpRange> shifted(std::uint32_t start, std::uint32_t end, std::uint
     return stream;
 }
 
+// A stream as the reader holds it: where it lies in the file when it lies there whole, or a copy.
+struct HeldStream {
+    std::optional<ByteSpan> in_place;
+    std::vector<std::uint8_t> copy;
+    bool read = false;  // false when the stream is missing or could not be read
+
+    [[nodiscard]] ByteSpan bytes() const { return in_place ? *in_place : ByteSpan(copy); }
+};
+
+[[nodiscard]] Result<HeldStream> hold_stream(const CompoundFile& file, std::string_view name, std::string_view label)
+{
+    if (auto in_place = file.stream_in_place(name))
+        return HeldStream{in_place, {}, true};
+    auto stream = TRY(take_stream(file, name, label));
+    if (stream.state != CompoundFile::StreamState::Read)
+        return HeldStream{};
+    return HeldStream{std::nullopt, std::move(stream.bytes), true};
+}
+
+[[nodiscard]] Result<doc::Document> read_clear_streams(ByteSpan main, ByteSpan table, ByteSpan data,
+                                                       const std::optional<std::vector<std::uint8_t>>& summary);
 
 }
 
@@ -103,6 +124,23 @@ bool is_doc_encrypted(std::span<const std::uint8_t> bytes)
 Result<doc::Document> read_doc(std::span<const std::uint8_t> bytes, std::optional<std::string_view> password)
 {
     const CompoundFile file = TRY(CompoundFile::open(bytes));
+    const auto summary_of = [&]() -> std::optional<std::vector<std::uint8_t>> {
+        auto summary = file.read_stream("\x05SummaryInformation");
+        if (summary.state == CompoundFile::StreamState::Read && summary.size <= kMaxSummaryBytes)
+            return std::move(summary.bytes);
+        return std::nullopt;
+    };
+    // A document in the clear is read from its streams where they lie in the file, rather than
+    // from copies of them: most of a document's bytes are its main stream and the pictures, and
+    // copying them out cost a page fault for every 4 KiB of the file.
+    if (auto main = file.stream_in_place("WordDocument"); main && !starts_encrypted(*main)) {
+        const bool table_one = TRY(parse_fib(*main)).table_one;
+        HeldStream table = TRY(hold_stream(file, table_one ? "1Table" : "0Table", "Table"));
+        if (!table.read)
+            table = TRY(hold_stream(file, table_one ? "0Table" : "1Table", "Table"));
+        const HeldStream data = TRY(hold_stream(file, "Data", "Data"));
+        return read_clear_streams(*main, table.bytes(), data.bytes(), summary_of());
+    }
     auto main_read = TRY(take_stream(file, "WordDocument", "WordDocument"));
     if (main_read.state != CompoundFile::StreamState::Read)
         return tl::make_unexpected(DocError::not_word97("no WordDocument stream"));
@@ -124,11 +162,7 @@ Result<doc::Document> read_doc(std::span<const std::uint8_t> bytes, std::optiona
     std::vector<std::uint8_t> data =
         data_read.state == CompoundFile::StreamState::Read ? std::move(data_read.bytes) : std::vector<std::uint8_t>{};
 
-    std::optional<std::vector<std::uint8_t>> summary_bytes;
-    auto summary = file.read_stream("\x05SummaryInformation");
-    if (summary.state == CompoundFile::StreamState::Read && summary.size <= kMaxSummaryBytes)
-        summary_bytes = std::move(summary.bytes);
-    return read_doc_streams(std::move(main), std::move(table), std::move(data), summary_bytes, password);
+    return read_doc_streams(std::move(main), std::move(table), std::move(data), summary_of(), password);
 }
 
 Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vector<std::uint8_t> table,
@@ -146,7 +180,14 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
         decrypt_doc_stream(decryptor, table, decryptor_header_end(decryptor));
         decrypt_doc_stream(decryptor, data, 0);
     }
+    return read_clear_streams(main, table, data, summary);
+}
 
+namespace {
+
+Result<doc::Document> read_clear_streams(ByteSpan main, ByteSpan table, ByteSpan data,
+                                         const std::optional<std::vector<std::uint8_t>>& summary)
+{
     const Fib fib = TRY(parse_fib(main));
     if (fib.fc_lcb.size() < kMinClxWords || fib.pair(FibPair::Clx)->lcb == 0)
         return tl::make_unexpected(DocError::malformed("the FIB has no piece table (Clx)"));
@@ -283,6 +324,8 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
     document.body = assemble_doc_blocks(std::move(records));
     doc::normalize_document(document);
     return document;
+}
+
 }
 
 }

@@ -198,5 +198,47 @@ TEST(CompoundFile, ADamagedChainOrDirectoryCountsAsMissingAndEnds)
     (void)opened->read_stream("Nothing");
 }
 
+// In place, a stream is the bytes read_stream copies, seen where they lie; a stream whose sectors do
+// not follow each other, a small one in the mini stream and a damaged chain have no such view.
+TEST(CompoundFile, AStreamInPlaceIsTheReadStreamWhereItLies)
+{
+    const ByteVec good = compound_file({{"Alpha", pattern(20'000, 1)}, {"Beta", pattern(20'000, 2)},
+                                        {"Small", pattern(100, 3)}, {"Empty", {}}});
+    auto opened = CompoundFile::open(good);
+    ASSERT_TRUE(opened.has_value()) << opened.error().message();
+    for (std::string_view name : {"Alpha", "Beta"}) {
+        SCOPED_TRACE(name);
+        const auto view = opened->stream_in_place(name);
+        ASSERT_TRUE(view.has_value());
+        EXPECT_GE(view->data(), good.data());
+        EXPECT_LE(view->data() + view->size(), good.data() + good.size());
+        EXPECT_TRUE(ByteVec(view->begin(), view->end()) == opened->read_stream(name).bytes);
+    }
+    for (std::string_view name : {"Small", "Empty", "Missing"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(opened->stream_in_place(name).has_value());
+    }
+
+    const std::size_t sector = 512;
+    const std::size_t fat_at = (get32(good, 76) + 1) * sector;
+    const std::uint32_t alpha = get32(good, entry_offset(good, "Alpha") + 116);
+    const std::uint32_t beta = get32(good, entry_offset(good, "Beta") + 116);
+    // Alpha going on through Beta's sectors: still a stream to read, but not one in one piece.
+    ByteVec jumps = good;
+    put32(jumps, fat_at + 4 * alpha, beta);
+    opened = CompoundFile::open(jumps);
+    ASSERT_TRUE(opened.has_value());
+    ASSERT_EQ(opened->read_stream("Alpha").state, CompoundFile::StreamState::Read);
+    EXPECT_FALSE(opened->stream_in_place("Alpha").has_value());
+    EXPECT_TRUE(opened->stream_in_place("Beta").has_value());
+    // A chain that loops on its first sector is no stream either way.
+    ByteVec looped = good;
+    put32(looped, fat_at + 4 * alpha, alpha);
+    opened = CompoundFile::open(looped);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->read_stream("Alpha").state, CompoundFile::StreamState::Missing);
+    EXPECT_FALSE(opened->stream_in_place("Alpha").has_value());
+}
+
 }
 }

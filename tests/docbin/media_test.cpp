@@ -286,5 +286,65 @@ TEST(Pictures, LeftOutBytesKeepNamesAndBudget)
     EXPECT_EQ(left_out.sizes, std::vector<std::uint64_t>(5, 0));
 }
 
+// Unread, a picture is what the file declares: a compressed one is not inflated, so its declared
+// size counts against the budget and a stream damaged after its header still names a picture; a
+// stream that does not even start as one is dropped, as it is when read.
+TEST(Pictures, UnreadPicturesTakeTheirDeclaredSizes)
+{
+    const auto entry = [](const ByteVec& embedded) {
+        ByteVec content(36, 0);
+        content.insert(content.end(), embedded.begin(), embedded.end());
+        return content;
+    };
+    // The stream starts after the record header (8), the BLIP's identifier (16) and its header (34).
+    constexpr std::size_t kStreamAt = 8 + 16 + 34;
+    ByteVec broken = metafile(0xF01A, true, 3000, std::string(3000, 'x'));
+    broken.resize(broken.size() - 4);
+    ByteVec not_deflate = metafile(0xF01A, true, 100, std::string(100, 'n'));
+    not_deflate[kStreamAt] = 'x';
+    not_deflate[kStreamAt + 1] = 'x';
+    const ByteVec undeclared = metafile(0xF01A, true, 0, std::string(400, 'u'));
+    const std::uint64_t undeclared_stored = undeclared.size() - kStreamAt;
+
+    struct Case {
+        ByteVec blip;
+        std::optional<std::string> name;
+        std::uint64_t size;  // what it takes of the budget
+    };
+    const std::vector<Case> cases = {
+        {blip(0xF01E, kPng), "image1.png", kPng.size()},
+        {metafile(0xF01A, true, 5000, std::string(5000, 'e')), "image2.emf", 5000},
+        {broken, "image3.emf", 3000},
+        {not_deflate, std::nullopt, 0},
+        {blip(0xF01F, dib()), "image4.png", dib().size() + 14},  // the bitmap's size stands in for its PNG's
+        {undeclared, "image5.emf", undeclared_stored},
+        {metafile(0xF01A, true, 6000, std::string(6000, 'g')), "image6.emf", 0},  // up to the budget left
+        {blip(0xF01D, kJpeg), std::nullopt, 0},                                  // nothing left for it
+    };
+    std::vector<ByteVec> store;
+    for (const Case& c : cases)
+        store.push_back(entry(c.blip));
+    const std::vector<ByteSpan> spans(store.begin(), store.end());
+
+    PictureBytesScope scope(PictureBytes::Unread);
+    MediaState state;
+    state.budget = 9000;
+    for (std::uint32_t i = 1; i <= cases.size(); ++i) {
+        const Case& c = cases[i - 1];
+        SCOPED_TRACE(i);
+        const std::uint64_t before = state.used;
+        EXPECT_EQ(media_for_blip(state, i, spans, {}), c.name);
+        if (c.name == "image6.emf")
+            EXPECT_EQ(state.used, state.budget);
+        else
+            EXPECT_EQ(state.used - before, c.size);
+    }
+    ASSERT_EQ(state.media.size(), 6u);
+    for (const auto& [name, held] : state.media) {
+        ASSERT_TRUE(held) << name;
+        EXPECT_TRUE(held->empty()) << name;
+    }
+}
+
 }
 }

@@ -2,7 +2,6 @@
 
 #include "layout/spelling_marks.h"
 #include "proof/paragraph_proofing.h"
-#include "proof/rules/grammar_warmup.h"
 
 #include <mutex>
 
@@ -37,10 +36,10 @@ layout::SpellingCheck check_paragraph(const doc::Paragraph& paragraph, const std
 void install_spelling_checker()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        layout::set_paragraph_checker(check_paragraph);
-        (void)proof::spawn_grammar_warmup();
-    });
+    // The grammar checker's warm-up is left to the first background pass that needs it: a session
+    // that is never laid out (a conversion to text, a report on the command line) would otherwise
+    // build the English word layer on a second thread for nothing, beside the work it came for.
+    std::call_once(once, [] { layout::set_paragraph_checker(check_paragraph); });
 }
 
 }
