@@ -23,21 +23,6 @@ if(CALVERA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# calvera_link_at_fixed_address(TARGET): the program TARGET is linked position-dependent. A
-# position-independent program of this size carries some 32,000 relative relocations (every
-# vtable, command spec, field table and string table entry that holds an address), and the loader
-# applies all of them before main: it writes every page of the program's relocated data, some 120
-# pages, on every start, which took about a fifth of the bare start-up's time. At a fixed address
-# those pointers are final in the file and stay shared with the page cache. The
-# libraries, stack and heap are still placed at random. Sanitizer and fuzzing builds keep the
-# default: their run-times lay out the address space themselves and nobody times them.
-function(calvera_link_at_fixed_address target)
-    if(CALVERA_SANITIZE OR CALVERA_FUZZ OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
-        return()
-    endif()
-    target_link_options(${target} PRIVATE -no-pie)
-endfunction()
-
 # Warnings apply to our own code only; third-party headers come in as system includes.
 set(CALVERA_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
 # GCC 12 with full optimisation reports string concatenation inside libstdc++ as overlapping copies
