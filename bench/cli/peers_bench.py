@@ -31,6 +31,8 @@ import threading
 import time
 import zipfile
 
+from startup_bench import largest_readable
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 GENERATOR = os.path.join(HERE, "..", "docx", "make_big_docx.py")
 DEFAULT_CORPUS = os.path.join(HERE, "..", "..", "..", "shared", "corpus")
@@ -226,7 +228,8 @@ def main():
                         options.runs, options.peer_runs, "pandoc")
         if options.slowest and pandoc:
             slowest_against_pandoc(corpus, cli, pandoc, work, options.runs, options.peer_runs, options.slowest)
-        for path in largest(os.path.join(corpus, "doc"), (".doc",), options.largest):
+        # The Word 6 and 95 files antiword reads are not ours to read: the largest we convert are compared.
+        for path in largest_readable(os.path.join(corpus, "doc"), cli, options.largest):
             # antiword prints to standard output; ours writes the file it is given.
             theirs = [antiword, path] if antiword else None
             compare(f"doc to text, {os.path.basename(path)} ({os.path.getsize(path) // 1024} KiB)",
