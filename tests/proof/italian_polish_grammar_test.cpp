@@ -128,6 +128,8 @@ TEST(TurkishGrammar, ChecksFireOnTheirExamplesOnly)
         {"Bkz. sayfa, bitti... sonra", {}},
         {"istanbul", {"istanbul>\u0130stanbul"}},
         {"\u0131rmak", {"\u0131rmak>Irmak"}},
+        // A letter whose upper case is two letters is replaced by one.
+        {"\u00DFu", {"\u00DFu>Su"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

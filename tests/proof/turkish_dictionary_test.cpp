@@ -87,6 +87,7 @@ TEST(TurkishDictionary, TurkishCaseMapping)
     EXPECT_EQ(turkish_lowercase("IŞIK"), "ışık");
     EXPECT_EQ(turkish_capitalize_first("istanbul"), "İstanbul");
     EXPECT_EQ(turkish_capitalize_first("ışık"), "Işık");
+    EXPECT_EQ(turkish_capitalize_first("\u00DFu"), "SSu");
     EXPECT_EQ(match_turkish_case("KIŞI", "kişi"), "KIŞI");
     EXPECT_EQ(match_turkish_case("Işık", "ışık"), "Işık");
     EXPECT_EQ(match_turkish_case("İlk", "ilk"), "İlk");

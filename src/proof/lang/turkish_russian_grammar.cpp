@@ -87,9 +87,9 @@ constexpr std::string_view kRussianCommaBefore[] = {
 constexpr std::u32string_view kRussianClosing = U"\"\u00BB\u201D\u2019')]";
 constexpr std::u32string_view kRussianOpening = U"\"'([\u201A\u201C\u201E\u00AB";
 
-}
-
-std::string turkish_capitalize_first(std::string_view word)
+// A sentence start upper-cased the Turkish way (i becomes İ, ı becomes I), keeping one letter
+// where the upper case is several: the suggestion replaces one letter with one.
+std::string sentence_start_capitalized(std::string_view word)
 {
     if (word.empty())
         return {};
@@ -109,6 +109,8 @@ std::string turkish_capitalize_first(std::string_view word)
     } else
         first = std::string(word.substr(0, d.length));
     return first + std::string(word.substr(d.length));
+}
+
 }
 
 std::vector<GrammarFinding> check_turkish_grammar(std::string_view text)
@@ -167,7 +169,7 @@ std::vector<GrammarFinding> check_turkish_grammar(std::string_view text)
         const std::string_view word = word_at(i);
         if (starts && is_lower_letter(base::utf8::decode(word, 0).scalar))
             out.push_back(make_finding("Cümle büyük harfle başlar", words[i].start, words[i].end,
-                                       {turkish_capitalize_first(word)}, kTurkish));
+                                       {sentence_start_capitalized(word)}, kTurkish));
     }
 
     sort_findings(out);

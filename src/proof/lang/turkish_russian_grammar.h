@@ -12,8 +12,6 @@
 namespace calvera::proof {
 
 [[nodiscard]] std::vector<GrammarFinding> check_turkish_grammar(std::string_view text);
-// "i" becomes "İ" and "ı" becomes "I", as Turkish writes them.
-[[nodiscard]] std::string turkish_capitalize_first(std::string_view word);
 
 [[nodiscard]] std::vector<GrammarFinding> check_russian_grammar(std::string_view text);
 
