@@ -442,7 +442,7 @@ std::string short_id(std::string_view prefix, std::initializer_list<const json::
     text += ']';
     digest.update(text.data(), text.size());
     std::string id(prefix);
-    id += std::string_view(digest.finish_hex()).substr(0, 16);
+    digest.finish_hex_prefix(id, 16);
     return id;
 }
 
