@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,17 @@ static_assert([] {
             return false;
     return true;
 }());
+
+static_assert([] {
+    constexpr std::array<std::pair<Field, std::string_view>, 4> kSamples{
+        {{Field::candidate, "candidate"}, {Field::pieces, "pieces"}, {Field::states_excluded, "states_excluded"}, {Field::weak_class, "weak_class"}}};
+    for (const auto& [field, key] : kSamples)
+        if (kSortedKeys[static_cast<std::size_t>(field)] != key)
+            return false;
+    return static_cast<std::size_t>(Field::weak_class) + 1 == ReadingCells::kKeys;
+}(), "the fields must be the keys in their order");
+
+constexpr std::size_t place_of(Field field) { return static_cast<std::size_t>(field); }
 
 const json::Value kUnknown("unknown");
 
@@ -111,12 +123,46 @@ json::Value& ReadingCells::written(std::size_t place)
     return m_values[place];
 }
 
+const json::Value* ReadingCells::get_at(std::size_t place) const
+{
+    if (!m_present.test(place))
+        return nullptr;
+    return m_unknown.test(place) ? &kUnknown : &m_values[place];
+}
+
+void ReadingCells::set_at(std::size_t place, json::Value value)
+{
+    m_values[place] = std::move(value);
+    m_present.set(place);
+    m_unknown.reset(place);
+}
+
+json::Value& ReadingCells::insert_at(std::size_t place)
+{
+    if (!m_present.test(place)) {
+        m_values[place] = json::Value();
+        m_present.set(place);
+        m_unknown.reset(place);
+    }
+    return written(place);
+}
+
+const json::Value* ReadingCells::get(Field field) const { return get_at(place_of(field)); }
+
+json::Value* ReadingCells::get(Field field)
+{
+    const std::size_t place = place_of(field);
+    return m_present.test(place) ? &written(place) : nullptr;
+}
+
+void ReadingCells::set(Field field, json::Value value) { set_at(place_of(field), std::move(value)); }
+
+json::Value& ReadingCells::operator[](Field field) { return insert_at(place_of(field)); }
+
 const json::Value* ReadingCells::get(std::string_view key) const
 {
     const std::optional<std::size_t> place = reading_key_index(key);
-    if (!place || !m_present.test(*place))
-        return nullptr;
-    return m_unknown.test(*place) ? &kUnknown : &m_values[*place];
+    return place ? get_at(*place) : nullptr;
 }
 
 json::Value* ReadingCells::get(std::string_view key)
@@ -125,24 +171,9 @@ json::Value* ReadingCells::get(std::string_view key)
     return place && m_present.test(*place) ? &written(*place) : nullptr;
 }
 
-void ReadingCells::set(std::string_view key, json::Value value)
-{
-    const std::size_t place = key_place(key);
-    m_values[place] = std::move(value);
-    m_present.set(place);
-    m_unknown.reset(place);
-}
+void ReadingCells::set(std::string_view key, json::Value value) { set_at(key_place(key), std::move(value)); }
 
-json::Value& ReadingCells::operator[](std::string_view key)
-{
-    const std::size_t place = key_place(key);
-    if (!m_present.test(place)) {
-        m_values[place] = json::Value();
-        m_present.set(place);
-        m_unknown.reset(place);
-    }
-    return written(place);
-}
+json::Value& ReadingCells::operator[](std::string_view key) { return insert_at(key_place(key)); }
 
 bool ReadingCells::erase(std::string_view key)
 {

@@ -162,12 +162,12 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
     std::unordered_map<std::string, std::size_t> seen;
     for (std::size_t i : order) {
         BuiltReading reading = build_reading_record(**data, *lexicon, *templates, candidates[i], cells_of[i], arabize_only);
-        const json::Value* id = reading.record.get("reading_id");
+        const json::Value* id = reading.record.get(Field::reading_id);
         const std::string key = id && id->is_string() ? std::string(id->str()) : std::string();
         if (const auto kept = seen.find(key); kept != seen.end()) {
             ReadingCells& earlier = built[kept->second].record;
-            append_distinct(earlier["sources"], *reading.record.get("source"));
-            append_distinct(earlier["row_statuses"], *reading.record.get("row_status"));
+            append_distinct(earlier[Field::sources], *reading.record.get(Field::source));
+            append_distinct(earlier[Field::row_statuses], *reading.record.get(Field::row_status));
             continue;
         }
         seen.emplace(key, built.size());
