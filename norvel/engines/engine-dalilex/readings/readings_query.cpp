@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <numeric>
-#include <set>
 #include <span>
 #include <unordered_map>
 
@@ -29,13 +28,13 @@ engine::RankQueryOptions rank_options(const dataset::ReadingsOptions& options)
     return out;
 }
 
-// The table a candidate stands for in the ranker's decision.
-std::string candidate_table(const ranking::RankedReading& r)
+// The table a candidate stands for in the ranker's decision; the text lives as long as the reading.
+std::string_view candidate_table(const ranking::RankedReading& r)
 {
     if (r.pos == "proper_name")
         return "proper_name";
     if (const json::Value* table = r.cells.get("table"); table && table->is_string() && !table->str().empty())
-        return std::string(table->str());
+        return table->str();
     return r.pos;
 }
 
@@ -46,7 +45,7 @@ ReadingCandidate to_candidate(ranking::RankedReading&& r)
     ReadingCandidate c;
     c.tier_number = ranking::tier_rank(r.tier);
     c.order = r.sub_rank;
-    c.table = candidate_table(r);
+    c.table = std::string(candidate_table(r));
     c.tier = std::move(r.tier);
     c.variant_rule = std::move(r.via_variant);
     c.variant = std::move(r.variant_form);
@@ -60,22 +59,29 @@ json::Value decision(const std::vector<ranking::RankedReading>& ranked)
     for (const auto& r : ranked)
         if (r.tier != "candidate")
             best = std::min(best.value_or(ranking::tier_rank(r.tier)), ranking::tier_rank(r.tier));
-    std::set<std::string> labels;
-    std::string best_name = "unknown";
+    // The distinct tables of the best tier, sorted: a word has a handful of readings, so a sorted
+    // list of views into them stands for a set of copied texts.
+    std::vector<std::string_view> labels;
+    std::string_view best_name = "unknown";
     if (best) {
         for (const auto& r : ranked) {
             if (r.tier != "candidate" && ranking::tier_rank(r.tier) == *best) {
-                labels.insert(candidate_table(r));
+                const std::string_view label = candidate_table(r);
+                if (const auto at = std::lower_bound(labels.begin(), labels.end(), label); at == labels.end() || *at != label)
+                    labels.insert(at, label);
                 best_name = r.tier;
             }
         }
     }
     std::string joined;
-    for (const auto& l : labels)
-        joined += (joined.empty() ? "" : "|") + l;
+    for (std::string_view l : labels) {
+        if (!joined.empty())
+            joined += '|';
+        joined += l;
+    }
     return json::Value::object({{"ambiguous", json::Value(labels.size() > 1)},
                                 {"best_tier", json::Value(best_name)},
-                                {"class", json::Value(labels.empty() ? std::string("unknown") : joined)},
+                                {"class", json::Value(labels.empty() ? std::string_view("unknown") : std::string_view(joined))},
                                 {"decided", json::Value(labels.size() == 1)}});
 }
 
