@@ -426,11 +426,13 @@ json::Value evidence_tier(const json::Value& value, std::string_view tier)
 
 // The short digest of the array of the given values: its canonical text is written member by member,
 // which gives the text of the array without copying the values into one.
-// Every reading takes two of these, so the text and the digest's state are kept per thread and
-// reused: making a fresh digest context and text buffer for each was a third of the cost of an id.
-std::string short_id(std::string_view prefix, std::initializer_list<const json::Value*> key)
+// Every reading takes two of these, so the text, the id and the digest's state are kept per thread
+// and reused: making a fresh digest context and text buffer for each was a third of the cost of an
+// id, and the id goes straight into its value.
+json::Value short_id(std::string_view prefix, std::initializer_list<const json::Value*> key)
 {
     thread_local std::string text;
+    thread_local std::string id;
     thread_local base::Sha256 digest;
     text.assign(1, '[');
     for (const json::Value* v : key) {
@@ -440,9 +442,9 @@ std::string short_id(std::string_view prefix, std::initializer_list<const json::
     }
     text += ']';
     digest.update(text.data(), text.size());
-    std::string id(prefix);
+    id.assign(prefix);
     digest.finish_hex_prefix(id, 16);
-    return id;
+    return json::Value(std::string_view(id));
 }
 
 }
@@ -502,6 +504,7 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     // The small objects of a record are gathered as member lists and made once, in key order, rather
     // than grown member by member.
     std::vector<json::Member> cell_key;
+    cell_key.reserve(4);
     for (Col col : {Col::type_id, Col::present_id, Col::tense_id, Col::person_id})
         if (const json::Value& v = get(col); !v.is_null())
             cell_key.push_back({std::string(kColNames[static_cast<std::size_t>(col)]), v});
@@ -617,13 +620,12 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
 
     const ReadingCells& fields = record;
     const auto field = [&](Field key) { return fields.get(key); };
-    const std::string lexeme_id = short_id("lx_", {field(Field::pos), field(Field::lemma), field(Field::root), field(Field::pattern_id), field(Field::source)});
-    json::Value lexeme(lexeme_id);
-    const std::string reading_id =
+    json::Value lexeme = short_id("lx_", {field(Field::pos), field(Field::lemma), field(Field::root), field(Field::pattern_id), field(Field::source)});
+    json::Value reading_id =
         short_id("rd_", {&lexeme, field(Field::vocalized), field(Field::prefix), field(Field::suffix), field(Field::state), field(Field::number),
                          field(Field::gender), field(Field::tense), field(Field::person), field(Field::mood)});
     record.set(Field::lexeme_id, std::move(lexeme));
-    record.set(Field::reading_id, json::Value(reading_id));
+    record.set(Field::reading_id, std::move(reading_id));
 
     built.row = &row;
     built.record = std::move(record);

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <numeric>
 #include <span>
-#include <unordered_map>
 
 namespace calvera::dalilex::readings {
 
@@ -165,18 +164,22 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
 
     std::vector<BuiltReading> built;
     built.reserve(order.size());
-    std::unordered_map<std::string, std::size_t> seen;
+    const auto id_of = [](const BuiltReading& r) {
+        const json::Value* id = r.record.get(Field::reading_id);
+        return id && id->is_string() ? id->str() : std::string_view();
+    };
     for (std::size_t i : order) {
         BuiltReading reading = build_reading_record(**data, *lexicon, *templates, candidates[i], cells_of[i], arabize_only);
-        const json::Value* id = reading.record.get(Field::reading_id);
-        const std::string key = id && id->is_string() ? std::string(id->str()) : std::string();
-        if (const auto kept = seen.find(key); kept != seen.end()) {
-            ReadingCells& earlier = built[kept->second].record;
+        // A word has a handful of readings: the earlier one with the same id is found by a look
+        // along them, where a table of the ids cost a copy of each and the table's own blocks.
+        const std::string_view id = id_of(reading);
+        const auto kept = std::find_if(built.begin(), built.end(), [&](const BuiltReading& b) { return id_of(b) == id; });
+        if (kept != built.end()) {
+            ReadingCells& earlier = kept->record;
             append_distinct(earlier[Field::sources], *reading.record.get(Field::source));
             append_distinct(earlier[Field::row_statuses], *reading.record.get(Field::row_status));
             continue;
         }
-        seen.emplace(key, built.size());
         built.push_back(std::move(reading));
     }
     CellsContext cells{context, engine, **data, second_pass, w, {}, {}};
