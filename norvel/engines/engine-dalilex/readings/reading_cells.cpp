@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace calvera::dalilex::readings {
@@ -28,13 +29,54 @@ static_assert([] {
     return true;
 }());
 
+// Every field beside its key: a field out of its key's place would write a value under another key.
+constexpr std::pair<Field, std::string_view> kFieldKeys[] = {
+    {Field::candidate, "candidate"},
+    {Field::case_forms, "case_forms"},
+    {Field::case_kind, "case_kind"},
+    {Field::declension, "declension"},
+    {Field::diptote, "diptote"},
+    {Field::evidence_tier, "evidence_tier"},
+    {Field::extras, "extras"},
+    {Field::gender, "gender"},
+    {Field::lemma, "lemma"},
+    {Field::lexeme_id, "lexeme_id"},
+    {Field::mood, "mood"},
+    {Field::number, "number"},
+    {Field::origin_id, "origin_id"},
+    {Field::pattern_id, "pattern_id"},
+    {Field::person, "person"},
+    {Field::pieces, "pieces"},
+    {Field::plural_kind, "plural_kind"},
+    {Field::pos, "pos"},
+    {Field::pos_fine, "pos_fine"},
+    {Field::prefix, "prefix"},
+    {Field::rank, "rank"},
+    {Field::rank_tier, "rank_tier"},
+    {Field::reading_id, "reading_id"},
+    {Field::root, "root"},
+    {Field::row_status, "row_status"},
+    {Field::row_statuses, "row_statuses"},
+    {Field::source, "source"},
+    {Field::sources, "sources"},
+    {Field::state, "state"},
+    {Field::states_excluded, "states_excluded"},
+    {Field::stem, "stem"},
+    {Field::suffix, "suffix"},
+    {Field::tense, "tense"},
+    {Field::verb_form, "verb_form"},
+    {Field::via_variant, "via_variant"},
+    {Field::vocalized, "vocalized"},
+    {Field::weak_class, "weak_class"},
+};
+
 static_assert([] {
-    constexpr std::array<std::pair<Field, std::string_view>, 4> kSamples{
-        {{Field::candidate, "candidate"}, {Field::pieces, "pieces"}, {Field::states_excluded, "states_excluded"}, {Field::weak_class, "weak_class"}}};
-    for (const auto& [field, key] : kSamples)
+    if (std::size(kFieldKeys) != ReadingCells::kKeys)
+        return false;
+    for (const auto& [field, key] : kFieldKeys)
         if (kSortedKeys[static_cast<std::size_t>(field)] != key)
             return false;
-    return static_cast<std::size_t>(Field::weak_class) + 1 == ReadingCells::kKeys;
+    return true;
 }(), "the fields must be the keys in their order");
 
 constexpr std::size_t place_of(Field field) { return static_cast<std::size_t>(field); }
