@@ -2,21 +2,28 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace calvera::base {
 
 namespace {
 
-std::string hex(const unsigned char* digest, unsigned int length)
+// The first `digits` hexadecimal digits of the digest, appended to `out`.
+void append_hex(std::string& out, const unsigned char* digest, std::size_t digits)
 {
     static constexpr char kDigits[] = "0123456789abcdef";
+    const std::size_t start = out.size();
+    out.resize(start + digits);
+    char* to = out.data() + start;
+    for (std::size_t i = 0; i < digits; ++i)
+        to[i] = kDigits[i % 2 == 0 ? digest[i / 2] >> 4 : digest[i / 2] & 0xf];
+}
+
+std::string hex(const unsigned char* digest, unsigned int length)
+{
     std::string out;
-    out.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        out.push_back(kDigits[digest[i] >> 4]);
-        out.push_back(kDigits[digest[i] & 0xf]);
-    }
+    append_hex(out, digest, std::size_t{length} * 2);
     return out;
 }
 
@@ -87,6 +94,16 @@ std::string Sha256::finish_hex()
     must(EVP_DigestFinal_ex(m_state->ctx, digest, &length));
     m_state->finished = true;
     return hex(digest, length);
+}
+
+void Sha256::finish_hex_prefix(std::string& out, std::size_t digits)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    restart_if_finished();
+    must(EVP_DigestFinal_ex(m_state->ctx, digest, &length));
+    m_state->finished = true;
+    append_hex(out, digest, std::min(digits, std::size_t{length} * 2));
 }
 
 std::string sha256_hex(std::span<const std::uint8_t> bytes)

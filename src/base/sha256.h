@@ -26,6 +26,10 @@ public:
     void update(const void* data, std::size_t size);
     // The digest of everything given so far; the object then starts over.
     [[nodiscard]] std::string finish_hex();
+    // The same finishing, with only the first `digits` hexadecimal digits (64 at most) appended to
+    // `out`: short ids use a prefix of the digest, and writing all 64 digits to drop most of them
+    // cost as much as the last block of the digest itself.
+    void finish_hex_prefix(std::string& out, std::size_t digits);
 
 private:
     void restart_if_finished();

@@ -68,6 +68,14 @@ Object Object::from_unsorted(std::vector<Member> members)
 {
     Object out;
     auto less = [](const Member& a, const Member& b) { return a.key < b.key; };
+    // Most callers build their members in key order already: one pass that finds every key above
+    // the one before it proves the list sorted and free of repeats, and it is taken as it is.
+    const auto descent = std::adjacent_find(members.begin(), members.end(),
+                                            [](const Member& a, const Member& b) { return !(a.key < b.key); });
+    if (descent == members.end()) {
+        out.m_members = std::move(members);
+        return out;
+    }
     if (members.size() <= 16) {
         // Objects are small: an insertion sort keeps equal keys in text order without a buffer.
         for (std::size_t i = 1; i < members.size(); ++i) {

@@ -35,6 +35,24 @@ TEST(Sha256, KnownDigestsInOneGoAndInPieces)
     }
 }
 
+// A prefix is the full digest cut short, odd lengths included, appended after what the text
+// already holds; asking for more than 64 digits gives the 64.
+TEST(Sha256, HexPrefixIsTheStartOfTheFullDigest)
+{
+    const std::string_view full = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    for (std::size_t digits : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{64}, std::size_t{100}}) {
+        SCOPED_TRACE(digits);
+        Sha256 digest;
+        digest.update(bytes_of("abc"));
+        std::string out = "id_";
+        digest.finish_hex_prefix(out, digits);
+        EXPECT_EQ(out, "id_" + std::string(full.substr(0, digits)));
+        // Finished like finish_hex: the next use starts over.
+        digest.update(bytes_of("abc"));
+        EXPECT_EQ(digest.finish_hex(), full);
+    }
+}
+
 TEST(Sha256, StartsOverAfterFinishing)
 {
     Sha256 digest;

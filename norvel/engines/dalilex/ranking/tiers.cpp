@@ -136,14 +136,16 @@ std::string_view tier_name(std::uint64_t rank)
 
 RankedReading new_ranked_reading(std::string pos, std::string tier, std::uint64_t sub_rank, json::Value cells)
 {
-    RankedReading reading;
-    reading.tier_rank = tier_rank(tier);
-    reading.pos_fine = pos_fine_for_reading(pos, cells);
-    reading.pos = std::move(pos);
-    reading.tier = std::move(tier);
-    reading.sub_rank = sub_rank;
-    reading.cells = cells.is_object() ? std::move(cells) : json::Value::object();
-    return reading;
+    // Made in one piece: a reading made first and filled in after would make an empty object for
+    // its cells only to drop it, once for every reading ranked.
+    std::optional<std::string> pos_fine = pos_fine_for_reading(pos, cells);
+    const std::uint64_t rank = tier_rank(tier);
+    return RankedReading{.pos = std::move(pos),
+                         .tier = std::move(tier),
+                         .pos_fine = std::move(pos_fine),
+                         .cells = cells.is_object() ? std::move(cells) : json::Value::object(),
+                         .tier_rank = rank,
+                         .sub_rank = sub_rank};
 }
 
 std::optional<std::string> pos_fine_for_reading(std::string_view pos, const json::Value& cells)

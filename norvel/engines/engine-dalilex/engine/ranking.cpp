@@ -64,49 +64,51 @@ json::Value texts_value(const std::vector<std::string>& items)
 
 // Every member written (null when unset); the facts are not a member of their own but laid over the
 // members, and `bare` and `template_pattern` are the engine's working values, never part of the
-// form. Made member by member in key order: each word ranked makes one of these per reading, and
-// inserting member after member into a sorted object was a tenth of a readings query.
+// form. Each word ranked makes one of these per reading, so the members go straight into the
+// object's list in key order, a fact named like a member in the member's place: both lists are
+// sorted, so they are merged, and no member is made only to be dropped or copied again.
 json::Value engine_reading_to_json(const EngineReading& r)
 {
-    // In the byte order of the keys, as an object keeps them.
-    std::array<json::Member, 22> fixed{{
-        {"case", optional_value(r.case_)},
-        {"cases", texts_value(r.cases)},
-        {"evidence_tier", r.evidence_tier && std::isfinite(*r.evidence_tier) ? json::Value(*r.evidence_tier) : json::Value()},
-        {"gender", optional_value(r.gender)},
-        {"lemma", json::Value(r.lemma)},
-        {"mood", optional_value(r.mood)},
-        {"noun_types", texts_value(r.noun_types)},
-        {"number", optional_value(r.number)},
-        {"pattern", optional_value(r.pattern)},
-        {"person_id", optional_value(r.person_id)},
-        {"plural", optional_value(r.plural)},
-        {"pos", json::Value(r.pos)},
-        {"prefix", json::Value(r.prefix)},
-        {"present_id", optional_value(r.present_id)},
-        {"root", json::Value(r.root)},
-        {"root_norm", json::Value(r.root_norm)},
-        {"source", json::Value(r.source)},
-        {"state", optional_value(r.state)},
-        {"suffix", json::Value(r.suffix)},
-        {"tense_id", optional_value(r.tense_id)},
-        {"type_id", optional_value(r.type_id)},
-        {"vocalized", json::Value(r.vocalized)},
-    }};
-    // The facts stand beside the members, a fact named like a member in its place: both lists are
-    // sorted, so they are merged.
     std::vector<json::Member> members;
-    members.reserve(fixed.size() + r.facts.size());
+    members.reserve(22 + r.facts.size());
     auto fact = r.facts.begin();
-    for (json::Member& m : fixed) {
-        for (; fact != r.facts.end() && fact->key < m.key; ++fact)
+    // Called in the byte order of the keys; the value is made only when no fact takes its place.
+    const auto put = [&](std::string_view key, const auto& make) {
+        for (; fact != r.facts.end() && std::string_view(fact->key) < key; ++fact)
             members.push_back(*fact);
-        if (fact != r.facts.end() && fact->key == m.key) {
+        if (fact != r.facts.end() && fact->key == key) {
             members.push_back(*fact++);
-            continue;
+            return;
         }
-        members.push_back(std::move(m));
-    }
+        members.push_back({std::string(key), make()});
+    };
+    const auto text = [](const std::string& v) { return [&v] { return json::Value(v); }; };
+    const auto optional = [](const auto& v) { return [&v] { return optional_value(v); }; };
+    const auto texts = [](const std::vector<std::string>& v) { return [&v] { return texts_value(v); }; };
+    put("case", optional(r.case_));
+    put("cases", texts(r.cases));
+    put("evidence_tier", [&] {
+        return r.evidence_tier && std::isfinite(*r.evidence_tier) ? json::Value(*r.evidence_tier) : json::Value();
+    });
+    put("gender", optional(r.gender));
+    put("lemma", text(r.lemma));
+    put("mood", optional(r.mood));
+    put("noun_types", texts(r.noun_types));
+    put("number", optional(r.number));
+    put("pattern", optional(r.pattern));
+    put("person_id", optional(r.person_id));
+    put("plural", optional(r.plural));
+    put("pos", text(r.pos));
+    put("prefix", text(r.prefix));
+    put("present_id", optional(r.present_id));
+    put("root", text(r.root));
+    put("root_norm", text(r.root_norm));
+    put("source", text(r.source));
+    put("state", optional(r.state));
+    put("suffix", text(r.suffix));
+    put("tense_id", optional(r.tense_id));
+    put("type_id", optional(r.type_id));
+    put("vocalized", text(r.vocalized));
     for (; fact != r.facts.end(); ++fact)
         members.push_back(*fact);
     return json::Value(json::Object::from_unsorted(std::move(members)));

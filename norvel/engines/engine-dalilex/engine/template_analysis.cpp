@@ -139,6 +139,18 @@ bool ends_with_chars(const std::u32string& text, const std::u32string& tail)
 // Whether two readings have one JSON form (engine_reading_json_text). Texts and whole numbers
 // written differently give different forms, so they are compared first and the forms are written
 // only for readings equal in all of them. A word has a few dozen readings at most.
+// A reading takes several hundred bytes, so a list of two is already a large block, and the
+// allocator tidies every small block freed so far before it hands one out: a word's list is made
+// room for four readings at its first, where growing it by one, two and four made three of them.
+constexpr std::size_t kFirstReadings = 4;
+
+void keep(std::vector<EngineReading>& list, EngineReading&& reading)
+{
+    if (list.capacity() == 0)
+        list.reserve(kFirstReadings);
+    list.push_back(std::move(reading));
+}
+
 bool same_json_form(const EngineReading& a, const EngineReading& b)
 {
     return a.pos == b.pos && a.root == b.root && a.root_norm == b.root_norm && a.lemma == b.lemma && a.vocalized == b.vocalized
@@ -521,7 +533,7 @@ std::shared_ptr<const std::vector<EngineReading>> shared_template_readings(const
                                         if (!article && !has_tanween(ending->marks)) {
                                             if (std::none_of(construct.begin(), construct.end(),
                                                              [&](const EngineReading& kept) { return same_json_form(kept, r); }))
-                                                construct.push_back(std::move(r));
+                                                keep(construct, std::move(r));
                                             continue;
                                         }
                                     }
@@ -532,7 +544,7 @@ std::shared_ptr<const std::vector<EngineReading>> shared_template_readings(const
                             if (std::any_of(result.begin(), result.end(),
                                             [&](const EngineReading& kept) { return same_json_form(kept, r); }))
                                 continue;
-                            result.push_back(std::move(r));
+                            keep(result, std::move(r));
                         }
                     }
                 }
@@ -543,7 +555,7 @@ std::shared_ptr<const std::vector<EngineReading>> shared_template_readings(const
     if (std::none_of(result.begin(), result.end(), [](const EngineReading& r) { return r.pos == "verb"; })) {
         for (EngineReading& r : construct)
             if (std::none_of(result.begin(), result.end(), [&](const EngineReading& kept) { return same_json_form(kept, r); }))
-                result.push_back(std::move(r));
+                keep(result, std::move(r));
     }
 
     auto shared = std::make_shared<const std::vector<EngineReading>>(std::move(result));

@@ -211,7 +211,7 @@ std::vector<std::string> map_piece_vocalized_forms(std::span<const json::Value> 
 
 std::optional<std::string> vocalized_prefix(const ReadingCells& record)
 {
-    const json::Value* prefix = record.get("prefix");
+    const json::Value* prefix = record.get(Field::prefix);
     const json::Array* pieces = prefix ? prefix->as_array() : nullptr;
     std::size_t n = 0;
     if (pieces) {
@@ -222,7 +222,7 @@ std::optional<std::string> vocalized_prefix(const ReadingCells& record)
             n += letter_count(text::strip_diacritics(string_of(t)));
         }
     }
-    const std::string word = string_of(record.get("vocalized"));
+    const std::string word = string_of(record.get(Field::vocalized));
     if (word == "unknown")
         return std::nullopt;
     return first_letters(word, n);
@@ -252,7 +252,7 @@ PrefixAnalysis analyse_prefix(const ReadingCells& record, const json::Value& row
 {
     PrefixAnalysis out;
     out.vocalized = vocalized_prefix(record);
-    const json::Value* prefix = record.get("prefix");
+    const json::Value* prefix = record.get(Field::prefix);
     const json::Array* pieces = prefix ? prefix->as_array() : nullptr;
     const auto piece_text = [](const json::Value& p) { return string_of(p.is_object() ? p.get("text") : nullptr); };
     const auto affix_id = [](const json::Value& p) { return string_of(p.is_object() ? p.get("affix_id") : nullptr); };
@@ -553,9 +553,9 @@ void build_reading_cells(CellsContext& context, std::vector<BuiltReading>& readi
 {
     std::map<std::string, std::set<std::string>> group_states;
     for (const BuiltReading& r : readings) {
-        if (!is_text(r.record.get("pos"), "noun") || !is_cell_state(r.record.get("state")))
+        if (!is_text(r.record.get(Field::pos), "noun") || !is_cell_state(r.record.get(Field::state)))
             continue;
-        group_states[case_group_key(r.record, *r.row)].insert(std::string(r.record.get("state")->str()));
+        group_states[case_group_key(r.record, *r.row)].insert(std::string(r.record.get(Field::state)->str()));
     }
 
     std::unordered_map<std::string, std::vector<json::Value>> inflected;
@@ -580,16 +580,16 @@ void build_reading_cells(CellsContext& context, std::vector<BuiltReading>& readi
 
     for (BuiltReading& reading : readings) {
         ReadingCells& record = reading.record;
-        const json::Value* pos = record.get("pos");
+        const json::Value* pos = record.get(Field::pos);
         if (!is_text(pos, "noun") && !is_text(pos, "name"))
             continue;
-        if (is_text(pos, "name") || !is_cell_state(record.get("state"))) {
-            for (const char* key : {"case_forms", "states_excluded", "case_kind"})
+        if (is_text(pos, "name") || !is_cell_state(record.get(Field::state))) {
+            for (Field key : {Field::case_forms, Field::states_excluded, Field::case_kind})
                 record.set(key, json::Value("unknown"));
             continue;
         }
         const json::Value& row = *reading.row;
-        const std::string own_state(record.get("state")->str());
+        const std::string own_state(record.get(Field::state)->str());
         std::vector<std::string_view> present;
         const auto listed = group_states.find(case_group_key(record, row));
         for (std::string_view s : kStates)
@@ -609,7 +609,7 @@ void build_reading_cells(CellsContext& context, std::vector<BuiltReading>& readi
         const bool marks_only_suffix = json_truthy(member(row, "suffix")) && b.empty();
         if (marks_only_suffix)
             target = without_article(after_letters(text::strip_diacritics(stem_without_ending(vocalized, "")), p));
-        const std::string number_text = string_of(record.get("number"));
+        const std::string number_text = string_of(record.get(Field::number));
         const bool number_known = number_text == "singular" || number_text == "dual" || number_text == "plural";
         const PrefixAnalysis prefix = analyse_prefix(record, row, context.data);
         const std::span<const std::string_view> allowed = prefix.prepositional ? std::span<const std::string_view>(kGenitiveOnly)
@@ -670,7 +670,7 @@ void build_reading_cells(CellsContext& context, std::vector<BuiltReading>& readi
                 texts.insert(canonical_text(m.value));
             return texts.size() == 1;
         });
-        const std::string declension = string_of(record.get("declension"));
+        const std::string declension = string_of(record.get(Field::declension));
         std::string case_kind = "unknown";
         if (declension == "indeclinable")
             case_kind = "indeclinable";
@@ -693,11 +693,11 @@ void build_reading_cells(CellsContext& context, std::vector<BuiltReading>& readi
                     forms->set(f.key, json::Value("n/a"));
             }
         }
-        if (json::Value* extras = record.get("extras"); extras && extras->is_object())
+        if (json::Value* extras = record.get(Field::extras); extras && extras->is_object())
             extras->set("lexeme_cases", std::move(lexeme_cases));
-        record.set("case_kind", json::Value(case_kind));
-        record.set("case_forms", std::move(shown));
-        record.set("states_excluded", json::Value(std::move(excluded)));
+        record.set(Field::case_kind, json::Value(case_kind));
+        record.set(Field::case_forms, std::move(shown));
+        record.set(Field::states_excluded, json::Value(std::move(excluded)));
     }
 }
 

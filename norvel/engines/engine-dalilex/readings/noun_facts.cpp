@@ -140,7 +140,7 @@ void cell_road(const NounFactsInputs& in, const json::Value& row, ReadingCells& 
     const std::string s = text::strip_diacritics(marked_suffix);
     const std::string last = suffix.empty() ? std::string() : text::strip_diacritics(piece_text(suffix.back()));
     const std::string b = bare_suffix_text(suffix);
-    const json::Value* stem_value = record.get("stem");
+    const json::Value* stem_value = record.get(Field::stem);
     const bool stem_unknown = is_text(stem_value, "unknown");
     const std::string bare_stem = stem_value && stem_value->is_string() ? text::strip_diacritics(stem_value->str()) : std::string();
     const std::u32string v = text::to_chars(reading_text_field(record, "vocalized"));
@@ -300,7 +300,7 @@ void lexeme_road(const NounFactsInputs& in, const json::Value& row, ReadingCells
     const bool feminine_lemma = bare_lemma.size() >= 2 && bare_lemma.ends_with("ة");
     const bool open_lemma = bare_lemma.size() >= 2 && (bare_lemma.ends_with("ى") || bare_lemma.ends_with("اء") || bare_lemma.ends_with("ا"));
     const std::string b = bare_suffix_text(reading_list_field(record, "suffix"));
-    const json::Value* stem_value = record.get("stem");
+    const json::Value* stem_value = record.get(Field::stem);
     const std::string bare_stem = stem_value && stem_value->is_string() && stem_value->str() != "unknown"
                                       ? text::strip_diacritics(stem_value->str())
                                       : std::string();
@@ -311,7 +311,7 @@ void lexeme_road(const NounFactsInputs& in, const json::Value& row, ReadingCells
             set_basis(facts, key, basis);
     }
 
-    const bool diptote_unknown = is_text(record.get("diptote"), "unknown");
+    const bool diptote_unknown = is_text(record.get(Field::diptote), "unknown");
     if (n == "dual" && d == "dual") {
         set_basis(facts, "declension", "stored");
         if (diptote_basis && !diptote_unknown)
@@ -319,7 +319,7 @@ void lexeme_road(const NounFactsInputs& in, const json::Value& row, ReadingCells
     } else if (n == "plural" && (d == "sound_plural_m" || d == "sound_plural_f")) {
         const std::string basis = pr.empty() ? "form" : "stored";
         set_basis(facts, "declension", basis);
-        if (is_text(record.get("diptote"), "no"))
+        if (is_text(record.get(Field::diptote), "no"))
             set_basis(facts, "diptote", basis);
     } else if (!pt.empty() && diptote_basis && d != "unknown") {
         if (pattern_flag || d == "diptote" || d == "indeclinable")
@@ -345,14 +345,14 @@ void lexeme_road(const NounFactsInputs& in, const json::Value& row, ReadingCells
                 set_fact(facts, record, "plural_kind", json::Value("broken"), "form");
             }
         }
-        if (is_text(record.get("plural_kind"), "broken") && is_text(record.get("declension"), "unknown") && stem_value
+        if (is_text(record.get(Field::plural_kind), "broken") && is_text(record.get(Field::declension), "unknown") && stem_value
             && stem_value->is_string() && stem_value->str() != "unknown") {
             const std::string root = dataset::json_text_if_truthy(json_get(row, "root"));
             const std::optional<std::string> cls = dataset::broken_plural_class(root, stem_value->str(), in.plural_drafts);
             if (cls == "defective_diptote" || cls == "diptote") {
                 set_fact(facts, record, "declension", json::Value(cls == "diptote" ? "diptote" : "defective"), "pattern");
                 set_fact(facts, record, "diptote", json::Value("yes"), "pattern");
-            } else if (cls == "triptote" && is_text(record.get("declension"), "unknown") && !facts.basis.contains("declension")) {
+            } else if (cls == "triptote" && is_text(record.get(Field::declension), "unknown") && !facts.basis.contains("declension")) {
                 facts.candidates["declension"] = {json::Value("triptote"), "default"};
             }
         }
@@ -368,7 +368,7 @@ void lexeme_road(const NounFactsInputs& in, const json::Value& row, ReadingCells
             set_fact(facts, record, "declension", json::Value("triptote"), "default");
     }
 
-    if (is_text(record.get("gender"), "unknown") && (pt.empty() || rule_pattern) && n != "plural") {
+    if (is_text(record.get(Field::gender), "unknown") && (pt.empty() || rule_pattern) && n != "plural") {
         const std::optional<std::int64_t> code = rule_code(pt);
         const auto write = [&](json::Value value, const char* basis) { set_fact(facts, record, "gender", std::move(value), basis); };
         const json::Value both(json::Array{json::Value("m"), json::Value("f")});
@@ -405,10 +405,10 @@ void confirm_triptote(const NounFactsInputs& in, const json::Value& row, Reading
 {
     if (facts.basis.contains("declension"))
         return;
-    const json::Value* declension = record.get("declension");
+    const json::Value* declension = record.get(Field::declension);
     if (!is_text(declension, "triptote") && !is_text(declension, "unknown"))
         return;
-    if (!is_text(record.get("pos"), "noun"))
+    if (!is_text(record.get(Field::pos), "noun"))
         return;
     const std::string fine = reading_text_field(record, "pos_fine");
     if (fine == "unknown_noun" || fine == "proper_name")
@@ -543,20 +543,20 @@ json::Value visible_cases(const json::Value& forms, const json::Value& excluded)
 void settle_case_kind(const json::Value& enums, ReadingCells& record, const ReadingFacts& facts)
 {
     const std::string d = reading_text_field(record, "declension");
-    const json::Value* declension = record.get("declension");
+    const json::Value* declension = record.get(Field::declension);
     const json::Value* allowed = enums.get("declension");
     const bool listed = allowed && allowed->as_array()
                         && std::any_of(allowed->as_array()->begin(), allowed->as_array()->end(),
                                        [&](const json::Value& v) { return is_text(v, d); });
-    if (is_text(record.get("case_kind"), "unknown") && declension && !declension->is_null() && !is_text(declension, "unknown")
+    if (is_text(record.get(Field::case_kind), "unknown") && declension && !declension->is_null() && !is_text(declension, "unknown")
         && !is_text(declension, "n/a") && listed && facts.basis.contains("declension")) {
         const std::string kind = d == "maqsur" ? "positional" : d == "five_nouns" ? "unknown" : d == "indeclinable" ? "indeclinable" : "declinable";
-        record.set("case_kind", json::Value(kind));
+        record.set(Field::case_kind, json::Value(kind));
     }
     const std::string ck = reading_text_field(record, "case_kind");
     SettledBases settled = settled_fact_bases(record, facts.basis);
     if (ck != "n/a" && ck != "unknown" && !settled[kCaseKind]) {
-        const json::Value* forms = record.get("case_forms");
+        const json::Value* forms = record.get(Field::case_forms);
         const bool has_form_object = forms && forms->as_object()
                                      && std::any_of(forms->as_object()->begin(), forms->as_object()->end(),
                                                     [](const auto& m) { return m.value.is_object(); });
@@ -568,28 +568,28 @@ void settle_case_kind(const json::Value& enums, ReadingCells& record, const Read
     TentativeValues tentative = tentative_fact_values(record, facts, settled);
     const json::Value declension_basis = tentative[kDeclension] ? *tentative[kDeclension]->get("basis") : json::Value();
 
-    if (is_text(record.get("declension"), "unknown") && record.get("case_forms") && record.get("case_forms")->is_object()) {
+    if (is_text(record.get(Field::declension), "unknown") && record.get(Field::case_forms) && record.get(Field::case_forms)->is_object()) {
         std::string shown = ck;
         if (ck == "n/a" || ck == "unknown") {
             const json::Value* value = tentative[kDeclension] ? tentative[kDeclension]->get("value") : nullptr;
             shown = value && value->is_string() ? expected_case_kind(value->str()) : "declinable";
         }
-        tentative[kCaseForms] = tentative_entry(*record.get("case_forms"), declension_basis);
-        record.set("case_forms", json::Value("unknown"));
-        json::Value* extras = record.get("extras");
+        tentative[kCaseForms] = tentative_entry(*record.get(Field::case_forms), declension_basis);
+        record.set(Field::case_forms, json::Value("unknown"));
+        json::Value* extras = record.get(Field::extras);
         if (extras && extras->is_object() && extras->get("lexeme_cases")) {
             tentative[kLexemeCases] = tentative_entry(*extras->get("lexeme_cases"), declension_basis);
             extras->as_object()->erase("lexeme_cases");
         }
         tentative[kCaseKind] = tentative_entry(json::Value(shown), declension_basis);
-        record.set("case_kind", json::Value("unknown"));
+        record.set(Field::case_kind, json::Value("unknown"));
         settled[kCaseKind].reset();
     } else if (ck != "n/a" && ck != "unknown" && !settled[kCaseKind]) {
         tentative[kCaseKind] = tentative_entry(json::Value(ck), declension_basis);
-        record.set("case_kind", json::Value("unknown"));
+        record.set(Field::case_kind, json::Value("unknown"));
     }
 
-    json::Value* extras = record.get("extras");
+    json::Value* extras = record.get(Field::extras);
     if (!extras || !extras->is_object())
         return;
     // Both objects are gathered as member lists and made once, in key order.
@@ -609,18 +609,20 @@ void settle_case_kind(const json::Value& enums, ReadingCells& record, const Read
 
 void finish_reading_cells(ReadingCells& record)
 {
-    const bool nominal = is_text(record.get("pos"), "noun") || is_text(record.get("pos"), "name");
-    const json::Value excluded = record.get("states_excluded") ? *record.get("states_excluded") : json::Value();
-    const json::Value* forms = record.get("case_forms");
-    if (!forms || !record.get("extras") || !record.get("extras")->is_object())
+    const bool nominal = is_text(record.get(Field::pos), "noun") || is_text(record.get(Field::pos), "name");
+    // Read where it stands: the record's fields keep their places while other fields change.
+    static const json::Value kNone;
+    const json::Value& excluded = record.get(Field::states_excluded) ? *record.get(Field::states_excluded) : kNone;
+    const json::Value* forms = record.get(Field::case_forms);
+    if (!forms || !record.get(Field::extras) || !record.get(Field::extras)->is_object())
         return;
-    const json::Value surface = visible_cases(*forms, excluded);
-    json::Value& extras = record["extras"];
+    json::Value surface = visible_cases(*forms, excluded);
+    json::Value& extras = record[Field::extras];
     if (!nominal) {
         extras.as_object()->erase("surface_cases");
         return;
     }
-    extras.set("surface_cases", surface);
+    extras.set("surface_cases", std::move(surface));
     json::Value* tentative = extras.get("tentative");
     if (tentative && tentative->is_object()) {
         const json::Value* tentative_forms = tentative->get("case_forms");
@@ -647,7 +649,7 @@ void set_fact(ReadingFacts& facts, ReadingCells& record, std::string_view field,
 
 void settle_facts(ReadingCells& record, ReadingFacts& facts)
 {
-    const json::Value* state = record.get("state");
+    const json::Value* state = record.get(Field::state);
     if ((!state || !(is_text(state, "n/a") || is_text(state, "unknown"))) && !facts.basis.contains("state"))
         facts.basis["state"] = "form";
     for (const char* key : {"declension", "diptote", "plural_kind", "gender", "number"}) {

@@ -209,6 +209,7 @@ json::Value located_piece_objects(std::string_view word, const std::vector<RawCl
                                   const std::vector<RawPiece>& pieces)
 {
     json::Array out;
+    out.reserve(pieces.size());
     for (const RawPiece& p : pieces) {
         const std::size_t start = p.from == 0 ? 0 : clusters[p.from].start;
         const std::size_t end = p.to == clusters.size() ? word.size() : clusters[p.to].start;

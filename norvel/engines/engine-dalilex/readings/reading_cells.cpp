@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace calvera::dalilex::readings {
@@ -26,6 +28,58 @@ static_assert([] {
             return false;
     return true;
 }());
+
+// Every field beside its key: a field out of its key's place would write a value under another key.
+constexpr std::pair<Field, std::string_view> kFieldKeys[] = {
+    {Field::candidate, "candidate"},
+    {Field::case_forms, "case_forms"},
+    {Field::case_kind, "case_kind"},
+    {Field::declension, "declension"},
+    {Field::diptote, "diptote"},
+    {Field::evidence_tier, "evidence_tier"},
+    {Field::extras, "extras"},
+    {Field::gender, "gender"},
+    {Field::lemma, "lemma"},
+    {Field::lexeme_id, "lexeme_id"},
+    {Field::mood, "mood"},
+    {Field::number, "number"},
+    {Field::origin_id, "origin_id"},
+    {Field::pattern_id, "pattern_id"},
+    {Field::person, "person"},
+    {Field::pieces, "pieces"},
+    {Field::plural_kind, "plural_kind"},
+    {Field::pos, "pos"},
+    {Field::pos_fine, "pos_fine"},
+    {Field::prefix, "prefix"},
+    {Field::rank, "rank"},
+    {Field::rank_tier, "rank_tier"},
+    {Field::reading_id, "reading_id"},
+    {Field::root, "root"},
+    {Field::row_status, "row_status"},
+    {Field::row_statuses, "row_statuses"},
+    {Field::source, "source"},
+    {Field::sources, "sources"},
+    {Field::state, "state"},
+    {Field::states_excluded, "states_excluded"},
+    {Field::stem, "stem"},
+    {Field::suffix, "suffix"},
+    {Field::tense, "tense"},
+    {Field::verb_form, "verb_form"},
+    {Field::via_variant, "via_variant"},
+    {Field::vocalized, "vocalized"},
+    {Field::weak_class, "weak_class"},
+};
+
+static_assert([] {
+    if (std::size(kFieldKeys) != ReadingCells::kKeys)
+        return false;
+    for (const auto& [field, key] : kFieldKeys)
+        if (kSortedKeys[static_cast<std::size_t>(field)] != key)
+            return false;
+    return true;
+}(), "the fields must be the keys in their order");
+
+constexpr std::size_t place_of(Field field) { return static_cast<std::size_t>(field); }
 
 const json::Value kUnknown("unknown");
 
@@ -111,12 +165,46 @@ json::Value& ReadingCells::written(std::size_t place)
     return m_values[place];
 }
 
+const json::Value* ReadingCells::get_at(std::size_t place) const
+{
+    if (!m_present.test(place))
+        return nullptr;
+    return m_unknown.test(place) ? &kUnknown : &m_values[place];
+}
+
+void ReadingCells::set_at(std::size_t place, json::Value value)
+{
+    m_values[place] = std::move(value);
+    m_present.set(place);
+    m_unknown.reset(place);
+}
+
+json::Value& ReadingCells::insert_at(std::size_t place)
+{
+    if (!m_present.test(place)) {
+        m_values[place] = json::Value();
+        m_present.set(place);
+        m_unknown.reset(place);
+    }
+    return written(place);
+}
+
+const json::Value* ReadingCells::get(Field field) const { return get_at(place_of(field)); }
+
+json::Value* ReadingCells::get(Field field)
+{
+    const std::size_t place = place_of(field);
+    return m_present.test(place) ? &written(place) : nullptr;
+}
+
+void ReadingCells::set(Field field, json::Value value) { set_at(place_of(field), std::move(value)); }
+
+json::Value& ReadingCells::operator[](Field field) { return insert_at(place_of(field)); }
+
 const json::Value* ReadingCells::get(std::string_view key) const
 {
     const std::optional<std::size_t> place = reading_key_index(key);
-    if (!place || !m_present.test(*place))
-        return nullptr;
-    return m_unknown.test(*place) ? &kUnknown : &m_values[*place];
+    return place ? get_at(*place) : nullptr;
 }
 
 json::Value* ReadingCells::get(std::string_view key)
@@ -125,24 +213,9 @@ json::Value* ReadingCells::get(std::string_view key)
     return place && m_present.test(*place) ? &written(*place) : nullptr;
 }
 
-void ReadingCells::set(std::string_view key, json::Value value)
-{
-    const std::size_t place = key_place(key);
-    m_values[place] = std::move(value);
-    m_present.set(place);
-    m_unknown.reset(place);
-}
+void ReadingCells::set(std::string_view key, json::Value value) { set_at(key_place(key), std::move(value)); }
 
-json::Value& ReadingCells::operator[](std::string_view key)
-{
-    const std::size_t place = key_place(key);
-    if (!m_present.test(place)) {
-        m_values[place] = json::Value();
-        m_present.set(place);
-        m_unknown.reset(place);
-    }
-    return written(place);
-}
+json::Value& ReadingCells::operator[](std::string_view key) { return insert_at(key_place(key)); }
 
 bool ReadingCells::erase(std::string_view key)
 {

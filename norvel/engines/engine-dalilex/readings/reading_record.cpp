@@ -183,12 +183,12 @@ PersonFeatures person_features(std::string_view code)
 
 json::Value gender_of(const RowFields& row)
 {
-    json::Value source = row[Col::gender];
-    if (is_unset_text(source))
-        source = row[Col::sex];
-    if (is_unset_text(source))
+    const json::Value* source = &row[Col::gender];
+    if (is_unset_text(*source))
+        source = &row[Col::sex];
+    if (is_unset_text(*source))
         return kUnknown;
-    const std::string g(base::trim_whitespace(json_text(source)));
+    const std::string g(base::trim_whitespace(json_text(*source)));
     if (g == "m" || g == "masc" || g == "masculine")
         return json::Value("m");
     if (g == "f" || g == "fem" || g == "feminine")
@@ -233,17 +233,17 @@ void noun_rules(const dataset::LexiconIndex& lexicon, const RowFields& row, Read
     const std::string bare_vocalized = text::strip_diacritics(dataset::json_text_if_truthy(row[Col::vocalized]));
     const std::string plural_rule = dataset::json_text_if_truthy(row[Col::plural_rule_id]);
     if (!row[Col::tense_id].is_null() || !json_truthy(row[Col::pattern_id])) {
-        record.set("declension", kUnknown);
-        record.set("plural_kind", kUnknown);
-        record.set("diptote", kUnknown);
+        record.set(Field::declension, kUnknown);
+        record.set(Field::plural_kind, kUnknown);
+        record.set(Field::diptote, kUnknown);
         return;
     }
-    const json::Value number = *record.get("number");
+    const json::Value& number = *record.get(Field::number);
     if (const auto p = lexicon.pattern_tanween.find(json_text(row[Col::pattern_id]));
         p != lexicon.pattern_tanween.end() && p->second == "indeclinable") {
-        record.set("declension", json::Value("indeclinable"));
-        record.set("diptote", json::Value("no"));
-        record.set("plural_kind", is_text(number, "plural") ? kUnknown : kNotApplicable);
+        record.set(Field::declension, json::Value("indeclinable"));
+        record.set(Field::diptote, json::Value("no"));
+        record.set(Field::plural_kind, is_text(number, "plural") ? kUnknown : kNotApplicable);
         return;
     }
     const json::Value& d = row[Col::diptote];
@@ -253,9 +253,9 @@ void noun_rules(const dataset::LexiconIndex& lexicon, const RowFields& row, Read
         if (!bare_suffix.empty() && w.ends_with(bare_suffix))
             w.resize(w.size() - bare_suffix.size());
         const auto set = [&](const char* declension, const char* kind, const char* diptote) {
-            record.set("declension", json::Value(declension));
-            record.set("plural_kind", json::Value(kind));
-            record.set("diptote", json::Value(diptote));
+            record.set(Field::declension, json::Value(declension));
+            record.set(Field::plural_kind, json::Value(kind));
+            record.set(Field::diptote, json::Value(diptote));
         };
         if (plural_rule.starts_with("PL-SM")
             || ((w.ends_with("ون") || w.ends_with("ين")) && json_truthy(row[Col::plural]) && plural_rule.empty()))
@@ -269,9 +269,9 @@ void noun_rules(const dataset::LexiconIndex& lexicon, const RowFields& row, Read
                     : "unknown",
                 "unknown");
     } else if (is_text(number, "dual")) {
-        record.set("declension", json::Value("dual"));
-        record.set("plural_kind", kNotApplicable);
-        record.set("diptote", flag);
+        record.set(Field::declension, json::Value("dual"));
+        record.set(Field::plural_kind, kNotApplicable);
+        record.set(Field::diptote, flag);
     } else if (is_text(number, "singular")) {
         const std::optional<std::string> ending =
             dataset::ending_class_code(dataset::json_text_if_truthy(row[Col::ending_class]));
@@ -280,13 +280,13 @@ void noun_rules(const dataset::LexiconIndex& lexicon, const RowFields& row, Read
             declension = is_text(flag, "yes") ? json::Value("diptote") : is_text(flag, "no") ? json::Value("triptote") : kUnknown;
         else if (ending)
             declension = json::Value(*ending);
-        record.set("declension", std::move(declension));
-        record.set("plural_kind", kNotApplicable);
-        record.set("diptote", flag);
+        record.set(Field::declension, std::move(declension));
+        record.set(Field::plural_kind, kNotApplicable);
+        record.set(Field::diptote, flag);
     } else {
-        record.set("declension", kUnknown);
-        record.set("plural_kind", kUnknown);
-        record.set("diptote", flag);
+        record.set(Field::declension, kUnknown);
+        record.set(Field::plural_kind, kUnknown);
+        record.set(Field::diptote, flag);
     }
 }
 
@@ -294,21 +294,20 @@ void grammatical_fields(const dataset::ReadingsDataSet& data, const dataset::Lex
                         std::string_view pos, bool closed, bool name, ReadingCells& record)
 {
     if (closed) {
-        for (const char* key : {"state", "case_forms", "states_excluded", "tense", "person", "mood", "verb_form", "weak_class",
-                                "plural_kind"})
+        for (Field key : {Field::state, Field::case_forms, Field::states_excluded, Field::tense, Field::person, Field::mood, Field::verb_form, Field::weak_class, Field::plural_kind})
             record.set(key, kNotApplicable);
         if (pos == "pronoun") {
             const auto p = data.pronouns.find(json_text(row[Col::id]));
             const bool mabni = p != data.pronouns.end() && p->second.contains("declension") && p->second.at("declension") == "mabni";
             const json::Value cls(mabni ? "indeclinable" : "unknown");
-            record.set("case_kind", cls);
-            record.set("declension", cls);
-            record.set("diptote", kUnknown);
+            record.set(Field::case_kind, cls);
+            record.set(Field::declension, cls);
+            record.set(Field::diptote, kUnknown);
         } else if (pos == "particle") {
-            for (const char* key : {"gender", "number", "case_kind", "declension", "diptote"})
+            for (Field key : {Field::gender, Field::number, Field::case_kind, Field::declension, Field::diptote})
                 record.set(key, kNotApplicable);
         } else {
-            for (const char* key : {"case_kind", "declension", "diptote"})
+            for (Field key : {Field::case_kind, Field::declension, Field::diptote})
                 record.set(key, kUnknown);
         }
         return;
@@ -316,50 +315,50 @@ void grammatical_fields(const dataset::ReadingsDataSet& data, const dataset::Lex
     if (pos == "verb") {
         const std::string code = dataset::id_label(data, "person_id", row[Col::person_id]);
         PersonFeatures features = person_features(code);
-        record.set("gender", std::move(features.gender));
-        record.set("number", std::move(features.number));
-        for (const char* key : {"state", "case_kind", "case_forms", "states_excluded", "declension", "diptote", "plural_kind"})
+        record.set(Field::gender, std::move(features.gender));
+        record.set(Field::number, std::move(features.number));
+        for (Field key : {Field::state, Field::case_kind, Field::case_forms, Field::states_excluded, Field::declension, Field::diptote, Field::plural_kind})
             record.set(key, kNotApplicable);
         std::string tense = dataset::id_label(data, "tense_id", row[Col::tense_id]);
         if (tense != "imperative" && tense != "present" && tense != "past")
             tense = "unknown";
-        record.set("tense", json::Value(tense));
-        record.set("person", json::Value(code));
+        record.set(Field::tense, json::Value(tense));
+        record.set(Field::person, json::Value(code));
         if (tense == "present")
-            record.set("mood", dataset::allowed_or_unknown(data, "mood", row[Col::mood]));
+            record.set(Field::mood, dataset::allowed_or_unknown(data, "mood", row[Col::mood]));
         else
-            record.set("mood", tense == "unknown" ? kUnknown : kNotApplicable);
+            record.set(Field::mood, tense == "unknown" ? kUnknown : kNotApplicable);
     } else {
-        record.set("gender", gender_of(row));
-        record.set("number", number_of(row));
-        record.set("state", state_of(row));
+        record.set(Field::gender, gender_of(row));
+        record.set(Field::number, number_of(row));
+        record.set(Field::state, state_of(row));
         const std::string_view kind = name ? std::string_view("name") : pos;
         if (kind == "particle") {
-            for (const char* key : {"declension", "plural_kind", "diptote"})
+            for (Field key : {Field::declension, Field::plural_kind, Field::diptote})
                 record.set(key, kNotApplicable);
         } else if (kind == "noun") {
             noun_rules(lexicon, row, record);
         } else {
-            record.set("declension", kUnknown);
-            record.set("plural_kind", kNotApplicable);
-            record.set("diptote", kUnknown);
+            record.set(Field::declension, kUnknown);
+            record.set(Field::plural_kind, kNotApplicable);
+            record.set(Field::diptote, kUnknown);
         }
-        const json::Value& number = *record.get("number");
-        if ((is_text(number, "dual") || is_text(number, "singular")) && is_text(*record.get("plural_kind"), "unknown"))
-            record.set("plural_kind", kNotApplicable);
-        for (const char* key : {"tense", "person", "mood"})
+        const json::Value& number = *record.get(Field::number);
+        if ((is_text(number, "dual") || is_text(number, "singular")) && is_text(*record.get(Field::plural_kind), "unknown"))
+            record.set(Field::plural_kind, kNotApplicable);
+        for (Field key : {Field::tense, Field::person, Field::mood})
             record.set(key, kNotApplicable);
     }
     if (const json::Value& present = row[Col::present_id]; !present.is_null())
-        record.set("verb_form", json::Value(dataset::id_label(data, "present_id", present)));
+        record.set(Field::verb_form, json::Value(dataset::id_label(data, "present_id", present)));
     else if (name)
-        record.set("verb_form", kNotApplicable);
+        record.set(Field::verb_form, kNotApplicable);
     if (const json::Value& type = row[Col::type_id]; !type.is_null())
-        record.set("weak_class", json::Value(dataset::id_label(data, "type_id", type)));
+        record.set(Field::weak_class, json::Value(dataset::id_label(data, "type_id", type)));
     else if (name)
-        record.set("weak_class", kNotApplicable);
+        record.set(Field::weak_class, kNotApplicable);
     if (name) {
-        for (const char* key : {"tense", "person", "mood"})
+        for (Field key : {Field::tense, Field::person, Field::mood})
             record.set(key, kNotApplicable);
     }
 }
@@ -384,12 +383,12 @@ void basis_marks(std::string_view pos, bool name, const ReadingCells& record, Re
                 facts.basis[key] = "stored";
         return;
     }
-    if (pos == "pronoun" && is_text(*record.get("declension"), "indeclinable")) {
+    if (pos == "pronoun" && is_text(*record.get(Field::declension), "indeclinable")) {
         facts.basis["declension"] = "stored";
         facts.basis["case_kind"] = "stored";
     } else if (pos == "built_word") {
-        out.set("declension", json::Value("indeclinable"));
-        out.set("case_kind", json::Value("indeclinable"));
+        out.set(Field::declension, json::Value("indeclinable"));
+        out.set(Field::case_kind, json::Value("indeclinable"));
         facts.basis["declension"] = "stored";
         facts.basis["case_kind"] = "stored";
     }
@@ -427,11 +426,13 @@ json::Value evidence_tier(const json::Value& value, std::string_view tier)
 
 // The short digest of the array of the given values: its canonical text is written member by member,
 // which gives the text of the array without copying the values into one.
-// Every reading takes two of these, so the text and the digest's state are kept per thread and
-// reused: making a fresh digest context and text buffer for each was a third of the cost of an id.
-std::string short_id(std::string_view prefix, std::initializer_list<const json::Value*> key)
+// Every reading takes two of these, so the text, the id and the digest's state are kept per thread
+// and reused: making a fresh digest context and text buffer for each was a third of the cost of an
+// id, and the id goes straight into its value.
+json::Value short_id(std::string_view prefix, std::initializer_list<const json::Value*> key)
 {
     thread_local std::string text;
+    thread_local std::string id;
     thread_local base::Sha256 digest;
     text.assign(1, '[');
     for (const json::Value* v : key) {
@@ -441,9 +442,9 @@ std::string short_id(std::string_view prefix, std::initializer_list<const json::
     }
     text += ']';
     digest.update(text.data(), text.size());
-    std::string id(prefix);
-    id += std::string_view(digest.finish_hex()).substr(0, 16);
-    return id;
+    id.assign(prefix);
+    digest.finish_hex_prefix(id, 16);
+    return json::Value(std::string_view(id));
 }
 
 }
@@ -481,38 +482,39 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
 
     BuiltReading built;
     ReadingCells record;
-    record.set("vocalized", dataset::json_text_or_unknown(json_truthy(get(Col::vocalized)) ? get(Col::vocalized) : get(Col::name)));
-    record.set("lemma", dataset::json_text_or_unknown(get(Col::lemma)));
-    record.set("root", dataset::json_text_or_unknown(get(Col::root)));
-    record.set("pos", json::Value(pos));
+    record.set(Field::vocalized, dataset::json_text_or_unknown(json_truthy(get(Col::vocalized)) ? get(Col::vocalized) : get(Col::name)));
+    record.set(Field::lemma, dataset::json_text_or_unknown(get(Col::lemma)));
+    record.set(Field::root, dataset::json_text_or_unknown(get(Col::root)));
+    record.set(Field::pos, json::Value(pos));
 
     const bool fine_given = candidate.pos_fine && !candidate.pos_fine->empty();
     if (pos == "verb")
-        record.set("pos_fine", kNotApplicable);
+        record.set(Field::pos_fine, kNotApplicable);
     else if (closed)
-        record.set("pos_fine", dataset::allowed_or_unknown(data, "pos_fine", json::Value(fine_given ? *candidate.pos_fine : pos)));
+        record.set(Field::pos_fine, dataset::allowed_or_unknown(data, "pos_fine", json::Value(fine_given ? *candidate.pos_fine : pos)));
     else
-        record.set("pos_fine", dataset::allowed_or_unknown(data, "pos_fine", fine_given ? json::Value(*candidate.pos_fine) : json::Value()));
+        record.set(Field::pos_fine, dataset::allowed_or_unknown(data, "pos_fine", fine_given ? json::Value(*candidate.pos_fine) : json::Value()));
 
     if (json_truthy(get(Col::pattern_id)))
-        record.set("pattern_id", json::Value(json_text(get(Col::pattern_id))));
+        record.set(Field::pattern_id, json::Value(json_text(get(Col::pattern_id))));
     else if (!get(Col::tense_id).is_null() && !get(Col::type_id).is_null())
-        record.set("pattern_id", json::Value("cell:" + json_text(get(Col::type_id)) + ":" + json_text(get(Col::present_id)) + ":" +
+        record.set(Field::pattern_id, json::Value("cell:" + json_text(get(Col::type_id)) + ":" + json_text(get(Col::present_id)) + ":" +
                                              json_text(get(Col::tense_id)) + ":" + json_text(get(Col::person_id))));
 
     // The small objects of a record are gathered as member lists and made once, in key order, rather
     // than grown member by member.
     std::vector<json::Member> cell_key;
+    cell_key.reserve(4);
     for (Col col : {Col::type_id, Col::present_id, Col::tense_id, Col::person_id})
         if (const json::Value& v = get(col); !v.is_null())
             cell_key.push_back({std::string(kColNames[static_cast<std::size_t>(col)]), v});
 
     grammatical_fields(data, lexicon, cols, pos, closed, name, record);
 
-    const std::vector<json::Value> prefix = dataset::affix_pieces(data, get(Col::prefix), "prefix", row, pos);
-    const std::vector<json::Value> suffix = dataset::affix_pieces(data, get(Col::suffix), "suffix", row, pos);
+    std::vector<json::Value> prefix = dataset::affix_pieces(data, get(Col::prefix), "prefix", row, pos);
+    std::vector<json::Value> suffix = dataset::affix_pieces(data, get(Col::suffix), "suffix", row, pos);
     json::Value stem = kUnknown;
-    const json::Value& vocalized = *record.get("vocalized");
+    const json::Value& vocalized = *record.get(Field::vocalized);
     const auto any_unknown = [](const std::vector<json::Value>& pieces) {
         for (const json::Value& p : pieces)
             if (dataset::json_get_str(p, "text") == "unknown")
@@ -533,9 +535,10 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
                 stem = json::Value(parts[1]);
         }
     }
-    record.set("stem", std::move(stem));
-    record.set("prefix", json::Value(json::Array(prefix)));
-    record.set("suffix", json::Value(json::Array(suffix)));
+    record.set(Field::stem, std::move(stem));
+    // The pieces are not read again: they move into the record rather than being copied whole.
+    record.set(Field::prefix, json::Value(std::move(prefix)));
+    record.set(Field::suffix, json::Value(std::move(suffix)));
 
     // Reads gender, number and declension and writes only declension and case kind of a built
     // word, whose reading it never reads back, so the record may be marked in place.
@@ -548,23 +551,23 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
         settle_facts(record, built.facts);
     }
 
-    record.set("evidence_tier", evidence_tier(get(Col::evidence_tier), candidate.tier));
-    record.set("rank_tier", json::Value(candidate.tier));
-    record.set("candidate", json::Value(candidate.tier == "candidate" || json_truthy(get(Col::template_candidate))
+    record.set(Field::evidence_tier, evidence_tier(get(Col::evidence_tier), candidate.tier));
+    record.set(Field::rank_tier, json::Value(candidate.tier));
+    record.set(Field::candidate, json::Value(candidate.tier == "candidate" || json_truthy(get(Col::template_candidate))
                                         || is_text(get(Col::lexicon_evidence), "candidate")));
     const bool via_variant = candidate.variant_rule && !candidate.variant_rule->empty() ? true : json_truthy(get(Col::via_variant));
-    record.set("via_variant", json::Value(via_variant));
+    record.set(Field::via_variant, json::Value(via_variant));
 
     const json::Value source = name ? json::Value("names") : closed ? json::Value("bases") : dataset::json_text_or_unknown(get(Col::source));
-    record.set("source", source);
-    record.set("sources", json::Value(json::Array{source}));
+    record.set(Field::source, source);
+    record.set(Field::sources, json::Value(json::Array{source}));
 
     if (lexicon.origins && pos == "noun" && get(Col::tense_id).is_null() && json_truthy(get(Col::pattern_id)) && !closed) {
         const dataset::LexiconKey key{text::normalize_arabic_marks(json_truthy(get(Col::lemma)) ? json_text(get(Col::lemma)) : ""),
                                       json_truthy(get(Col::root)) ? json_text(get(Col::root)) : "", json_text(get(Col::pattern_id))};
         const auto origin = lexicon.origins->find(key);
         if (origin != lexicon.origins->end())
-            record.set("origin_id", json::Value(origin->second));
+            record.set(Field::origin_id, json::Value(origin->second));
     }
 
     std::string status = "unknown";
@@ -576,8 +579,8 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
         else if (is_text(get(Col::source), "rule-draft") || is_text(get(Col::status), "rule-draft"))
             status = "rule-draft";
     }
-    record.set("row_status", json::Value(status));
-    record.set("row_statuses", json::Value(json::Array{json::Value(status)}));
+    record.set(Field::row_status, json::Value(status));
+    record.set(Field::row_statuses, json::Value(json::Array{json::Value(status)}));
 
     std::vector<json::Member> extras;
     extras.reserve(8);
@@ -613,17 +616,16 @@ BuiltReading build_reading_record(const dataset::ReadingsDataSet& data, const da
     }
     if (!cell_key.empty())
         extra("arabize", json::Value(json::Object::from_unsorted(std::move(cell_key))));
-    record.set("extras", json::Value(json::Object::from_unsorted(std::move(extras))));
+    record.set(Field::extras, json::Value(json::Object::from_unsorted(std::move(extras))));
 
     const ReadingCells& fields = record;
-    const auto field = [&](const char* key) { return fields.get(key); };
-    const std::string lexeme_id = short_id("lx_", {field("pos"), field("lemma"), field("root"), field("pattern_id"), field("source")});
-    json::Value lexeme(lexeme_id);
-    const std::string reading_id =
-        short_id("rd_", {&lexeme, field("vocalized"), field("prefix"), field("suffix"), field("state"), field("number"),
-                         field("gender"), field("tense"), field("person"), field("mood")});
-    record.set("lexeme_id", std::move(lexeme));
-    record.set("reading_id", json::Value(reading_id));
+    const auto field = [&](Field key) { return fields.get(key); };
+    json::Value lexeme = short_id("lx_", {field(Field::pos), field(Field::lemma), field(Field::root), field(Field::pattern_id), field(Field::source)});
+    json::Value reading_id =
+        short_id("rd_", {&lexeme, field(Field::vocalized), field(Field::prefix), field(Field::suffix), field(Field::state), field(Field::number),
+                         field(Field::gender), field(Field::tense), field(Field::person), field(Field::mood)});
+    record.set(Field::lexeme_id, std::move(lexeme));
+    record.set(Field::reading_id, std::move(reading_id));
 
     built.row = &row;
     built.record = std::move(record);
@@ -636,13 +638,13 @@ std::vector<json::Value> finish_readings(const dataset::ReadingsDataSet& data, s
     out.reserve(built.size());
     for (std::size_t i = 0; i < built.size(); ++i) {
         ReadingCells& record = built[i].record;
-        record.set("rank", json::Value(static_cast<std::uint64_t>(i)));
-        if (is_text(*record.get("states_excluded"), "unknown") && is_text(*record.get("state"), "unknown")
+        record.set(Field::rank, json::Value(static_cast<std::uint64_t>(i)));
+        if (is_text(*record.get(Field::states_excluded), "unknown") && is_text(*record.get(Field::state), "unknown")
             && built[i].facts.states_excluded) {
             json::Array states;
             for (const std::string& s : *built[i].facts.states_excluded)
                 states.emplace_back(s);
-            record.set("states_excluded", json::Value(std::move(states)));
+            record.set(Field::states_excluded, json::Value(std::move(states)));
         }
         settle_case_kind(data.enums, record, built[i].facts);
         finish_reading_cells(record);

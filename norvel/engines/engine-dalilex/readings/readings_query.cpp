@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <numeric>
-#include <set>
 #include <span>
-#include <unordered_map>
 
 namespace calvera::dalilex::readings {
 
@@ -29,13 +27,13 @@ engine::RankQueryOptions rank_options(const dataset::ReadingsOptions& options)
     return out;
 }
 
-// The table a candidate stands for in the ranker's decision.
-std::string candidate_table(const ranking::RankedReading& r)
+// The table a candidate stands for in the ranker's decision; the text lives as long as the reading.
+std::string_view candidate_table(const ranking::RankedReading& r)
 {
     if (r.pos == "proper_name")
         return "proper_name";
     if (const json::Value* table = r.cells.get("table"); table && table->is_string() && !table->str().empty())
-        return std::string(table->str());
+        return table->str();
     return r.pos;
 }
 
@@ -46,7 +44,7 @@ ReadingCandidate to_candidate(ranking::RankedReading&& r)
     ReadingCandidate c;
     c.tier_number = ranking::tier_rank(r.tier);
     c.order = r.sub_rank;
-    c.table = candidate_table(r);
+    c.table = std::string(candidate_table(r));
     c.tier = std::move(r.tier);
     c.variant_rule = std::move(r.via_variant);
     c.variant = std::move(r.variant_form);
@@ -60,22 +58,29 @@ json::Value decision(const std::vector<ranking::RankedReading>& ranked)
     for (const auto& r : ranked)
         if (r.tier != "candidate")
             best = std::min(best.value_or(ranking::tier_rank(r.tier)), ranking::tier_rank(r.tier));
-    std::set<std::string> labels;
-    std::string best_name = "unknown";
+    // The distinct tables of the best tier, sorted: a word has a handful of readings, so a sorted
+    // list of views into them stands for a set of copied texts.
+    std::vector<std::string_view> labels;
+    std::string_view best_name = "unknown";
     if (best) {
         for (const auto& r : ranked) {
             if (r.tier != "candidate" && ranking::tier_rank(r.tier) == *best) {
-                labels.insert(candidate_table(r));
+                const std::string_view label = candidate_table(r);
+                if (const auto at = std::lower_bound(labels.begin(), labels.end(), label); at == labels.end() || *at != label)
+                    labels.insert(at, label);
                 best_name = r.tier;
             }
         }
     }
     std::string joined;
-    for (const auto& l : labels)
-        joined += (joined.empty() ? "" : "|") + l;
+    for (std::string_view l : labels) {
+        if (!joined.empty())
+            joined += '|';
+        joined += l;
+    }
     return json::Value::object({{"ambiguous", json::Value(labels.size() > 1)},
                                 {"best_tier", json::Value(best_name)},
-                                {"class", json::Value(labels.empty() ? std::string("unknown") : joined)},
+                                {"class", json::Value(labels.empty() ? std::string_view("unknown") : std::string_view(joined))},
                                 {"decided", json::Value(labels.size() == 1)}});
 }
 
@@ -159,18 +164,22 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
 
     std::vector<BuiltReading> built;
     built.reserve(order.size());
-    std::unordered_map<std::string, std::size_t> seen;
+    const auto id_of = [](const BuiltReading& r) {
+        const json::Value* id = r.record.get(Field::reading_id);
+        return id && id->is_string() ? id->str() : std::string_view();
+    };
     for (std::size_t i : order) {
         BuiltReading reading = build_reading_record(**data, *lexicon, *templates, candidates[i], cells_of[i], arabize_only);
-        const json::Value* id = reading.record.get("reading_id");
-        const std::string key = id && id->is_string() ? std::string(id->str()) : std::string();
-        if (const auto kept = seen.find(key); kept != seen.end()) {
-            ReadingCells& earlier = built[kept->second].record;
-            append_distinct(earlier["sources"], *reading.record.get("source"));
-            append_distinct(earlier["row_statuses"], *reading.record.get("row_status"));
+        // A word has a handful of readings: the earlier one with the same id is found by a look
+        // along them, where a table of the ids cost a copy of each and the table's own blocks.
+        const std::string_view id = id_of(reading);
+        const auto kept = std::find_if(built.begin(), built.end(), [&](const BuiltReading& b) { return id_of(b) == id; });
+        if (kept != built.end()) {
+            ReadingCells& earlier = kept->record;
+            append_distinct(earlier[Field::sources], *reading.record.get(Field::source));
+            append_distinct(earlier[Field::row_statuses], *reading.record.get(Field::row_status));
             continue;
         }
-        seen.emplace(key, built.size());
         built.push_back(std::move(reading));
     }
     CellsContext cells{context, engine, **data, second_pass, w, {}, {}};
