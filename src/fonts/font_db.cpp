@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "fonts/builtin_faces.h"
 #include "fonts/font_files.h"
+#include "fonts/font_work.h"
 #include "fonts/internal.h"
 #include "fonts/names.h"
 
@@ -18,6 +19,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 
 namespace calvera::fonts {
@@ -182,13 +184,16 @@ std::uint64_t font_generation(const FontDb& db)
 namespace {
 
 // Every font file under the folders and their subfolders, each folder walked once however it is
-// reached, files in name order within a folder.
-std::vector<CatalogEntry> catalog_folders(FontDb::State& s, const std::vector<std::string>& folders)
+// reached, files in name order within a folder. None when the font work on this thread was asked
+// to end before the last file: a catalog short of files would hide their fonts for the session.
+std::optional<std::vector<CatalogEntry>> catalog_folders(FontDb::State& s, const std::vector<std::string>& folders)
 {
     std::vector<CatalogEntry> entries;
     std::vector<std::string> stack = folders;  // taken from the back
     std::set<std::string> visited;
     while (!stack.empty()) {
+        if (font_work_cancelled())
+            return std::nullopt;
         std::string folder = std::move(stack.back());
         stack.pop_back();
         std::string canonical = canonical_path(folder);
@@ -218,8 +223,11 @@ std::vector<CatalogEntry> catalog_folders(FontDb::State& s, const std::vector<st
         ::closedir(dir);
         // Directory order is the file system's; sorting keeps the catalog the same from run to run.
         std::sort(files.begin(), files.end());
-        for (const auto& f : files)
+        for (const auto& f : files) {
+            if (font_work_cancelled())
+                return std::nullopt;
             catalog_file(s, f, entries);
+        }
     }
     return entries;
 }
@@ -229,13 +237,24 @@ std::vector<CatalogEntry> catalog_folders(FontDb::State& s, const std::vector<st
 std::size_t scan_system_fonts(FontDb& db)
 {
     auto& s = db.state();
-    std::call_once(s.catalog_once, [&] {
-        std::vector<CatalogEntry> entries = catalog_folders(s, s.folders);
-        std::unique_lock lock(s.catalog_lock);
-        s.catalog_scanned.store(entries.size(), std::memory_order_release);
-        s.catalog = std::move(entries);
-        ++s.catalog_generation;
-    });
+    if (!s.catalog_ready.load(std::memory_order_acquire)) {
+        const std::lock_guard scanning(s.first_scan_lock);
+        if (!s.catalog_ready.load(std::memory_order_relaxed)) {
+            std::vector<std::string> folders;
+            {
+                std::shared_lock lock(s.catalog_lock);
+                folders = s.folders;
+            }
+            std::optional<std::vector<CatalogEntry>> entries = catalog_folders(s, folders);
+            if (!entries)
+                return 0;
+            std::unique_lock lock(s.catalog_lock);
+            s.catalog_scanned.store(entries->size(), std::memory_order_release);
+            s.catalog = std::move(*entries);
+            ++s.catalog_generation;
+            s.catalog_ready.store(true, std::memory_order_release);
+        }
+    }
     return s.catalog_scanned.load(std::memory_order_acquire);
 }
 
@@ -245,12 +264,14 @@ std::size_t rescan_system_fonts(FontDb& db, std::vector<std::string> folders)
     // The first scan is over before this one starts, so that it cannot put the old list back after.
     scan_system_fonts(db);
     std::lock_guard rescanning(s.rescan_lock);
-    std::vector<CatalogEntry> entries = catalog_folders(s, folders);
-    const std::size_t count = entries.size();
+    std::optional<std::vector<CatalogEntry>> entries = catalog_folders(s, folders);
+    if (!entries)
+        return s.catalog_scanned.load(std::memory_order_acquire);
+    const std::size_t count = entries->size();
     {
         std::unique_lock lock(s.catalog_lock);
         s.folders = std::move(folders);
-        s.catalog = std::move(entries);
+        s.catalog = std::move(*entries);
         s.catalog_scanned.store(count, std::memory_order_release);
         ++s.catalog_generation;
     }

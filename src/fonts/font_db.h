@@ -47,12 +47,15 @@ private:
 
 // Catalogues the system font folders once per database (later calls return the first count);
 // threads that need the catalog meanwhile wait for it. Returns the number of catalog entries.
+// Font work asked to end (font_work.h) stops at the next file and leaves the catalog unscanned,
+// for the next caller to read whole; 0 then.
 std::size_t scan_system_fonts(FontDb& db);
 
 // Catalogues the given folders again and puts the result in place of the catalog, so that font
 // files added to them (or taken away) since the first scan are known by name; a family or a
 // character that found no font before is looked for again, and the generation moves on. Faces
-// already loaded stay. Returns the number of catalog entries.
+// already loaded stay. Returns the number of catalog entries. Font work asked to end stops at the
+// next file and leaves the catalog (and the folders) as they were.
 std::size_t rescan_system_fonts(FontDb& db, std::vector<std::string> folders);
 
 // Registers font files given as bytes; a face whose family and style (ASCII case-insensitively)

@@ -127,7 +127,10 @@ struct FontDb::State {
     std::vector<FaceRef> faces;
     std::atomic<std::uint64_t> generation{0};
 
-    std::once_flag catalog_once;
+    // The first scan: threads that need the catalog meanwhile wait on the lock. Not a once flag,
+    // since a scan that font work gave up midway leaves the catalog to the next caller.
+    std::mutex first_scan_lock;
+    std::atomic<bool> catalog_ready{false};
     std::atomic<std::size_t> catalog_scanned{0};
     std::mutex rescan_lock;  // one rescan of the folders at a time
     mutable std::shared_mutex catalog_lock;

@@ -1,8 +1,8 @@
 #include "ui/chrome/font_reload.h"
 
-#include "base/thread.h"
 #include "fonts/font_db.h"
 #include "fonts/font_files.h"
+#include "fonts/font_work.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
@@ -65,8 +65,9 @@ void take_font_reload_requests(AppState& state, double now_ms)
         job.started_ms = now_ms;
         job.progress_shown_ms = 0;
     }
+    // The worker is one of the process's font work, which the program ends before it exits.
     // Without a worker the window waits for the folders rather than leave the request unanswered.
-    if (!base::spawn_thread("font-folder-rescan", rescan))
+    if (!fonts::background_font_work().start("font-folder-rescan", rescan))
         rescan();
 }
 

@@ -45,7 +45,8 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// The whole desktop run after the command line: window, app, frame loop, shutdown.
+// The whole desktop run after the command line: window, app, frame loop, shutdown. When it returns,
+// the process's background font work has ended.
 [[nodiscard]] tl::expected<void, std::string> run_desktop(LaunchOptions options,
                                                           const std::optional<std::string>& settings_folder);
 

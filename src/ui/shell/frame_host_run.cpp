@@ -1,5 +1,7 @@
 #include "ui/shell/frame_host.h"
 
+#include "fonts/font_work.h"
+
 #include <utility>
 
 // The desktop run stands apart from the frame host it drives: destroying the application it
@@ -16,6 +18,13 @@ tl::expected<void, std::string> run_desktop(LaunchOptions options, const std::op
     auto app = create_app(std::move(options), context);
     (*host)->run(*app);
     save_on_exit(*app);
+    // The window goes first, so that it closes at once. Font work still running (a rescan of the
+    // font folders, the font list's scan of the families) is then ended at its next file or family
+    // and joined: once main returns, the shaping library frees its shared tables under any thread
+    // still inside it.
+    app.reset();
+    host->reset();
+    fonts::background_font_work().stop();
     return {};
 }
 

@@ -1,8 +1,8 @@
 #include "ui/widgets/font_list_groups.h"
 
-#include "base/thread.h"
 #include "base/utf8.h"
 #include "fonts/font_db.h"
+#include "fonts/font_work.h"
 #include "fonts/matching.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -162,15 +162,21 @@ void start_font_scan(std::span<const std::string> families, std::uint64_t genera
             return;
         cache.scanning = true;
     }
-    const bool started = base::spawn_thread("font-order-scan", [names = std::move(names), generation] {
+    // One of the process's font work, so that the program ends the scan (at the next family) before it
+    // exits rather than leave it inside the shaping library.
+    const bool started = fonts::background_font_work().start("font-order-scan", [names = std::move(names), generation] {
         FontCoverageMap found;
-        for (const std::string& family : names)
+        for (const std::string& family : names) {
+            if (fonts::font_work_cancelled())
+                break;
             found.insert_or_assign(base::to_ascii_lower(family), scan_font_family(fonts::font_db(), family));
+        }
         FontScanCache& c = scan_cache();
         const std::lock_guard guard(c.lock);
         c.scanning = false;
-        // Results for a set of fonts that has changed meanwhile describe fonts the list no longer has.
-        if (c.generation != generation)
+        // Results for a set of fonts that has changed meanwhile describe fonts the list no longer has,
+        // and a scan given up midway may have found a font missing that is there.
+        if (c.generation != generation || fonts::font_work_cancelled())
             return;
         auto merged = std::make_shared<FontCoverageMap>(*c.families);
         for (auto& [name, coverage] : found)
