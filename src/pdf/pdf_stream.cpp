@@ -38,8 +38,11 @@ constexpr std::size_t kMaxStreamWriters = 4;
 // Past five look-ahead workers the driver's own work bounds the layout.
 constexpr unsigned kMaxStreamPrefill = 5;
 constexpr std::size_t kMaxBookmarkDepth = 16;
-// Blocks from this size up are mapped on their own rather than taken from a heap arena.
-constexpr int kOwnMappingBytes = 64 * 1024;
+// Blocks from this size up are mapped on their own rather than taken from a heap arena. Above the
+// 64 KiB buffers each compressed stream of the file takes (the deflater's window, hash chains and
+// output, made and freed for every page's content): mapped on their own, those cost fresh pages and
+// a flush of every core's address cache at each unmapping, which grows with the threads at work.
+constexpr int kOwnMappingBytes = 128 * 1024;
 
 bool has_bookmarks(const doc::BlockList& blocks, std::size_t depth)
 {
