@@ -11,10 +11,11 @@ Each line gives the median wall time, the median processor time (user and system
 and child process included) and the peak resident memory of both programs, and the ratios of
 ours to theirs. A peer that is not installed is left out with a line that says so. The text
 conversions of the generated documents also give our peak beside its bound, three times the
-package's inflated size and 10 MiB.
+package's inflated size and 10 MiB. With --pdf-workers, our PDF conversions are run again with
+each of the given worker counts, to show what processor time each count costs for its wall time.
 
     peers_bench.py CALVERA_CLI [--runs N] [--peer-runs N] [--latin 100,300,1000] [--arabic 150,900]
-                   [--corpus DIR] [--largest N] [--no-pdf] [--slowest N]
+                   [--corpus DIR] [--largest N] [--no-pdf] [--pdf-workers 1,4,8] [--slowest N]
 
 Build calvera-cli in a release configuration first. The corpus is looked for beside the checkout
 unless --corpus names it.
@@ -46,7 +47,7 @@ PEER_TIMEOUT_SECONDS = 60
 TIME = shutil.which("time", path="/usr/bin:/bin")
 
 
-def peak_resident_kib(args, stdout, timeout):
+def peak_resident_kib(args, stdout, timeout, env=None):
     """The peak resident size of one more run, through /usr/bin/time. The resource use that wait4
     gives for a child of this script starts from this script's own size at the fork, which is above
     that of a small conversion; /usr/bin/time forks from a process of a few hundred KiB."""
@@ -55,7 +56,7 @@ def peak_resident_kib(args, stdout, timeout):
     with tempfile.NamedTemporaryFile("r", suffix=".rss") as report:
         try:
             subprocess.run([TIME, "-f", "%M", "-o", report.name] + list(args), stdout=stdout,
-                           stderr=subprocess.DEVNULL, timeout=timeout, check=True)
+                           stderr=subprocess.DEVNULL, timeout=timeout, check=True, env=env)
         except (subprocess.SubprocessError, OSError):
             return None
         lines = report.read().split()
@@ -66,9 +67,9 @@ class Measure:
     def __init__(self):
         self.wall, self.cpu, self.peak_kib = [], [], []
 
-    def run(self, args, stdout=subprocess.DEVNULL, timeout=None):
+    def run(self, args, stdout=subprocess.DEVNULL, timeout=None, env=None):
         start = time.perf_counter()
-        child = subprocess.Popen(args, stdout=stdout, stderr=subprocess.DEVNULL)
+        child = subprocess.Popen(args, stdout=stdout, stderr=subprocess.DEVNULL, env=env)
         # A peer that takes minutes over one file is stopped rather than waited for.
         watchdog = threading.Timer(timeout, child.kill) if timeout else None
         if watchdog:
@@ -86,7 +87,7 @@ class Measure:
         if child.returncode != 0:
             raise RuntimeError(f"exit {child.returncode}: {' '.join(args)}")
         if not self.peak_kib:
-            self.peak_kib.append(peak_resident_kib(args, stdout, timeout) or usage.ru_maxrss)
+            self.peak_kib.append(peak_resident_kib(args, stdout, timeout, env) or usage.ru_maxrss)
 
     def text(self):
         return (f"{statistics.median(self.wall) * 1000:8.1f} ms wall {statistics.median(self.cpu) * 1000:8.1f} ms cpu "
@@ -121,6 +122,24 @@ def compare(label, ours_args, theirs_args, runs, peer_runs, peer_name, memory_bo
     print(f"    {peer_name:8} {theirs.text()}")
     print(f"    ratio    wall {statistics.median(ours.wall) / statistics.median(theirs.wall):.3f}  "
           f"memory {max(ours.peak_kib) / max(theirs.peak_kib):.3f}")
+
+
+def pdf_by_workers(label, ours_args, runs, workers):
+    """Our PDF conversion again with the process's worker count set to each of `workers`: the
+    processor time a conversion costs beside the wall time each count buys."""
+    print(f"{label}, by worker count")
+    for count in workers:
+        env = dict(os.environ, CALVERA_WORKERS=str(count))
+        ours = Measure()
+        try:
+            ours.run(ours_args, env=env)
+            for _ in range(runs):
+                ours.run(ours_args, env=env)
+        except RuntimeError as error:
+            print(f"    {count:2} workers failed ({error})")
+            continue
+        print(f"    {count:2} workers {ours.text()}   cpu/wall "
+              f"{statistics.median(ours.cpu) / statistics.median(ours.wall):.2f}")
 
 
 def slowest_against_pandoc(corpus, cli, pandoc, work, runs, peer_runs, count):
@@ -175,6 +194,8 @@ def main():
     parser.add_argument("--corpus", default=DEFAULT_CORPUS)
     parser.add_argument("--largest", type=int, default=5, help="corpus files of each kind")
     parser.add_argument("--no-pdf", action="store_true", help="leave out the PDF conversions")
+    parser.add_argument("--pdf-workers", default="",
+                        help="also run our PDF conversions with each of these worker counts (e.g. 1,4,8)")
     parser.add_argument("--slowest", type=int, default=0,
                         help="also convert every DOCX, ODT and RTF file of the corpus and print the N slowest "
                              "beside pandoc")
@@ -207,8 +228,11 @@ def main():
                 lo_out = os.path.join(work, "lo")
                 theirs = ([soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", "pdf",
                            "--outdir", lo_out, docx] if soffice else None)
-                compare(f"DOCX to PDF, {label}", [cli, "convert", docx, os.path.join(work, "out.pdf")], theirs,
-                        options.runs, options.peer_runs, "soffice")
+                ours = [cli, "convert", docx, os.path.join(work, "out.pdf")]
+                compare(f"DOCX to PDF, {label}", ours, theirs, options.runs, options.peer_runs, "soffice")
+                if options.pdf_workers:
+                    pdf_by_workers(f"DOCX to PDF, {label}", ours, options.runs,
+                                   [int(n) for n in options.pdf_workers.split(",") if n])
 
         for label, docx in generated:
             theirs = [pandoc, "-f", "docx", "-t", "plain", "-o", os.path.join(work, "pandoc.txt"), docx] if pandoc else None

@@ -38,8 +38,12 @@ constexpr std::size_t kMaxStreamWriters = 4;
 // Past five look-ahead workers the driver's own work bounds the layout.
 constexpr unsigned kMaxStreamPrefill = 5;
 constexpr std::size_t kMaxBookmarkDepth = 16;
-// Blocks from this size up are mapped on their own rather than taken from a heap arena.
-constexpr int kOwnMappingBytes = 64 * 1024;
+// Blocks from this size up are mapped on their own rather than taken from a heap arena. It is a page
+// above the four 64 KiB buffers each compressed stream of the file takes (the deflater's window,
+// hash chains and output, made and freed for every page's content): mapped on their own, those
+// cost fresh pages and, at each unmapping, a flush of the address cache of every core the process
+// runs on, which grows with the threads at work. Everything larger is still mapped on its own.
+constexpr int kOwnMappingBytes = 64 * 1024 + 4096;
 
 bool has_bookmarks(const doc::BlockList& blocks, std::size_t depth)
 {
