@@ -42,6 +42,11 @@ PARAGRAPHS_PER_PAGE = 10
 # A peer run stopped after this long counts as a failure of the peer (pandoc takes many minutes
 # over some corpus files).
 PEER_TIMEOUT_SECONDS = 60
+# LibreOffice takes about a minute over the longest generated documents on a busy machine.
+PDF_PEER_TIMEOUT_SECONDS = 240
+# The generated documents carry a picture every few pages, so that a PDF export decodes and draws
+# pictures as real documents make it.
+PAGES_PER_PICTURE = 5
 
 
 TIME = shutil.which("time", path="/usr/bin:/bin")
@@ -94,7 +99,8 @@ class Measure:
                 f"{max(self.peak_kib) / 1024:7.1f} MiB")
 
 
-def compare(label, ours_args, theirs_args, runs, peer_runs, peer_name, memory_bound_kib=None):
+def compare(label, ours_args, theirs_args, runs, peer_runs, peer_name, memory_bound_kib=None,
+            peer_timeout=PEER_TIMEOUT_SECONDS):
     ours, theirs = Measure(), Measure()
     print(f"{label}")
     try:
@@ -113,9 +119,9 @@ def compare(label, ours_args, theirs_args, runs, peer_runs, peer_name, memory_bo
         print(f"    {peer_name:8} not installed, no comparison")
         return
     try:
-        theirs.run(theirs_args, timeout=PEER_TIMEOUT_SECONDS)
+        theirs.run(theirs_args, timeout=peer_timeout)
         for _ in range(peer_runs):
-            theirs.run(theirs_args, timeout=PEER_TIMEOUT_SECONDS)
+            theirs.run(theirs_args, timeout=peer_timeout)
     except RuntimeError as error:
         print(f"    {peer_name:8} failed ({error}), no comparison")
         return
@@ -217,7 +223,7 @@ def main():
             for pages in (int(p) for p in sizes.split(",") if p):
                 docx = os.path.join(work, f"{script}-{pages}.docx")
                 command = [sys.executable, GENERATOR, docx, "--paragraphs", str(pages * PARAGRAPHS_PER_PAGE),
-                           "--tables", str(max(1, pages // 6))]
+                           "--tables", str(max(1, pages // 6)), "--pictures", str(max(1, pages // PAGES_PER_PICTURE))]
                 if script == "arabic":
                     command.append("--arabic")
                 subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
@@ -229,7 +235,8 @@ def main():
                 theirs = ([soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", "pdf",
                            "--outdir", lo_out, docx] if soffice else None)
                 ours = [cli, "convert", docx, os.path.join(work, "out.pdf")]
-                compare(f"DOCX to PDF, {label}", ours, theirs, options.runs, options.peer_runs, "soffice")
+                compare(f"DOCX to PDF, {label}", ours, theirs, options.runs, options.peer_runs, "soffice",
+                        peer_timeout=PDF_PEER_TIMEOUT_SECONDS)
                 if options.pdf_workers:
                     pdf_by_workers(f"DOCX to PDF, {label}", ours, options.runs,
                                    [int(n) for n in options.pdf_workers.split(",") if n])
