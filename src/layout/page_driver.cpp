@@ -303,6 +303,44 @@ void flush_finished_pages(StreamWindow& window, PageFlow& flow, const std::optio
     window.flush(flow, finished);
 }
 
+// The body blocks [start, end) of a section, poured onto its pages.
+struct SectionBlocks {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    float body_top = 0;      // of the section's pages
+    bool balancing = false;  // the section's last page is balanced from a checkpoint
+    const std::vector<bool>& outline_hidden;
+};
+
+// Places the blocks, marking each for a later run, until the flow meets the old one or the
+// window handing pages out is told to stop. `balance_point` follows the first block placed on
+// the page being filled.
+void pour_section_blocks(const RunScope& scope, const SectionBlocks& blocks, RunRecord& rec,
+                         std::optional<StreamWindow>& window, std::optional<LayoutCheckpoint>& balance_point,
+                         LayoutState& state, PageFlow& flow)
+{
+    const auto& body = scope.input.document.body;
+    for (std::size_t b = blocks.start; b < blocks.end; ++b) {
+        if (rec.recording && record_block_mark(rec, scope.context, b, blocks.balancing, flow, state))
+            return;
+        std::optional<LayoutCheckpoint> before;
+        if (blocks.balancing) {
+            before = take_layout_checkpoint(flow, state);
+            before->first_block = b;
+        }
+        const std::size_t pages_before = flow.pages.size();
+        if (!place_body_block(body, b, blocks.outline_hidden, blocks.body_top, rec, state, flow))
+            continue;
+        if (before && flow.pages.size() > pages_before)
+            balance_point = std::move(before);
+        if (window) {
+            flush_finished_pages(*window, flow, balance_point);
+            if (window->stopped())
+                return;
+        }
+    }
+}
+
 // Endnotes gathered at the end of section `i`, for a section that places its own.
 void place_section_endnotes(RunPreparation& prep, std::size_t i, std::size_t end_block, LayoutState& state,
                             PageFlow& flow)
@@ -436,25 +474,8 @@ PageRunResult layout_pages(const PageRunInput& input)
         }
         const std::size_t start_block =
             resume && !rec.resumed ? resume_old_flow(rec, scope, state, flow) : first_block;
-        for (std::size_t b = start_block; b < end_block; ++b) {
-            if (rec.recording && record_block_mark(rec, context, b, balancing, flow, state))
-                break;
-            std::optional<LayoutCheckpoint> before;
-            if (balancing) {
-                before = take_layout_checkpoint(flow, state);
-                before->first_block = b;
-            }
-            const std::size_t pages_before = flow.pages.size();
-            if (!place_body_block(body, b, outline_hidden, bands.body_top, rec, state, flow))
-                continue;
-            if (before && flow.pages.size() > pages_before)
-                balance_point = std::move(before);
-            if (window) {
-                flush_finished_pages(*window, flow, balance_point);
-                if (window->stopped())
-                    break;
-            }
-        }
+        const SectionBlocks blocks{start_block, end_block, bands.body_top, balancing, outline_hidden};
+        pour_section_blocks(scope, blocks, rec, window, balance_point, state, flow);
         if (rec.met || (window && window->stopped()))
             break;
         if (balance_point && !flow.pages.empty()) {
