@@ -183,11 +183,6 @@ Child::~Child()
     close_fd(m_err);
 }
 
-void Child::close_stdin()
-{
-    close_fd(m_in);
-}
-
 Result<std::optional<ExitStatus>> Child::try_wait()
 {
     if (m_pid <= 0)

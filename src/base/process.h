@@ -83,15 +83,11 @@ public:
     // True until its end has been seen (by try_wait, wait or kill).
     [[nodiscard]] bool running() const { return m_pid > 0; }
 
-    // The pipe ends, for a stream started with Stdio::pipe(); -1 otherwise or once taken. Taking
-    // one hands its ownership to the caller.
-    [[nodiscard]] int stdin_fd() const { return m_in; }
-    [[nodiscard]] int stdout_fd() const { return m_out; }
-    [[nodiscard]] int stderr_fd() const { return m_err; }
+    // The pipe ends, for a stream started with Stdio::pipe(): taking one hands its ownership to the
+    // caller; -1 for another stream or once taken.
     [[nodiscard]] int take_stdin() { return std::exchange(m_in, -1); }
     [[nodiscard]] int take_stdout() { return std::exchange(m_out, -1); }
     [[nodiscard]] int take_stderr() { return std::exchange(m_err, -1); }
-    void close_stdin();
 
     // Without blocking: none while the child runs, its status once it has ended (it is reaped).
     [[nodiscard]] Result<std::optional<ExitStatus>> try_wait();

@@ -61,7 +61,6 @@ std::mutex g_ties_lock;
 std::vector<Tie> g_ties;
 
 thread_local const DocumentFonts* t_current = nullptr;
-thread_local std::shared_ptr<const DocumentFonts> t_current_shared;
 
 int style_distance(const FontFace& face, bool bold, bool italic)
 {
@@ -160,17 +159,13 @@ DocumentFontScope::DocumentFontScope(std::shared_ptr<const DocumentFonts> fonts)
     : m_fonts(std::move(fonts)), m_outer(t_current)
 {
     t_current = m_fonts.get();
-    std::swap(t_current_shared, m_fonts);
 }
 
 DocumentFontScope::~DocumentFontScope()
 {
-    std::swap(t_current_shared, m_fonts);
     t_current = m_outer;
 }
 
 const DocumentFonts* current_document_fonts() { return t_current; }
-
-std::shared_ptr<const DocumentFonts> current_document_fonts_shared() { return t_current_shared; }
 
 }

@@ -71,7 +71,5 @@ private:
 
 // The set of this thread's innermost scope, or null.
 [[nodiscard]] const DocumentFonts* current_document_fonts();
-// What layout hands on to the threads it starts, so that they see the same fonts.
-[[nodiscard]] std::shared_ptr<const DocumentFonts> current_document_fonts_shared();
 
 }

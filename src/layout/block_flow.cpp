@@ -203,6 +203,149 @@ void emit_paragraph_items(std::vector<PageItem>& items, doc::StoryRef story, std
         items.push_back(Rule{*borders->right, {right, top}, {right, bottom}});
 }
 
+namespace {
+
+// What laying out a box's blocks keeps from block to block. Coordinates are the box's own.
+struct BoxFlow {
+    BlockFlow& out;
+    LayoutState& state;
+    doc::StoryRef story;
+    float width = 0;
+    std::size_t depth = 0;
+    const std::optional<FlowArea>& area;
+    float y = 0;
+    FlowMemory memory;
+    std::vector<Rect> frame_rects;
+    std::vector<Exclusion> flow_exclusions;
+    std::vector<Rect> kept_apart;    // floats that may not be overlapped
+    std::vector<Rect> table_frames;  // floating tables placed, grown by their distances
+    std::size_t behind_count = 0;
+};
+
+// A floating table stands at its anchors and takes no room in the flow; what follows wraps around
+// its frame, and later floating tables that may not overlap it move below it. A box has no foot,
+// so the table never falls back into the flow.
+void place_floating_table(BoxFlow& box, const doc::Table& table, TableLayout& laid)
+{
+    const doc::TableFloat& floating = *table.props.placement;
+    float height = 0;
+    for (const auto& row : laid.rows)
+        height += row.height;
+    const float table_width = std::max(table_width_of(laid), 1.0F);
+    Rect rect = place_float(box.area, table_as_float(floating), 0, box.width, box.y, table_width, height);
+    rect.h = height;
+    if (!floating.hAlign)
+        rect.x -= table_float_shift(*box.state.document, table);
+    rect = avoid_occupied_rects(rect, floating, box.table_frames, 0, 0);
+    float row_y = rect.y;
+    for (auto& row : laid.rows) {
+        for (auto& item : row.items) {
+            offset_item(item, rect.x, row_y);
+            box.out.items.push_back(std::move(item));
+        }
+        row_y += row.height;
+    }
+    const Rect frame = table_float_frame(rect, floating);
+    Exclusion exclusion;
+    exclusion.top = frame.y;
+    exclusion.bottom = frame.y + frame.h;
+    exclusion.left = frame.x;
+    exclusion.right = frame.x + frame.w;
+    box.flow_exclusions.push_back(std::move(exclusion));
+    box.table_frames.push_back(frame);
+    box.frame_rects.push_back(rect);
+}
+
+void place_box_table(BoxFlow& box, const doc::Table& table, const doc::BlockPath& path)
+{
+    // Too deep a table gives no rows and takes no room.
+    TableLayout laid =
+        layout_table(box.state, block_flow_table_env(), box.story, table, path, box.width,
+                     static_cast<std::uint32_t>(std::min<std::size_t>(box.depth + 1, std::numeric_limits<std::uint32_t>::max())));
+    if (table.props.placement && !laid.rows.empty()) {
+        place_floating_table(box, table, laid);
+        return;
+    }
+    if (!box.flow_exclusions.empty())
+        box.y = below_floats(box.flow_exclusions, box.y, laid.x, laid.x + std::max(table_width_of(laid), 1.0F));
+    for (auto& row : laid.rows) {
+        for (auto& item : row.items) {
+            offset_item(item, laid.x, box.y);
+            box.out.items.push_back(std::move(item));
+        }
+        box.y += row.height;
+    }
+    box.memory.style.reset();
+    box.memory.prev_after = 0;
+}
+
+// A frame stands at its own place and takes no room in the flow; the text after it keeps clear of
+// it as its wrap says.
+void place_framed_paragraph(BoxFlow& box, const doc::SharedBlock& block, const CellText* cell_text,
+                            const std::optional<doc::ListLabel>& label, const doc::BlockPath& path,
+                            const SharedParaLayout& laid)
+{
+    const float width = box.width;
+    const auto& frame = *laid->format.frame;
+    SharedParaLayout para = laid;
+    float frame_width = frame.w ? *frame.w : frame_content_width(*para);
+    frame_width = std::clamp(std::isfinite(frame_width) ? frame_width : width, kFrameMinWidth, kFrameMaxWidth);
+    if (std::fabs(frame_width - width) > 0.01F)
+        para = layout_paragraph_cached(box.state, block, cell_text, {}, label, frame_width);
+    float frame_height = para->height;
+    if (frame.h)
+        frame_height = frame.hExact ? *frame.h : std::max(*frame.h, para->height);
+    const doc::Float placement = frame_float(frame);
+    const Rect rect = place_float(box.area, placement, 0, width, box.y, frame_width, frame_height);
+    emit_paragraph_items(box.out.items, box.story, path, para, rect.x, rect.y, frame_width, 0, para->lines.size());
+    if (auto exclusion = float_exclusion(rect, placement))
+        box.flow_exclusions.push_back(std::move(*exclusion));
+    box.frame_rects.push_back(rect);
+}
+
+// Where a paragraph's text starts: its space before, collapsed with the space after the paragraph
+// before as the document's settings and the two paragraphs' styles, spacing and labels ask.
+float paragraph_top(BoxFlow& box, const ParaLayout& para, bool first, bool has_label, bool cell_spacing_rule)
+{
+    const auto& format = para.format;
+    FlowMemory& memory = box.memory;
+    float before = format.spaceBefore;
+    float y0 = box.y;
+    if (first || !memory.style) {
+        if (first && format.beforeAuto)
+            before = 0;
+        if (!first)
+            before = std::max(before, 0.0F);
+        return y0 + before;
+    }
+    bool skip_collapse = false;
+    if (!cell_spacing_rule && *memory.style == format.style) {
+        if (memory.contextual) {
+            y0 -= memory.prev_after;
+            before = std::max(before - memory.prev_after, 0.0F);
+            memory.prev_after = 0;
+        }
+        if (format.contextualSpacing)
+            before = 0;
+    }
+    if (memory.had_label && has_label) {
+        if (memory.after_auto) {
+            y0 -= memory.prev_after;
+            memory.prev_after = 0;
+        }
+        if (format.beforeAuto) {
+            before = 0;
+            skip_collapse = true;
+        }
+    }
+    if (!skip_collapse && before > 0 && memory.prev_after > 0 && !box.state.document->settings->sumParagraphSpacing)
+        before = std::max(before - memory.prev_after, 0.0F);
+    before = std::max(before, 0.0F);
+    return y0 + before;
+}
+
+}
+
 void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, const doc::BlockList& blocks,
                    std::span<const std::uint32_t> path_prefix, float width, bool in_cell, const CellText* cell,
                    std::size_t depth, const std::optional<FlowArea>& area, bool page_floats_apart)
@@ -217,69 +360,17 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
     const CellText* cell_text = in_cell ? cell : nullptr;
 
     out = BlockFlow{};
-    float y = 0;
+    BoxFlow box{out, state, story, width, depth, area};
     float last_top = 0;
-    FlowMemory memory;
-    std::vector<Rect> frame_rects;
-    std::vector<Exclusion> flow_exclusions;  // in the box's coordinates
-    std::vector<Rect> kept_apart;            // floats that may not be overlapped, likewise
-    std::vector<Rect> table_frames;          // floating tables placed, grown by their distances
-    std::size_t behind_count = 0;
     doc::BlockPath path(path_prefix.begin(), path_prefix.end());
     path.push_back(0);
 
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         path.back() = static_cast<std::uint32_t>(i);
-        last_top = y;
+        last_top = box.y;
         const doc::SharedBlock& block = blocks[i];
         if (const doc::Table* table = block->table()) {
-            // Too deep a table gives no rows and takes no room.
-            TableLayout laid = layout_table(state, block_flow_table_env(), story, *table, path, width,
-                                            static_cast<std::uint32_t>(std::min<std::size_t>(depth + 1, std::numeric_limits<std::uint32_t>::max())));
-            if (table->props.placement && !laid.rows.empty()) {
-                // A floating table stands at its anchors and takes no room in the flow; what follows
-                // wraps around its frame, and later floating tables that may not overlap it move
-                // below it. A box has no foot, so the table never falls back into the flow.
-                const doc::TableFloat& floating = *table->props.placement;
-                float height = 0;
-                for (const auto& row : laid.rows)
-                    height += row.height;
-                const float table_width = std::max(table_width_of(laid), 1.0F);
-                Rect rect = place_float(area, table_as_float(floating), 0, width, y, table_width, height);
-                rect.h = height;
-                if (!floating.hAlign)
-                    rect.x -= table_float_shift(document, *table);
-                rect = avoid_occupied_rects(rect, floating, table_frames, 0, 0);
-                float row_y = rect.y;
-                for (auto& row : laid.rows) {
-                    for (auto& item : row.items) {
-                        offset_item(item, rect.x, row_y);
-                        out.items.push_back(std::move(item));
-                    }
-                    row_y += row.height;
-                }
-                const Rect frame = table_float_frame(rect, floating);
-                Exclusion exclusion;
-                exclusion.top = frame.y;
-                exclusion.bottom = frame.y + frame.h;
-                exclusion.left = frame.x;
-                exclusion.right = frame.x + frame.w;
-                flow_exclusions.push_back(std::move(exclusion));
-                table_frames.push_back(frame);
-                frame_rects.push_back(rect);
-                continue;
-            }
-            if (!flow_exclusions.empty())
-                y = below_floats(flow_exclusions, y, laid.x, laid.x + std::max(table_width_of(laid), 1.0F));
-            for (auto& row : laid.rows) {
-                for (auto& item : row.items) {
-                    offset_item(item, laid.x, y);
-                    out.items.push_back(std::move(item));
-                }
-                y += row.height;
-            }
-            memory.style.reset();
-            memory.prev_after = 0;
+            place_box_table(box, *table, path);
             continue;
         }
         const doc::Paragraph& paragraph = *block->paragraph();
@@ -287,67 +378,21 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
         std::optional<doc::ListLabel> label = paragraph_list_label(state, resolved);
         const bool has_label = label.has_value();
         SharedParaLayout para = layout_paragraph_cached(state, block, cell_text, {}, label, width);
-        const auto& format = para->format;
-
-        if (format.frame) {
-            // A frame stands at its own place and takes no room in the flow; the text after it
-            // keeps clear of it as its wrap says.
-            float frame_width = format.frame->w ? *format.frame->w : frame_content_width(*para);
-            frame_width = std::clamp(std::isfinite(frame_width) ? frame_width : width, kFrameMinWidth, kFrameMaxWidth);
-            if (std::fabs(frame_width - width) > 0.01F)
-                para = layout_paragraph_cached(state, block, cell_text, {}, label, frame_width);
-            float frame_height = para->height;
-            if (format.frame->h)
-                frame_height = format.frame->hExact ? *format.frame->h : std::max(*format.frame->h, para->height);
-            const doc::Float placement = frame_float(*format.frame);
-            const Rect rect = place_float(area, placement, 0, width, y, frame_width, frame_height);
-            emit_paragraph_items(out.items, story, path, para, rect.x, rect.y, frame_width, 0, para->lines.size());
-            if (auto exclusion = float_exclusion(rect, placement))
-                flow_exclusions.push_back(std::move(*exclusion));
-            frame_rects.push_back(rect);
+        if (para->format.frame) {
+            place_framed_paragraph(box, block, cell_text, label, path, para);
             continue;
         }
+        const auto& format = para->format;
 
-        float before = format.spaceBefore;
-        float y0 = y;
-        if (i == 0 || !memory.style) {
-            if (i == 0 && format.beforeAuto)
-                before = 0;
-            if (i != 0)
-                before = std::max(before, 0.0F);
-        } else {
-            bool skip_collapse = false;
-            if (!cell_spacing_rule && *memory.style == format.style) {
-                if (memory.contextual) {
-                    y0 -= memory.prev_after;
-                    before = std::max(before - memory.prev_after, 0.0F);
-                    memory.prev_after = 0;
-                }
-                if (format.contextualSpacing)
-                    before = 0;
-            }
-            if (memory.had_label && has_label) {
-                if (memory.after_auto) {
-                    y0 -= memory.prev_after;
-                    memory.prev_after = 0;
-                }
-                if (format.beforeAuto) {
-                    before = 0;
-                    skip_collapse = true;
-                }
-            }
-            if (!skip_collapse && before > 0 && memory.prev_after > 0 && !settings.sumParagraphSpacing)
-                before = std::max(before - memory.prev_after, 0.0F);
-            before = std::max(before, 0.0F);
-        }
-        const float top = y0 + before;
+        const float top = paragraph_top(box, *para, i == 0, has_label, cell_spacing_rule);
         const FloatFlow float_flow{area, 0, width, top,
                                    page_floats_apart ? FloatsTaken::LaidInCell : FloatsTaken::All};
         ObjectPositions positions;
         if (has_floating_objects(paragraph))
-            positions = place_paragraph_objects(state, paragraph, *para, float_flow, flow_exclusions, kept_apart);
-        if (!flow_exclusions.empty()) {
-            const std::vector<Exclusion> wrap = exclusions_below(flow_exclusions, 0, top);
+            positions =
+                place_paragraph_objects(state, paragraph, *para, float_flow, box.flow_exclusions, box.kept_apart);
+        if (!box.flow_exclusions.empty()) {
+            const std::vector<Exclusion> wrap = exclusions_below(box.flow_exclusions, 0, top);
             if (!wrap.empty())
                 para = layout_paragraph_cached(state, block, cell_text, wrap, label, width);
         }
@@ -357,14 +402,15 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
             ObjectItems objects = emit_paragraph_objects(state, depth, story, path, paragraph, *para, 0, float_flow,
                                                          positions);
             const std::size_t behind = objects.behind.size();
-            insert_behind_items(out.items, behind_count, std::move(objects.behind));
-            behind_count += behind;
+            insert_behind_items(out.items, box.behind_count, std::move(objects.behind));
+            box.behind_count += behind;
             for (auto& item : objects.front)
                 out.items.push_back(std::move(item));
         }
 
         const float after = format.afterAuto && i + 1 == blocks.size() ? 0.0F : format.spaceAfter;
-        y = top + para->height + after;
+        box.y = top + para->height + after;
+        FlowMemory& memory = box.memory;
         memory.style = format.style;
         memory.prev_after = after;
         memory.after_auto = format.afterAuto;
@@ -372,8 +418,8 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
         memory.had_label = has_label;
     }
 
-    out.height = std::max(y, 0.0F);
-    for (const auto& rect : frame_rects) {
+    out.height = std::max(box.y, 0.0F);
+    for (const auto& rect : box.frame_rects) {
         const float bottom = rect.y + rect.h;
         if (!std::isnan(bottom))
             out.float_bottom = std::max(out.float_bottom, bottom);

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -84,6 +86,330 @@ float endless_height(const LayoutPage& page)
 
 }
 
+namespace {
+
+std::uint64_t cache_lookups(const LayoutContext& context) { return context.cache_hits + context.cache_misses; }
+
+// What every step of a run reads: its inputs, the prepared sections and the view.
+struct RunScope {
+    const PageRunInput& input;
+    RunPreparation& prep;
+    const std::vector<doc::SectionProps>& records;  // the pages the sections pour onto
+    LayoutContext& context;
+    bool screen = false;
+    bool endless = false;
+};
+
+// The record of the last run, when this one reads the same inputs: pages before the first changed
+// block are taken over, and once the flow meets the old one again, the rest. It also collects this
+// run's record as the flow goes. `old_marks` may point at `marks`, so it is filled in place and
+// never moved.
+struct RunRecord {
+    bool recording = false;
+    std::uint64_t cache_key = 0;
+    std::uint64_t lookups_start = 0;
+    std::shared_ptr<FlowRecord> old_holder;
+    FlowRecord* old = nullptr;
+    bool take_marks = false;
+    RecordMatch match;
+    std::vector<FlowMark> marks;
+    std::vector<std::shared_ptr<const FlowResume>> resumes;
+    std::shared_ptr<const doc::ListCounters> lists;
+    std::uint64_t last_resume_pages = 0;
+    const std::vector<FlowMark>* old_marks = nullptr;
+    bool resumed = false;
+    std::optional<std::size_t> met;
+    FlowMark met_then;  // the old mark where the flows met
+};
+
+void begin_run_record(RunRecord& rec, const RunScope& scope)
+{
+    const PageRunInput& input = scope.input;
+    const doc::Document& document = input.document;
+    LayoutContext& context = scope.context;
+    rec.lookups_start = cache_lookups(context);
+    // A run that hands its pages out keeps no record: the pages it would take over are gone.
+    rec.recording = !scope.endless && !document.settings->mirrorMargins && !input.sink;
+    // As the proofing marks of this run read it; the context's own key is cleared with its caches
+    // when the formatting changes.
+    rec.cache_key =
+        layout_cache_key_hash(input.options.show_proofing, input.options.proof_kinds, proofing_generation());
+    rec.old_holder = context.flow_record;
+    rec.old = rec.recording && rec.old_holder &&
+                      flow_record_applies(*rec.old_holder, input, scope.prep, context, rec.cache_key)
+                  ? rec.old_holder.get()
+                  : nullptr;
+    FlowRecord* old = rec.old;
+    // The record is the context's and this run's alone once the context lets go of it: a record
+    // shared with a copied context is read, never changed.
+    if (old)
+        context.flow_record.reset();
+    // Its marks are taken over in place only when this run cannot end in a page-count retry that
+    // would want the record again: the old layout showed no page counts.
+    const bool old_counts_pages =
+        old && (old->page_count_fields_after ||
+                std::any_of(old->marks.begin(), old->marks.end(), [](const FlowMark& m) { return m.page_count_fields; }));
+    rec.take_marks = rec.old_holder.use_count() == 1 && !old_counts_pages;
+    const std::size_t block_count = document.body.size();
+    if (old)
+        rec.match = match_flow_record(*old, document.body);
+    // With the record this run's alone and the body as long, the marks are updated in place: each
+    // one is read before the new one replaces it.
+    rec.old_marks = old ? &old->marks : nullptr;
+    if (rec.recording && old && rec.take_marks && old->marks.size() == block_count) {
+        rec.marks = std::move(old->marks);
+        rec.old_marks = &rec.marks;
+    } else if (rec.recording) {
+        rec.marks.resize(block_count);
+    }
+    const FlowResume* resume = rec.match.resume;
+    if (!resume)
+        return;
+    // The keys of the blocks taken over stay in use, as if they had been looked up again.
+    const auto& log = old->used_keys;
+    const std::uint64_t upto = std::min<std::uint64_t>((*rec.old_marks)[resume->block].logged_keys, log.size());
+    for (std::uint64_t k = 0; k < upto; ++k)
+        context.used_keys.insert_hash(log[k]);
+    if (rec.old_marks != &rec.marks)
+        std::copy(rec.old_marks->begin(), rec.old_marks->begin() + static_cast<std::ptrdiff_t>(resume->block),
+                  rec.marks.begin());
+    for (const auto& point : old->resumes) {
+        if (point->block < resume->block)
+            rec.resumes.push_back(point);
+    }
+    rec.lists = (*rec.old_marks)[resume->block].lists;
+    rec.last_resume_pages = resume->page_count;
+}
+
+// A section the old run poured is taken over whole with its pages; its endnotes went with them.
+void skip_taken_over_section(const RunScope& scope, std::size_t i)
+{
+    RunPreparation& prep = scope.prep;
+    if (prep.endnote_settings[i].position != doc::NotePos::SectEnd)
+        return;
+    while (!prep.endnotes.empty() && prep.endnotes.front().section <= i)
+        prep.endnotes.pop_front();
+}
+
+// Sets the flow and the state up for section `i` and opens it on the page its start asks for.
+SectionBands open_section_flow(const RunScope& scope, std::size_t i, std::size_t first_block,
+                               doc::TextDirection previous_direction, LayoutState& state, PageFlow& flow)
+{
+    const PageRunInput& input = scope.input;
+    const auto& sections = scope.prep.sections;
+    const doc::SectionProps& section = scope.records[i];
+    flow.section = &section;
+    flow.section_index = i;
+    state.grid = GridMetrics{};
+    flow.notes_beneath_text = scope.prep.footnote_settings[i].position == doc::NotePos::BeneathText;
+    lay_out_footnote_separators(state, flow);
+    state.page_fields.section_number =
+        static_cast<std::uint32_t>(std::min<std::size_t>(i + 1, std::numeric_limits<std::uint32_t>::max()));
+    state.page_fields.section_page_count = i < input.counts.sections.size() ? input.counts.sections[i] : 1;
+    state.page_fields.page_number_format = section.pageNumFormat;
+
+    const SectionBands bands = measure_section_bands(state, sections, i, section, scope.screen);
+    state.grid = doc_grid_metrics(input.document, section);
+    if (section.lineNumbers && section.lineNumbers->restart == doc::LineNumberRestart::Section)
+        flow.line_counter = 0;
+
+    const doc::SectionStart start = i == 0 ? doc::SectionStart::NextPage : section.start;
+    if (!(scope.endless && i > 0)) {
+        open_section(SectionOpening{sections, scope.records, i, start, previous_direction, first_block, bands,
+                                    *input.document.settings, scope.screen},
+                     state, flow);
+    }
+    flow.footer_top = bands.footer_top;
+    flow.column_break_page.reset();
+    flow.next_section_breaks_page = !scope.endless && i + 1 < sections.size() &&
+                                    sections[i + 1].props.start != doc::SectionStart::Continuous;
+    return bands;
+}
+
+// The first section poured after the taken-over ones starts where the old run stood at the resume
+// point; the block it pours on from.
+std::size_t resume_old_flow(RunRecord& rec, const RunScope& scope, LayoutState& state, PageFlow& flow)
+{
+    const FlowResume& resume = *rec.match.resume;
+    restore_flow_resume(resume, rec.old->pages, flow, state);
+    rec.resumed = true;
+    // The blocks taken over count the lookups they made in the old run, all of which would hit
+    // now: the counters keep telling the layouts needed from the layouts made.
+    LayoutContext& context = scope.context;
+    const std::uint64_t made = cache_lookups(context) - rec.lookups_start;
+    const std::uint64_t then = (*rec.old_marks)[resume.block].lookups;
+    if (then > made)
+        context.cache_hits += then - made;
+    return resume.block;
+}
+
+// Marks the flow as it stands before block `b`, for a later run; true when it stands as the old
+// run stood there, so that the rest is taken over.
+bool record_block_mark(RunRecord& rec, LayoutContext& context, std::size_t b, bool balancing, PageFlow& flow,
+                       LayoutState& state)
+{
+    if (!rec.lists || !(*rec.lists == state.list_counters))
+        rec.lists = std::make_shared<const doc::ListCounters>(state.list_counters);
+    FlowMark mark = flow_mark(flow, state, rec.lists, balancing);
+    mark.lookups = cache_lookups(context) - rec.lookups_start;
+    mark.logged_keys = context.used_keys.log().size();
+    if (rec.old && b >= rec.match.meet_from && mark.same_flow((*rec.old_marks)[b]) &&
+        open_page_matches(flow, rec.old->pages, mark)) {
+        rec.met = b;
+        rec.met_then = (*rec.old_marks)[b];
+        rec.marks[b] = std::move(mark);
+        return true;
+    }
+    if (mark.comparable && mark.pages != rec.last_resume_pages) {
+        rec.resumes.push_back(take_flow_resume(flow, state, b));
+        rec.last_resume_pages = mark.pages;
+    }
+    rec.marks[b] = std::move(mark);
+    return false;
+}
+
+// Places body block `b`; false when outline view hides it.
+bool place_body_block(const doc::BlockList& body, std::size_t b, const std::vector<bool>& outline_hidden,
+                      float body_top, RunRecord& rec, LayoutState& state, PageFlow& flow)
+{
+    if (!flow.pages.empty()) {
+        const auto count = static_cast<std::int64_t>(flow.pages.back().body.size());
+        const auto mark = flow.page_marks.empty() ? 0 : static_cast<std::int64_t>(flow.page_marks.back());
+        flow.gap_items.push_back(static_cast<std::uint64_t>(std::max<std::int64_t>(count - mark, 0)));
+    }
+    if (b < outline_hidden.size() && outline_hidden[b])
+        return false;
+    const doc::SharedBlock& block = body[b];
+    // Which blocks show page counts is kept per block, for a later run that takes blocks over.
+    const bool seen_before = state.total_page_field_seen;
+    state.total_page_field_seen = false;
+    if (block->is_paragraph())
+        place_paragraph_block(state, flow, block, b, body_top);
+    else if (const doc::Table* table = block->table())
+        place_table(state, flow, *table, b, body_top);
+    if (rec.recording)
+        rec.marks[b].page_count_fields = state.total_page_field_seen;
+    state.total_page_field_seen = state.total_page_field_seen || seen_before;
+    return true;
+}
+
+// Every page but the one being filled is finished, except those that balancing the section's last
+// page may pour again: from the checkpoint's last page on.
+void flush_finished_pages(StreamWindow& window, PageFlow& flow, const std::optional<LayoutCheckpoint>& balance_point)
+{
+    std::size_t finished = flow.pages.empty() ? 0 : flow.pages.size() - 1;
+    if (balance_point)
+        finished = std::min(finished, balance_point->page_count > 0 ? balance_point->page_count - 1 : 0);
+    window.flush(flow, finished);
+}
+
+// The body blocks [start, end) of a section, poured onto its pages.
+struct SectionBlocks {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    float body_top = 0;      // of the section's pages
+    bool balancing = false;  // the section's last page is balanced from a checkpoint
+    const std::vector<bool>& outline_hidden;
+};
+
+// Places the blocks, marking each for a later run, until the flow meets the old one or the
+// window handing pages out is told to stop. `balance_point` follows the first block placed on
+// the page being filled.
+void pour_section_blocks(const RunScope& scope, const SectionBlocks& blocks, RunRecord& rec,
+                         std::optional<StreamWindow>& window, std::optional<LayoutCheckpoint>& balance_point,
+                         LayoutState& state, PageFlow& flow)
+{
+    const auto& body = scope.input.document.body;
+    for (std::size_t b = blocks.start; b < blocks.end; ++b) {
+        if (rec.recording && record_block_mark(rec, scope.context, b, blocks.balancing, flow, state))
+            return;
+        std::optional<LayoutCheckpoint> before;
+        if (blocks.balancing) {
+            before = take_layout_checkpoint(flow, state);
+            before->first_block = b;
+        }
+        const std::size_t pages_before = flow.pages.size();
+        if (!place_body_block(body, b, blocks.outline_hidden, blocks.body_top, rec, state, flow))
+            continue;
+        if (before && flow.pages.size() > pages_before)
+            balance_point = std::move(before);
+        if (window) {
+            flush_finished_pages(*window, flow, balance_point);
+            if (window->stopped())
+                return;
+        }
+    }
+}
+
+// Endnotes gathered at the end of section `i`, for a section that places its own.
+void place_section_endnotes(RunPreparation& prep, std::size_t i, std::size_t end_block, LayoutState& state,
+                            PageFlow& flow)
+{
+    if (prep.endnote_settings[i].position != doc::NotePos::SectEnd || flow.pages.empty())
+        return;
+    std::vector<std::uint32_t> ids;
+    while (!prep.endnotes.empty() && prep.endnotes.front().section <= i) {
+        ids.push_back(prep.endnotes.front().part);
+        prep.endnotes.pop_front();
+    }
+    place_endnotes(state, flow, std::move(ids), end_block > 0 ? end_block - 1 : 0);
+}
+
+// The flow did not meet the old one: the remaining endnotes, the last page's alignment and its
+// footnotes, with pages of their own for the notes carried over.
+RunEnd close_body(const RunScope& scope, const RunRecord& rec, LayoutState& state, PageFlow& flow)
+{
+    RunPreparation& prep = scope.prep;
+    const auto& body = scope.input.document.body;
+    if (flow.pages.empty()) {
+        if (!flow.section)
+            flow.section = &prep.reference;
+        begin_page(flow, 0, prep.reference.marginTop);
+    }
+    const bool seen_before = state.total_page_field_seen;
+    state.total_page_field_seen = false;
+    const std::uint64_t last_block = body.empty() ? 0 : body.size() - 1;
+    std::vector<std::uint32_t> remaining_endnotes;
+    for (const auto& queued : prep.endnotes)
+        remaining_endnotes.push_back(queued.part);
+    prep.endnotes.clear();
+    place_endnotes(state, flow, std::move(remaining_endnotes), last_block);
+    apply_vertical_alignment(flow);
+    place_page_footnotes(flow);
+    for (std::uint32_t extra = 0; !flow.carried_notes.empty() && extra < kMaxNoteCarryPages; ++extra) {
+        // The page being closed was aligned already; it must not move a second time.
+        flow.valign = doc::PageVAlign::Top;
+        begin_page(flow, last_block, flow.body_top);
+        place_page_footnotes(flow);
+    }
+    flow.carried_notes.clear();
+    RunEnd end;
+    end.page_count_fields_after = state.total_page_field_seen;
+    state.total_page_field_seen = state.total_page_field_seen || seen_before;
+    end.lookups_end = cache_lookups(scope.context) - rec.lookups_start;
+    end.logged_keys_end = scope.context.used_keys.log().size();
+    return end;
+}
+
+// The page counts the run's pages show, per section and in all; none below 1.
+PageCounts count_pages(const PageList& pages, std::size_t section_count)
+{
+    PageCounts found;
+    found.sections.assign(section_count, 0);
+    for (const auto& page : pages) {
+        if (page.section < found.sections.size() &&
+            found.sections[page.section] < std::numeric_limits<std::uint32_t>::max())
+            ++found.sections[page.section];
+    }
+    for (auto& count : found.sections)
+        count = std::max<std::uint32_t>(count, 1);
+    found.total = static_cast<std::uint32_t>(
+        std::clamp<std::size_t>(pages.size(), 1, std::numeric_limits<std::uint32_t>::max()));
+    return found;
+}
+
+}
+
 PageRunResult layout_pages(const PageRunInput& input)
 {
     const doc::Document& document = input.document;
@@ -99,72 +425,15 @@ PageRunResult layout_pages(const PageRunInput& input)
     context.table_rows.rows_used = 0;
     context.table_rows.rows_taken = 0;
 
-    // The record of the last run, when this one reads the same inputs: pages before the first
-    // changed block are taken over, and once the flow meets the old one again, the rest.
-    const auto lookups = [&context] { return context.cache_hits + context.cache_misses; };
-    const std::uint64_t lookups_start = lookups();
-    // A run that hands its pages out keeps no record: the pages it would take over are gone.
-    const bool recording = !endless && !settings.mirrorMargins && !input.sink;
-    // As the proofing marks of this run read it; the context's own key is cleared with its caches
-    // when the formatting changes.
-    const std::uint64_t cache_key =
-        layout_cache_key_hash(options.show_proofing, options.proof_kinds, proofing_generation());
-    std::shared_ptr<FlowRecord> old_holder = context.flow_record;
-    FlowRecord* old = recording && old_holder && flow_record_applies(*old_holder, input, prep, context, cache_key)
-                          ? old_holder.get()
-                          : nullptr;
-    // The record is the context's and this run's alone once the context lets go of it: a record
-    // shared with a copied context is read, never changed.
-    if (old)
-        context.flow_record.reset();
-    // Its marks are taken over in place only when this run cannot end in a page-count retry that
-    // would want the record again: the old layout showed no page counts.
-    const bool old_counts_pages =
-        old && (old->page_count_fields_after ||
-                std::any_of(old->marks.begin(), old->marks.end(), [](const FlowMark& m) { return m.page_count_fields; }));
-    const bool take_marks = old_holder.use_count() == 1 && !old_counts_pages;
-    const std::size_t block_count = document.body.size();
-    const RecordMatch match = old ? match_flow_record(*old, document.body) : RecordMatch{};
-    const FlowResume* resume = match.resume;
-    const std::size_t meet_from = match.meet_from;
-    const std::size_t shared_head = match.shared_head;
-    const std::size_t shared_tail = match.shared_tail;
-    std::vector<FlowMark> marks;
-    std::vector<std::shared_ptr<const FlowResume>> resumes;
-    std::shared_ptr<const doc::ListCounters> lists;
-    std::uint64_t last_resume_pages = 0;
-    const std::deque<QueuedEndnote> endnotes_at_start = recording ? prep.endnotes : std::deque<QueuedEndnote>{};
-    // With the record this run's alone and the body as long, the marks are updated in place: each
-    // one is read before the new one replaces it.
-    const std::vector<FlowMark>* old_marks = old ? &old->marks : nullptr;
-    if (recording && old && take_marks && old->marks.size() == block_count) {
-        marks = std::move(old->marks);
-        old_marks = &marks;
-    } else if (recording) {
-        marks.resize(block_count);
-    }
-    if (resume) {
-        // The keys of the blocks taken over stay in use, as if they had been looked up again.
-        const auto& log = old->used_keys;
-        const std::uint64_t upto = std::min<std::uint64_t>((*old_marks)[resume->block].logged_keys, log.size());
-        for (std::uint64_t k = 0; k < upto; ++k)
-            context.used_keys.insert_hash(log[k]);
-        if (old_marks != &marks)
-            std::copy(old_marks->begin(), old_marks->begin() + static_cast<std::ptrdiff_t>(resume->block), marks.begin());
-        for (const auto& point : old->resumes) {
-            if (point->block < resume->block)
-                resumes.push_back(point);
-        }
-        lists = (*old_marks)[resume->block].lists;
-        last_resume_pages = resume->page_count;
-    }
-    bool resumed = false;
-    std::optional<std::size_t> met;
-    FlowMark met_then;  // the old mark where the flows met
-
     // Stable records the flow points at.
     const std::vector<doc::SectionProps> records = section_pages(sections, options);
     // TODO: sections of vertical text are laid out on turned pages and turned back when finished.
+    const RunScope scope{input, prep, records, context, screen, endless};
+
+    RunRecord rec;
+    begin_run_record(rec, scope);
+    const std::deque<QueuedEndnote> endnotes_at_start = rec.recording ? prep.endnotes : std::deque<QueuedEndnote>{};
+    const FlowResume* resume = rec.match.resume;
 
     PageFlow flow;
     flow.endless = endless;
@@ -182,47 +451,17 @@ PageRunResult layout_pages(const PageRunInput& input)
 
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const doc::SectionProps& section = records[i];
-        if (resume && !resumed && i < resume->flow.section_index) {
-            // Poured by the old run and taken over whole with its pages.
+        const std::size_t end_block = body.empty() ? 0 : std::min(sections[i].block, body.size() - 1) + 1;
+        if (resume && !rec.resumed && i < resume->flow.section_index) {
             previous_direction = section.textDirection;
-            next_block = body.empty() ? 0 : std::min(sections[i].block, body.size() - 1) + 1;
-            if (prep.endnote_settings[i].position == doc::NotePos::SectEnd) {
-                while (!prep.endnotes.empty() && prep.endnotes.front().section <= i)
-                    prep.endnotes.pop_front();
-            }
+            next_block = end_block;
+            skip_taken_over_section(scope, i);
             continue;
         }
-        flow.section = &section;
-        flow.section_index = i;
-        state.grid = GridMetrics{};
-        flow.notes_beneath_text = prep.footnote_settings[i].position == doc::NotePos::BeneathText;
-        lay_out_footnote_separators(state, flow);
-        state.page_fields.section_number =
-            static_cast<std::uint32_t>(std::min<std::size_t>(i + 1, std::numeric_limits<std::uint32_t>::max()));
-        state.page_fields.section_page_count =
-            i < input.counts.sections.size() ? input.counts.sections[i] : 1;
-        state.page_fields.page_number_format = section.pageNumFormat;
-
-        const SectionBands bands = measure_section_bands(state, sections, i, section, screen);
-        state.grid = doc_grid_metrics(document, section);
-        if (section.lineNumbers && section.lineNumbers->restart == doc::LineNumberRestart::Section)
-            flow.line_counter = 0;
-
         const std::size_t first_block = next_block;
-        const std::size_t end_block =
-            body.empty() ? 0 : std::min(sections[i].block, body.size() - 1) + 1;
-        const doc::SectionStart start = i == 0 ? doc::SectionStart::NextPage : section.start;
-        if (!(endless && i > 0)) {
-            open_section(SectionOpening{sections, records, i, start, previous_direction, first_block, bands, settings,
-                                        screen},
-                         state, flow);
-        }
+        const SectionBands bands = open_section_flow(scope, i, first_block, previous_direction, state, flow);
         previous_direction = section.textDirection;
 
-        flow.footer_top = bands.footer_top;
-        flow.column_break_page.reset();
-        flow.next_section_breaks_page =
-            !endless && i + 1 < sections.size() && sections[i + 1].props.start != doc::SectionStart::Continuous;
         // The last page of a section with columns before a continuous break is balanced from a
         // checkpoint taken at the first block placed on that page.
         const bool balancing = !endless && doc::section_column_widths(section).size() >= 2 &&
@@ -233,76 +472,11 @@ PageRunResult layout_pages(const PageRunInput& input)
             balance_point = take_layout_checkpoint(flow, state);
             balance_point->first_block = first_block;
         }
-        std::size_t start_block = first_block;
-        if (resume && !resumed) {
-            restore_flow_resume(*resume, old->pages, flow, state);
-            start_block = resume->block;
-            resumed = true;
-            // The blocks taken over count the lookups they made in the old run, all of which would
-            // hit now: the counters keep telling the layouts needed from the layouts made.
-            const std::uint64_t made = lookups() - lookups_start;
-            const std::uint64_t then = (*old_marks)[resume->block].lookups;
-            if (then > made)
-                context.cache_hits += then - made;
-        }
-        for (std::size_t b = start_block; b < end_block; ++b) {
-            if (recording) {
-                if (!lists || !(*lists == state.list_counters))
-                    lists = std::make_shared<const doc::ListCounters>(state.list_counters);
-                FlowMark mark = flow_mark(flow, state, lists, balancing);
-                mark.lookups = lookups() - lookups_start;
-                mark.logged_keys = context.used_keys.log().size();
-                if (old && b >= meet_from && mark.same_flow((*old_marks)[b]) &&
-                    open_page_matches(flow, old->pages, mark)) {
-                    met = b;
-                    met_then = (*old_marks)[b];
-                    marks[b] = std::move(mark);
-                    break;
-                }
-                if (mark.comparable && mark.pages != last_resume_pages) {
-                    resumes.push_back(take_flow_resume(flow, state, b));
-                    last_resume_pages = mark.pages;
-                }
-                marks[b] = std::move(mark);
-            }
-            std::optional<LayoutCheckpoint> before;
-            if (balancing) {
-                before = take_layout_checkpoint(flow, state);
-                before->first_block = b;
-            }
-            const std::size_t pages_before = flow.pages.size();
-            if (!flow.pages.empty()) {
-                const auto count = static_cast<std::int64_t>(flow.pages.back().body.size());
-                const auto mark = flow.page_marks.empty() ? 0 : static_cast<std::int64_t>(flow.page_marks.back());
-                flow.gap_items.push_back(static_cast<std::uint64_t>(std::max<std::int64_t>(count - mark, 0)));
-            }
-            if (b < outline_hidden.size() && outline_hidden[b])
-                continue;
-            const doc::SharedBlock& block = body[b];
-            // Which blocks show page counts is kept per block, for a later run that takes blocks over.
-            const bool seen_before = state.total_page_field_seen;
-            state.total_page_field_seen = false;
-            if (block->is_paragraph())
-                place_paragraph_block(state, flow, block, b, bands.body_top);
-            else if (const doc::Table* table = block->table())
-                place_table(state, flow, *table, b, bands.body_top);
-            if (recording)
-                marks[b].page_count_fields = state.total_page_field_seen;
-            state.total_page_field_seen = state.total_page_field_seen || seen_before;
-            if (before && flow.pages.size() > pages_before)
-                balance_point = std::move(before);
-            if (window) {
-                // Every page but the one being filled is finished, except those that balancing the
-                // section's last page may pour again: from the checkpoint's last page on.
-                std::size_t finished = flow.pages.empty() ? 0 : flow.pages.size() - 1;
-                if (balance_point)
-                    finished = std::min(finished, balance_point->page_count > 0 ? balance_point->page_count - 1 : 0);
-                window->flush(flow, finished);
-                if (window->stopped())
-                    break;
-            }
-        }
-        if (met || (window && window->stopped()))
+        const std::size_t start_block =
+            resume && !rec.resumed ? resume_old_flow(rec, scope, state, flow) : first_block;
+        const SectionBlocks blocks{start_block, end_block, bands.body_top, balancing, outline_hidden};
+        pour_section_blocks(scope, blocks, rec, window, balance_point, state, flow);
+        if (rec.met || (window && window->stopped()))
             break;
         if (balance_point && !flow.pages.empty()) {
             const BalanceTrial trial{&*balance_point, balance_point->first_block, end_block, flow.pages.size() - 1,
@@ -310,53 +484,13 @@ PageRunResult layout_pages(const PageRunInput& input)
             balance_last_page(trial, state, flow);
         }
         next_block = end_block;
-        if (prep.endnote_settings[i].position == doc::NotePos::SectEnd && !flow.pages.empty()) {
-            std::vector<std::uint32_t> ids;
-            while (!prep.endnotes.empty() && prep.endnotes.front().section <= i) {
-                ids.push_back(prep.endnotes.front().part);
-                prep.endnotes.pop_front();
-            }
-            place_endnotes(state, flow, std::move(ids), end_block > 0 ? end_block - 1 : 0);
-        }
+        place_section_endnotes(prep, i, end_block, state, flow);
     }
 
-    std::uint64_t lookups_end = 0;
-    std::uint64_t logged_keys_end = 0;
-    bool page_count_fields_after = false;
-    if (met) {
-        const RunEnd end = take_over_after_meeting(
-            FlowMeeting{*met, met_then, *old, old_marks, marks, resumes, block_count}, flow, state, context);
-        lookups_end = end.lookups_end;
-        logged_keys_end = end.logged_keys_end;
-        page_count_fields_after = end.page_count_fields_after;
-    } else {
-        if (flow.pages.empty()) {
-            if (!flow.section)
-                flow.section = &prep.reference;
-            begin_page(flow, 0, prep.reference.marginTop);
-        }
-        const bool seen_before = state.total_page_field_seen;
-        state.total_page_field_seen = false;
-        const std::uint64_t last_block = body.empty() ? 0 : body.size() - 1;
-        std::vector<std::uint32_t> remaining_endnotes;
-        for (const auto& queued : prep.endnotes)
-            remaining_endnotes.push_back(queued.part);
-        prep.endnotes.clear();
-        place_endnotes(state, flow, std::move(remaining_endnotes), last_block);
-        apply_vertical_alignment(flow);
-        place_page_footnotes(flow);
-        for (std::uint32_t extra = 0; !flow.carried_notes.empty() && extra < kMaxNoteCarryPages; ++extra) {
-            // The page being closed was aligned already; it must not move a second time.
-            flow.valign = doc::PageVAlign::Top;
-            begin_page(flow, last_block, flow.body_top);
-            place_page_footnotes(flow);
-        }
-        flow.carried_notes.clear();
-        page_count_fields_after = state.total_page_field_seen;
-        state.total_page_field_seen = state.total_page_field_seen || seen_before;
-        lookups_end = lookups() - lookups_start;
-        logged_keys_end = context.used_keys.log().size();
-    }
+    const RunEnd end = rec.met ? take_over_after_meeting(FlowMeeting{*rec.met, rec.met_then, *rec.old, rec.old_marks,
+                                                                     rec.marks, rec.resumes, body.size()},
+                                                         flow, state, context)
+                               : close_body(scope, rec, state, flow);
 
     if (window && window->stopped()) {
         prune_caches(input.context);
@@ -370,21 +504,11 @@ PageRunResult layout_pages(const PageRunInput& input)
     state.grid = GridMetrics{};
 
     if (state.total_page_field_seen && input.may_retry && !screen) {
-        PageCounts found;
-        found.sections.assign(sections.size(), 0);
-        for (const auto& page : pages) {
-            if (page.section < found.sections.size() &&
-                found.sections[page.section] < std::numeric_limits<std::uint32_t>::max())
-                ++found.sections[page.section];
-        }
-        for (auto& count : found.sections)
-            count = std::max<std::uint32_t>(count, 1);
-        found.total = static_cast<std::uint32_t>(
-            std::clamp<std::size_t>(pages.size(), 1, std::numeric_limits<std::uint32_t>::max()));
+        PageCounts found = count_pages(pages, sections.size());
         if (!(found == input.counts)) {
             // The retry pours with other counts, and the layout after it with the final ones.
-            if (old && !take_marks)
-                context.flow_record = std::move(old_holder);
+            if (rec.old && !rec.take_marks)
+                context.flow_record = std::move(rec.old_holder);
             return found;
         }
     }
@@ -400,10 +524,11 @@ PageRunResult layout_pages(const PageRunInput& input)
         }
         state.field_context = nullptr;
     }
-    if (recording) {
-        keep_flow_record(RunRecordParts{input, prep, cache_key, endnotes_at_start, old, old_holder.use_count() == 1,
-                                        shared_head, shared_tail, marks, resumes, lookups_end, logged_keys_end,
-                                        page_count_fields_after, pages});
+    if (rec.recording) {
+        keep_flow_record(RunRecordParts{input, prep, rec.cache_key, endnotes_at_start, rec.old,
+                                        rec.old_holder.use_count() == 1, rec.match.shared_head, rec.match.shared_tail,
+                                        rec.marks, rec.resumes, end.lookups_end, end.logged_keys_end,
+                                        end.page_count_fields_after, pages});
     }
     prune_caches(input.context);
     prune_table_rows(input.context);

@@ -93,7 +93,6 @@ public:
     // Hands out the pages before `end` not handed out yet.
     void flush(PageFlow& flow, std::size_t end);
     [[nodiscard]] bool stopped() const { return m_stopped; }
-    [[nodiscard]] std::size_t handed_out() const { return m_handed_out; }
 
 private:
     const PageSink& m_sink;

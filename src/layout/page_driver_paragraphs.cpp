@@ -319,6 +319,254 @@ bool last_note_may_continue(const PageFlow& flow, float line_bottom, float chunk
     return flow.body_bottom + kTolerance >= need;
 }
 
+// A paragraph showing page numbers is laid out again where it continues on another page; the line
+// it continues from in the new layout.
+std::size_t relayout_for_page_number(ParagraphPlacement& placement, std::size_t s, int& page_relayouts)
+{
+    PageFlow& flow = placement.flow;
+    const std::uint32_t shown = placement.overrides.empty() ? placement.layout_page : placement.overrides.back().second;
+    if (shown == flow.page_number)
+        return s;
+    const std::uint64_t start = placement.para->lines[s].start;
+    placement.overrides.emplace_back(start, flow.page_number);
+    ++page_relayouts;
+    SharedParaLayout laid = placement.relayout(placement.width, placement.layout_page, true);
+    if (const auto found = line_starting_at(*laid, start)) {
+        placement.para = std::move(laid);
+        return *found;
+    }
+    placement.overrides.pop_back();
+    return s;
+}
+
+// The lines [s, end) that go on the page together and why they stop there, with the footnotes
+// they reference (each with the line that references it).
+struct Chunk {
+    std::size_t end = 0;
+    ChunkEnd outcome = ChunkEnd::Done;
+    bool marker_line = false;  // the lines take the paragraph's last line, holding only markers
+    std::vector<std::pair<std::size_t, NoteEntry>> notes;
+    float notes_height = 0;
+};
+
+// The footnotes line `k` references that no line before placed or took yet.
+std::vector<NoteEntry> fresh_line_notes(const ParagraphPlacement& placement, const Chunk& chunk, std::size_t k,
+                                        float& height)
+{
+    LayoutState& state = placement.state;
+    const PageFlow& flow = placement.flow;
+    const LayoutLine& line = placement.para->lines[k];
+    std::vector<NoteEntry> fresh;
+    for (const auto id : footnote_references(*state.document, placement.paragraph, line.start, line.end)) {
+        const auto same = [&](const NoteEntry& note) { return note.note_id == id; };
+        if (std::any_of(flow.pending_notes.begin(), flow.pending_notes.end(), same) ||
+            std::any_of(fresh.begin(), fresh.end(), same) ||
+            std::any_of(chunk.notes.begin(), chunk.notes.end(),
+                        [&](const auto& entry) { return entry.second.note_id == id; }))
+            continue;
+        fresh.push_back(lay_out_note(state, id, text_width(*flow.section)));
+        height += fresh.back().height;
+    }
+    return fresh;
+}
+
+// Takes lines from `s` while they fit beside their notes, up to a break or the paragraph's end.
+// `e` is the room the first line keeps above itself.
+void fill_chunk(const ParagraphPlacement& placement, std::size_t s, float e, bool with_notes, Chunk& chunk)
+{
+    const PageFlow& flow = placement.flow;
+    const doc::Paragraph& paragraph = placement.paragraph;
+    const auto& lines = placement.para->lines;
+    const std::size_t n = lines.size();
+    chunk.end = s;
+    for (std::size_t k = s;; ++k) {
+        float fresh_height = 0;
+        std::vector<NoteEntry> fresh;
+        if (with_notes)
+            fresh = fresh_line_notes(placement, chunk, k, fresh_height);
+        const bool separator_counts = flow.pending_notes.empty() && (!chunk.notes.empty() || !fresh.empty());
+        const float separator = separator_counts ? separator_height(flow, NoteSlotKind::Separator) : 0.0F;
+        const float avail = flow.limit_bottom - chunk.notes_height - separator - fresh_height + kTolerance;
+        const float lb = flow.cursor_y + e + (lines[k].top + lines[k].height - lines[s].top);
+        const bool note_continues = lb > avail && last_note_may_continue(flow, lb, chunk.notes_height, fresh);
+        const float after = k + 1 == n ? fit_space_after(placement) : 0.0F;
+        const float lb2 = lb + after;
+        if (k > s && lb2 > avail && !note_continues) {
+            chunk.end = k;
+            chunk.outcome = ChunkEnd::Overflow;
+            return;
+        }
+        if (k == s && lb2 > avail) {
+            const bool break_line =
+                (lines[k].end_kind == LineEnd::PageBreak || lines[k].end_kind == LineEnd::ColumnBreak) &&
+                only_breaks(paragraph, lines[k].start, lines[k].end);
+            const bool section_mark = paragraph.text().empty() && paragraph.section() && flow.next_section_breaks_page;
+            if (!note_continues && !break_line && !section_mark && !at_top(flow)) {
+                chunk.end = s;
+                chunk.outcome = ChunkEnd::Overflow;
+                return;
+            }
+        }
+        for (auto& note : fresh) {
+            chunk.notes_height += note.height;
+            chunk.notes.emplace_back(k, std::move(note));
+        }
+        if (!flow.endless && lines[k].end_kind == LineEnd::PageBreak) {
+            chunk.end = k + 1;
+            chunk.outcome = ChunkEnd::PageBreak;
+            if (k + 2 == n && only_markers(paragraph, lines[k + 1].start, lines[k + 1].end)) {
+                chunk.end = n;
+                chunk.marker_line = true;
+            }
+            return;
+        }
+        if (!flow.endless && lines[k].end_kind == LineEnd::ColumnBreak) {
+            chunk.end = k + 1;
+            chunk.outcome = ChunkEnd::ColumnBreak;
+            return;
+        }
+        if (note_continues) {
+            chunk.end = k + 1;
+            chunk.outcome = ChunkEnd::Overflow;
+            return;
+        }
+        if (k + 1 == n) {
+            chunk.end = n;
+            chunk.outcome = ChunkEnd::Done;
+            return;
+        }
+    }
+}
+
+// Widow and orphan control moves lines on with the ones that overflow, so that no page holds a
+// paragraph's single first or last line; a line that continues another stays with it.
+void keep_lines_together(const ParagraphPlacement& placement, std::size_t s, Chunk& chunk)
+{
+    const ParaLayout& para = *placement.para;
+    const auto& lines = para.lines;
+    const std::size_t n = lines.size();
+    std::size_t& t = chunk.end;
+    if (chunk.outcome == ChunkEnd::Overflow && n >= 2 && t < n && para.format.widowControl) {
+        const std::size_t fit = t - s;
+        if (s == 0 && fit == 1) {
+            if (!at_top(placement.flow))
+                t = 0;
+        } else if (n - t == 1) {
+            if (fit > 2)
+                t -= 1;
+            else if (s > 0 && fit == 2)
+                t -= 1;
+            else if (s == 0 && fit == 2 && !at_top(placement.flow))
+                t = 0;
+        }
+    }
+    while (s < t && t < n && lines[t].continued)
+        --t;
+}
+
+// Places the lines s .. chunk.end - 1 at the cursor, with their notes, the paragraph's floating
+// objects (with its first line) and line numbers.
+void place_chunk(ParagraphPlacement& placement, std::size_t s, float e, Chunk& chunk)
+{
+    LayoutState& state = placement.state;
+    PageFlow& flow = placement.flow;
+    const doc::Paragraph& paragraph = placement.paragraph;
+    const ParaLayout& para = *placement.para;
+    const std::size_t t = chunk.end;
+    float mirror_shift = 0;
+    if (!flow.endless && flow.page_number % 2 == 0 && para.format.mirrorIndents)
+        mirror_shift = para.format.bidi ? para.format.indentLeft - para.format.indentRight
+                                        : para.format.indentRight - para.format.indentLeft;
+    const float origin_x = column_x(flow) + mirror_shift;
+    const float chunk_top = flow.cursor_y + e;
+    const float chunk_bottom = chunk_top + lines_extent(para, s, t);
+    if (!chunk.notes.empty()) {
+        const float reserve = note_reserve(flow);
+        for (auto& [line, note] : chunk.notes) {
+            if (line < t)
+                flow.pending_notes.push_back(std::move(note));
+        }
+        // A trial column height is a limit of its own: notes only count where they reach it.
+        if (flow.balance_limit)
+            limit_bottom_by_notes(flow);
+        else
+            flow.limit_bottom -= note_reserve(flow) - reserve;
+    }
+    // A line that stays above a divided note, or one placed because nothing else fits, may reach
+    // below the room kept for the notes; the notes then start below it.
+    if (!flow.pending_notes.empty() && !flow.endless && chunk_bottom > flow.limit_bottom + kTolerance) {
+        const float text = body_text_bottom(flow).value_or(flow.body_top);
+        flow.limit_bottom = std::fmin(flow.body_bottom, std::fmax(text, chunk_bottom));
+    }
+    auto& page = flow.pages.back();
+    const std::uint32_t index = static_cast<std::uint32_t>(placement.block_index);
+    emit_paragraph_items(page.body, doc::StoryRef::body(), std::span<const std::uint32_t>(&index, 1), placement.para,
+                         origin_x, chunk_top, placement.width, s, t);
+    if (s == 0 && has_floating_objects(paragraph)) {
+        FloatFlow objects_flow = placement.float_flow(flow.endless ? chunk_top : placement.float_y);
+        objects_flow.x0 = origin_x;
+        objects_flow.width = placement.width;
+        ObjectItems objects = emit_paragraph_objects(state, 0, doc::StoryRef::body(),
+                                                     std::span<const std::uint32_t>(&index, 1), paragraph, para, s,
+                                                     objects_flow, placement.positions);
+        const std::size_t behind = objects.behind.size();
+        insert_behind_items(page.body, 0, std::move(objects.behind));
+        page.behind_items += behind;
+        if (!flow.page_marks.empty())
+            flow.page_marks.back() += behind;
+        for (auto& item : objects.front)
+            page.body.push_back(std::move(item));
+    }
+    emit_line_numbers(state, flow, para, s, t, chunk_top);
+    flow.cursor_y = chunk_bottom;
+    flow.content_bottom = std::max(flow.content_bottom, flow.cursor_y);
+}
+
+// Moves the flow on after a placed chunk by how it ended; the line the paragraph goes on from, or
+// none when it is done. A column of another width lays the rest out again at its width.
+std::optional<std::size_t> go_on_after_chunk(ParagraphPlacement& placement, const Chunk& chunk)
+{
+    PageFlow& flow = placement.flow;
+    const ParaLayout& para = *placement.para;
+    const auto& lines = para.lines;
+    const std::size_t n = lines.size();
+    const std::size_t t = chunk.end;
+    switch (chunk.outcome) {
+    case ChunkEnd::Done:
+        return std::nullopt;
+    case ChunkEnd::PageBreak:
+        begin_page(flow, placement.block_index, placement.body_top_for_new_pages);
+        if (chunk.marker_line)
+            flow.skip_space_before = true;
+        else if (t == 1 && !flow.endless && only_page_breaks(placement.paragraph, lines[0].start, lines[0].end))
+            flow.cursor_y += std::max(para.format.spaceBefore, 0.0F);
+        break;
+    case ChunkEnd::ColumnBreak: {
+        flow.column_break_page = flow.pages.empty() ? 0 : flow.pages.size() - 1;
+        move_on(flow, placement.block_index, placement.body_top_for_new_pages);
+        if (std::fabs(column_width(flow) - placement.width) > 0.5F && t < n) {
+            const std::size_t offset = lines[t].start;
+            const float old_width = placement.width;
+            placement.width = column_width(flow);
+            placement.layout_page = flow.page_number;
+            SharedParaLayout laid =
+                placement.relayout(placement.width, placement.layout_page, !placement.overrides.empty());
+            if (const auto found = line_starting_at(*laid, offset)) {
+                placement.para = std::move(laid);
+                return *found;
+            }
+            placement.width = old_width;
+        }
+        break;
+    }
+    case ChunkEnd::Overflow:
+        if (t < n)
+            move_on(flow, placement.block_index, placement.body_top_for_new_pages);
+        break;
+    }
+    return t;
+}
+
 void place_lines(ParagraphPlacement& placement)
 {
     LayoutState& state = placement.state;
@@ -335,126 +583,22 @@ void place_lines(ParagraphPlacement& placement)
     while (s < placement.para->lines.size()) {
         if (s > 0 && !flow.endless && wrap_relayouts < kMaxWrapRelayouts)
             s = rewrap_continuation(placement, s, wrap_relayouts);
-        // A paragraph showing page numbers is laid out again where it continues on another page.
-        if (!flow.endless && placement.para->page_dependent && page_field && page_relayouts < kMaxPageFieldRelayouts) {
-            const std::uint32_t shown =
-                placement.overrides.empty() ? placement.layout_page : placement.overrides.back().second;
-            if (shown != flow.page_number) {
-                const std::uint64_t start = placement.para->lines[s].start;
-                placement.overrides.emplace_back(start, flow.page_number);
-                ++page_relayouts;
-                SharedParaLayout laid = placement.relayout(placement.width, placement.layout_page, true);
-                if (const auto found = line_starting_at(*laid, start)) {
-                    placement.para = std::move(laid);
-                    s = *found;
-                } else {
-                    placement.overrides.pop_back();
-                }
-            }
-        }
+        if (!flow.endless && placement.para->page_dependent && page_field && page_relayouts < kMaxPageFieldRelayouts)
+            s = relayout_for_page_number(placement, s, page_relayouts);
         state.page_fields.page_number = flow.page_number;
 
-        const ParaLayout& para = *placement.para;
-        const auto& lines = para.lines;
+        const auto& lines = placement.para->lines;
         const std::size_t n = lines.size();
         const float e = s == 0 ? std::max(lines[0].top, 0.0F) : 0.0F;
-        std::size_t t = s;
-        ChunkEnd outcome = ChunkEnd::Done;
-        bool marker_line = false;
-        // Footnotes referenced by the lines of this chunk, with the line that references each.
-        std::vector<std::pair<std::size_t, NoteEntry>> chunk_notes;
-        float chunk_notes_height = 0;
-        for (std::size_t k = s;; ++k) {
-            std::vector<NoteEntry> fresh;
-            float fresh_height = 0;
-            if (with_notes) {
-                for (const auto id : footnote_references(*state.document, paragraph, lines[k].start, lines[k].end)) {
-                    const auto same = [&](const NoteEntry& note) { return note.note_id == id; };
-                    if (std::any_of(flow.pending_notes.begin(), flow.pending_notes.end(), same) ||
-                        std::any_of(fresh.begin(), fresh.end(), same) ||
-                        std::any_of(chunk_notes.begin(), chunk_notes.end(),
-                                    [&](const auto& entry) { return entry.second.note_id == id; }))
-                        continue;
-                    fresh.push_back(lay_out_note(state, id, text_width(*flow.section)));
-                    fresh_height += fresh.back().height;
-                }
-            }
-            const bool separator_counts = flow.pending_notes.empty() && (!chunk_notes.empty() || !fresh.empty());
-            const float separator = separator_counts ? separator_height(flow, NoteSlotKind::Separator) : 0.0F;
-            const float avail = flow.limit_bottom - chunk_notes_height - separator - fresh_height + kTolerance;
-            const float lb = flow.cursor_y + e + (lines[k].top + lines[k].height - lines[s].top);
-            const bool note_continues = lb > avail && last_note_may_continue(flow, lb, chunk_notes_height, fresh);
-            const float after = k + 1 == n ? fit_space_after(placement) : 0.0F;
-            const float lb2 = lb + after;
-            if (k > s && lb2 > avail && !note_continues) {
-                t = k;
-                outcome = ChunkEnd::Overflow;
-                break;
-            }
-            if (k == s && lb2 > avail) {
-                const bool break_line = (lines[k].end_kind == LineEnd::PageBreak ||
-                                         lines[k].end_kind == LineEnd::ColumnBreak) &&
-                                        only_breaks(paragraph, lines[k].start, lines[k].end);
-                const bool section_mark =
-                    paragraph.text().empty() && paragraph.section() && flow.next_section_breaks_page;
-                if (!note_continues && !break_line && !section_mark && !at_top(flow)) {
-                    t = s;
-                    outcome = ChunkEnd::Overflow;
-                    break;
-                }
-            }
-            for (auto& note : fresh) {
-                chunk_notes_height += note.height;
-                chunk_notes.emplace_back(k, std::move(note));
-            }
-            if (!flow.endless && lines[k].end_kind == LineEnd::PageBreak) {
-                t = k + 1;
-                outcome = ChunkEnd::PageBreak;
-                if (k + 2 == n && only_markers(paragraph, lines[k + 1].start, lines[k + 1].end)) {
-                    t = n;
-                    marker_line = true;
-                }
-                break;
-            }
-            if (!flow.endless && lines[k].end_kind == LineEnd::ColumnBreak) {
-                t = k + 1;
-                outcome = ChunkEnd::ColumnBreak;
-                break;
-            }
-            if (note_continues) {
-                t = k + 1;
-                outcome = ChunkEnd::Overflow;
-                break;
-            }
-            if (k + 1 == n) {
-                t = n;
-                outcome = ChunkEnd::Done;
-                break;
-            }
-        }
-
-        if (outcome == ChunkEnd::Overflow && n >= 2 && t < n && para.format.widowControl) {
-            const std::size_t fit = t - s;
-            if (s == 0 && fit == 1) {
-                if (!at_top(flow))
-                    t = 0;
-            } else if (n - t == 1) {
-                if (fit > 2)
-                    t -= 1;
-                else if (s > 0 && fit == 2)
-                    t -= 1;
-                else if (s == 0 && fit == 2 && !at_top(flow))
-                    t = 0;
-            }
-        }
-        while (s < t && t < n && lines[t].continued)
-            --t;
-
-        if (t == s) {
+        Chunk chunk;
+        fill_chunk(placement, s, e, with_notes, chunk);
+        keep_lines_together(placement, s, chunk);
+        if (chunk.end == s) {
             if (at_top(flow)) {
-                t = s + 1;
-                if (outcome != ChunkEnd::Overflow)
-                    outcome = t == n ? ChunkEnd::Done : ChunkEnd::Overflow;
+                // Nothing fits at the top of a page either: the line goes here all the same.
+                chunk.end = s + 1;
+                if (chunk.outcome != ChunkEnd::Overflow)
+                    chunk.outcome = chunk.end == n ? ChunkEnd::Done : ChunkEnd::Overflow;
             } else {
                 move_on(flow, placement.block_index, placement.body_top_for_new_pages);
                 if (s == 0)
@@ -462,91 +606,11 @@ void place_lines(ParagraphPlacement& placement)
                 continue;
             }
         }
-
-        // The lines s .. t - 1 go here.
-        float mirror_shift = 0;
-        if (!flow.endless && flow.page_number % 2 == 0 && para.format.mirrorIndents)
-            mirror_shift = para.format.bidi ? para.format.indentLeft - para.format.indentRight
-                                            : para.format.indentRight - para.format.indentLeft;
-        const float origin_x = column_x(flow) + mirror_shift;
-        const float chunk_top = flow.cursor_y + e;
-        const float chunk_bottom = chunk_top + lines_extent(para, s, t);
-        if (!chunk_notes.empty()) {
-            const float reserve = note_reserve(flow);
-            for (auto& [line, note] : chunk_notes) {
-                if (line < t)
-                    flow.pending_notes.push_back(std::move(note));
-            }
-            // A trial column height is a limit of its own: notes only count where they reach it.
-            if (flow.balance_limit)
-                limit_bottom_by_notes(flow);
-            else
-                flow.limit_bottom -= note_reserve(flow) - reserve;
-        }
-        // A line that stays above a divided note, or one placed because nothing else fits, may reach
-        // below the room kept for the notes; the notes then start below it.
-        if (!flow.pending_notes.empty() && !flow.endless && chunk_bottom > flow.limit_bottom + kTolerance) {
-            const float text = body_text_bottom(flow).value_or(flow.body_top);
-            flow.limit_bottom = std::fmin(flow.body_bottom, std::fmax(text, chunk_bottom));
-        }
-        auto& page = flow.pages.back();
-        const std::uint32_t index = static_cast<std::uint32_t>(placement.block_index);
-        emit_paragraph_items(page.body, doc::StoryRef::body(), std::span<const std::uint32_t>(&index, 1),
-                             placement.para, origin_x, chunk_top, placement.width, s, t);
-        if (s == 0 && has_floating_objects(paragraph)) {
-            FloatFlow objects_flow = placement.float_flow(flow.endless ? chunk_top : placement.float_y);
-            objects_flow.x0 = origin_x;
-            objects_flow.width = placement.width;
-            ObjectItems objects =
-                emit_paragraph_objects(state, 0, doc::StoryRef::body(), std::span<const std::uint32_t>(&index, 1),
-                                       paragraph, para, s, objects_flow, placement.positions);
-            const std::size_t behind = objects.behind.size();
-            insert_behind_items(page.body, 0, std::move(objects.behind));
-            page.behind_items += behind;
-            if (!flow.page_marks.empty())
-                flow.page_marks.back() += behind;
-            for (auto& item : objects.front)
-                page.body.push_back(std::move(item));
-        }
-        emit_line_numbers(state, flow, para, s, t, chunk_top);
-        flow.cursor_y = chunk_bottom;
-        flow.content_bottom = std::max(flow.content_bottom, flow.cursor_y);
-
-        switch (outcome) {
-        case ChunkEnd::Done:
+        place_chunk(placement, s, e, chunk);
+        const std::optional<std::size_t> next = go_on_after_chunk(placement, chunk);
+        if (!next)
             return;
-        case ChunkEnd::PageBreak:
-            begin_page(flow, placement.block_index, placement.body_top_for_new_pages);
-            if (marker_line)
-                flow.skip_space_before = true;
-            else if (t == 1 && !flow.endless && only_page_breaks(paragraph, lines[0].start, lines[0].end))
-                flow.cursor_y += std::max(para.format.spaceBefore, 0.0F);
-            break;
-        case ChunkEnd::ColumnBreak: {
-            flow.column_break_page = flow.pages.empty() ? 0 : flow.pages.size() - 1;
-            move_on(flow, placement.block_index, placement.body_top_for_new_pages);
-            if (std::fabs(column_width(flow) - placement.width) > 0.5F && t < n) {
-                const std::size_t offset = lines[t].start;
-                const float old_width = placement.width;
-                placement.width = column_width(flow);
-                placement.layout_page = flow.page_number;
-                SharedParaLayout laid = placement.relayout(placement.width, placement.layout_page,
-                                                           !placement.overrides.empty());
-                if (const auto found = line_starting_at(*laid, offset)) {
-                    placement.para = std::move(laid);
-                    s = *found;
-                    continue;
-                }
-                placement.width = old_width;
-            }
-            break;
-        }
-        case ChunkEnd::Overflow:
-            if (t < n)
-                move_on(flow, placement.block_index, placement.body_top_for_new_pages);
-            break;
-        }
-        s = t;
+        s = *next;
     }
 }
 

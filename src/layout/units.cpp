@@ -1,6 +1,5 @@
 #include "layout/units.h"
 
-#include "base/env.h"
 #include "base/utf8.h"
 
 #include <fmt/format.h>
@@ -315,11 +314,6 @@ Locale detect_locale(const EnvLookup& variable, std::optional<std::string_view> 
                                                                           : std::nullopt,
                                            measurement ? std::optional<std::string_view>(*measurement)
                                                        : std::nullopt);
-}
-
-Locale detect_environment_locale(std::optional<std::string_view> preferred)
-{
-    return detect_locale([](std::string_view name) { return base::env::get_utf8(name); }, preferred);
 }
 
 }

@@ -88,8 +88,6 @@ struct Locale {
 // usable) as overrides. `variable` answers the environment; tests pass their own.
 using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
 [[nodiscard]] Locale detect_locale(const EnvLookup& variable, std::optional<std::string_view> preferred);
-// detect_locale over the process environment.
-[[nodiscard]] Locale detect_environment_locale(std::optional<std::string_view> preferred);
 
 }
 

@@ -131,7 +131,9 @@ TEST(odt_styles, paragraph_list_and_replacement_rules)
 doc::SectionProps initial_section(const std::string& layouts, const std::string& masters)
 {
     const std::string xml = styles_xml("", layouts, masters);
-    const auto pages = read_page_layouts({reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()});
+    OdtStyles styles;
+    const auto pages =
+        read_odt_styles_and_layouts(styles, {reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()});
     return pages.initial.value_or(default_page_section());
 }
 
@@ -178,7 +180,9 @@ TEST(odt_page_layouts, first_master_of_a_name_wins_and_unknown_layouts_are_skipp
     const std::string layouts = layout("a", "fo:page-width=\"4in\" fo:page-height=\"5in\"") +
                                 layout("b", "fo:page-width=\"6in\" fo:page-height=\"7in\"");
     const std::string xml = styles_xml("", layouts, master("M", "missing") + master("M", "a") + master("M", "b"));
-    const auto pages = read_page_layouts({reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()});
+    OdtStyles styles;
+    const auto pages =
+        read_odt_styles_and_layouts(styles, {reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()});
     ASSERT_TRUE(pages.initial);
     EXPECT_EQ(pages.initial->pageW, 288);
     EXPECT_EQ(pages.master_pages.at("M").pageW, 288);

@@ -1,6 +1,7 @@
 #include "ui/frame/close_flow.h"
 
 #include "close_flow_fixtures.h"
+#include "ui/dialogs/protect/restrict_pane.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,24 @@ TEST(CloseFlow, ClosingALastTabLeavesABlankPlaceholderAndNeighboursTakeOver)
     EXPECT_TRUE(is_start_placeholder(desk.state));
     EXPECT_TRUE(desk.state.backstage) << "the File view opens on its start page";
     EXPECT_EQ(text_of(desk.state.session), "");
+}
+
+// The restriction pane may hold a password being typed: a closed tab takes its pane with it and
+// leaves the other tabs' alone.
+TEST(CloseFlow, ClosingATabDropsItsRestrictionPane)
+{
+    Desk desk;
+    const std::uint64_t a = desk.open("a", std::nullopt, false);
+    const std::uint64_t b = desk.open("b", std::nullopt, false);
+    ASSERT_TRUE(activate_document_tab(desk.state, a));
+    restrict_pane_state(desk.state).password = "kept for a";
+    ASSERT_TRUE(activate_document_tab(desk.state, b));
+    restrict_pane_state(desk.state).password = "typed in b";
+    ASSERT_TRUE(close_document_tab(desk.state, b, true));
+    ASSERT_TRUE(desk.state.restrict_panes);
+    EXPECT_FALSE(desk.state.restrict_panes->by_tab.contains(b));
+    ASSERT_TRUE(desk.state.restrict_panes->by_tab.contains(a));
+    EXPECT_EQ(desk.state.restrict_panes->by_tab.at(a).password, "kept for a");
 }
 
 // The close review's suggested names and how quitting ends it.

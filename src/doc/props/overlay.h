@@ -51,7 +51,6 @@ void clear_font_source_slots(CharProps& props, FontSlots slots);
 
 // Field-by-field equality: unset equals only unset, floats compare numerically (a NaN equals
 // nothing), nested change records compare to their full depth.
-[[nodiscard]] inline bool char_props_eq(const CharProps& a, const CharProps& b) { return a == b; }
 [[nodiscard]] inline bool para_props_eq(const ParaProps& a, const ParaProps& b) { return a == b; }
 [[nodiscard]] inline bool font_source_eq(const FontSource& a, const FontSource& b) { return a == b; }
 [[nodiscard]] inline bool border_eq(const Border& a, const Border& b) { return a == b; }

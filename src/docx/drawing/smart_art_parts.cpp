@@ -168,11 +168,6 @@ SmartArtColorIds smart_art_color_ids(std::uint8_t index)
     return {kColorTypeIds[i], kColorCatIds[i]};
 }
 
-std::string_view smart_art_layout_type_id(doc::SmartArtLayout layout)
-{
-    return kLayouts[static_cast<std::size_t>(layout) % kLayouts.size()].typeId;
-}
-
 std::vector<std::optional<std::size_t>> smart_art_parents(std::span<const doc::SmartArtItem> items)
 {
     std::vector<std::optional<std::size_t>> parents;

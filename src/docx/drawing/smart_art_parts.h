@@ -50,7 +50,6 @@ struct SmartArtColorIds {
 };
 // Index 6 is the colourful choice; any other index i the accent i + 1.
 [[nodiscard]] SmartArtColorIds smart_art_color_ids(std::uint8_t index);
-[[nodiscard]] std::string_view smart_art_layout_type_id(doc::SmartArtLayout layout);
 
 // The parent of each item from the outline levels: a level may go at most one deeper than the item
 // before it, and an item hangs from the most recent item one level up.

@@ -300,29 +300,6 @@ SecretBytes HmacStream::finish()
     return aes_cbc(true, key, iv, data);
 }
 
-[[nodiscard]] Result<void> aes_cbc_decrypt_append(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
-                                    std::span<const std::uint8_t> data, SecretBytes& out)
-{
-    CALVERA_ASSERT(out.capacity() - out.size() >= data.size());
-    const std::size_t at = out.size();
-    // Growing within the capacity never reallocates, so no plaintext is left behind in a freed block.
-    auto done = aes_cbc_into(false, key, iv, data, out.extend(data.size()));
-    if (!done)
-        out.truncate(at);
-    return done;
-}
-
-[[nodiscard]] Result<void> aes_cbc_encrypt_append(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
-                                    std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out)
-{
-    const std::size_t at = out.size();
-    out.resize(at + data.size());
-    auto done = aes_cbc_into(true, key, iv, data, out.data() + at);
-    if (!done)
-        out.resize(at);
-    return done;
-}
-
 struct AesCbcSegments::State {
     CipherCtx ctx;
     bool encrypt = false;

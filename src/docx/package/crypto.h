@@ -66,8 +66,6 @@ public:
     void truncate(std::size_t size);
     // The used bytes and the spare tail, wiped; the allocation goes too.
     void release();
-    // A plain copy for a caller that owns non-secret output (ciphertext).
-    [[nodiscard]] std::vector<std::uint8_t> to_vector() const { return m_bytes; }
     [[nodiscard]] std::size_t capacity() const { return m_bytes.capacity(); }
 
 private:
@@ -104,12 +102,6 @@ private:
                                                   std::span<const std::uint8_t> data);
 [[nodiscard]] Result<SecretBytes> aes_cbc_encrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
                                                   std::span<const std::uint8_t> data);
-// Decrypts into the end of `out`, which must have the room reserved: the package path appends
-// segment after segment into one buffer without copies.
-[[nodiscard]] Result<void> aes_cbc_decrypt_append(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
-                                                  std::span<const std::uint8_t> data, SecretBytes& out);
-[[nodiscard]] Result<void> aes_cbc_encrypt_append(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
-                                                  std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out);
 
 // One AES-CBC key over many segments, each with its own IV: the cipher and its key schedule are set
 // up once, where the calls above set them up per call. The schedule is wiped when it goes.
@@ -123,7 +115,9 @@ public:
     AesCbcSegments& operator=(AesCbcSegments&&) noexcept;
     ~AesCbcSegments();
 
-    // As aes_cbc_encrypt_append and aes_cbc_decrypt_append, in the direction the object was made for.
+    // Into the end of `out`, in the direction the object was made for. Decrypting needs the room
+    // reserved in `out`: the package path appends segment after segment into one buffer without
+    // copies, and growing within the capacity never leaves plaintext behind in a freed block.
     [[nodiscard]] Result<void> encrypt_append(std::span<const std::uint8_t> iv, std::span<const std::uint8_t> data,
                                               std::vector<std::uint8_t>& out);
     [[nodiscard]] Result<void> decrypt_append(std::span<const std::uint8_t> iv, std::span<const std::uint8_t> data,

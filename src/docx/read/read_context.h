@@ -237,7 +237,6 @@ struct OpenField {
     bool live = false;
 
     bool in_instruction() const { return !separated && !placed && !live; }
-    bool collecting() const { return separated && !placed && !live; }
 };
 
 struct StoryState {

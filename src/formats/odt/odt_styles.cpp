@@ -578,13 +578,6 @@ private:
 
 }
 
-PageLayouts read_page_layouts(std::span<const std::uint8_t> xml)
-{
-    PageLayoutHandler handler;
-    pump_odt_events(xml, handler);
-    return master_page_sections(handler);
-}
-
 PageLayouts read_odt_styles_and_layouts(OdtStyles& styles, std::span<const std::uint8_t> xml)
 {
     StyleHandler style_handler(styles, false);

@@ -133,10 +133,8 @@ struct PageLayouts {
     MasterPages master_pages;
     std::optional<doc::SectionProps> initial;  // the first master page's whose layout is known
 };
-// The page-layout pass over styles.xml, with the master pages made into sections.
-[[nodiscard]] PageLayouts read_page_layouts(std::span<const std::uint8_t> xml);
-// Both passes over styles.xml in one parse: what `read_odt_styles` (not automatic) and
-// `read_page_layouts` give.
+// Both passes over styles.xml in one parse: what `read_odt_styles` (not automatic) gives, and the
+// page layouts with the master pages made into sections.
 [[nodiscard]] PageLayouts read_odt_styles_and_layouts(OdtStyles& styles, std::span<const std::uint8_t> xml);
 
 // The style pass over content.xml (automatic) in the same parse as `body`, which sees each event

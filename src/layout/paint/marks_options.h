@@ -15,10 +15,6 @@
 #include <string>
 #include <string_view>
 
-namespace calvera::json {
-class Value;
-}
-
 namespace calvera::layout::paint {
 
 struct FormattingMarks {
@@ -63,23 +59,11 @@ struct MarkupOptions {
     friend bool operator==(const MarkupOptions&, const MarkupOptions&) = default;
 };
 
-// What the review commands and the options dialog show for each value.
-[[nodiscard]] std::string_view insert_mark_label(InsertMark mark);
-[[nodiscard]] std::string_view delete_mark_label(DeleteMark mark);
-[[nodiscard]] std::string_view change_bar_label(ChangeBarPosition position);
-[[nodiscard]] std::string_view balloon_mode_label(BalloonMode mode);
-
-// By the JSON names; none for a name outside the table.
-[[nodiscard]] std::optional<InsertMark> insert_mark_from_name(std::string_view name);
-[[nodiscard]] std::optional<DeleteMark> delete_mark_from_name(std::string_view name);
-
 // An object (or an array of the values in declaration order); unknown keys are ignored, a repeated
 // key is an error naming it, a missing key takes its default.
 [[nodiscard]] json::Result<FormattingMarks> read_formatting_marks_json(std::string_view text);
-[[nodiscard]] json::Result<FormattingMarks> read_formatting_marks_value(const json::Value& value);
 [[nodiscard]] std::string write_formatting_marks_pretty(const FormattingMarks& marks);
 [[nodiscard]] json::Result<MarkupOptions> read_markup_options_json(std::string_view text);
-[[nodiscard]] json::Result<MarkupOptions> read_markup_options_value(const json::Value& value);
 [[nodiscard]] std::string write_markup_options_pretty(const MarkupOptions& markup);
 
 }

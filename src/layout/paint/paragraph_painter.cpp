@@ -433,45 +433,27 @@ char32_t shown_digit(const ParaLayout& para, std::size_t offset, char32_t c)
     return c;
 }
 
-void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first, std::size_t end)
-{
-    const ParaLayout& para = ctx.para;
-    const LayoutLine& line = *g.line;
-    const Cluster& head = para.clusters[first];
-    const RunMetrics& run = para.run_metrics[head.run];
-    const RunStyle& style = style_of(run);
-    const MarkupOptions& markup = ctx.options.markup;
-
-    if (style.del && !ctx.show_deleted)
-        return;
-    RunState state = RunState::Plain;
-    if (ctx.show_revisions && style.del)
-        state = RunState::Deleted;
-    else if (ctx.show_revisions && style.ins)
-        state = RunState::Inserted;
-
-    // 1. Text layer and glyphs.
+// The glyphs of a run, their text ranges and their sources in step, and the run's text layer.
+struct RunGlyphs {
     std::string text;
-    // The glyphs, their text ranges and their sources, in step.
     std::vector<PlacedGlyphId> placed;
     std::vector<GlyphText> ranges;
     std::vector<GlyphSource> sources;
+};
+
+// The glyphs of clusters [first, end) where the shown text differs from the paragraph's: substituted
+// clusters, a symbol font, capitals or swapped digits.
+void append_cluster_glyphs(const PaintContext& ctx, const LayoutLine& line, std::size_t first, std::size_t end,
+                           const RunStyle& style, const doc::SymbolTable* symbols, float baseline, RunGlyphs& out)
+{
+    const ParaLayout& para = ctx.para;
     const std::string* para_text = ctx.paragraph ? &ctx.paragraph->text() : nullptr;
-    const doc::SymbolTable* symbols = ctx.symbol_table(head.run, style);
-    const float baseline = g.baseline - run.rise;
-    // Most runs show their paragraph text as it stands: no substituted clusters, no symbol font, no
-    // capitals. They take the plain path.
-    bool plain_text = para.text_units.empty() && para.swapped_digits.empty() && !symbols && !style.caps &&
-                      !style.smallCaps && para_text;
-    if (plain_text) {
-        append_plain_glyphs(para, line, first, end, *para_text, ctx.ox, baseline, text, placed, ranges, sources);
-    } else {
-        text.reserve(std::min<std::size_t>(para_text ? para_text->size() : 0, (end - first) * 4));
-        placed.reserve(end - first);
-        ranges.reserve(end - first);
-        sources.reserve(end - first);
-    }
-    for (std::size_t c = first; !plain_text && c < end; ++c) {
+    std::string& text = out.text;
+    text.reserve(std::min<std::size_t>(para_text ? para_text->size() : 0, (end - first) * 4));
+    out.placed.reserve(end - first);
+    out.ranges.reserve(end - first);
+    out.sources.reserve(end - first);
+    for (std::size_t c = first; c < end; ++c) {
         const Cluster& cluster = para.clusters[c];
         if (cluster.kind != ClusterKind::Text && cluster.kind != ClusterKind::Space)
             continue;
@@ -483,7 +465,7 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
         const TextUnit* unit = substitution_of(para, c);
         if (unit) {
             caps_text(unit->text, style, text);
-        } else if (para_text && cluster.end <= para_text->size() && cluster.start <= cluster.end) {
+        } else if (in_text) {
             std::string_view piece(para_text->data() + cluster.start, cluster.end - cluster.start);
             if (symbols) {
                 text += doc::symbol_text_to_unicode(piece, style.font);
@@ -518,99 +500,132 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
             }
             bool diacritic =
                 in_text && only_diacritics(std::string_view(para_text->data() + cluster.start, cluster.end - cluster.start));
-            placed.push_back({pg.glyph, e.left + ctx.ox + pg.x, baseline - pg.y});
-            ranges.push_back(range);
+            out.placed.push_back({pg.glyph, e.left + ctx.ox + pg.x, baseline - pg.y});
+            out.ranges.push_back(range);
             // Filled in place: a record built aside and copied in stalls on its byte-sized flag.
-            GlyphSource& source = sources.emplace_back();
+            GlyphSource& source = out.sources.emplace_back();
             source.start = cluster.start;
             source.end = cluster.end;
             source.diacritic = diacritic;
         }
     }
-    // The glyphs that close the run and share the last range reach the end of the run text.
-    if (!ranges.empty()) {
-        GlyphText last = ranges.back();
-        for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
-            if (it->start != last.start || it->end != last.end)
-                break;
-            it->end = static_cast<std::uint32_t>(text.size());
-        }
-    }
+}
 
-    // 3. Colour and mark.
-    doc::Rgb colour = text_colour(style);
+// The glyphs that close the run and share the last range reach the end of the run text.
+void extend_closing_ranges(RunGlyphs& glyphs)
+{
+    std::vector<GlyphText>& ranges = glyphs.ranges;
+    if (ranges.empty())
+        return;
+    const GlyphText last = ranges.back();
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+        if (it->start != last.start || it->end != last.end)
+            break;
+        it->end = static_cast<std::uint32_t>(glyphs.text.size());
+    }
+}
+
+// How a run looks by its revision state: its colour, the mark of an insertion and its background.
+struct RunLook {
+    doc::Rgb colour;
     std::optional<InsertMark> insert_mark;
-    if (state == RunState::Inserted) {
-        colour = revision_colour(ctx, style.ins, markup.insertColor);
-        insert_mark = revision_is_move(ctx, style.ins) ? InsertMark::DoubleUnderline : markup.insertMark;
-    } else if (state == RunState::Deleted) {
-        colour = revision_colour(ctx, style.del, markup.deleteColor);
-    }
-    std::optional<doc::Rgb> background = run_background(style);
-    float s = run.size;
+    std::optional<doc::Rgb> background;
+};
 
-    // 4. Deletion marks.
-    bool draw_glyphs = true;
-    if (state == RunState::Deleted && markup.deleteMark == DeleteMark::Caret) {
-        draw_glyphs = false;
-        Edges e = cluster_edges(para, line, first);
+RunLook run_look(const PaintContext& ctx, const RunStyle& style, RunState state)
+{
+    const MarkupOptions& markup = ctx.options.markup;
+    RunLook look{text_colour(style), std::nullopt, run_background(style)};
+    if (state == RunState::Inserted) {
+        look.colour = revision_colour(ctx, style.ins, markup.insertColor);
+        look.insert_mark = revision_is_move(ctx, style.ins) ? InsertMark::DoubleUnderline : markup.insertMark;
+    } else if (state == RunState::Deleted) {
+        look.colour = revision_colour(ctx, style.del, markup.deleteColor);
+    }
+    return look;
+}
+
+// A deletion shown as a caret or as hash signs instead of its letters; false when the glyphs are
+// not drawn at all.
+bool paint_deletion_marks(PaintContext& ctx, const LineGeometry& g, std::size_t first, const RunMetrics& run,
+                          const RunLook& look, std::vector<PlacedGlyphId>& placed)
+{
+    const DeleteMark mark = ctx.options.markup.deleteMark;
+    const float s = run.size;
+    if (mark == DeleteMark::Caret) {
+        Edges e = cluster_edges(ctx.para, *g.line, first);
         float x0 = e.left + ctx.ox;
         float w = std::max(s / 18, 0.6F);
         float y = g.baseline + 1;
-        push_line(ctx.out, x0 - 0.18F * s, y, x0, y - 0.3F * s, w, ctx.opacity, Dash::Solid, colour, background);
-        push_line(ctx.out, x0, y - 0.3F * s, x0 + 0.18F * s, y, w, ctx.opacity, Dash::Solid, colour, background);
+        push_line(ctx.out, x0 - 0.18F * s, y, x0, y - 0.3F * s, w, ctx.opacity, Dash::Solid, look.colour,
+                  look.background);
+        push_line(ctx.out, x0, y - 0.3F * s, x0 + 0.18F * s, y, w, ctx.opacity, Dash::Solid, look.colour,
+                  look.background);
+        return false;
     }
-    if (state == RunState::Deleted && markup.deleteMark == DeleteMark::Hash && run.face) {
+    if (mark == DeleteMark::Hash && run.face) {
         std::uint32_t hash = fonts::glyph_for_char(*run.face, U'#');
         for (PlacedGlyphId& p : placed)
             p.glyph = hash;
     }
+    return true;
+}
 
-    if (draw_glyphs && !placed.empty()) {
-        Glyphs item;
-        item.glyphs = std::move(placed);
-        item.clusters = std::move(ranges);
-        SourceLink link;
-        link.story = ctx.source.story;
-        link.path = ctx.source.path;
-        link.glyphs = std::move(sources);
-        link.baseline = baseline;
-        // 5. Text effects: the outlines carry the look, an invisible run keeps the text.
-        float glyph_opacity = ctx.opacity;
-        if (state == RunState::Plain && style.textEffects && run.face) {
-            TextPath path;
-            path.outline = glyph_run_path(*run.face, item.glyphs, run.synthetic_italic, s);
-            path.effects = style.textEffects;
-            path.color = colour;
-            path.size = s;
-            path.opacity = ctx.opacity;
-            ctx.out.emplace_back(std::move(path));
-            glyph_opacity = 0;
-        }
-        // 6. The glyph run.
-        item.face = run.face;
-        item.background = background;
-        item.size = s;
-        item.opacity = glyph_opacity;
-        item.synthetic_bold = run.synthetic_bold || insert_mark == InsertMark::Bold;
-        item.synthetic_italic = run.synthetic_italic || insert_mark == InsertMark::Italic;
-        item.color = colour;
-        item.text = std::move(text);
-        item.source = std::move(link);
-        item.link = style.link;
-        ctx.out.emplace_back(std::move(item));
+// Steps 5 and 6: the text effects' outlines, then the glyph run with its text and source.
+void push_glyph_run(PaintContext& ctx, const RunMetrics& run, const RunStyle& style, RunState state,
+                    const RunLook& look, float baseline, RunGlyphs& glyphs)
+{
+    const float s = run.size;
+    Glyphs item;
+    item.glyphs = std::move(glyphs.placed);
+    item.clusters = std::move(glyphs.ranges);
+    SourceLink link;
+    link.story = ctx.source.story;
+    link.path = ctx.source.path;
+    link.glyphs = std::move(glyphs.sources);
+    link.baseline = baseline;
+    // The outlines carry the look, an invisible run keeps the text.
+    float glyph_opacity = ctx.opacity;
+    if (state == RunState::Plain && style.textEffects && run.face) {
+        TextPath path;
+        path.outline = glyph_run_path(*run.face, item.glyphs, run.synthetic_italic, s);
+        path.effects = style.textEffects;
+        path.color = look.colour;
+        path.size = s;
+        path.opacity = ctx.opacity;
+        ctx.out.emplace_back(std::move(path));
+        glyph_opacity = 0;
     }
+    item.face = run.face;
+    item.background = look.background;
+    item.size = s;
+    item.opacity = glyph_opacity;
+    item.synthetic_bold = run.synthetic_bold || look.insert_mark == InsertMark::Bold;
+    item.synthetic_italic = run.synthetic_italic || look.insert_mark == InsertMark::Italic;
+    item.color = look.colour;
+    item.text = std::move(glyphs.text);
+    item.source = std::move(link);
+    item.link = style.link;
+    ctx.out.emplace_back(std::move(item));
+}
 
-    // 7. Decorations.
+// Step 7: underline and strike-through, the style's own or a revision mark's, over the run's
+// spans on the line; trailing white space at the line's end goes without.
+void paint_decorations(PaintContext& ctx, const LineGeometry& g, std::size_t first, std::size_t end,
+                       const RunMetrics& run, const RunStyle& style, RunState state, const RunLook& look)
+{
+    const ParaLayout& para = ctx.para;
+    const LayoutLine& line = *g.line;
+    const MarkupOptions& markup = ctx.options.markup;
     using U = doc::UnderlineKind;
     U u = style.underline;
     int strike = style.strike ? 1 : 0;  // 0 none, 1 single, 2 double
     if (state == RunState::Inserted) {
-        if (insert_mark == InsertMark::Underline)
+        if (look.insert_mark == InsertMark::Underline)
             u = U::Single;
-        else if (insert_mark == InsertMark::DoubleUnderline)
+        else if (look.insert_mark == InsertMark::DoubleUnderline)
             u = U::Double;
-        if (insert_mark == InsertMark::Strikethrough)
+        if (look.insert_mark == InsertMark::Strikethrough)
             strike = 1;
     } else if (state == RunState::Deleted) {
         if (markup.deleteMark == DeleteMark::Underline)
@@ -635,8 +650,10 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
     }
     if (deco_end <= first)
         return;
+    const float s = run.size;
+    const std::optional<doc::Rgb>& background = look.background;
     float t = std::max(s / 18, 0.5F);
-    doc::Rgb underline_colour = style.underlineColor.value_or(colour);
+    doc::Rgb underline_colour = style.underlineColor.value_or(look.colour);
     float uy = g.baseline - run.rise + 0.12F * s;
     float sy = g.baseline - run.rise - 0.28F * s;
     for (const Span& span : line_cluster_spans(line, first, deco_end)) {
@@ -660,9 +677,52 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
             push_line(ctx.out, x0, uy, x1, uy, t, ctx.opacity, underline_dash(u), underline_colour, background);
         }
         if (strike != 0)
-            push_line(ctx.out, x0, sy, x1, sy, t, ctx.opacity, strike == 2 ? Dash::Double : Dash::Solid, colour,
+            push_line(ctx.out, x0, sy, x1, sy, t, ctx.opacity, strike == 2 ? Dash::Double : Dash::Solid, look.colour,
                       background);
     }
+}
+
+void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first, std::size_t end)
+{
+    const ParaLayout& para = ctx.para;
+    const Cluster& head = para.clusters[first];
+    const RunMetrics& run = para.run_metrics[head.run];
+    const RunStyle& style = style_of(run);
+
+    if (style.del && !ctx.show_deleted)
+        return;
+    RunState state = RunState::Plain;
+    if (ctx.show_revisions && style.del)
+        state = RunState::Deleted;
+    else if (ctx.show_revisions && style.ins)
+        state = RunState::Inserted;
+
+    // 1. Text layer and glyphs.
+    RunGlyphs glyphs;
+    const std::string* para_text = ctx.paragraph ? &ctx.paragraph->text() : nullptr;
+    const doc::SymbolTable* symbols = ctx.symbol_table(head.run, style);
+    const float baseline = g.baseline - run.rise;
+    // Most runs show their paragraph text as it stands: no substituted clusters, no symbol font, no
+    // capitals. They take the plain path.
+    const bool plain_text = para.text_units.empty() && para.swapped_digits.empty() && !symbols && !style.caps &&
+                            !style.smallCaps && para_text;
+    if (plain_text)
+        append_plain_glyphs(para, *g.line, first, end, *para_text, ctx.ox, baseline, glyphs.text, glyphs.placed,
+                            glyphs.ranges, glyphs.sources);
+    else
+        append_cluster_glyphs(ctx, *g.line, first, end, style, symbols, baseline, glyphs);
+    extend_closing_ranges(glyphs);
+
+    // 3. Colour and mark.
+    const RunLook look = run_look(ctx, style, state);
+
+    // 4. Deletion marks.
+    const bool draw_glyphs =
+        state != RunState::Deleted || paint_deletion_marks(ctx, g, first, run, look, glyphs.placed);
+    if (draw_glyphs && !glyphs.placed.empty())
+        push_glyph_run(ctx, run, style, state, look, baseline, glyphs);
+
+    paint_decorations(ctx, g, first, end, run, style, state, look);
 }
 
 void paint_text_runs(PaintContext& ctx, const LineGeometry& g)

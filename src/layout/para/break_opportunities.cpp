@@ -338,18 +338,6 @@ std::vector<TextRange> keep_ranges_from(std::string_view text, const std::vector
 
 }
 
-std::vector<std::size_t> break_opportunities(std::string_view text, bool kinsoku, bool word_wrap)
-{
-    return breaks_from(text, uax14_opportunities(text), kinsoku, word_wrap);
-}
-
-std::vector<TextRange> arabic_keep_ranges(std::string_view text)
-{
-    if (!has_arabic_letter(text))
-        return {};
-    return keep_ranges_from(text, uax14_opportunities(text));
-}
-
 BreakAnalysis analyse_breaks(std::string_view text, bool kinsoku, bool word_wrap)
 {
     const std::vector<std::size_t> opportunities = uax14_opportunities(text);

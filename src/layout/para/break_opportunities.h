@@ -13,24 +13,20 @@
 
 namespace calvera::layout {
 
-// Byte offsets before which a new line may start, ascending and unique; the end of the text is
-// never among them. `kinsoku` and `word_wrap` are the paragraph's effective switches.
-[[nodiscard]] std::vector<std::size_t> break_opportunities(std::string_view text, bool kinsoku, bool word_wrap);
-
 // False when a line would begin at `pos` with a character that may not begin a line, or end just
 // before it with one that may not end a line. Positions inside a character are allowed.
 [[nodiscard]] bool kinsoku_allows(std::string_view text, std::size_t pos);
 
-// The segments between consecutive UAX #14 opportunities that hold a character of bidi class AL
-// (Arabic-script words with whatever trails them up to the next opportunity); ascending.
-[[nodiscard]] std::vector<TextRange> arabic_keep_ranges(std::string_view text);
-
-// break_opportunities and arabic_keep_ranges of one text, from a single pass of the line breaking
-// algorithm.
+// Where lines of one text may break, from a single pass of the line breaking algorithm.
 struct BreakAnalysis {
+    // Byte offsets before which a new line may start, ascending and unique; the end of the text is
+    // never among them.
     std::vector<std::size_t> breaks;
+    // The segments between consecutive UAX #14 opportunities that hold a character of bidi class
+    // AL (Arabic-script words with whatever trails them up to the next opportunity); ascending.
     std::vector<TextRange> keep_ranges;
 };
+// `kinsoku` and `word_wrap` are the paragraph's effective switches.
 [[nodiscard]] BreakAnalysis analyse_breaks(std::string_view text, bool kinsoku, bool word_wrap);
 
 // Sets every cluster's `break_after`: its end is a break position not strictly inside a keep

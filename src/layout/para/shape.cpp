@@ -1000,186 +1000,230 @@ struct WindowCarry {
     bool strong_known = false;
 };
 
-// Shapes text[begin, end) of a piece and appends its glyphs and clusters. Without `carry` that is
-// the whole piece, already decoded into `scratch.piece`. A window sees up to kContextChars
-// characters of the piece on either side, so that joining and contextual forms carry across its
-// edges as they do across the shaper's own pieces.
-void shape_range(ParaBuild& build, PieceScratch& scratch, std::string_view text, std::size_t para_offset,
-                 const RunStyleRef& style_ref, TextSource source, const PieceFaces& pf, std::size_t begin,
-                 std::size_t end, WindowCarry* carry)
+// What the steps of shaping one window share. The characters [first, last) of the decoded piece are
+// the window's own; the others are context.
+struct WindowShaping {
+    ParaBuild& build;
+    PieceScratch& scratch;
+    std::string_view text;
+    std::size_t para_offset = 0;
+    const RunStyleRef& style_ref;
+    const PieceFaces& pf;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    bool use_levels = false;  // the paragraph's bidi levels apply to the characters
+};
+
+bool is_shaped_digit(char32_t x) { return is_ascii_digit(x) || is_arabic_indic_digit(x); }
+
+// Decodes the window with up to kContextChars characters on either side into the scratch piece.
+void decode_window(WindowShaping& w, std::size_t begin, std::size_t end)
 {
-    const RunStyle& style = *style_ref;
-    ParaLayout& para = build.para;
-    PieceText& piece = scratch.piece;
+    const std::string_view text = w.text;
+    PieceText& piece = w.scratch.piece;
     std::size_t decode_from = begin;
     std::size_t decode_to = end;
-    if (carry) {
-        for (std::size_t k = 0; k < kContextChars && decode_from > 0; ++k) {
+    for (std::size_t k = 0; k < kContextChars && decode_from > 0; ++k) {
+        --decode_from;
+        while (decode_from > 0 && (static_cast<unsigned char>(text[decode_from]) & 0xC0) == 0x80)
             --decode_from;
-            while (decode_from > 0 && (static_cast<unsigned char>(text[decode_from]) & 0xC0) == 0x80)
-                --decode_from;
-        }
-        for (std::size_t k = 0; k < kContextChars && decode_to < text.size(); ++k)
-            decode_to += decode_char(text, decode_to).length;
-        decode_piece(text, piece, decode_from, decode_to);
     }
-    const std::size_t n = piece.stored.size();
-    // The characters [first, last) are the window's own; the others are context.
+    for (std::size_t k = 0; k < kContextChars && decode_to < text.size(); ++k)
+        decode_to += decode_char(text, decode_to).length;
+    decode_piece(text, piece, decode_from, decode_to);
     const auto offset_index = [&](std::size_t at) {
         return static_cast<std::size_t>(
             std::lower_bound(piece.offsets.begin(), piece.offsets.end(), static_cast<std::uint32_t>(at)) -
             piece.offsets.begin());
     };
-    const std::size_t first = carry ? offset_index(begin) : 0;
-    const std::size_t last = carry ? offset_index(end) : n;
+    w.first = offset_index(begin);
+    w.last = offset_index(end);
+}
 
-    // Levels per character, when the paragraph's apply.
-    bool use_levels = source == TextSource::Paragraph && !para.levels.empty();
-    std::vector<std::uint8_t>& char_levels = scratch.char_levels;
+// Levels per character, when the paragraph's apply.
+void fill_char_levels(WindowShaping& w, TextSource source)
+{
+    const ParaLayout& para = w.build.para;
+    const PieceText& piece = w.scratch.piece;
+    const std::size_t n = piece.stored.size();
+    w.use_levels = source == TextSource::Paragraph && !para.levels.empty();
+    std::vector<std::uint8_t>& char_levels = w.scratch.char_levels;
     char_levels.clear();
-    if (use_levels) {
-        char_levels.resize(n, 0);
-        for (std::size_t i = 0; i < n; ++i) {
-            std::size_t at = para_offset + piece.offsets[i];
-            char_levels[i] = at < para.levels.size() ? para.levels[at] : 0;
-        }
+    if (!w.use_levels)
+        return;
+    char_levels.resize(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t at = w.para_offset + piece.offsets[i];
+        char_levels[i] = at < para.levels.size() ? para.levels[at] : 0;
     }
-    const RunStyleRef& variant = pf.variant;
-    const Faces& faces = pf.faces;
-    FacePtr main = faces.main.face;
-    FacePtr complex_face = pf.complex_face;
+}
 
-    // 3. Digit context.
-    std::vector<std::uint8_t>& context = scratch.context;
+// Step 3: which way each digit reads by its context. A window takes the direction the window
+// before ended in, and looks past its end for the next strong character, remembered for the
+// windows that end before it.
+void find_digit_context(WindowShaping& w, std::size_t end, WindowCarry* carry)
+{
+    std::vector<std::uint8_t>& context = w.scratch.context;
     context.clear();
-    if (use_levels && build.numerals == NumeralMode::Context) {
-        bool rtl_before = false;
-        bool rtl_after = false;
-        if (carry) {
-            rtl_before = carry->digits_rtl;
-            if (!carry->strong_known || end < carry->strong_from || end > carry->strong_at) {
-                std::size_t at = end;
-                while (at < text.size()) {
-                    const auto d = decode_char(text, at);
-                    if (!is_digit_neutral(d.scalar))
-                        break;
-                    at += d.length;
-                }
-                carry->strong_from = end;
-                carry->strong_at = at;
-                carry->strong_rtl =
-                    at < text.size() && para_offset + at < para.levels.size() && para.levels[para_offset + at] % 2 == 1;
-                carry->strong_known = true;
+    if (!w.use_levels || w.build.numerals != NumeralMode::Context)
+        return;
+    const std::string_view text = w.text;
+    const ParaLayout& para = w.build.para;
+    bool rtl_before = false;
+    bool rtl_after = false;
+    if (carry) {
+        rtl_before = carry->digits_rtl;
+        if (!carry->strong_known || end < carry->strong_from || end > carry->strong_at) {
+            std::size_t at = end;
+            while (at < text.size()) {
+                const auto d = decode_char(text, at);
+                if (!is_digit_neutral(d.scalar))
+                    break;
+                at += d.length;
             }
-            rtl_after = carry->strong_rtl;
+            carry->strong_from = end;
+            carry->strong_at = at;
+            carry->strong_rtl = at < text.size() && w.para_offset + at < para.levels.size() &&
+                                para.levels[w.para_offset + at] % 2 == 1;
+            carry->strong_known = true;
         }
-        const bool rtl_last = digit_context(piece, char_levels, first, last, rtl_before, rtl_after, context);
-        if (carry)
-            carry->digits_rtl = rtl_last;
+        rtl_after = carry->strong_rtl;
     }
-    auto digit_rtl = [&](std::size_t i) {
-        if (!context.empty())
-            return static_cast<bool>(context[i]);
-        return use_levels && char_levels[i] % 2 == 1;
-    };
+    const bool rtl_last =
+        digit_context(w.scratch.piece, w.scratch.char_levels, w.first, w.last, rtl_before, rtl_after, context);
+    if (carry)
+        carry->digits_rtl = rtl_last;
+}
 
-    // 4, 6 and 7. Per character: its symbol mapping, digit shape and face; item runs of equal faces,
-    // capitals, variant and direction.
-    std::vector<char32_t>& digit_shaped = scratch.digit_shaped;  // the stored character with its digit shape
-    digit_shaped.resize(n);
-    std::vector<Item>& items = scratch.items;
+bool digit_rtl(const WindowShaping& w, std::size_t i)
+{
+    if (!w.scratch.context.empty())
+        return static_cast<bool>(w.scratch.context[i]);
+    return w.use_levels && w.scratch.char_levels[i] % 2 == 1;
+}
+
+struct FaceChoice {
+    FacePtr face = nullptr;  // null: the run style's own face
+    bool complex = false;
+    bool fallback = false;
+};
+
+// The face of character `c` (`d` with its digit shape), `open` being the item run before it.
+FaceChoice choose_char_face(const PieceFaces& pf, const RunStyle& style, char32_t c, char32_t d, const Item* open,
+                            CoverageMemo& coverage)
+{
+    const Faces& faces = pf.faces;
+    FaceChoice choice;
+    // No ASCII character from U+0020 up is a mark or a boundary neutral.
+    UCharDirection direction = c < 0x80 ? U_LEFT_TO_RIGHT : u_charDirection(static_cast<UChar32>(c));
+    if ((direction == U_DIR_NON_SPACING_MARK || direction == U_BOUNDARY_NEUTRAL) && c >= 0x20 &&
+        !(c >= 0x7F && c <= 0x9F) && open) {
+        // A mark stays with its base letter's face, even where the style's face has the mark.
+        return {open->face, open->complex, open->fallback};
+    }
+    FacePtr candidate = faces.main.face;
+    bool decided = false;
+    if (pf.variant && (style.rtl || style.cs || is_complex_script(d))) {
+        candidate = pf.complex_face;
+        choice.complex = true;
+    } else if (is_east_asian(c) && faces.east_asian) {
+        if (coverage.covers(*faces.east_asian, c)) {
+            choice.face = faces.east_asian;
+            decided = true;
+        }
+    }
+    if (!decided && !coverage.covers(*candidate, d) && !never_falls_back(c)) {
+        choice.fallback = !is_east_asian(c);
+        if (open && open->face && coverage.covers(*open->face, d)) {
+            choice.face = open->face;
+        } else if (faces.cjk_fallback && !choice.complex && is_cjk(c)) {
+            choice.face = faces.cjk_fallback;
+        } else {
+            bool bold = choice.complex ? style.boldCs : style.bold;
+            bool italic = choice.complex ? style.italicCs : style.italic;
+            if (fonts::FaceRef found = fonts::fallback_face(d, candidate->id, bold, italic))
+                choice.face = &fonts::face_by_id(found);
+        }
+    }
+    return choice;
+}
+
+// Steps 4, 6 and 7: per character its symbol mapping, digit shape and face; item runs of equal
+// faces, capitals, variant and direction.
+void split_items(WindowShaping& w, TextSource source, WindowCarry* carry)
+{
+    const RunStyle& style = *w.style_ref;
+    ParaLayout& para = w.build.para;
+    const PieceText& piece = w.scratch.piece;
+    const Faces& faces = w.pf.faces;
+    std::vector<char32_t>& digit_shaped = w.scratch.digit_shaped;  // the stored character with its digit shape
+    digit_shaped.resize(piece.stored.size());
+    std::vector<Item>& items = w.scratch.items;
     items.clear();
     CoverageMemo coverage;
     const SymbolFont* symbol = faces.symbol ? &*faces.symbol : nullptr;
-    auto is_digit = [](char32_t x) { return is_ascii_digit(x) || is_arabic_indic_digit(x); };
     // The item run the window before ended in: a mark or a fallback character at this window's
     // start stays with its face, but no item runs on across the edge.
     Item* const carried = carry && carry->open ? &*carry->open : nullptr;
-    for (std::size_t i = first; i < last; ++i) {
+    for (std::size_t i = w.first; i < w.last; ++i) {
         char32_t stored = piece.stored[i];
         char32_t c = symbol ? map_symbol_char(*symbol, stored) : stored;
         // Only digits change with the numeral preference.
-        char32_t d = is_digit(c) ? displayed_digit(c, build.numerals, digit_rtl(i)) : c;
+        char32_t d = is_shaped_digit(c) ? displayed_digit(c, w.build.numerals, digit_rtl(w, i)) : c;
         if (symbol)
-            digit_shaped[i] = is_digit(stored) ? displayed_digit(stored, build.numerals, digit_rtl(i)) : stored;
+            digit_shaped[i] = is_shaped_digit(stored) ? displayed_digit(stored, w.build.numerals, digit_rtl(w, i)) : stored;
         else
             digit_shaped[i] = d;
         if (digit_shaped[i] != stored && source == TextSource::Paragraph)
-            para.swapped_digits.push_back(static_cast<std::uint32_t>(para_offset + piece.offsets[i]));
-        bool rtl = use_levels && char_levels[i] % 2 == 1;
+            para.swapped_digits.push_back(static_cast<std::uint32_t>(w.para_offset + piece.offsets[i]));
+        bool rtl = w.use_levels && w.scratch.char_levels[i] % 2 == 1;
         Item* open = items.empty() ? carried : &items.back();
-
-        FacePtr face = nullptr;
-        bool complex = false;
-        bool fallback = false;
-        // No ASCII character from U+0020 up is a mark or a boundary neutral.
-        UCharDirection direction = c < 0x80 ? U_LEFT_TO_RIGHT : u_charDirection(static_cast<UChar32>(c));
-        if ((direction == U_DIR_NON_SPACING_MARK || direction == U_BOUNDARY_NEUTRAL) && c >= 0x20 &&
-            !(c >= 0x7F && c <= 0x9F) && open) {
-            // A mark stays with its base letter's face, even where the style's face has the mark.
-            face = open->face;
-            complex = open->complex;
-            fallback = open->fallback;
-        } else {
-            FacePtr candidate = main;
-            bool decided = false;
-            if (variant && (style.rtl || style.cs || is_complex_script(d))) {
-                candidate = complex_face;
-                complex = true;
-            } else if (is_east_asian(c) && faces.east_asian) {
-                if (coverage.covers(*faces.east_asian, c)) {
-                    face = faces.east_asian;
-                    decided = true;
-                }
-            }
-            if (!decided && !coverage.covers(*candidate, d) && !never_falls_back(c)) {
-                fallback = !is_east_asian(c);
-                if (open && open->face && coverage.covers(*open->face, d)) {
-                    face = open->face;
-                } else if (faces.cjk_fallback && !complex && is_cjk(c)) {
-                    face = faces.cjk_fallback;
-                } else {
-                    bool bold = complex ? style.boldCs : style.bold;
-                    bool italic = complex ? style.italicCs : style.italic;
-                    if (fonts::FaceRef found = fonts::fallback_face(d, candidate->id, bold, italic))
-                        face = &fonts::face_by_id(found);
-                }
-            }
-        }
+        const FaceChoice choice = choose_char_face(w.pf, style, c, d, open, coverage);
         bool lower = style.smallCaps && !style.caps && is_lowercase(c);
 
-        fallback = fallback && face;
-        if (open && open != carried && same_face(open->face, face) && open->lower == lower &&
-            open->complex == complex && open->rtl == rtl && open->fallback == fallback) {
+        const bool fallback = choice.fallback && choice.face;
+        if (open && open != carried && same_face(open->face, choice.face) && open->lower == lower &&
+            open->complex == choice.complex && open->rtl == rtl && open->fallback == fallback) {
             open->end = i + 1;
         } else {
-            items.push_back({i, i + 1, face, lower, complex, rtl, fallback});
+            items.push_back({i, i + 1, choice.face, lower, choice.complex, rtl, fallback});
         }
     }
     if (carry && !items.empty())
         carry->open = items.back();
+}
 
-    // 8. Each item run.
-    std::vector<char32_t>& buffer_cps = scratch.buffer_cps;  // what the shaper is given, per character
+// What the shaper is given per character: the window's own with their item's capitals and symbol
+// mapping, the context around it as the shaper would be given it there; and per item whether it
+// is in capitals.
+void fill_shaper_text(WindowShaping& w)
+{
+    const RunStyle& style = *w.style_ref;
+    const PieceText& piece = w.scratch.piece;
+    const Faces& faces = w.pf.faces;
+    const std::size_t n = piece.stored.size();
+    const std::vector<char32_t>& digit_shaped = w.scratch.digit_shaped;
+    const std::vector<Item>& items = w.scratch.items;
+    std::vector<char32_t>& buffer_cps = w.scratch.buffer_cps;
     buffer_cps.resize(n);
-    // The context around a window, as the shaper would be given it there.
     auto context_char = [&](std::size_t i) {
         const char32_t stored = piece.stored[i];
-        char32_t t = is_digit(stored) ? displayed_digit(stored, build.numerals, use_levels && char_levels[i] % 2 == 1)
-                                      : stored;
+        char32_t t = is_shaped_digit(stored)
+                         ? displayed_digit(stored, w.build.numerals, w.use_levels && w.scratch.char_levels[i] % 2 == 1)
+                         : stored;
         char32_t x = faces.symbol ? map_symbol_char(*faces.symbol, t) : t;
         const bool upper = style.caps || (style.smallCaps && is_lowercase(stored));
         return x == t && upper ? first_upper(t) : x;
     };
-    for (std::size_t i = 0; i < first; ++i)
+    for (std::size_t i = 0; i < w.first; ++i)
         buffer_cps[i] = context_char(i);
-    for (std::size_t i = last; i < n; ++i)
+    for (std::size_t i = w.last; i < n; ++i)
         buffer_cps[i] = context_char(i);
-    std::vector<std::uint8_t>& item_upper = scratch.item_upper;
+    std::vector<std::uint8_t>& item_upper = w.scratch.item_upper;
     item_upper.resize(items.size());
     for (std::size_t r = 0; r < items.size(); ++r) {
         const Item& item = items[r];
-        const RunStyle& run_style = item.complex && variant ? *variant : style;
+        const RunStyle& run_style = item.complex && w.pf.variant ? *w.pf.variant : style;
         bool upper = run_style.caps || item.lower;
         item_upper[r] = upper;
         if (!faces.symbol && !upper) {
@@ -1196,159 +1240,210 @@ void shape_range(ParaBuild& build, PieceScratch& scratch, std::string_view text,
             buffer_cps[i] = x;
         }
     }
+}
 
-    std::vector<ShapedGlyph>& glyphs = scratch.glyphs;
-    std::array<hb_feature_t, 1> features{};
-    unsigned feature_count = 0;
-    // The piece's items alternate between a few styles and faces (words and the spaces between
-    // them); each combination's metrics record is looked up once.
-    struct KnownRun {
+// The piece's items alternate between a few styles and faces (words and the spaces between them);
+// each combination's metrics record is looked up once.
+class KnownRuns {
+public:
+    std::uint32_t index(ParaBuild& build, const RunStyleRef& ref, FacePtr face, bool lower, bool fallback)
+    {
+        for (std::size_t k = 0; k < m_count; ++k) {
+            const Known& known = m_runs[k];
+            if (known.style == ref.get() && known.face == face && known.lower == lower && known.fallback == fallback)
+                return known.index;
+        }
+        std::uint32_t index =
+            run_metrics_index(build, ref, face, lower, fallback ? FaceOrigin::Fallback : FaceOrigin::Chosen);
+        m_runs[m_next] = {ref.get(), face, lower, fallback, index};
+        m_next = (m_next + 1) % m_runs.size();
+        m_count = std::min(m_count + 1, m_runs.size());
+        return index;
+    }
+
+private:
+    struct Known {
         const RunStyle* style;
         FacePtr face;
         bool lower;
         bool fallback;
         std::uint32_t index;
     };
-    std::array<KnownRun, 4> known_runs{};
-    std::size_t known_count = 0;
-    std::size_t next_known = 0;
-    auto metrics_index = [&](const RunStyleRef& ref, FacePtr face, bool lower, bool fallback) {
-        for (std::size_t k = 0; k < known_count; ++k) {
-            const KnownRun& known = known_runs[k];
-            if (known.style == ref.get() && known.face == face && known.lower == lower && known.fallback == fallback)
-                return known.index;
-        }
-        std::uint32_t index =
-            run_metrics_index(build, ref, face, lower, fallback ? FaceOrigin::Fallback : FaceOrigin::Chosen);
-        known_runs[next_known] = {ref.get(), face, lower, fallback, index};
-        next_known = (next_known + 1) % known_runs.size();
-        known_count = std::min(known_count + 1, known_runs.size());
-        return index;
-    };
-    for (std::size_t r = 0; r < items.size(); ++r) {
-        const Item& item = items[r];
-        const RunStyleRef& run_style_ref = item.complex && variant ? variant : style_ref;
-        const RunStyle& run_style = *run_style_ref;
-        std::uint32_t run_index = metrics_index(run_style_ref, item.face, item.lower, item.fallback);
-        const RunMetrics& metrics = para.run_metrics[std::min<std::size_t>(run_index, para.run_metrics.size() - 1)];
-        const fonts::FontFace* face = metrics.face;
-        bool upper = item_upper[r] != 0;
+    std::array<Known, 4> m_runs{};
+    std::size_t m_count = 0;
+    std::size_t m_next = 0;
+};
 
-        const std::size_t run_begin = piece.offsets[item.begin];
-        const std::size_t run_end = piece.offsets[item.end];
-        std::string_view run_text = text.substr(run_begin, run_end - run_begin);
+// A capital that is longer than its letter (ß to SS) makes a text of its own, shaped with the
+// context around it; its clusters are mapped back to the stored letters afterwards.
+struct Expansion {
+    std::string rebuilt;
+    std::vector<std::uint32_t> rebuilt_at;  // per source character: its offset in `rebuilt`
+    std::vector<std::uint32_t> source_at;   // per source character: its offset in the run, then the run's length
 
-        // Kerning below the style's threshold size, or with no threshold, is off.
-        feature_count = 0;
-        if (!(run_style.kern > 0 && run_style.size >= run_style.kern))
-            features[feature_count++] = {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
-        ShapeParams params{face, feature_count > 0 ? features.data() : nullptr, feature_count, build.shape_cache};
-        std::optional<bool> given_rtl;
-        if (use_levels)
-            given_rtl = item.rtl;
+    // A bound in the rebuilt text maps to the first source character that starts at or after it.
+    std::size_t map_back(std::size_t bound) const
+    {
+        auto it = std::lower_bound(rebuilt_at.begin(), rebuilt_at.end(), static_cast<std::uint32_t>(bound));
+        return source_at[static_cast<std::size_t>(it - rebuilt_at.begin())];
+    }
+};
 
-        // A capital that is longer than its letter (ß to SS) makes a text of its own; its clusters are
-        // mapped back to the stored letters afterwards.
-        bool expand = false;
-        if (upper && !faces.symbol) {
-            for (std::size_t i = item.begin; i < item.end && !expand; ++i)
-                expand = upper_lengthens(piece.stored[i]);
-        }
-
-        glyphs.clear();
-        std::string rebuilt;
-        std::vector<std::uint32_t> rebuilt_at;  // per source character: its offset in `rebuilt`
-        std::vector<std::uint32_t> source_at;   // per source character: its offset in the run, then the run's length
-        std::string_view shaped_text = run_text;
-        if (!expand) {
-            // The whole piece is context for joining; offsets come back relative to the run.
-            ShapeText shape{buffer_cps.data(), piece.offsets.data(), n};
-            shape_run_text(shape, item.begin, item.end, given_rtl, params, glyphs, scratch.groups);
-            for (ShapedGlyph& glyph : glyphs)
-                glyph.cluster -= static_cast<std::uint32_t>(run_begin);
-        } else {
-            std::vector<char32_t> cps;
-            std::vector<std::uint32_t> offsets;
-            std::size_t pre_begin = item.begin > kContextChars ? item.begin - kContextChars : 0;
-            for (std::size_t i = pre_begin; i < item.begin; ++i) {
-                cps.push_back(buffer_cps[i]);
-                offsets.push_back(0);
-            }
-            std::size_t body = cps.size();
-            std::u32string mapped;
-            for (std::size_t i = item.begin; i < item.end; ++i) {
-                rebuilt_at.push_back(static_cast<std::uint32_t>(rebuilt.size()));
-                source_at.push_back(piece.offsets[i] - static_cast<std::uint32_t>(run_begin));
-                char32_t t = digit_shaped[i];
-                mapped.clear();
-                upper_mapping(t, mapped);
-                for (char32_t m : mapped) {
-                    cps.push_back(m);
-                    offsets.push_back(static_cast<std::uint32_t>(rebuilt.size()));
-                    utf8::append(rebuilt, m);
-                }
-            }
-            source_at.push_back(static_cast<std::uint32_t>(run_text.size()));
-            std::size_t body_end = cps.size();
-            for (std::size_t i = item.end; i < n && i < item.end + kContextChars; ++i) {
-                cps.push_back(buffer_cps[i]);
-                offsets.push_back(static_cast<std::uint32_t>(rebuilt.size()));
-            }
-            ShapeText shape{cps.data(), offsets.data(), cps.size()};
-            shape_run_text(shape, body, body_end, given_rtl, params, glyphs, scratch.groups);
-            shaped_text = rebuilt;
-        }
-
-        // A bound in the rebuilt text maps to the first source character that starts at or after it.
-        auto map_back = [&](std::size_t bound) -> std::size_t {
-            if (!expand)
-                return bound;
-            auto it = std::lower_bound(rebuilt_at.begin(), rebuilt_at.end(), static_cast<std::uint32_t>(bound));
-            return source_at[static_cast<std::size_t>(it - rebuilt_at.begin())];
-        };
-
-        // 7-8. Clusters, one per grapheme of the shaped text.
-        float scale = metrics.size / static_cast<float>(std::max(face->units_per_em, 1.0));
-        float hscale = run_style.scale / 100.0f;
-        std::vector<std::size_t>& starts = scratch.starts;
-        shaped_graphemes(shaped_text, starts);
-        reserve_more(para.clusters, starts.size());
-        reserve_more(para.glyphs, glyphs.size());
-        std::size_t next_glyph = 0;
-        for (std::size_t g = 0; g < starts.size(); ++g) {
-            std::size_t grapheme_start = starts[g];
-            std::size_t grapheme_end = g + 1 < starts.size() ? starts[g + 1] : shaped_text.size();
-            Cluster cluster;
-            cluster.run = run_index;
-            cluster.glyph_start = static_cast<std::uint32_t>(para.glyphs.size());
-            float pen = 0;
-            while (next_glyph < glyphs.size() && glyphs[next_glyph].cluster < grapheme_end) {
-                const ShapedGlyph& sg = glyphs[next_glyph++];
-                para.glyphs.push_back({sg.glyph, static_cast<float>(sg.x_offset) * scale * hscale + pen,
-                                       static_cast<float>(sg.y_offset) * scale});
-                pen += static_cast<float>(sg.x_advance) * scale * hscale;
-            }
-            cluster.glyph_end = static_cast<std::uint32_t>(para.glyphs.size());
-            auto lead = static_cast<unsigned char>(shaped_text[grapheme_start]);
-            char32_t first_char = lead < 0x80 ? lead : decode_char(shaped_text, grapheme_start).scalar;
-            if (first_char == kSoftHyphen) {
-                cluster.kind = ClusterKind::Empty;
-                cluster.advance = 0;
-                cluster.glyph_end = cluster.glyph_start;
-            } else {
-                cluster.kind =
-                    first_char == U' ' || first_char == kIdeographicSpace ? ClusterKind::Space : ClusterKind::Text;
-                cluster.advance = pen + run_style.spacing;
-            }
-            cluster.decimal_point =
-                grapheme_end - grapheme_start == 1 && (shaped_text[grapheme_start] == '.' || shaped_text[grapheme_start] == ',');
-            std::size_t a = map_back(grapheme_start);
-            std::size_t b = map_back(grapheme_end);
-            cluster.start = static_cast<std::uint32_t>(para_offset + run_begin + std::min(a, b));
-            cluster.end = static_cast<std::uint32_t>(para_offset + run_begin + std::max(a, b));
-            para.clusters.push_back(cluster);
+void shape_expanded_item(const WindowShaping& w, const Item& item, std::size_t run_begin, std::size_t run_length,
+                         std::optional<bool> given_rtl, const ShapeParams& params, Expansion& expansion)
+{
+    const PieceText& piece = w.scratch.piece;
+    const std::size_t n = piece.stored.size();
+    const std::vector<char32_t>& buffer_cps = w.scratch.buffer_cps;
+    std::vector<char32_t> cps;
+    std::vector<std::uint32_t> offsets;
+    std::size_t pre_begin = item.begin > kContextChars ? item.begin - kContextChars : 0;
+    for (std::size_t i = pre_begin; i < item.begin; ++i) {
+        cps.push_back(buffer_cps[i]);
+        offsets.push_back(0);
+    }
+    std::size_t body = cps.size();
+    std::u32string mapped;
+    for (std::size_t i = item.begin; i < item.end; ++i) {
+        expansion.rebuilt_at.push_back(static_cast<std::uint32_t>(expansion.rebuilt.size()));
+        expansion.source_at.push_back(piece.offsets[i] - static_cast<std::uint32_t>(run_begin));
+        char32_t t = w.scratch.digit_shaped[i];
+        mapped.clear();
+        upper_mapping(t, mapped);
+        for (char32_t m : mapped) {
+            cps.push_back(m);
+            offsets.push_back(static_cast<std::uint32_t>(expansion.rebuilt.size()));
+            utf8::append(expansion.rebuilt, m);
         }
     }
+    expansion.source_at.push_back(static_cast<std::uint32_t>(run_length));
+    std::size_t body_end = cps.size();
+    for (std::size_t i = item.end; i < n && i < item.end + kContextChars; ++i) {
+        cps.push_back(buffer_cps[i]);
+        offsets.push_back(static_cast<std::uint32_t>(expansion.rebuilt.size()));
+    }
+    ShapeText shape{cps.data(), offsets.data(), cps.size()};
+    shape_run_text(shape, body, body_end, given_rtl, params, w.scratch.glyphs, w.scratch.groups);
+}
+
+// Steps 7 and 8: the shaped glyphs of a run as clusters, one per grapheme of the shaped text.
+void append_clusters(WindowShaping& w, std::string_view shaped_text, const Expansion* expansion, std::size_t run_begin,
+                     std::uint32_t run_index, const RunStyle& run_style, const RunMetrics& metrics)
+{
+    ParaLayout& para = w.build.para;
+    const std::vector<ShapedGlyph>& glyphs = w.scratch.glyphs;
+    const fonts::FontFace* face = metrics.face;
+    float scale = metrics.size / static_cast<float>(std::max(face->units_per_em, 1.0));
+    float hscale = run_style.scale / 100.0f;
+    std::vector<std::size_t>& starts = w.scratch.starts;
+    shaped_graphemes(shaped_text, starts);
+    reserve_more(para.clusters, starts.size());
+    reserve_more(para.glyphs, glyphs.size());
+    const auto map_back = [expansion](std::size_t bound) { return expansion ? expansion->map_back(bound) : bound; };
+    std::size_t next_glyph = 0;
+    for (std::size_t g = 0; g < starts.size(); ++g) {
+        std::size_t grapheme_start = starts[g];
+        std::size_t grapheme_end = g + 1 < starts.size() ? starts[g + 1] : shaped_text.size();
+        Cluster cluster;
+        cluster.run = run_index;
+        cluster.glyph_start = static_cast<std::uint32_t>(para.glyphs.size());
+        float pen = 0;
+        while (next_glyph < glyphs.size() && glyphs[next_glyph].cluster < grapheme_end) {
+            const ShapedGlyph& sg = glyphs[next_glyph++];
+            para.glyphs.push_back({sg.glyph, static_cast<float>(sg.x_offset) * scale * hscale + pen,
+                                   static_cast<float>(sg.y_offset) * scale});
+            pen += static_cast<float>(sg.x_advance) * scale * hscale;
+        }
+        cluster.glyph_end = static_cast<std::uint32_t>(para.glyphs.size());
+        auto lead = static_cast<unsigned char>(shaped_text[grapheme_start]);
+        char32_t first_char = lead < 0x80 ? lead : decode_char(shaped_text, grapheme_start).scalar;
+        if (first_char == kSoftHyphen) {
+            cluster.kind = ClusterKind::Empty;
+            cluster.advance = 0;
+            cluster.glyph_end = cluster.glyph_start;
+        } else {
+            cluster.kind = first_char == U' ' || first_char == kIdeographicSpace ? ClusterKind::Space : ClusterKind::Text;
+            cluster.advance = pen + run_style.spacing;
+        }
+        cluster.decimal_point = grapheme_end - grapheme_start == 1 &&
+                                (shaped_text[grapheme_start] == '.' || shaped_text[grapheme_start] == ',');
+        std::size_t a = map_back(grapheme_start);
+        std::size_t b = map_back(grapheme_end);
+        cluster.start = static_cast<std::uint32_t>(w.para_offset + run_begin + std::min(a, b));
+        cluster.end = static_cast<std::uint32_t>(w.para_offset + run_begin + std::max(a, b));
+        para.clusters.push_back(cluster);
+    }
+}
+
+// Step 8: one item run through the shaper, appended as clusters and glyphs.
+void shape_item(WindowShaping& w, const Item& item, bool upper, KnownRuns& known)
+{
+    ParaLayout& para = w.build.para;
+    const PieceText& piece = w.scratch.piece;
+    const RunStyleRef& run_style_ref = item.complex && w.pf.variant ? w.pf.variant : w.style_ref;
+    const RunStyle& run_style = *run_style_ref;
+    std::uint32_t run_index = known.index(w.build, run_style_ref, item.face, item.lower, item.fallback);
+    const RunMetrics& metrics = para.run_metrics[std::min<std::size_t>(run_index, para.run_metrics.size() - 1)];
+
+    const std::size_t run_begin = piece.offsets[item.begin];
+    const std::size_t run_end = piece.offsets[item.end];
+    std::string_view run_text = w.text.substr(run_begin, run_end - run_begin);
+
+    // Kerning below the style's threshold size, or with no threshold, is off.
+    std::array<hb_feature_t, 1> features{};
+    unsigned feature_count = 0;
+    if (!(run_style.kern > 0 && run_style.size >= run_style.kern))
+        features[feature_count++] = {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+    ShapeParams params{metrics.face, feature_count > 0 ? features.data() : nullptr, feature_count, w.build.shape_cache};
+    std::optional<bool> given_rtl;
+    if (w.use_levels)
+        given_rtl = item.rtl;
+
+    bool expand = false;
+    if (upper && !w.pf.faces.symbol) {
+        for (std::size_t i = item.begin; i < item.end && !expand; ++i)
+            expand = upper_lengthens(piece.stored[i]);
+    }
+
+    std::vector<ShapedGlyph>& glyphs = w.scratch.glyphs;
+    glyphs.clear();
+    if (!expand) {
+        // The whole piece is context for joining; offsets come back relative to the run.
+        ShapeText shape{w.scratch.buffer_cps.data(), piece.offsets.data(), piece.stored.size()};
+        shape_run_text(shape, item.begin, item.end, given_rtl, params, glyphs, w.scratch.groups);
+        for (ShapedGlyph& glyph : glyphs)
+            glyph.cluster -= static_cast<std::uint32_t>(run_begin);
+        append_clusters(w, run_text, nullptr, run_begin, run_index, run_style, metrics);
+        return;
+    }
+    Expansion expansion;
+    shape_expanded_item(w, item, run_begin, run_text.size(), given_rtl, params, expansion);
+    append_clusters(w, expansion.rebuilt, &expansion, run_begin, run_index, run_style, metrics);
+}
+
+// Shapes text[begin, end) of a piece and appends its glyphs and clusters. Without `carry` that is
+// the whole piece, already decoded into `scratch.piece`. A window sees up to kContextChars
+// characters of the piece on either side, so that joining and contextual forms carry across its
+// edges as they do across the shaper's own pieces.
+void shape_range(ParaBuild& build, PieceScratch& scratch, std::string_view text, std::size_t para_offset,
+                 const RunStyleRef& style_ref, TextSource source, const PieceFaces& pf, std::size_t begin,
+                 std::size_t end, WindowCarry* carry)
+{
+    WindowShaping w{build, scratch, text, para_offset, style_ref, pf};
+    if (carry) {
+        decode_window(w, begin, end);
+    } else {
+        w.first = 0;
+        w.last = scratch.piece.stored.size();
+    }
+    fill_char_levels(w, source);
+    find_digit_context(w, end, carry);
+    split_items(w, source, carry);
+    fill_shaper_text(w);
+    KnownRuns known;
+    const std::vector<Item>& items = scratch.items;
+    for (std::size_t r = 0; r < items.size(); ++r)
+        shape_item(w, items[r], scratch.item_upper[r] != 0, known);
 }
 
 bool word_scripts_only(hb_script_t script)

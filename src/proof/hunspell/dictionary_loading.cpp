@@ -117,8 +117,6 @@ std::optional<std::string> invalid_utf8(std::string_view label, std::string_view
 
 }
 
-std::span<const char16_t> koi8r_upper_half() { return kKoi8rUpper; }
-std::span<const char16_t> windows1251_upper_half() { return kWindows1251Upper; }
 
 std::string decode_single_byte(std::string_view bytes, std::span<const char16_t> upper_half)
 {

@@ -43,7 +43,5 @@ struct DictionaryTexts {
 // Bytes below 0x80 as they are, the others through the table of the upper half.
 [[nodiscard]] std::string decode_single_byte(std::string_view bytes, std::span<const char16_t> upper_half);
 [[nodiscard]] std::string decode_iso8859_2(std::string_view bytes);
-[[nodiscard]] std::span<const char16_t> koi8r_upper_half();
-[[nodiscard]] std::span<const char16_t> windows1251_upper_half();
 
 }

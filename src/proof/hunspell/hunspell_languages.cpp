@@ -58,8 +58,6 @@ Engines& engines()
 
 }
 
-std::span<const HunspellLanguage> hunspell_languages() { return kLanguages; }
-
 const HunspellLanguage* hunspell_language_for(std::string_view raw_tag)
 {
     // Locale names ("pt_BR") reach here as well as language tags.

@@ -17,7 +17,6 @@ struct HunspellLanguage {
     EngineKind kind;
 };
 
-[[nodiscard]] std::span<const HunspellLanguage> hunspell_languages();
 // The language of a document tag: exact first ("pt-BR"), then the primary subtag ("fr-CA" → "fr").
 [[nodiscard]] const HunspellLanguage* hunspell_language_for(std::string_view tag);
 // The engine of the language, made on first use; none for a language without one or when the

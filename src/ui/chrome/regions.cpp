@@ -70,7 +70,6 @@ bool is_key(const InputEvent& event, std::string_view name)
 
 }
 
-std::span<const ChromeRegion> chrome_regions() { return kOrder; }
 
 std::string_view chrome_region_name(ChromeRegion region)
 {

@@ -22,8 +22,6 @@ struct AppState;
 
 enum class ChromeRegion : std::uint8_t { Document, StatusBar, TitleRow, Ribbon, DocumentTabs, Rail, Properties };
 
-// The regions in F6's order.
-[[nodiscard]] std::span<const ChromeRegion> chrome_regions();
 [[nodiscard]] std::string_view chrome_region_name(ChromeRegion region);
 // The region after (or before) `from` in F6's order, coming round at the end.
 [[nodiscard]] ChromeRegion next_chrome_region(ChromeRegion from, bool backwards);

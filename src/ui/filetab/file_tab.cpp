@@ -122,15 +122,6 @@ bool refresh_inventory(RecentInventory& inventory, const std::vector<std::string
     return started;
 }
 
-std::optional<bool> inventory_available(const RecentInventory& inventory, std::string_view path)
-{
-    for (std::size_t i = 0; i < inventory.paths.size() && i < inventory.available.size(); ++i) {
-        if (inventory.paths[i] == path)
-            return inventory.available[i];
-    }
-    return std::nullopt;
-}
-
 std::optional<FileFacts> inventory_facts(const RecentInventory& inventory, std::string_view path)
 {
     for (std::size_t i = 0; i < inventory.paths.size() && i < inventory.facts.size(); ++i) {

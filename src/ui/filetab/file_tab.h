@@ -59,8 +59,6 @@ struct RecentInventory {
 };
 // Starts a look-up for `paths` unless it is the list answered or asked for; true while one runs.
 bool refresh_inventory(RecentInventory& inventory, const std::vector<std::string>& paths);
-// Whether the file at `path` was there at the last answer; none while unknown.
-[[nodiscard]] std::optional<bool> inventory_available(const RecentInventory& inventory, std::string_view path);
 [[nodiscard]] std::optional<FileFacts> inventory_facts(const RecentInventory& inventory, std::string_view path);
 // What the worker reads about one file.
 [[nodiscard]] FileFacts read_file_facts(const std::string& path);

@@ -11,6 +11,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/dialogs/file_dialog_runner.h"
+#include "ui/dialogs/protect/restrict_pane.h"
 #include "ui/dialogs/revision_names.h"
 
 #include <algorithm>
@@ -324,6 +325,8 @@ tl::expected<void, std::string> close_document_tab(AppState& state, std::uint64_
 {
     if (discard_recovery)
         forget_recovery(state, id);
+    // The restriction pane of the tab may hold a password being typed: it goes with the tab.
+    forget_restrict_pane(state, id);
     Workspace& ws = state.workspace;
     if (id != 0 && id == ws.active_tab) {
         const auto at = std::find(ws.tab_order.begin(), ws.tab_order.end(), id);

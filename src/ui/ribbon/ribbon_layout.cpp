@@ -358,8 +358,6 @@ std::string font_name_text(const json::Value& format_state)
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 
-std::span<const std::string_view> home_group_keys() { return kHomeGroups; }
-
 std::span<const std::string_view> tab_group_keys(std::string_view tab)
 {
     for (const TabGroups& t : kTabGroups) {

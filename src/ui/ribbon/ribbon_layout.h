@@ -194,9 +194,6 @@ struct RibbonInputs {
 
 // ---- Groups ------------------------------------------------------------------------------------
 
-// The Home tab's groups in drawing order; only Font and Paragraph have items so far.
-[[nodiscard]] std::span<const std::string_view> home_group_keys();
-
 // The groups of a tab's body by the tab's English name, in drawing order; a name without a body of
 // its own has the Home groups.
 [[nodiscard]] std::span<const std::string_view> tab_group_keys(std::string_view tab);

@@ -152,14 +152,12 @@ std::string ordered_compact(const json::Value& value, const KeyOrder* order)
     return sink.take();
 }
 
-const KeyOrder& view_state_key_order() { return kView; }
 std::string view_state_text(const engine::ViewState& view)
 {
     return ordered_compact(engine::view_state_to_json(view), &kView);
 }
 
 const KeyOrder& form_dialog_key_order() { return kForm; }
-const KeyOrder& control_reply_key_order() { return kReply; }
 
 std::string control_reply_text(const json::Value& reply) { return ordered_compact(reply, &kReply); }
 

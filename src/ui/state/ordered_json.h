@@ -45,18 +45,15 @@ struct KeyOrder {
 // The compact text of the same.
 [[nodiscard]] std::string ordered_compact(const json::Value& value, const KeyOrder* order);
 
-// The view of the open document: its 32 keys, the drawing tools and the outline view.
-[[nodiscard]] const KeyOrder& view_state_key_order();
-// The view's compact text in that order.
+// The view of the open document as compact text: its 32 keys, the drawing tools and the outline
+// view, in the record's order.
 [[nodiscard]] std::string view_state_text(const engine::ViewState& view);
 // A form dialog as the state report gives it: "dialog" first, then its owner, fields, message and
 // focus; "form" first inside the fields.
 [[nodiscard]] const KeyOrder& form_dialog_key_order();
-// A control reply, {"id", "ok", "result"}: the state report's "view" and "dialog" members in their
-// records' orders, everything else as the tree has it.
-[[nodiscard]] const KeyOrder& control_reply_key_order();
-
-// The reply's line as the control channel sends it (without the line feed).
+// The reply's line as the control channel sends it (without the line feed): {"id", "ok", "result"},
+// the state report's "view" and "dialog" members in their records' orders, everything else as the
+// tree has it.
 [[nodiscard]] std::string control_reply_text(const json::Value& reply);
 
 }

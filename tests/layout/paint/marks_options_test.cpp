@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+
 namespace calvera::layout::paint {
 namespace {
 
@@ -32,7 +35,6 @@ TEST(MarksOptions, ReadingRules)
     expected.deleteMark = DeleteMark::Caret;
     EXPECT_EQ(*caret, expected);
     EXPECT_EQ(static_cast<int>(caret->deleteMark), 3);
-    EXPECT_EQ(delete_mark_label(caret->deleteMark), "^");
 
     auto twice = read_formatting_marks_json(R"({"tabs": true, "tabs": false})");
     ASSERT_FALSE(twice.has_value());
@@ -66,16 +68,30 @@ TEST(MarksOptions, WrittenFormReadsBack)
     EXPECT_EQ(read_formatting_marks_json(write_formatting_marks_pretty(f)).value(), f);
 }
 
-TEST(MarksOptions, NameLookupsForTheReviewCommands)
+TEST(MarksOptions, MarkNamesAreExact)
 {
-    EXPECT_EQ(insert_mark_from_name("doubleUnderline"), InsertMark::DoubleUnderline);
-    EXPECT_EQ(insert_mark_from_name("none"), InsertMark::None);
-    EXPECT_EQ(delete_mark_from_name("hash"), DeleteMark::Hash);
-    EXPECT_EQ(delete_mark_from_name("colorOnly"), DeleteMark::ColorOnly);
-    EXPECT_FALSE(insert_mark_from_name("Underline").has_value());  // names are exact
-    EXPECT_FALSE(delete_mark_from_name("").has_value());
-    EXPECT_EQ(insert_mark_label(InsertMark::DoubleUnderline), "Double Underline");
-    EXPECT_EQ(change_bar_label(ChangeBarPosition::Outside), "Outside border");
+    struct Case {
+        std::string_view json;
+        std::optional<InsertMark> insert;
+        std::optional<DeleteMark> del;
+    };
+    const Case cases[] = {
+        {R"({"insertMark": "doubleUnderline"})", InsertMark::DoubleUnderline, DeleteMark::Strikethrough},
+        {R"({"insertMark": "none"})", InsertMark::None, DeleteMark::Strikethrough},
+        {R"({"deleteMark": "hash"})", InsertMark::Underline, DeleteMark::Hash},
+        {R"({"deleteMark": "colorOnly"})", InsertMark::Underline, DeleteMark::ColorOnly},
+        {R"({"insertMark": "Underline"})", std::nullopt, std::nullopt},  // names are exact
+        {R"({"deleteMark": ""})", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        auto got = read_markup_options_json(c.json);
+        ASSERT_EQ(got.has_value(), c.insert.has_value());
+        if (!got)
+            continue;
+        EXPECT_EQ(got->insertMark, *c.insert);
+        EXPECT_EQ(got->deleteMark, *c.del);
+    }
 }
 
 }

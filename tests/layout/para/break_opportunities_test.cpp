@@ -7,12 +7,20 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace calvera::layout {
 namespace {
 
 using Breaks = std::vector<std::size_t>;
+
+Breaks breaks_of(std::string_view text, bool kinsoku, bool word_wrap)
+{
+    return analyse_breaks(text, kinsoku, word_wrap).breaks;
+}
+
+std::vector<TextRange> keep_ranges_of(std::string_view text) { return analyse_breaks(text, true, true).keep_ranges; }
 
 bool has(const Breaks& breaks, std::size_t p) { return std::find(breaks.begin(), breaks.end(), p) != breaks.end(); }
 
@@ -34,7 +42,7 @@ TEST(BreakOpportunities, UnicodeRulesWithPathsKeptWhole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(break_opportunities(c.text, true, true), c.breaks);
+        EXPECT_EQ(breaks_of(c.text, true, true), c.breaks);
     }
 }
 
@@ -88,7 +96,7 @@ TEST(BreakOpportunities, PlainProseBreaksAsTheUnicodeRules)
     ASSERT_TRUE(U_SUCCESS(status));
     std::size_t mismatches = 0;
     for (const std::string& text : texts) {
-        if (break_opportunities(text, true, true) != icu_line_breaks(it, text) && ++mismatches <= 5)
+        if (breaks_of(text, true, true) != icu_line_breaks(it, text) && ++mismatches <= 5)
             ADD_FAILURE() << "breaks differ from ICU's in \"" << text << "\"";
     }
     ubrk_close(it);
@@ -100,7 +108,7 @@ TEST(BreakOpportunities, KinsokuKeepsClosingPunctuationOffTheLineStart)
     // これは。「テスト」です: each kana and ideograph is 3 bytes.
     const std::string text = "これは。「テスト」です";
     const std::size_t full_stop = 9, open_bracket = 12, close_bracket = 24, after_close = 27;
-    Breaks on = break_opportunities(text, true, true);
+    Breaks on = breaks_of(text, true, true);
     EXPECT_FALSE(has(on, full_stop));      // U+3002 may not begin a line
     EXPECT_FALSE(has(on, open_bracket + 3));  // nothing ends right after U+300C
     EXPECT_FALSE(has(on, close_bracket));  // U+300D may not begin a line
@@ -108,7 +116,7 @@ TEST(BreakOpportunities, KinsokuKeepsClosingPunctuationOffTheLineStart)
     for (std::size_t p : on)
         EXPECT_TRUE(kinsoku_allows(text, p)) << p;
 
-    Breaks off = break_opportunities(text, false, true);
+    Breaks off = breaks_of(text, false, true);
     EXPECT_TRUE(has(off, full_stop));
     EXPECT_TRUE(has(off, close_bracket));
     EXPECT_TRUE(has(off, open_bracket + 3));
@@ -138,8 +146,8 @@ TEST(BreakOpportunities, CharacterWrappingSplitsLatinButNotArabic)
 {
     // "hello" then a space then the Arabic word سلام (four 2-byte letters).
     const std::string text = "hello \u0633\u0644\u0627\u0645";
-    EXPECT_EQ(break_opportunities(text, true, true), (Breaks{6}));
-    Breaks off = break_opportunities(text, true, false);
+    EXPECT_EQ(breaks_of(text, true, true), (Breaks{6}));
+    Breaks off = breaks_of(text, true, false);
     EXPECT_EQ(off, (Breaks{1, 2, 3, 4, 6}));
 }
 
@@ -147,7 +155,7 @@ TEST(BreakOpportunities, MyanmarTextGetsSyllableBreaks)
 {
     // Three syllables without spaces: က (U+1000) + ာ, မ, and a final letter.
     const std::string text = "\u1000\u102C\u1019\u101C";
-    Breaks breaks = break_opportunities(text, true, true);
+    Breaks breaks = breaks_of(text, true, true);
     EXPECT_TRUE(has(breaks, 6));
     EXPECT_TRUE(has(breaks, 9));
 }
@@ -156,8 +164,8 @@ TEST(ArabicKeepRanges, CoverTheArabicSegments)
 {
     // "ab " (0..3), سلام and its space (3..12), "cd" (12..14).
     const std::string text = "ab \u0633\u0644\u0627\u0645 cd";
-    EXPECT_EQ(arabic_keep_ranges(text), (std::vector<TextRange>{{3, 12}}));
-    EXPECT_TRUE(arabic_keep_ranges("plain text").empty());
+    EXPECT_EQ(keep_ranges_of(text), (std::vector<TextRange>{{3, 12}}));
+    EXPECT_TRUE(keep_ranges_of("plain text").empty());
 }
 
 TEST(MarkBreakClusters, TabsObjectsAndKeepRanges)

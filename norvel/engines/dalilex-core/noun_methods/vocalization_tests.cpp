@@ -24,10 +24,6 @@ bool ends_in_ya_shadda_ta_marbuta(std::string_view form)
     return letters.back().base == U'\u0629' && yeh.base == U'\u064A' && yeh.marks.find("\u0651") != std::string::npos;
 }
 
-std::string lemma_vocalized_key(const Row& entry) { return std::string(json_field_str(entry, "lemma_vocalized")); }
-
-std::string vocalized_singular_key(const Row& entry) { return noun_vocalized_singular(entry); }
-
 double evidence_tier_or_two(const WordAnalysis& reading) { return reading.evidence_tier.value_or(2.0); }
 
 }

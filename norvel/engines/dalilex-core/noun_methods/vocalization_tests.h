@@ -17,9 +17,6 @@ namespace calvera::dalilex::nouns {
 // A feminine nisba or abstract noun: three letters or more, ending in yeh with shadda, teh marbuta.
 [[nodiscard]] bool ends_in_ya_shadda_ta_marbuta(std::string_view form);
 
-// The keys and figures the noun code hands to the generic choosers.
-[[nodiscard]] std::string lemma_vocalized_key(const Row& entry);
-[[nodiscard]] std::string vocalized_singular_key(const Row& entry);
 // The reading's evidence tier, or 2.0 for one that has none.
 [[nodiscard]] double evidence_tier_or_two(const WordAnalysis& reading);
 

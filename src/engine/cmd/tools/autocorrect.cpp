@@ -152,9 +152,6 @@ std::string with_first_upper(std::string_view text)
 std::string utf8_upper(std::string_view text) { return case_map(text, ucasemap_utf8ToUpper, CaseTarget::Upper); }
 std::string utf8_lower(std::string_view text) { return case_map(text, ucasemap_utf8ToLower, CaseTarget::Lower); }
 
-std::span<const BuiltinCorrection> builtin_corrections() { return kCorrections; }
-std::span<const std::string_view> builtin_exceptions() { return kExceptions; }
-
 std::optional<std::string> autocorrect_lookup(const AutoCorrectPrefs& prefs, std::string_view word,
                                               bool include_words)
 {

@@ -24,10 +24,6 @@ struct BuiltinCorrection {
     std::string_view to;
 };
 
-// In lookup order.
-[[nodiscard]] std::span<const BuiltinCorrection> builtin_corrections();
-[[nodiscard]] std::span<const std::string_view> builtin_exceptions();
-
 // The user's entries first, then the built-in ones the user kept; `include_words` false skips the
 // built-in corrections of whole words (languages other than English).
 [[nodiscard]] std::optional<std::string> autocorrect_lookup(const AutoCorrectPrefs& prefs, std::string_view word,
