@@ -92,8 +92,8 @@ struct TrieNode {
     std::map<char32_t, std::uint32_t> children;
 };
 
-// Looked up once for every template a stem matches, and never walked in order.
-using RootIndex = std::unordered_map<std::u32string, std::vector<std::size_t>>;
+// Looked up once for every template a stem matches, by a view of the letters in the stem's slots.
+using RootIndex = std::map<std::u32string, std::vector<std::size_t>, std::less<>>;
 
 struct LoadCounts {
     std::map<std::string, std::int64_t> rows;

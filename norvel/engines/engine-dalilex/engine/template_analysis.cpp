@@ -417,13 +417,14 @@ std::shared_ptr<const std::vector<EngineReading>> shared_template_readings(const
                     }
                     if (rejected)
                         continue;
-                    std::u32string root;
+                    char32_t root[5];
+                    std::size_t root_size = 0;
                     for (unsigned s : engine.group_slot_order[t.group]) {
                         if (slots[s] != 0)
-                            root += slots[s];
+                            root[root_size++] = slots[s];
                     }
                     const RootIndex& roots = engine.group_root_index[t.group];
-                    const auto verbs = roots.find(root);
+                    const auto verbs = roots.find(std::u32string_view(root, root_size));
                     if (verbs == roots.end())
                         continue;
 
