@@ -358,18 +358,29 @@ TEST_F(DictionaryEngineFixture, CompilationSharesContextsAndBuildsTheTrie)
 }
 
 // The analysis reads a template's context by its pair's place and the template's and verb's members
-// from what compilation read out of their rows: both must say what the rows and pairs say.
+// from what compilation read out of their rows: both must say what the rows and pairs say. It finds
+// the context by halving the list, skips a template by its table of pair bits and tries a word only
+// with the pairs of the prefixes it starts with, so those must agree with the contexts and pairs.
 TEST_F(DictionaryEngineFixture, CompiledTemplatesKeepWhatTheirRowsAndPairsSay)
 {
     auto engine = load();
     ASSERT_TRUE(engine);
     ASSERT_FALSE(engine->templates.empty());
-    for (const CompiledTemplate& t : engine->templates) {
+    for (std::size_t ti = 0; ti < engine->templates.size(); ++ti) {
+        const CompiledTemplate& t = engine->templates[ti];
         SCOPED_TRACE(t.pattern);
-        for (const TemplateContext& c : *t.contexts) {
+        std::vector<bool> has(engine->affix_pairs.size());
+        for (std::size_t ci = 0; ci < t.contexts->size(); ++ci) {
+            const TemplateContext& c = (*t.contexts)[ci];
             ASSERT_LT(c.pair, engine->affix_pairs.size());
             EXPECT_EQ(engine->affix_pairs[c.pair], std::make_pair(c.prefix, c.suffix));
+            if (ci > 0) {
+                EXPECT_LT((*t.contexts)[ci - 1].pair, c.pair);
+            }
+            has[c.pair] = true;
         }
+        for (std::size_t pair = 0; pair < has.size(); ++pair)
+            EXPECT_EQ(engine->template_has_pair(ti, pair), has[pair]) << "pair " << pair;
         const Row& row = t.attributes;
         EXPECT_EQ(t.fields.group, json_field_i64(row, "_group"));
         EXPECT_EQ(t.fields.tense_id, json_field_i64(row, "tense_id"));
@@ -380,6 +391,18 @@ TEST_F(DictionaryEngineFixture, CompiledTemplatesKeepWhatTheirRowsAndPairsSay)
         const calvera::json::Value* noun_rules = row.get("_noun_rules");
         EXPECT_EQ(t.fields.noun_rules, noun_rules && noun_rules->is_bool() && *noun_rules->as_bool());
     }
+    std::vector<int> grouped(engine->affix_pairs.size());
+    for (const auto& group : engine->affix_prefix_groups) {
+        for (std::size_t i = 0; i < group.pairs.size(); ++i) {
+            ASSERT_LT(group.pairs[i], grouped.size());
+            EXPECT_EQ(engine->affix_pairs_bare[group.pairs[i]].first, group.prefix);
+            if (i > 0) {
+                EXPECT_LT(group.pairs[i - 1], group.pairs[i]);
+            }
+            ++grouped[group.pairs[i]];
+        }
+    }
+    EXPECT_EQ(grouped, std::vector<int>(engine->affix_pairs.size(), 1));
     // The candidate template (jussive, id 5) is the one whose flag is read as set.
     EXPECT_EQ(std::count_if(engine->templates.begin(), engine->templates.end(),
                             [](const CompiledTemplate& t) { return t.fields.candidate; }),

@@ -137,6 +137,36 @@ std::vector<std::vector<AffixSegment>> affix_segmentations(const std::vector<Tab
     return out;
 }
 
+namespace {
+
+constexpr std::size_t kSegmentationMemoEntries = 4096;
+
+std::shared_ptr<const AffixSegmentations> memo_segmentations(const ReadingsDataSet& data, std::string_view side,
+                                                             const std::optional<std::string>& host, std::string_view bare)
+{
+    // Side, host and bare text joined with separators none of them holds.
+    std::string key(side);
+    key += '\x1F';
+    key += host ? *host : std::string_view("\x1E");
+    key += '\x1F';
+    key += bare;
+    SegmentationMemo& memo = *data.segmentations;
+    {
+        std::lock_guard lock(memo.lock);
+        if (const auto hit = memo.entries.find(key); hit != memo.entries.end())
+            return hit->second;
+    }
+    auto made = std::make_shared<const AffixSegmentations>(affix_segmentations(data.affix_slots, side, host, bare));
+    std::lock_guard lock(memo.lock);
+    // Bounded for a process that meets affixes without end; they are a small closed set in practice.
+    if (memo.entries.size() >= kSegmentationMemoEntries)
+        memo.entries.clear();
+    memo.entries.emplace(std::move(key), made);
+    return made;
+}
+
+}
+
 std::vector<json::Value> affix_pieces(const ReadingsDataSet& data, const json::Value& value, std::string_view side,
                                       const json::Value& row, std::string_view pos)
 {
@@ -174,7 +204,8 @@ std::vector<json::Value> affix_pieces(const ReadingsDataSet& data, const json::V
         out.push_back(piece_object(vocalized, rows.size() == 1 ? field(*rows[0], "id") : std::string("unknown")));
         return out;
     }
-    const auto segmentations = affix_segmentations(data.affix_slots, side, host_kind(data, row, pos), bare);
+    const std::shared_ptr<const AffixSegmentations> memo = memo_segmentations(data, side, host_kind(data, row, pos), bare);
+    const AffixSegmentations& segmentations = *memo;
     if (segmentations.empty()) {
         out.push_back(piece_object(vocalized, "unknown"));
         return out;

@@ -15,11 +15,6 @@
 // slot or pronoun ids, or an affix text cut into the slots it is made of.
 namespace calvera::dalilex::dataset {
 
-struct AffixSegment {
-    std::string text;
-    std::vector<std::size_t> rows;  // positions in the affix-slot table, in table order
-};
-
 // The label stored for (column, the value read as a whole number); "unknown" otherwise.
 [[nodiscard]] std::string id_label(const ReadingsDataSet& data, std::string_view column, const json::Value& value);
 // A copy of the value when the enumerations list it under the key, else "unknown".

@@ -52,7 +52,7 @@ struct TemplateContext {
     std::size_t pair = 0;
 };
 
-// Templates whose variant keys are equal share one list of contexts.
+// Templates whose variant keys are equal share one list of contexts, ordered by their pairs' places.
 using SharedContexts = std::shared_ptr<const std::vector<TemplateContext>>;
 
 // The members of a template row that the analysis reads for every stem the template matches,
@@ -92,7 +92,8 @@ struct TrieNode {
     std::map<char32_t, std::uint32_t> children;
 };
 
-using RootIndex = std::map<std::u32string, std::vector<std::size_t>>;
+// Looked up once for every template a stem matches, by a view of the letters in the stem's slots.
+using RootIndex = std::map<std::u32string, std::vector<std::size_t>, std::less<>>;
 
 struct LoadCounts {
     std::map<std::string, std::int64_t> rows;
@@ -152,6 +153,19 @@ struct DictionaryEngine {
     // Each pair's prefix and suffix without marks, as characters: every analysis compares all of them
     // with the word, so they are stripped once here rather than once per word.
     std::vector<std::pair<std::u32string, std::u32string>> affix_pairs_bare;
+    // The pairs' places grouped by their bare prefix, ascending within a group: a pair is a prefix
+    // times a suffix, so a word is tried against the few prefixes and then only the pairs of those
+    // it starts with.
+    struct AffixPrefixGroup {
+        std::u32string prefix;
+        std::vector<std::size_t> pairs;
+    };
+    std::vector<AffixPrefixGroup> affix_prefix_groups;
+    // A bit for each pair a template has a context for, a row of words for each template. A stem
+    // matches hundreds of templates and most have no context for the pair at hand: this small
+    // table answers that without reading the template or its list of contexts.
+    std::vector<std::uint64_t> template_pair_bits;
+    std::size_t template_pair_words = 0;
     std::unique_ptr<nouns::NounDataSet> noun_data;  // only when a noun or user database is given
     std::unordered_map<std::string, std::vector<std::size_t>> verbs_by_root;
     std::unordered_map<std::string, std::vector<std::size_t>> verbs_by_root_norm;
@@ -169,6 +183,10 @@ struct DictionaryEngine {
     bool has_correction_groups = false;
 
     [[nodiscard]] bool rule_draft() const { return rule_draft_switch(options); }
+    [[nodiscard]] bool template_has_pair(std::size_t template_index, std::size_t pair) const
+    {
+        return (template_pair_bits[template_index * template_pair_words + pair / 64] >> (pair % 64)) & 1;
+    }
 };
 
 // Loading state that lives only until the templates are compiled.

@@ -341,7 +341,21 @@ std::shared_ptr<const std::vector<EngineReading>> shared_template_readings(const
         };
         std::unordered_map<std::string, StemMatches> memo;
 
-        for (std::size_t pair = 0; pair < engine.affix_pairs.size(); ++pair) {
+        // The pairs are tried in their own order, which is the order the readings are found in.
+        std::vector<std::size_t> fitting;
+        std::size_t groups_fitting = 0;
+        for (const DictionaryEngine::AffixPrefixGroup& group : engine.affix_prefix_groups) {
+            if (!starts_with_chars(b, group.prefix))
+                continue;
+            ++groups_fitting;
+            for (std::size_t pair : group.pairs)
+                if (ends_with_chars(b, engine.affix_pairs_bare[pair].second))
+                    fitting.push_back(pair);
+        }
+        if (groups_fitting > 1)
+            std::sort(fitting.begin(), fitting.end());
+
+        for (std::size_t pair : fitting) {
             const auto& [P, S] = engine.affix_pairs[pair];
             const std::u32string& p = engine.affix_pairs_bare[pair].first;
             const std::u32string& s = engine.affix_pairs_bare[pair].second;
@@ -372,10 +386,12 @@ std::shared_ptr<const std::vector<EngineReading>> shared_template_readings(const
 
             for (std::size_t ci = 0; ci < entries->second.templates.size(); ++ci) {
                 for (std::size_t index : entries->second.templates[ci]) {
+                    if (!engine.template_has_pair(index, pair))
+                        continue;
                     const CompiledTemplate& t = engine.templates[index];
-                    const auto context = std::find_if(t.contexts->begin(), t.contexts->end(),
-                                                      [&](const TemplateContext& x) { return x.pair == pair; });
-                    if (context == t.contexts->end())
+                    const auto context = std::lower_bound(t.contexts->begin(), t.contexts->end(), pair,
+                                                          [](const TemplateContext& x, std::size_t p) { return x.pair < p; });
+                    if (context == t.contexts->end() || context->pair != pair)
                         continue;
 
                     // The letter shape of the stem pattern, marks gone: what the trie matched against.
@@ -401,13 +417,14 @@ std::shared_ptr<const std::vector<EngineReading>> shared_template_readings(const
                     }
                     if (rejected)
                         continue;
-                    std::u32string root;
+                    char32_t root[5];
+                    std::size_t root_size = 0;
                     for (unsigned s : engine.group_slot_order[t.group]) {
                         if (slots[s] != 0)
-                            root += slots[s];
+                            root[root_size++] = slots[s];
                     }
                     const RootIndex& roots = engine.group_root_index[t.group];
-                    const auto verbs = roots.find(root);
+                    const auto verbs = roots.find(std::u32string_view(root, root_size));
                     if (verbs == roots.end())
                         continue;
 

@@ -492,6 +492,15 @@ void compile_templates(DictionaryEngine& engine, const TemplateTables& tables)
     engine.affix_pairs_bare.clear();
     for (const auto& [prefix, suffix] : engine.affix_pairs)
         engine.affix_pairs_bare.emplace_back(to_chars(text::strip_diacritics(prefix)), to_chars(text::strip_diacritics(suffix)));
+    engine.affix_prefix_groups.clear();
+    for (std::size_t pair = 0; pair < engine.affix_pairs_bare.size(); ++pair) {
+        const std::u32string& prefix = engine.affix_pairs_bare[pair].first;
+        auto group = std::find_if(engine.affix_prefix_groups.begin(), engine.affix_prefix_groups.end(),
+                                  [&](const DictionaryEngine::AffixPrefixGroup& g) { return g.prefix == prefix; });
+        if (group == engine.affix_prefix_groups.end())
+            group = engine.affix_prefix_groups.insert(group, {prefix, {}});
+        group->pairs.push_back(pair);
+    }
     // Every context names its pair by its place; a shared list is numbered once and stays shared.
     std::map<const std::vector<TemplateContext>*, SharedContexts> numbered;
     for (CompiledTemplate& t : engine.templates) {
@@ -503,9 +512,19 @@ void compile_templates(DictionaryEngine& engine, const TemplateTables& tables)
                                                  std::pair<std::string, std::string>(c.prefix, c.suffix));
                 c.pair = static_cast<std::size_t>(at - engine.affix_pairs.begin());
             }
+            // A template is tried for every pair a word fits and a stem matches hundreds of them:
+            // in the order of their pairs, its context for a pair is found by halving the list.
+            std::sort(contexts.begin(), contexts.end(),
+                      [](const TemplateContext& a, const TemplateContext& b) { return a.pair < b.pair; });
             slot = std::make_shared<const std::vector<TemplateContext>>(std::move(contexts));
         }
         t.contexts = slot;
+    }
+    engine.template_pair_words = (engine.affix_pairs.size() + 63) / 64;
+    engine.template_pair_bits.assign(engine.templates.size() * engine.template_pair_words, 0);
+    for (std::size_t i = 0; i < engine.templates.size(); ++i) {
+        for (const TemplateContext& c : *engine.templates[i].contexts)
+            engine.template_pair_bits[i * engine.template_pair_words + c.pair / 64] |= std::uint64_t{1} << (c.pair % 64);
     }
 }
 
