@@ -2,6 +2,9 @@
 // and page stepping, and Info's core properties.
 
 #include "display_file_tab_fixtures.h"
+#include "picture_compare.h"
+
+#include "render/picture.h"
 
 #include <gtest/gtest.h>
 

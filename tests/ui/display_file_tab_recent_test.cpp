@@ -1,5 +1,5 @@
-// The File tab on a virtual display: Recent work's row menu and batch opening, Home's recovery copies
-// and the New page's built-in templates.
+// The File tab on a virtual display: Recent work's keys, row menu and batch opening, Home's recovery
+// copies and the New page's built-in templates.
 
 #include "display_file_tab_fixtures.h"
 
@@ -9,6 +9,71 @@ namespace calvera::ui {
 namespace {
 
 using namespace file_tab_fixtures;
+
+TEST_F(FileTabDesktop, RecentWorkKeysSelectRemoveRestoreRefreshAndOpen)
+{
+    save_recent_documents({"letter", "report", "resume"});
+    // A document with an edit to undo: the page's Ctrl+Z must leave it alone.
+    run("file.new", json::Value::object({{"template", "blank"}}));
+    ASSERT_TRUE(request("document.setText", json::Value::object({{"text", "kept as typed"}})).get("result"));
+    const std::string typed = run("document.inspect").to_compact();
+    const std::string letter = "file:" + (home / "letter.docx").string();
+    const std::string report = "file:" + (home / "report.docx").string();
+    const std::string resume = "file:" + (home / "resume.docx").string();
+    show_page("recover");
+    ASSERT_TRUE(until_widget("filetab.work.row.2"));
+    auto key = [&](std::string_view name, bool ctrl = false, bool shift = false) {
+        request("ui.key", json::Value::object({{"key", std::string(name)}, {"ctrl", ctrl}, {"shift", shift}}));
+    };
+    auto selected_count = [&](std::size_t n) {
+        return poll_until([&] { return run("ui.recent"); }, [&](const json::Value& r) { return selected_keys(r).size() == n; });
+    };
+
+    // Down starts at the first row (the newest, resume); Shift+Down takes report with it.
+    key("ArrowDown");
+    EXPECT_EQ(selected_keys(selected_count(1)), (std::vector<std::string>{resume}));
+    key("ArrowDown", false, true);
+    EXPECT_EQ(selected_keys(selected_count(2)), (std::vector<std::string>{report, resume}));
+    // Ctrl+A selects every row.
+    key("KeyA", true);
+    EXPECT_EQ(selected_keys(selected_count(3)), (std::vector<std::string>{letter, report, resume}));
+    EXPECT_TRUE(has_text(until_drawn("Selected: 3"), "Selected: 3"));
+
+    // End then Delete hides the last row only; Ctrl+Z brings it back and the document keeps its text.
+    key("End");
+    EXPECT_EQ(selected_keys(selected_count(1)), (std::vector<std::string>{letter}));
+    key("Delete");
+    json::Value recent = poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
+        return r.get("entries") && r.get("entries")->as_array()->size() == 2;
+    });
+    EXPECT_EQ(recent.get("entries")->as_array()->size(), 2u);
+    key("KeyZ", true);
+    recent = poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
+        return r.get("entries") && r.get("entries")->as_array()->size() == 3;
+    });
+    EXPECT_EQ(recent.get("entries")->as_array()->size(), 3u);
+    EXPECT_EQ(run("document.inspect").to_compact(), typed);
+
+    // F5 looks at the files again: one deleted meanwhile is marked unavailable.
+    fs::remove(home / "report.docx");
+    key("F5");
+    const json::Value refreshed = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto gone = widget(r, "filetab.work.preview.1");
+        return gone && !gone->enabled && has_text(r, "Preview unavailable");
+    });
+    EXPECT_TRUE(has_text(refreshed, "Preview unavailable"));
+
+    // Home and Ctrl+O open the newest row in a tab and leave the File tab.
+    run("file.new", json::Value::object({{"template", "blank"}}));
+    key("Home");
+    EXPECT_EQ(selected_keys(selected_count(1)), (std::vector<std::string>{resume}));
+    key("KeyO", true);
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
+    EXPECT_FALSE(file_tab_open());
+    const json::Value info = run("file.info");
+    ASSERT_TRUE(info.get("path"));
+    EXPECT_EQ(*info.get("path"), json::Value((home / "resume.docx").string()));
+}
 
 TEST_F(FileTabDesktop, RecentWorkRowMenuActsOnTheClickedRow)
 {
