@@ -5,8 +5,8 @@
 #include "doc/inline_object.h"
 #include "engine/cmd/edit/fragment_insert.h"
 
-#include "doc/model_fields.h"
-#include "json/record_io.h"
+#include "doc/edit/fragment_blocks.h"
+#include "jsonform/document_json.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +37,13 @@ void make_bold(doc::Document& document, std::uint32_t block, std::uint64_t a, st
 {
     auto& paragraph = *MUST(doc::paragraph_mut_at(document, {}, {block}));
     MUST(doc::apply_char_props(paragraph, a, b, [](doc::CharProps& p) { p.bold = true; }));
+}
+
+// The block's JSON form, for failure messages: the compiled writer, so this file does not instantiate
+// a dump of every record a block can hold.
+std::string block_json(const doc::Block& block)
+{
+    return jsonform::write_document_pretty(doc::document_from_blocks({&block, 1}));
 }
 
 void select(Session& session, const doc::Pos& anchor, const doc::Pos& focus)
@@ -105,7 +112,7 @@ TEST(Clipboard, CopyThenPasteIntoANewDocumentGivesEqualBlocks)
         for (std::size_t i = 0; i < copied.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_TRUE(*target.document.body[i] == copied[i])
-                << json::debug_dump(*target.document.body[i]) << "\n----\n" << json::debug_dump(copied[i]);
+                << block_json(*target.document.body[i]) << "\n----\n" << block_json(copied[i]);
             // A pasted note reference has a note of its own in the new document.
             if (const auto* paragraph = target.document.body[i]->paragraph()) {
                 for (const auto& object : paragraph->objects()) {
