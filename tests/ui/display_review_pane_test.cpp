@@ -4,6 +4,7 @@
 
 #include "display_fixtures.h"
 
+#include "doc/story.h"
 #include "engine/cmd/routines.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
@@ -134,16 +135,17 @@ protected:
     }
     // Where the bytes [from, to) of the first paragraph stand on screen, as the canvas draws them
     // selected; the caret goes back to the end afterwards.
-    Rect screen_rect_of(std::uint64_t from, std::uint64_t to)
+    Rect screen_rect_of(std::uint64_t from, std::uint64_t to, std::uint32_t paragraph = 0)
     {
-        const doc::Pos a{doc::StoryRef::body(), {0}, from}, b{doc::StoryRef::body(), {0}, to};
+        const doc::Pos a{doc::StoryRef::body(), {paragraph}, from}, b{doc::StoryRef::body(), {paragraph}, to};
         EXPECT_TRUE(engine::execute(app->state.session, "select.range",
                                     json::Value::object({{"anchor", engine::pos_value(a)}, {"focus", engine::pos_value(b)}})));
         (void)settle();
         Rect out{};
         if (!app->state.canvas.selection.empty())
             out = app->state.canvas.selection.front();
-        const doc::Pos end{doc::StoryRef::body(), {0}, static_cast<std::uint64_t>(document_text().size())};
+        const doc::Paragraph* line = doc::paragraph_at(app->state.session.document, doc::StoryRef::body(), {paragraph});
+        const doc::Pos end{doc::StoryRef::body(), {paragraph}, line ? line->text().size() : 0};
         EXPECT_TRUE(engine::execute(app->state.session, "caret.set", json::Value::object({{"pos", engine::pos_value(end)}})));
         return out;
     }
@@ -727,12 +729,26 @@ TEST_F(ReviewWindow, SelectingAMisspeltWordOrRestingInItOpensItsSuggestions)
     EXPECT_FALSE(menu_open()) << "the pointer left the word before its rest was over";
 
     // While a report window owns the screen, a press on the page keeps the window and opens no
-    // menu of the page over it: the menu would take the next press meant for the window.
+    // menu of the page over it: the menu would take the next press meant for the window. The
+    // window stands over the top of the page, so the line goes down below it first.
+    constexpr std::uint32_t kLinesDown = 22;
+    ASSERT_TRUE(engine::execute(app->state.session, "caret.set",
+                                json::Value::object({{"pos", engine::pos_value(doc::body_pos(0, 0))}})));
+    for (std::uint32_t i = 0; i < kLinesDown; ++i)
+        ASSERT_TRUE(engine::execute(app->state.session, "text.newParagraph", json::Value::object()));
+    last = settle_until([&] { return !engine::session_proofing_unsettled(app->state.session); });
+    const Rect lower = screen_rect_of(5, 12, kLinesDown);
+    ASSERT_GT(lower.width(), 0.0f);
     control("ui.dialog", json::Value::object({{"name", "localReport"}}));
     last = settle_until([&] { return app->state.popup_surface.owner == PopupOwner::LocalReportConfirmation; });
     ASSERT_EQ(app->state.popup_surface.owner, PopupOwner::LocalReportConfirmation);
-    control("ui.click", json::Value::object({{"x", (word.min.x + word.max.x) / 2}, {"y", y}}));
+    const auto report = widget("dialog:report.cancel");
+    ASSERT_TRUE(report);
+    ASSERT_GT(lower.min.y, report->rect.max.y + 8) << "the word is under the report window";
+    control("ui.click", json::Value::object({{"x", (lower.min.x + lower.max.x) / 2}, {"y", (lower.min.y + lower.max.y) / 2}}));
     last = settle();
+    ASSERT_EQ(app->state.session.selection.focus.path.size(), 1u);
+    EXPECT_EQ(app->state.session.selection.focus.path.front(), kLinesDown) << "the press reached the page";
     rest();
     EXPECT_FALSE(menu_open()) << "a menu opened over the report window";
     EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::LocalReportConfirmation);
