@@ -119,8 +119,10 @@ TEST(ReadDrawing, KeepsTheNamesAuthorsGaveButNotTheWritersNumbering)
         const auto* image = std::get_if<IO::Image>(&only_object(d).value);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->placement.name.has_value(), c.kept.has_value());
-        if (c.kept)
+        // Braced: the assertion macro ends in an if-else of its own.
+        if (c.kept) {
             EXPECT_EQ(image->placement.name.view(), *c.kept);
+        }
     }
 }
 

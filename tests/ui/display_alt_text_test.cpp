@@ -142,6 +142,25 @@ TEST_F(AltTextInWindow, EachAskingCommandIsTheOneTheFormRuns)
     click("dialog:altText.cancel");
 }
 
+// A refusal for want of an object speaks the interface's language, as the greyed button's reason
+// does; the form keeps its text for another try.
+TEST_F(AltTextInWindow, ARefusalForWantOfAnObjectIsShownInTheInterfacesLanguage)
+{
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    run_ribbon_command(app->state, "object.altText", json::Value::object());
+    (void)settle();
+    ASSERT_EQ(open_dialog_kind(), kAltTextDialog);
+    const std::string_view reason = unavailable_reason(app->state, "object.altText");
+    ASSERT_FALSE(reason.empty()) << "no object is selected";
+    retype("dialog:altText.description", "لا شيء");
+    click("dialog:altText.ok");
+    ASSERT_EQ(open_dialog_kind(), kAltTextDialog);
+    EXPECT_EQ(reported().get("message")->str(), tr(reason));
+    EXPECT_NE(std::string(tr(reason)), reason) << "the reason has its Arabic";
+    keep_screenshot("alt-text-arabic-refusal");
+    click("dialog:altText.cancel");
+}
+
 TEST_F(AltTextInWindow, InArabicTheFormMirrorsAndTakesArabicText)
 {
     paste_and_select_picture();

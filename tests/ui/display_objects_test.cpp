@@ -23,6 +23,7 @@
 #include "ui/canvas/picture_crop.h"
 #include "ui/dialogs/feedback/local_reports.h"
 #include "ui/frame/desktop_app.h"
+#include "ui/panes/review_pane.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/shell/frame_host.h"
 
@@ -308,7 +309,10 @@ TEST_F(CanvasObjectsWindow, TheControlAtTheCaretIsOutlinedWithItsTitleAndDropDow
 
 // One transient panel owns the screen at a time: a control's open list and a report window of
 // the dialog slot. The one that owns keeps it while it is open, a panel that opens meanwhile is
-// closed at once, and the owner closes on a press outside it or when the ribbon tab changes.
+// closed at once (but a report asked for takes the screen from a list), and the owner closes on a
+// press outside it or when the ribbon tab changes. Every step waits for the state it expects, never
+// for a time: the page's word "Colour" is flagged in US English, and no menu of its own may open
+// over the page while a report owns the screen.
 TEST_F(CanvasObjectsWindow, OneTransientPanelOwnsTheScreenAndAListClosesOnAPressOutsideOrATabChange)
 {
     control("ui.focus");
@@ -316,29 +320,36 @@ TEST_F(CanvasObjectsWindow, OneTransientPanelOwnsTheScreenAndAListClosesOnAPress
     ASSERT_TRUE(engine::execute(session(), "developer.comboBox",
                                 json::Value::object({{"title", "Favourite colour"}, {"items", json::Value::array({"Red", "Green"})}})));
     (void)settle();
-    const auto painted = painted_content_controls(app->state);
-    ASSERT_EQ(painted.size(), 1u);
-    const auto button = control_button_rect(painted[0]);
-    ASSERT_TRUE(button);
+    // The button stands at the control while the caret is in it, and moves with the control's text.
+    const auto button = [&]() -> std::optional<Rect> {
+        const auto painted = painted_content_controls(app->state);
+        return painted.size() == 1 ? control_button_rect(painted[0]) : std::nullopt;
+    };
+    ASSERT_TRUE(button());
+    const auto owner = [&] { return app->state.popup_surface.owner; };
+    const auto list_open = [&] { return widget("control-item:Green").has_value(); };
     const auto open_list = [&] {
-        control("ui.click", json::Value::object({{"x", centre(*button).x}, {"y", centre(*button).y}}));
-        (void)settle();
-        (void)settle();
-        ASSERT_TRUE(widget("control-item:Green")) << "the list is open";
-        EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::ContentControl);
+        const std::optional<Rect> at = button();
+        ASSERT_TRUE(at) << "the caret is in the control";
+        control("ui.click", json::Value::object({{"x", centre(*at).x}, {"y", centre(*at).y}}));
+        (void)settle_until([&] { return list_open() && owner() == PopupOwner::ContentControl; });
+        ASSERT_TRUE(list_open()) << "the list is open";
+        EXPECT_EQ(owner(), PopupOwner::ContentControl);
     };
     const auto report_open = [&] { return app->state.dialog && app->state.dialog->kind == kLocalReportDialog; };
+    const auto ask_report = [&] {
+        control("ui.dialog", json::Value::object({{"name", "localReport"}}));
+        (void)settle_until([&] { return report_open() && owner() == PopupOwner::LocalReportConfirmation; });
+    };
 
     // A report asked for while the list owns the screen takes it: the list gives way.
     open_list();
-    control("ui.dialog", json::Value::object({{"name", "localReport"}}));
-    (void)settle();
-    (void)settle();
+    ask_report();
     EXPECT_TRUE(report_open()) << "the report is not refused";
-    EXPECT_FALSE(widget("control-item:Green")) << "the list closed";
-    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::LocalReportConfirmation);
+    EXPECT_FALSE(list_open()) << "the list closed";
+    EXPECT_EQ(owner(), PopupOwner::LocalReportConfirmation);
     app->state.dialog.reset();
-    (void)settle();
+    (void)settle_until([&] { return owner() == PopupOwner::None; });
 
     // A ribbon tab change drops the list, and nothing takes the screen in that frame.
     open_list();
@@ -346,15 +357,25 @@ TEST_F(CanvasObjectsWindow, OneTransientPanelOwnsTheScreenAndAListClosesOnAPress
     click_widget("tab:Insert");
     (void)settle();
     EXPECT_FALSE(app->state.canvas.objects.control_popup) << "the tab changed";
-    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::None);
+    EXPECT_EQ(owner(), PopupOwner::None);
+
+    // On the new tab the button opens the list again, and a choice from it fills the control in.
+    open_list();
+    keep_screenshot(settle(), "popup-surface-list-after-tab-change.png");
+    const std::optional<WidgetRecord> green = widget("control-item:Green");
+    ASSERT_TRUE(green);
+    control("ui.click", json::Value::object({{"x", centre(green->rect).x}, {"y", centre(green->rect).y}}));
+    (void)settle_until([&] { return !list_open() && owner() == PopupOwner::None; });
+    EXPECT_FALSE(list_open()) << "the choice closed it";
+    const auto text = engine::execute(session(), "document.text", json::Value::object());
+    ASSERT_TRUE(text);
+    EXPECT_NE(std::string(*text->get("text")->as_string()).find("Green"), std::string::npos) << text->to_compact();
 
     // With nothing else open the report owns the screen; a press inside it keeps it, and so does a
     // press on the page beside it, which must not throw away what was typed.
-    control("ui.dialog", json::Value::object({{"name", "localReport"}}));
-    (void)settle();
-    (void)settle();
+    ask_report();
     ASSERT_TRUE(report_open());
-    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::LocalReportConfirmation);
+    EXPECT_EQ(owner(), PopupOwner::LocalReportConfirmation);
     keep_screenshot(settle(), "popup-surface-report-owns.png");
     const std::optional<WidgetRecord> cancel = widget("dialog:report.cancel");
     ASSERT_TRUE(cancel);
@@ -370,12 +391,18 @@ TEST_F(CanvasObjectsWindow, OneTransientPanelOwnsTheScreenAndAListClosesOnAPress
     (void)settle();
     (void)settle();
     EXPECT_TRUE(report_open()) << "a press beside it keeps it";
-    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::LocalReportConfirmation);
+    EXPECT_EQ(owner(), PopupOwner::LocalReportConfirmation);
+    EXPECT_FALSE(proofing_ui(app->state).pending_click) << "no menu of the page waits to open over the report";
     click_widget("dialog:report.cancel");
-    (void)settle();
+    (void)settle_until([&] { return !report_open() && owner() == PopupOwner::None; });
     EXPECT_FALSE(report_open()) << "its own Cancel closes it";
+    EXPECT_EQ(owner(), PopupOwner::None);
+
+    // Once the report is gone the list opens from its button again, the caret back in the control
+    // ("Colour: ", the control's start and a letter of its text).
+    ASSERT_TRUE(engine::execute(session(), "caret.set", json::Value::object({{"pos", engine::pos_value(doc::body_pos(0, 8 + 3 + 1))}})));
     (void)settle();
-    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::None);
+    open_list();
 }
 
 TEST_F(CanvasObjectsWindow, ADateControlsButtonOpensItsMonthAndADayOrTodaySetsTheDate)

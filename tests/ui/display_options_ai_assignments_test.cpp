@@ -155,6 +155,19 @@ TEST_F(AiOptionsPage, TheArabicPageMirrorsAndTranslates)
     keep_screenshot(settle(), "options-ai-ar-default-profile");
     EXPECT_TRUE(drew(tr_for_direction("Default profile for this app")));
     EXPECT_NE(std::string(tr("Clear default")), "Clear default");
+
+    // The assignment table: the data policy's check box fits its column whole, and the drop-downs
+    // above it have their arrows at the left, where a right-to-left box ends.
+    reveal("options:ai.allowCloud:translate");
+    keep_screenshot(settle(), "options-ai-ar-assignments");
+    const auto policy = widget("options:ai.column:1"), check = widget("options:ai.allowCloud:translate");
+    ASSERT_TRUE(policy && check);
+    EXPECT_GE(check->rect.min.x, policy->rect.min.x - 0.5f);
+    EXPECT_LE(check->rect.max.x, policy->rect.max.x + 0.5f) << "the check box's words are cut by the next column";
+    const auto chooser = widget("options:ai.routeApp"), arrow = widget("options:ai.routeApp.arrow");
+    ASSERT_TRUE(chooser && arrow);
+    EXPECT_NEAR(arrow->rect.min.x, chooser->rect.min.x, 0.5f) << "the arrow stands at the left";
+    EXPECT_LT(arrow->rect.width(), chooser->rect.width() / 2);
 }
 
 }

@@ -156,16 +156,23 @@ TEST_F(ObjectPanes, WithTheCaretInATableThePaneEditsItsTitleAndDescription)
     const doc::BlockPath table_path(session().selection.focus.path.begin(), session().selection.focus.path.end() - 3);
     ASSERT_TRUE(widget("alt.tableTitle") && widget("alt.tableText"));
     EXPECT_FLOAT_EQ(widget("pane:alt_text_pane")->rect.min.x, 0);
+    const std::string title = "\u0627\u0644\u0623\u0633\u0639\u0627\u0631";  // the prices
     click("alt.tableTitle");
-    type("Prices");
+    type(title);
     click("alt.tableText");
     type("Prices by year");
     click_pane_blank("pane:alt_text_pane");
     keep_screenshot(settle(), "panes-alt-text-table-arabic");
     const doc::Table* table = doc::block_at(session().document, doc::StoryRef::body(), table_path)->table();
     ASSERT_TRUE(table);
-    EXPECT_EQ(*table->props.caption, "Prices");
+    EXPECT_EQ(*table->props.caption, title);
     EXPECT_EQ(*table->props.description, "Prices by year");
+    // Without the keyboard a field shows its text shaped, through the text layer: the toolkit's
+    // own field has no Arabic letters.
+    EXPECT_TRUE(drew(title)) << "the title is not drawn shaped";
+    const auto field = widget("alt.tableTitle");
+    ASSERT_TRUE(field);
+    EXPECT_FALSE(field->checked) << "the field let go of the keyboard";
 }
 
 TEST_F(ObjectPanes, TheSelectionPaneListsSelectsAndLayersTheObjects)

@@ -5,6 +5,7 @@
 
 #include "display_fixtures.h"
 
+#include "doc/story.h"
 #include "engine/cmd/routines.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
@@ -135,16 +136,17 @@ protected:
     }
     // Where the bytes [from, to) of the first paragraph stand on screen, as the canvas draws them
     // selected; the caret goes back to the end afterwards.
-    Rect screen_rect_of(std::uint64_t from, std::uint64_t to)
+    Rect screen_rect_of(std::uint64_t from, std::uint64_t to, std::uint32_t paragraph = 0)
     {
-        const doc::Pos a{doc::StoryRef::body(), {0}, from}, b{doc::StoryRef::body(), {0}, to};
+        const doc::Pos a{doc::StoryRef::body(), {paragraph}, from}, b{doc::StoryRef::body(), {paragraph}, to};
         EXPECT_TRUE(engine::execute(app->state.session, "select.range",
                                     json::Value::object({{"anchor", engine::pos_value(a)}, {"focus", engine::pos_value(b)}})));
         (void)settle();
         Rect out{};
         if (!app->state.canvas.selection.empty())
             out = app->state.canvas.selection.front();
-        const doc::Pos end{doc::StoryRef::body(), {0}, static_cast<std::uint64_t>(document_text().size())};
+        const doc::Paragraph* line = doc::paragraph_at(app->state.session.document, doc::StoryRef::body(), {paragraph});
+        const doc::Pos end{doc::StoryRef::body(), {paragraph}, line ? line->text().size() : 0};
         EXPECT_TRUE(engine::execute(app->state.session, "caret.set", json::Value::object({{"pos", engine::pos_value(end)}})));
         return out;
     }

@@ -217,6 +217,47 @@ TEST_F(ReviewWindow, SelectingAMisspeltWordOrRestingInItOpensItsSuggestions)
     last = settle_until([&] { return menu_open(); });
     EXPECT_TRUE(menu_open()) << "resting in the misspelt word opened nothing";
     EXPECT_TRUE(app->state.session.selection.collapsed()) << "the rest leaves the caret where the click put it";
+    close_menu();
+
+    // A rest is the pointer staying where it pressed: one that leaves the word opens nothing.
+    const auto rest = [&] {
+        const auto since = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - since < std::chrono::milliseconds(700)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            last = settle();
+        }
+    };
+    control("ui.click", json::Value::object({{"x", (word.min.x + word.max.x) / 2}, {"y", y}}));
+    last = settle();
+    control("ui.move", json::Value::object({{"x", (good.min.x + good.max.x) / 2}, {"y", y + 120}}));
+    rest();
+    EXPECT_FALSE(menu_open()) << "the pointer left the word before its rest was over";
+
+    // While a report window owns the screen, a press on the page keeps the window and opens no
+    // menu of the page over it: the menu would take the next press meant for the window. The
+    // window stands over the top of the page, so the line goes down below it first.
+    constexpr std::uint32_t kLinesDown = 22;
+    ASSERT_TRUE(engine::execute(app->state.session, "caret.set",
+                                json::Value::object({{"pos", engine::pos_value(doc::body_pos(0, 0))}})));
+    for (std::uint32_t i = 0; i < kLinesDown; ++i)
+        ASSERT_TRUE(engine::execute(app->state.session, "text.newParagraph", json::Value::object()));
+    last = settle_until([&] { return !engine::session_proofing_unsettled(app->state.session); });
+    const Rect lower = screen_rect_of(5, 12, kLinesDown);
+    ASSERT_GT(lower.width(), 0.0f);
+    control("ui.dialog", json::Value::object({{"name", "localReport"}}));
+    last = settle_until([&] { return app->state.popup_surface.owner == PopupOwner::LocalReportConfirmation; });
+    ASSERT_EQ(app->state.popup_surface.owner, PopupOwner::LocalReportConfirmation);
+    const auto report = widget("dialog:report.cancel");
+    ASSERT_TRUE(report);
+    ASSERT_GT(lower.min.y, report->rect.max.y + 8) << "the word is under the report window";
+    control("ui.click", json::Value::object({{"x", (lower.min.x + lower.max.x) / 2}, {"y", (lower.min.y + lower.max.y) / 2}}));
+    last = settle();
+    ASSERT_EQ(app->state.session.selection.focus.path.size(), 1u);
+    EXPECT_EQ(app->state.session.selection.focus.path.front(), kLinesDown) << "the press reached the page";
+    rest();
+    EXPECT_FALSE(menu_open()) << "a menu opened over the report window";
+    EXPECT_EQ(app->state.popup_surface.owner, PopupOwner::LocalReportConfirmation);
+    keep_screenshot(last, "flagged-word-rest-beside-report.png");
 }
 
 // An Arabic grammar rule's finding carries the rule's feedback buttons, and passing it over or

@@ -342,6 +342,35 @@ TEST(PopupSurface, OneOwnerAtATime)
     EXPECT_EQ(switched.owner, PopupOwner::None);
     EXPECT_TRUE(switched.end_review);
 
+    // A report window asked for while a content-control list owns the screen takes it: the list
+    // is closed in the same frame and the toolkit's popups with it. A list opened while a report
+    // owns is the one that gives way.
+    for (const PopupOwner report :
+         {PopupOwner::FeedbackReport, PopupOwner::LocalReportConfirmation, PopupOwner::TesterLocalReport}) {
+        SCOPED_TRACE(static_cast<int>(report));
+        PopupSurfaceState list;
+        const PopupSurfaceOutcome opened = popup_surface_step(list, std::nullopt, input_with({PopupOwner::ContentControl}, 1));
+        ASSERT_EQ(opened.owner, PopupOwner::ContentControl);
+        PopupSurfaceInput asked = input_with({PopupOwner::ContentControl, report}, 2);
+        asked.first_click = std::array<float, 2>{150, 150};  // the shortcut's press fell inside the list
+        const PopupSurfaceOutcome taken = popup_surface_step(list, opened.record, asked);
+        EXPECT_EQ(taken.owner, report);
+        EXPECT_TRUE(taken.close[static_cast<std::size_t>(PopupOwner::ContentControl)]);
+        EXPECT_FALSE(taken.close[static_cast<std::size_t>(report)]);
+        EXPECT_TRUE(taken.clear_open_popups);
+        const PopupSurfaceOutcome kept =
+            popup_surface_step(list, taken.record, input_with({report, PopupOwner::ContentControl}, 3));
+        EXPECT_EQ(kept.owner, report);
+        EXPECT_TRUE(kept.close[static_cast<std::size_t>(PopupOwner::ContentControl)]);
+    }
+    // The thesaurus is no list: a report asked for meanwhile is refused, as any later panel is.
+    PopupSurfaceState pane;
+    const PopupSurfaceOutcome thesaurus = popup_surface_step(pane, std::nullopt, input_with({PopupOwner::Thesaurus}, 1));
+    const PopupSurfaceOutcome refused = popup_surface_step(
+        pane, thesaurus.record, input_with({PopupOwner::Thesaurus, PopupOwner::LocalReportConfirmation}, 2));
+    EXPECT_EQ(refused.owner, PopupOwner::Thesaurus);
+    EXPECT_TRUE(refused.close[static_cast<std::size_t>(PopupOwner::LocalReportConfirmation)]);
+
     // Nothing active: a record without owner, and only the review's leftovers are ended.
     PopupSurfaceState idle;
     PopupSurfaceOutcome none = popup_surface_step(idle, std::nullopt, input_with({}, 1));

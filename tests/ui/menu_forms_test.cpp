@@ -6,7 +6,9 @@
 
 #include "base/utf8.h"
 #include "doc/construct.h"
+#include "engine/command_table.h"
 #include "engine/executor.h"
+#include "engine/session.h"
 #include "ui/ribbon/menu_bar.h"
 #include "ui/ribbon/menu_bar_choices.h"
 #include "ui/ribbon/symbol_bullet_menus.h"
@@ -71,6 +73,26 @@ TEST(ChoiceForms, ThemeEntriesAreValuesTheDesignCommandsAccept)
         }
     }
     EXPECT_FALSE(theme_choices("design.styleSet"));
+
+    // The ribbon's Themes, Colors and Fonts menus show the very list the menu bar does: each row
+    // views the kept entry's texts, and runs what the entry runs.
+    for (std::string_view command : {"design.themes", "design.themeColors", "design.themeFonts"}) {
+        SCOPED_TRACE(command);
+        const std::vector<ThemeChoice>* choices = theme_choices(command);
+        ASSERT_TRUE(choices);
+        EXPECT_EQ(choices, theme_choices(command)) << "the entries are kept, not made again";
+        const std::span<const MenuEntry> rows = theme_menu_rows(command);
+        ASSERT_EQ(rows.size(), choices->size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const ThemeChoice& choice = (*choices)[i];
+            EXPECT_EQ(rows[i].label.data(), choice.label.data());
+            EXPECT_EQ(rows[i].command, choice.command);
+            const auto params = json::parse(rows[i].params);
+            ASSERT_TRUE(params) << rows[i].params;
+            EXPECT_EQ(*params, choice.params);
+        }
+    }
+    EXPECT_TRUE(theme_menu_rows("design.styleSet").empty());
 }
 
 // The typed value becomes the member the placeholder stood for: a number where it stands for one
@@ -127,6 +149,61 @@ TEST(ChoiceForms, ATypedValueReplacesThePlaceholderOrSaysWhatIsWrong)
     EXPECT_FALSE(placeholder_field(V::object({{"value", "a|b"}}))) << "alternatives are no placeholder";
     EXPECT_FALSE(placeholder_field(V::object({{"color", "RRGGBB"}}))) << "a colour has its palette";
     EXPECT_FALSE(placeholder_field(V::object({{"value", "plain"}})));
+}
+
+// The form asks for what the command declares, not for the menu's own range: Outline Level takes
+// 1 to 9 or "body", so 0 is refused by the form and "body" reaches the command, which runs it.
+TEST(ChoiceForms, TheFormTakesTheRangeAndWordsTheCommandDeclares)
+{
+    const MenuModelItem* item = model_item("outline.level", "Outline Level");
+    ASSERT_NE(item, nullptr);
+    engine::Session probe = engine::session_new(doc::new_document());
+    const engine::CommandSpec* spec = engine::command_spec_by_id(*probe.commands, "outline.level");
+    ASSERT_NE(spec, nullptr);
+    const auto model = placeholder_field(item->params);
+    ASSERT_TRUE(model);
+    const PlaceholderField field = declared_field(*model, spec->declared);
+    EXPECT_EQ(field.min, 1.0);
+    EXPECT_EQ(field.max, 9.0);
+    EXPECT_TRUE(field.whole);
+
+    struct Case {
+        std::string_view typed;
+        json::Value runs;        // null when the form refuses
+        std::string_view says;
+        bool command_takes;      // what the command makes of what the form sends
+    };
+    const Case cases[] = {
+        {"1", json::Value::object({{"level", 1}}), "", true},
+        {"9", json::Value::object({{"level", 9}}), "", true},
+        {"body", json::Value::object({{"level", "body"}}), "", true},
+        {"0", json::Value(), "Enter a whole number from 1 to 9.", false},
+        {"10", json::Value(), "Enter a whole number from 1 to 9.", false},
+        {"2.5", json::Value(), "Enter a whole number from 1 to 9.", false},
+        {"3x", json::Value(), "Enter a whole number from 1 to 9.", false},
+        // A word the command does not know goes to it, and its own refusal is what the form shows.
+        {"heading", json::Value::object({{"level", "heading"}}), "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto params = placeholder_params(field, item->params, c.typed);
+        if (c.runs.is_null()) {
+            ASSERT_FALSE(params) << params->to_compact();
+            EXPECT_EQ(params.error(), c.says);
+            continue;
+        }
+        ASSERT_TRUE(params) << params.error();
+        EXPECT_EQ(*params, c.runs);
+        engine::Session session = engine::session_new(doc::new_document());
+        ASSERT_TRUE(engine::execute(session, "text.insert", json::Value::object({{"text", "A heading"}})));
+        EXPECT_EQ(engine::execute(session, "outline.level", *params).has_value(), c.command_takes);
+    }
+
+    // A member the command does not declare keeps the menu's own range.
+    const PlaceholderField own = declared_field(*placeholder_field(json::Value::object({{"value", "75..150"}})),
+                                                spec->declared);
+    EXPECT_EQ(own.min, 75.0);
+    EXPECT_FALSE(own.words_too);
 }
 
 // The menu bar's own choice entries: the alternatives expand as the model writes them, and every

@@ -5,6 +5,7 @@
 #include "fonts/builtin_faces.h"
 #include "display_fixtures.h"
 #include "ui/widgets/bidi_text.h"
+#include "ui/widgets/field_hint.h"
 #include "ui/widgets/ui_text.h"
 #include "xvfb.h"
 
@@ -196,6 +197,8 @@ TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
         float label_width = 0;
         bool ids_match = false;
         float label_rows_end = 0;
+        std::string hint, latin_hint;
+        float hint_width = 0;
         auto draw = [&] {
             ImDrawList* list = ImGui::GetWindowDrawList();
             joined_line = window.layer->shape(word, 48, true);
@@ -211,6 +214,10 @@ TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
             ImGui::SetCursorScreenPos(ImVec2(300, 100));
             (void)ImGui::Button(label.c_str());
             ids_match = ImGui::GetItemID() == ImGui::GetID(("###" + save).c_str());
+            // A field's hint is drawn as it stands, hidden id and all: it takes the shapes alone.
+            hint = hint_label(save, true);
+            latin_hint = hint_label("Search", false);
+            hint_width = ImGui::CalcTextSize(hint.c_str(), nullptr, false).x;
             // A right-to-left label sits at the end of the line; each of its lines is one row.
             ImGui::SetCursorScreenPos(ImVec2(20, 140));
             bidi_label(save + "\n" + save, true);
@@ -229,6 +236,9 @@ TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
         EXPECT_EQ(label.substr(label.find("###") + 3), save);
         EXPECT_EQ(label_width, static_cast<float>(label_line.width));
         EXPECT_TRUE(ids_match);
+        EXPECT_EQ(hint, label.substr(0, label.find("###")));
+        EXPECT_EQ(hint_width, static_cast<float>(label_line.width)) << "the hint would draw more than its shapes";
+        EXPECT_EQ(latin_hint, "Search");
         EXPECT_GE(frame.gaps(300, 10, 60, 20), 0) << "the stock route drew nothing";
         EXPECT_TRUE(frame.same_box(300, 10, 300, 40, 60, 20)) << "the stock route differs from the layer's quads";
         EXPECT_EQ(frame.gaps(20, 140, 380, 36), -1) << "the right-to-left label is not at the line's end";

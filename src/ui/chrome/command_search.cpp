@@ -13,6 +13,7 @@
 #include "ui/panes/navigation_pane.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
+#include "ui/widgets/field_hint.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -298,7 +299,7 @@ void draw_command_search(AppState& state)
         ImGui::SetNextItemWidth(kQueryWidth);
         const ImVec2 box_at = ImGui::GetCursorScreenPos();
         const std::string box_id = "##command_query" + std::to_string(search.generation);
-        if (ImGui::InputTextWithHint(box_id.c_str(), widget_label(hint, rtl).c_str(), shown.data(), shown.capacity() + 1,
+        if (ImGui::InputTextWithHint(box_id.c_str(), hint_label(hint, rtl).c_str(), shown.data(), shown.capacity() + 1,
                                      ImGuiInputTextFlags_CallbackResize, grow_query, &shown))
             search.query = without_zero_width_spaces(shown);
         const ImVec2 box_end(box_at.x + kQueryWidth, ImGui::GetItemRectMax().y);

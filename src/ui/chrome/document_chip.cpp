@@ -86,7 +86,7 @@ std::optional<DocumentsAction> others_popup(AppState& state, const std::vector<D
         record(state, "doc.other:" + id, box, true);
         if (ImGui::IsItemHovered()) {
             if (const std::string when = other_document_hover_text(now_ms, row.last_edit_ms); !when.empty())
-                ImGui::SetTooltip("%s", when.c_str());
+                show_tooltip(when, rtl);
         }
         // The name is the user's own and is not translated.
         const std::string label = row.modified ? "\u25CF " + row.name : row.name;

@@ -25,6 +25,7 @@
 #include "ui/theme/theme_palette.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/font_family_cache.h"
+#include "ui/widgets/tooltip.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -95,10 +96,11 @@ Pressed press_area(const std::string& id, const Rect& r)
     return p;
 }
 
+// Drawn by the interface's own text, as every tooltip is: the toolkit's font has no Arabic.
 void tooltip(const Pressed& p, std::string_view english, bool rtl)
 {
     if (p.hovered)
-        ImGui::SetTooltip("%s", widget_label(tr(english), rtl).c_str());
+        show_tooltip(tr(english), rtl);
 }
 
 // A label in one line inside `box`, start-aligned (end-aligned when mirrored), cut with "…" when it
@@ -263,7 +265,7 @@ float typography_group(AppState& state, ImDrawList* dl, const ThemePalette& pal,
         ImGui::PopStyleVar();
         ImGui::EndDisabled();
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-            ImGui::SetTooltip("%s", widget_label(tr("Font"), mirrored).c_str());
+            show_tooltip(tr("Font"), mirrored);
         for (const auto& [entry, row] : memory.rows)
             state.widgets.push_back({"nv_typo_font:" + entry, row, true, false});
         state.widgets.push_back({"nv_typo_font", r, enabled, false});
@@ -291,7 +293,7 @@ float typography_group(AppState& state, ImDrawList* dl, const ThemePalette& pal,
         ImGui::PopStyleVar();
         ImGui::EndDisabled();
         if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-            ImGui::SetTooltip("%s", widget_label(tr("Font Size"), mirrored).c_str());
+            show_tooltip(tr("Font Size"), mirrored);
         for (const auto& [entry, row] : memory.rows)
             state.widgets.push_back({"nv_typo_size:" + entry, row, true, false});
         state.widgets.push_back({"nv_typo_size", r, enabled, false});
@@ -335,7 +337,7 @@ float typography_group(AppState& state, ImDrawList* dl, const ThemePalette& pal,
                                       ImVec2((arrow.min.x + arrow.max.x) / 2, arrow.max.y), pal.control_text);
             }
             if (p.hovered)
-                ImGui::SetTooltip("%s", widget_label(command_label(state, t.command), mirrored).c_str());
+                show_tooltip(command_label(state, t.command), mirrored);
             state.widgets.push_back({id, b, on, checked});
             if (p.clicked && on)
                 command = {std::string(t.command), colour ? json::Value::object({{"color", bar_font_colour(state)}})
@@ -508,7 +510,7 @@ void draw_workspace_options_bar(AppState& state, const WorkspaceRegions& regions
         fitted_label(dl, edges.from_start(offset + 25, offset + 80, top, bottom), 11, enabled ? pal.text : pal.text_faint,
                      label, mirrored);
         if (p.hovered)
-            ImGui::SetTooltip("%s", widget_label(label, mirrored).c_str());
+            show_tooltip(label, mirrored);
         state.widgets.push_back({widget, chip, enabled, false});
         if (p.clicked && enabled)
             command = {std::string(id), workspace_command_params(id)};

@@ -12,6 +12,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ namespace {
 using options_ui::PageUi;
 
 constexpr ImU32 kErrorColour = IM_COL32(190, 40, 30, 255);
+constexpr std::string_view kAllowCloud = tr_noop("Allow cloud profiles");
 
 // The shown text of a fixed English message of the settings component.
 void message_line(PageUi& ui, std::string_view english, ImU32 colour)
@@ -50,13 +52,27 @@ void assignments(AppState& state, PageUi& ui, AiSettingsPage& page)
                                             tr_noop("Profile and model priority"), tr_noop("Instructions")};
         // The columns read from the right in the Arabic interface.
         const auto column = [&](int i) { return ui.rtl() ? 3 - i : i; };
-        for (int i = 0; i < 4; ++i)
-            ImGui::TableSetupColumn(("##c" + std::to_string(i)).c_str(), ImGuiTableColumnFlags_WidthStretch,
-                                    column(i) == 2 ? 2.0f : 1.0f);
+        // The data policy's column is as wide as its check box and its heading, whatever the
+        // language's words; the others share what is left.
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float policy_width =
+            std::max(chrome_text_size(12, tr(headers[1]), ui.rtl()).width,
+                     ImGui::GetFrameHeight() + style.ItemInnerSpacing.x +
+                         ImGui::CalcTextSize(widget_label(tr(kAllowCloud), ui.rtl()).c_str(), nullptr, true).x) +
+            style.CellPadding.x;
+        for (int i = 0; i < 4; ++i) {
+            const std::string id = "##c" + std::to_string(i);
+            if (column(i) == 1)
+                ImGui::TableSetupColumn(id.c_str(), ImGuiTableColumnFlags_WidthFixed, std::ceil(policy_width));
+            else
+                ImGui::TableSetupColumn(id.c_str(), ImGuiTableColumnFlags_WidthStretch, column(i) == 2 ? 2.0f : 1.0f);
+        }
         ImGui::TableNextRow();
         for (int i = 0; i < 4; ++i) {
-            ImGui::TableSetColumnIndex(ui.rtl() ? 3 - i : i);
+            ImGui::TableSetColumnIndex(column(i));
             ui.text(headers[i], 12, ui.strong());
+            // The heading spans its cell: the cell's place on the page, for whoever checks a fit.
+            ui.record("ai.column:" + std::to_string(i), true, false);
         }
         for (const ai::AiFunction& task : ai::ai_functions()) {
             const std::string key(task.id);
@@ -74,7 +90,7 @@ void assignments(AppState& state, PageUi& ui, AiSettingsPage& page)
             ui.record("ai.function:" + key, true, page.function == key);
             // The table's cells in their own order, whatever the direction.
             ImGui::TableSetColumnIndex(column(1));
-            if (auto allow = ui.check("ai.allowCloud:" + key, tr_noop("Allow cloud profiles"), !route.localOnly))
+            if (auto allow = ui.check("ai.allowCloud:" + key, kAllowCloud, !route.localOnly))
                 route.localOnly = !*allow;
             ImGui::TableSetColumnIndex(column(2));
             ai_route_summary_cell(ui, route, profiles);

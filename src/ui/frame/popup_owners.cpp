@@ -118,11 +118,6 @@ bool settle_popup_surface(AppState& state, std::span<const InputEvent> events)
     if (state.dialog)
         if (const std::optional<PopupOwner> report = report_owner_of(state.dialog->kind))
             input.active[index_of(*report)] = true;
-    // A report the person has just asked for is not refused for an open content-control list: the
-    // list gives way, as a list does when anything else is pressed.
-    const bool report_asked = state.dialog && report_owner_of(state.dialog->kind);
-    if (report_asked && state.popup_surface.owner == PopupOwner::ContentControl)
-        state.canvas.objects.control_popup.reset();
     const std::optional<ControlPopup>& control = state.canvas.objects.control_popup;
     input.active[index_of(PopupOwner::ContentControl)] = control.has_value();
 

@@ -1,6 +1,7 @@
 #include "ui/panes/alt_text_pane.h"
 
 #include "doc/story.h"
+#include "doc/text/char_class.h"
 #include "engine/cmd/objects/object_refs.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/i18n/drawn_texts.h"
@@ -10,10 +11,13 @@
 #include "ui/panes/side_panes.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
+#include "ui/widgets/item_rect.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 namespace calvera::ui {
@@ -36,9 +40,49 @@ void label(std::string_view english, ImU32 colour, bool rtl)
     panes_detail::wrapped_text(shown, kLabelSize, ImGui::GetContentRegionAvail().x, colour, rtl);
 }
 
+// The field a click asked the keyboard for, and the frame of the click: the field takes the
+// keyboard in the frames after it, or the ask lapses, so a field never keeps pulling the keyboard.
+struct KeyboardAsk {
+    std::string id;
+    int frame = 0;
+};
+thread_local std::optional<KeyboardAsk> t_keyboard_asked;
+constexpr int kAskFrames = 3;
+
+// The text of a field without the keyboard, shaped, each line from the edge its script reads from
+// and cut at the field's edges: the toolkit's own field can neither shape Arabic nor set it right
+// to left, so it shows only while the keyboard is in it.
+void shaped_field_text(const ThemePalette& palette, ImVec2 at, ImVec2 size, std::string_view text, bool enabled)
+{
+    const ImVec2 padding = ImGui::GetStyle().FramePadding;
+    const float line = chrome_text_size(kLabelSize, "Ag", false).height;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 end(at.x + size.x, at.y + size.y);
+    dl->AddRectFilled(at, end, enabled ? palette.input_fill : palette.raised_fill, ImGui::GetStyle().FrameRounding);
+    dl->AddRect(at, end, palette.input_border, ImGui::GetStyle().FrameRounding);
+    dl->PushClipRect(ImVec2(at.x + 1, at.y + 1), ImVec2(end.x - 1, end.y - 1), true);
+    float y = at.y + padding.y;
+    std::string_view rest = text;
+    while (y < end.y) {
+        const std::size_t cut = rest.find('\n');
+        const std::string_view shown = rest.substr(0, cut);
+        const bool rtl = doc::first_strong_char_class(shown);
+        const ChromeTextSize extent = chrome_text_size(kLabelSize, shown, rtl);
+        const float x = rtl ? end.x - padding.x - extent.width : at.x + padding.x;
+        chrome_text(dl, kLabelSize, ImVec2(x, y), enabled ? palette.text : palette.text_muted, shown, rtl);
+        y += line;
+        if (cut == std::string_view::npos)
+            break;
+        rest.remove_prefix(cut + 1);
+    }
+    dl->PopClipRect();
+    note_drawn_text(text);
+}
+
 // A text field whose edits live in `buffers` under `id` while it has the keyboard. The new text
 // when the field has just let go of the keyboard with a text other than `current`; else none.
-// A field without the keyboard drops its buffer, so it follows the document.
+// A field without the keyboard drops its buffer, so it follows the document, and shows its text
+// shaped until a click gives it the keyboard.
 std::optional<std::string> text_field_commit(AppState& state, AltTextBuffers& buffers, const std::string& id,
                                              std::string_view widget, std::string_view current, int rows, bool enabled)
 {
@@ -49,12 +93,27 @@ std::optional<std::string> text_field_commit(AppState& state, AltTextBuffers& bu
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float width = ImGui::GetContentRegionAvail().x;
     const float height = static_cast<float>(rows) * line + 2 * ImGui::GetStyle().FramePadding.y;
-    ImGui::PushStyleColor(ImGuiCol_FrameBg, ImGui::ColorConvertU32ToFloat4(enabled ? palette.input_fill : palette.raised_fill));
+    if (t_keyboard_asked && ImGui::GetFrameCount() - t_keyboard_asked->frame > kAskFrames)
+        t_keyboard_asked.reset();
+    const bool asked = t_keyboard_asked && t_keyboard_asked->id == id;
+    if (!enabled || (kept == buffers.end() && !asked)) {
+        const std::string shown = "##shown" + id;
+        if (ImGui::InvisibleButton(shown.c_str(), ImVec2(std::max(width, 1.0f), height)) && enabled)
+            t_keyboard_asked = KeyboardAsk{id, ImGui::GetFrameCount()};
+        if (enabled && ImGui::IsItemHovered())
+            ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+        shaped_field_text(palette, at, ImVec2(width, height), text, enabled);
+        state.widgets.push_back({std::string(widget), last_item_rect(), enabled, false});
+        if (kept != buffers.end())
+            buffers.erase(kept);
+        return std::nullopt;
+    }
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, ImGui::ColorConvertU32ToFloat4(palette.input_fill));
     ImGui::PushStyleColor(ImGuiCol_Border, ImGui::ColorConvertU32ToFloat4(palette.input_border));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
-    ImGuiInputTextFlags flags = ImGuiInputTextFlags_NoHorizontalScroll;
-    if (!enabled)
-        flags |= ImGuiInputTextFlags_ReadOnly;
+    const ImGuiInputTextFlags flags = ImGuiInputTextFlags_NoHorizontalScroll;
+    if (asked)
+        ImGui::SetKeyboardFocusHere();
     const std::string field = "##" + id;
     if (rows > 1)
         (void)ImGui::InputTextMultiline(field.c_str(), &text, ImVec2(width, height), flags);
@@ -69,12 +128,20 @@ std::optional<std::string> text_field_commit(AppState& state, AltTextBuffers& bu
     const ImVec2 max = ImGui::GetItemRectMax();
     state.widgets.push_back({std::string(widget), Rect{{at.x, at.y}, {max.x, max.y}}, enabled, active});
     if (active) {
+        // The keyboard arrived: the ask is answered.
+        if (asked)
+            t_keyboard_asked.reset();
         buffers.insert_or_assign(id, text);
         return std::nullopt;
     }
+    // The ask stands for the frame in which the keyboard is on its way.
+    if (asked && !let_go)
+        return std::nullopt;
+    if (asked)
+        t_keyboard_asked.reset();
     if (kept != buffers.end())
         buffers.erase(kept);
-    if (let_go && enabled && text != current)
+    if (let_go && text != current)
         return text;
     return std::nullopt;
 }

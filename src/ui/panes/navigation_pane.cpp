@@ -14,6 +14,7 @@
 #include "ui/panes/navigation_thumbnails.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/pane_memory.h"
+#include "ui/widgets/field_hint.h"
 #include "ui/widgets/picture_texture.h"
 #include "ui/panes/side_panes.h"
 #include "ui/shell/control_dispatch.h"
@@ -139,7 +140,7 @@ void search_field(AppState& state, PaneMemory& memory, bool focus, const ThemePa
         ImGui::SetKeyboardFocusHere();
     ImGui::SetNextItemWidth(width);
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    const bool changed = ImGui::InputTextWithHint("##nav_query", widget_label(hint, mirrored).c_str(), &memory.nav_query,
+    const bool changed = ImGui::InputTextWithHint("##nav_query", hint_label(hint, mirrored).c_str(), &memory.nav_query,
                                                   focus ? ImGuiInputTextFlags_AutoSelectAll : 0);
     const ImVec2 end = ImGui::GetItemRectMax();
     if (needs_text_layer(memory.nav_query)) {

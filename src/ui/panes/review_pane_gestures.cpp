@@ -43,14 +43,18 @@ bool any_modifier()
     return io.KeyCtrl || io.KeyShift || io.KeyAlt || io.KeySuper;
 }
 
-// The canvas may take a gesture: no equation is edited, the reader view is off and no menu or
-// popup is open over the page.
+// The canvas may take a gesture: no equation is edited, the reader view is off, no menu or popup
+// is open over the page and no transient panel owns the screen. A press on the page beside a
+// report window keeps the window, and a menu opened by that press would be a second panel over
+// the page, one that takes the next press meant for the window.
 bool gates_hold(const AppState& state)
 {
     const engine::Session& session = state.session;
     return !session.view.immersive && !session.equation_edit && !state.canvas.context_menu_anchor &&
-           !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+           state.popup_surface.owner == PopupOwner::None && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
 }
+
+bool moved_from(Point2 at, Point2 from) { return std::hypot(at.x - from.x, at.y - from.y) > kDragDistance; }
 
 // The canvas's context menu, whose proofing section then shows the word's suggestions.
 void open_menu(AppState& state, Point2 at) { state.canvas.context_menu_anchor = at; }
@@ -128,7 +132,7 @@ void flagged_word_gestures(AppState& state, double now_seconds)
     if (released && canvas.last_press) {
         const PressRecord& press = *canvas.last_press;
         const Point2 at = canvas.pointer.value_or(press.pos);
-        const bool moved = std::hypot(at.x - press.pos.x, at.y - press.pos.y) > kDragDistance;
+        const bool moved = moved_from(at, press.pos);
         const bool gestured = !any_modifier() && !state.session.selection.collapsed() && gates_hold(state) &&
                               (press.count == 2 || (moved && press.count == 1));
         if (gestured) {
@@ -151,6 +155,12 @@ void flagged_word_gestures(AppState& state, double now_seconds)
         return;
     const PendingClick click = *ui.pending_click;
     if (click.generation != state.session.generation || click.revision != state.session.revision) {
+        ui.pending_click.reset();
+        return;
+    }
+    // A rest is the pointer staying where it pressed: once it leaves (for a button of another
+    // window, say), the menu would open where nothing asked for it.
+    if (canvas.pointer && moved_from(*canvas.pointer, click.pointer)) {
         ui.pending_click.reset();
         return;
     }

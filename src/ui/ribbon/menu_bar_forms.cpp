@@ -2,6 +2,8 @@
 
 #include "base/number_text.h"
 #include "base/utf8.h"
+#include "engine/command_table.h"
+#include "engine/session.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/control_dispatch.h"
@@ -13,6 +15,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -111,11 +114,11 @@ void record(AppState& state, std::string id, bool enabled)
 
 std::span<const MenuTheme> menu_themes() { return engine::builtin_theme_fonts(); }
 
-std::optional<std::vector<ThemeChoice>> theme_choices(std::string_view command)
+namespace {
+
+std::vector<ThemeChoice> make_theme_choices(std::string_view command)
 {
     const bool fonts = command == "design.themeFonts";
-    if (!fonts && command != "design.theme" && command != "design.themes" && command != "design.themeColors")
-        return std::nullopt;
     const std::string runs = command == "design.themes" ? std::string("design.theme") : std::string(command);
     std::vector<ThemeChoice> out;
     for (const MenuTheme& theme : menu_themes()) {
@@ -128,6 +131,55 @@ std::optional<std::vector<ThemeChoice>> theme_choices(std::string_view command)
         }
     }
     return out;
+}
+
+struct KeptThemes {
+    std::string_view command;
+    std::vector<ThemeChoice> choices;
+    std::vector<std::string> params;  // each choice's parameters as JSON text, which a menu row views
+    std::vector<MenuEntry> rows;
+};
+
+// Filled once and never changed after, so the rows' views of the choices' texts stay valid.
+const std::array<KeptThemes, 4>& kept_themes()
+{
+    static const std::array<KeptThemes, 4> kept = [] {
+        std::array<KeptThemes, 4> out{
+            {{"design.theme", {}, {}, {}}, {"design.themes", {}, {}, {}}, {"design.themeColors", {}, {}, {}},
+             {"design.themeFonts", {}, {}, {}}}};
+        for (KeptThemes& themes : out) {
+            themes.choices = make_theme_choices(themes.command);
+            for (const ThemeChoice& choice : themes.choices)
+                themes.params.push_back(choice.params.to_compact());
+            for (std::size_t i = 0; i < themes.choices.size(); ++i)
+                themes.rows.push_back({themes.choices[i].label, themes.choices[i].command, themes.params[i]});
+        }
+        return out;
+    }();
+    return kept;
+}
+
+const KeptThemes* kept_themes_of(std::string_view command)
+{
+    for (const KeptThemes& themes : kept_themes()) {
+        if (themes.command == command)
+            return &themes;
+    }
+    return nullptr;
+}
+
+}
+
+const std::vector<ThemeChoice>* theme_choices(std::string_view command)
+{
+    const KeptThemes* themes = kept_themes_of(command);
+    return themes ? &themes->choices : nullptr;
+}
+
+std::span<const MenuEntry> theme_menu_rows(std::string_view command)
+{
+    const KeptThemes* themes = kept_themes_of(command);
+    return themes ? std::span<const MenuEntry>(themes->rows) : std::span<const MenuEntry>();
 }
 
 std::optional<PlaceholderField> placeholder_field(const json::Value& params)
@@ -154,6 +206,23 @@ std::optional<PlaceholderField> placeholder_field(const json::Value& params)
     return std::nullopt;
 }
 
+PlaceholderField declared_field(PlaceholderField field, engine::ParamList declared)
+{
+    const auto spec = std::ranges::find(declared.items, std::string_view(field.key), &engine::ParamSpec::name);
+    if (spec == declared.items.end())
+        return field;
+    using engine::ParamType;
+    const bool counted = spec->type == ParamType::Count || spec->type == ParamType::Any;
+    if (field.numeric && std::isfinite(spec->min) && std::isfinite(spec->max) && spec->min <= spec->max) {
+        field.min = spec->min;
+        field.max = spec->max;
+        field.whole = counted && whole(spec->min) && whole(spec->max);
+    }
+    field.words_too = field.numeric && spec->type == ParamType::Any;
+    field.words.assign(spec->choices.begin(), spec->choices.end());
+    return field;
+}
+
 tl::expected<json::Value, std::string> placeholder_params(const PlaceholderField& field, const json::Value& params,
                                                           std::string_view typed)
 {
@@ -176,6 +245,11 @@ tl::expected<json::Value, std::string> placeholder_params(const PlaceholderField
     if (text.empty())
         return refuse(std::string(tr("Type a value first.")));
     const std::optional<double> number = base::parse_finite_number(text, base::PlusSign::Allowed);
+    const bool digits = text.find_first_of("0123456789") != std::string::npos;
+    if (!number && field.words_too && !digits) {
+        out.set(field.key, json::Value(text));
+        return out;
+    }
     if (!number)
         return refuse(field.min ? range_message(field) : std::string(tr("Enter a number.")));
     if (field.min && (*number < *field.min || *number > *field.max || (field.whole && !whole(*number))))
@@ -190,9 +264,11 @@ tl::expected<json::Value, std::string> placeholder_params(const PlaceholderField
 
 bool placeholder_form(AppState& state, std::string_view command, const json::Value& params, bool take_keyboard)
 {
-    const std::optional<PlaceholderField> field = placeholder_field(params);
+    std::optional<PlaceholderField> field = placeholder_field(params);
     if (!field)
         return false;
+    if (const engine::CommandSpec* spec = engine::command_spec_by_id(*state.session.commands, command))
+        field = declared_field(std::move(*field), spec->declared);
     auto found = t_forms.find(command);
     if (found == t_forms.end())
         found = t_forms.emplace(std::string(command), FormMemory{}).first;
@@ -222,8 +298,10 @@ bool placeholder_form(AppState& state, std::string_view command, const json::Val
             ImGui::SetKeyboardFocusHere();
             memory.focus = false;
         }
-        const std::string hint = field->min ? bound_text(*field->min) + "\xe2\x80\x93" + bound_text(*field->max)
-                                            : std::string();
+        std::string hint = field->min ? bound_text(*field->min) + "\xe2\x80\x93" + bound_text(*field->max)
+                                      : std::string();
+        for (const std::string& word : field->words)
+            hint += (hint.empty() ? "" : ", ") + word;
         if (ImGui::InputTextWithHint("##value", hint.c_str(), &memory.typed, ImGuiInputTextFlags_EnterReturnsTrue))
             submit = true;
         if (ImGui::IsItemEdited())

@@ -45,6 +45,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/icon_painter.h"
 #include "ui/theme/palette.h"
+#include "ui/widgets/field_hint.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -733,36 +734,6 @@ bool catalogue_checked(const AppState& state, const CatalogueItem& item)
 
 std::string menu_popup_id(const CatalogueItem& item) { return "nv_menu/" + item_key(item); }
 
-// The Design tab's Themes, Colors and Fonts offer the built-in themes, as the menu bar's theme
-// submenus do. The rows keep views of their texts, so the texts are made once and kept.
-std::span<const MenuEntry> theme_menu(std::string_view command)
-{
-    struct Menu {
-        std::vector<std::string> texts;  // label, command and parameters of each row
-        std::vector<MenuEntry> rows;
-    };
-    static const std::array<std::pair<std::string_view, Menu>, 3> menus = [] {
-        std::array<std::pair<std::string_view, Menu>, 3> out{
-            {{"design.themes", {}}, {"design.themeColors", {}}, {"design.themeFonts", {}}}};
-        for (auto& [id, menu] : out) {
-            const auto choices = theme_choices(id);
-            for (const ThemeChoice& choice : *choices) {
-                menu.texts.push_back(choice.label);
-                menu.texts.push_back(choice.command);
-                menu.texts.push_back(choice.params.to_compact());
-            }
-            for (std::size_t i = 0; i + 2 < menu.texts.size(); i += 3)
-                menu.rows.push_back({menu.texts[i], menu.texts[i + 1], menu.texts[i + 2]});
-        }
-        return out;
-    }();
-    for (const auto& [id, menu] : menus) {
-        if (id == command)
-            return menu.rows;
-    }
-    return {};
-}
-
 // A dropdown without entries of its own offers its command as the one choice.
 std::vector<MenuEntry> menu_entries(const CatalogueItem& item)
 {
@@ -770,7 +741,9 @@ std::vector<MenuEntry> menu_entries(const CatalogueItem& item)
         return {item.menu.begin(), item.menu.end()};
     if (item.command.empty())
         return {};
-    if (const std::span<const MenuEntry> themes = theme_menu(item.command); !themes.empty())
+    // The Design tab's Themes, Colors and Fonts offer the built-in themes, as the menu bar's theme
+    // submenus do.
+    if (const std::span<const MenuEntry> themes = theme_menu_rows(item.command); !themes.empty())
         return {themes.begin(), themes.end()};
     return {MenuEntry{item.tooltip.empty() ? item.label : item.tooltip, item.command, item.params}};
 }
@@ -1222,7 +1195,7 @@ void draw_alt_text_field(ItemContext& c, const CatalogueItem& item, const Rect& 
     ImGui::SetNextItemWidth(field.width());
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 2);
     ImGui::BeginDisabled(!enabled);
-    (void)ImGui::InputTextWithHint("##alt", widget_label(tr("Alt text"), c.rtl).c_str(), text.data(),
+    (void)ImGui::InputTextWithHint("##alt", hint_label(tr("Alt text"), c.rtl).c_str(), text.data(),
                                    text.capacity() + 1, ImGuiInputTextFlags_CallbackResize, grow_draft, &text);
     const bool active = ImGui::IsItemActive();
     const bool let_go = ImGui::IsItemDeactivated();

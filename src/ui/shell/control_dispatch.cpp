@@ -4,6 +4,7 @@
 #include "ui/canvas/table_tool.h"
 #include "ui/chrome/workspace_chrome.h"
 #include "ui/i18n/drawn_texts.h"
+#include "ui/i18n/i18n.h"
 #include "ui/shell/interface_command.h"
 #include "ui/shell/interface_interception.h"
 
@@ -22,6 +23,7 @@
 #include "ui/panes/side_panes.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/panes/translate_panel.h"
+#include "ui/shell/refusal_text.h"
 #include "ui/state/session_prefs.h"
 #include "ui/shell/shell.h"
 #include "ui/system/clipboard_commands.h"
@@ -535,6 +537,16 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
     if (!result)
         return tl::make_unexpected(result.error().message());
     return std::move(*result);
+}
+
+std::string refusal_text(const AppState& state, std::string_view command, const engine::CommandError& error)
+{
+    // The reason is the one a greyed button gives, asked again rather than cut from the message;
+    // a refusal with no such reason (a protected document's regions) keeps the engine's text.
+    if (error.kind() == engine::CommandErrorKind::NotAvailable)
+        if (const std::string_view reason = unavailable_reason(state, command); !reason.empty())
+            return std::string(tr(reason));
+    return error.message();
 }
 
 std::optional<Key> resolve_key_name(std::string_view name)

@@ -277,4 +277,39 @@ std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec)
     return chosen;
 }
 
+ToolkitCombo begin_toolkit_combo(const char* id, const std::string& shown, bool rtl, int flags)
+{
+    // The box's own measures, as the toolkit takes them: the item width and a frame's height.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float width = ImGui::CalcItemWidth();
+    const float height = ImGui::GetFrameHeight();
+    ToolkitCombo out;
+    out.frame = Rect{{at.x, at.y}, {at.x + width, at.y + height}};
+    if (!rtl) {
+        out.arrow = Rect{{at.x + width - height, at.y}, {at.x + width, at.y + height}};
+        out.open = ImGui::BeginCombo(id, shown.c_str(), flags);
+        return out;
+    }
+    out.arrow = Rect{{at.x, at.y}, {at.x + height, at.y + height}};
+    // The list opens in a window of its own: the box is drawn into the list of the window it stands in.
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    out.open = ImGui::BeginCombo(id, "", flags | ImGuiComboFlags_NoArrowButton);
+    dl->AddRectFilled(ImVec2(out.arrow.min.x, out.arrow.min.y), ImVec2(out.arrow.max.x, out.arrow.max.y),
+                      ImGui::GetColorU32(out.open ? ImGuiCol_ButtonHovered : ImGuiCol_Button), style.FrameRounding,
+                      ImDrawFlags_RoundCornersLeft);
+    if (height > style.FramePadding.y * 2)
+        ImGui::RenderArrow(dl, ImVec2(at.x + style.FramePadding.y, at.y + style.FramePadding.y),
+                           ImGui::GetColorU32(ImGuiCol_Text), ImGuiDir_Down, 1.0f);
+    const std::size_t hidden = shown.find("##");
+    const std::string visible = shown.substr(0, hidden);
+    const float text_width = ImGui::CalcTextSize(visible.c_str()).x;
+    const float right = out.frame.max.x - style.FramePadding.x;
+    const float x = std::max(out.arrow.max.x + style.FramePadding.x, right - text_width);
+    dl->PushClipRect(ImVec2(out.arrow.max.x, at.y), ImVec2(out.frame.max.x, out.frame.max.y), true);
+    dl->AddText(ImVec2(x, at.y + style.FramePadding.y), ImGui::GetColorU32(ImGuiCol_Text), visible.c_str());
+    dl->PopClipRect();
+    return out;
+}
+
 }

@@ -96,4 +96,15 @@ struct ComboParts {
 // any.
 [[nodiscard]] std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec);
 
+// The toolkit's own drop-down, mirrored in a right-to-left interface: its arrow at the left edge
+// and the shown value at the right. `shown` is a stock widget's label (`widget_label`); the list
+// is open, to be filled and then ended with ImGui::EndCombo, when `open`. `frame` and `arrow` are
+// where the box and its arrow were drawn, in screen points.
+struct ToolkitCombo {
+    bool open = false;
+    Rect frame;
+    Rect arrow;
+};
+[[nodiscard]] ToolkitCombo begin_toolkit_combo(const char* id, const std::string& shown, bool rtl, int flags = 0);
+
 }

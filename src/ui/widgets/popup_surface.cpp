@@ -44,10 +44,17 @@ PopupSurfaceOutcome popup_surface_step(PopupSurfaceState& state, const std::opti
                                               previous->workspace_blocked != blocked);
     const auto active = [&](PopupOwner o) { return o != PopupOwner::None && input.active[index_of(o)]; };
 
+    // A report window the person has just asked for is not refused for an open content-control
+    // list: the list gives way, as it does when anything else is pressed. While the list owns the
+    // screen every other panel is closed, so a report active now is one asked for in this frame.
+    const bool report_asked = active(PopupOwner::FeedbackReport) || active(PopupOwner::LocalReportConfirmation) ||
+                              active(PopupOwner::TesterLocalReport);
+    const bool list_gives_way = state.owner == PopupOwner::ContentControl && report_asked;
+
     // Keep a still-active owner; otherwise choose by priority, but never in a frame whose context
     // moved or while the workspace is blocked.
     PopupOwner owner = state.owner;
-    if (!active(owner)) {
+    if (!active(owner) || list_gives_way) {
         if (owner != PopupOwner::None)
             ++state.generation;
         owner = PopupOwner::None;

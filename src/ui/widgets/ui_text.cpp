@@ -12,6 +12,7 @@
 #include "layout/para/bidi_levels.h"
 #include "layout/para/visual_order.h"
 #include "ui/i18n/drawn_texts.h"
+#include "ui/widgets/field_hint.h"
 
 #include <GL/gl.h>
 #include <ft2build.h>
@@ -765,6 +766,16 @@ std::string widget_label(std::string_view text, bool rtl_paragraph)
     note_drawn_text(text);
     TextLayer* layer = current_text_layer();
     return layer ? layer->widget_label(text, rtl_paragraph) : std::string(text);
+}
+
+std::string hint_label(std::string_view text, bool rtl_paragraph)
+{
+    std::string label = widget_label(text, rtl_paragraph);
+    // Only a shaped label carries the id; a text the toolkit draws itself is its own label.
+    if (label != text)
+        if (const std::size_t id = label.find("###"); id != std::string::npos)
+            label.resize(id);
+    return label;
 }
 
 void bidi_label(std::string_view text, bool rtl, float pixel_size)

@@ -8,6 +8,8 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/theme/appearance.h"
+#include "ui/widgets/combo_box.h"
+#include "ui/widgets/field_hint.h"
 #include "ui/widgets/ui_text.h"
 #include "ui/widgets/tooltip.h"
 
@@ -156,10 +158,7 @@ public:
         note_drawn_text(face);
         ImGui::SetNextItemWidth(kChoiceWidth);
         std::optional<std::size_t> picked;
-        const std::string id = "##" + std::string(key);
-        const bool open = ImGui::BeginCombo(id.c_str(), widget_label(face, m_rtl).c_str(), flags);
-        record(key, true, false);
-        if (open) {
+        if (begin_combo(key, face, flags)) {
             for (std::size_t i = 0; i < items.size(); ++i) {
                 note_drawn_text(items[i]);
                 const std::string item = widget_label(items[i], m_rtl) + "##" + std::to_string(i);
@@ -178,7 +177,7 @@ public:
     {
         ImGui::SetNextItemWidth(width);
         const std::string id = "##" + std::string(key);
-        const std::string hint = hint_english.empty() ? std::string() : widget_label(tr(hint_english), m_rtl);
+        const std::string hint = hint_english.empty() ? std::string() : hint_label(tr(hint_english), m_rtl);
         // The text is kept live; Enter (or leaving the field) after an edit is what submits it.
         (void)ImGui::InputTextWithHint(id.c_str(), hint.c_str(), text.data(), text.capacity() + 1,
                                        ImGuiInputTextFlags_CallbackResize | flags, grow_text, &text);
@@ -203,7 +202,23 @@ public:
     void record(std::string_view key, bool enabled, bool checked)
     {
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-        m_state.widgets.push_back({"options:" + std::string(key), Rect{{a.x, a.y}, {b.x, b.y}}, enabled, checked});
+        record(key, Rect{{a.x, a.y}, {b.x, b.y}}, enabled, checked);
+    }
+    void record(std::string_view key, const Rect& rect, bool enabled, bool checked)
+    {
+        m_state.widgets.push_back({"options:" + std::string(key), rect, enabled, checked});
+    }
+
+    // A drop-down showing `face` at the width set before, its arrow at the trailing edge (the left
+    // one on a right-to-left page), recorded as the key and its arrow as "<key>.arrow". True when
+    // its list is open, to be ended with ImGui::EndCombo.
+    bool begin_combo(std::string_view key, std::string_view face, ImGuiComboFlags flags = 0)
+    {
+        const std::string id = "##" + std::string(key);
+        const ToolkitCombo combo = begin_toolkit_combo(id.c_str(), widget_label(face, m_rtl), m_rtl, flags);
+        record(key, combo.frame, true, false);
+        record(std::string(key) + ".arrow", combo.arrow, true, false);
+        return combo.open;
     }
 
     [[nodiscard]] ImU32 strong() const { return m_dark ? IM_COL32(225, 226, 228, 255) : IM_COL32(36, 35, 34, 255); }

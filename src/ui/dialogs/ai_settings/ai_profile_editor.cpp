@@ -257,10 +257,8 @@ bool profile_combo(PageUi& ui, std::string_view key, std::string& selected_id,
     const std::string face = fixed ? std::string(tr(label)) : label;
     note_drawn_text(face);
     ImGui::SetNextItemWidth(options_ui::kChoiceWidth);
-    const bool open = ImGui::BeginCombo(("##" + std::string(key)).c_str(), widget_label(face, ui.rtl()).c_str());
-    ui.record(key, true, false);
     bool changed = false;
-    if (open) {
+    if (ui.begin_combo(key, face)) {
         for (std::size_t i = 0; i < profiles.size(); ++i) {
             const bool enabled = ai::profile_selectable(profiles[i], local_only);
             const bool chosen = profiles[i].id == selected_id;
@@ -293,10 +291,8 @@ bool model_combo(PageUi& ui, const ai::AiAgentsPanelState& panel, std::string_vi
     const std::string face = model.empty() ? std::string(tr(ai::panel_text::kChooseModel)) : model;
     note_drawn_text(face);
     ImGui::SetNextItemWidth(260);
-    const bool open = ImGui::BeginCombo(("##" + std::string(key)).c_str(), widget_label(face, ui.rtl()).c_str());
-    ui.record(key, true, false);
     bool changed = false;
-    if (open) {
+    if (ui.begin_combo(key, face)) {
         for (std::size_t i = 0; i < models.size(); ++i) {
             const bool chosen = models[i].id == model;
             note_drawn_text(models[i].id);
@@ -535,9 +531,7 @@ void ai_route_app_chooser(PageUi& ui, ai::AiAgentsPanelState& panel)
     const std::string face = ai::route_app_label(shared, panel.route_app);
     note_drawn_text(face);
     ImGui::SetNextItemWidth(kWidth);
-    const bool open = ImGui::BeginCombo("##ai.routeApp", widget_label(face, ui.rtl()).c_str());
-    ui.record("ai.routeApp", true, false);
-    if (!open)
+    if (!ui.begin_combo("ai.routeApp", face))
         return;
     for (std::size_t i = 0; i < apps.size(); ++i) {
         const bool chosen = apps[i].id == panel.route_app;

@@ -10,6 +10,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/shell/refusal_text.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/dialog_buttons.h"
 
@@ -168,8 +169,8 @@ bool alt_text_dialog_body(AppState& state, Dialog& dialog)
         return false;
     // The object or table may have gone since the form opened: the command's refusal says so and
     // the text stays for another try.
-    if (const TabResult done = dispatch_command(state, command, json::Value::object({{"text", text}})); !done) {
-        dialog.form.set("message", done.error());
+    if (const InterfaceResult done = execute_command(state, command, json::Value::object({{"text", text}})); !done) {
+        dialog.form.set("message", refusal_text(state, command, done.error()));
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/shell/refusal_text.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/dialog_buttons.h"
 #include "ui/widgets/ui_text.h"
@@ -136,8 +137,8 @@ bool page_numbers_dialog_body(AppState& state, Dialog& dialog)
     }
     json::Value params = json::Value::object({{"format", page_number_format_of_sample(format).value_or("decimal")}});
     params.set("start", number ? json::Value(*number) : json::Value(nullptr));
-    if (const TabResult done = dispatch_command(state, "layout.pageNumberFormat", params); !done) {
-        dialog.form.set("message", done.error());
+    if (const InterfaceResult done = execute_command(state, "layout.pageNumberFormat", params); !done) {
+        dialog.form.set("message", refusal_text(state, "layout.pageNumberFormat", done.error()));
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "ui/dialogs/forms/form_widgets.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
+#include "ui/widgets/field_hint.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -117,8 +118,7 @@ std::string form_hint(std::string_view english)
 {
     if (english.empty())
         return {};
-    const std::string label = widget_label(tr(english), dialog_rtl());
-    return label.substr(0, label.find("###"));
+    return hint_label(tr(english), dialog_rtl());
 }
 
 void two_column_cells(std::string_view id, const std::vector<std::function<void()>>& cells)
