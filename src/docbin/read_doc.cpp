@@ -185,8 +185,8 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
 
 namespace {
 
-Result<doc::Document> read_clear_streams(ByteSpan main, ByteSpan table, ByteSpan data,
-                                         const std::optional<std::vector<std::uint8_t>>& summary)
+[[nodiscard]] Result<doc::Document> read_clear_streams(ByteSpan main, ByteSpan table, ByteSpan data,
+                                                       const std::optional<std::vector<std::uint8_t>>& summary)
 {
     const Fib fib = TRY(parse_fib(main));
     if (fib.fc_lcb.size() < kMinClxWords || fib.pair(FibPair::Clx)->lcb == 0)
