@@ -12,6 +12,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/item_rect.h"
+#include "ui/widgets/shaped_field.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -49,36 +50,6 @@ struct KeyboardAsk {
 thread_local std::optional<KeyboardAsk> t_keyboard_asked;
 constexpr int kAskFrames = 3;
 
-// The text of a field without the keyboard, shaped, each line from the edge its script reads from
-// and cut at the field's edges: the toolkit's own field can neither shape Arabic nor set it right
-// to left, so it shows only while the keyboard is in it.
-void shaped_field_text(const ThemePalette& palette, ImVec2 at, ImVec2 size, std::string_view text, bool enabled)
-{
-    const ImVec2 padding = ImGui::GetStyle().FramePadding;
-    const float line = chrome_text_size(kLabelSize, "Ag", false).height;
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const ImVec2 end(at.x + size.x, at.y + size.y);
-    dl->AddRectFilled(at, end, enabled ? palette.input_fill : palette.raised_fill, ImGui::GetStyle().FrameRounding);
-    dl->AddRect(at, end, palette.input_border, ImGui::GetStyle().FrameRounding);
-    dl->PushClipRect(ImVec2(at.x + 1, at.y + 1), ImVec2(end.x - 1, end.y - 1), true);
-    float y = at.y + padding.y;
-    std::string_view rest = text;
-    while (y < end.y) {
-        const std::size_t cut = rest.find('\n');
-        const std::string_view shown = rest.substr(0, cut);
-        const bool rtl = doc::first_strong_char_class(shown);
-        const ChromeTextSize extent = chrome_text_size(kLabelSize, shown, rtl);
-        const float x = rtl ? end.x - padding.x - extent.width : at.x + padding.x;
-        chrome_text(dl, kLabelSize, ImVec2(x, y), enabled ? palette.text : palette.text_muted, shown, rtl);
-        y += line;
-        if (cut == std::string_view::npos)
-            break;
-        rest.remove_prefix(cut + 1);
-    }
-    dl->PopClipRect();
-    note_drawn_text(text);
-}
-
 // A text field whose edits live in `buffers` under `id` while it has the keyboard. The new text
 // when the field has just let go of the keyboard with a text other than `current`; else none.
 // A field without the keyboard drops its buffer, so it follows the document, and shows its text
@@ -102,7 +73,7 @@ std::optional<std::string> text_field_commit(AppState& state, AltTextBuffers& bu
             t_keyboard_asked = KeyboardAsk{id, ImGui::GetFrameCount()};
         if (enabled && ImGui::IsItemHovered())
             ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
-        shaped_field_text(palette, at, ImVec2(width, height), text, enabled);
+        draw_shaped_field(palette, Rect{{at.x, at.y}, {at.x + width, at.y + height}}, text, kLabelSize, line, enabled);
         state.widgets.push_back({std::string(widget), last_item_rect(), enabled, false});
         if (kept != buffers.end())
             buffers.erase(kept);

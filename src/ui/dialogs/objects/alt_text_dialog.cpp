@@ -2,7 +2,6 @@
 
 #include "doc/story.h"
 #include "engine/cmd/objects/object_refs.h"
-#include "ocr/ocr_job.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/forms/form_widgets.h"
@@ -13,6 +12,7 @@
 #include "ui/shell/refusal_text.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/dialog_buttons.h"
+#include "ui/widgets/shaped_field.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -132,27 +132,7 @@ bool alt_text_dialog_body(AppState& state, Dialog& dialog)
         if (ImGui::IsItemHovered())
             ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
         const ThemePalette palette = current_palette(state);
-        ImDrawList* dl = ImGui::GetWindowDrawList();
-        const ImVec2 end(at.x + size.x, at.y + size.y);
-        dl->AddRectFilled(at, end, palette.input_fill, ImGui::GetStyle().FrameRounding);
-        dl->AddRect(at, end, palette.input_border, ImGui::GetStyle().FrameRounding);
-        dl->PushClipRect(at, end, true);
-        float y = at.y + padding.y;
-        std::string_view rest = text;
-        while (y < end.y) {
-            const std::size_t cut = rest.find('\n');
-            const std::string_view shown = rest.substr(0, cut);
-            const bool rtl = ocr::is_mostly_arabic(shown);
-            const ChromeTextSize extent = chrome_text_size(ImGui::GetFontSize(), shown, rtl);
-            const float x = rtl ? end.x - padding.x - extent.width : at.x + padding.x;
-            chrome_text(dl, ImGui::GetFontSize(), ImVec2(x, y), palette.text, shown, rtl);
-            y += line;
-            if (cut == std::string_view::npos)
-                break;
-            rest.remove_prefix(cut + 1);
-        }
-        dl->PopClipRect();
-        note_drawn_text(text);
+        draw_shaped_field(palette, Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}}, text, ImGui::GetFontSize(), line, true);
     }
     fields->set("text", text);
     const json::Value* message = dialog.form.get("message");
