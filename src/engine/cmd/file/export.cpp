@@ -38,11 +38,6 @@ namespace {
 
 CommandError bad(std::string text) { return CommandError::bad_params(std::move(text)); }
 
-const json::Value* object_member(const json::Value& params, std::string_view key)
-{
-    return params.is_object() ? params.get(key) : nullptr;
-}
-
 bool markup_choice(const Session& session, const json::Value& params)
 {
     return param_bool(params, "markup").value_or(session.options.printMarkup);
@@ -376,7 +371,7 @@ Result<json::Value> file_export_pdf(Session& session, const json::Value& params)
 {
     const std::string destination = pdf_destination(TRY(param_str_required(params, "path")));
     const bool markup = markup_choice(session, params);
-    const json::Value* compact = object_member(params, "compactPdf");
+    const json::Value* compact = params.get("compactPdf");
     const bool compact_wanted = compact && compact->is_bool() && compact->boolean();
     TRY(automation_write_path(destination));
 
@@ -404,7 +399,7 @@ Result<json::Value> file_export_png(Session& session, const json::Value& params)
 {
     const std::string path(TRY(param_str_required(params, "path")));
     std::uint64_t page = 1;
-    if (const json::Value* given = object_member(params, "page")) {
+    if (const json::Value* given = params.get("page")) {
         const auto number = given->as_f64();
         if (number && std::isfinite(*number) && *number >= 0) {
             const double whole = std::trunc(*number);
@@ -414,7 +409,7 @@ Result<json::Value> file_export_png(Session& session, const json::Value& params)
         }
     }
     float scale = 2;
-    if (const json::Value* given = object_member(params, "scale")) {
+    if (const json::Value* given = params.get("scale")) {
         const auto number = given->as_f64();
         if (number && std::isfinite(static_cast<float>(*number)))
             scale = static_cast<float>(*number);

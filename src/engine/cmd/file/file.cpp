@@ -45,11 +45,6 @@ bool binds_session(std::string_view extension)
     return format && format->binds_session;
 }
 
-const json::Value* object_member(const json::Value& params, std::string_view key)
-{
-    return params.is_object() ? params.get(key) : nullptr;
-}
-
 CommandError password_too_long()
 {
     return bad(docx::DocxError::encrypted("passwords are at most " + std::to_string(kMaxPasswordChars) + " characters")
@@ -212,7 +207,7 @@ constexpr ParamSpec kRenameParams[] = {
 // Step 2 of a save: a password given with it protects this and later saves of Word files.
 [[nodiscard]] Result<void> take_save_password(Session& session, const json::Value& params, std::string_view destination)
 {
-    const json::Value* password = object_member(params, "password");
+    const json::Value* password = params.get("password");
     if (!password || password->is_null())
         return {};
     if (!password->is_string() || password->str().empty())
@@ -233,7 +228,7 @@ bool is_xml_form(const json::Value& format)
 
 [[nodiscard]] Result<void> check_format(const json::Value& params, std::string_view extension)
 {
-    const json::Value* format = object_member(params, "format");
+    const json::Value* format = params.get("format");
     if (!format || format->is_null())
         return {};
     if (!is_xml_form(*format) || extension != "xml")
@@ -243,7 +238,7 @@ bool is_xml_form(const json::Value& format)
 
 bool has_format(const json::Value& params)
 {
-    const json::Value* format = object_member(params, "format");
+    const json::Value* format = params.get("format");
     return format && !format->is_null();
 }
 
@@ -377,7 +372,7 @@ bool is_same_document_file(const Session& session, const std::string& path)
     if (is_same_document_file(session, destination))
         return tl::make_unexpected(bad("Choose a different file name for the exported copy."));
     if (has_format(params)) {
-        if (!is_xml_form(*object_member(params, "format")) || lower_extension(destination) != "xml")
+        if (!is_xml_form(*params.get("format")) || lower_extension(destination) != "xml")
             return tl::make_unexpected(
                 bad("`format` must be wordml2003 or flatopc and the copy must have an .xml extension"));
     }
@@ -389,7 +384,7 @@ bool is_same_document_file(const Session& session, const std::string& path)
 
 [[nodiscard]] Result<json::Value> file_encrypt(Session& session, const json::Value& params)
 {
-    const json::Value* password = object_member(params, "password");
+    const json::Value* password = params.get("password");
     if (!password || !(password->is_null() || password->is_string()))
         return tl::make_unexpected(bad("`password` must be a string, or null to remove the password"));
     if (password->is_null() || password->str().empty()) {

@@ -23,11 +23,6 @@ namespace utf8 = base::utf8;
 
 constexpr std::string_view kNotPageOrRange = "` isn't a page or a range like 2-4";
 
-const json::Value* object_member(const json::Value& params, std::string_view key)
-{
-    return params.is_object() ? params.get(key) : nullptr;
-}
-
 // --- Page ranges --------------------------------------------------------------------------------------
 
 std::string without_whitespace(std::string_view piece)
@@ -89,7 +84,7 @@ std::string missing_page(std::uint64_t number, std::size_t page_count)
 
 std::optional<std::string> text_member(const json::Value& params, std::string_view key)
 {
-    const json::Value* value = object_member(params, key);
+    const json::Value* value = params.get(key);
     if (!value || !value->is_string())
         return std::nullopt;
     return std::string(value->str());
@@ -97,7 +92,7 @@ std::optional<std::string> text_member(const json::Value& params, std::string_vi
 
 std::uint32_t print_copies(const json::Value& params)
 {
-    const json::Value* value = object_member(params, "copies");
+    const json::Value* value = params.get("copies");
     const auto number = value ? value->as_f64() : std::nullopt;
     if (!number || !std::isfinite(*number))
         return 1;
@@ -234,7 +229,7 @@ tl::expected<PrintPlan, std::string> print_plan(const json::Value& params, std::
         return tl::make_unexpected(std::to_string(plan.pages) + " pages \u00d7 " + std::to_string(plan.copies) +
                                    " copies is more than the " + std::to_string(kMaxPrintJobPages) +
                                    " pages one print job can hold");
-    const json::Value* collate = object_member(params, "collate");
+    const json::Value* collate = params.get("collate");
     const bool collated = !(collate && collate->is_bool() && !collate->boolean());
     plan.sequence.reserve(plan.pages * plan.copies);
     if (collated) {
