@@ -94,6 +94,11 @@ class Measure:
         if not self.peak_kib:
             self.peak_kib.append(peak_resident_kib(args, stdout, timeout, env) or usage.ru_maxrss)
 
+    def repeat(self, args, runs, timeout=None, env=None):
+        """One run to warm the page cache and the dynamic loader, then `runs` more."""
+        for _ in range(runs + 1):
+            self.run(args, timeout=timeout, env=env)
+
     def text(self):
         return (f"{statistics.median(self.wall) * 1000:8.1f} ms wall {statistics.median(self.cpu) * 1000:8.1f} ms cpu "
                 f"{max(self.peak_kib) / 1024:7.1f} MiB")
@@ -104,9 +109,7 @@ def compare(label, ours_args, theirs_args, runs, peer_runs, peer_name, memory_bo
     ours, theirs = Measure(), Measure()
     print(f"{label}")
     try:
-        ours.run(ours_args)  # warm-up: the page cache and the dynamic loader
-        for _ in range(runs):
-            ours.run(ours_args)
+        ours.repeat(ours_args, runs)
     except RuntimeError as error:
         print(f"    calvera  failed ({error})")
         return
@@ -119,9 +122,7 @@ def compare(label, ours_args, theirs_args, runs, peer_runs, peer_name, memory_bo
         print(f"    {peer_name:8} not installed, no comparison")
         return
     try:
-        theirs.run(theirs_args, timeout=peer_timeout)
-        for _ in range(peer_runs):
-            theirs.run(theirs_args, timeout=peer_timeout)
+        theirs.repeat(theirs_args, peer_runs, timeout=peer_timeout)
     except RuntimeError as error:
         print(f"    {peer_name:8} failed ({error}), no comparison")
         return
@@ -138,9 +139,7 @@ def pdf_by_workers(label, ours_args, runs, workers):
         env = dict(os.environ, CALVERA_WORKERS=str(count))
         ours = Measure()
         try:
-            ours.run(ours_args, env=env)
-            for _ in range(runs):
-                ours.run(ours_args, env=env)
+            ours.repeat(ours_args, runs, env=env)
         except RuntimeError as error:
             print(f"    {count:2} workers failed ({error})")
             continue
