@@ -82,8 +82,6 @@ Writer::Writer(const doc::Document& d, const PdfOptions& o)
 
 Writer::~Writer()
 {
-    for (auto& [key, picture] : pictures)
-        cairo_surface_destroy(picture);
     for (auto& [key, glyph] : colour_glyphs) {
         if (glyph.image)
             cairo_surface_destroy(glyph.image);

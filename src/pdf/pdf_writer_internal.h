@@ -11,6 +11,7 @@
 #include "base/cow.h"
 #include "doc/props/resolve.h"
 #include "pdf/pdf_finish.h"
+#include "render/cairo_draw.h"
 #include "render/cairo_fonts.h"
 #include "render/glyph_cache_gate.h"
 
@@ -61,6 +62,11 @@ struct LinkArea {
 };
 
 inline constexpr std::size_t kMaxLinkAreas = 10'000;
+
+// The pixels of pictures a writer keeps between pages, so that a picture shown on page after page
+// (a logo in a header) is not decoded for each; beyond it the least recently drawn are let go.
+// Writers run side by side, so this is counted once for each.
+inline constexpr std::size_t kPictureBudget = 4 * 1024 * 1024;
 
 // Where a bookmark lands: the output page (from 0) and the point at its start.
 struct Destination {
@@ -208,7 +214,8 @@ struct Writer {
     doc::StoryRef span_story;
     doc::BlockPath span_path;
     cairo_status_t failure = CAIRO_STATUS_SUCCESS;
-    std::unordered_map<const void*, cairo_surface_t*> pictures;
+    // Released beyond kPictureBudget after each page (see PictureSurfaces).
+    render::PictureSurfaces pictures;
     // Colour glyph pictures by face id, glyph and size in hundredths of a point, each written once.
     struct ColourGlyph {
         cairo_surface_t* image = nullptr;  // null: the glyph draws nothing

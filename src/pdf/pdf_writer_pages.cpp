@@ -225,6 +225,8 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
         w.write_destinations(cr, out_index);
         w.write_links(cr);
         cairo_show_page(cr);
+        // After the page is written, so that the 2D library has let go of what it recorded.
+        w.pictures.trim(kPictureBudget);
         w.check(cr);
         w.gate.leave();
         if (ahead)

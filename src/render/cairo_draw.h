@@ -7,10 +7,12 @@
 #include "layout/paint/draw_item.h"
 #include "render/render_options.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -35,15 +37,53 @@ void cairo_to_rgba(unsigned char* rows, std::uint32_t width, std::uint32_t count
 void set_cairo_path(cairo_t* cr, const DrawPath& path, const PathMatrix& m);
 void set_cairo_matrix(cairo_t* cr, const PathMatrix& m);
 
+// The pictures a PDF writer draws, by the identity of their bytes. Each surface is marked with an
+// id of its picture, by which the PDF surface writes a picture once for every surface made of it;
+// so a surface need not live as long as the file. The writer lets go of the least recently drawn
+// ones beyond a small budget after each page, and a picture drawn again is decoded again.
+class PictureSurfaces {
+public:
+    PictureSurfaces() = default;
+    PictureSurfaces(const PictureSurfaces&) = delete;
+    PictureSurfaces& operator=(const PictureSurfaces&) = delete;
+    ~PictureSurfaces();
+
+    // Releases surfaces, least recently drawn first, until the pixels of those kept take at most
+    // `budget` bytes. Call it between pages: a surface released while the page that shows it is
+    // still being recorded is copied by the 2D library instead of freed.
+    void trim(std::size_t budget);
+    [[nodiscard]] std::size_t held_bytes() const { return m_held; }
+    // Pictures decoded since this set was made, each decode of one drawn again counted.
+    [[nodiscard]] std::uint64_t decodes() const { return m_decodes; }
+
+    // The surface of the picture, decoded when none is kept; null when the bytes do not decode,
+    // which is remembered. The caller owns the returned reference.
+    [[nodiscard]] cairo_surface_t* surface(const base::Bytes& bytes);
+
+private:
+    struct Entry {
+        base::Bytes bytes;  // held, so that its address cannot be reused by other bytes
+        cairo_surface_t* surface = nullptr;
+        std::uint64_t id = 0;  // the picture's among this set's, from 1
+        std::uint64_t last_use = 0;
+        std::size_t size = 0;  // of the surface's pixels
+        bool failed = false;
+    };
+    std::unordered_map<const void*, Entry> m_entries;
+    std::vector<const void*> m_live;  // the entries that keep a surface
+    std::uint64_t m_uses = 0;
+    std::uint64_t m_decodes = 0;
+    std::size_t m_held = 0;
+};
+
 // What a back end other than the rasteriser draws its own way.
 struct PaintHooks {
     // Draws glyph runs in place of the painter (the PDF writer keeps their text).
     std::function<void(cairo_t*, const layout::paint::Glyphs&, const PathMatrix&)> glyphs;
     bool draw_marks = true;  // formatting marks and labels, which belong to the screen only
-    // Picture surfaces kept for the whole document by the identity of the picture's bytes, so that
-    // a picture shown on many pages is decoded and written once; a null surface remembers bytes
-    // that do not decode. Owned by the caller, who destroys the surfaces.
-    std::unordered_map<const void*, cairo_surface_t*>* picture_surfaces = nullptr;
+    // The PDF writer's pictures, which are then decoded outside the process's decoded-picture
+    // cache: a long file would otherwise fill that cache with pictures drawn once.
+    PictureSurfaces* picture_surfaces = nullptr;
     // Told the media name of each picture drawn as the placeholder because its bytes do not decode.
     std::function<void(std::string_view media)> picture_failed;
 };
@@ -58,6 +98,6 @@ void paint_display_items(cairo_t* cr, const doc::Document& doc, std::span<const 
 // the 2D library cannot hold the picture.
 bool paint_raster_picture(cairo_t* cr, const base::Bytes& bytes, std::string_view key, const layout::Rect& frame,
                           const std::array<float, 4>& crop, const PathMatrix& page,
-                          std::unordered_map<const void*, cairo_surface_t*>* surfaces = nullptr);
+                          PictureSurfaces* surfaces = nullptr);
 
 }

@@ -552,9 +552,52 @@ void set_cairo_path(cairo_t* cr, const DrawPath& path, const PathMatrix& m)
 
 namespace {
 
-// The library's pixels are premultiplied B, G, R, A words; the cached picture is R, G, B, A. An
-// opaque picture gets a surface without alpha, which a PDF holds without a soft mask. None when
-// the library refuses the size.
+// The library's pixels are premultiplied B, G, R, A words, in a surface without alpha for an
+// opaque picture, which a PDF holds without a soft mask. `rgba` is R, G, B, A bytes, straight
+// unless `premultiplied`. None when the library refuses the size.
+cairo_surface_t* picture_surface(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height, bool opaque,
+                                 bool premultiplied)
+{
+    const cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    cairo_surface_t* img = cairo_image_surface_create(format, int(width), int(height));
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(img);
+        return nullptr;
+    }
+    cairo_surface_flush(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    unsigned char* dst = cairo_image_surface_get_data(img);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* s = rgba + std::size_t(y) * width * 4;
+        auto* d = reinterpret_cast<std::uint32_t*>(dst + std::size_t(y) * std::size_t(stride));
+        if (opaque || premultiplied) {
+            for (std::uint32_t x = 0; x < width; ++x, s += 4)
+                d[x] = std::uint32_t(s[3]) << 24 | std::uint32_t(s[0]) << 16 | std::uint32_t(s[1]) << 8 | s[2];
+            continue;
+        }
+        // The same rounding as the decoded-picture cache's, (c·a + 127) / 255, so that a picture
+        // looks the same on screen and in a PDF.
+        for (std::uint32_t x = 0; x < width; ++x, s += 4) {
+            const std::uint32_t a = s[3];
+            const auto pm = [a](std::uint32_t c) { return a == 255 ? c : (c * a + 127) / 255; };
+            d[x] = a << 24 | pm(s[0]) << 16 | pm(s[1]) << 8 | pm(s[2]);
+        }
+    }
+    cairo_surface_mark_dirty(img);
+    return img;
+}
+
+// For a PDF target a plain JPEG goes in as its own bytes; image targets ignore this.
+void attach_jpeg(cairo_surface_t* img, const base::Bytes& bytes)
+{
+    auto* held = new base::Bytes(bytes);
+    const cairo_status_t status = cairo_surface_set_mime_data(
+        img, CAIRO_MIME_TYPE_JPEG, bytes->data(), bytes->size(), [](void* p) { delete static_cast<base::Bytes*>(p); },
+        held);
+    if (status != CAIRO_STATUS_SUCCESS)
+        delete held;
+}
+
 cairo_surface_t* make_picture_surface(const ImagePixmap& pix, const base::Bytes& bytes)
 {
     bool opaque = true;
@@ -564,59 +607,86 @@ cairo_surface_t* make_picture_surface(const ImagePixmap& pix, const base::Bytes&
             break;
         }
     }
-    const cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
-    cairo_surface_t* img = cairo_image_surface_create(format, int(pix.width), int(pix.height));
-    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(img);
-        return nullptr;
-    }
-    cairo_surface_flush(img);
-    const int stride = cairo_image_surface_get_stride(img);
-    unsigned char* dst = cairo_image_surface_get_data(img);
-    for (std::uint32_t y = 0; y < pix.height; ++y) {
-        const std::uint8_t* s = pix.data.data() + std::size_t(y) * pix.width * 4;
-        auto* d = reinterpret_cast<std::uint32_t*>(dst + std::size_t(y) * std::size_t(stride));
-        for (std::uint32_t x = 0; x < pix.width; ++x, s += 4)
-            d[x] = std::uint32_t(s[3]) << 24 | std::uint32_t(s[0]) << 16 | std::uint32_t(s[1]) << 8 | s[2];
-    }
-    cairo_surface_mark_dirty(img);
-    // For a PDF target a plain JPEG goes in as its own bytes; image targets ignore this.
-    if (pix.plain_jpeg && opaque) {
-        auto* held = new base::Bytes(bytes);
-        const cairo_status_t status = cairo_surface_set_mime_data(
-            img, CAIRO_MIME_TYPE_JPEG, bytes->data(), bytes->size(),
-            [](void* p) { delete static_cast<base::Bytes*>(p); }, held);
-        if (status != CAIRO_STATUS_SUCCESS)
-            delete held;
-    }
+    cairo_surface_t* img = picture_surface(pix.data.data(), pix.width, pix.height, opaque, true);
+    if (img && pix.plain_jpeg && opaque)
+        attach_jpeg(img, bytes);
     return img;
 }
 
 }
 
-bool paint_raster_picture(cairo_t* cr, const base::Bytes& bytes, std::string_view key, const layout::Rect& f,
-                          const std::array<float, 4>& crop, const PathMatrix& m,
-                          std::unordered_map<const void*, cairo_surface_t*>* surfaces)
+PictureSurfaces::~PictureSurfaces()
 {
-    // A writer that keeps its surfaces for the whole file finds a picture it has drawn before
-    // without asking the decoded-picture cache, which may have been cleared since: each picture
-    // is decoded once per file.
+    for (auto& [key, e] : m_entries) {
+        if (e.surface)
+            cairo_surface_destroy(e.surface);
+    }
+}
+
+cairo_surface_t* PictureSurfaces::surface(const base::Bytes& bytes)
+{
+    auto [it, added] = m_entries.try_emplace(bytes.get());
+    Entry& e = it->second;
+    if (added) {
+        e.bytes = bytes;
+        e.id = m_entries.size();
+    }
+    e.last_use = ++m_uses;
+    if (e.failed)
+        return nullptr;
+    if (!e.surface) {
+        ++m_decodes;
+        std::optional<DecodedPicture> pic = decode_picture(*bytes, DecodeLimits{});
+        cairo_surface_t* img = pic ? picture_surface(pic->rgba.data(), pic->width, pic->height, !pic->has_alpha, false)
+                                   : nullptr;
+        if (!img) {
+            e.failed = true;
+            return nullptr;
+        }
+        if (pic->format == PictureFormat::Jpeg && pic->plain_jpeg && !pic->has_alpha)
+            attach_jpeg(img, bytes);
+        // The PDF surface knows a picture it has written by this id, which every surface made
+        // of the same bytes carries.
+        auto* id = new std::string("calvera-picture-" + std::to_string(e.id));
+        if (cairo_surface_set_mime_data(img, CAIRO_MIME_TYPE_UNIQUE_ID,
+                                        reinterpret_cast<const unsigned char*>(id->data()), id->size(),
+                                        [](void* p) { delete static_cast<std::string*>(p); }, id) != CAIRO_STATUS_SUCCESS)
+            delete id;
+        e.surface = img;
+        e.size = std::size_t(cairo_image_surface_get_stride(img)) * std::size_t(cairo_image_surface_get_height(img));
+        m_held += e.size;
+        m_live.push_back(bytes.get());
+    }
+    return cairo_surface_reference(e.surface);
+}
+
+void PictureSurfaces::trim(std::size_t budget)
+{
+    while (m_held > budget && !m_live.empty()) {
+        auto oldest = std::min_element(m_live.begin(), m_live.end(), [this](const void* a, const void* b) {
+            return m_entries.at(a).last_use < m_entries.at(b).last_use;
+        });
+        Entry& e = m_entries.at(*oldest);
+        cairo_surface_destroy(e.surface);
+        e.surface = nullptr;
+        m_held -= e.size;
+        *oldest = m_live.back();
+        m_live.pop_back();
+    }
+}
+
+bool paint_raster_picture(cairo_t* cr, const base::Bytes& bytes, std::string_view key, const layout::Rect& f,
+                          const std::array<float, 4>& crop, const PathMatrix& m, PictureSurfaces* surfaces)
+{
     cairo_surface_t* img = nullptr;
     if (surfaces) {
-        if (auto it = surfaces->find(bytes.get()); it != surfaces->end()) {
-            if (!it->second)
-                return false;
-            img = cairo_surface_reference(it->second);
-        }
-    }
-    if (!img) {
+        img = surfaces->surface(bytes);
+    } else {
         ImagePixmapRef pix = cached_bytes_pixmap(bytes, key);
         img = pix ? make_picture_surface(*pix, bytes) : nullptr;
-        if (surfaces)
-            surfaces->emplace(bytes.get(), img ? cairo_surface_reference(img) : nullptr);
-        if (!img)
-            return false;
     }
+    if (!img)
+        return false;
     const double pw = std::max(cairo_image_surface_get_width(img), 1);
     const double ph = std::max(cairo_image_surface_get_height(img), 1);
     auto frac = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0F, 0.95F) : 0.0F; };

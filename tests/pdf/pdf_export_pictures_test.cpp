@@ -3,9 +3,16 @@
 #include "pdf_export_fixtures.h"
 
 #include "../render/picture_samples.h"
+#include "render/cairo_draw.h"
 #include "render/picture.h"
 
+#include <cairo-pdf.h>
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <map>
 
 using namespace pdf_export_fixtures;
 namespace samples = calvera::render::samples;
@@ -147,39 +154,111 @@ TEST_F(PdfFiles, JpegsPassThroughAndOnlyPicturesWithAlphaGetASoftMask)
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(PdfFiles, APictureIsDecodedOncePerFileEvenWhenThePictureCacheEmpties)
+// The colour of the pixel at (x, y) of a PPM that `pdftoppm` printed.
+std::array<int, 3> ppm_pixel(const std::string& ppm, int x, int y)
+{
+    std::istringstream head(ppm);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    head >> magic >> w >> h >> max;
+    if (magic != "P6" || x >= w || y >= h)
+        return {-1, -1, -1};
+    const std::size_t at = ppm.size() - std::size_t(w) * h * 3 + (std::size_t(y) * w + x) * 3;
+    return {std::uint8_t(ppm[at]), std::uint8_t(ppm[at + 1]), std::uint8_t(ppm[at + 2])};
+}
+
+bool near(std::array<int, 3> got, std::array<int, 3> want)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(got[i] - want[i]) > 24)
+            return false;
+    }
+    return true;
+}
+
+TEST_F(PdfFiles, APictureDrawnAgainAfterItsSurfaceWasReleasedIsWrittenOnceAndStillShows)
 {
     doc::Document doc;
+    const auto jpeg = samples::jpeg_of(samples::halves(40, 20));
     auto& media = doc.media.make_mut();
     media.insert_or_assign("media/logo.bmp", base::make_bytes(samples::bmp_of(samples::halves(4, 2))));
-    // Page 1 shows the logo and then more distinct pictures than the decoded-picture cache holds,
-    // so the cache has let go of the logo by the time page 2 shows it again.
-    std::vector<ItemsPage> pages(2);
-    pages[0].items.push_back(picture_at("media/logo.bmp", 72));
-    for (int i = 0; i < 300; ++i) {
-        const std::string name = "media/dot" + std::to_string(i) + ".bmp";
-        samples::Rgba dot = samples::halves(2, 1);
-        dot.pixels[1] = std::uint8_t(i);
-        media.insert_or_assign(name, base::make_bytes(samples::bmp_of(dot)));
-        paint::Picture p = picture_at(name, 200);
-        p.frame = {float(i % 30) * 10, 200 + float(i / 30) * 10, 8, 8};
-        pages[0].items.push_back(p);
-    }
-    pages[1].items.push_back(picture_at("media/logo.bmp", 72));
+    media.insert_or_assign("media/photo.jpeg", base::make_bytes(jpeg));
+    // More pixels than a writer keeps between pages: after its page the writer has let go of the
+    // logo's and the photo's surfaces too, so page 3 decodes them again.
+    media.insert_or_assign("media/poster.bmp", base::make_bytes(samples::bmp_of(samples::halves(1100, 1000))));
+    std::vector<ItemsPage> pages(3);
+    pages[0].items = {picture_at("media/logo.bmp", 72), picture_at("media/photo.jpeg", 150)};
+    pages[1].items = {picture_at("media/poster.bmp", 72)};
+    pages[2].items = pages[0].items;
     render::clear_picture_cache();
-    const auto before = render::picture_cache_stats().decodes;
     PdfOptions options;
     options.writers = 1;
     auto out = write_pdf_items(doc, pages, options);
     ASSERT_TRUE(out) << out.error().message();
-    EXPECT_EQ(render::picture_cache_stats().decodes - before, 301U);
-    const auto path = keep(out->bytes, "picture-once.pdf");
-    std::set<std::string> logo_objects;
-    for (const ListedImage& image : listed_images(path)) {
-        if (image.width == 4)
-            logo_objects.insert(image.object);
+    EXPECT_TRUE(out->warnings.empty());
+    // The writer keeps its pictures out of the process's cache, which a long file would fill.
+    EXPECT_EQ(render::picture_cache_stats().entries, 0U);
+    const auto path = keep(out->bytes, "picture-again.pdf");
+    std::map<int, std::vector<ListedImage>> by_width;
+    for (const ListedImage& image : listed_images(path))
+        by_width[image.width].push_back(image);
+    for (const int width : {4, 40}) {
+        SCOPED_TRACE(width);
+        const auto& uses = by_width[width];
+        ASSERT_EQ(uses.size(), 2U);
+        EXPECT_EQ(uses[0].page, 1);
+        EXPECT_EQ(uses[1].page, 3);
+        EXPECT_EQ(uses[0].object, uses[1].object);
+        EXPECT_EQ(uses[1].encoding, width == 40 ? "jpeg" : "image");
     }
-    EXPECT_EQ(logo_objects.size(), 1U);
+    // Page 3 shows both pictures: red on the left of each, blue on the right.
+    const std::string ppm = run_tool({"pdftoppm", "-r", "72", "-f", "3", "-l", "3", path}).out;
+    EXPECT_TRUE(near(ppm_pixel(ppm, 102, 102), {255, 0, 0}));
+    EXPECT_TRUE(near(ppm_pixel(ppm, 162, 102), {0, 0, 255}));
+    EXPECT_TRUE(near(ppm_pixel(ppm, 102, 180), {255, 0, 0}));
+    EXPECT_TRUE(near(ppm_pixel(ppm, 162, 180), {0, 0, 255}));
+    // The JPEG's own bytes, however many times its surface was made.
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path() / "picture-again-out";
+    std::filesystem::create_directories(dir);
+    run_tool({"pdfimages", "-j", "-f", "3", "-l", "3", path, (dir / "img").string()});
+    EXPECT_EQ(read_file(dir / "img-001.jpg"), jpeg);
+    std::filesystem::remove_all(dir);
+}
+
+cairo_status_t append_to(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+TEST_F(PdfFiles, PictureSurfacesDecodeAPictureAgainOnlyOnceReleased)
+{
+    const base::Bytes logo = base::make_bytes(samples::bmp_of(samples::halves(4, 2)));
+    const base::Bytes broken = base::make_bytes({'B', 'M', 1, 2, 3});
+    std::vector<std::uint8_t> file;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_to, &file, 200, 200);
+    cairo_t* cr = cairo_create(surface);
+    render::PictureSurfaces pictures;
+    // Kept between pages 1 and 2, released after pages 2 and 3.
+    const std::size_t budgets[] = {1 << 20, 0, 0};
+    for (const std::size_t budget : budgets) {
+        EXPECT_TRUE(render::paint_raster_picture(cr, logo, "logo", {10, 10, 40, 20}, {}, {}, &pictures));
+        EXPECT_FALSE(render::paint_raster_picture(cr, broken, "broken", {10, 50, 40, 20}, {}, {}, &pictures));
+        cairo_show_page(cr);
+        pictures.trim(budget);
+        EXPECT_EQ(pictures.held_bytes(), budget ? 4U * 4 * 2 : 0U);
+    }
+    // The broken bytes are tried once; the logo decoded for pages 1 and 3.
+    EXPECT_EQ(pictures.decodes(), 3U);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+    const auto images = listed_images(keep(file, "picture-surfaces.pdf"));
+    ASSERT_EQ(images.size(), 3U);
+    EXPECT_EQ(images[0].object, images[1].object);
+    EXPECT_EQ(images[0].object, images[2].object);
 }
 
 }
