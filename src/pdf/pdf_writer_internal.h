@@ -316,6 +316,33 @@ std::size_t part_count(std::size_t pages, const PdfOptions& options, const Desti
 std::vector<DrawnPages> draw_in_parts(const doc::Document& doc, const std::vector<PageSource>& pages,
                                       const PdfOptions& options, const Destinations* destinations, std::size_t parts);
 
+// Packs the pictures of a writer's file again, each row as its difference from the pixels before it
+// as PNG does, which the 2D library does not do, while the library writes the file: the pictures'
+// pixels as the library writes them were most of a long document's file, held until the writers'
+// files are joined. Each call takes the objects written whole since the last; pictures packed
+// move what follows them up, so the library's cross-reference table is put right at the end.
+class PictureRepacker {
+public:
+    void pack_written(std::vector<std::uint8_t>& bytes);
+    // Once the library has finished the file; false when its end is not of the shape it writes.
+    [[nodiscard]] bool finish(std::vector<std::uint8_t>& bytes);
+
+private:
+    void fail();
+    // Where the object the library put at `offset` is now.
+    [[nodiscard]] std::size_t moved(std::uint32_t number, std::size_t offset) const;
+
+    struct Shift {
+        std::size_t from = 0;     // a library offset at which...
+        std::size_t removed = 0;  // ...this many bytes before it have gone
+    };
+    std::size_t m_scanned = 0;
+    std::size_t m_removed = 0;
+    std::vector<Shift> m_shifts;
+    std::unordered_map<std::uint32_t, std::size_t> m_offsets;  // length objects written again
+    bool m_failed = false;
+};
+
 // The parts as one file with the outline of every part's headings; none when they cannot be joined.
 // With `order`, the parts took pages in turns and the file has them in that order.
 std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn, const std::vector<JoinedPage>& order = {});

@@ -170,6 +170,7 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
     };
 
     cairo_t* cr = cairo_create(surface);
+    PictureRepacker repacker;
     std::vector<OutlineEntry>& outline = result.outline;
     while (std::optional<ReadyPage> ready = next_ready()) {
         const PageSource& source = ready->fed.source;
@@ -229,6 +230,9 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
         w.pictures.trim(kPictureBudget);
         w.check(cr);
         w.gate.leave();
+        // Page by page, so that the pictures' pixels as the library writes them are never held
+        // for long: the writers' files are held until they are joined.
+        repacker.pack_written(result.bytes);
         if (ahead)
             (void)drawn.send(std::move(*ready));
     }
@@ -257,6 +261,12 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
     }
     if (result.status == CAIRO_STATUS_SUCCESS)
         result.status = w.failure;
+    if (result.status == CAIRO_STATUS_SUCCESS) {
+        repacker.pack_written(result.bytes);
+        // Objects packed have moved: a table that cannot be put right leaves no file at all.
+        if (!repacker.finish(result.bytes))
+            result.status = CAIRO_STATUS_WRITE_ERROR;
+    }
     result.warnings = std::move(w.warnings);
     result.figure_alts = std::move(w.figure_alts);
     result.span_languages = std::move(w.span_languages);
