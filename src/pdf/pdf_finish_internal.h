@@ -2,7 +2,7 @@
 
 // What the finishing pass's units share: pdf_finish_read.cpp reads the file the 2D library wrote,
 // pdf_finish.cpp finishes one such file and pdf_join.cpp joins several into one. Only units of
-// this folder include it.
+// this folder and their tests include it.
 
 #include <cstddef>
 #include <cstdint>

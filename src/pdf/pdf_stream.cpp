@@ -176,6 +176,11 @@ std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::La
     const std::optional<layout::StreamedLayout> streamed = layout::stream_document(doc, context, layout_options, sink);
     alone = writers.size() == 1;
     all.finish();
+#if defined(__GLIBC__)
+    // What the layout and the writers freed stays in their threads' arenas; the joining and the
+    // finishing pass that come now hold the file once or twice on top of what is still in use.
+    malloc_trim(0);
+#endif
     for (auto& w : writers) {
         if (w->failure)
             std::rethrow_exception(w->failure);

@@ -4,7 +4,7 @@
 // destinations and finishes the file, pdf_writer_parts.cpp splits a long document among writers
 // and joins their files, pdf_writer_pages.cpp writes one writer's pages as a file, and
 // pdf_writer_draw.cpp and pdf_writer_links.cpp draw a page's items and links through the 2D
-// library. Only units of this folder include it.
+// library. Only units of this folder and their tests include it.
 
 #include "pdf/pdf_export.h"
 
@@ -66,7 +66,7 @@ inline constexpr std::size_t kMaxLinkAreas = 10'000;
 // The pixels of pictures a writer keeps between pages, so that a picture shown on page after page
 // (a logo in a header) is not decoded for each; beyond it the least recently drawn are let go.
 // Writers run side by side, so this is counted once for each.
-inline constexpr std::size_t kPictureBudget = 4 * 1024 * 1024;
+inline constexpr std::size_t kPictureBudget = 2 * 1024 * 1024;
 
 // Where a bookmark lands: the output page (from 0) and the point at its start.
 struct Destination {

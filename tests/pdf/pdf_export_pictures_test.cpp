@@ -3,6 +3,8 @@
 #include "pdf_export_fixtures.h"
 
 #include "../render/picture_samples.h"
+#include "pdf/pdf_finish_internal.h"
+#include "pdf/pdf_writer_internal.h"
 #include "render/cairo_draw.h"
 #include "render/picture.h"
 
@@ -259,6 +261,144 @@ TEST_F(PdfFiles, PictureSurfacesDecodeAPictureAgainOnlyOnceReleased)
     ASSERT_EQ(images.size(), 3U);
     EXPECT_EQ(images[0].object, images[1].object);
     EXPECT_EQ(images[0].object, images[2].object);
+}
+
+}
+
+namespace {
+
+// Pixels that no one predictor suits everywhere: a gradient, a stretch of noise and flat bands.
+samples::Rgba mixed_picture(std::uint32_t width, std::uint32_t height)
+{
+    samples::Rgba out{width, height, {}};
+    std::uint32_t seed = 12345;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            seed = seed * 1103515245 + 12345;
+            const auto noise = std::uint8_t(seed >> 24);
+            const bool noisy = y >= height / 3 && y < height * 2 / 3;
+            out.pixels.insert(out.pixels.end(), {std::uint8_t(x * 255 / width), noisy ? noise : std::uint8_t(y * 7),
+                                                 std::uint8_t(x < width / 2 ? 40 : 200), 255});
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> channels(const std::vector<std::uint8_t>& rgba, int channel_count)
+{
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        out.insert(out.end(), rgba.begin() + std::ptrdiff_t(i), rgba.begin() + std::ptrdiff_t(i) + channel_count);
+    return out;
+}
+
+TEST_F(PdfFiles, PicturesArePackedAsFilteredRowsAndComeBackPixelForPixel)
+{
+    doc::Document doc;
+    const samples::Rgba mixed = mixed_picture(97, 60);
+    // Pure red and blue keep their values through premultiplying; the alpha rises to the right and
+    // down, so that no row repeats another.
+    samples::Rgba clear = samples::halves(64, 20);
+    for (std::size_t i = 0; i < clear.pixels.size(); i += 4)
+        clear.pixels[i + 3] = std::uint8_t(60 + (i / 4) % 64 * 2 + (i / 4) / 64 * 3);
+    auto& media = doc.media.make_mut();
+    media.insert_or_assign("media/mixed.png", base::make_bytes(samples::png_of(mixed)));
+    media.insert_or_assign("media/clear.png", base::make_bytes(samples::png_of(clear)));
+    // Pictures on several pages move everything the writer writes after them, the fonts at the
+    // end too; with two writers each file is packed and the two joined.
+    std::vector<ItemsPage> pages(3);
+    pages[0].items = {shaped_run(latin(), "Before", 72, 60, 12, HB_DIRECTION_LTR), picture_at("media/mixed.png", 72)};
+    pages[1].items = {picture_at("media/clear.png", 72)};
+    pages[2].items = {picture_at("media/mixed.png", 72), shaped_run(latin(), "After", 72, 300, 12, HB_DIRECTION_LTR)};
+    for (const std::size_t writers : {1U, 2U}) {
+        SCOPED_TRACE(writers);
+        PdfOptions options;
+        options.writers = writers;
+        auto out = write_pdf_items(doc, pages, options);
+        ASSERT_TRUE(out) << out.error().message();
+        const auto path = keep(out->bytes, "picture-packed-" + std::to_string(writers) + ".pdf");
+        const auto check = run_tool({"qpdf", "--check", path});
+        EXPECT_EQ(check.status, 0) << check.out;
+        EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out;
+        const std::string_view text(reinterpret_cast<const char*>(out->bytes.data()), out->bytes.size());
+        EXPECT_NE(text.find("/Predictor 15 /Colors 3 /BitsPerComponent 8 /Columns 97"), std::string_view::npos);
+        EXPECT_NE(text.find("/Predictor 15 /Colors 1 /BitsPerComponent 8 /Columns 64"), std::string_view::npos);
+        const std::string words = run_tool({"pdftotext", path, "-"}).out;
+        EXPECT_NE(words.find("Before"), std::string::npos);
+        EXPECT_NE(words.find("After"), std::string::npos);
+
+        const std::filesystem::path dir = std::filesystem::path(path).parent_path() / "picture-packed-out";
+        std::filesystem::create_directories(dir);
+        run_tool({"pdfimages", "-png", path, (dir / "img").string()});
+        // In the order of use: the mixed picture, the clear one and its soft mask, the mixed one.
+        struct Want {
+            const char* file;
+            std::vector<std::uint8_t> pixels;
+            int channels;
+        };
+        const Want want[] = {{"img-000.png", channels(mixed.pixels, 3), 3},
+                             {"img-001.png", channels(clear.pixels, 3), 3},
+                             {"img-002.png", {}, 1},
+                             {"img-003.png", channels(mixed.pixels, 3), 3}};
+        std::vector<std::uint8_t> mask;
+        for (std::size_t i = 3; i < clear.pixels.size(); i += 4)
+            mask.push_back(clear.pixels[i]);
+        for (const Want& w : want) {
+            SCOPED_TRACE(w.file);
+            const auto bytes = read_file(dir / w.file);
+            const auto got = render::decode_picture(bytes, render::DecodeLimits{});
+            ASSERT_TRUE(got);
+            const auto pixels = channels(got->rgba, w.channels);
+            if (w.channels == 1)
+                EXPECT_EQ(pixels, mask);
+            else
+                EXPECT_EQ(pixels, w.pixels);
+        }
+        std::filesystem::remove_all(dir);
+    }
+}
+
+}
+
+namespace {
+
+TEST_F(PdfFiles, APackedFileHasEveryObjectWhereItsTableSays)
+{
+    // Distinct pictures on pages 1 and 3; the page tree and the catalogue come after the last page.
+    const base::Bytes first = base::make_bytes(samples::png_of(mixed_picture(97, 60)));
+    const base::Bytes second = base::make_bytes(samples::png_of(mixed_picture(50, 120)));
+    std::vector<std::uint8_t> file;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_to, &file, 300, 300);
+    cairo_t* cr = cairo_create(surface);
+    render::PictureSurfaces pictures;
+    pdf::detail::PictureRepacker repacker;
+    for (const base::Bytes* picture : {&first, static_cast<const base::Bytes*>(nullptr), &second}) {
+        if (picture) {
+            EXPECT_TRUE(render::paint_raster_picture(cr, *picture, "p", {10, 10, 100, 60}, {}, {}, &pictures));
+        }
+        cairo_rectangle(cr, 20, 200, 50, 20);
+        cairo_fill(cr);
+        cairo_show_page(cr);
+        repacker.pack_written(file);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+    repacker.pack_written(file);
+    ASSERT_TRUE(repacker.finish(file));
+
+    const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
+    std::size_t packed = 0;
+    for (auto at = text.find("/Predictor 15"); at != std::string_view::npos; at = text.find("/Predictor 15", at + 1))
+        ++packed;
+    EXPECT_EQ(packed, 2U);
+    // The finishing pass's reader takes each object at the offset the table gives, and checks
+    // its number there.
+    EXPECT_TRUE(pdf::finish_detail::read_file(text));
+    const auto check = run_tool({"qpdf", "--check", keep(file, "packed-table.pdf")});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out;
 }
 
 }
