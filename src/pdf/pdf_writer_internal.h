@@ -2,9 +2,10 @@
 
 // What the PDF writer's units share: pdf_writer.cpp takes the pages to export and the bookmarks'
 // destinations and finishes the file, pdf_writer_parts.cpp splits a long document among writers
-// and joins their files, pdf_writer_pages.cpp writes one writer's pages as a file, and
+// and joins their files, pdf_writer_pages.cpp writes one writer's pages as a file,
 // pdf_writer_draw.cpp and pdf_writer_links.cpp draw a page's items and links through the 2D
-// library. Only units of this folder and their tests include it.
+// library, pdf_writer_structure.cpp tags them, and pdf_repack.cpp packs the file's pictures.
+// Only units of this folder and their tests include it.
 
 #include "pdf/pdf_export.h"
 
