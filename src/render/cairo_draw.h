@@ -37,8 +37,9 @@ void cairo_to_rgba(unsigned char* rows, std::uint32_t width, std::uint32_t count
 void set_cairo_path(cairo_t* cr, const DrawPath& path, const PathMatrix& m);
 void set_cairo_matrix(cairo_t* cr, const PathMatrix& m);
 
-// The pictures a PDF writer draws, by the identity of their bytes. Each surface is marked with an
-// id of its picture, by which the PDF surface writes a picture once for every surface made of it;
+// The pictures a PDF writer draws, by the identity of their bytes, for PDF targets only: the
+// surface of a plain JPEG holds no pixels, as a PDF takes the JPEG's own bytes. Each surface is
+// marked with an id of its picture, by which the PDF surface writes a picture once for every surface made of it;
 // so a surface need not live as long as the file. The writer lets go of the least recently drawn
 // ones beyond a small budget after each page, and a picture drawn again is decoded again.
 class PictureSurfaces {
@@ -53,7 +54,8 @@ public:
     // still being recorded is copied by the 2D library instead of freed.
     void trim(std::size_t budget);
     [[nodiscard]] std::size_t held_bytes() const { return m_held; }
-    // Pictures decoded since this set was made, each decode of one drawn again counted.
+    // Pictures decoded since this set was made, each decode of one drawn again counted; a plain
+    // JPEG is never decoded.
     [[nodiscard]] std::uint64_t decodes() const { return m_decodes; }
 
     // The surface of the picture, decoded when none is kept; null when the bytes do not decode,

@@ -238,6 +238,7 @@ TEST_F(PdfFiles, PictureSurfacesDecodeAPictureAgainOnlyOnceReleased)
 {
     const base::Bytes logo = base::make_bytes(samples::bmp_of(samples::halves(4, 2)));
     const base::Bytes broken = base::make_bytes({'B', 'M', 1, 2, 3});
+    const base::Bytes photo = base::make_bytes(samples::jpeg_of(samples::halves(40, 20)));
     std::vector<std::uint8_t> file;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_to, &file, 200, 200);
     cairo_t* cr = cairo_create(surface);
@@ -247,20 +248,30 @@ TEST_F(PdfFiles, PictureSurfacesDecodeAPictureAgainOnlyOnceReleased)
     for (const std::size_t budget : budgets) {
         EXPECT_TRUE(render::paint_raster_picture(cr, logo, "logo", {10, 10, 40, 20}, {}, {}, &pictures));
         EXPECT_FALSE(render::paint_raster_picture(cr, broken, "broken", {10, 50, 40, 20}, {}, {}, &pictures));
+        EXPECT_TRUE(render::paint_raster_picture(cr, photo, "photo", {10, 90, 40, 20}, {}, {}, &pictures));
         cairo_show_page(cr);
         pictures.trim(budget);
-        EXPECT_EQ(pictures.held_bytes(), budget ? 4U * 4 * 2 : 0U);
+        EXPECT_EQ(pictures.held_bytes(), budget ? 4U * 4 * 2 + 40 * 4 * 20 : 0U);
     }
-    // The broken bytes are tried once; the logo decoded for pages 1 and 3.
+    // The broken bytes are tried once and the logo decoded for pages 1 and 3; the JPEG goes into
+    // the file as it is and is never decoded.
     EXPECT_EQ(pictures.decodes(), 3U);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(surface);
-    const auto images = listed_images(keep(file, "picture-surfaces.pdf"));
-    ASSERT_EQ(images.size(), 3U);
-    EXPECT_EQ(images[0].object, images[1].object);
-    EXPECT_EQ(images[0].object, images[2].object);
+    const auto path = keep(file, "picture-surfaces.pdf");
+    std::map<int, std::set<std::string>> objects;
+    for (const ListedImage& image : listed_images(path)) {
+        objects[image.width].insert(image.object);
+        EXPECT_EQ(image.encoding, image.width == 40 ? "jpeg" : "image");
+    }
+    EXPECT_EQ(objects[4].size(), 1U);
+    EXPECT_EQ(objects[40].size(), 1U);
+    // The JPEG's pixels on the page, though its surface held none.
+    const std::string ppm = run_tool({"pdftoppm", "-r", "72", "-f", "3", "-l", "3", path}).out;
+    EXPECT_TRUE(near(ppm_pixel(ppm, 15, 100), {255, 0, 0}));
+    EXPECT_TRUE(near(ppm_pixel(ppm, 45, 100), {0, 0, 255}));
 }
 
 }
