@@ -91,36 +91,43 @@ std::optional<std::vector<std::uint8_t>> filtered_rows(const Picture& pic)
     std::vector<std::uint8_t> trial[5];
     for (auto& t : trial)
         t.resize(row);
+    const std::vector<std::uint8_t> zeros(row, 0);
     const std::size_t bpp = pic.colours;
+    // A filtered byte's cost is its distance from 0 as a signed byte.
+    const auto cost_of = [row](const std::vector<std::uint8_t>& t) {
+        std::uint64_t cost = 0;
+        for (std::size_t x = 0; x < row; ++x)
+            cost += t[x] < 128 ? t[x] : 256 - t[x];
+        return cost;
+    };
     for (std::size_t y = 0; y < pic.rows; ++y) {
         const std::uint8_t* cur = pixels.data() + y * row;
-        const std::uint8_t* up = y ? cur - row : nullptr;
-        std::uint64_t best_cost = ~std::uint64_t(0);
+        const std::uint8_t* up = y ? cur - row : zeros.data();
+        // Each filter in a loop of its own, which the compiler can vectorise.
+        std::uint8_t* t = trial[0].data();
+        std::copy(cur, cur + row, t);
+        t = trial[1].data();
+        for (std::size_t x = 0; x < row; ++x)
+            t[x] = std::uint8_t(cur[x] - (x >= bpp ? cur[x - bpp] : 0));
+        t = trial[2].data();
+        for (std::size_t x = 0; x < row; ++x)
+            t[x] = std::uint8_t(cur[x] - up[x]);
+        t = trial[3].data();
+        for (std::size_t x = 0; x < row; ++x)
+            t[x] = std::uint8_t(cur[x] - ((unsigned(x >= bpp ? cur[x - bpp] : 0) + up[x]) >> 1));
+        t = trial[4].data();
+        for (std::size_t x = 0; x < row; ++x) {
+            const int a = x >= bpp ? cur[x - bpp] : 0;
+            const int b = up[x];
+            const int c = x >= bpp ? up[x - bpp] : 0;
+            const int p = a + b - c;
+            const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            t[x] = std::uint8_t(cur[x] - (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+        }
         int best = 0;
-        for (int f = 0; f < 5; ++f) {
-            std::uint8_t* t = trial[f].data();
-            std::uint64_t cost = 0;
-            for (std::size_t x = 0; x < row; ++x) {
-                const int a = x >= bpp ? cur[x - bpp] : 0;
-                const int b = up ? up[x] : 0;
-                const int c = up && x >= bpp ? up[x - bpp] : 0;
-                int predicted = 0;
-                switch (f) {
-                case 1: predicted = a; break;
-                case 2: predicted = b; break;
-                case 3: predicted = (a + b) / 2; break;
-                case 4: {
-                    const int p = a + b - c;
-                    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-                    predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                    break;
-                }
-                default: break;
-                }
-                t[x] = std::uint8_t(cur[x] - predicted);
-                cost += t[x] < 128 ? t[x] : 256 - t[x];
-            }
-            if (cost < best_cost) {
+        std::uint64_t best_cost = cost_of(trial[0]);
+        for (int f = 1; f < 5; ++f) {
+            if (const std::uint64_t cost = cost_of(trial[f]); cost < best_cost) {
                 best_cost = cost;
                 best = f;
             }
