@@ -1,7 +1,8 @@
 // A 50-page report with 100 distinct JPEG photographs (800 x 600 pixels, shown 240 x 180 points),
 // made here and saved as DOCX: the whole `calvera-cli convert` process to PDF, and the same
-// conversion in this process, where the decoded-picture cache counts how often pictures were
-// decoded (the "decodes" counter; once each is 100).
+// conversion in this process. The PDF writers decode their pictures outside the process's
+// decoded-picture cache, and a plain JPEG not at all: the "cache_entries" counter, what the export
+// left in that cache, is 0.
 //
 //     bench_pdf_pictures [benchmark flags] [KEEP.pdf]
 //
@@ -176,10 +177,10 @@ void picture_report_to_pdf_in_process(benchmark::State& state)
 {
     const auto& bytes = report_bytes();
     std::size_t pages = 0;
-    std::uint64_t decodes = 0;
+    std::size_t cache_entries = 0;
+    std::size_t pdf_bytes = 0;
     for (auto _ : state) {
         render::clear_picture_cache();
-        const auto before = render::picture_cache_stats().decodes;
         auto document = docx::read_docx(bytes);
         if (!document) {
             state.SkipWithError("read failed");
@@ -195,10 +196,12 @@ void picture_report_to_pdf_in_process(benchmark::State& state)
         }
         benchmark::DoNotOptimize(pdf->bytes.data());
         pages = laid_out.pages.size();
-        decodes = render::picture_cache_stats().decodes - before;
+        pdf_bytes = pdf->bytes.size();
+        cache_entries = render::picture_cache_stats().entries;
     }
     state.counters["pages"] = double(pages);
-    state.counters["decodes"] = double(decodes);
+    state.counters["cache_entries"] = double(cache_entries);
+    state.counters["pdf_bytes"] = double(pdf_bytes);
 }
 BENCHMARK(picture_report_to_pdf_in_process)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
