@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <thread>
 
 namespace calvera::dalilex::engine::dictionary_engine_test {
@@ -131,6 +133,39 @@ TEST_F(NounRuleTemplates, ArticlePrepositionsAndEndingsOfTheParticiple)
     EXPECT_EQ(plural[0].suffix, "ون");
     EXPECT_EQ(plural[0].lemma, "كَتَبَ");
     EXPECT_EQ(plural[0].tense_id, 101);
+}
+
+TEST_F(DictionaryEngineFixture, CorrectionGroupPatternsBeforeAnObjectSuffix)
+{
+    // كَتَبْتُمْ + ه is كَتَبْتُمُوهُ: the mim takes damma and waw before the pronoun.
+    auto engine = load({"arabize", "rule-draft"},
+                       "CREATE TABLE correction_groups (root TEXT, type_id INTEGER, present_id INTEGER, group_id INTEGER);"
+                       "INSERT INTO correction_groups VALUES ('كتب', 1, 1, 7);"
+                       "INSERT INTO templates VALUES (20, 'arabize', 'correction-group:7', 1, 1, 11, 23, '', '1Q2Q3XتEمX', '123تم', 0);");
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->template_group_keys.at({1, 1, 11, 23}), std::set<std::int64_t>{7});
+    const auto readings = template_readings(*engine, "كتبتموه");
+    ASSERT_EQ(readings.size(), 1u);
+    EXPECT_EQ(readings[0].vocalized, "كَتَبْتُمُوهُ");
+    EXPECT_EQ(readings[0].source, "rule-draft");
+    EXPECT_EQ(readings[0].suffix, "ه");
+    // Before no suffix the pattern stays as it is.
+    EXPECT_EQ(vocalized(template_readings(*engine, "كتبتم")), std::vector<std::string>{"كَتَبْتُمْ"});
+}
+
+TEST_F(DictionaryEngineFixture, MaterializedProfileSpellsTheBareForm)
+{
+    // كَتَبُوا + ه is written كتبوه: the plural's alef goes before the pronoun.
+    auto engine = load({"arabize"}, "INSERT INTO meta VALUES ('profile', 'materialized');"
+                                    "INSERT INTO templates VALUES (21, 'arabize', '', 1, 1, 11, 3, '', '1Q2Q3Eوا', '123وا', 0);");
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->profile, "materialized");
+    const auto it = std::find_if(engine->templates.begin(), engine->templates.end(), [](const CompiledTemplate& t) {
+        return t.pattern == "123و";
+    });
+    ASSERT_NE(it, engine->templates.end());
+    EXPECT_EQ(vocalized(template_readings(*engine, "كتبوه")), std::vector<std::string>{"كتبوه"});
+    EXPECT_EQ(vocalized(template_readings(*engine, "كتبوا")), std::vector<std::string>{"كتبوا"});
 }
 
 }
