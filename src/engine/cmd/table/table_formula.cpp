@@ -1,5 +1,7 @@
 #include "engine/cmd/table/table_formula.h"
 
+#include "engine/cmd/table/table_formula_internal.h"
+
 #include "base/box.h"
 #include "base/number_text.h"
 #include "base/utf8.h"
@@ -17,11 +19,17 @@
 #include <variant>
 #include <vector>
 
+
 namespace calvera::engine {
 
 namespace {
 
-using base::Box;
+using namespace formula_detail;
+
+template <typename T>
+using FResult = Result<T>;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // --- Numbers in cells ------------------------------------------------------------------------
 
@@ -36,348 +44,17 @@ bool decimal_comma(std::optional<std::string_view> language)
     return decimal_separator_for_language(lang, region) == ",";
 }
 
-// --- Tokens and syntax tree --------------------------------------------------------------------
-
-struct Token {
-    enum class Kind : std::uint8_t { Number, Name, Punct, Compare };
-    Kind kind;
-    double number = 0;
-    std::string text;  // the name, punctuation character or comparison operator
-};
-
-enum class Direction : std::uint8_t { Above, Left, Right, Below };
-
-struct Node;
-struct NumberNode {
-    double value;
-};
-struct CellNode {
-    std::string name;
-    std::size_t row;
-    std::size_t column;
-};
-struct RangeNode {
-    std::size_t first_row, first_col, last_row, last_col;
-};
-struct DirectionNode {
-    Direction direction;
-};
-struct NegateNode {
-    Box<Node> child;
-};
-struct BinaryNode {
-    Box<Node> left;
-    Box<Node> right;
-    char op;
-};
-struct CompareNode {
-    std::string op;
-    Box<Node> left;
-    Box<Node> right;
-};
-struct CallNode {
-    std::string name;
-    std::vector<Node> args;
-};
-struct Node {
-    std::variant<NumberNode, CellNode, RangeNode, DirectionNode, NegateNode, BinaryNode, CompareNode, CallNode> value;
-};
-
-CommandError formula_error(std::string text) { return CommandError::failed(std::move(text)); }
-CommandError syntax_error(std::string_view text) { return formula_error(fmt::format("syntax error: {}", text)); }
-
-template <typename T>
-using FResult = Result<T>;
-
-bool is_punct(char c)
-{
-    return c == '(' || c == ')' || c == '*' || c == '+' || c == ',' || c == '-' || c == '/' || c == ':' || c == '^';
-}
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-FResult<std::vector<Token>> tokenize(std::string_view text)
-{
-    std::vector<Token> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto decoded = base::utf8::decode(text, i);
-        if (base::is_unicode_whitespace(decoded.scalar)) {
-            i += decoded.length;
-            continue;
-        }
-        const char c = text[i];
-        if (is_digit(c) || c == '.') {
-            std::size_t j = i;
-            while (j < text.size() && (is_digit(text[j]) || text[j] == '.'))
-                ++j;
-            const std::string_view run = text.substr(i, j - i);
-            const auto value = base::parse_finite_number(run);
-            if (!value || run.find_first_of("0123456789") == std::string_view::npos)
-                return tl::make_unexpected(syntax_error(fmt::format("`{}` isn't a number", run)));
-            out.push_back({Token::Kind::Number, *value, {}});
-            i = j;
-        } else if (is_ascii_letter(c)) {
-            std::size_t j = i;
-            std::string name;
-            while (j < text.size() && (is_ascii_letter(text[j]) || is_digit(text[j])))
-                name += base::ascii_upper(text[j++]);
-            out.push_back({Token::Kind::Name, 0, std::move(name)});
-            i = j;
-        } else if (is_punct(c)) {
-            out.push_back({Token::Kind::Punct, 0, std::string(1, c)});
-            ++i;
-        } else if (c == '<' || c == '=' || c == '>') {
-            std::string op(1, c);
-            if (i + 1 < text.size() && ((c == '<' && (text[i + 1] == '=' || text[i + 1] == '>')) ||
-                                        (c == '>' && text[i + 1] == '=')))
-                op += text[i + 1];
-            i += op.size();
-            out.push_back({Token::Kind::Compare, 0, std::move(op)});
-        } else {
-            return tl::make_unexpected(
-                syntax_error(fmt::format("`{}` isn't part of a formula", text.substr(i, decoded.length))));
-        }
-    }
-    return out;
-}
-
-// A cell name: letters A..BK and a row 1..32767, as 0-based (row, column).
-std::optional<std::pair<std::size_t, std::size_t>> parse_cell_name(std::string_view name)
-{
-    std::size_t i = 0;
-    std::size_t column = 0;
-    while (i < name.size() && is_ascii_letter(name[i])) {
-        column = column * 26 + static_cast<std::size_t>(base::ascii_upper(name[i]) - 'A' + 1);
-        if (column > doc::kMaxGridColumns)
-            return std::nullopt;
-        ++i;
-    }
-    if (i == 0 || i == name.size())
-        return std::nullopt;
-    std::size_t row = 0;
-    for (std::size_t j = i; j < name.size(); ++j) {
-        if (!is_digit(name[j]))
-            return std::nullopt;
-        row = row * 10 + static_cast<std::size_t>(name[j] - '0');
-        if (row > doc::kMaxTableRows)
-            return std::nullopt;
-    }
-    if (row == 0)
-        return std::nullopt;
-    return std::pair{row - 1, column - 1};
-}
-
-class Parser {
-public:
-    explicit Parser(const std::vector<Token>& tokens) : m_tokens(tokens) {}
-
-    FResult<Node> formula()
-    {
-        auto node = comparison();
-        if (!node)
-            return node;
-        if (m_at < m_tokens.size())
-            return tl::make_unexpected(syntax_error("unexpected text after the formula"));
-        return node;
-    }
-
-private:
-    const Token* peek() const { return m_at < m_tokens.size() ? &m_tokens[m_at] : nullptr; }
-    bool peek_punct(char c) const
-    {
-        const Token* t = peek();
-        return t && t->kind == Token::Kind::Punct && t->text[0] == c;
-    }
-
-    FResult<void> enter()
-    {
-        if (++m_depth > kMaxFormulaNesting)
-            return tl::make_unexpected(syntax_error("the formula is nested too deeply"));
-        return {};
-    }
-    void leave() { --m_depth; }
-
-    FResult<Node> comparison()
-    {
-        auto left = additive();
-        if (!left)
-            return left;
-        const Token* t = peek();
-        if (t && t->kind == Token::Kind::Compare) {
-            std::string op = t->text;
-            ++m_at;
-            auto right = additive();
-            if (!right)
-                return right;
-            return Node{CompareNode{std::move(op), Box<Node>(std::move(*left)), Box<Node>(std::move(*right))}};
-        }
-        return left;
-    }
-
-    FResult<Node> additive()
-    {
-        auto left = multiplicative();
-        if (!left)
-            return left;
-        while (peek_punct('+') || peek_punct('-')) {
-            const char op = m_tokens[m_at++].text[0];
-            auto right = multiplicative();
-            if (!right)
-                return right;
-            left = Node{BinaryNode{Box<Node>(std::move(*left)), Box<Node>(std::move(*right)), op}};
-        }
-        return left;
-    }
-
-    FResult<Node> multiplicative()
-    {
-        auto left = power();
-        if (!left)
-            return left;
-        while (peek_punct('*') || peek_punct('/')) {
-            const char op = m_tokens[m_at++].text[0];
-            auto right = power();
-            if (!right)
-                return right;
-            left = Node{BinaryNode{Box<Node>(std::move(*left)), Box<Node>(std::move(*right)), op}};
-        }
-        return left;
-    }
-
-    FResult<Node> power()
-    {
-        auto left = unary();
-        if (!left)
-            return left;
-        if (!peek_punct('^'))
-            return left;
-        ++m_at;
-        if (auto status = enter(); !status)
-            return tl::make_unexpected(status.error());
-        auto right = power();
-        leave();
-        if (!right)
-            return right;
-        return Node{BinaryNode{Box<Node>(std::move(*left)), Box<Node>(std::move(*right)), '^'}};
-    }
-
-    FResult<Node> unary()
-    {
-        if (peek_punct('+') || peek_punct('-')) {
-            const bool negate = m_tokens[m_at++].text[0] == '-';
-            if (auto status = enter(); !status)
-                return tl::make_unexpected(status.error());
-            auto operand = unary();
-            leave();
-            if (!operand || !negate)
-                return operand;
-            return Node{NegateNode{Box<Node>(std::move(*operand))}};
-        }
-        return primary();
-    }
-
-    FResult<Node> primary()
-    {
-        const Token* t = peek();
-        if (!t)
-            return tl::make_unexpected(syntax_error("the formula ends too soon"));
-        switch (t->kind) {
-        case Token::Kind::Number:
-            ++m_at;
-            return Node{NumberNode{t->number}};
-        case Token::Kind::Compare:
-            return tl::make_unexpected(syntax_error(fmt::format("`{}` is in the wrong place", t->text)));
-        case Token::Kind::Punct: {
-            if (t->text[0] != '(')
-                return tl::make_unexpected(syntax_error(fmt::format("`{}` is in the wrong place", t->text)));
-            ++m_at;
-            if (auto status = enter(); !status)
-                return tl::make_unexpected(status.error());
-            auto inner = comparison();
-            leave();
-            if (!inner)
-                return inner;
-            if (!peek_punct(')'))
-                return tl::make_unexpected(syntax_error("a `(` is missing its `)`"));
-            ++m_at;
-            return inner;
-        }
-        case Token::Kind::Name:
-            break;
-        }
-        const std::string name = t->text;
-        ++m_at;
-        if (peek_punct('('))
-            return call(name);
-        if (name == "ABOVE")
-            return Node{DirectionNode{Direction::Above}};
-        if (name == "LEFT")
-            return Node{DirectionNode{Direction::Left}};
-        if (name == "RIGHT")
-            return Node{DirectionNode{Direction::Right}};
-        if (name == "BELOW")
-            return Node{DirectionNode{Direction::Below}};
-        if (name == "TRUE" || name == "FALSE")
-            return Node{CallNode{name, {}}};
-        const auto cell = parse_cell_name(name);
-        if (!cell)
-            return tl::make_unexpected(syntax_error(fmt::format("`{}` isn't a cell reference or a function", name)));
-        if (!peek_punct(':'))
-            return Node{CellNode{name, cell->first, cell->second}};
-        ++m_at;
-        const Token* end = peek();
-        if (!end || end->kind != Token::Kind::Name)
-            return tl::make_unexpected(syntax_error("a range ends with a cell reference, such as B4"));
-        const auto other = parse_cell_name(end->text);
-        if (!other)
-            return tl::make_unexpected(syntax_error(fmt::format("`{}` isn't a cell reference", end->text)));
-        ++m_at;
-        return Node{RangeNode{std::min(cell->first, other->first), std::min(cell->second, other->second),
-                              std::max(cell->first, other->first), std::max(cell->second, other->second)}};
-    }
-
-    FResult<Node> call(const std::string& name)
-    {
-        ++m_at;  // "("
-        if (auto status = enter(); !status)
-            return tl::make_unexpected(status.error());
-        CallNode node{name, {}};
-        if (peek_punct(')')) {
-            ++m_at;
-            leave();
-            return Node{std::move(node)};
-        }
-        while (true) {
-            auto arg = comparison();
-            if (!arg)
-                return arg;
-            node.args.push_back(std::move(*arg));
-            if (peek_punct(',')) {
-                ++m_at;
-                continue;
-            }
-            if (peek_punct(')')) {
-                ++m_at;
-                break;
-            }
-            if (!peek())
-                break;
-            return tl::make_unexpected(
-                syntax_error(fmt::format("`{}` needs `,` or `)` between its arguments", name)));
-        }
-        leave();
-        return Node{std::move(node)};
-    }
-
-    const std::vector<Token>& m_tokens;
-    std::size_t m_at = 0;
-    std::size_t m_depth = 0;
-};
-
 // --- Evaluation ------------------------------------------------------------------------------
 
 using Value = std::variant<double, std::vector<double>>;
+
+// Results are made in place: a variant moved into its result makes g++ 12 warn, wrongly, that the
+// list it does not hold may be unset.
+FResult<Value> number_value(double x) { return FResult<Value>(tl::in_place, std::in_place_index<0>, x); }
+FResult<Value> list_value(std::vector<double> xs)
+{
+    return FResult<Value>(tl::in_place, std::in_place_index<1>, std::move(xs));
+}
 
 struct Context {
     const doc::Table& table;
@@ -506,7 +183,7 @@ FResult<Value> call(Context& ctx, const CallNode& node)
     if (constant) {
         if (n > 0)
             return tl::make_unexpected(formula_error(fmt::format("{} takes no arguments", name)));
-        return Value(name == "TRUE" ? 1.0 : 0.0);
+        return number_value(name == "TRUE" ? 1.0 : 0.0);
     }
     if ((name == "NOT" || name == "ABS" || name == "INT" || name == "SIGN") && n != 1)
         return tl::make_unexpected(formula_error(fmt::format("{} takes one argument", name)));
@@ -519,7 +196,7 @@ FResult<Value> call(Context& ctx, const CallNode& node)
             "IF takes three arguments: a condition, the value when it is true, and the value when it is false"));
 
     if (name == "DEFINED")
-        return Value(eval(ctx, node.args[0]) ? 1.0 : 0.0);
+        return number_value(eval(ctx, node.args[0]) ? 1.0 : 0.0);
     if (name == "IF") {
         auto condition = as_number(ctx, node.args[0]);
         if (!condition)
@@ -527,19 +204,19 @@ FResult<Value> call(Context& ctx, const CallNode& node)
         auto chosen = as_number(ctx, node.args[*condition != 0 ? 1 : 2]);
         if (!chosen)
             return tl::make_unexpected(chosen.error());
-        return Value(*chosen);
+        return number_value(*chosen);
     }
     if (name == "NOT" || name == "ABS" || name == "INT" || name == "SIGN") {
         auto x = as_number(ctx, node.args[0]);
         if (!x)
             return tl::make_unexpected(x.error());
         if (name == "NOT")
-            return Value(*x == 0 ? 1.0 : 0.0);
+            return number_value(*x == 0 ? 1.0 : 0.0);
         if (name == "ABS")
-            return Value(std::fabs(*x));
+            return number_value(std::fabs(*x));
         if (name == "INT")
-            return Value(std::floor(*x));
-        return Value(std::signbit(*x) ? -1.0 : 1.0);
+            return number_value(std::floor(*x));
+        return number_value(std::signbit(*x) ? -1.0 : 1.0);
     }
     if (name == "MOD" || name == "ROUND") {
         auto a = as_number(ctx, node.args[0]);
@@ -551,14 +228,14 @@ FResult<Value> call(Context& ctx, const CallNode& node)
         if (name == "MOD") {
             if (*b == 0)
                 return tl::make_unexpected(formula_error("division by zero"));
-            return Value(*a - std::floor(*a / *b) * *b);
+            return number_value(*a - std::floor(*a / *b) * *b);
         }
         const double d = std::trunc(std::clamp(std::isnan(*b) ? 0.0 : *b, -15.0, 15.0));
         const double scale = std::pow(10.0, d);
         const double result = round_half_away(*a * scale) / scale;
         if (!std::isfinite(result))
             return tl::make_unexpected(formula_error("the result is not a number"));
-        return Value(result);
+        return number_value(result);
     }
     auto numbers = collect(ctx, node.args);
     if (!numbers)
@@ -569,39 +246,39 @@ FResult<Value> call(Context& ctx, const CallNode& node)
             return tl::make_unexpected(formula_error(fmt::format("{} has no numbers to test", name)));
         const bool all = std::all_of(xs.begin(), xs.end(), [](double x) { return x != 0; });
         const bool any = std::any_of(xs.begin(), xs.end(), [](double x) { return x != 0; });
-        return Value((name == "AND" ? all : any) ? 1.0 : 0.0);
+        return number_value((name == "AND" ? all : any) ? 1.0 : 0.0);
     }
     double sum = 0;
     for (double x : xs)
         sum += x;
     if (name == "SUM")
-        return Value(sum);
+        return number_value(sum);
     if (name == "AVERAGE")
-        return Value(xs.empty() ? 0.0 : sum / static_cast<double>(xs.size()));
+        return number_value(xs.empty() ? 0.0 : sum / static_cast<double>(xs.size()));
     if (name == "COUNT")
-        return Value(static_cast<double>(xs.size()));
+        return number_value(static_cast<double>(xs.size()));
     if (name == "PRODUCT") {
         double product = 1;
         for (double x : xs)
             product *= x;
-        return Value(product);
+        return number_value(product);
     }
     if (xs.empty())
-        return Value(0.0);
-    return Value(name == "MIN" ? *std::min_element(xs.begin(), xs.end()) : *std::max_element(xs.begin(), xs.end()));
+        return number_value(0.0);
+    return number_value(name == "MIN" ? *std::min_element(xs.begin(), xs.end()) : *std::max_element(xs.begin(), xs.end()));
 }
 
 FResult<Value> eval(Context& ctx, const Node& node)
 {
     if (const auto* n = std::get_if<NumberNode>(&node.value))
-        return Value(n->value);
+        return number_value(n->value);
     if (const auto* c = std::get_if<CellNode>(&node.value)) {
         if (auto s = step(ctx); !s)
             return tl::make_unexpected(s.error());
         const auto number = number_of(ctx, cell_at(ctx, c->row, c->column));
         if (!number)
             return tl::make_unexpected(formula_error(fmt::format("{} doesn't hold a number", c->name)));
-        return Value(*number);
+        return number_value(*number);
     }
     if (const auto* r = std::get_if<RangeNode>(&node.value)) {
         std::vector<double> out;
@@ -614,19 +291,19 @@ FResult<Value> eval(Context& ctx, const Node& node)
                     out.push_back(*number);
             }
         }
-        return Value(std::move(out));
+        return list_value(std::move(out));
     }
     if (const auto* d = std::get_if<DirectionNode>(&node.value)) {
         auto list = walk(ctx, d->direction);
         if (!list)
             return tl::make_unexpected(list.error());
-        return Value(std::move(*list));
+        return list_value(std::move(*list));
     }
     if (const auto* neg = std::get_if<NegateNode>(&node.value)) {
         auto x = as_number(ctx, *neg->child);
         if (!x)
             return tl::make_unexpected(x.error());
-        return Value(-*x);
+        return number_value(-*x);
     }
     if (const auto* b = std::get_if<BinaryNode>(&node.value)) {
         auto left = as_number(ctx, *b->left);
@@ -637,20 +314,20 @@ FResult<Value> eval(Context& ctx, const Node& node)
             return tl::make_unexpected(right.error());
         switch (b->op) {
         case '+':
-            return Value(*left + *right);
+            return number_value(*left + *right);
         case '-':
-            return Value(*left - *right);
+            return number_value(*left - *right);
         case '*':
-            return Value(*left * *right);
+            return number_value(*left * *right);
         case '/':
             if (*right == 0)
                 return tl::make_unexpected(formula_error("division by zero"));
-            return Value(*left / *right);
+            return number_value(*left / *right);
         default: {
             const double result = std::pow(*left, *right);
             if (!std::isfinite(result))
                 return tl::make_unexpected(formula_error("the result is not a number"));
-            return Value(result);
+            return number_value(result);
         }
         }
     }
@@ -675,7 +352,7 @@ FResult<Value> eval(Context& ctx, const Node& node)
             holds = a <= b;
         else
             holds = a >= b;
-        return Value(holds ? 1.0 : 0.0);
+        return number_value(holds ? 1.0 : 0.0);
     }
     return call(ctx, std::get<CallNode>(node.value));
 }
@@ -921,11 +598,7 @@ Result<std::string> table_formula_eval(const doc::Table& table, const doc::Style
     if (expression.starts_with("="))
         expression.remove_prefix(1);
 
-    auto tokens = tokenize(expression);
-    if (!tokens)
-        return tl::make_unexpected(tokens.error());
-    Parser parser(*tokens);
-    auto tree = parser.formula();
+    auto tree = parse_formula(expression);
     if (!tree)
         return tl::make_unexpected(tree.error());
 
