@@ -17,6 +17,9 @@ namespace calvera::ui {
 
 namespace fs = std::filesystem;
 
+ChromeWindow::ChromeWindow() = default;
+ChromeWindow::~ChromeWindow() = default;
+
 void ChromeWindow::SetUp()
 {
     if (xvfb.display().empty())

@@ -21,6 +21,10 @@ namespace calvera::ui {
 
 class ChromeWindow : public ::testing::Test {
 protected:
+    // Out of line: inline, every test file would compile the window's and the display's own
+    // construction and destruction again.
+    ChromeWindow();
+    ~ChromeWindow() override;
     void SetUp() override;
     void TearDown() override;
 
