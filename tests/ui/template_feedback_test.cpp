@@ -3,16 +3,13 @@
 
 #include "ui/filetab/template_feedback.h"
 
-
 #include "ui/filetab/feedback_counts.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace calvera::ui::filetab {
