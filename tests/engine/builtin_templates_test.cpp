@@ -6,20 +6,12 @@
 #include "engine/cmd/file/template_documents.h"
 
 #include "doc/construct.h"
-#include "doc/control.h"
 #include "doc/story.h"
-#include "engine/cmd/file/template_branding.h"
-#include "templates/branding.h"
 
 #include "doc/styles/style_sheet.h"
 #include "engine/executor.h"
-#include "engine/io/open_save.h"
-#include "json/record_io.h"
-#include "templates/storage.h"
-#include "templates/user_templates.h"
 #include "templates/validate.h"
 
-#include "../support/temp_folder.h"
 #include "soffice_peer.h"
 #include "test_paths.h"
 

@@ -10,23 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <filesystem>
-#include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace calvera::ui {
 namespace {
 
-namespace fs = std::filesystem;
-using std::chrono::milliseconds;
 using system_access_fixtures::collect;
-using system_access_fixtures::kPython;
-using system_access_fixtures::kReader;
 using system_access_fixtures::name_of;
 using system_access_fixtures::paragraph_text;
 using system_access_fixtures::role_of;

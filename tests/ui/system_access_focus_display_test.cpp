@@ -1,5 +1,5 @@
-// The window as a screen reader follows it: the caret through the text and the focus from the
-// document to the ribbon and back.
+// The window as a screen reader follows it: the caret through the text, and the focus as it moves
+// between the controls and the document.
 
 #include "system_access_fixtures.h"
 
@@ -12,7 +12,6 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,7 +25,6 @@ using system_access_fixtures::collect;
 using system_access_fixtures::kPython;
 using system_access_fixtures::kReader;
 using system_access_fixtures::name_of;
-using system_access_fixtures::paragraph_text;
 using system_access_fixtures::role_of;
 using system_access_fixtures::text_of;
 using system_fixtures::Instance;
