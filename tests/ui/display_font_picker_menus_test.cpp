@@ -3,7 +3,6 @@
 
 #include "display_font_picker_fixtures.h"
 
-
 #include "ui/chrome/keytips_state.h"
 #include "ui/frame/app_state.h"
 
