@@ -17,9 +17,6 @@ namespace calvera::ui {
 
 namespace fs = std::filesystem;
 
-ChromeWindow::ChromeWindow() = default;
-ChromeWindow::~ChromeWindow() = default;
-
 void ChromeWindow::SetUp()
 {
     if (xvfb.display().empty())

@@ -21,8 +21,8 @@ namespace calvera::ui {
 
 class ChromeWindow : public ::testing::Test {
 protected:
-    // Out of line: inline, every test file would compile the window's and the display's own
-    // construction and destruction again.
+    // Out of line, in window_lifetimes_fixtures.cpp: inline, every test file would compile the
+    // window's and the display's own construction and destruction again.
     ChromeWindow();
     ~ChromeWindow() override;
     void SetUp() override;

@@ -55,9 +55,6 @@ void expect_near(const CapturedFrame& frame, int x, int y, std::array<int, 3> rg
             << "pixel (" << x << ", " << y << ") channel " << c;
 }
 
-RibbonInProcess::RibbonInProcess() = default;
-RibbonInProcess::~RibbonInProcess() = default;
-
 void RibbonInProcess::SetUp()
 {
     if (xvfb.display().empty())
