@@ -21,6 +21,10 @@ namespace calvera::ui {
 
 class ChromeWindow : public ::testing::Test {
 protected:
+    // Out of line, in window_lifetimes_fixtures.cpp: inline, every test file would compile the
+    // window's and the display's own construction and destruction again.
+    ChromeWindow();
+    ~ChromeWindow() override;
     void SetUp() override;
     void TearDown() override;
 

@@ -32,6 +32,10 @@ void keep_screenshot_in(const CapturedFrame& frame, std::string_view folder, std
 // The window's own frames in process: the ribbon's widget records say where each button is drawn.
 class RibbonInProcess : public ::testing::Test {
 protected:
+    // Out of line, in window_lifetimes_fixtures.cpp: inline, every test file would compile the
+    // window's and the display's own construction and destruction again.
+    RibbonInProcess();
+    ~RibbonInProcess() override;
     void SetUp() override;
     void TearDown() override;
 

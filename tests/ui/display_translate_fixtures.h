@@ -35,52 +35,16 @@ using namespace translate::testing_packs;
 
 class TranslatePanelWindow : public ChromeWindow {
 protected:
-    void SetUp() override
-    {
-        ChromeWindow::SetUp();
-        if (!app)
-            return;
-        catalog = translate::read_translation_catalog(catalog_document(standard_packs()));
-        ASSERT_TRUE(catalog);
-        install_pack(data.path(), {"en-ar", "en", "ar"});
-        TranslatePanel& panel = translate_panel(app->state);
-        panel.services.catalog = &catalog;
-        panel.services.engine = &engine;
-        panel.models_dir_override = data.path();
-    }
-    void TearDown() override
-    {
-        release = true;
-        // The worker reads the test's engine and catalogue until it ends.
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (translate::translate_worker_busy() && std::chrono::steady_clock::now() < give_up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ChromeWindow::TearDown();
-    }
+    // Out of line, with the members below, so that each test file does not compile them again.
+    TranslatePanelWindow();
+    ~TranslatePanelWindow() override;
+    void SetUp() override;
+    void TearDown() override;
 
-    void write(std::string_view text)
-    {
-        control("ui.focus");
-        type(text);
-        run("select.all");
-    }
+    void write(std::string_view text);
     bool panel_open() const { return app->state.dialog && app->state.dialog->kind == kTranslateDialog; }
-    std::string form(std::string_view key) const
-    {
-        const json::Value* v = panel_open() ? app->state.dialog->form.get(key) : nullptr;
-        return v && v->is_string() ? std::string(v->str()) : std::string();
-    }
-    void wait_idle()
-    {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        (void)settle();
-        while (translate_panel_running(app->state) && std::chrono::steady_clock::now() < give_up) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            (void)settle();
-        }
-        (void)settle();
-        ASSERT_FALSE(translate_panel_running(app->state));
-    }
+    std::string form(std::string_view key) const;
+    void wait_idle();
     std::string first_paragraph() const { return app->state.session.document.body.front()->paragraph()->text(); }
 
     testing_support::TempFolder data;
@@ -94,58 +58,12 @@ class TranslatePanelAiWindow : public TranslatePanelWindow {
 protected:
     static constexpr std::string_view kReplyPath = "/v1/chat/completions";
 
-    void SetUp() override
-    {
-        saved_home = base::env::get("XDG_CONFIG_HOME");
-        ASSERT_TRUE(base::env::set("XDG_CONFIG_HOME", settings.path()));
-        ai::AiProfile p;
-        p.id = "ai-1";
-        p.revision = 1;
-        p.name = "Desk translator";
-        p.provider = "ollama";
-        p.protocol = ai::Protocol::ollama;
-        p.model = "stand-in-model";
-        p.baseUrl = "http://127.0.0.1:11434/v1";
-        p.destination = ai::Destination::local;
-        ASSERT_TRUE(ai::edit_ai_config((std::filesystem::path(settings.path()) / "Norvel" / "AI").string(),
-                                       [&](ai::AiConfig& c) {
-                                           c.profiles = {p};
-                                           c.nextId = 2;
-                                           ai::TaskRoute route;
-                                           route.choices = {ai::RouteChoice{"ai-1", base::OptStr()}};
-                                           ai::AppRoutes routes;
-                                           routes.tasks.insert_or_assign(std::string(kTranslateTask), route);
-                                           c.apps.insert_or_assign("calvera", routes);
-                                           return ai::ConfigResult<void>();
-                                       }));
-        TranslatePanelWindow::SetUp();
-        if (!app)
-            return;
-        translate_panel(app->state).ai_send = [url = server.base_url() + std::string(kReplyPath)](
-                                                  ai::TranslationRequest request, const std::atomic<bool>& cancel) {
-            auto prepared = ai::prepare_translation_request(std::move(request), cancel);
-            if (!prepared)
-                return tl::expected<std::string, ai::AiRequestError>(tl::make_unexpected(prepared.error()));
-            prepared->endpoint.url = url;
-            return ai::send_prepared_translation(std::move(*prepared), cancel);
-        };
-    }
-    void TearDown() override
-    {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (translate_ai_worker_busy() && std::chrono::steady_clock::now() < give_up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        TranslatePanelWindow::TearDown();
-        if (saved_home)
-            (void)base::env::set("XDG_CONFIG_HOME", *saved_home);
-        else
-            (void)base::env::unset("XDG_CONFIG_HOME");
-    }
-    bool form_flag(std::string_view key) const
-    {
-        const json::Value* v = panel_open() ? app->state.dialog->form.get(key) : nullptr;
-        return v && v->as_bool() == true;
-    }
+    TranslatePanelAiWindow();
+    ~TranslatePanelAiWindow() override;
+
+    void SetUp() override;
+    void TearDown() override;
+    bool form_flag(std::string_view key) const;
 
     testing_support::TempFolder settings;
     std::optional<std::string> saved_home;
