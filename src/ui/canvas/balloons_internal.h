@@ -5,14 +5,18 @@
 
 #include "doc/document.h"
 #include "engine/session.h"
-#include "ui/frame/app_state.h"
-#include "ui/theme/theme_palette.h"
-
-#include <imgui.h>
+#include "ui/shell/window_fit.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct ImDrawList;
+
+namespace calvera::ui {
+struct AppState;
+struct ThemePalette;
+}
 
 namespace calvera::ui::balloons_detail {
 
