@@ -8,10 +8,9 @@
 #include "engine/executor.h"
 #include "ui/widgets/pane_text.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -224,7 +223,11 @@ std::string translate_pack_line(const translate::ModelPack& pack, bool arabic)
 
 std::string translate_download_size(std::uint64_t bytes)
 {
-    const std::string size = fmt::format("{:.2f}", static_cast<double>(bytes) / 1048576.0);
+    // Two decimals, correctly rounded and with a point whatever the locale.
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<double>(bytes) / 1048576.0,
+                                       std::chars_format::fixed, 2);
+    const std::string size(digits, written.ptr);
     const std::array<FillArgument, 1> args = {FillArgument{"size", size}};
     return tr_fill(tr(tr_noop("Download size: {size} MiB")), args);
 }
