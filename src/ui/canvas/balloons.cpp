@@ -1,23 +1,13 @@
 #include "ui/canvas/balloons.h"
+#include "ui/canvas/balloons_internal.h"
+#include "ui/i18n/i18n.h"
 
-#include "base/utf8.h"
-#include "doc/edit/fragment.h"
-#include "doc/edit/fragment_blocks.h"
 #include "doc/story.h"
 #include "engine/cmd/review/review.h"
 #include "engine/cmd/routines.h"
-#include "engine/executor.h"
-#include "engine/layout_caret_geometry.h"
-#include "engine/session.h"
-#include "layout/paint/paragraph_painter.h"
 #include "ui/canvas/overlay_window.h"
 #include "ui/chrome/chrome_text.h"
-#include "ui/frame/app_state.h"
 #include "ui/i18n/drawn_texts.h"
-#include "ui/i18n/i18n.h"
-#include "ui/panes/comment_drafts.h"
-#include "ui/panes/comments_pane.h"
-#include "ui/panes/navigation_outline.h"
 #include "ui/panes/pane_drawing.h"
 #include "ui/panes/pane_memory.h"
 #include "ui/shell/control_dispatch.h"
@@ -29,12 +19,13 @@
 #include <array>
 #include <cmath>
 #include <map>
-
 namespace calvera::ui {
+
+using namespace balloons_detail;
+
 namespace {
 
 constexpr const char* kOverlayWindow = "canvas.balloons";
-constexpr const char* kCardWindow = "canvas.balloon.card";
 constexpr ImU32 kBandFill = IM_COL32(0xF3, 0xF3, 0xF3, 255);
 constexpr ImU32 kBandLine = IM_COL32(0xE0, 0xE0, 0xE0, 255);
 constexpr ImU32 kBalloonBody = IM_COL32(255, 255, 255, 255);
@@ -42,11 +33,7 @@ constexpr ImU32 kBalloonBody = IM_COL32(255, 255, 255, 255);
 // before it; the text starts 6 points inside the top and the balloon ends 6 points under it.
 constexpr float kTextUnderAuthor = 4;
 constexpr float kReplyGap = 9;
-constexpr float kRowsTop = 6;
 constexpr float kRowsPadding = 12;
-constexpr float kCardMinHeight = 24;
-
-bool inside(const Rect& r, Point2 p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
 
 ImU32 opaque(std::uint32_t rgb, float alpha = 1)
 {
@@ -66,6 +53,10 @@ std::uint32_t darkened(std::uint32_t rgb)
     return (channel((rgb >> 16) & 0xFF) << 16) | (channel((rgb >> 8) & 0xFF) << 8) | channel(rgb & 0xFF);
 }
 
+}
+
+namespace balloons_detail {
+
 // The shadow, the body, the outline and the accent bar at the balloon's inner side.
 void paint_markup_balloon(ImDrawList* dl, const ThemePalette& palette, const Rect& r, std::uint32_t accent,
                           bool emphasised, bool rtl)
@@ -83,6 +74,18 @@ void paint_markup_balloon(ImDrawList* dl, const ThemePalette& palette, const Rec
         dl->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.min.x + kBalloonAccentBar, r.max.y), opaque(accent),
                           kBalloonCorner, ImDrawFlags_RoundCornersLeft);
 }
+
+std::string comment_text(const doc::Document& document, const doc::Comment& comment)
+{
+    std::string text = doc::story_plain_text(document, doc::StoryRef::part(comment.part), doc::PlainTextMode::Visible);
+    const auto first = text.find_first_not_of(" \t\r\n");
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+}
+
+namespace {
 
 // Dashes of 4 with gaps of 3 along a level line.
 void dashed_line(ImDrawList* dl, float x0, float x1, float y, ImU32 colour, float width)
@@ -124,14 +127,6 @@ float rows_height(const std::vector<Wrapped>& wrapped, const std::vector<Row>& r
     for (std::size_t i = 0; i < rows.size(); ++i)
         h += rows[i].space_above + wrapped[i].line_height * static_cast<float>(wrapped[i].lines.size());
     return h;
-}
-
-std::string comment_text(const doc::Document& document, const doc::Comment& comment)
-{
-    std::string text = doc::story_plain_text(document, doc::StoryRef::part(comment.part), doc::PlainTextMode::Visible);
-    const auto first = text.find_first_not_of(" \t\r\n");
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
 std::string author_of(const doc::Comment& comment)
@@ -180,70 +175,6 @@ struct AuthorColours {
     }
 };
 
-std::uint32_t rgb_value(doc::Rgb c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
-
-// The deleted text on one line: paragraph breaks as pilcrows, tabs as spaces, cut after
-// kMaxDeletedTextInBalloon characters.
-std::string deleted_text_for_balloon(std::string_view text)
-{
-    std::string out;
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const base::utf8::Decoded decoded = base::utf8::decode(text, i);
-        const std::size_t length = std::max<std::size_t>(decoded.length, 1);
-        if (count == kMaxDeletedTextInBalloon) {
-            out += "\u2026";
-            break;
-        }
-        const char c = text[i];
-        if (c == '\n' || c == '\r')
-            out += "\u00B6";
-        else if (c == '\t')
-            out += ' ';
-        else
-            out.append(text.substr(i, length));
-        // A CR LF pair is one break.
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        i += length;
-        ++count;
-    }
-    return out;
-}
-
-std::optional<ChangeNoteKind> note_kind(std::string_view kind)
-{
-    if (kind == "format")
-        return ChangeNoteKind::Formatted;
-    if (kind == "moveFrom")
-        return ChangeNoteKind::MovedFrom;
-    if (kind == "moveTo")
-        return ChangeNoteKind::MovedTo;
-    if (kind == "delete")
-        return ChangeNoteKind::Deleted;
-    return std::nullopt;
-}
-
-// Whether the body holds tracked insertions or deletions, and deletions, in runs, marks or rows.
-void tracked_text_changes(const doc::Document& document, MarkupDocFacts& facts)
-{
-    const auto body = doc::StoryRef::body();
-    const auto note = [&](const doc::CharProps& props) {
-        facts.insertions_deletions = facts.insertions_deletions || props.ins || props.del;
-        facts.deletions = facts.deletions || props.del;
-    };
-    for (const auto& path : doc::story_paragraph_paths(document, body)) {
-        const auto* paragraph = doc::paragraph_at(document, body, path);
-        if (!paragraph)
-            continue;
-        note(paragraph->mark());
-        for (const auto& run : paragraph->runs())
-            note(*run.props);
-        if (facts.deletions)
-            return;
-    }
-}
-
 // Dashed along the anchor's line to the page's edge, then straight to the balloon's top.
 void draw_connector(ImDrawList* dl, Point2 anchor, float edge, float balloon_x, float top, ImU32 colour, float width)
 {
@@ -280,132 +211,6 @@ void draw_rows(ImDrawList* dl, const std::vector<Row>& rows, const std::vector<W
     }
 }
 
-// The comments as the review commands list them, for the card's headers.
-json::Value listed_comments(AppState& state)
-{
-    auto listed = engine::execute(state.session, "review.comments", json::Value::object());
-    return listed ? std::move(*listed) : json::Value::array();
-}
-
-json::Value comment_json(const json::Value& listed, std::uint32_t id)
-{
-    if (const json::Array* all = listed.as_array()) {
-        for (const json::Value& comment : *all) {
-            if (comment_card_id(comment) == id)
-                return comment;
-        }
-    }
-    return json::Value::object();
-}
-
-// The open card: header, the comment's field, each reply's header and field, the reply box while
-// open, and the actions. Returns the card's height.
-float draw_card(AppState& state, std::uint32_t id, const std::vector<std::uint32_t>& replies, const Rect& column,
-                std::uint32_t accent, const ThemePalette& palette, bool rtl)
-{
-    BalloonState& balloons = state.canvas.balloons;
-    const float height = std::max(balloons.active_comment_height, kCardMinHeight);
-    float measured = height;
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 3));
-    if (begin_canvas_overlay(kCardWindow, Rect{column.min, {column.max.x, column.min.y + height}}, OverlayInput::Takes)) {
-        ImDrawList* dl = ImGui::GetWindowDrawList();
-        const bool focus = std::exchange(balloons.comment_focus_request, false);
-        const float width = column.width() - kBalloonTextInset - 6;
-        // The background goes under the widgets, whose height is known only once drawn.
-        dl->ChannelsSplit(2);
-        dl->ChannelsSetCurrent(1);
-        ImGui::SetCursorScreenPos(ImVec2(column.min.x + kBalloonTextInset, column.min.y + kRowsTop));
-        ImGui::BeginGroup();
-        ImGui::PushID(static_cast<int>(id));
-        const json::Value listed = listed_comments(state);
-        comment_card_header(comment_json(listed, id), palette, width, rtl);
-        // The toolkit's field cannot shape right-to-left text while it edits: an Arabic comment
-        // opens shown by the text layer, and a click on it starts editing.
-        const doc::Comment* own = state.session.document.comments->get(id);
-        const bool readable_in_field = !own || !heading_is_rtl(comment_text(state.session.document, *own));
-        (void)comment_draft_editor(state, id, width, focus && !balloons.reply_open && readable_in_field,
-                                   DraftMode::Comment);
-        for (const std::uint32_t reply : replies) {
-            ImGui::PushID(static_cast<int>(reply));
-            ImGui::Dummy(ImVec2(1, 4));
-            comment_card_header(comment_json(listed, reply), palette, width, rtl);
-            (void)comment_draft_editor(state, reply, width, false, DraftMode::Comment);
-            ImGui::PopID();
-        }
-        if (balloons.reply_open && comment_draft_editor(state, id, width, focus, DraftMode::Reply))
-            balloons.reply_open = false;
-        ImGui::Dummy(ImVec2(1, 4));
-        const doc::Comment* record = state.session.document.comments->get(id);
-        const bool resolved = record && record->resolved;
-        const std::array<CardAction, 3> actions = {{{"reply", tr_noop("Reply")},
-                                                    {"resolve", resolved ? tr_noop("Reopen") : tr_noop("Resolve")},
-                                                    {"delete", tr_noop("Delete")}}};
-        const auto clicked = comment_card_buttons(state, actions, id, width, rtl);
-        ImGui::PopID();
-        ImGui::EndGroup();
-        const float bottom = ImGui::GetItemRectMax().y + 6;
-        measured = bottom - column.min.y;
-        dl->ChannelsSetCurrent(0);
-        const Rect card{column.min, {column.max.x, bottom}};
-        paint_markup_balloon(dl, palette, card, accent, true, rtl);
-        dl->ChannelsMerge();
-        balloons.rects.emplace_back(id, card);
-        state.widgets.push_back({"balloon.card:" + std::to_string(id), card, true, true});
-        const json::Value id_param = json::Value::object({{"id", static_cast<std::uint64_t>(id)}});
-        if (clicked == 0) {
-            balloons.reply_open = true;
-            balloons.comment_focus_request = true;
-        } else if (clicked == 1) {
-            (void)dispatch_command(state, "review.resolveComment", id_param);
-        } else if (clicked == 2) {
-            deactivate_comment(state);
-            (void)dispatch_command(state, "review.deleteComment", id_param);
-        }
-    }
-    end_canvas_overlay();
-    ImGui::PopStyleVar();
-    return measured;
-}
-
-}
-
-namespace {
-
-// The pages show with all their markup, where balloons belong.
-bool markup_view_shows_balloons(const engine::Session& session)
-{
-    const engine::ViewState& view = session.view;
-    return view.showMarkup && !view.commentsPane && !view.readMode && !view.multiPage &&
-           view.mode == engine::ViewMode::Print && session.options.markup.balloons != engine::BalloonMode::Inline;
-}
-
-}
-
-MarkupDocFacts markup_doc_facts(const doc::Document& document)
-{
-    MarkupDocFacts facts;
-    facts.comments = !document.comments->empty();
-    facts.formatting_changes = engine::body_has_format_changes(document);
-    tracked_text_changes(document, facts);
-    return facts;
-}
-
-float markup_margin_width(const engine::Session& session, const MarkupDocFacts& facts)
-{
-    if (!markup_view_shows_balloons(session))
-        return 0;
-    const engine::MarkupOptions& markup = session.options.markup;
-    const bool comments = markup.comments && facts.comments && markup.commentDisplay == engine::CommentDisplay::Margin;
-    const bool formatting = markup.formatting && facts.formatting_changes;
-    const bool changes = markup.insertionsDeletions && facts.insertions_deletions;
-    const bool deletions =
-        markup.insertionsDeletions && markup.balloons == engine::BalloonMode::Revisions && facts.deletions;
-    return comments || formatting || changes || deletions ? kMarkupMarginWidth : 0;
-}
-
-float markup_margin_width(const engine::Session& session)
-{
-    return markup_margin_width(session, markup_doc_facts(session.document));
 }
 
 namespace {
@@ -426,184 +231,6 @@ const ChangeNoteCache& change_note_cache(AppState& state)
 }
 
 float markup_margin_width(AppState& state) { return markup_margin_width(state.session, change_note_cache(state).facts); }
-
-namespace {
-
-// Comments shown for the selected one only, where the view would show balloons.
-bool selected_comment_shows(const engine::Session& session)
-{
-    const engine::MarkupOptions& markup = session.options.markup;
-    return markup_view_shows_balloons(session) && markup.comments &&
-           markup.commentDisplay == engine::CommentDisplay::Selected && !session.document.comments->empty();
-}
-
-}
-
-bool markup_balloons_float(const engine::Session& session)
-{
-    return selected_comment_shows(session) && markup_margin_width(session) <= 0;
-}
-
-std::vector<ChangeNote> change_notes(const engine::Session& session)
-{
-    const doc::Document& document = session.document;
-    std::vector<ChangeNote> notes;
-    // Each note's range, and per kind the last note made: the runs of one change, split by their
-    // formatting or by a paragraph mark, make one balloon even with a formatting change between.
-    std::vector<std::pair<doc::Pos, doc::Pos>> ranges;
-    std::array<std::optional<std::size_t>, 4> last{};
-    std::size_t formatted = 0, moves = 0;
-    for (const engine::RevisionItem& item : engine::revision_items(session)) {
-        const std::optional<ChangeNoteKind> kind = note_kind(item.kind);
-        if (!kind)
-            continue;
-        std::optional<std::size_t>& open = last[static_cast<std::size_t>(*kind)];
-        if (*kind != ChangeNoteKind::Formatted && open && notes[*open].revision == item.revision &&
-            ranges[*open].second == item.start) {
-            ranges[*open].second = item.end;
-            continue;
-        }
-        if (*kind != ChangeNoteKind::Deleted) {
-            std::size_t& counted = *kind == ChangeNoteKind::Formatted ? formatted : moves;
-            if (counted >= kMaxChangeBalloons)
-                continue;
-            ++counted;
-        }
-        ChangeNote note;
-        note.kind = *kind;
-        note.pos = item.start;
-        note.revision = item.revision;
-        if (item.revision && *item.revision < document.revisions->size())
-            note.author = (*document.revisions)[*item.revision].author;
-        for (const json::Value& entry : item.props)
-            note.properties.push_back(engine::describe_prop_change(entry));
-        open = notes.size();
-        notes.push_back(std::move(note));
-        ranges.emplace_back(item.start, item.end);
-    }
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        if (notes[i].kind == ChangeNoteKind::Deleted)
-            notes[i].deleted = deleted_text_for_balloon(
-                doc::fragment_plain_text(doc::copy_range(document, ranges[i].first, ranges[i].second).blocks));
-    }
-    return notes;
-}
-
-bool change_note_shown(const engine::MarkupOptions& markup, ChangeNoteKind kind)
-{
-    switch (kind) {
-    case ChangeNoteKind::Formatted:
-        return markup.formatting;
-    case ChangeNoteKind::MovedFrom:
-    case ChangeNoteKind::MovedTo:
-        return markup.insertionsDeletions;
-    case ChangeNoteKind::Deleted:
-        return markup.insertionsDeletions && markup.balloons == engine::BalloonMode::Revisions;
-    }
-    return false;
-}
-
-std::string change_note_label(const ChangeNote& note)
-{
-    switch (note.kind) {
-    case ChangeNoteKind::Formatted: {
-        std::string label(tr("Formatted"));
-        for (std::size_t i = 0; i < note.properties.size(); ++i)
-            label += (i == 0 ? ": " : ", ") + note.properties[i];
-        return label;
-    }
-    case ChangeNoteKind::MovedFrom:
-        return std::string(tr("Moved from"));
-    case ChangeNoteKind::MovedTo:
-        return std::string(tr("Moved to"));
-    case ChangeNoteKind::Deleted:
-        return std::string(tr("Deleted")) + ": " + note.deleted;
-    }
-    return {};
-}
-
-std::uint32_t change_note_colour(const ChangeNote& note, std::uint32_t author_colour,
-                                 const engine::MarkupOptions& markup)
-{
-    if (note.kind == ChangeNoteKind::MovedFrom || note.kind == ChangeNoteKind::MovedTo)
-        return rgb_value(layout::paint::kMovedTextColour);
-    if (note.kind == ChangeNoteKind::Deleted && markup.deleteColor)
-        return rgb_value(*markup.deleteColor);
-    return author_colour;
-}
-
-std::vector<float> stack_balloon_tops(std::span<const float> anchor_y, std::span<const float> heights, float page_top)
-{
-    std::vector<float> tops;
-    float next_top = page_top;
-    for (std::size_t i = 0; i < anchor_y.size() && i < heights.size(); ++i) {
-        const float top = std::max(anchor_y[i] - kBalloonAboveAnchor, next_top);
-        tops.push_back(top);
-        next_top = top + heights[i] + kBalloonGap;
-    }
-    return tops;
-}
-
-std::uint32_t balloon_author_colour(std::size_t index)
-{
-    return rgb_value(layout::paint::author_palette_colour(static_cast<std::uint32_t>(index)));
-}
-
-float balloon_font_size(float scale)
-{
-    const float f = scale * 11 * 3 / 4;
-    return std::isfinite(f) ? std::clamp(f, 8.0f, 16.0f) : 11.0f;
-}
-
-void deactivate_comment(AppState& state)
-{
-    BalloonState& balloons = state.canvas.balloons;
-    if (!balloons.active_comment)
-        return;
-    const std::uint32_t id = *std::exchange(balloons.active_comment, std::nullopt);
-    balloons.comment_focus_request = false;
-    balloons.reply_open = false;
-    CommentDraftStore& drafts = pane_memory(state).drafts;
-    std::vector<std::uint32_t> replies;
-    for (const auto& [key, comment] : *state.session.document.comments) {
-        if (comment.parent == id && key != id)
-            replies.push_back(key);
-    }
-    for (const std::uint32_t reply : replies)
-        commit_comment_draft(state, drafts, reply, DraftMode::Comment);
-    commit_comment_draft(state, drafts, id, DraftMode::Reply);
-    commit_comment_draft(state, drafts, id, DraftMode::Comment);
-}
-
-void balloon_pointer_events(AppState& state, std::vector<InputEvent>& events)
-{
-    BalloonState& balloons = state.canvas.balloons;
-    const std::optional<Rect> view = state.canvas.view_rect;
-    std::erase_if(events, [&](const InputEvent& event) {
-        const auto* button = std::get_if<PointerButtonEvent>(&event);
-        if (!button || button->button != PointerButton::Primary)
-            return false;
-        for (const auto& [id, rect] : balloons.rects) {
-            if (inside(rect, button->pos)) {
-                if (button->pressed)
-                    balloons.clicked = id;
-                return true;
-            }
-        }
-        for (const auto& [pos, rect] : balloons.change_rects) {
-            if (inside(rect, button->pos)) {
-                if (button->pressed) {
-                    deactivate_comment(state);
-                    (void)dispatch_command(state, "caret.set", json::Value::object({{"pos", engine::pos_value(pos)}}));
-                }
-                return true;
-            }
-        }
-        if (button->pressed && view && inside(*view, button->pos))
-            deactivate_comment(state);
-        return false;
-    });
-}
 
 bool draw_markup_balloons(AppState& state)
 {
