@@ -26,11 +26,11 @@ bool is_manifest_name(std::string_view name)
 
 std::optional<std::string> digest_in(const json::Value& manifest, std::uint64_t sequence)
 {
-    const json::Value* revisions = manifest.is_object() ? manifest.get("revisions") : nullptr;
+    const json::Value* revisions = manifest.get("revisions");
     if (!revisions || !revisions->is_array())
         return std::nullopt;
     for (const json::Value& revision : *revisions->as_array()) {
-        const json::Value* number = revision.is_object() ? revision.get("sequence") : nullptr;
+        const json::Value* number = revision.get("sequence");
         if (!number || !number->is_u64() || number->u64() != sequence)
             continue;
         // The first entry with the number decides for this manifest.

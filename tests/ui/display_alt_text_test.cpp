@@ -61,7 +61,7 @@ protected:
     std::string field(std::string_view key)
     {
         const json::Value dialog = reported();
-        const json::Value* fields = dialog.is_object() ? dialog.get("fields") : nullptr;
+        const json::Value* fields = dialog.get("fields");
         const json::Value* v = fields ? fields->get(key) : nullptr;
         return v && v->is_string() ? std::string(v->str()) : v ? v->to_compact() : std::string("(missing)");
     }

@@ -216,7 +216,7 @@ std::string DialogInProcess::message() const
 std::string DialogInProcess::document_text()
 {
     auto text = engine::execute(app->state.session, "document.text", json::Value::object());
-    const json::Value* t = text && text->is_object() ? text->get("text") : nullptr;
+    const json::Value* t = text ? text->get("text") : nullptr;
     return t && t->is_string() ? std::string(t->str()) : (text ? text->to_compact() : std::string());
 }
 

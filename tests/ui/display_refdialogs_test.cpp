@@ -35,7 +35,7 @@ protected:
     {
         const json::Value reported = control_state_snapshot(app->state);
         const json::Value* d = reported.get("dialog");
-        const json::Value* tag = d && d->is_object() ? d->get("dialog") : nullptr;
+        const json::Value* tag = d ? d->get("dialog") : nullptr;
         if (!tag || !tag->is_string())
             return "(none)";
         const json::Value* refs = d->get("refs");

@@ -36,7 +36,7 @@ void run(AppState& state, std::string_view id, json::Value params = json::Value:
 std::string document_text(AppState& state)
 {
     auto text = engine::execute(state.session, "document.text", json::Value::object());
-    const json::Value* t = text && text->is_object() ? text->get("text") : nullptr;
+    const json::Value* t = text ? text->get("text") : nullptr;
     return t && t->is_string() ? std::string(t->str()) : std::string();
 }
 

@@ -182,10 +182,10 @@ std::optional<std::chrono::milliseconds> recovery_wake_delay(Session& session, R
 
 Result<json::Value> recover_command(Session& session, const json::Value& params)
 {
-    const json::Value* restore = params.is_object() ? params.get("restore") : nullptr;
-    const json::Value* discard = params.is_object() ? params.get("discard") : nullptr;
-    const json::Value* preview = params.is_object() ? params.get("preview") : nullptr;
-    const json::Value* refresh = params.is_object() ? params.get("refresh") : nullptr;
+    const json::Value* restore = params.get("restore");
+    const json::Value* discard = params.get("discard");
+    const json::Value* preview = params.get("preview");
+    const json::Value* refresh = params.get("refresh");
     if (restore && discard)
         return tl::make_unexpected(bad("choose restore or discard"));
     const bool asks = restore || discard || preview || refresh;

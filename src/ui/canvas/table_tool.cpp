@@ -81,7 +81,7 @@ std::optional<tl::expected<json::Value, std::string>> table_tool_command(AppStat
     TableToolState& tool = tool_of(state);
     const TableToolMode requested = id == "table.draw" ? TableToolMode::Draw : TableToolMode::Eraser;
     const TableToolMode before = tool.mode;
-    const json::Value* on = params.is_object() ? params.get("on") : nullptr;
+    const json::Value* on = params.get("on");
     if (on && on->is_bool())
         tool.mode = on->boolean() ? requested : TableToolMode::Off;
     else

@@ -52,7 +52,7 @@ constexpr std::array<NamedBool, 4> kNamedBools = {{
 // {"value"?: bool}: sets it, or turns it over without one; answers {"value"}.
 TabResult bool_command(AppState& state, const BoolSetting& s, const json::Value& params)
 {
-    const json::Value* value = params.is_object() ? params.get("value") : nullptr;
+    const json::Value* value = params.get("value");
     if (value && !value->is_bool())
         return tl::make_unexpected(std::string("`value` must be true or false"));
     const bool next = value ? value->boolean() : !setting(state.ui, s);
@@ -63,7 +63,7 @@ TabResult bool_command(AppState& state, const BoolSetting& s, const json::Value&
 // {"value"?: name} (the ribbon's theme items say "theme"): sets it; answers {"value"}.
 TabResult choice_command(AppState& state, const ChoiceSetting& s, const json::Value& params, std::string_view alias)
 {
-    const json::Value* value = params.is_object() ? params.get("value") : nullptr;
+    const json::Value* value = params.get("value");
     if (!value && params.is_object() && !alias.empty())
         value = params.get(alias);
     if (value) {

@@ -203,7 +203,7 @@ void take_command_search_requests(AppState& state)
 {
     auto& requests = state.session.interface_requests;
     const auto asks = [](const json::Value& r) {
-        const json::Value* open = r.is_object() ? r.get("open") : nullptr;
+        const json::Value* open = r.get("open");
         return open && open->is_string() && open->str() == "commands";
     };
     if (std::none_of(requests.begin(), requests.end(), asks))
@@ -217,7 +217,7 @@ std::optional<TabResult> command_search_command(AppState& state, std::string_vie
     // The command search is the dialog Alt+Q, Ctrl+K and the Commands buttons ask for by name; no
     // dialog of the dialog host answers to it.
     if (id == "ui.dialog") {
-        const json::Value* name = params.is_object() ? params.get("name") : nullptr;
+        const json::Value* name = params.get("name");
         if (!name || !name->is_string() || name->str() != "commands")
             return std::nullopt;
         state.chrome.search = CommandSearchState{true, {}, true, state.chrome.search.generation + 1};

@@ -43,7 +43,7 @@ void rescan()
 
 bool is_reload_request(const json::Value& request)
 {
-    const json::Value* open = request.is_object() ? request.get("open") : nullptr;
+    const json::Value* open = request.get("open");
     return open && open->is_string() && open->str() == "loadSystemFonts";
 }
 

@@ -212,10 +212,10 @@ void remember_applied_font(std::vector<std::string>& recent, std::string_view id
 {
     const json::Value* name = nullptr;
     if (id == "format.set") {
-        const json::Value* props = params.is_object() ? params.get("props") : nullptr;
-        name = props && props->is_object() ? props->get("font") : nullptr;
+        const json::Value* props = params.get("props");
+        name = props ? props->get("font") : nullptr;
     } else if (id == "format.font") {
-        name = params.is_object() ? params.get("name") : nullptr;
+        name = params.get("name");
     }
     if (name && name->as_string())
         push_recent_font(recent, *name->as_string());

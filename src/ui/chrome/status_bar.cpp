@@ -144,7 +144,7 @@ constexpr float kLanguageMenuWidth = 210;
 
 std::string text_member(const json::Value& object, std::string_view key)
 {
-    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const json::Value* v = object.get(key);
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 

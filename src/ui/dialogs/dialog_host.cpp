@@ -187,7 +187,7 @@ std::optional<TabResult> dialog_command(AppState& state, std::string_view id, co
 {
     if (id != "ui.dialog")
         return std::nullopt;
-    const json::Value* name = params.is_object() ? params.get("name") : nullptr;
+    const json::Value* name = params.get("name");
     // Names no opener here knows go on to the command table, where a dialog built on its own may
     // answer for them.
     if (!name || !name->is_string() || !dialog_name_known(name->str()))

@@ -60,13 +60,13 @@ namespace calvera::ui {
 
 std::string json_string_or_empty(const json::Value& object, std::string_view key)
 {
-    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const json::Value* v = object.get(key);
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 
 float json_number_as_f32(const json::Value& object, std::string_view key)
 {
-    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const json::Value* v = object.get(key);
     const std::optional<double> d = v ? v->as_f64() : std::nullopt;
     return d ? static_cast<float>(*d) : 0.0f;
 }
@@ -250,7 +250,7 @@ void open_requested_dialogs(AppState& state)
 {
     std::vector<json::Value>& requests = state.session.interface_requests;
     for (auto it = requests.begin(); it != requests.end();) {
-        const json::Value* open = it->is_object() ? it->get("open") : nullptr;
+        const json::Value* open = it->get("open");
         if (!open || !open->is_string()) {
             ++it;
             continue;

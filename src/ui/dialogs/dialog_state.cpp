@@ -31,13 +31,13 @@ json::Value finite_members(const json::Value& value)
 
 std::string member_text(const Dialog& dialog, std::string_view key)
 {
-    const json::Value* v = dialog.form.is_object() ? dialog.form.get(key) : nullptr;
+    const json::Value* v = dialog.form.get(key);
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 
 bool member_true(const Dialog& dialog, std::string_view key)
 {
-    const json::Value* v = dialog.form.is_object() ? dialog.form.get(key) : nullptr;
+    const json::Value* v = dialog.form.get(key);
     return v && v->is_bool() && v->boolean();
 }
 
@@ -61,7 +61,7 @@ std::string dialog_name(const Dialog& dialog)
         return "find";
     }
     if (dialog.kind == "tableStyle") {
-        const json::Value* id = dialog.form.is_object() ? dialog.form.get("id") : nullptr;
+        const json::Value* id = dialog.form.get("id");
         return id && !id->is_null() ? "modifyTableStyle" : "newTableStyle";
     }
     if (dialog.kind == "fieldCode")

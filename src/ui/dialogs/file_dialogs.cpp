@@ -234,7 +234,7 @@ bool has_no_parameters(const json::Value& params)
 
 bool has_destination(const json::Value& params)
 {
-    const json::Value* path = params.is_object() ? params.get("path") : nullptr;
+    const json::Value* path = params.get("path");
     return path && path->is_string() && !base::trim_whitespace(path->str()).empty();
 }
 
@@ -509,7 +509,7 @@ InterfaceResult open_recipient_list_command(AppState& state, std::string_view, c
 InterfaceResult file_browser_command(AppState& state, std::string_view, const json::Value& params)
 {
     std::string purpose = "document";
-    if (const json::Value* given = params.is_object() ? params.get("purpose") : nullptr) {
+    if (const json::Value* given = params.get("purpose")) {
         if (!given->is_string())
             return window_answer(failure("purpose must be a text"));
         purpose = given->str();

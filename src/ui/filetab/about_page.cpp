@@ -114,11 +114,11 @@ std::string version_hover(const Component& row)
     const json::Value& document = component_catalog_document();
     const json::Value* object = nullptr;
     for (const std::string_view list : {"display_components", "components"}) {
-        const json::Value* rows = document.is_object() ? document.get(list) : nullptr;
+        const json::Value* rows = document.get(list);
         if (!rows || !rows->as_array())
             continue;
         for (const json::Value& item : *rows->as_array()) {
-            const json::Value* n = item.is_object() ? item.get("name") : nullptr;
+            const json::Value* n = item.get("name");
             if (n && n->is_string() && n->str() == row.name) {
                 object = &item;
                 break;
@@ -139,7 +139,7 @@ std::string version_hover(const Component& row)
         }
         if (const json::Value* files = object->get("files"); files && files->as_array()) {
             for (const json::Value& f : *files->as_array()) {
-                const json::Value* sha = f.is_object() ? f.get("sha256") : nullptr;
+                const json::Value* sha = f.get("sha256");
                 if (!sha || !sha->is_string() || sha->str().empty())
                     continue;
                 const json::Value* path = f.get("path");

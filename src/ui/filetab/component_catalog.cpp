@@ -526,7 +526,7 @@ const json::Value* document_row(const json::Value& document, std::string_view li
     if (!rows || !rows->as_array())
         return nullptr;
     for (const json::Value& item : *rows->as_array()) {
-        const json::Value* n = item.is_object() ? item.get("name") : nullptr;
+        const json::Value* n = item.get("name");
         if (n && n->is_string() && n->str() == name)
             return &item;
     }

@@ -40,7 +40,7 @@ constexpr FileTabNavItem kBottomGroup[] = {
     {"exit", tr_noop("Exit"), "close", NavTone::Rose},
 };
 
-const json::Value* member(const json::Value& v, std::string_view key) { return v.is_object() ? v.get(key) : nullptr; }
+const json::Value* member(const json::Value& v, std::string_view key) { return v.get(key); }
 
 bool reply_saved(const TabResult& reply)
 {

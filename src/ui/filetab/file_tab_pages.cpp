@@ -369,7 +369,7 @@ void info_page(PageArea& area)
     tab.shown_properties = document_properties(state.session);
     page_space(18);
     section_heading(left, "Protect Document", 15);
-    const json::Value* encrypted = record.is_object() ? record.get("encrypted") : nullptr;
+    const json::Value* encrypted = record.get("encrypted");
     const bool is_encrypted = encrypted && encrypted->is_bool() && encrypted->boolean();
     page_label(left,
                is_encrypted ? tr("A password is required to open this document.")
@@ -399,10 +399,10 @@ void info_page(PageArea& area)
         {tr_noop("Comments"), "comments"},
     }};
     for (const auto& [label, key] : kStats) {
-        const json::Value* v = record.is_object() ? record.get(key) : nullptr;
+        const json::Value* v = record.get(key);
         page_label(right, std::string(tr(label)) + ": " + (v ? v->to_compact() : std::string()), 11, area.palette.text);
     }
-    const json::Value* path = record.is_object() ? record.get("path") : nullptr;
+    const json::Value* path = record.get("path");
     const std::string where = path && path->is_string() ? std::string(path->str()) : std::string(tr("Not saved yet"));
     const std::array<FillArgument, 1> args{FillArgument{"path", where}};
     page_label(right, tr_fill(tr("Location: {path}"), args), 11, area.palette.text);

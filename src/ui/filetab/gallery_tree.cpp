@@ -26,7 +26,7 @@ const SuperGroup* super_group(std::string_view id)
 
 std::optional<std::string> text_member(const json::Value& v, std::string_view key)
 {
-    const json::Value* m = v.is_object() ? v.get(key) : nullptr;
+    const json::Value* m = v.get(key);
     if (!m || !m->is_string())
         return std::nullopt;
     return std::string(m->str());
@@ -205,7 +205,7 @@ SubGroupMap parse_template_groups(std::string_view text)
         for (const json::Value& g : *list) {
             SubGroup sub;
             auto key = text_member(g, "key"), en = text_member(g, "name_en"), ar = text_member(g, "name_ar");
-            const json::Value* ids = g.is_object() ? g.get("ids") : nullptr;
+            const json::Value* ids = g.get("ids");
             if (!key || !en || !ar || !ids || !ids->as_array())
                 return {};
             sub.key = std::move(*key);

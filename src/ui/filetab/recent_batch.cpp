@@ -50,7 +50,7 @@ struct LoadSlot {
 
 tl::expected<std::optional<RecentAction>, std::string> parse_recent_command(const json::Value& params)
 {
-    const json::Value* action = params.is_object() ? params.get("action") : nullptr;
+    const json::Value* action = params.get("action");
     if (!action || !action->is_string())
         return std::optional<RecentAction>();
     const std::string_view name = action->str();

@@ -58,7 +58,7 @@ bool contains(const std::vector<std::uint64_t>& ids, std::uint64_t id)
 
 std::optional<std::uint64_t> param_id(const json::Value& params, std::string_view key)
 {
-    const json::Value* v = params.is_object() ? params.get(key) : nullptr;
+    const json::Value* v = params.get(key);
     if (!v || !v->is_u64())
         return std::nullopt;
     return v->u64();
@@ -66,7 +66,7 @@ std::optional<std::uint64_t> param_id(const json::Value& params, std::string_vie
 
 std::optional<std::string_view> param_text(const json::Value& params, std::string_view key)
 {
-    const json::Value* v = params.is_object() ? params.get(key) : nullptr;
+    const json::Value* v = params.get(key);
     if (!v || !v->is_string())
         return std::nullopt;
     return v->str();
@@ -74,7 +74,7 @@ std::optional<std::string_view> param_text(const json::Value& params, std::strin
 
 std::optional<bool> param_flag(const json::Value& params, std::string_view key)
 {
-    const json::Value* v = params.is_object() ? params.get(key) : nullptr;
+    const json::Value* v = params.get(key);
     if (!v || !v->is_bool())
         return std::nullopt;
     return v->boolean();

@@ -219,7 +219,7 @@ TabResult open_in_new_tab(AppState& state, std::string_view command, const json:
         return tl::make_unexpected(std::string(kTooMany));
 
     // The file open in a tab already: show that tab.
-    const json::Value* path = params.is_object() ? params.get("path") : nullptr;
+    const json::Value* path = params.get("path");
     if (command == "file.open" && path && path->is_string() && !params.get("data")) {
         const std::string wanted = path_key(std::string(path->str()));
         for (std::uint64_t id : ws.tab_order) {

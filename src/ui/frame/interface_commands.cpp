@@ -91,7 +91,7 @@ constexpr DialogRow kDialogRows[] = {
 
 const json::Value* member(const json::Value& params, std::string_view key)
 {
-    return params.is_object() ? params.get(key) : nullptr;
+    return params.get(key);
 }
 
 bool has_value(const json::Value& params, std::string_view key)

@@ -48,7 +48,7 @@ std::optional<TabResult> language_command(AppState& state, std::string_view id, 
 {
     if (id != "ui.language")
         return std::nullopt;
-    const json::Value* value = params.is_object() ? params.get("value") : nullptr;
+    const json::Value* value = params.get("value");
     if (value && !value->is_null()) {
         // Anything but a text names no language; the message shows it as it was sent.
         const std::string given = value->is_string() ? std::string(value->str()) : value->to_compact();

@@ -30,7 +30,7 @@ std::int64_t now_ms()
 
 std::string file_name_of(const json::Value& params)
 {
-    const json::Value* path = params.is_object() ? params.get("path") : nullptr;
+    const json::Value* path = params.get("path");
     if (!path || !path->is_string())
         return "The document";
     const std::string_view p = path->str();

@@ -170,7 +170,7 @@ std::string recovery_suggested_name(std::string_view name)
 
 tl::expected<json::Value, std::string> recovery_command(AppState& state, const json::Value& params)
 {
-    const json::Value* given = params.is_object() ? params.get("action") : nullptr;
+    const json::Value* given = params.get("action");
     const std::string_view action = given && given->is_string() ? given->str() : std::string_view("status");
     if (action == "status" || action == "closePreview")
         return status_json(state);

@@ -22,19 +22,19 @@ namespace {
 
 bool is_orphan(const json::Value& document)
 {
-    const json::Value* orphan = document.is_object() ? document.get("orphan") : nullptr;
+    const json::Value* orphan = document.get("orphan");
     return orphan && orphan->is_bool() && orphan->boolean();
 }
 
 std::string path_of(const json::Value& document)
 {
-    const json::Value* path = document.is_object() ? document.get("path") : nullptr;
+    const json::Value* path = document.get("path");
     return path && path->is_string() ? std::string(path->str()) : std::string();
 }
 
 const json::Array* list_at(const json::Value& inventory, std::string_view key)
 {
-    const json::Value* list = inventory.is_object() ? inventory.get(key) : nullptr;
+    const json::Value* list = inventory.get(key);
     return list ? list->as_array() : nullptr;
 }
 

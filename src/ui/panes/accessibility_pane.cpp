@@ -27,7 +27,7 @@ constexpr float kRowGap = 4;
 
 const json::Value* member_of(const json::Value& value, std::string_view key, bool (json::Value::*is)() const)
 {
-    const json::Value* member = value.is_object() ? value.get(key) : nullptr;
+    const json::Value* member = value.get(key);
     return member && (member->*is)() ? member : nullptr;
 }
 

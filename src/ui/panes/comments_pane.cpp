@@ -44,7 +44,7 @@ constexpr float kActionPaddingY = 2;
 
 bool is_reply(const json::Value& comment)
 {
-    const json::Value* parent = comment.is_object() ? comment.get("parent") : nullptr;
+    const json::Value* parent = comment.get("parent");
     return parent && !parent->is_null();
 }
 
@@ -244,7 +244,7 @@ std::uint32_t whole_id(const json::Value* id)
 
 std::uint32_t comment_card_id(const json::Value& comment)
 {
-    return whole_id(comment.is_object() ? comment.get("id") : nullptr);
+    return whole_id(comment.get("id"));
 }
 
 std::string comment_card_date(std::string_view date)

@@ -181,7 +181,7 @@ bool whole_number(const json::Value* value, std::uint64_t& out)
 // and is not a word the marks must stay off.
 std::optional<TashkeelReviewWord> word_from_row(const AppState& state, const json::Value& row)
 {
-    const json::Value* forms = row.is_object() ? row.get("forms") : nullptr;
+    const json::Value* forms = row.get("forms");
     if (!forms || !forms->is_array())
         return std::nullopt;
     const json::Value* story_value = row.get("story");
@@ -206,7 +206,7 @@ std::optional<TashkeelReviewWord> word_from_row(const AppState& state, const jso
     out.end = end;
     {
         for (const json::Value& f : *forms->as_array()) {
-            const json::Value* form = f.is_object() ? f.get("form") : nullptr;
+            const json::Value* form = f.get("form");
             if (!form || !form->is_string())
                 continue;
             TashkeelReading reading;
@@ -233,7 +233,7 @@ std::optional<TashkeelReviewWord> word_from_row(const AppState& state, const jso
 
 bool flag(const json::Value& v, std::string_view key)
 {
-    const json::Value* f = v.is_object() ? v.get(key) : nullptr;
+    const json::Value* f = v.get(key);
     return f && f->is_bool() && f->boolean();
 }
 
@@ -269,7 +269,7 @@ void apply_decision(AppState& state, TashkeelReview& review, const std::string& 
         return;
     }
     const auto count = [&](std::string_view key) -> std::optional<std::uint64_t> {
-        const json::Value* v = answer->is_object() ? answer->get(key) : nullptr;
+        const json::Value* v = answer->get(key);
         return v ? v->as_u64() : std::nullopt;
     };
     const bool rejected = action == "rejected";
@@ -446,7 +446,7 @@ void open_review_from_result(AppState& state, const json::Value& result, Tashkee
 {
     TashkeelReviewState& shared = tashkeel_review_state(state);
     TashkeelReview review;
-    if (const json::Value* rows = result.is_object() ? result.get("rows") : nullptr; rows && rows->is_array()) {
+    if (const json::Value* rows = result.get("rows"); rows && rows->is_array()) {
         for (std::size_t i = 0; i < rows->as_array()->size() && i < kMaxRows; ++i)
             if (auto word = word_from_row(state, (*rows->as_array())[i]))
                 review.words.push_back(std::move(*word));
@@ -454,7 +454,7 @@ void open_review_from_result(AppState& state, const json::Value& result, Tashkee
     // The case endings of the same answer, shown beside the review for reading only; elements that
     // are no row still count towards the bound.
     shared.ending_rows.clear();
-    if (const json::Value* rows = result.is_object() ? result.get("endingRows") : nullptr; rows && rows->is_array()) {
+    if (const json::Value* rows = result.get("endingRows"); rows && rows->is_array()) {
         for (std::size_t i = 0; i < rows->as_array()->size() && i < kMaxEndingRows; ++i)
             if (auto row = ending_row_from_json((*rows->as_array())[i]))
                 shared.ending_rows.push_back(std::move(*row));

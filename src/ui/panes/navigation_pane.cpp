@@ -120,7 +120,7 @@ bool take_focus_request(AppState& state)
 {
     bool asked = false;
     std::erase_if(state.session.interface_requests, [&](const json::Value& request) {
-        const json::Value* focus = request.is_object() ? request.get("focus") : nullptr;
+        const json::Value* focus = request.get("focus");
         const bool mine = focus && focus->is_string() && focus->str() == "navSearch";
         asked = asked || mine;
         return mine;

@@ -202,7 +202,7 @@ std::optional<TabResult> properties_pane_command(AppState& state, std::string_vi
 {
     if (id != "ui.propertiesPane")
         return std::nullopt;
-    const json::Value* value = params.is_object() ? params.get("value") : nullptr;
+    const json::Value* value = params.get("value");
     const bool open = value && value->is_bool() ? value->boolean() : !properties_pane_open(state);
     store_pane_open(state.ui, kPaneId, open);
     return json::Value::object({{"value", open}});

@@ -33,7 +33,7 @@ bool is_space(char32_t c)
 
 bool spelling_answer(const json::Value& answer)
 {
-    const json::Value* kind = answer.is_object() ? answer.get("kind") : nullptr;
+    const json::Value* kind = answer.get("kind");
     return kind && kind->is_string() && kind->str() == "spelling";
 }
 

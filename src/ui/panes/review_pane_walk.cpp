@@ -30,13 +30,13 @@ double wall_seconds()
 
 bool flag(const json::Value& answer, std::string_view key)
 {
-    const json::Value* v = answer.is_object() ? answer.get(key) : nullptr;
+    const json::Value* v = answer.get(key);
     return v && v->is_bool() && v->boolean();
 }
 
 std::string text_member(const json::Value& answer, std::string_view key)
 {
-    const json::Value* v = answer.is_object() ? answer.get(key) : nullptr;
+    const json::Value* v = answer.get(key);
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 
@@ -48,13 +48,13 @@ SpellReviewItem item_from_answer(const engine::Session& session, const json::Val
     item.text = text_member(answer, "text");
     item.lang = text_member(answer, "lang");
     item.message = text_member(answer, "message");
-    if (const json::Value* list = answer.is_object() ? answer.get("suggestions") : nullptr; list && list->is_array()) {
+    if (const json::Value* list = answer.get("suggestions"); list && list->is_array()) {
         for (const json::Value& s : *list->as_array()) {
             if (s.is_string())
                 item.suggestions.emplace_back(s.str());
         }
     }
-    if (const json::Value* rule = answer.is_object() ? answer.get("rule") : nullptr; rule && rule->is_string())
+    if (const json::Value* rule = answer.get("rule"); rule && rule->is_string())
         item.rule = std::string(rule->str());
     item.revision = session.revision;
     item.grammar = text_member(answer, "kind") == "grammar";

@@ -79,8 +79,8 @@ constexpr std::array<PaneSlot, 16> kPanes = {{
 float stored_pane_width(const UiState& ui, std::string_view id, float fallback)
 {
     const json::Value* panes = ui.kept.get(kSettingsKey);
-    const json::Value* pane = panes && panes->is_object() ? panes->get(id) : nullptr;
-    const json::Value* width = pane && pane->is_object() ? pane->get("width") : nullptr;
+    const json::Value* pane = panes ? panes->get(id) : nullptr;
+    const json::Value* width = pane ? pane->get("width") : nullptr;
     const auto value = width ? width->as_f64() : std::nullopt;
     if (!value || !std::isfinite(*value))
         return std::max(fallback, kPaneMinWidth);
@@ -110,8 +110,8 @@ void store_pane_width(UiState& ui, std::string_view id, float width)
 bool stored_pane_open(const UiState& ui, std::string_view id)
 {
     const json::Value* panes = ui.kept.get(kSettingsKey);
-    const json::Value* pane = panes && panes->is_object() ? panes->get(id) : nullptr;
-    const json::Value* open = pane && pane->is_object() ? pane->get("open") : nullptr;
+    const json::Value* pane = panes ? panes->get(id) : nullptr;
+    const json::Value* open = pane ? pane->get("open") : nullptr;
     return open && open->is_bool() && open->boolean();
 }
 

@@ -30,7 +30,7 @@ constexpr float kFrameMargin = 8;
 
 const json::Value* object_at(const json::Value& data, std::string_view key)
 {
-    const json::Value* value = data.is_object() ? data.get(key) : nullptr;
+    const json::Value* value = data.get(key);
     return value && value->is_object() ? value : nullptr;
 }
 

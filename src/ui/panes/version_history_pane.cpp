@@ -161,9 +161,9 @@ std::string revision_date_text(const json::Value* date)
 
 std::optional<json::Value> restore_params(const json::Value& document)
 {
-    const json::Value* root = document.is_object() ? document.get("root") : nullptr;
-    const json::Value* file_id = document.is_object() ? document.get("fileId") : nullptr;
-    const json::Value* sequence = document.is_object() ? document.get("sequence") : nullptr;
+    const json::Value* root = document.get("root");
+    const json::Value* file_id = document.get("fileId");
+    const json::Value* sequence = document.get("sequence");
     if (!root || !root->is_string() || !file_id || !file_id->is_string() || !sequence || !sequence->is_u64())
         return std::nullopt;
     return json::Value::object({{"root", std::string(root->str())},

@@ -206,7 +206,7 @@ bool view_flag(const AppState& state, std::string_view key) { return state_flag(
 
 std::string param_value(const json::Value& params)
 {
-    const json::Value* v = params.is_object() ? params.get("value") : nullptr;
+    const json::Value* v = params.get("value");
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 
@@ -857,7 +857,7 @@ std::optional<TabResult> menu_bar_command(AppState& state, std::string_view id, 
 {
     if (id != "ui.layout")
         return std::nullopt;
-    const json::Value* value = params.is_object() ? params.get("value") : nullptr;
+    const json::Value* value = params.get("value");
     if (value) {
         const std::string wanted =
             value->is_string() ? base::to_ascii_lower(base::trim_whitespace(value->str())) : std::string();

@@ -142,7 +142,7 @@ void note(AppState& state, std::string_view english)
 
 bool flag_of(const json::Value& object, std::string_view key)
 {
-    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const json::Value* v = object.get(key);
     return v && v->is_bool() && v->boolean();
 }
 

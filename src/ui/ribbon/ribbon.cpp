@@ -459,7 +459,7 @@ void draw_body(AppState& state, ImDrawList* dl, const Palette& pal, const Rect& 
 std::optional<TabResult> ribbon_command(AppState& state, std::string_view id, const json::Value& params)
 {
     if (id == "ui.tab") {
-        const json::Value* tab = params.is_object() ? params.get("tab") : nullptr;
+        const json::Value* tab = params.get("tab");
         const std::string name = tab && tab->is_string() ? std::string(tab->str()) : std::string("Home");
         if (name == "File") {
             state.backstage = true;

@@ -51,7 +51,7 @@ void draw_gallery(ItemContext& c, const CatalogueItem& item, const PlacedItem& p
         draw_menu(c, item, placed.rect);
         return;
     }
-    const json::Value* style = c.inputs.format_state.is_object() ? c.inputs.format_state.get("style") : nullptr;
+    const json::Value* style = c.inputs.format_state.get("style");
     const std::string_view current = style && style->is_string() ? *style->as_string() : std::string_view("Normal");
     draw_quick_style_gallery(c.state, c.dl, placed.rect, placed.tiles, c.rtl, colours, current, run);
 }

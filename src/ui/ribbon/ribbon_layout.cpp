@@ -297,7 +297,7 @@ bool item_checked(const RibbonItemSpec& item, const RibbonInputs& inputs)
     case CheckRule::Never:
         return false;
     case CheckRule::FormatKey: {
-        const json::Value* v = inputs.format_state.is_object() ? inputs.format_state.get(item.check_key) : nullptr;
+        const json::Value* v = inputs.format_state.get(item.check_key);
         return v && v->is_bool() && v->boolean();
     }
     case CheckRule::Bulleted:
@@ -320,7 +320,7 @@ bool item_checked(const RibbonItemSpec& item, const RibbonInputs& inputs)
 
 std::string font_size_text(const json::Value& format_state)
 {
-    const json::Value* v = format_state.is_object() ? format_state.get("size") : nullptr;
+    const json::Value* v = format_state.get("size");
     if (!v || !v->is_number())
         return {};
     return size_text(*v->as_f64());
@@ -354,7 +354,7 @@ std::optional<json::Value> font_size_param(std::string_view text)
 
 std::string font_name_text(const json::Value& format_state)
 {
-    const json::Value* v = format_state.is_object() ? format_state.get("font") : nullptr;
+    const json::Value* v = format_state.get("font");
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 

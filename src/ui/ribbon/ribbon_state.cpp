@@ -191,12 +191,12 @@ bool state_flag(const AppState& state, std::string_view key)
     }
     if (auto lang = suffix("lang.")) {
         const json::Value format = engine::formatting_state_json(state.session);
-        const json::Value* v = format.is_object() ? format.get("lang") : nullptr;
+        const json::Value* v = format.get("lang");
         return v && v->is_string() && base::to_ascii_lower(v->str()) == base::to_ascii_lower(*lang);
     }
     if (auto format_key = suffix("format.")) {
         const json::Value format = engine::formatting_state_json(state.session);
-        const json::Value* v = format.is_object() ? format.get(*format_key) : nullptr;
+        const json::Value* v = format.get(*format_key);
         return v && v->is_bool() && v->boolean();
     }
     return false;
@@ -205,7 +205,7 @@ bool state_flag(const AppState& state, std::string_view key)
 std::optional<std::string> layout_choice_key(std::string_view command, const json::Value& params)
 {
     const auto text = [&](std::string_view name) -> std::optional<std::string_view> {
-        const json::Value* v = params.is_object() ? params.get(name) : nullptr;
+        const json::Value* v = params.get(name);
         return v && v->is_string() ? std::optional<std::string_view>(v->str()) : std::nullopt;
     };
     if (command == "layout.margins") {
@@ -220,7 +220,7 @@ std::optional<std::string> layout_choice_key(std::string_view command, const jso
     } else if (command == "layout.columns") {
         if (auto preset = text("preset"))
             return "columns." + std::string(*preset);
-        const json::Value* count = params.is_object() ? params.get("count") : nullptr;
+        const json::Value* count = params.get("count");
         static constexpr std::string_view kCounts[] = {"one", "two", "three"};
         if (count && count->is_number()) {
             const double n = count->as_f64().value_or(0);

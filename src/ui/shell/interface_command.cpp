@@ -61,7 +61,7 @@ InterfaceResult answered_with(AppState& state, std::string_view, const json::Val
 
 std::optional<std::uint64_t> param_count(const json::Value& params, std::string_view key)
 {
-    const json::Value* v = params.is_object() ? params.get(key) : nullptr;
+    const json::Value* v = params.get(key);
     if (!v || !v->is_u64())
         return std::nullopt;
     return v->u64();
@@ -102,7 +102,7 @@ InterfaceResult open_dialog(AppState& state, std::string_view id, const json::Va
     // answer for them.
     if (state.session.commands && engine::command_spec_by_id(*state.session.commands, id))
         return engine::execute(state.session, id, params);
-    const json::Value* name = params.is_object() ? params.get("name") : nullptr;
+    const json::Value* name = params.get("name");
     if (!name || !name->is_string())
         return tl::make_unexpected(CommandError::bad_params("`name` must name a dialog"));
     return tl::make_unexpected(CommandError::bad_params("no dialog is named `" + std::string(name->str()) + "`"));
@@ -120,7 +120,7 @@ InterfaceResult citation_command(AppState& state, std::string_view id, const jso
 
 bool names_a_dialog(const json::Value& params)
 {
-    const json::Value* name = params.is_object() ? params.get("name") : nullptr;
+    const json::Value* name = params.get("name");
     return name && name->is_string() && (dialog_name_known(name->str()) || name->str() == "commands");
 }
 

@@ -33,7 +33,7 @@ constexpr std::string_view kProtocolTargets[] = {"INCR", "DELETE", "TARGETS", "M
 
 const json::Value* member(const json::Value& params, std::string_view key)
 {
-    return params.is_object() ? params.get(key) : nullptr;
+    return params.get(key);
 }
 
 bool has(const json::Value& params, std::string_view key) { return member(params, key) != nullptr; }

@@ -36,7 +36,7 @@ constexpr DuplexName kDuplexNames[] = {
 
 const json::Value* member(const json::Value& params, std::string_view key)
 {
-    return params.is_object() ? params.get(key) : nullptr;
+    return params.get(key);
 }
 
 json::Value status_json(const PrintPanelState& print)

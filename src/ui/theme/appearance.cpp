@@ -25,7 +25,7 @@ std::optional<TabResult> appearance_command(AppState& state, std::string_view id
     const bool accent = id == "ui.accent";
     if (!accent && id != "ui.colorTheme")
         return std::nullopt;
-    const json::Value* value = params.is_object() ? params.get("value") : nullptr;
+    const json::Value* value = params.get("value");
     ThemePreference pair = theme_preference(state.ui);
     if (value) {
         if (!value->is_string())

@@ -50,7 +50,7 @@ TesterSources seed_sources(bool with_readings)
     return s;
 }
 
-const json::Value* member(const json::Value& v, std::string_view key) { return v.is_object() ? v.get(key) : nullptr; }
+const json::Value* member(const json::Value& v, std::string_view key) { return v.get(key); }
 
 TEST(CaseTester, RowsFollowTheSentencesAndCarryTheRoleAnalysisCases)
 {

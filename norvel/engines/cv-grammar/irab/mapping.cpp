@@ -37,7 +37,7 @@ bool is_true(const json::Value* v) { return v && v->is_bool() && v->boolean(); }
 
 bool same_id(const json::Value& item, std::string_view id)
 {
-    const json::Value* rid = item.is_object() ? item.get("reading_id") : nullptr;
+    const json::Value* rid = item.get("reading_id");
     return rid && rid->is_string() && rid->str() == id;
 }
 

@@ -29,14 +29,14 @@ bool is_missing(std::string_view text) { return text.empty() || text == "n/a" ||
 // A key of the reading, or the empty text when it is absent or not a text.
 std::string text_key(const json::Value& reading, std::string_view key)
 {
-    const json::Value* v = reading.is_object() ? reading.get(key) : nullptr;
+    const json::Value* v = reading.get(key);
     const auto s = v ? v->as_string() : std::nullopt;
     return s ? std::string(*s) : std::string();
 }
 
 std::string closed_table(const json::Value& reading)
 {
-    const json::Value* extras = reading.is_object() ? reading.get("extras") : nullptr;
+    const json::Value* extras = reading.get("extras");
     return extras && extras->is_object() ? text_key(*extras, "closed_table") : std::string();
 }
 

@@ -97,7 +97,7 @@ AdapterResult<std::string> file_sha256(const fs::path& path)
     return digest.finish_hex();
 }
 
-const json::Value* member(const json::Value& v, std::string_view key) { return v.is_object() ? v.get(key) : nullptr; }
+const json::Value* member(const json::Value& v, std::string_view key) { return v.get(key); }
 
 std::string text_or_unknown(const json::Value& v, std::string_view key)
 {

@@ -105,13 +105,13 @@ std::string json_text_if_truthy(const json::Value& v) { return json_truthy(v) ? 
 const json::Value& json_get(const json::Value& v, std::string_view key)
 {
     static const json::Value null;
-    const json::Value* member = v.is_object() ? v.get(key) : nullptr;
+    const json::Value* member = v.get(key);
     return member ? *member : null;
 }
 
 std::string json_get_str(const json::Value& v, std::string_view key)
 {
-    const json::Value* member = v.is_object() ? v.get(key) : nullptr;
+    const json::Value* member = v.get(key);
     return member && member->is_string() ? std::string(member->str()) : std::string();
 }
 

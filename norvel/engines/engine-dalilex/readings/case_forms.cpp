@@ -71,7 +71,7 @@ bool has_case(std::span<const std::string_view> allowed, std::string_view c)
 
 std::size_t common_prefix_score(std::string_view target, const json::Value& analysis)
 {
-    std::u32string w = text::to_chars(text::strip_diacritics(string_of(analysis.is_object() ? analysis.get("vocalized") : nullptr)));
+    std::u32string w = text::to_chars(text::strip_diacritics(string_of(analysis.get("vocalized"))));
     if (w.size() >= 2 && w[0] == U'ا' && w[1] == U'ل')
         w.erase(0, 2);
     const std::u32string t = text::to_chars(target);
@@ -95,7 +95,7 @@ bool has_reading_stem(const json::Value& analysis, std::string_view stem, std::s
 // its case ending and what follows the ending.
 json::Value rebuilt_on_stem(const json::Value& analysis, std::string_view stem)
 {
-    const std::string v = string_of(analysis.is_object() ? analysis.get("vocalized") : nullptr);
+    const std::string v = string_of(analysis.get("vocalized"));
     std::string article;
     if (text::strip_diacritics(v).starts_with("ال"))
         article = first_letters(v, 2);
@@ -216,7 +216,7 @@ std::optional<std::string> vocalized_prefix(const ReadingCells& record)
     std::size_t n = 0;
     if (pieces) {
         for (const json::Value& p : *pieces) {
-            const json::Value* t = p.is_object() ? p.get("text") : nullptr;
+            const json::Value* t = p.get("text");
             if (is_text(t, "unknown"))
                 return std::nullopt;
             n += letter_count(text::strip_diacritics(string_of(t)));
@@ -254,8 +254,8 @@ PrefixAnalysis analyse_prefix(const ReadingCells& record, const json::Value& row
     out.vocalized = vocalized_prefix(record);
     const json::Value* prefix = record.get(Field::prefix);
     const json::Array* pieces = prefix ? prefix->as_array() : nullptr;
-    const auto piece_text = [](const json::Value& p) { return string_of(p.is_object() ? p.get("text") : nullptr); };
-    const auto affix_id = [](const json::Value& p) { return string_of(p.is_object() ? p.get("affix_id") : nullptr); };
+    const auto piece_text = [](const json::Value& p) { return string_of(p.get("text")); };
+    const auto affix_id = [](const json::Value& p) { return string_of(p.get("affix_id")); };
     const auto column = [](const dataset::TableRow& r, const char* key) {
         const auto c = r.find(key);
         return c == r.end() ? std::string() : c->second;
@@ -650,7 +650,7 @@ void build_reading_cells(CellsContext& context, std::vector<BuiltReading>& readi
                 value = attested_case_forms_among(std::span(lists, count), row, state, allowed);
             }
             if (prefix.prepositional) {
-                const json::Value* gen = value.is_object() ? value.get("gen") : nullptr;
+                const json::Value* gen = value.get("gen");
                 value = json::Value::object({{"acc", json::Value("n/a")}, {"gen", gen ? *gen : json::Value("unknown")}, {"nom", json::Value("n/a")}});
             }
             lexeme_cases.set(std::string(state), std::move(value));

@@ -49,7 +49,7 @@ const json::Array& reading_list_field(const ReadingCells& record, std::string_vi
 
 std::string piece_text(const json::Value& piece)
 {
-    const json::Value* t = piece.is_object() ? piece.get("text") : nullptr;
+    const json::Value* t = piece.get("text");
     return t && t->is_string() ? std::string(t->str()) : std::string();
 }
 

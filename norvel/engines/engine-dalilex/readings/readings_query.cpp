@@ -132,7 +132,7 @@ Result<json::Value> query_readings(const engine::RankingContext& context, const 
     // This ranker reads no second-pass switch, so a second pass would rank the word again to the same
     // candidates: the first pass's cells stand for it.
     const bool noun_candidate = std::any_of(ranked.begin(), ranked.end(), [](const ranking::RankedReading& r) {
-        const json::Value* pos = r.cells.is_object() ? r.cells.get("pos") : nullptr;
+        const json::Value* pos = r.cells.get("pos");
         return pos && pos->is_string() && pos->str() == "noun";
     });
     const std::shared_ptr<const dataset::LexiconIndex> lexicon = dataset::lexicon_index_for(config.nouns_db, config.sources);

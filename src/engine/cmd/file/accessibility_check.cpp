@@ -357,7 +357,7 @@ void check_table(Issues& issues, const doc::BlockPath& path, const doc::Table& t
 
 int severity(const Value& issue)
 {
-    const Value* kind = issue.is_object() ? issue.get("kind") : nullptr;
+    const Value* kind = issue.get("kind");
     if (kind && kind->is_string() && kind->str() == "error")
         return 0;
     if (kind && kind->is_string() && kind->str() == "warning")

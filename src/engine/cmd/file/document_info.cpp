@@ -138,7 +138,7 @@ Result<json::Value> file_properties(Session& session, const json::Value& params)
             document.core.make_mut().*entry.member = std::string(*text);
     }
     // Null is refused like any other non-object: only a missing `custom` leaves the list alone.
-    if (const json::Value* custom = params.is_object() ? params.get("custom") : nullptr)
+    if (const json::Value* custom = params.get("custom"))
         TRY(apply_custom_props(document, *custom));
     json::Value result = core_props_to_json(*document.core);
     result.as_object()->set("custom", custom_props_to_json(*document.customProps));

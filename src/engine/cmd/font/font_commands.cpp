@@ -94,7 +94,7 @@ void ask_interface(Session& session, std::string_view what)
         entries.push_back(font_entry(record));
     const auto folder = fonts::user_fonts_folder(db);
     std::vector<json::Member> members{{"fonts", Value(std::move(entries))}, {"folder", folder ? Value(*folder) : Value()}};
-    if (const Value* all = params.is_object() ? params.get("all") : nullptr; all && all->as_bool().value_or(false)) {
+    if (const Value* all = params.get("all"); all && all->as_bool().value_or(false)) {
         json::Array families;
         for (const std::string& family : fonts::known_families(db))
             families.emplace_back(family);

@@ -284,7 +284,7 @@ AvailabilityReason need_chart_selected(const Session& session)
     enum class Title : std::uint8_t { Toggle, Set, Remove };
     Title what = Title::Toggle;
     std::string text;
-    if (const json::Value* value = params.is_object() ? params.get("text") : nullptr) {
+    if (const json::Value* value = params.get("text")) {
         if (value->is_null()) {
             what = Title::Remove;
         } else if (const auto given = value->as_string()) {

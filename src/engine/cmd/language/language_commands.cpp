@@ -129,7 +129,7 @@ constexpr ParamSpec kDetectParams[] = {
 [[nodiscard]] Result<std::optional<std::string>> pin_part(const json::Value& params, std::string_view key,
                                                           const std::optional<std::string>& current)
 {
-    const json::Value* value = params.is_object() ? params.get(key) : nullptr;
+    const json::Value* value = params.get(key);
     if (!value)
         return current;
     if (value->is_null())

@@ -329,7 +329,7 @@ std::optional<std::size_t> field_column(const std::vector<std::string>& fields, 
     if (items->size() > kMaxRules)
         return tl::make_unexpected(bad("at most " + std::to_string(kMaxRules) + " filter rules"));
     for (const json::Value& item : *items) {
-        const json::Value* field = item.is_object() ? item.get("field") : nullptr;
+        const json::Value* field = item.get("field");
         if (!field || !field->is_string())
             return tl::make_unexpected(bad("each rule needs a `field`"));
         FilterRule rule;
@@ -366,7 +366,7 @@ std::optional<std::size_t> field_column(const std::vector<std::string>& fields, 
     const auto one = [&](const json::Value& item) -> Result<MergeSortKey> {
         if (const auto name = item.as_string())
             return MergeSortKey{TRY(resolve_recipient_field(fields, *name)), false};
-        const json::Value* field = item.is_object() ? item.get("field") : nullptr;
+        const json::Value* field = item.get("field");
         if (!field || !field->is_string())
             return tl::make_unexpected(bad("each sort key needs a `field`"));
         const json::Value* descending = item.get("descending");

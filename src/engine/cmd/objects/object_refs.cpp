@@ -420,7 +420,7 @@ json::Value positions_result(const Session& session)
 
 std::uint64_t pane_index_param(const json::Value& params)
 {
-    const json::Value* value = params.is_object() ? params.get("index") : nullptr;
+    const json::Value* value = params.get("index");
     if (!value || !value->is_number())
         return 0;
     if (const auto whole = value->as_u64())

@@ -17,7 +17,7 @@ namespace {
 // no index is given (which also reaches objects in headers and footers, which the list leaves out).
 [[nodiscard]] Result<doc::Pos> named_object(const Session& session, const json::Value& params)
 {
-    const json::Value* index = params.is_object() ? params.get("index") : nullptr;
+    const json::Value* index = params.get("index");
     if (!index || index->is_null()) {
         const auto selected = first_selected_object(session);
         if (!selected)
@@ -35,7 +35,7 @@ namespace {
 
 [[nodiscard]] Result<json::Value> set_hidden(Session& session, const json::Value& params)
 {
-    const json::Value* hidden = params.is_object() ? params.get("hidden") : nullptr;
+    const json::Value* hidden = params.get("hidden");
     if (!hidden || !hidden->is_bool())
         return tl::make_unexpected(CommandError::bad_params("`hidden` must be true or false"));
     const doc::Pos pos = TRY(named_object(session, params));
@@ -95,7 +95,7 @@ bool is_ink_stroke(const doc::InlineObject& object)
 
 [[nodiscard]] Result<json::Value> rename(Session& session, const json::Value& params)
 {
-    const json::Value* given = params.is_object() ? params.get("name") : nullptr;
+    const json::Value* given = params.get("name");
     const auto text = given ? given->as_string() : std::nullopt;
     if (!text)
         return tl::make_unexpected(CommandError::bad_params("`name` must be a text"));

@@ -113,7 +113,7 @@ std::optional<float> finite_member(const json::Value& params, std::string_view k
 
 [[nodiscard]] Result<json::Value> set_phonetic_guide(Session& session, const json::Value& params)
 {
-    const json::Value* ruby_value = params.is_object() ? params.get("ruby") : nullptr;
+    const json::Value* ruby_value = params.get("ruby");
     if (!ruby_value) {
         session.interface_requests.push_back(json::Value::object({{"open", json::Value("phonetic")}}));
         return phonetic_guide_state(session);

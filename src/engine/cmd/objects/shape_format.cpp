@@ -156,7 +156,7 @@ using SoftEdgeChange = std::optional<std::optional<float>>;
 
 [[nodiscard]] Result<ShadowChange> read_shadow(const json::Value& params)
 {
-    const json::Value* value = params.is_object() ? params.get("shadow") : nullptr;
+    const json::Value* value = params.get("shadow");
     if (!value)
         return ShadowChange{};
     if (value->is_null() || (value->is_bool() && !*value->as_bool()) || value->as_string() == "none")
@@ -183,7 +183,7 @@ using SoftEdgeChange = std::optional<std::optional<float>>;
 
 [[nodiscard]] Result<GlowChange> read_glow(const json::Value& params)
 {
-    const json::Value* value = params.is_object() ? params.get("glow") : nullptr;
+    const json::Value* value = params.get("glow");
     if (!value)
         return GlowChange{};
     if (value->is_null() || value->as_string() == "none")
@@ -205,7 +205,7 @@ using SoftEdgeChange = std::optional<std::optional<float>>;
 
 [[nodiscard]] Result<SoftEdgeChange> read_soft_edge(const json::Value& params)
 {
-    const json::Value* value = params.is_object() ? params.get("softEdge") : nullptr;
+    const json::Value* value = params.get("softEdge");
     if (!value)
         return SoftEdgeChange{};
     if (value->is_null())

@@ -375,7 +375,7 @@ constexpr float kWordArtSize = 36;
 
 std::string word_art_text(const json::Value& params)
 {
-    const json::Value* value = params.is_object() ? params.get("text") : nullptr;
+    const json::Value* value = params.get("text");
     if (!value || !value->is_string())
         return std::string(kDefaultWordArt);
     // Control characters go, and the object character too: in a paragraph it stands for an object.
@@ -414,13 +414,13 @@ float word_art_text_width(const Session& session, std::string_view text)
 [[nodiscard]] Result<json::Value> insert_word_art(Session& session, const json::Value& params)
 {
     const std::string text = word_art_text(params);
-    const json::Value* style_value = params.is_object() ? params.get("style") : nullptr;
+    const json::Value* style_value = params.get("style");
     const std::string_view style = style_value && style_value->is_string() ? style_value->str() : "solid";
     const auto effects = wordart_preset(session, style);
     if (!effects)
         return tl::make_unexpected(bad("unknown WordArt style `" + std::string(style) + "`"));
     std::optional<std::string> warp;
-    if (const json::Value* transform = params.is_object() ? params.get("transform") : nullptr;
+    if (const json::Value* transform = params.get("transform");
         transform && transform->is_string() && transform->str() != "none") {
         if (!known_warp(transform->str()))
             return tl::make_unexpected(bad("unknown text warp `" + std::string(transform->str()) + "`"));
@@ -477,7 +477,7 @@ float word_art_text_width(const Session& session, std::string_view text)
 
 [[nodiscard]] Result<json::Value> set_word_art_style(Session& session, const json::Value& params)
 {
-    const json::Value* style = params.is_object() ? params.get("style") : nullptr;
+    const json::Value* style = params.get("style");
     if (!style || !style->is_string())
         return tl::make_unexpected(bad("`style` (string) is required"));
     return set_text_effects(session, json::Value::object({{"style", *style}}));
@@ -497,13 +497,13 @@ float word_art_text_width(const Session& session, std::string_view text)
 
 [[nodiscard]] Result<json::Value> set_word_art_outline(Session& session, const json::Value& params)
 {
-    const json::Value* member = params.is_object() ? params.get("outline") : nullptr;
+    const json::Value* member = params.get("outline");
     return set_text_effects(session, json::Value::object({{"outline", member ? *member : params}}));
 }
 
 [[nodiscard]] Result<json::Value> set_word_art_transform(Session& session, const json::Value& params)
 {
-    const json::Value* preset = params.is_object() ? params.get("preset") : nullptr;
+    const json::Value* preset = params.get("preset");
     if (!preset || !preset->is_string())
         return tl::make_unexpected(bad("`preset` (string) is required"));
     std::optional<doc::TextWarp> warp;

@@ -51,7 +51,7 @@ bool all_finite(F... values)
 
 [[nodiscard]] Result<json::Value> layout_page_setup(Session& session, const json::Value& params)
 {
-    const auto* given = params.is_object() ? params.get("section") : nullptr;
+    const auto* given = params.get("section");
     if (!given) {
         session.interface_requests.push_back(json::Value::object({{"open", "pageSetup"}}));
         return caret_section_json(session);

@@ -383,7 +383,7 @@ Outcome run_catt_review(const std::vector<CattPassage>& passages, bool truncated
             if (cancel.load())
                 return fail(std::string(kCancelled));
             const auto report = tester_case_report(passage.text);
-            const json::Value* found = report && report->is_object() ? report->get("endingRows") : nullptr;
+            const json::Value* found = report ? report->get("endingRows") : nullptr;
             if (!found || !found->is_array())
                 continue;
             for (const json::Value& element : *found->as_array()) {
@@ -547,7 +547,7 @@ JobKey key_of(const Session& session) { return {reinterpret_cast<std::uintptr_t>
             passage.end = *end_offset;
         passages.push_back(std::move(passage));
     }
-    const json::Value* endings = params.is_object() ? params.get("caseEndings") : nullptr;
+    const json::Value* endings = params.get("caseEndings");
     const bool case_endings = endings && endings->is_bool() && endings->boolean();
 
     register_drain_once();
@@ -625,13 +625,13 @@ Result<json::Value> catt_review_command(Session& session, const json::Value& par
     // The executor counts every call of a changing command as a revision, also one that only
     // started or asked after the job.
     const std::uint64_t revision_after = session.revision + (caller_changes_document ? 1 : 0);
-    if (const json::Value* cancel = params.is_object() ? params.get("cancel") : nullptr) {
+    if (const json::Value* cancel = params.get("cancel")) {
         const auto number = whole_number_param(cancel);
         if (!number)
             return tl::make_unexpected(CommandError::bad_params("`cancel` must be a job number"));
         return cancel_review(*number);
     }
-    if (const json::Value* poll = params.is_object() ? params.get("poll") : nullptr)
+    if (const json::Value* poll = params.get("poll"))
         return poll_review(session, *poll, revision_after);
     return start_review(session, params, revision_after);
 }

@@ -132,7 +132,7 @@ struct Scope {
 [[nodiscard]] Result<json::Value> read_aloud_set_skip_citations(Session& session, const json::Value& params)
 {
     ReadAloudController& reader = session_reader(session);
-    const json::Value* value = params.is_object() ? params.get("value") : nullptr;
+    const json::Value* value = params.get("value");
     const bool wanted = value && value->is_bool() ? value->boolean() : !reader.skip_citations;
     if (wanted == reader.skip_citations)
         return reader.status_json();
@@ -157,7 +157,7 @@ struct Scope {
 
 [[nodiscard]] Result<json::Value> read_aloud_set_voice(Session& session, const json::Value& params)
 {
-    const json::Value* lang = params.is_object() ? params.get("lang") : nullptr;
+    const json::Value* lang = params.get("lang");
     if (!lang || !lang->is_string() || !is_reading_language_tag(lang->str()))
         return tl::make_unexpected(CommandError::bad_params("`lang` (BCP 47) is required"));
     ReadAloudController& reader = session_reader(session);

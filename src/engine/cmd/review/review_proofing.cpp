@@ -67,7 +67,7 @@ std::string quoted(std::string_view word)
 
 const json::Value* member(const json::Value& params, std::string_view key)
 {
-    return params.is_object() ? params.get(key) : nullptr;
+    return params.get(key);
 }
 
 std::optional<std::string> string_member(const json::Value& params, std::string_view key)

@@ -73,7 +73,7 @@ std::string words(std::size_t n) { return std::to_string(n) + " word" + (n == 1 
 
 Result<json::Value> tashkeel_apply_choices(Session& session, const json::Value& params)
 {
-    const json::Value* decisions = params.is_object() ? params.get("decisions") : nullptr;
+    const json::Value* decisions = params.get("decisions");
     if (!decisions || !decisions->is_array())
         return bad("`decisions` must be an array");
     if (decisions->as_array()->size() > kMaxDecisions)
@@ -239,7 +239,7 @@ constexpr std::size_t kMaxTesterRows = 500;
         if (!report)
             return tl::make_unexpected(report.error());
         tested = true;
-        if (const json::Value* found = report->is_object() ? report->get("endingRows") : nullptr;
+        if (const json::Value* found = report->get("endingRows");
             found && found->is_array() && ending_rows.size() < kMaxTesterRows) {
             const std::size_t room = kMaxTesterRows - ending_rows.size();
             std::size_t looked = 0;
@@ -336,7 +336,7 @@ constexpr std::size_t kMaxTesterRows = 500;
 
 [[nodiscard]] Result<json::Value> suggest(Session& session, const json::Value& params, bool caller_changes_document)
 {
-    const json::Value* mode = params.is_object() ? params.get("mode") : nullptr;
+    const json::Value* mode = params.get("mode");
     const std::string_view name = !mode || mode->is_null() ? std::string_view("ambiguous") : mode->is_string() ? mode->str() : std::string_view();
     if (name != "ambiguous" && name != "partial" && name != "full")
         return bad("`mode` must be ambiguous, partial or full");
@@ -354,7 +354,7 @@ namespace {
 // The rows of a review written into the document; the number written.
 [[nodiscard]] Result<std::size_t> apply_tashkeel_rows(Session& session, const json::Value& answer)
 {
-    const json::Value* rows = answer.is_object() ? answer.get("rows") : nullptr;
+    const json::Value* rows = answer.get("rows");
     if (!rows || !rows->is_array())
         return failed("Missing tashkeel result rows");
     const bool full = text_member(answer, "mode") == "full";
@@ -376,7 +376,7 @@ namespace {
         if (!word_value || !word_value->is_string() || !forms || !forms->is_array() || forms->as_array()->empty())
             continue;
         const json::Value& first = forms->as_array()->front();
-        const json::Value* form_value = first.is_object() ? first.get("form") : nullptr;
+        const json::Value* form_value = first.get("form");
         if (!form_value || !form_value->is_string())
             continue;
         const std::string_view word = word_value->str();
@@ -427,7 +427,7 @@ json::Value provenance_of(const json::Value& answer)
     std::set<std::string> texts;
     if (const json::Value* rows = answer.get("rows"); rows && rows->is_array())
         for (const json::Value& row : *rows->as_array())
-            if (const json::Value* p = row.is_object() ? row.get("provenance") : nullptr; p && p->is_string())
+            if (const json::Value* p = row.get("provenance"); p && p->is_string())
                 texts.insert(std::string(p->str()));
     if (!texts.empty()) {
         std::string joined;
@@ -444,14 +444,14 @@ json::Value provenance_of(const json::Value& answer)
 
 Result<json::Value> tashkeel_auto(Session& session, const json::Value& params)
 {
-    const json::Value* mode_value = params.is_object() ? params.get("mode") : nullptr;
+    const json::Value* mode_value = params.get("mode");
     const std::string mode = mode_value && mode_value->is_string() ? std::string(mode_value->str()) : "minimal";
     if (mode != "minimal" && mode != "partial" && mode != "full")
         return bad("`mode` must be minimal, partial or full");
     const bool job_call = params.is_object() && (params.get("poll") || params.get("cancel"));
     if (mode != "full" && job_call)
         return bad("only full mode has worker jobs");
-    const json::Value* endings = params.is_object() ? params.get("caseEndings") : nullptr;
+    const json::Value* endings = params.get("caseEndings");
     if (endings && !endings->is_bool())
         return bad("`caseEndings` must be a boolean");
 

@@ -96,7 +96,7 @@ Result<void> apply_tashkeel_edits(Session& session, doc::StoryRef story, const s
 Result<json::Value> tashkeel_remove_marks(Session& session, const json::Value& params)
 {
     bool keep_shadda = document_tashkeel_policy(session.document).keep_shadda;
-    if (const json::Value* keep = params.is_object() ? params.get("keepShadda") : nullptr; keep && keep->is_bool())
+    if (const json::Value* keep = params.get("keepShadda"); keep && keep->is_bool())
         keep_shadda = keep->boolean();
     auto target = tashkeel_target_range(session);
     if (!target)

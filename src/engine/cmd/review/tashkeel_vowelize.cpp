@@ -44,7 +44,7 @@ std::string counted(std::size_t n, std::string_view one) { return std::to_string
 Result<json::Value> vowelize_selection(Session& session, const json::Value& params)
 {
     std::string mode = "minimal";
-    if (const json::Value* given = params.is_object() ? params.get("mode") : nullptr; given && given->is_string()) {
+    if (const json::Value* given = params.get("mode"); given && given->is_string()) {
         mode = std::string(given->str());
         if (mode != "minimal" && mode != "remove")
             return tl::make_unexpected(CommandError::bad_params("`mode` must be \"minimal\" or \"remove\", not " + base::debug_quoted(mode)));

@@ -86,7 +86,7 @@ tl::expected<json::Value, std::string> tester_case_report(const std::string& tex
 
 Result<json::Value> tester_case_apply(Session& session, const json::Value& params)
 {
-    const json::Value* story_value = params.is_object() ? params.get("story") : nullptr;
+    const json::Value* story_value = params.get("story");
     const std::optional<doc::StoryRef> story = story_value ? story_from_json(*story_value) : std::nullopt;
     if (!story)
         return bad("bad `story`");
@@ -121,7 +121,7 @@ Result<json::Value> tester_case_apply(Session& session, const json::Value& param
     auto report = tester_case_endings(session, text);
     if (!report)
         return tl::make_unexpected(report.error());
-    const json::Value* rows = report->is_object() ? report->get("endingRows") : nullptr;
+    const json::Value* rows = report->get("endingRows");
     std::optional<std::string> proposed;
     if (rows && rows->is_array()) {
         for (const json::Value& row : *rows->as_array()) {

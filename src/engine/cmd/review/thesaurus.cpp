@@ -13,7 +13,7 @@ constexpr std::size_t kMaxWordBytes = 512;
 
 [[nodiscard]] Result<json::Value> thesaurus_lookup(Session&, const json::Value& params)
 {
-    const json::Value* word = params.is_object() ? params.get("word") : nullptr;
+    const json::Value* word = params.get("word");
     if (!word || !word->is_string() || word->str().empty() || word->str().size() > kMaxWordBytes)
         return tl::make_unexpected(CommandError::bad_params("`word` (text, 1 to 512 bytes) is required"));
     json::Value synonyms = json::Value::array();

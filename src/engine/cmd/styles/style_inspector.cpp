@@ -92,7 +92,7 @@ doc::CharProps inspected_char_props(const Session& session, const doc::Pos& star
 
 [[nodiscard]] Result<json::Value> toggle_style_inspector(Session& session, const json::Value& params)
 {
-    const auto value = params.is_object() ? params.get("value") : nullptr;
+    const auto value = params.get("value");
     const auto given = value ? value->as_bool() : std::nullopt;
     session.view.styleInspector = given.value_or(!session.view.styleInspector);
     auto report = inspect_styles(session);

@@ -51,7 +51,7 @@ bool is_bookkeeping(std::string_view key, const std::array<std::string_view, N>&
 
 const json::Value* member(const json::Value& object, std::string_view key)
 {
-    return object.is_object() ? object.get(key) : nullptr;
+    return object.get(key);
 }
 
 // The style's own record with every look the selection and the style disagree on taken from the

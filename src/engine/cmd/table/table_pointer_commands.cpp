@@ -27,7 +27,7 @@ namespace table_pointer_detail {
 
 [[nodiscard]] Result<float> required_point(const json::Value& params, std::string_view key)
 {
-    const json::Value* value = params.is_object() ? params.get(key) : nullptr;
+    const json::Value* value = params.get(key);
     const auto number = value ? value->as_f64() : std::nullopt;
     const auto narrow = number ? static_cast<float>(*number) : std::numeric_limits<float>::quiet_NaN();
     if (!std::isfinite(narrow))
@@ -37,7 +37,7 @@ namespace table_pointer_detail {
 
 std::optional<float> optional_point(const json::Value& params, std::string_view key)
 {
-    const json::Value* value = params.is_object() ? params.get(key) : nullptr;
+    const json::Value* value = params.get(key);
     const auto number = value ? value->as_f64() : std::nullopt;
     if (!number || !std::isfinite(static_cast<float>(*number)))
         return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<float> optional_point(const json::Value& params, std::string_view 
 [[nodiscard]] Result<ClickParams> read_click_params(const json::Value& params)
 {
     ClickParams click;
-    const json::Value* page = params.is_object() ? params.get("page") : nullptr;
+    const json::Value* page = params.get("page");
     const auto number = page ? page->as_f64() : std::nullopt;
     if (!number || !std::isfinite(*number) || *number < 0)
         return tl::make_unexpected(CommandError::bad_params("`page` (number) is required"));

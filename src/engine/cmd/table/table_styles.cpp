@@ -440,7 +440,7 @@ Result<void> apply_table_style_params(doc::Style& style, const json::Value& para
         const auto& items = *parts->as_array();
         for (std::size_t i = 0; i < items.size() && i < kMaxListEntries; ++i) {
             const auto& item = items[i];
-            const auto* name = item.is_object() ? item.get("part") : nullptr;
+            const auto* name = item.get("part");
             if (!name || !name->is_string())
                 return tl::make_unexpected(parts_entry_error());
             TRY(apply_part_format(style, TRY(named_region(*name->as_string())), item));

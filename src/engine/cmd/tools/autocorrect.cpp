@@ -652,8 +652,8 @@ json::Value autocorrect_state(const AutoCorrectPrefs& prefs)
 
 [[nodiscard]] Result<void> add_entry(AutoCorrectPrefs& prefs, const json::Value& add)
 {
-    const json::Value* from = add.is_object() ? add.get("from") : nullptr;
-    const json::Value* to = add.is_object() ? add.get("to") : nullptr;
+    const json::Value* from = add.get("from");
+    const json::Value* to = add.get("to");
     if (!from || !to || !from->is_string() || !to->is_string())
         return tl::make_unexpected(CommandError::bad_params(R"(`add` is {"from": string, "to": string})"));
     const std::string_view from_text = from->str();

@@ -21,7 +21,7 @@ CommandError as_bad_params(const CommandError& error) { return CommandError::bad
 
 [[nodiscard]] Result<std::int64_t> required_offset(const json::Value& action)
 {
-    const json::Value* by = action.is_object() ? action.get("by") : nullptr;
+    const json::Value* by = action.get("by");
     if (by && by->is_i64())
         return by->i64();
     if (by && by->is_u64() && by->u64() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
@@ -31,7 +31,7 @@ CommandError as_bad_params(const CommandError& error) { return CommandError::bad
 
 const json::Value* member(const json::Value& params, std::string_view key)
 {
-    return params.is_object() ? params.get(key) : nullptr;
+    return params.get(key);
 }
 
 void drop_unknown_commands(RibbonCustomization& record, const CommandTable& table)

@@ -84,7 +84,7 @@ json::Value macro_list(const Session& session)
         return json::Value::object({{"recording", false}, {"saved", std::move(name)}, {"steps", json::Value(steps)}});
     }
     std::string name = "Macro1";
-    if (const json::Value* given = params.is_object() ? params.get("name") : nullptr; given && given->is_string())
+    if (const json::Value* given = params.get("name"); given && given->is_string())
         name = std::string(given->str());
     session.macro = MacroRecording{name, {}};
     return json::Value::object({{"recording", true}, {"name", std::move(name)}});
@@ -112,7 +112,7 @@ constexpr std::array kMacroCommands = {
 
 std::optional<MacroStep> macro_step_from_json(const json::Value& value)
 {
-    const json::Value* command = value.is_object() ? value.get("command") : nullptr;
+    const json::Value* command = value.get("command");
     if (!command || !command->is_string())
         return std::nullopt;
     const json::Value* params = value.get("params");

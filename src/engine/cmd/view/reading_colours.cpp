@@ -122,14 +122,14 @@ std::optional<std::string> apply_channel(const json::Value& params, std::string_
 [[nodiscard]] Result<json::Value> reading_set(Session& session, const json::Value& params)
 {
     ReadingColourPref pref = reading_colour_pref(session.document);
-    const json::Value* mode = params.is_object() ? params.get("mode") : nullptr;
+    const json::Value* mode = params.get("mode");
     if (mode && mode->is_string()) {
         const auto found = std::find(kModeNames.begin(), kModeNames.end(), mode->str());
         if (found == kModeNames.end())
             return tl::make_unexpected(CommandError::bad_params("`mode` must be off, auto or custom"));
         pref.mode = static_cast<ReadingMode>(found - kModeNames.begin());
     }
-    if (const json::Value* preset = params.is_object() ? params.get("preset") : nullptr;
+    if (const json::Value* preset = params.get("preset");
         preset && preset->is_string()) {
         const auto found = std::find_if(kPresets.begin(), kPresets.end(),
                                         [&](const Preset& p) { return p.name == preset->str(); });

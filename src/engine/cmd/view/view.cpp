@@ -25,7 +25,7 @@ constexpr int kPlainZoomSteps[] = {25, 33, 50, 67, 75, 80, 90, 100, 110, 125, 15
 // The `value` member as given, null included: a null value is a wrong value here, not an absent one.
 const json::Value* value_member(const json::Value& params)
 {
-    return params.is_object() ? params.get("value") : nullptr;
+    return params.get("value");
 }
 
 bool in_plain_view(const Session& session)

@@ -92,7 +92,7 @@ void load_texts(AppState& state)
         return;
     m.engine_path = text_setting(state.ui, kHunspellEngineKey);
     const json::Value* ocr = state.ui.kept.get(kOcrKey);
-    const json::Value* engine = ocr && ocr->is_object() ? ocr->get("enginePath") : nullptr;
+    const json::Value* engine = ocr ? ocr->get("enginePath") : nullptr;
     m.ocr_engine = engine && engine->is_string() ? std::string(engine->str()) : std::string();
     m.texts_loaded = true;
 }
@@ -109,7 +109,7 @@ void set_ocr_member(AppState& state, std::string_view key, json::Value value)
 std::string ocr_text(const AppState& state, std::string_view key, std::string_view fallback)
 {
     const json::Value* stored = state.ui.kept.get(kOcrKey);
-    const json::Value* value = stored && stored->is_object() ? stored->get(key) : nullptr;
+    const json::Value* value = stored ? stored->get(key) : nullptr;
     return value && value->is_string() ? std::string(value->str()) : std::string(fallback);
 }
 
@@ -158,7 +158,7 @@ void window_layout_row(AppState& state, PageUi& ui)
 {
     ui.label(tr_noop("Window layout:"));
     const auto answer = dispatch_command(state, "ui.layout", json::Value::object());
-    const json::Value* value = answer && answer->is_object() ? answer->get("value") : nullptr;
+    const json::Value* value = answer ? answer->get("value") : nullptr;
     std::string current = value && value->is_string() ? std::string(value->str()) : std::string(kLayoutNames[0]);
     const std::string before = current;
     for (std::size_t i = 0; i < std::size(kLayoutNames); ++i) {
@@ -332,7 +332,7 @@ ocr::OcrPrefs stored_ocr_prefs(const AppState& state)
     prefs.quality = ocr_text(state, "quality", kOcrQualities[0]);
     prefs.engine_path = ocr_text(state, "enginePath", "");
     const json::Value* stored = state.ui.kept.get(kOcrKey);
-    const json::Value* confidence = stored && stored->is_object() ? stored->get("confidence") : nullptr;
+    const json::Value* confidence = stored ? stored->get("confidence") : nullptr;
     const std::optional<double> number = confidence ? confidence->as_f64() : std::nullopt;
     prefs.confidence = number && std::isfinite(*number) ? static_cast<float>(*number) : kOcrDefaultConfidence;
     return prefs;
@@ -426,7 +426,7 @@ void ocr_section(AppState& state, PageUi& ui)
     }
     ui.label(tr_noop("Minimum recognition confidence (%)"));
     const json::Value* stored = state.ui.kept.get(kOcrKey);
-    const json::Value* confidence = stored && stored->is_object() ? stored->get("confidence") : nullptr;
+    const json::Value* confidence = stored ? stored->get("confidence") : nullptr;
     const std::optional<double> number = confidence ? confidence->as_f64() : std::nullopt;
     float value = number && std::isfinite(*number) ? static_cast<float>(std::clamp(*number, 0.0, 100.0)) : kOcrDefaultConfidence;
     if (ui.slider("ocrConfidence", value, 0, 100, "%.0f"))
@@ -459,7 +459,7 @@ void recent_count_row(AppState& state, PageUi& ui)
 std::string dictionary_import_counts_text(const json::Value& result)
 {
     const auto count = [&](std::string_view key) {
-        const json::Value* value = result.is_object() ? result.get(key) : nullptr;
+        const json::Value* value = result.get(key);
         const auto n = value ? value->as_u64() : std::nullopt;
         return std::to_string(n.value_or(0));
     };
@@ -525,7 +525,7 @@ void dictionary_import_export(AppState& state, PageUi& ui)
     ui.label(tr_noop("Preview"));
     ui.line(base::utf8::decode_lossy(path), 13, ui.weak());
     ui.line(dictionary_import_counts_text(result), 13, ui.strong(), true);
-    const json::Value* words = result.is_object() ? result.get("words") : nullptr;
+    const json::Value* words = result.get("words");
     if (ImGui::BeginChild("dictionary_import_preview", ImVec2(kChoiceWidth + 200, 90), true)) {
         if (words && words->is_array()) {
             for (const json::Value& word : *words->as_array()) {
@@ -540,7 +540,7 @@ void dictionary_import_export(AppState& state, PageUi& ui)
     ImGui::EndChild();
     bool drop = false;
     if (ui.button("dictionary.merge", tr_noop("Merge"))) {
-        const json::Value* snapshot = result.is_object() ? result.get("snapshot") : nullptr;
+        const json::Value* snapshot = result.get("snapshot");
         auto merged = dispatch_command(state, "dictionary.import",
                                        json::Value::object({{"path", path},
                                                             {"preview", false},

@@ -449,7 +449,7 @@ void accessibility_page(AppState& state, PageUi& ui)
     options_ui::read_aloud_speed_row(state, ui);
     // Read Aloud's own report holds the switch; nothing is read aloud by asking.
     const auto status = engine::execute(state.session, "readAloud.status", json::Value::object());
-    const json::Value* skip = status && status->is_object() ? status->get("skipCitations") : nullptr;
+    const json::Value* skip = status ? status->get("skipCitations") : nullptr;
     const bool skipping = skip && skip->is_bool() && skip->boolean();
     if (auto v = ui.check("readAloud.skipCitations", tr_noop("Skip citations & bibliography"), skipping))
         run_named(state, "readAloud.skipCitations", json::Value::object({{"value", *v}}), Answer::Ignored);
@@ -567,7 +567,7 @@ void take_options_requests(AppState& state)
 {
     auto& requests = state.session.interface_requests;
     for (auto it = requests.begin(); it != requests.end();) {
-        const json::Value* open = it->is_object() ? it->get("open") : nullptr;
+        const json::Value* open = it->get("open");
         if (!open || !open->is_string() || open->str() != "options") {
             ++it;
             continue;

@@ -23,13 +23,13 @@ constexpr std::string_view kAutoCorrect = "tools.autocorrect";
 
 std::string text(const json::Value& object, std::string_view key)
 {
-    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const json::Value* v = object.get(key);
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 
 bool flag(const json::Value& object, std::string_view key)
 {
-    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const json::Value* v = object.get(key);
     return v && v->is_bool() && v->boolean();
 }
 

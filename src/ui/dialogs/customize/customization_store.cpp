@@ -28,7 +28,7 @@ void keep_records(AppState& state)
 
 const json::Value* member(const json::Value& params, std::string_view key)
 {
-    return params.is_object() ? params.get(key) : nullptr;
+    return params.get(key);
 }
 
 std::optional<std::string> path_param(const json::Value& params)

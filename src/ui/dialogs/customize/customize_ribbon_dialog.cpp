@@ -29,19 +29,19 @@ constexpr std::string_view kCustomizeRibbon = "tools.customizeRibbon";
 
 std::string text(const json::Value& object, std::string_view key)
 {
-    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const json::Value* v = object.get(key);
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 
 std::optional<std::string> optional_text(const json::Value& object, std::string_view key)
 {
-    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const json::Value* v = object.get(key);
     return v && v->is_string() ? std::optional<std::string>(std::string(v->str())) : std::nullopt;
 }
 
 bool flag(const json::Value& object, std::string_view key)
 {
-    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const json::Value* v = object.get(key);
     return v && v->is_bool() && v->boolean();
 }
 

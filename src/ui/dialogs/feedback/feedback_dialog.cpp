@@ -32,7 +32,7 @@ constexpr float kButtonMinWidth = 84;
 
 std::optional<std::string> member_text(const json::Value& object, std::string_view key)
 {
-    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const json::Value* v = object.get(key);
     if (!v || !v->is_string())
         return std::nullopt;
     return std::string(v->str());
@@ -281,7 +281,7 @@ std::optional<tl::expected<json::Value, std::string>> feedback_command(AppState&
         return json::Value::object({{"dialog", state.dialog ? state.dialog->kind : std::string()}});
     }
     if (id == "ui.feedback.enable") {
-        const json::Value* value = params.is_object() ? params.get("value") : nullptr;
+        const json::Value* value = params.get("value");
         if (!value || !value->is_bool())
             return tl::make_unexpected(std::string("value must be true or false"));
         filetab::switch_local_feedback(value->boolean());

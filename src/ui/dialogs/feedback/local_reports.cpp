@@ -39,13 +39,13 @@ std::atomic<std::uint64_t> g_answer_counter{0};
 
 std::string member_text(const json::Value& form, std::string_view key)
 {
-    const json::Value* v = form.is_object() ? form.get(key) : nullptr;
+    const json::Value* v = form.get(key);
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 
 bool member_flag(const json::Value& form, std::string_view key)
 {
-    const json::Value* v = form.is_object() ? form.get(key) : nullptr;
+    const json::Value* v = form.get(key);
     return v && v->is_bool() && v->boolean();
 }
 
@@ -311,7 +311,7 @@ json::Value confirmation_form(const LocalReportConfirmation& record)
 LocalReportConfirmation confirmation_of_form(const json::Value& form)
 {
     LocalReportConfirmation out{member_text(form, "json"), member_text(form, "folder"), ReportStatus::NotTried};
-    const json::Value* status = form.is_object() ? form.get("status") : nullptr;
+    const json::Value* status = form.get("status");
     if (status && status->is_u64() && status->u64() <= 2)
         out.status = static_cast<ReportStatus>(status->u64());
     return out;

@@ -57,13 +57,13 @@ constexpr SpecialCode kReplaceWildcardCodes[] = {
 
 std::string text(const json::Value& object, std::string_view key)
 {
-    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const json::Value* v = object.get(key);
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 
 bool flag(const json::Value& object, std::string_view key)
 {
-    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const json::Value* v = object.get(key);
     return v && v->is_bool() && v->boolean();
 }
 
@@ -78,7 +78,7 @@ json::Value& extra_of(json::Value& form)
 // A result member as the JSON writer writes it: a number as its digits, a missing key as null.
 std::string result_text(const json::Value& result, std::string_view key)
 {
-    const json::Value* v = result.is_object() ? result.get(key) : nullptr;
+    const json::Value* v = result.get(key);
     return v ? v->to_compact() : std::string("null");
 }
 

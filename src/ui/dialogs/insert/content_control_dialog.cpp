@@ -29,13 +29,13 @@ bool is_list(std::string_view kind) { return kind == "comboBox" || kind == "drop
 
 std::string text_member(const json::Value& object, std::string_view key)
 {
-    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const json::Value* v = object.get(key);
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 
 bool bool_member(const json::Value& object, std::string_view key)
 {
-    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const json::Value* v = object.get(key);
     return v && v->is_bool() && v->boolean();
 }
 
@@ -59,10 +59,10 @@ void bound_box(AppState& state, std::string_view id, std::string_view english, j
 json::Value control_form(const json::Value& answer)
 {
     json::Value items = json::Value::array();
-    if (const json::Value* given = answer.is_object() ? answer.get("items") : nullptr; given && given->is_array())
+    if (const json::Value* given = answer.get("items"); given && given->is_array())
         for (const json::Value& item : *given->as_array())
             items.push(json::Value::object({{"display", text_member(item, "display")}, {"value", text_member(item, "value")}}));
-    const json::Value* start = answer.is_object() ? answer.get("start") : nullptr;
+    const json::Value* start = answer.get("start");
     return json::Value::object({{"at", start ? *start : json::Value()},
                                 {"kind", text_member(answer, "type")},
                                 {"title", text_member(answer, "title")},

@@ -158,7 +158,7 @@ const FieldCatalogueEntry* catalogue_entry(std::string_view name)
 std::vector<std::string> text_list(const json::Value& memory, std::string_view key)
 {
     std::vector<std::string> out;
-    const json::Value* list = memory.is_object() ? memory.get(key) : nullptr;
+    const json::Value* list = memory.get(key);
     if (list && list->is_array())
         for (const json::Value& item : *list->as_array())
             if (item.is_string())
@@ -512,11 +512,11 @@ FieldForm field_form_from_dialog(const Dialog& dialog)
     FieldForm form;
     const json::Value& v = dialog.form;
     const auto text = [&](std::string_view key, std::string& out) {
-        if (const json::Value* x = v.is_object() ? v.get(key) : nullptr; x && x->is_string())
+        if (const json::Value* x = v.get(key); x && x->is_string())
             out = std::string(x->str());
     };
     const auto flag = [&](std::string_view key, bool& out) {
-        if (const json::Value* x = v.is_object() ? v.get(key) : nullptr; x && x->is_bool())
+        if (const json::Value* x = v.get(key); x && x->is_bool())
             out = x->boolean();
     };
     text("category", form.category);

@@ -20,7 +20,7 @@ namespace {
 const json::Value* pick_params(const json::Value& form)
 {
     const json::Value* pick = form.get("pick");
-    const json::Value* params = pick && pick->is_object() ? pick->get("params") : nullptr;
+    const json::Value* params = pick ? pick->get("params") : nullptr;
     return params && params->is_object() ? params : nullptr;
 }
 
@@ -129,8 +129,8 @@ bool hyperlink_dialog_body(AppState& state, Dialog& dialog)
         ImGui::Dummy(ImVec2(0, 4));
         form_label(tr_noop("Select a place in this document:"));
         const json::Value* targets = form.get("targets");
-        const json::Value* headings = targets && targets->is_object() ? targets->get("headings") : nullptr;
-        const json::Value* bookmarks = targets && targets->is_object() ? targets->get("bookmarks") : nullptr;
+        const json::Value* headings = targets ? targets->get("headings") : nullptr;
+        const json::Value* bookmarks = targets ? targets->get("bookmarks") : nullptr;
         const std::size_t rows = 1 + (headings && headings->is_array() ? headings->as_array()->size() + 1 : 0) +
                                  (bookmarks && bookmarks->is_array() ? bookmarks->as_array()->size() + 1 : 0);
         const float wanted = ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(rows) + 12;

@@ -20,7 +20,7 @@ constexpr float kButtonMinWidth = 84;
 
 std::string nested_form(const Dialog& dialog)
 {
-    const json::Value* form = dialog.form.is_object() ? dialog.form.get("form") : nullptr;
+    const json::Value* form = dialog.form.get("form");
     return form && form->is_string() ? std::string(form->str()) : std::string();
 }
 

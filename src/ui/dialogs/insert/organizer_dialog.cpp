@@ -129,7 +129,7 @@ void organizer_load_source(AppState& state, json::Value& form, const std::string
     }
     json::Value other = json::Value::array();
     const json::Value* file = answer->get("file");
-    const json::Value* styles = file && file->is_object() ? file->get("styles") : nullptr;
+    const json::Value* styles = file ? file->get("styles") : nullptr;
     if (styles && styles->is_array())
         for (const json::Value& s : *styles->as_array())
             other.push(json::Value::object({{"name", json_string_or_empty(s, "name")}, {"type", json_string_or_empty(s, "type")}}));

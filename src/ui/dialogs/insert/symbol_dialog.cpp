@@ -662,7 +662,7 @@ SymbolForm new_symbol_form(AppState& state, std::uint32_t tab)
 {
     SymbolForm form;
     auto reported = engine::execute(state.session, "format.state", json::Value::object());
-    const json::Value* font = reported && reported->is_object() ? reported->get("font") : nullptr;
+    const json::Value* font = reported ? reported->get("font") : nullptr;
     if (font && font->is_string() && !font->str().empty())
         form.textFont = std::string(font->str());
     const std::vector<RecentSymbol> recent = recent_symbols(state);

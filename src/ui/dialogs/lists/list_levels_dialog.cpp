@@ -49,7 +49,7 @@ constexpr std::array<NumberStyle, 10> kStyles = {{
 
 std::optional<double> number_member(const json::Value& v, std::string_view key)
 {
-    const json::Value* x = v.is_object() ? v.get(key) : nullptr;
+    const json::Value* x = v.get(key);
     return x && x->is_number() ? x->as_f64() : std::nullopt;
 }
 
@@ -377,11 +377,11 @@ ListLevelForm list_level_form_from_json(const json::Value& v, std::size_t index,
 {
     ListLevelForm form;
     const auto text = [&](std::string_view key, std::string& out) {
-        if (const json::Value* x = v.is_object() ? v.get(key) : nullptr; x && x->is_string())
+        if (const json::Value* x = v.get(key); x && x->is_string())
             out = std::string(x->str());
     };
     const auto flag = [&](std::string_view key, bool& out) {
-        if (const json::Value* x = v.is_object() ? v.get(key) : nullptr; x && x->is_bool())
+        if (const json::Value* x = v.get(key); x && x->is_bool())
             out = x->boolean();
     };
     text("text", form.text);
@@ -390,9 +390,9 @@ ListLevelForm list_level_form_from_json(const json::Value& v, std::size_t index,
     text("align", form.align);
     text("follow", form.follow);
     text("font", form.font);
-    if (const json::Value* s = v.is_object() ? v.get("start") : nullptr; s && s->as_u64())
+    if (const json::Value* s = v.get("start"); s && s->as_u64())
         form.start = static_cast<std::uint32_t>(std::min<std::uint64_t>(*s->as_u64(), kMaxStart));
-    const json::Value* restart = v.is_object() ? v.get("restartAfter") : nullptr;
+    const json::Value* restart = v.get("restartAfter");
     const std::optional<std::uint64_t> r = restart ? restart->as_u64() : std::nullopt;
     if (r && *r > 0) {
         form.restart = true;
@@ -584,7 +584,7 @@ json::Value list_levels_to_json(const ListLevelsDialog& dialog)
 ListLevelsDialog list_levels_from_dialog(const Dialog& dialog)
 {
     ListLevelsDialog record;
-    const json::Value* levels = dialog.form.is_object() ? dialog.form.get("levels") : nullptr;
+    const json::Value* levels = dialog.form.get("levels");
     if (levels && levels->is_array())
         for (const json::Value& v : *levels->as_array()) {
             ListLevelForm l;
@@ -622,9 +622,9 @@ ListLevelsDialog list_levels_from_dialog(const Dialog& dialog)
             flag("legal", l.legal);
             record.levels.push_back(std::move(l));
         }
-    if (const json::Value* level = dialog.form.is_object() ? dialog.form.get("level") : nullptr; level && level->as_u64())
+    if (const json::Value* level = dialog.form.get("level"); level && level->as_u64())
         record.level = static_cast<std::uint32_t>(std::min<std::uint64_t>(*level->as_u64(), kLevels - 1));
-    const json::Value* styles = dialog.memory.is_object() ? dialog.memory.get("styles") : nullptr;
+    const json::Value* styles = dialog.memory.get("styles");
     if (styles && styles->is_array())
         for (const json::Value& pair : *styles->as_array()) {
             const json::Value* id = pair.at(0);
@@ -677,7 +677,7 @@ bool list_levels_dialog_body(AppState& state, Dialog& dialog)
     // A level picked this frame shows from the next one.
     ListLevelForm& form = record.levels[index];
     // The start is typed as text: what is not a whole number is refused rather than half read.
-    const json::Value* start_level = dialog.memory.is_object() ? dialog.memory.get("startLevel") : nullptr;
+    const json::Value* start_level = dialog.memory.get("startLevel");
     std::string start_text = json_string_or_empty(dialog.memory, "startText");
     if (!start_level || start_level->as_u64() != std::optional<std::uint64_t>(index))
         start_text = std::to_string(form.start);
@@ -691,7 +691,7 @@ bool list_levels_dialog_body(AppState& state, Dialog& dialog)
         problem = std::string(tr("The start value must be a whole number from 0 to 32767."));
     if (problem.empty() && json_string_or_empty(dialog.memory, "message") != form_guard_message())
         dialog.memory.set("message", "");
-    const json::Value* shown = dialog.memory.is_object() ? dialog.memory.get("message") : nullptr;
+    const json::Value* shown = dialog.memory.get("message");
     if (shown && shown->is_string())
         form_message_label(state, shown->str());
     const DialogButtons buttons = dialog_button_row(current_palette(state), tr("OK"));

@@ -251,7 +251,7 @@ bool match_fields_dialog_body(AppState& state, Dialog& dialog)
         if (begin_form_grid("match_fields")) {
             for (const AddressPart& part : kAddressParts) {
                 form_row(part.label);
-                const json::Value* matched = address && address->is_object() ? address->get(part.key) : nullptr;
+                const json::Value* matched = address ? address->get(part.key) : nullptr;
                 if (matched && matched->is_string())
                     form_text(matched->str());
                 else

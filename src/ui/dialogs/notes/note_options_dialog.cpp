@@ -43,7 +43,7 @@ constexpr Choice kConversions[] = {{"endnote", tr_noop("Convert all footnotes to
 
 std::string text(const json::Value& form, std::string_view key)
 {
-    const json::Value* v = form.is_object() ? form.get(key) : nullptr;
+    const json::Value* v = form.get(key);
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 
@@ -91,7 +91,7 @@ json::Value note_options_form(const json::Value& answer)
     constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kKinds = {
         {{"footnote", "foot."}, {"endnote", "end."}}};
     for (const auto& [name, p] : kKinds) {
-        const json::Value* member = answer.is_object() ? answer.get(name) : nullptr;
+        const json::Value* member = answer.get(name);
         const json::Value empty = json::Value::object();
         const json::Value& from = member && member->is_object() ? *member : empty;
         const std::string pre(p);

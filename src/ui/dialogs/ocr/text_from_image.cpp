@@ -38,7 +38,7 @@ bool blank(std::string_view text) { return base::trim_whitespace(text).empty(); 
 
 std::string text_or(const json::Value* object, std::string_view key, std::string_view fallback)
 {
-    const json::Value* v = object && object->is_object() ? object->get(key) : nullptr;
+    const json::Value* v = object ? object->get(key) : nullptr;
     return v && v->is_string() ? std::string(v->str()) : std::string(fallback);
 }
 
@@ -139,7 +139,7 @@ ocr::OcrPrefs ocr_prefs_from_settings(const json::Value* stored)
     prefs.language = text_or(stored, "language", prefs.language);
     prefs.quality = text_or(stored, "quality", prefs.quality);
     prefs.engine_path = text_or(stored, "enginePath", "");
-    const json::Value* confidence = stored && stored->is_object() ? stored->get("confidence") : nullptr;
+    const json::Value* confidence = stored ? stored->get("confidence") : nullptr;
     const std::optional<double> value = confidence ? confidence->as_f64() : std::nullopt;
     prefs.confidence = value ? static_cast<float>(*value) : std::numeric_limits<float>::quiet_NaN();
     return prefs;

@@ -97,10 +97,10 @@ Dialog paste_special_dialog_for_request(const json::Value& request)
 {
     json::Value repeat = json::Value::object();
     for (std::string_view key : {"text", "html", "rtf", "picture"})
-        if (const json::Value* v = request.is_object() ? request.get(key) : nullptr; v && v->is_string())
+        if (const json::Value* v = request.get(key); v && v->is_string())
             repeat.set(std::string(key), std::string(v->str()));
     return Dialog{"pasteSpecial",
-                  json::Value::object({{"formats", formats_of(request.is_object() ? request.get("formats") : nullptr)},
+                  json::Value::object({{"formats", formats_of(request.get("formats"))},
                                        {"choice", std::uint64_t{0}}}),
                   json::Value::object({{"request", std::move(repeat)}, {"error", ""}})};
 }

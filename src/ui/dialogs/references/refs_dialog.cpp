@@ -453,7 +453,7 @@ bool mark_entry_body(AppState& state, Dialog& dialog)
         const TabResult ran = dispatch_command(state, command->id, command->params);
         dialog.memory.set("message", ran ? std::string() : ran.error());
         if (ran) {
-            const json::Value* marked = ran->is_object() ? ran->get("marked") : nullptr;
+            const json::Value* marked = ran->get("marked");
             const std::uint64_t n = marked && marked->as_f64() ? static_cast<std::uint64_t>(*marked->as_f64()) : 1;
             const std::string count = std::to_string(n);
             form.set("message", n == 1 ? std::string(tr("Entry marked."))

@@ -48,7 +48,7 @@ bool choice_combo(AppState& state, std::string_view id, std::span<const FormChoi
 
 bool form_flag(const json::Value& form, std::string_view key, bool fallback)
 {
-    const json::Value* v = form.is_object() ? form.get(key) : nullptr;
+    const json::Value* v = form.get(key);
     return v && v->is_bool() ? v->boolean() : fallback;
 }
 

@@ -95,7 +95,7 @@ std::optional<json::Value> compare_params(const json::Value& form)
 
 std::string compare_notice(const json::Value& answer)
 {
-    const json::Value* changes = answer.is_object() ? answer.get("changes") : nullptr;
+    const json::Value* changes = answer.get("changes");
     const std::optional<double> n = changes ? changes->as_f64() : std::nullopt;
     const bool whole = n && *n >= 0 && *n == std::floor(*n) && *n < 1e15;
     const std::string count = whole ? std::to_string(static_cast<std::uint64_t>(*n)) : "0";

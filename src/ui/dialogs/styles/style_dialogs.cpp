@@ -47,14 +47,14 @@ std::string text(const json::Value& form, std::string_view key)
 
 bool flag(const json::Value& form, std::string_view key)
 {
-    const json::Value* v = form.is_object() ? form.get(key) : nullptr;
+    const json::Value* v = form.get(key);
     return v && v->is_bool() && v->boolean();
 }
 
 // A number member, or NaN when it is missing or null (an unknown size).
 double number_or_nan(const json::Value& form, std::string_view key)
 {
-    const json::Value* v = form.is_object() ? form.get(key) : nullptr;
+    const json::Value* v = form.get(key);
     const std::optional<double> d = v ? v->as_f64() : std::nullopt;
     return d ? *d : std::nan("");
 }
@@ -248,10 +248,10 @@ std::string style_description(const json::Value& entry)
             : type == "linked"            ? tr_noop("Linked style (paragraph and character)")
             : type == "character"         ? tr_noop("Character style")
                                           : tr_noop("Paragraph style")));
-    const json::Value* built_in = entry.is_object() ? entry.get("builtIn") : nullptr;
+    const json::Value* built_in = entry.get("builtIn");
     if (built_in && built_in->is_bool() && built_in->boolean())
         parts.emplace_back(tr("Built-in style"));
-    const json::Value* format = entry.is_object() ? entry.get("format") : nullptr;
+    const json::Value* format = entry.get("format");
     const json::Value none = json::Value::object();
     const json::Value& f = format && format->is_object() ? *format : none;
     const auto fill = [&](std::string_view english, std::string_view key, std::string value) {
@@ -272,7 +272,7 @@ std::string style_description(const json::Value& entry)
         fill(tr_noop("Space before: {pt} pt"), "pt", short_number(*v->as_f64()));
     if (const json::Value* v = f.get("spaceAfter"); v && v->as_f64())
         fill(tr_noop("Space after: {pt} pt"), "pt", short_number(*v->as_f64()));
-    if (const json::Value* v = entry.is_object() ? entry.get("basedOn") : nullptr; v && v->is_string())
+    if (const json::Value* v = entry.get("basedOn"); v && v->is_string())
         fill(tr_noop("Based on: {style}"), "style", std::string(v->str()));
     // Arabic writes its own comma between the parts.
     const std::string_view comma = ui_language().code == "ar" ? "\xD8\x8C " : ", ";
@@ -325,7 +325,7 @@ bool new_style_dialog_body(AppState& state, Dialog& dialog)
         dialog.memory.set("message", ran.error());
         return false;
     }
-    const json::Value* id = ran->is_object() ? ran->get("id") : nullptr;
+    const json::Value* id = ran->get("id");
     return_to_manage(state, dialog, id && id->is_string() ? id->str() : std::string_view());
     return true;
 }

@@ -24,7 +24,7 @@ std::string g_last_caption;
 
 std::uint32_t count_member(const json::Value& form, std::string_view key, std::uint32_t fallback)
 {
-    const json::Value* v = form.is_object() ? form.get(key) : nullptr;
+    const json::Value* v = form.get(key);
     return v && v->is_u64() ? static_cast<std::uint32_t>(std::min<std::uint64_t>(v->u64(), 1u << 20)) : fallback;
 }
 

@@ -50,7 +50,7 @@ json::Value points(float value, float ppu)
 
 bool flag(const json::Value& form, std::string_view key)
 {
-    const json::Value* v = form.is_object() ? form.get(key) : nullptr;
+    const json::Value* v = form.get(key);
     return v && v->is_bool() && v->boolean();
 }
 

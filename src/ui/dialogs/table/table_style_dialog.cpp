@@ -193,7 +193,7 @@ json::Value region_to_json(const TableStyleRegionForm& r)
 
 bool flag(const json::Value& v, std::string_view key)
 {
-    const json::Value* m = v.is_object() ? v.get(key) : nullptr;
+    const json::Value* m = v.get(key);
     return m && m->is_bool() && m->boolean();
 }
 
@@ -208,7 +208,7 @@ TableStyleRegionForm region_from_json(const json::Value& v)
     r.bold = flag(v, "bold");
     r.italic = flag(v, "italic");
     r.underline = flag(v, "underline");
-    if (const json::Value* b = v.is_object() ? v.get("borders") : nullptr; b && b->is_object()) {
+    if (const json::Value* b = v.get("borders"); b && b->is_object()) {
         r.borders.top = border_from_json(b->get("top"));
         r.borders.left = border_from_json(b->get("left"));
         r.borders.bottom = border_from_json(b->get("bottom"));

@@ -38,26 +38,26 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b)
 // The "off" of a position; missing or not a whole number counts as 0.
 std::uint64_t offset_of(const json::Value& position)
 {
-    const json::Value* off = position.is_object() ? position.get("off") : nullptr;
+    const json::Value* off = position.get("off");
     return off && off->is_u64() ? off->u64() : 0;
 }
 
 std::string text_member(const json::Value& form, std::string_view key)
 {
-    const json::Value* v = form.is_object() ? form.get(key) : nullptr;
+    const json::Value* v = form.get(key);
     return v && v->is_string() ? std::string(v->str()) : std::string();
 }
 
 std::uint64_t u64_member(const json::Value& form, std::string_view key)
 {
-    const json::Value* v = form.is_object() ? form.get(key) : nullptr;
+    const json::Value* v = form.get(key);
     return v && v->is_u64() ? v->u64() : 0;
 }
 
 std::vector<std::uint64_t> candidates_of(const json::Value& form)
 {
     std::vector<std::uint64_t> out;
-    const json::Value* list = form.is_object() ? form.get("candidates") : nullptr;
+    const json::Value* list = form.get("candidates");
     if (!list || !list->is_array())
         return out;
     for (std::size_t i = 0; i < list->as_array()->size(); ++i)
@@ -250,7 +250,7 @@ namespace {
 
 bool bool_member(const json::Value& form, std::string_view key)
 {
-    const json::Value* v = form.is_object() ? form.get(key) : nullptr;
+    const json::Value* v = form.get(key);
     return v && v->is_bool() && v->boolean();
 }
 

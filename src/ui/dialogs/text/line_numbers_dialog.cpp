@@ -25,14 +25,14 @@ constexpr std::string_view kRestartKinds[] = {"restartPage", "restartSection", "
 
 bool flag_of(const json::Value& form, std::string_view key)
 {
-    const json::Value* v = form.is_object() ? form.get(key) : nullptr;
+    const json::Value* v = form.get(key);
     return v && v->is_bool() && v->boolean();
 }
 
 // A whole number of the form within [low, high]; a missing or non-finite member counts as `low`.
 std::uint32_t whole_of(const json::Value& form, std::string_view key, std::uint32_t low, std::uint32_t high)
 {
-    const json::Value* v = form.is_object() ? form.get(key) : nullptr;
+    const json::Value* v = form.get(key);
     const std::optional<double> d = v ? v->as_f64() : std::nullopt;
     if (!d || !std::isfinite(*d))
         return low;
@@ -122,7 +122,7 @@ json::Value line_numbers_params(const json::Value& form, float points_per_unit)
         const float points = json_number_as_f32(form, "distance") * points_per_unit;
         distance = std::isfinite(points) ? json::Value(static_cast<double>(std::max(points, 0.0f))) : json::Value();
     }
-    const json::Value* restart = form.is_object() ? form.get("restart") : nullptr;
+    const json::Value* restart = form.get("restart");
     return json::Value::object(
         {{"value", restart && restart->is_string() ? std::string(restart->str()) : std::string(kRestartKinds[0])},
          {"start", static_cast<std::uint64_t>(whole_of(form, "start", 1, kMaxLineNumberStart))},

@@ -29,7 +29,7 @@ const std::array<WordCountRow, 6>& word_count_rows() { return kRows; }
 
 std::string word_count_value(const json::Value& statistics, std::string_view key)
 {
-    const json::Value* v = statistics.is_object() ? statistics.get(key) : nullptr;
+    const json::Value* v = statistics.get(key);
     return v ? v->to_compact() : std::string();
 }
 

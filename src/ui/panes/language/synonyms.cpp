@@ -192,7 +192,7 @@ std::vector<SynonymEntry> lookup_alternatives(AppState& state, const SynonymTarg
 {
     std::vector<SynonymEntry> out;
     const auto answer = engine::execute(state.session, "review.thesaurus", json::Value::object({{"word", target.word}}));
-    const json::Value* synonyms = answer && answer->is_object() ? answer->get("synonyms") : nullptr;
+    const json::Value* synonyms = answer ? answer->get("synonyms") : nullptr;
     if (!synonyms || !synonyms->is_array())
         return out;
     for (const json::Value& item : *synonyms->as_array()) {
