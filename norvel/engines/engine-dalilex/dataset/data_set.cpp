@@ -256,16 +256,18 @@ struct CachedOpening {
 // A few configurations at most are open in one process (the editor's engine, a test's copies).
 constexpr std::size_t kCachedOpenings = 8;
 
+// Neither is ever destroyed: a worker may still be opening a data set in the background while
+// the process exits, after the statics' destructors would have run.
 std::mutex& openings_lock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 std::vector<CachedOpening>& openings()
 {
-    static std::vector<CachedOpening> cache;
-    return cache;
+    static auto* cache = new std::vector<CachedOpening>;
+    return *cache;
 }
 
 std::string opening_key(const DictionaryEngineConfig& config, const ReadingsOptions& options)

@@ -44,16 +44,18 @@ struct FileVersion {
     friend bool operator==(const FileVersion&, const FileVersion&) = default;
 };
 
+// Neither is ever destroyed: a worker opening a data set in the background may still be hashing
+// its files while the process exits, after the statics' destructors would have run.
 std::mutex& digest_lock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 std::map<FileVersion, std::string>& digest_cache()
 {
-    static std::map<FileVersion, std::string> cache;
-    return cache;
+    static auto* cache = new std::map<FileVersion, std::string>;
+    return *cache;
 }
 
 // The shortest decimal that reads back to the same double, in plain notation from 1e-5 up to

@@ -72,8 +72,9 @@ std::string gender_code(std::string_view gender)
 std::mutex g_cache_lock;
 std::map<std::string, std::shared_ptr<const NamesIndex>>& cache()
 {
-    static std::map<std::string, std::shared_ptr<const NamesIndex>> c;
-    return c;
+    // Never destroyed: a background worker may still be looking names up while the process exits.
+    static auto* c = new std::map<std::string, std::shared_ptr<const NamesIndex>>;
+    return *c;
 }
 
 }
