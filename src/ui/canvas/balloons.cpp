@@ -29,11 +29,6 @@ constexpr const char* kOverlayWindow = "canvas.balloons";
 constexpr ImU32 kBandFill = IM_COL32(0xF3, 0xF3, 0xF3, 255);
 constexpr ImU32 kBandLine = IM_COL32(0xE0, 0xE0, 0xE0, 255);
 constexpr ImU32 kBalloonBody = IM_COL32(255, 255, 255, 255);
-// A balloon's rows: the author's name, the text 4 points under it, a reply 9 points under the row
-// before it; the text starts 6 points inside the top and the balloon ends 6 points under it.
-constexpr float kTextUnderAuthor = 4;
-constexpr float kReplyGap = 9;
-constexpr float kRowsPadding = 12;
 
 ImU32 opaque(std::uint32_t rgb, float alpha = 1)
 {
@@ -95,45 +90,6 @@ void dashed_line(ImDrawList* dl, float x0, float x1, float y, ImU32 colour, floa
         dl->AddLine(ImVec2(x, y), ImVec2(std::min(x + 4, hi), y), colour, width);
 }
 
-struct Row {
-    std::string text;
-    bool author = false;
-    float space_above = 0;
-    bool muted = false;
-};
-
-// A text row wrapped at `width`: a right-to-left text stands at the right edge of the column, each
-// line shaped in its own direction, a Latin one at the left.
-struct Wrapped {
-    std::vector<std::string> lines;
-    bool rtl = false;
-    float line_height = 0;
-};
-
-Wrapped wrap_row(const Row& row, float size, float width)
-{
-    Wrapped out;
-    out.rtl = heading_is_rtl(row.text);
-    out.lines = panes_detail::wrap_lines(row.text, size, width, out.rtl);
-    if (out.lines.empty())
-        out.lines.emplace_back();
-    out.line_height = chrome_text_size(size, "Ag", false).height;
-    return out;
-}
-
-float rows_height(const std::vector<Wrapped>& wrapped, const std::vector<Row>& rows)
-{
-    float h = kRowsPadding;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        h += rows[i].space_above + wrapped[i].line_height * static_cast<float>(wrapped[i].lines.size());
-    return h;
-}
-
-std::string author_of(const doc::Comment& comment)
-{
-    return comment.author.empty() ? std::string(tr("Author")) : comment.author;
-}
-
 // A thread's root: up the parents while they exist, at most 64 steps (a cycle ends there).
 std::uint32_t thread_root(const doc::Document& document, std::uint32_t id)
 {
@@ -145,15 +101,6 @@ std::uint32_t thread_root(const doc::Document& document, std::uint32_t id)
     }
     return id;
 }
-
-// A comment thread (`change` unset) or a tracked change (its index among the change notes).
-struct Item {
-    std::uint32_t id = 0;
-    std::optional<std::size_t> change;
-    doc::Pos pos;
-    std::size_t page = 0;
-    Point2 anchor;  // screen points, the foot of the caret at the item's start
-};
 
 // The revision authors first, as the page's marks count them, then whoever else the frame meets.
 struct AuthorColours {
@@ -332,53 +279,11 @@ bool draw_markup_balloons(AppState& state)
             const float text_width = w - 16;
             // Every balloon of the page is measured before any is placed, so that the stack is
             // the same whatever part of it is in view.
-            struct Laid {
-                const Item* item = nullptr;
-                const doc::Comment* comment = nullptr;
-                std::vector<Row> rows;
-                std::vector<Wrapped> wrapped;
-            };
-            std::vector<Laid> laid;
-            std::vector<float> anchors, heights;
-            for (const Item& item : items) {
-                if (item.change) {
-                    const ChangeNote& note = notes[*item.change];
-                    Laid one{&item, nullptr, {}, {}};
-                    one.rows.push_back({note.author.empty() ? std::string(tr("Author")) : note.author, true, 0});
-                    one.rows.push_back({change_note_label(note), false, kTextUnderAuthor, true});
-                    for (const Row& row : one.rows)
-                        one.wrapped.push_back(wrap_row(row, f, text_width));
-                    anchors.push_back(item.anchor.y);
-                    heights.push_back(rows_height(one.wrapped, one.rows));
-                    laid.push_back(std::move(one));
-                    continue;
-                }
-                const doc::Comment* comment = document.comments->get(item.id);
-                if (!comment)
-                    continue;
-                Laid one{&item, comment, {}, {}};
-                float height = std::max(balloons.active_comment_height, kCardMinHeight);
-                if (balloons.active_comment != item.id) {
-                    one.rows.push_back({author_of(*comment), true, 0});
-                    one.rows.push_back({comment_text(document, *comment), false, kTextUnderAuthor});
-                    if (const auto thread = replies.find(item.id); thread != replies.end()) {
-                        for (const std::uint32_t id : thread->second) {
-                            if (const doc::Comment* reply = document.comments->get(id)) {
-                                one.rows.push_back({author_of(*reply), true, kReplyGap});
-                                one.rows.push_back({comment_text(document, *reply), false, kTextUnderAuthor});
-                            }
-                        }
-                    }
-                    for (const Row& row : one.rows)
-                        one.wrapped.push_back(wrap_row(row, f, text_width));
-                    height = rows_height(one.wrapped, one.rows);
-                }
-                // Over the page the balloon hangs just below its line instead.
-                anchors.push_back(over_page ? item.anchor.y + kBalloonAboveAnchor + kBalloonBelowLine : item.anchor.y);
-                heights.push_back(height);
-                laid.push_back(std::move(one));
-            }
-            const std::vector<float> tops = stack_balloon_tops(anchors, heights, page.min.y);
+            const LaidBalloons laid_page = lay_page_balloons(document, notes, items, replies, balloons.active_comment,
+                                                             balloons.active_comment_height, f, text_width, over_page);
+            const std::vector<LaidBalloon>& laid = laid_page.laid;
+            const std::vector<float>& heights = laid_page.heights;
+            const std::vector<float> tops = stack_balloon_tops(laid_page.anchors, heights, page.min.y);
             for (std::size_t k = 0; k < laid.size(); ++k) {
                 const Item& item = *laid[k].item;
                 const doc::Comment* comment = laid[k].comment;
