@@ -265,8 +265,9 @@ TEST(RibbonCatalogue, CommandsComeFromTheTable)
     const engine::CommandTable table = engine::command_table_new();
     auto check = [&](std::string_view command, std::string_view params) {
         SCOPED_TRACE(command);
-        if (!command.empty() && !command.starts_with("ui."))
+        if (!command.empty() && !command.starts_with("ui.")) {
             EXPECT_TRUE(engine::command_spec_by_id(table, command) != nullptr);
+        }
         auto parsed = json::parse(params);
         ASSERT_TRUE(parsed.has_value());
         EXPECT_TRUE(parsed->is_object());
