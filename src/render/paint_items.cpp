@@ -11,12 +11,9 @@
 #include "layout/paint/text_effects.h"
 
 #include <cairo.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
 #include <numbers>
 #include <string>
 
@@ -601,39 +598,6 @@ void attach_jpeg(cairo_surface_t* img, const base::Bytes& bytes)
         delete held;
 }
 
-struct JpegHeaderError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
-// The size of a JPEG that a PDF holds as it is (8-bit grey or RGB, as the decoder tells a plain
-// one), from its header alone; none for any other, which is decoded.
-std::optional<PixelSize> plain_jpeg_size(std::span<const std::uint8_t> bytes)
-{
-    const DecodeLimits limits;
-    jpeg_decompress_struct cinfo;
-    JpegHeaderError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegHeaderError*>(c->err)->jump, 1); };
-    err.mgr.emit_message = [](j_common_ptr, int) {};
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        return std::nullopt;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    std::optional<PixelSize> size;
-    if (jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK && cinfo.data_precision == 8 &&
-        (cinfo.jpeg_color_space == JCS_GRAYSCALE || cinfo.jpeg_color_space == JCS_YCbCr ||
-         cinfo.jpeg_color_space == JCS_RGB) &&
-        cinfo.image_width >= 1 && cinfo.image_height >= 1 && cinfo.image_width <= limits.max_side &&
-        cinfo.image_height <= limits.max_side &&
-        std::uint64_t(cinfo.image_width) * cinfo.image_height * 4 <= limits.max_bytes)
-        size = PixelSize{cinfo.image_width, cinfo.image_height};
-    jpeg_destroy_decompress(&cinfo);
-    return size;
-}
-
 cairo_surface_t* make_picture_surface(const ImagePixmap& pix, const base::Bytes& bytes)
 {
     bool opaque = true;
@@ -675,9 +639,7 @@ cairo_surface_t* PictureSurfaces::surface(const base::Bytes& bytes)
         // A PDF takes a plain JPEG's own bytes and never reads the surface's pixels, so the
         // surface is made at the picture's size and left as it is made: its pages are never
         // touched, so they take no memory, and the picture is not decoded at all.
-        const std::optional<PixelSize> jpeg =
-            picture_format(*bytes) == PictureFormat::Jpeg ? plain_jpeg_size(*bytes) : std::nullopt;
-        if (jpeg) {
+        if (const std::optional<PixelSize> jpeg = plain_jpeg_size(*bytes, DecodeLimits{})) {
             img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(jpeg->width), int(jpeg->height));
             if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
                 attach_jpeg(img, bytes);

@@ -48,6 +48,11 @@ struct PixelSize {
 // The size from the header alone; none when the header cannot be read.
 [[nodiscard]] std::optional<PixelSize> picture_pixel_size(std::span<const std::uint8_t> bytes);
 
+// The size of a JPEG that a PDF holds as it is (8-bit grey or RGB) and that is within the limits,
+// from its header alone; none for any other picture.
+[[nodiscard]] std::optional<PixelSize> plain_jpeg_size(std::span<const std::uint8_t> bytes,
+                                                       const DecodeLimits& limits);
+
 // None for bytes no decoder reads, corrupt pictures and pictures over the limits.
 [[nodiscard]] std::optional<DecodedPicture> decode_picture(std::span<const std::uint8_t> bytes,
                                                            const DecodeLimits& limits);

@@ -481,6 +481,15 @@ std::optional<PixelSize> picture_pixel_size(std::span<const std::uint8_t> bytes)
     return PixelSize{p.width, p.height};
 }
 
+std::optional<PixelSize> plain_jpeg_size(std::span<const std::uint8_t> bytes, const DecodeLimits& limits)
+{
+    DecodedPicture p;
+    if (picture_format(bytes) != PictureFormat::Jpeg || !decode_jpeg(bytes, limits, p, true) || !p.plain_jpeg ||
+        !within(p.width, p.height, limits))
+        return std::nullopt;
+    return PixelSize{p.width, p.height};
+}
+
 std::optional<DecodedPicture> decode_picture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits)
 {
     auto format = picture_format(bytes);
