@@ -94,6 +94,13 @@ struct File {
     const Value* dict(const Value* v);
 };
 
+// Where the file's last "startxref" stands, within its last kilobyte, and the offset it gives.
+struct XrefPointer {
+    std::size_t at = 0;
+    std::uint64_t offset = 0;
+};
+[[nodiscard]] std::optional<XrefPointer> xref_pointer(std::string_view text);
+
 // The cross-reference table, the trailer and where each object lies; none for a file of any other shape.
 [[nodiscard]] std::optional<File> read_file(std::string_view text);
 

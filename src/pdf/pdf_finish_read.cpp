@@ -159,19 +159,28 @@ const Value* File::dict(const Value* v)
     return v && v->kind == Value::Kind::Dict ? v : nullptr;
 }
 
-std::optional<File> read_file(std::string_view text)
+std::optional<XrefPointer> xref_pointer(std::string_view text)
 {
-    File file;
-    file.text = text;
     const std::size_t tail = text.size() > 1024 ? text.size() - 1024 : 0;
     const std::size_t startxref = text.rfind("startxref");
     if (startxref == std::string_view::npos || startxref < tail)
         return std::nullopt;
     Parser p(text, startxref + 9);
-    const auto xref = p.integer();
-    if (!xref || *xref >= text.size())
+    const auto offset = p.integer();
+    if (!offset)
         return std::nullopt;
-    p = Parser(text, std::size_t(*xref));
+    return XrefPointer{startxref, *offset};
+}
+
+std::optional<File> read_file(std::string_view text)
+{
+    File file;
+    file.text = text;
+    const std::optional<XrefPointer> pointer = xref_pointer(text);
+    if (!pointer || pointer->offset >= text.size())
+        return std::nullopt;
+    const std::uint64_t xref = pointer->offset;
+    Parser p(text, std::size_t(xref));
     if (!p.keyword("xref"))
         return std::nullopt;
     while (true) {
@@ -198,7 +207,7 @@ std::optional<File> read_file(std::string_view text)
                 return std::nullopt;
             const std::uint64_t number = *first + i;
             if (entry[17] == 'n' && number != 0) {
-                if (generation != 0 || offset == 0 || offset >= *xref)
+                if (generation != 0 || offset == 0 || offset >= xref)
                     return std::nullopt;
                 file.objects[number].offset = std::size_t(offset);
             } else if (entry[17] != 'f') {
@@ -229,7 +238,7 @@ std::optional<File> read_file(std::string_view text)
               [&](std::uint32_t a, std::uint32_t b) { return file.objects[a].offset < file.objects[b].offset; });
     for (std::size_t i = 0; i < by_offset.size(); ++i) {
         Object& o = file.objects[by_offset[i]];
-        const std::size_t limit = i + 1 < by_offset.size() ? file.objects[by_offset[i + 1]].offset : std::size_t(*xref);
+        const std::size_t limit = i + 1 < by_offset.size() ? file.objects[by_offset[i + 1]].offset : std::size_t(xref);
         if (i + 1 < by_offset.size() && limit == o.offset)
             return std::nullopt;
         Parser header(text, o.offset);

@@ -23,6 +23,8 @@ namespace {
 using finish_detail::FileBytes;
 using finish_detail::Parser;
 using finish_detail::Value;
+using finish_detail::XrefPointer;
+using finish_detail::xref_pointer;
 
 // The deflater's fastest level: on rows given as differences it already packs a picture to about a
 // sixth of what the library wrote, and the higher levels take several times as long for a little
@@ -272,16 +274,12 @@ bool PictureRepacker::finish(std::vector<std::uint8_t>& bytes)
     // The library's cross-reference table gives where each object was before its pictures were
     // packed; it is written again in place, each entry the same 20 bytes.
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const std::size_t tail = text.size() > 1024 ? text.size() - 1024 : 0;
-    const std::size_t startxref = text.rfind("startxref");
-    if (startxref == std::string_view::npos || startxref < tail)
+    const std::optional<XrefPointer> pointer = xref_pointer(text);
+    if (!pointer || pointer->offset < m_removed || pointer->offset - m_removed >= text.size())
         return false;
-    Parser p(text, startxref + 9);
-    const auto xref = p.integer();
-    if (!xref || *xref < m_removed || *xref - m_removed >= text.size())
-        return false;
-    const std::size_t at_xref = std::size_t(*xref) - m_removed;
-    p = Parser(text, at_xref);
+    const std::size_t startxref = pointer->at;
+    const std::size_t at_xref = std::size_t(pointer->offset) - m_removed;
+    Parser p(text, at_xref);
     if (!p.keyword("xref"))
         return false;
     const auto first = p.integer();
