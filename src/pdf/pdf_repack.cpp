@@ -3,6 +3,9 @@
 // difference from the pixels before it, as PNG does: a writer's file has its pictures packed so
 // again once the library is done with it. On a long document with pictures they were most of the
 // file, and every later pass (joining the writers' files, finishing) holds the file in memory.
+// A PNG that a PDF can hold as it is never had its pixels given to the library at all: the library
+// wrote a marker of the writer's pictures instead, which is written again here as the PNG's own
+// compressed rows, already behind PNG's filters.
 
 #include "pdf/pdf_writer_internal.h"
 
@@ -13,7 +16,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <new>
+#include <span>
 #include <unordered_map>
 
 namespace calvera::pdf::detail {
@@ -145,6 +150,40 @@ std::optional<std::vector<std::uint8_t>> filtered_rows(const Picture& pic)
     return std::vector<std::uint8_t>(packed.begin(), packed.begin() + std::ptrdiff_t(packed_size));
 }
 
+// The dictionary of a marker's stream written again for the PNG's rows: what the library gave
+// but the colours and the filter. None when the marker's image is not of the PNG's size.
+std::optional<std::string> png_dict(const Value& dict, const render::PlainPng& png)
+{
+    if (whole(dict.get("/Width")) != png.width || whole(dict.get("/Height")) != png.height)
+        return std::nullopt;
+    std::string out = "<<";
+    for (std::size_t i = 0; i < dict.keys.size(); ++i) {
+        const std::string_view key = dict.keys[i];
+        if (key == "/Filter" || key == "/DecodeParms" || key == "/ColorSpace" || key == "/BitsPerComponent" ||
+            key == "/Decode")
+            continue;
+        out.append(" ").append(key).append(" ").append(dict.items[i].raw);
+    }
+    out += " /ColorSpace ";
+    if (!png.palette.empty()) {
+        // Every index the bit depth allows, those past the file's palette black.
+        static constexpr char kHex[] = "0123456789abcdef";
+        out += "[/Indexed /DeviceRGB " + std::to_string(png.palette.size() / 3 - 1) + " <";
+        for (const std::uint8_t b : png.palette) {
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+        out += ">]";
+    } else {
+        out += png.colours == 3 ? "/DeviceRGB" : "/DeviceGray";
+    }
+    const std::string bits = std::to_string(png.bits);
+    out += " /BitsPerComponent " + bits + " /Filter /FlateDecode /DecodeParms << /Predictor 15 /Colors " +
+           std::to_string(png.colours) + " /BitsPerComponent " + bits + " /Columns " + std::to_string(png.width) +
+           " >> >>";
+    return out;
+}
+
 }
 
 void PictureRepacker::pack_written(std::vector<std::uint8_t>& bytes)
@@ -218,35 +257,65 @@ void PictureRepacker::pack_written(std::vector<std::uint8_t>& bytes)
             if (!data_end)
                 return;
             m_offsets[length->ref] = length_start;
-            const std::optional<Picture> pic = picture_of(*value, text.substr(data_start, *data_end - data_start));
-            std::optional<std::vector<std::uint8_t>> data = pic ? filtered_rows(*pic) : std::nullopt;
-            if (!data || data->size() >= pic->data.size()) {
-                m_scanned = length_end;
-                continue;
+            const std::string_view data = text.substr(data_start, *data_end - data_start);
+            // The stream's data in pieces: a PNG's image data chunks, or the picture packed again.
+            std::vector<std::span<const std::uint8_t>> pieces;
+            std::optional<std::vector<std::uint8_t>> packed;
+            std::string dict;
+            const Value* filter = value->get("/Filter");
+            const auto marked = m_pictures && filter && filter->raw == "/DCTDecode"
+                                    ? m_pictures->marked_png({reinterpret_cast<const std::uint8_t*>(data.data()),
+                                                              data.size()})
+                                    : std::nullopt;
+            if (marked) {
+                std::optional<std::string> png = png_dict(*value, *marked->png);
+                if (!png)
+                    return fail();  // the marker stays, and the file is refused
+                dict = std::move(*png);
+                for (const render::ByteRange& chunk : marked->png->idat)
+                    pieces.push_back(marked->bytes.subspan(chunk.offset, chunk.length));
+            } else {
+                const std::optional<Picture> pic = picture_of(*value, data);
+                packed = pic ? filtered_rows(*pic) : std::nullopt;
+                if (!packed || packed->size() >= data.size()) {
+                    m_scanned = length_end;
+                    continue;
+                }
+                dict = "<< /DecodeParms << /Predictor 15 /Colors " + std::to_string(pic->colours) +
+                       " /BitsPerComponent 8 /Columns " + std::to_string(pic->columns) + " >>" +
+                       std::string(pic->dict.substr(2));
+                pieces.push_back(*packed);
             }
-            // The object and its length written again in their place; what follows moves up.
-            std::string head = std::to_string(*number) + " 0 obj\n<< /DecodeParms << /Predictor 15 /Colors " +
-                               std::to_string(pic->colours) + " /BitsPerComponent 8 /Columns " +
-                               std::to_string(pic->columns) + " >>" + std::string(pic->dict.substr(2)) + "\nstream\n";
-            const std::string length_head = "\nendstream\nendobj\n";
-            const std::string length_object =
-                std::to_string(length->ref) + " 0 obj\n   " + std::to_string(data->size()) + "\nendobj";
-            const std::size_t written = head.size() + data->size() + length_head.size() + length_object.size();
+            std::size_t data_size = 0;
+            for (const auto& piece : pieces)
+                data_size += piece.size();
+            // The object and its length written again in their place; what follows moves.
+            const std::string head = std::to_string(*number) + " 0 obj\n" + dict + "\nstream\n";
+            constexpr std::string_view kStreamEnd = "\nendstream\nendobj\n";
+            const std::string tail = std::string(kStreamEnd) + std::to_string(length->ref) + " 0 obj\n   " +
+                                     std::to_string(data_size) + "\nendobj";
+            const std::size_t written = head.size() + data_size + tail.size();
             const std::size_t old_size = length_end - start;
-            if (written >= old_size) {
+            // A picture packed again only where that makes the file smaller.
+            if (!marked && written >= old_size) {
                 m_scanned = length_end;
                 continue;
             }
-            m_offsets[length->ref] = start + head.size() + data->size() + length_head.size();
+            if (written > old_size)
+                bytes.insert(bytes.begin() + std::ptrdiff_t(length_end), written - old_size, 0);
+            else
+                bytes.erase(bytes.begin() + std::ptrdiff_t(start + written),
+                            bytes.begin() + std::ptrdiff_t(length_end));
             std::uint8_t* out = bytes.data() + start;
             out = std::copy(head.begin(), head.end(), out);
-            out = std::copy(data->begin(), data->end(), out);
-            out = std::copy(length_head.begin(), length_head.end(), out);
-            out = std::copy(length_object.begin(), length_object.end(), out);
-            bytes.erase(bytes.begin() + std::ptrdiff_t(start + written), bytes.begin() + std::ptrdiff_t(length_end));
-            m_removed += old_size - written;
-            // Offsets the library gives from here on are this much past where their objects are.
-            m_shifts.push_back({start + written + m_removed, m_removed});
+            for (const auto& piece : pieces)
+                out = std::copy(piece.begin(), piece.end(), out);
+            std::copy(tail.begin(), tail.end(), out);
+            m_offsets[length->ref] = start + head.size() + data_size + kStreamEnd.size();
+            m_delta += std::ptrdiff_t(written) - std::ptrdiff_t(old_size);
+            m_moved = true;
+            // Offsets the library gives from here on are this much off where their objects are.
+            m_shifts.push_back({std::size_t(std::ptrdiff_t(start + written) - m_delta), m_delta});
             m_scanned = start + written;
         }
     } catch (const std::bad_alloc&) {
@@ -264,21 +333,30 @@ std::size_t PictureRepacker::moved(std::uint32_t number, std::size_t offset) con
     // The shifts are in the order of the library's offsets; the last at or before this one counts.
     auto it = std::upper_bound(m_shifts.begin(), m_shifts.end(), offset,
                                [](std::size_t o, const Shift& s) { return o < s.from; });
-    return it == m_shifts.begin() ? offset : offset - std::prev(it)->removed;
+    return it == m_shifts.begin() ? offset : std::size_t(std::ptrdiff_t(offset) + std::prev(it)->delta);
 }
 
 bool PictureRepacker::finish(std::vector<std::uint8_t>& bytes)
 {
-    if (m_removed == 0)
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (const std::span<const std::uint8_t> token = m_pictures ? m_pictures->marker_token()
+                                                                : std::span<const std::uint8_t>();
+        !token.empty() &&
+        text.find(std::string_view(reinterpret_cast<const char*>(token.data()), token.size())) !=
+            std::string_view::npos)
+        return false;
+    if (!m_moved)
         return true;
     // The library's cross-reference table gives where each object was before its pictures were
     // packed; it is written again in place, each entry the same 20 bytes.
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const std::optional<XrefPointer> pointer = xref_pointer(text);
-    if (!pointer || pointer->offset < m_removed || pointer->offset - m_removed >= text.size())
+    if (!pointer || pointer->offset > std::uint64_t(std::numeric_limits<std::ptrdiff_t>::max()) - text.size())
+        return false;
+    const std::ptrdiff_t xref = std::ptrdiff_t(pointer->offset) + m_delta;
+    if (xref < 0 || std::size_t(xref) >= text.size())
         return false;
     const std::size_t startxref = pointer->at;
-    const std::size_t at_xref = std::size_t(pointer->offset) - m_removed;
+    const std::size_t at_xref = std::size_t(xref);
     Parser p(text, at_xref);
     if (!p.keyword("xref"))
         return false;

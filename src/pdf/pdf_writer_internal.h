@@ -321,11 +321,15 @@ std::vector<DrawnPages> draw_in_parts(const doc::Document& doc, const std::vecto
 // as PNG does, which the 2D library does not do, while the library writes the file: the pictures'
 // pixels as the library writes them were most of a long document's file, held until the writers'
 // files are joined. Each call takes the objects written whole since the last; pictures packed
-// move what follows them up, so the library's cross-reference table is put right at the end.
+// move what follows them, so the library's cross-reference table is put right at the end. The
+// markers that `pictures` handed the library in place of plain PNGs are written as the PNGs' rows.
 class PictureRepacker {
 public:
+    explicit PictureRepacker(const render::PictureSurfaces* pictures = nullptr) : m_pictures(pictures) {}
+
     void pack_written(std::vector<std::uint8_t>& bytes);
-    // Once the library has finished the file; false when its end is not of the shape it writes.
+    // Once the library has finished the file; false when its end is not of the shape it writes, or
+    // when a marker is left in it: a file never shows a marker in place of its picture.
     [[nodiscard]] bool finish(std::vector<std::uint8_t>& bytes);
 
 private:
@@ -334,11 +338,13 @@ private:
     [[nodiscard]] std::size_t moved(std::uint32_t number, std::size_t offset) const;
 
     struct Shift {
-        std::size_t from = 0;     // a library offset at which...
-        std::size_t removed = 0;  // ...this many bytes before it have gone
+        std::size_t from = 0;     // a library offset from which...
+        std::ptrdiff_t delta = 0;  // ...objects are this much further on
     };
+    const render::PictureSurfaces* m_pictures = nullptr;
     std::size_t m_scanned = 0;
-    std::size_t m_removed = 0;
+    std::ptrdiff_t m_delta = 0;
+    bool m_moved = false;
     std::vector<Shift> m_shifts;
     std::unordered_map<std::uint32_t, std::size_t> m_offsets;  // length objects written again
     bool m_failed = false;

@@ -170,7 +170,7 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
     };
 
     cairo_t* cr = cairo_create(surface);
-    PictureRepacker repacker;
+    PictureRepacker repacker(&w.pictures);
     std::vector<OutlineEntry>& outline = result.outline;
     while (std::optional<ReadyPage> ready = next_ready()) {
         const PageSource& source = ready->fed.source;

@@ -5,11 +5,14 @@
 
 #include "doc/document.h"
 #include "layout/paint/draw_item.h"
+#include "render/picture.h"
 #include "render/render_options.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -38,7 +41,10 @@ void set_cairo_path(cairo_t* cr, const DrawPath& path, const PathMatrix& m);
 void set_cairo_matrix(cairo_t* cr, const PathMatrix& m);
 
 // The pictures a PDF writer draws, by the identity of their bytes, for PDF targets only: the
-// surface of a plain JPEG holds no pixels, as a PDF takes the JPEG's own bytes. Each surface is
+// surface of a plain JPEG holds no pixels, as a PDF takes the JPEG's own bytes. Nor does that of a
+// plain PNG (see PlainPng): the PDF surface has no way to take a PNG's compressed rows, so it is
+// handed a marker in the guise of a JPEG's bytes, which it writes as they are, and the writer's
+// file has each marker's stream written again as the PNG's rows (see marked_png). Each surface is
 // marked with an id of its picture, by which the PDF surface writes a picture once for every surface made of it;
 // so a surface need not live as long as the file. The writer lets go of the least recently drawn
 // ones beyond a small budget after each page, and a picture drawn again is decoded again.
@@ -55,12 +61,24 @@ public:
     void trim(std::size_t budget);
     [[nodiscard]] std::size_t held_bytes() const { return m_held; }
     // Pictures decoded since this set was made, each decode of one drawn again counted; a plain
-    // JPEG is never decoded.
+    // JPEG or PNG is never decoded.
     [[nodiscard]] std::uint64_t decodes() const { return m_decodes; }
 
     // The surface of the picture, decoded when none is kept; null when the bytes do not decode,
     // which is remembered. The caller owns the returned reference.
     [[nodiscard]] cairo_surface_t* surface(const base::Bytes& bytes);
+
+    // The PNG a stream that the PDF surface wrote stands for, when the stream's data is exactly a
+    // marker of this set; `bytes` are the PNG's, in which its image data chunks lie. Both live as
+    // long as the set.
+    struct MarkedPng {
+        const PlainPng* png = nullptr;
+        std::span<const std::uint8_t> bytes;
+    };
+    [[nodiscard]] std::optional<MarkedPng> marked_png(std::span<const std::uint8_t> stream) const;
+    // What every marker of this set holds, and no other bytes by any likelihood: a file in which it
+    // is left has a PNG whose rows were never written. Empty while no marker has been made.
+    [[nodiscard]] std::span<const std::uint8_t> marker_token() const;
 
 private:
     struct Entry {
@@ -70,8 +88,17 @@ private:
         std::uint64_t last_use = 0;
         std::size_t size = 0;  // of the surface's pixels
         bool failed = false;
+        bool png_checked = false;     // whether the bytes were looked at as a plain PNG, once
+        std::optional<PlainPng> png;  // ...and what they are as one
     };
+    [[nodiscard]] std::vector<std::uint8_t> marker(std::uint64_t id, const PlainPng& png) const;
+
     std::unordered_map<const void*, Entry> m_entries;
+    std::unordered_map<std::uint64_t, const void*> m_marked;  // by id, the entries of plain PNGs
+    // A fixed text and random bytes drawn when the first marker is made, so that no picture of a
+    // document can pass for a marker.
+    std::array<std::uint8_t, 27> m_token{};
+    bool m_marking = false;
     std::vector<const void*> m_live;  // the entries that keep a surface
     std::uint64_t m_uses = 0;
     std::uint64_t m_decodes = 0;

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <random>
 #include <string>
 
 namespace calvera::render {
@@ -615,6 +617,12 @@ cairo_surface_t* make_picture_surface(const ImagePixmap& pix, const base::Bytes&
 
 }
 
+// A marker is a JPEG's start, a comment holding the token and the picture's id, a frame header
+// giving the PNG's size and one or three components (whence the PDF surface takes the image's
+// size and colour space), and the JPEG's end.
+constexpr std::string_view kMarkerText = "calvera-png";
+constexpr std::size_t kMarkerIdAt = 6 + 27;
+
 PictureSurfaces::~PictureSurfaces()
 {
     for (auto& [key, e] : m_entries) {
@@ -639,13 +647,43 @@ cairo_surface_t* PictureSurfaces::surface(const base::Bytes& bytes)
         // A PDF takes a plain JPEG's own bytes and never reads the surface's pixels, so the
         // surface is made at the picture's size and left as it is made: its pages are never
         // touched, so they take no memory, and the picture is not decoded at all.
-        if (const std::optional<PixelSize> jpeg = plain_jpeg_size(*bytes, DecodeLimits{})) {
+        const std::optional<PixelSize> jpeg = plain_jpeg_size(*bytes, DecodeLimits{});
+        // Its rows are inflated to check them, so that is done once for the set.
+        if (!jpeg && !e.png_checked) {
+            e.png_checked = true;
+            e.png = plain_png(*bytes, DecodeLimits{});
+        }
+        if (jpeg) {
             img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(jpeg->width), int(jpeg->height));
             if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
                 attach_jpeg(img, bytes);
             } else {
                 cairo_surface_destroy(img);
                 img = nullptr;
+            }
+        } else if (e.png) {
+            // As for a JPEG, the surface is never touched; the PDF surface writes the marker and
+            // the writer puts the PNG's rows in its place.
+            if (!m_marking) {
+                std::copy(kMarkerText.begin(), kMarkerText.end(), m_token.begin());
+                std::random_device random;
+                for (std::size_t i = kMarkerText.size(); i < m_token.size(); ++i)
+                    m_token[i] = std::uint8_t(random());
+                m_marking = true;
+            }
+            img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(e.png->width), int(e.png->height));
+            std::vector<std::uint8_t> mark = marker(e.id, *e.png);
+            auto* held = new std::vector<std::uint8_t>(std::move(mark));
+            if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS ||
+                cairo_surface_set_mime_data(img, CAIRO_MIME_TYPE_JPEG, held->data(), held->size(),
+                                            [](void* p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
+                                            held) != CAIRO_STATUS_SUCCESS) {
+                // Without its marker the surface would be written as the black it holds.
+                delete held;
+                cairo_surface_destroy(img);
+                img = nullptr;
+            } else {
+                m_marked.emplace(e.id, bytes.get());
             }
         } else {
             ++m_decodes;
@@ -671,6 +709,53 @@ cairo_surface_t* PictureSurfaces::surface(const base::Bytes& bytes)
         m_live.push_back(bytes.get());
     }
     return cairo_surface_reference(e.surface);
+}
+
+std::vector<std::uint8_t> PictureSurfaces::marker(std::uint64_t id, const PlainPng& png) const
+{
+    const std::uint8_t components = png.colours == 3 ? 3 : 1;
+    std::vector<std::uint8_t> out;
+    out.reserve(64);
+    const auto put = [&out](std::initializer_list<std::uint8_t> b) {
+        for (const std::uint8_t x : b)
+            out.push_back(x);
+    };
+    put({0xFF, 0xD8, 0xFF, 0xFE, 0, std::uint8_t(2 + m_token.size() + 8)});
+    for (const std::uint8_t x : m_token)
+        out.push_back(x);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        out.push_back(std::uint8_t(id >> shift));
+    put({0xFF, 0xC0, 0, std::uint8_t(8 + 3 * components), 8, std::uint8_t(png.height >> 8), std::uint8_t(png.height),
+         std::uint8_t(png.width >> 8), std::uint8_t(png.width), components});
+    for (std::uint8_t c = 1; c <= components; ++c)
+        put({c, 0x11, 0});
+    put({0xFF, 0xD9});
+    return out;
+}
+
+std::optional<PictureSurfaces::MarkedPng> PictureSurfaces::marked_png(std::span<const std::uint8_t> stream) const
+{
+    if (!m_marking || stream.size() < kMarkerIdAt + 8 ||
+        !std::equal(m_token.begin(), m_token.end(), stream.begin() + 6))
+        return std::nullopt;
+    std::uint64_t id = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        id = id << 8 | stream[kMarkerIdAt + i];
+    const auto it = m_marked.find(id);
+    if (it == m_marked.end())
+        return std::nullopt;
+    const Entry& e = m_entries.at(it->second);
+    const std::vector<std::uint8_t> expected = marker(id, *e.png);
+    if (!std::equal(stream.begin(), stream.end(), expected.begin(), expected.end()))
+        return std::nullopt;
+    return MarkedPng{&*e.png, *e.bytes};
+}
+
+std::span<const std::uint8_t> PictureSurfaces::marker_token() const
+{
+    if (!m_marking)
+        return {};
+    return m_token;
 }
 
 void PictureSurfaces::trim(std::size_t budget)

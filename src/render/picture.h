@@ -53,6 +53,32 @@ struct PixelSize {
 [[nodiscard]] std::optional<PixelSize> plain_jpeg_size(std::span<const std::uint8_t> bytes,
                                                        const DecodeLimits& limits);
 
+// Where a chunk's data lies in a file's bytes.
+struct ByteRange {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+// A PNG whose compressed rows a PDF image takes as they are, behind the PNG predictors, with the
+// same pixels as the decoder gives: not interlaced, grey or RGB or a palette, 8 bits per sample
+// (fewer for grey and palettes), no transparency. The decoder applies no gamma or colour profile,
+// so those chunks change nothing. The rows have been inflated once to check them: a broken PNG is
+// decoded, and shown as the decoder leaves it.
+struct PlainPng {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint8_t colours = 0;  // 1 for grey and palettes, 3 for RGB
+    std::uint8_t bits = 0;     // per sample, or per index of a palette
+    // R, G, B for every index the bit depth allows, in a palette PNG only; the indices past the
+    // file's palette are black, as the decoder draws them.
+    std::vector<std::uint8_t> palette;
+    std::vector<ByteRange> idat;  // the image data chunks, whose data joined is one zlib stream
+};
+
+// None for anything else, and for a PNG whose data does not inflate to exactly its rows, each
+// behind a filter byte of 0 to 4, or that is over the limits.
+[[nodiscard]] std::optional<PlainPng> plain_png(std::span<const std::uint8_t> bytes, const DecodeLimits& limits);
+
 // None for bytes no decoder reads, corrupt pictures and pictures over the limits.
 [[nodiscard]] std::optional<DecodedPicture> decode_picture(std::span<const std::uint8_t> bytes,
                                                            const DecodeLimits& limits);

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <tiffio.h>
 #include <webp/decode.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -127,6 +128,72 @@ bool decode_png(std::span<const std::uint8_t> bytes, const DecodeLimits& limits,
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
+}
+
+// --- PNG rows for a PDF ---
+
+std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at)
+{
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 |
+           std::uint32_t(b[at + 3]);
+}
+
+bool chunk_is(std::span<const std::uint8_t> b, std::size_t at, const char (&type)[5])
+{
+    return std::memcmp(b.data() + at + 4, type, 4) == 0;
+}
+
+// Whether the image data inflates to exactly `rows` rows of `row_bytes`, each behind a filter byte
+// of 0 to 4, as the decoder would take them. Inflated through a small buffer: only the filter
+// bytes are looked at. The window is the one the stream's header gives, as the decoder's is, so a
+// stream reaching further back than it says is refused here as there.
+bool rows_inflate(std::span<const std::uint8_t> bytes, const std::vector<ByteRange>& idat, std::uint64_t rows,
+                  std::uint64_t row_bytes)
+{
+    const std::uint64_t line = row_bytes + 1;
+    const std::uint64_t total = line * rows;
+    z_stream z{};
+    if (inflateInit2(&z, 0) != Z_OK)
+        return false;
+    std::uint8_t buffer[32768];
+    std::uint64_t produced = 0;
+    std::uint64_t next_filter = 0;
+    int status = Z_OK;
+    for (std::size_t c = 0; c < idat.size() && status == Z_OK; ++c) {
+        z.next_in = const_cast<Bytef*>(bytes.data() + idat[c].offset);
+        z.avail_in = uInt(idat[c].length);
+        // A full buffer may leave output pending after the chunk's last byte is taken.
+        bool full = false;
+        while ((z.avail_in > 0 || full) && status == Z_OK) {
+            z.next_out = buffer;
+            z.avail_out = sizeof buffer;
+            status = inflate(&z, Z_NO_FLUSH);
+            if (status == Z_BUF_ERROR && z.avail_in == 0) {
+                status = Z_OK;  // nothing pending: the next chunk goes on
+                break;
+            }
+            if (status != Z_OK && status != Z_STREAM_END)
+                break;
+            full = z.avail_out == 0;
+            const std::uint64_t n = sizeof buffer - z.avail_out;
+            if (n > total - produced) {
+                status = Z_DATA_ERROR;
+                break;
+            }
+            for (; next_filter < produced + n; next_filter += line) {
+                if (buffer[next_filter - produced] > 4) {
+                    status = Z_DATA_ERROR;
+                    break;
+                }
+            }
+            produced += n;
+            // Data left in the chunks past the stream's end is not the decoder's picture either.
+            if (status == Z_STREAM_END && (z.avail_in > 0 || c + 1 < idat.size()))
+                status = Z_DATA_ERROR;
+        }
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END && produced == total;
 }
 
 // --- JPEG ---
@@ -488,6 +555,82 @@ std::optional<PixelSize> plain_jpeg_size(std::span<const std::uint8_t> bytes, co
         !within(p.width, p.height, limits))
         return std::nullopt;
     return PixelSize{p.width, p.height};
+}
+
+std::optional<PlainPng> plain_png(std::span<const std::uint8_t> bytes, const DecodeLimits& limits)
+{
+    if (picture_format(bytes) != PictureFormat::Png)
+        return std::nullopt;
+    // Chunks as the decoder reads them up to the image data: IHDR first, PLTE before the data, the
+    // data chunks one after another; each chunk's CRC checked, as the decoder refuses a critical
+    // chunk whose CRC is wrong. The decoder stops reading at the end of the data, so what follows
+    // does not matter.
+    PlainPng png;
+    std::size_t at = 8;
+    bool header = false;
+    bool palette_seen = false;
+    std::uint8_t colour_type = 0;
+    while (true) {
+        if (bytes.size() - at < 12)
+            return std::nullopt;
+        const std::uint32_t length = be32(bytes, at);
+        if (length > 0x7fffffffU || length > bytes.size() - at - 12)
+            return std::nullopt;
+        const std::size_t data = at + 8;
+        const std::uint32_t crc = std::uint32_t(crc32(0, bytes.data() + at + 4, uInt(length + 4)));
+        if (crc != be32(bytes, data + length))
+            return std::nullopt;
+        const bool is_idat = chunk_is(bytes, at, "IDAT");
+        if (!png.idat.empty() && !is_idat)
+            break;
+        if (!header) {
+            if (!chunk_is(bytes, at, "IHDR") || length != 13)
+                return std::nullopt;
+            png.width = be32(bytes, data);
+            png.height = be32(bytes, data + 4);
+            png.bits = bytes[data + 8];
+            colour_type = bytes[data + 9];
+            // Compression and filter method 0, no interlacing.
+            if (bytes[data + 10] != 0 || bytes[data + 11] != 0 || bytes[data + 12] != 0)
+                return std::nullopt;
+            const bool grey_or_palette_depth = png.bits == 1 || png.bits == 2 || png.bits == 4 || png.bits == 8;
+            if (colour_type == 0 && grey_or_palette_depth)
+                png.colours = 1;
+            else if (colour_type == 2 && png.bits == 8)
+                png.colours = 3;
+            else if (colour_type == 3 && grey_or_palette_depth)
+                png.colours = 1;
+            else
+                return std::nullopt;
+            if (!within(png.width, png.height, limits))
+                return std::nullopt;
+            header = true;
+        } else if (chunk_is(bytes, at, "PLTE")) {
+            // A suggested palette of a grey or RGB picture, which the decoder does not use, is rare
+            // enough to leave to it.
+            const std::uint32_t entries = length / 3;
+            if (colour_type != 3 || palette_seen || length % 3 != 0 || entries == 0 || entries > (1U << png.bits))
+                return std::nullopt;
+            png.palette.assign(std::size_t(3) << png.bits, 0);
+            std::memcpy(png.palette.data(), bytes.data() + data, length);
+            palette_seen = true;
+        } else if (is_idat) {
+            if (colour_type == 3 && !palette_seen)
+                return std::nullopt;
+            if (length > 0)
+                png.idat.push_back({data, length});
+            else if (png.idat.empty())
+                return std::nullopt;
+        } else if (chunk_is(bytes, at, "tRNS") || chunk_is(bytes, at, "IEND") || (bytes[at + 4] & 0x20) == 0) {
+            // Transparency, an end before the data, and critical chunks the PDF does not know.
+            return std::nullopt;
+        }
+        at = data + length + 4;
+    }
+    const std::uint64_t row_bytes = (std::uint64_t(png.width) * png.colours * png.bits + 7) / 8;
+    if (!rows_inflate(bytes, png.idat, png.height, row_bytes))
+        return std::nullopt;
+    return png;
 }
 
 std::optional<DecodedPicture> decode_picture(std::span<const std::uint8_t> bytes, const DecodeLimits& limits)
