@@ -2,6 +2,8 @@
 
 #include "pdf/pdf_finish_internal.h"
 
+#include "base/worker_pool.h"
+
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -382,15 +384,27 @@ std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std
     if (parts.empty())
         return std::nullopt;
     std::vector<JoinPart> joined(parts.size());
+    // The parts are read side by side: each part's file and what is taken from it are its own, and
+    // the join waits for them all.
+    std::vector<std::optional<std::uint32_t>> part_keys(parts.size());
+    {
+        base::TaskGroup group;
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            group.run([&parts, &joined, &part_keys, p] {
+                auto read = read_file(std::string_view(reinterpret_cast<const char*>(parts[p].data()), parts[p].size()));
+                if (!read || read->objects.empty())
+                    return;
+                joined[p].file = std::move(*read);
+                part_keys[p] = read_part(joined[p]);
+            });
+        }
+        group.wait();
+    }
     std::uint64_t next_number = 0;
     std::uint64_t next_key = 0;
     for (std::size_t p = 0; p < parts.size(); ++p) {
-        auto read = read_file(std::string_view(reinterpret_cast<const char*>(parts[p].data()), parts[p].size()));
-        if (!read || read->objects.empty())
-            return std::nullopt;
         JoinPart& part = joined[p];
-        part.file = std::move(*read);
-        const auto keys = read_part(part);
+        const std::optional<std::uint32_t>& keys = part_keys[p];
         if (!keys || (part.tree != 0) != (joined[0].tree != 0))
             return std::nullopt;
         // Object 0 of each part is the free head of its table; its numbers 1.. follow the previous part's.
@@ -414,9 +428,17 @@ std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std
 
     std::vector<std::uint32_t> kids;
     std::vector<double> heights;
+    // Planned side by side too: each part plans in its own numbering and its own maps.
+    std::vector<char> planned(joined.size(), 0);
+    {
+        base::TaskGroup group;
+        for (std::size_t p = 0; p < joined.size(); ++p)
+            group.run([&joined, &planned, p, pages_number] { planned[p] = plan_part(joined[p], pages_number); });
+        group.wait();
+    }
+    if (std::find(planned.begin(), planned.end(), 0) != planned.end())
+        return std::nullopt;
     for (JoinPart& part : joined) {
-        if (!plan_part(part, pages_number))
-            return std::nullopt;
         if (!order.empty())
             continue;
         for (std::size_t i = 0; i < part.kids.size(); ++i) {
@@ -445,8 +467,14 @@ std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std
         if (kids.size() != expected)
             return std::nullopt;
         if (tree_number) {
-            for (const JoinPart& part : joined) {
-                auto by_page = elements_by_page(part);
+            std::vector<std::optional<std::vector<std::vector<std::string>>>> by_part(joined.size());
+            {
+                base::TaskGroup group;
+                for (std::size_t p = 0; p < joined.size(); ++p)
+                    group.run([&joined, &by_part, p] { by_part[p] = elements_by_page(joined[p]); });
+                group.wait();
+            }
+            for (auto& by_page : by_part) {
                 if (!by_page)
                     return std::nullopt;
                 elements.push_back(std::move(*by_page));

@@ -31,12 +31,17 @@ namespace {
 // work while the layout moves on, and the pages in flight stay few.
 constexpr std::size_t kPagesPerTurn = 4;
 // Pages waiting for each writer, and converted ahead of its drawing; past them the layout waits for
-// the writer. Every page in flight holds its paragraphs' layouts, tens of kilobytes each.
-constexpr std::size_t kQueuedPages = 2;
+// the writer. Every page in flight holds its paragraphs' layouts, tens of kilobytes each. Pages
+// cost their writer unevenly (a picture, a table), and the layout hands them out in a fixed turn:
+// with room for less than a turn, the layout waits on the one writer behind while the others run
+// dry.
+constexpr std::size_t kQueuedPages = kPagesPerTurn;
 constexpr std::size_t kConvertedAhead = 2;
-constexpr std::size_t kMaxStreamWriters = 4;
-// Past five look-ahead workers the driver's own work bounds the layout.
-constexpr unsigned kMaxStreamPrefill = 5;
+constexpr std::size_t kMaxStreamWriters = 5;
+// The writers' drawing bounds a streamed export: the look-ahead of the layout keeps the driver fed
+// with a quarter of the threads beside it, and at most three; the rest go to the writers.
+constexpr unsigned kMaxStreamPrefill = 3;
+constexpr std::size_t kThreadsPerPrefill = 4;
 constexpr std::size_t kMaxBookmarkDepth = 16;
 // Blocks from this size up are mapped on their own rather than taken from a heap arena. It is a page
 // above the four 64 KiB buffers each compressed stream of the file takes (the deflater's window,
@@ -78,7 +83,9 @@ StreamThreads stream_threads()
 {
     const std::size_t beside_driver = base::worker_count() - 1;
     StreamThreads t;
-    t.prefill = unsigned(std::min<std::size_t>(kMaxStreamPrefill, beside_driver / 2));
+    const std::size_t least_prefill = beside_driver >= 2 ? 1 : 0;
+    t.prefill = unsigned(std::min<std::size_t>(kMaxStreamPrefill,
+                                               std::max(least_prefill, beside_driver / kThreadsPerPrefill)));
     const std::size_t left = beside_driver - t.prefill;
     t.writers = std::clamp<std::size_t>(left / 2, 1, kMaxStreamWriters);
     t.converters = left >= 2 * t.writers;
