@@ -1,3 +1,4 @@
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/system/account_picture.h"
 #include "ui/system/account_picture_section.h"
 
@@ -274,7 +275,7 @@ TEST(AccountPictureSection, TheProgramsChooserAsksForAPictureOfTheThreeFormats)
     // Answered through the file dialog requester, waited for on the worker.
     AppState state{engine::session_new(doc::new_document())};
     std::optional<FileDialogRequest> seen;
-    state.file_dialog_hooks.launcher = [&](const FileDialogRequest& request) {
+    state.file_dialog_hooks->launcher = [&](const FileDialogRequest& request) {
         seen = request;
         auto channel = base::chan::unbounded<FileDialogReply>();
         (void)channel.sender.send(FileDialogPicked{"/pictures/me.webp"});
@@ -282,7 +283,7 @@ TEST(AccountPictureSection, TheProgramsChooserAsksForAPictureOfTheThreeFormats)
     };
     EXPECT_EQ(account_picture_desktop_chooser(state)(), "/pictures/me.webp");
     EXPECT_EQ(seen, FileDialogRequest(OpenFileRequest{"accountPicture"}));
-    state.file_dialog_hooks.launcher = [](const FileDialogRequest&) {
+    state.file_dialog_hooks->launcher = [](const FileDialogRequest&) {
         auto channel = base::chan::unbounded<FileDialogReply>();
         (void)channel.sender.send(FileDialogUnavailable{"no chooser"});
         return std::move(channel.receiver);

@@ -44,41 +44,41 @@ struct PointerRecorder {
     explicit PointerRecorder(doc::Document document = doc::new_document())
         : state(state_with_paragraphs(3, std::move(document)))
     {
-        state.canvas.pointer_dispatch = [this](AppState& app, std::string_view id, const json::Value& params) {
+        state.canvas->pointer_dispatch = [this](AppState& app, std::string_view id, const json::Value& params) {
             sent.push_back(std::string(id) + " " + json_text(params));
             return id != "caret.set" || dispatch_command(app, id, params).has_value();
         };
         canvas_update(state, kArea, {}, ms);
     }
 
-    const layout::LayoutPage& page() const { return state.canvas.layout->pages.at(0); }
+    const layout::LayoutPage& page() const { return state.canvas->layout->pages.at(0); }
     Point2 screen(Point2 local) const
     {
-        const float s = page_screen_scale(state.page_screen_rects, state.canvas.pages, 0, state.canvas.scale);
+        const float s = page_screen_scale(state.page_screen_rects, state.canvas->pages, 0, state.canvas->scale);
         return {state.page_screen_rects.at(0).min.x + local.x * s, state.page_screen_rects.at(0).min.y + local.y * s};
     }
     // The page point the canvas finds under the screen point of `local`.
     Point2 local(Point2 at) const
     {
         const Point2 p = screen(at);
-        return canvas_hit_page(state.page_screen_rects, state.canvas.pages, state.canvas.scale, p.x, p.y)->point;
+        return canvas_hit_page(state.page_screen_rects, state.canvas->pages, state.canvas->scale, p.x, p.y)->point;
     }
     // The middle height of the body's line `n` on the first page.
     float line_y(std::size_t n) const
     {
-        const auto boxes = layout::page_line_boxes(*state.canvas.layout, 0, doc::StoryRef::body());
+        const auto boxes = layout::page_line_boxes(*state.canvas->layout, 0, doc::StoryRef::body());
         return (boxes.at(n).top + boxes.at(n).bottom) / 2;
     }
     json::Value line_start(std::size_t n) const
     {
-        const auto boxes = layout::page_line_boxes(*state.canvas.layout, 0, doc::StoryRef::body());
+        const auto boxes = layout::page_line_boxes(*state.canvas->layout, 0, doc::StoryRef::body());
         return engine::pos_value(
             doc::Pos{doc::StoryRef::body(), boxes.at(n).path, boxes.at(n).para->lines.at(boxes.at(n).line).start});
     }
     json::Value hit(Point2 at) const
     {
         const Point2 p = local(at);
-        return engine::pos_value(*state.canvas.geometry->hit_test_page(0, doc::StoryRef::body(), p.x, p.y));
+        return engine::pos_value(*state.canvas->geometry->hit_test_page(0, doc::StoryRef::body(), p.x, p.y));
     }
 
     void frame(std::vector<InputEvent> events)
@@ -110,7 +110,7 @@ struct PointerRecorder {
     }
     void scroll_to_end()
     {
-        state.canvas.scroll_request = Point2{0, 1e9f};
+        state.canvas->scroll_request = Point2{0, 1e9f};
         frame({});
     }
 };

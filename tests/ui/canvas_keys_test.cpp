@@ -14,7 +14,7 @@ using namespace canvas_fixtures;
 // Frames 16 ms apart from `ms` on until a wheel notch has glided all the way; the time reached.
 double glide_out(AppState& state, double ms)
 {
-    for (int i = 0; i < 200 && scroll_in_motion(state.canvas.wheel_scroll); ++i)
+    for (int i = 0; i < 200 && scroll_in_motion(state.canvas->wheel_scroll); ++i)
         canvas_update(state, kArea, {}, ms += 16);
     return ms;
 }
@@ -33,22 +33,22 @@ TEST(CanvasScroll, WheelStepsWithTheZoomAndOnlyOverTheCanvas)
 
     AppState state = state_with_paragraphs(30);
     canvas_update(state, kArea, {}, 0);
-    ASSERT_GT(state.canvas.max_scroll.y, 1000);
+    ASSERT_GT(state.canvas->max_scroll.y, 1000);
     // Over the ribbon the wheel is not the canvas's.
     const std::vector<InputEvent> over_ribbon = {PointerMoved{{500, 50}}, wheel_lines(-3)};
     canvas_update(state, kArea, over_ribbon, 16);
-    EXPECT_EQ(state.canvas.scroll_offset.y, 0);
+    EXPECT_EQ(state.canvas->scroll_offset.y, 0);
     const std::vector<InputEvent> over_pages = {PointerMoved{{500, 400}}, wheel_lines(-3)};
     canvas_update(state, kArea, over_pages, 32);
     // The notches glide: part of the way in the first frame, all of it soon after.
-    EXPECT_GT(state.canvas.scroll_offset.y, 0);
-    EXPECT_LT(state.canvas.scroll_offset.y, 3 * 56);
+    EXPECT_GT(state.canvas->scroll_offset.y, 0);
+    EXPECT_LT(state.canvas->scroll_offset.y, 3 * 56);
     double ms = glide_out(state, 32);
-    EXPECT_NEAR(state.canvas.scroll_offset.y, 3 * 56, 1e-2f);
+    EXPECT_NEAR(state.canvas->scroll_offset.y, 3 * 56, 1e-2f);
     const std::vector<InputEvent> back = {wheel_lines(10)};
     canvas_update(state, kArea, back, ms += 16);
     (void)glide_out(state, ms);
-    EXPECT_EQ(state.canvas.scroll_offset.y, 0) << "never above the content";
+    EXPECT_EQ(state.canvas->scroll_offset.y, 0) << "never above the content";
 }
 
 KeyEvent key_event(std::string name, bool pressed, bool ctrl = false, bool shift = false, bool alt = false)
@@ -127,17 +127,17 @@ TEST(CanvasKeys, AltDigitsTypeACharacterCodeOnce)
     events.push_back(TextEvent{"\u00e9"});
     canvas_update(state, kArea, events, 16);
     EXPECT_EQ(document_text(state), "\u00e9");
-    EXPECT_FALSE(state.canvas.keyboard.typed_code_text);
+    EXPECT_FALSE(state.canvas->keyboard.typed_code_text);
 
     // A ninth digit is dropped.
     std::vector<InputEvent> long_code;
     for (char digit : std::string("000000659"))
         long_code.push_back(key_event(std::string("Digit") + digit, true, false, false, true));
     canvas_update(state, kArea, long_code, 32);
-    EXPECT_EQ(state.canvas.keyboard.alt_code_digits, "00000065");
+    EXPECT_EQ(state.canvas->keyboard.alt_code_digits, "00000065");
     const std::vector<InputEvent> other_key = {key_event("Escape", true)};
     canvas_update(state, kArea, other_key, 48);
-    EXPECT_EQ(state.canvas.keyboard.alt_code_digits, "") << "any other key drops the code";
+    EXPECT_EQ(state.canvas->keyboard.alt_code_digits, "") << "any other key drops the code";
     EXPECT_EQ(document_text(state), "\u00e9");
 
     // Shift+Backspace deletes backwards; control characters are not typed; an Alt chord does not
@@ -163,7 +163,7 @@ TEST(CanvasKeys, WithoutTheFocusOnlyChordsAndFunctionKeysRun)
     AppState state = state_with_paragraphs(1);
     ASSERT_TRUE(engine::execute(state.session, "caret.right", json::Value::object({{"extend", true}})));
     canvas_update(state, kArea, {}, 0);
-    ASSERT_FALSE(state.canvas.has_focus);
+    ASSERT_FALSE(state.canvas->has_focus);
     auto bold = [&] {
         auto format = engine::execute(state.session, "format.state", json::Value::object());
         const json::Value* b = format ? format->get("bold") : nullptr;
@@ -174,15 +174,15 @@ TEST(CanvasKeys, WithoutTheFocusOnlyChordsAndFunctionKeysRun)
     EXPECT_FALSE(bold());
     EXPECT_FALSE(state.session.selection.collapsed()) << "a plain key does not move the caret";
 
-    state.canvas.widget_has_keyboard = true;
+    state.canvas->widget_has_keyboard = true;
     const std::vector<InputEvent> chord = {key_event("KeyB", true, true)};
     canvas_update(state, kArea, chord, 32);
     EXPECT_FALSE(bold()) << "a text field has the keyboard";
 
-    state.canvas.widget_has_keyboard = false;
+    state.canvas->widget_has_keyboard = false;
     canvas_update(state, kArea, chord, 48);
     EXPECT_TRUE(bold());
-    EXPECT_FALSE(state.canvas.has_focus);
+    EXPECT_FALSE(state.canvas->has_focus);
 
     // A press on the pages gives the canvas the keyboard, one elsewhere takes it away again unless
     // what was pressed asks to give it back, as the ribbon's buttons do.
@@ -192,16 +192,16 @@ TEST(CanvasKeys, WithoutTheFocusOnlyChordsAndFunctionKeysRun)
                                        PointerButtonEvent{at, PointerButton::Primary, false, {}}};
     };
     canvas_update(state, kArea, press(on_page), 1000);
-    EXPECT_TRUE(state.canvas.has_focus);
+    EXPECT_TRUE(state.canvas->has_focus);
     canvas_update(state, kArea, press(on_ribbon), 2000);
-    EXPECT_FALSE(state.canvas.has_focus);
+    EXPECT_FALSE(state.canvas->has_focus);
     canvas_update(state, kArea, press(on_page), 3000);
     state.canvas_focus_request = true;
     canvas_update(state, kArea, press(on_ribbon), 4000);
-    EXPECT_TRUE(state.canvas.has_focus);
-    state.canvas.widget_has_keyboard = true;
+    EXPECT_TRUE(state.canvas->has_focus);
+    state.canvas->widget_has_keyboard = true;
     canvas_update(state, kArea, {}, 5000);
-    EXPECT_FALSE(state.canvas.has_focus) << "the font box has the keyboard";
+    EXPECT_FALSE(state.canvas->has_focus) << "the font box has the keyboard";
 }
 
 // Shift turns the wheel sideways over a page wider than the view; a turn the device reports as
@@ -211,28 +211,28 @@ TEST(CanvasKeys, ShiftWheelScrollsSidewaysAndAnEndlessTurnIsIgnored)
     AppState state = state_with_paragraphs(30);
     ASSERT_TRUE(engine::execute(state.session, "view.zoom", json::Value::object({{"value", 400}})));
     canvas_update(state, kArea, {}, 0);
-    ASSERT_GT(state.canvas.max_scroll.x, 100);
+    ASSERT_GT(state.canvas->max_scroll.x, 100);
     const std::vector<InputEvent> down = {PointerMoved{{500, 400}}, wheel_lines(-3)};
     canvas_update(state, kArea, down, 16);
     double ms = glide_out(state, 16);
-    const Point2 before = state.canvas.scroll_offset;
+    const Point2 before = state.canvas->scroll_offset;
     ASSERT_GT(before.y, 0);
 
     WheelEvent sideways = wheel_lines(-1);
     sideways.modifiers.shift = true;
     canvas_update(state, kArea, std::vector<InputEvent>{sideways}, ms += 16);
     ms = glide_out(state, ms);
-    EXPECT_GT(state.canvas.scroll_offset.x, before.x);
-    EXPECT_EQ(state.canvas.scroll_offset.y, before.y);
+    EXPECT_GT(state.canvas->scroll_offset.x, before.x);
+    EXPECT_EQ(state.canvas->scroll_offset.y, before.y);
 
-    const Point2 placed = state.canvas.scroll_offset;
+    const Point2 placed = state.canvas->scroll_offset;
     WheelEvent endless = wheel_lines(std::numeric_limits<float>::infinity());
     WheelEvent unread = wheel_lines(0);
     unread.delta.x = std::numeric_limits<float>::quiet_NaN();
     canvas_update(state, kArea, std::vector<InputEvent>{endless, unread}, ms += 16);
     (void)glide_out(state, ms);
-    EXPECT_EQ(state.canvas.scroll_offset.x, placed.x);
-    EXPECT_EQ(state.canvas.scroll_offset.y, placed.y);
+    EXPECT_EQ(state.canvas->scroll_offset.x, placed.x);
+    EXPECT_EQ(state.canvas->scroll_offset.y, placed.y);
 }
 
 }

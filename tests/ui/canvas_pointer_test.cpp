@@ -13,14 +13,14 @@ TEST(CanvasSelection, MiniToolbarAnchorIsTheTopmostVisibleRectangle)
 {
     AppState state = state_with_paragraphs(3);
     canvas_update(state, kArea, {}, 0);
-    EXPECT_FALSE(state.canvas.mini_toolbar_anchor);
+    EXPECT_FALSE(state.canvas->mini_toolbar_anchor);
     ASSERT_TRUE(engine::execute(state.session, "caret.docEnd", json::Value::object({{"extend", true}})));
     canvas_update(state, kArea, {}, 16);
-    ASSERT_GT(state.canvas.selection.size(), 2u);
-    ASSERT_TRUE(state.canvas.mini_toolbar_anchor);
-    for (const Rect& r : state.canvas.selection)
-        EXPECT_LE(state.canvas.mini_toolbar_anchor->min.y, r.min.y);
-    EXPECT_FALSE(state.canvas.editing_part);
+    ASSERT_GT(state.canvas->selection.size(), 2u);
+    ASSERT_TRUE(state.canvas->mini_toolbar_anchor);
+    for (const Rect& r : state.canvas->selection)
+        EXPECT_LE(state.canvas->mini_toolbar_anchor->min.y, r.min.y);
+    EXPECT_FALSE(state.canvas->editing_part);
 }
 
 TEST(CanvasAccessibility, TheDocumentIsDescribedOnlyForAListenerAndOnlyAfterAChange)
@@ -30,33 +30,33 @@ TEST(CanvasAccessibility, TheDocumentIsDescribedOnlyForAListenerAndOnlyAfterACha
     // anew with nothing changed that this test makes; without marks only its own steps count.
     state.session.view.proofing = false;
     canvas_update(state, kArea, {}, 0);
-    EXPECT_FALSE(state.canvas.access.tree) << "nobody listens";
-    state.canvas.accessibility_active = true;
+    EXPECT_FALSE(state.canvas->access.tree) << "nobody listens";
+    state.canvas->accessibility_active = true;
     canvas_update(state, kArea, {}, 16);
-    ASSERT_TRUE(state.canvas.access.tree);
-    EXPECT_EQ(state.canvas.access.builds, 1u);
-    EXPECT_EQ(state.canvas.access.first_page, 0u);
-    EXPECT_EQ(state.canvas.access.end_page, std::min<std::size_t>(state.page_screen_rects.size(), 2));
+    ASSERT_TRUE(state.canvas->access.tree);
+    EXPECT_EQ(state.canvas->access.builds, 1u);
+    EXPECT_EQ(state.canvas->access.first_page, 0u);
+    EXPECT_EQ(state.canvas->access.end_page, std::min<std::size_t>(state.page_screen_rects.size(), 2));
     canvas_update(state, kArea, {}, 32);
-    EXPECT_EQ(state.canvas.access.builds, 1u) << "nothing changed";
-    const std::uint64_t first_paragraph = state.canvas.access.tree->top_level.at(0);
+    EXPECT_EQ(state.canvas->access.builds, 1u) << "nothing changed";
+    const std::uint64_t first_paragraph = state.canvas->access.tree->top_level.at(0);
 
     // A scroll of one point moves every rectangle; the nodes keep their ids.
-    state.canvas.scroll_request = Point2{0, 1};
+    state.canvas->scroll_request = Point2{0, 1};
     canvas_update(state, kArea, {}, 48);
-    EXPECT_EQ(state.canvas.access.builds, 2u);
-    EXPECT_EQ(state.canvas.access.tree->top_level.at(0), first_paragraph);
+    EXPECT_EQ(state.canvas->access.builds, 2u);
+    EXPECT_EQ(state.canvas->access.tree->top_level.at(0), first_paragraph);
     // So does a caret move, which the text selection follows.
-    const auto caret = state.canvas.access.tree->selection;
+    const auto caret = state.canvas->access.tree->selection;
     ASSERT_TRUE(engine::execute(state.session, "caret.right", json::Value::object()));
     canvas_update(state, kArea, {}, 64);
-    EXPECT_EQ(state.canvas.access.builds, 3u);
-    ASSERT_TRUE(caret && state.canvas.access.tree->selection);
-    EXPECT_EQ(state.canvas.access.tree->selection->focus.character, caret->focus.character + 1);
+    EXPECT_EQ(state.canvas->access.builds, 3u);
+    ASSERT_TRUE(caret && state.canvas->access.tree->selection);
+    EXPECT_EQ(state.canvas->access.tree->selection->focus.character, caret->focus.character + 1);
 
-    state.canvas.accessibility_active = false;
+    state.canvas->accessibility_active = false;
     canvas_update(state, kArea, {}, 80);
-    EXPECT_FALSE(state.canvas.access.tree) << "the listener went away";
+    EXPECT_FALSE(state.canvas->access.tree) << "the listener went away";
 }
 
 TEST(CanvasPointer, GesturesSendTheirCommands)
@@ -160,9 +160,9 @@ TEST(CanvasPointer, GesturesSendTheirCommands)
         PointerRecorder r;
         c.gesture(r);
         EXPECT_EQ(r.sent, c.sent);
-        EXPECT_FALSE(r.state.canvas.dragging);
-        EXPECT_FALSE(r.state.canvas.unit_drag) << "a release ends every drag";
-        EXPECT_FALSE(r.state.canvas.column_drag.active);
+        EXPECT_FALSE(r.state.canvas->dragging);
+        EXPECT_FALSE(r.state.canvas->unit_drag) << "a release ends every drag";
+        EXPECT_FALSE(r.state.canvas->column_drag.active);
     }
 }
 
@@ -171,7 +171,7 @@ TEST(CanvasPointer, GesturesSendTheirCommands)
 TEST(CanvasPointer, ShiftInTheMarginExtendsToTheEndOfTheLine)
 {
     PointerRecorder r;
-    r.state.canvas.pointer_dispatch = [&r](AppState& app, std::string_view id, const json::Value& params) {
+    r.state.canvas->pointer_dispatch = [&r](AppState& app, std::string_view id, const json::Value& params) {
         r.sent.push_back(std::string(id));
         return dispatch_command(app, id, params).has_value();
     };
@@ -206,7 +206,7 @@ TEST(CanvasPointer, WhileAHeaderIsEditedAPressInTheBodyStaysInItAndADoubleClickL
     const layout::Rect body = r.page().body_rect;
     const Point2 text{body.x + 60, r.line_y(1)};
     const Point2 local = r.local(text);
-    const auto header_hit = r.state.canvas.geometry->hit_test_page(0, doc::StoryRef::part(id), local.x, local.y);
+    const auto header_hit = r.state.canvas->geometry->hit_test_page(0, doc::StoryRef::part(id), local.x, local.y);
     ASSERT_TRUE(header_hit);
     const std::string set_in_header =
         "caret.set " + json_text(json::Value::object({{"pos", engine::pos_value(*header_hit)}, {"extend", false}}));
@@ -214,7 +214,7 @@ TEST(CanvasPointer, WhileAHeaderIsEditedAPressInTheBodyStaysInItAndADoubleClickL
     EXPECT_EQ(r.sent, (std::vector<std::string>{set_in_header})) << "the nearest place in the header";
     r.click(text);
     EXPECT_EQ(r.sent, (std::vector<std::string>{set_in_header, set_in_header, "insert.closeHeader {}"}));
-    const auto body_hit = r.state.canvas.geometry->hit_test_page(0, doc::StoryRef::body(), local.x, local.y);
+    const auto body_hit = r.state.canvas->geometry->hit_test_page(0, doc::StoryRef::body(), local.x, local.y);
     ASSERT_TRUE(body_hit);
     EXPECT_EQ(r.state.session.selection, (engine::Selection{*body_hit, *body_hit})) << "the caret at the point";
 }

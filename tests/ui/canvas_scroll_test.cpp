@@ -14,14 +14,14 @@ TEST(CanvasScroll, ZoomKeepsThePointUnderThePointer)
     AppState state = state_with_paragraphs(30);
     canvas_update(state, kArea, {}, 0);
     const Point2 pointer{600, 500};
-    const auto before = canvas_hit_page(state.page_screen_rects, state.canvas.pages, state.canvas.scale, pointer.x,
+    const auto before = canvas_hit_page(state.page_screen_rects, state.canvas->pages, state.canvas->scale, pointer.x,
                                         pointer.y);
     ASSERT_TRUE(before);
     const std::vector<InputEvent> zoom = {PointerMoved{pointer}, wheel_lines(3, true)};
     canvas_update(state, kArea, zoom, 16);
     // Three notches are three zoom steps of e^0.1.
     EXPECT_NEAR(state.session.view.zoom, std::exp(0.3), 1e-3);
-    const auto after = canvas_hit_page(state.page_screen_rects, state.canvas.pages, state.canvas.scale, pointer.x,
+    const auto after = canvas_hit_page(state.page_screen_rects, state.canvas->pages, state.canvas->scale, pointer.x,
                                        pointer.y);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->page, before->page);
@@ -43,26 +43,26 @@ TEST(CanvasScroll, RevealAndJumpBringTheCaretIntoView)
     refresh_canvas_layout(state);
 
     // The reveal scrolls only as far as needed: the caret ends 60 points above the bottom.
-    state.canvas.reveal_caret = true;
+    state.canvas->reveal_caret = true;
     canvas_update(state, kArea, {}, 16);
-    ASSERT_TRUE(state.canvas.caret);
-    EXPECT_GT(state.canvas.scroll_offset.y, 0);
-    EXPECT_NEAR(state.canvas.caret->top.y + state.canvas.caret->length, kArea.max.y - kRevealRoomY, 1);
-    EXPECT_FALSE(state.canvas.reveal_caret);
+    ASSERT_TRUE(state.canvas->caret);
+    EXPECT_GT(state.canvas->scroll_offset.y, 0);
+    EXPECT_NEAR(state.canvas->caret->top.y + state.canvas->caret->length, kArea.max.y - kRevealRoomY, 1);
+    EXPECT_FALSE(state.canvas->reveal_caret);
 
     // The jump puts the caret's line 40 points below the top.
     ASSERT_TRUE(engine::execute(state.session, "caret.docStart", json::Value::object()));
-    state.canvas.jump_to_caret = true;
+    state.canvas->jump_to_caret = true;
     canvas_update(state, kArea, {}, 32);
-    EXPECT_NEAR(state.canvas.caret->top.y, kArea.min.y + kJumpLineRoom, 1);
-    EXPECT_FALSE(state.canvas.jump_to_caret);
+    EXPECT_NEAR(state.canvas->caret->top.y, kArea.min.y + kJumpLineRoom, 1);
+    EXPECT_FALSE(state.canvas->jump_to_caret);
 
     // A request is taken once, clamped to the content.
-    state.canvas.scroll_request = Point2{-50, 1e9f};
+    state.canvas->scroll_request = Point2{-50, 1e9f};
     canvas_update(state, kArea, {}, 48);
-    EXPECT_EQ(state.canvas.scroll_offset.x, 0);
-    EXPECT_EQ(state.canvas.scroll_offset.y, state.canvas.max_scroll.y);
-    EXPECT_FALSE(state.canvas.scroll_request);
+    EXPECT_EQ(state.canvas->scroll_offset.x, 0);
+    EXPECT_EQ(state.canvas->scroll_offset.y, state.canvas->max_scroll.y);
+    EXPECT_FALSE(state.canvas->scroll_request);
 }
 
 TEST(CanvasScroll, ArabicInterfaceStartsWideContentAtItsRightEndOnce)
@@ -70,15 +70,15 @@ TEST(CanvasScroll, ArabicInterfaceStartsWideContentAtItsRightEndOnce)
     AppState state = state_with_paragraphs(2);
     state.interface_language = "ar";
     canvas_update(state, kArea, {}, 0);
-    EXPECT_EQ(state.canvas.scroll_offset.x, 0) << "content as wide as the view stays";
+    EXPECT_EQ(state.canvas->scroll_offset.x, 0) << "content as wide as the view stays";
     state.session.view.zoom = 3;
     canvas_update(state, kArea, {}, 16);
-    ASSERT_GT(state.canvas.max_scroll.x, 100);
-    EXPECT_EQ(state.canvas.scroll_offset.x, state.canvas.max_scroll.x);
-    state.canvas.scroll_request = Point2{0, 0};
+    ASSERT_GT(state.canvas->max_scroll.x, 100);
+    EXPECT_EQ(state.canvas->scroll_offset.x, state.canvas->max_scroll.x);
+    state.canvas->scroll_request = Point2{0, 0};
     canvas_update(state, kArea, {}, 32);
     canvas_update(state, kArea, {}, 48);
-    EXPECT_EQ(state.canvas.scroll_offset.x, 0) << "scrolling back is not undone";
+    EXPECT_EQ(state.canvas->scroll_offset.x, 0) << "scrolling back is not undone";
 }
 
 TEST(CanvasPointer, BetweenPagesAndTheDoublePressThatHidesWhiteSpace)
@@ -113,7 +113,7 @@ TEST(CanvasPointer, BetweenPagesAndTheDoublePressThatHidesWhiteSpace)
     AppState state = state_with_paragraphs(30);
     canvas_update(state, kArea, {}, 0);
     ASSERT_GE(state.page_screen_rects.size(), 2u);
-    state.canvas.scroll_request = Point2{0, state.page_screen_rects[0].max.y - kArea.min.y - 300};
+    state.canvas->scroll_request = Point2{0, state.page_screen_rects[0].max.y - kArea.min.y - 300};
     canvas_update(state, kArea, {}, 16);
     const Point2 gap{500, state.page_screen_rects[0].max.y + 5};
     ASSERT_LT(gap.y, kArea.max.y);
@@ -135,7 +135,7 @@ TEST(CanvasPointer, BetweenPagesAndTheDoublePressThatHidesWhiteSpace)
 TEST(CanvasPointer, MarginLineAndHeaderBandOfAPage)
 {
     PointerRecorder r;
-    const layout::DocLayout& laid_out = *r.state.canvas.layout;
+    const layout::DocLayout& laid_out = *r.state.canvas->layout;
     const layout::Rect body = r.page().body_rect;
     ASSERT_GT(body.x, 40);
     const float nan = std::nanf("");
@@ -180,14 +180,14 @@ TEST(CanvasPointer, MarginLineAndHeaderBandOfAPage)
     // The arrow over the bar, and while lines are dragged from it even over the text.
     const Point2 margin{body.x - 30, r.line_y(1)}, text{body.x + 60, r.line_y(2)};
     r.move(margin);
-    EXPECT_EQ(r.state.canvas.cursor, PointerShape::Arrow);
+    EXPECT_EQ(r.state.canvas->cursor, PointerShape::Arrow);
     r.move(text);
-    EXPECT_EQ(r.state.canvas.cursor, PointerShape::Text);
+    EXPECT_EQ(r.state.canvas->cursor, PointerShape::Text);
     r.press(margin);
     r.move(text);
-    EXPECT_EQ(r.state.canvas.cursor, PointerShape::Arrow);
+    EXPECT_EQ(r.state.canvas->cursor, PointerShape::Arrow);
     r.release(text);
-    EXPECT_EQ(r.state.canvas.cursor, PointerShape::Text);
+    EXPECT_EQ(r.state.canvas->cursor, PointerShape::Text);
 }
 
 }

@@ -1,4 +1,5 @@
 #include "ui/canvas/canvas.h"
+#include "ui/canvas/canvas_placement.h"
 
 #include "canvas_fixtures.h"
 

@@ -5,6 +5,7 @@
 #include "test_paths.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/shell/control_server.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,5 @@
 #include "ui/dialogs/close_dialog.h"
+#include "ui/dialogs/file_dialogs.h"
 
 #include "close_dialog_fixtures.h"
 #include "doc/construct.h"
@@ -39,7 +40,7 @@ TEST(CloseDialog, ThePromptAnswersUnlessAFileDialogIsOpen)
         state.close.prompt = SaveChangesPrompt{1, "Letter", "ui.documents.closeOne", json::Value::object(), 1};
         auto [sender, receiver] = base::chan::unbounded<FileDialogReply>();
         if (c.dialog_open)
-            state.pending_file_dialog.emplace(
+            state.pending_file_dialog = std::make_unique<PendingFileDialog>(
                 PendingFileDialog{std::move(receiver), SaveFileRequest{"Letter.docx"}, SaveAsPurpose{SaveAsPlain{}}});
         frames.click(state, c.widget);
         EXPECT_EQ(state.close.prompt_answer, c.answer);

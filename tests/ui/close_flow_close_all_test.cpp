@@ -1,3 +1,4 @@
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/close_flow.h"
 
 #include "close_flow_fixtures.h"

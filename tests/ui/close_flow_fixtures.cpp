@@ -1,11 +1,12 @@
 #include "close_flow_fixtures.h"
+#include "ui/dialogs/file_dialogs.h"
 
 namespace calvera::ui {
 namespace close_flow_fixtures {
 
 void install_launcher(AppState& state, const std::shared_ptr<ScriptedLauncher>& script)
 {
-    state.file_dialog_hooks.launcher = [script](const FileDialogRequest& request) {
+    state.file_dialog_hooks->launcher = [script](const FileDialogRequest& request) {
         script->requests.push_back(request);
         auto [sender, receiver] = base::chan::unbounded<FileDialogReply>();
         if (script->hold_next) {

@@ -2,6 +2,7 @@
 
 // What the close flow tests share, for the files that hold them by subject.
 
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/close_flow.h"
 
 #include "doc/construct.h"

@@ -1,4 +1,5 @@
 #include "ui/frame/close_flow.h"
+#include "ui/shell/control_server.h"
 
 #include "close_flow_fixtures.h"
 #include "ui/frame/desktop_app.h"

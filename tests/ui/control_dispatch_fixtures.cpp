@@ -1,6 +1,7 @@
 #include "control_dispatch_fixtures.h"
 
 #include "doc/construct.h"
+#include "ui/shell/control_server.h"
 
 #include <utility>
 

@@ -1,4 +1,6 @@
 #include "control_dispatch_fixtures.h"
+#include "ui/frame/pending_screenshot.h"
+#include "ui/shell/control_server.h"
 
 #include "doc/construct.h"
 
@@ -18,7 +20,7 @@ TEST(ControlDispatch, ScreenshotsAreAnsweredByTheirOwnCapture)
 {
     AppState state{engine::session_new(doc::new_document())};
     auto channel = base::chan::unbounded<ControlRequest>();
-    state.requests = std::move(channel.receiver);
+    state.requests = std::make_unique<base::chan::Receiver<ControlRequest>>(std::move(channel.receiver));
     auto first = base::chan::unbounded<json::Value>();
     auto second = base::chan::unbounded<json::Value>();
     (void)channel.sender.send(ControlRequest{"ui.screenshot", json::Value::object(), first.sender});

@@ -6,6 +6,7 @@
 // authors, deletions only while all revisions go to balloons.
 
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
@@ -91,7 +92,7 @@ TEST_F(Balloons, EachThreadHasABalloonBesideItsAnchorAndAClickOpensItsCard)
     // The click opens the card and puts the caret at the comment's start, without moving it under
     // the balloon.
     click(centre(*c));
-    EXPECT_EQ(app->state.canvas.balloons.active_comment, second);
+    EXPECT_EQ(app->state.canvas->balloons.active_comment, second);
     const doc::Pos& caret = session().selection.focus;
     EXPECT_EQ(caret.path, doc::BlockPath{1});
     ASSERT_TRUE(widget("balloon.card:" + std::to_string(second)));
@@ -106,7 +107,7 @@ TEST_F(Balloons, EachThreadHasABalloonBesideItsAnchorAndAClickOpensItsCard)
     last = settle();
     keep_screenshot(last, "balloons-card-reply.png");
     click({page().min.x + 100, page().min.y + 300});
-    EXPECT_FALSE(app->state.canvas.balloons.active_comment);
+    EXPECT_FALSE(app->state.canvas->balloons.active_comment);
     std::vector<std::string> replies;
     for (const auto& [id, comment] : *session().document.comments) {
         if (comment.parent == second)
@@ -170,7 +171,7 @@ TEST_F(Balloons, TrackedChangesStandInTheMarginWithTheirAuthorsAndWhatWasDone)
     click(centre(shown[2]));
     EXPECT_EQ(session().selection.focus, doc::body_pos(1, 34));
     EXPECT_TRUE(session().selection.collapsed());
-    EXPECT_FALSE(app->state.canvas.balloons.active_comment);
+    EXPECT_FALSE(app->state.canvas->balloons.active_comment);
 
     // Only comments and formatting in balloons: the deletions leave the margin, the formatting stays.
     run("review.trackingOptions", json::Value::object({{"balloons", "commentsAndFormatting"}}));
@@ -202,7 +203,7 @@ TEST_F(Balloons, ShownForTheSelectedCommentOnlyTheBalloonFloatsInsideTheCanvas)
     const auto shown = balloon(first);
     ASSERT_TRUE(shown) << "the comment at the caret";
     EXPECT_FALSE(balloon(second));
-    const Rect view = *app->state.canvas.view_rect;
+    const Rect view = *app->state.canvas->view_rect;
     EXPECT_LE(shown->max.x, view.max.x - kBalloonCanvasInset + 0.5f) << "inside the canvas";
     keep_screenshot(last, "balloons-floating.png");
     run("caret.docEnd");
@@ -225,11 +226,11 @@ TEST_F(Balloons, ARightToLeftSectionPutsThemLeftOfThePage)
     const auto rect = balloon(id);
     ASSERT_TRUE(rect);
     EXPECT_LT(rect->max.x, page().min.x) << "the balloon stands left of the page";
-    EXPECT_GE(rect->min.x, app->state.canvas.view_rect->min.x - 0.5f) << "and on the canvas";
+    EXPECT_GE(rect->min.x, app->state.canvas->view_rect->min.x - 0.5f) << "and on the canvas";
     // The long comment wraps into more than one line of the balloon.
-    EXPECT_GT(rect->height(), 3 * balloon_font_size(app->state.canvas.scale));
+    EXPECT_GT(rect->height(), 3 * balloon_font_size(app->state.canvas->scale));
     click(centre(*rect));
-    EXPECT_EQ(app->state.canvas.balloons.active_comment, id);
+    EXPECT_EQ(app->state.canvas->balloons.active_comment, id);
     keep_screenshot(last, "balloons-arabic-card.png");
 }
 

@@ -2,6 +2,7 @@
 // and on a picture opens the menu for that place, and its entries run their commands.
 
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "base/base64.h"
 #include "test_paths.h"
@@ -47,7 +48,7 @@ protected:
     // A point inside the text just before the caret.
     Point2 before_caret() const
     {
-        const CanvasCaret& caret = *app->state.canvas.caret;
+        const CanvasCaret& caret = *app->state.canvas->caret;
         return {caret.top.x - 3, caret.top.y + caret.length / 2};
     }
     bool shown(std::string_view id) const { return widget(id).has_value(); }
@@ -80,15 +81,15 @@ protected:
         if (!engine::execute(session, "caret.set", json::Value::object({{"pos", engine::pos_value(before)}})))
             return std::nullopt;
         (void)settle();
-        if (!app->state.canvas.caret)
+        if (!app->state.canvas->caret)
             return std::nullopt;
-        const CanvasCaret start = *app->state.canvas.caret;
+        const CanvasCaret start = *app->state.canvas->caret;
         if (!engine::execute(session, "caret.docEnd", json::Value::object()))
             return std::nullopt;
         (void)settle();
-        if (!app->state.canvas.caret)
+        if (!app->state.canvas->caret)
             return std::nullopt;
-        const CanvasCaret end = *app->state.canvas.caret;
+        const CanvasCaret end = *app->state.canvas->caret;
         EXPECT_GT(end.top.x - start.top.x, 40) << "the picture is wide on the screen";
         return Point2{(start.top.x + end.top.x) / 2, end.top.y + end.length / 2};
     }
@@ -111,8 +112,8 @@ TEST_F(ContextMenu, OnTextOffersTheClipboardAndCutRemovesTheSelectedWord)
     control("ui.focus");
     control("ui.text", json::Value::object({{"text", "Hello world"}}));
     (void)settle();
-    ASSERT_TRUE(app->state.canvas.caret);
-    const CanvasCaret caret = *app->state.canvas.caret;
+    ASSERT_TRUE(app->state.canvas->caret);
+    const CanvasCaret caret = *app->state.canvas->caret;
     const float y = caret.top.y + caret.length / 2;
     // "world" selected by a drag from its end back to its start.
     control("ui.drag", json::Value::object({{"x", caret.top.x + 1}, {"y", y}, {"toX", caret.top.x - 32}, {"toY", y}}));
@@ -150,7 +151,7 @@ TEST_F(ContextMenu, OutsideTheSelectionTheCaretMovesAndReadAloudGoes)
     control("ui.focus");
     control("ui.text", json::Value::object({{"text", "Hello world"}}));
     (void)settle();
-    const CanvasCaret caret = *app->state.canvas.caret;
+    const CanvasCaret caret = *app->state.canvas->caret;
     const float y = caret.top.y + caret.length / 2;
     control("ui.drag", json::Value::object({{"x", caret.top.x + 1}, {"y", y}, {"toX", caret.top.x - 20}, {"toY", y}}));
     (void)settle();
@@ -167,7 +168,7 @@ TEST_F(ContextMenu, ShiftF10OpensItBelowTheCaret)
     control("ui.focus");
     control("ui.text", json::Value::object({{"text", "Hello"}}));
     (void)settle();
-    const CanvasCaret caret = *app->state.canvas.caret;
+    const CanvasCaret caret = *app->state.canvas->caret;
     control("ui.key", json::Value::object({{"key", "F10"}, {"shift", true}}));
     last = settle();
     const auto paste = widget("menu:edit.paste:Paste");
@@ -317,14 +318,14 @@ TEST_F(ContextMenu, WrapTextOnAnInlinePictureFloatsItWithTheChosenWrapInOneUndoS
     EXPECT_EQ(placement().wrap, doc::WrapKind::Square);
     EXPECT_EQ(app->state.session.undo_stack.size(), undo_before + 1) << "one undo step";
     // Floating, the picture is an item of the page's own, square wrapped.
-    const auto placed = layout::find_object_placement(app->state.canvas.layout->pages, *picture, 0);
+    const auto placed = layout::find_object_placement(app->state.canvas->layout->pages, *picture, 0);
     ASSERT_TRUE(placed);
     EXPECT_EQ(placed->wrap, doc::WrapKind::Square);
     keep_screenshot(settle(), "context-menu-wrap-square.png");
 
     // Open again on the floating picture: Square and Move with Text, the new state, carry the marks.
     const Rect& page = app->state.page_screen_rects.at(placed->page);
-    const float scale = app->state.canvas.scale;
+    const float scale = app->state.canvas->scale;
     right_click({page.min.x + (placed->rect.x + placed->rect.w / 2) * scale,
                  page.min.y + (placed->rect.y + placed->rect.h / 2) * scale});
     ASSERT_EQ(engine::selected_inline_object(app->state.session), picture);
@@ -341,7 +342,7 @@ TEST_F(ContextMenu, InTheArabicInterfaceTheEntriesAreArabicAndOpenTowardTheLeft)
     control("ui.text", json::Value::object({{"text", "مرحبا بالعالم"}}));
     (void)settle();
     (void)settle();
-    ASSERT_TRUE(app->state.canvas.caret);
+    ASSERT_TRUE(app->state.canvas->caret);
     const Point2 at = before_caret();
     right_click(at);
     const auto cut = widget("menu:edit.cut:Cut");

@@ -17,6 +17,7 @@
 #include "test_paths.h"
 #include "engine/session.h"
 #include "support/env_value.h"
+#include "ui/canvas/canvas.h"
 #include "ui/dialogs/feedback/local_reports.h"
 #include "ui/frame/app_state.h"
 #include "ui/panes/diacritics_review.h"
@@ -366,7 +367,7 @@ TEST_F(DiacriticsWindow, CtrlAltKeysOnThePageChooseApplyAndMoveWhileTheDocumentK
     (void)until_widget("tashkeel.word:كتب");
     control("ui.focus");
     (void)settle();
-    ASSERT_TRUE(app->state.canvas.has_focus) << "the document has the keyboard";
+    ASSERT_TRUE(app->state.canvas->has_focus) << "the document has the keyboard";
     EXPECT_TRUE(drew("From the page: Ctrl+Alt + arrow keys move between words, Up / Down choose a reading, Enter applies."));
     const std::size_t depth = app->state.session.undo_stack.size();
 
@@ -378,7 +379,7 @@ TEST_F(DiacriticsWindow, CtrlAltKeysOnThePageChooseApplyAndMoveWhileTheDocumentK
     EXPECT_EQ(paragraph().substr(0, std::string("كَتُب").size()), "كَتُب") << "Enter writes the chosen reading";
     EXPECT_EQ(app->state.session.undo_stack.size(), depth + 1);
     EXPECT_EQ(selected(), "محمد");
-    EXPECT_TRUE(app->state.canvas.has_focus) << "the document keeps the keyboard";
+    EXPECT_TRUE(app->state.canvas->has_focus) << "the document keeps the keyboard";
 
     // Right reads forward in the English interface.
     page_key("ArrowRight");
@@ -439,7 +440,7 @@ TEST_F(DiacriticsWindow, VowelizeSelectionInTheContextMenuMarksTheAmbiguousWords
     click("menu:review.vowelize:Minimal: only ambiguous words");
     EXPECT_EQ(paragraph(), "دخَل وَلد البيت");
     EXPECT_FALSE(widget("menu:Vowelize Selection")) << "the menu closes once a choice ran";
-    EXPECT_TRUE(app->state.canvas.has_focus) << "the document takes the keyboard back";
+    EXPECT_TRUE(app->state.canvas->has_focus) << "the document takes the keyboard back";
 
     open_submenu();
     click("menu:review.vowelize:Remove all vowel marks");

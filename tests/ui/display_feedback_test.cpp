@@ -4,6 +4,7 @@
 // test output.
 
 #include "display_fixtures.h"
+#include "ui/dialogs/file_dialogs.h"
 
 #include "json/value.h"
 #include "render/pixmap.h"
@@ -47,8 +48,8 @@ protected:
             return;
         feedback_folder.emplace();
         exported = fs::path(folder.path()) / "out" / "batch.json";
-        app->state.file_dialog_hooks = FileDialogHooks{};
-        app->state.file_dialog_hooks.save_answer = [this](std::string_view name) -> std::optional<std::string> {
+        *app->state.file_dialog_hooks = FileDialogHooks{};
+        app->state.file_dialog_hooks->save_answer = [this](std::string_view name) -> std::optional<std::string> {
             suggested = name;
             return exported.string();
         };

@@ -6,6 +6,7 @@
 #include "engine/executor.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/shell/control_server.h"
 
 #include <imgui.h>
 

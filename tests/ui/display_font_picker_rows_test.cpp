@@ -2,6 +2,7 @@
 // texts at the reading start in both directions, and adding a font leaves the text's formatting alone.
 
 #include "display_font_picker_fixtures.h"
+#include "ui/dialogs/file_dialogs.h"
 
 #include "engine/executor.h"
 #include "ui/chrome/font_picker.h"
@@ -55,7 +56,7 @@ TEST_F(FontPickerWindow, TheRowsUnderTheFamiliesAddAFontWithoutFormattingTheText
     run("select.all");
     run("format.font", json::Value::object({{"name", "Liberation Serif"}}));
     std::vector<std::string> asked;
-    app->state.file_dialog_hooks.host_file_picker = [&](std::string_view kind) { asked.emplace_back(kind); };
+    app->state.file_dialog_hooks->host_file_picker = [&](std::string_view kind) { asked.emplace_back(kind); };
     const auto font_now = [&] {
         auto state = engine::execute(app->state.session, "format.state", json::Value::object());
         const json::Value* font = state ? state->get("font") : nullptr;
@@ -96,7 +97,7 @@ TEST_F(FontPickerWindow, TheRowsUnderTheFamiliesAddAFontWithoutFormattingTheText
         EXPECT_EQ(font_now(), before) << "no family called \"font.add\" reaches the text";
     }
     run("ui.language", json::Value::object({{"value", "en"}}));
-    app->state.file_dialog_hooks.host_file_picker = nullptr;
+    app->state.file_dialog_hooks->host_file_picker = nullptr;
 }
 
 }

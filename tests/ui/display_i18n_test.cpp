@@ -2,6 +2,8 @@
 // drew, where the frame puts its parts, and screenshots kept for a reader to look at.
 
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
+#include "ui/shell/control_server.h"
 
 #include "base/utf8.h"
 #include "test_paths.h"
@@ -295,7 +297,7 @@ TEST_F(ArabicWindow, TheScrollBarAndTheBoxArrowsStandAtTheLeftInArabic)
         keep_screenshot(frame, arabic ? "scroll-bar-and-boxes-ar" : "scroll-bar-and-boxes-en");
 
         const std::optional<WidgetRecord> bar = widget("scroll.vertical");
-        const std::optional<Rect> view = app->state.canvas.view_rect;
+        const std::optional<Rect> view = app->state.canvas->view_rect;
         ASSERT_TRUE(bar && view && app->state.canvas_rect);
         if (arabic) {
             EXPECT_LE(bar->rect.max.x, view->min.x + 0.5f) << "the bar stands left of the pages";

@@ -3,6 +3,7 @@
 // it chooses it and Delete removes it.
 
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "engine/cmd/objects/ink_strokes.h"
 #include "engine/executor.h"
@@ -50,13 +51,13 @@ TEST_F(InkWindow, APenDragBecomesAStrokeAndTheLassoDeletesIt)
         pointer("ui.move", {from.x + 20.0f * i, from.y + (i % 2 ? 12.0f : -12.0f)});
     CapturedFrame frame = settle();
     keep_screenshot(frame, "ink-pen-drawing.png");
-    ASSERT_TRUE(app->state.canvas.ink.live) << "the stroke shows while it is drawn";
+    ASSERT_TRUE(app->state.canvas->ink.live) << "the stroke shows while it is drawn";
     EXPECT_TRUE(engine::ink_strokes_in_drawing_order(session()).empty());
     pointer("ui.release", {from.x + 160, from.y});
     frame = settle();
     frame = settle();
     keep_screenshot(frame, "ink-pen-stroke.png");
-    EXPECT_FALSE(app->state.canvas.ink.live);
+    EXPECT_FALSE(app->state.canvas->ink.live);
     ASSERT_EQ(engine::ink_strokes_in_drawing_order(session()).size(), 1u) << "one stroke in the document";
 
     // A loop around it chooses it; Delete takes it away again.
@@ -96,7 +97,7 @@ TEST_F(InkWindow, InkReplayPlaysTheStrokesBackWithItsBar)
     run("draw.replay", json::Value::object({{"value", true}}));
     CapturedFrame frame = settle();
     keep_screenshot(frame, "ink-replay-start.png");
-    ASSERT_TRUE(app->state.canvas.ink_replay);
+    ASSERT_TRUE(app->state.canvas->ink_replay);
     ASSERT_TRUE(widget("ink_replay.bar")) << "the bar shows while the replay runs";
     const Rect bar = widget("ink_replay.bar")->rect;
     const Rect canvas = *app->state.canvas_rect;
@@ -104,16 +105,16 @@ TEST_F(InkWindow, InkReplayPlaysTheStrokesBackWithItsBar)
     EXPECT_NEAR(bar.max.y, canvas.max.y - 18, 1);
     EXPECT_TRUE(widget("ink_replay.pause")) << "it plays from the start";
     // The replay runs on by itself, frame after frame, to its end.
-    frame = settle_until([&] { return app->state.canvas.ink_replay && !app->state.canvas.ink_replay->playing; });
+    frame = settle_until([&] { return app->state.canvas->ink_replay && !app->state.canvas->ink_replay->playing; });
     keep_screenshot(frame, "ink-replay-end.png");
     const std::vector<std::string> texts = last_drawn_texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Stroke 2 of 2"), texts.end());
     ASSERT_TRUE(widget("ink_replay.play")) << "at the end it waits to play again";
     frame = click_widget("ink_replay.rewind");
-    EXPECT_LT(app->state.canvas.ink_replay->clock, 0.2f);
+    EXPECT_LT(app->state.canvas->ink_replay->clock, 0.2f);
     frame = click_widget("ink_replay.close");
     EXPECT_FALSE(session().view.draw.replaying);
-    EXPECT_FALSE(app->state.canvas.ink_replay);
+    EXPECT_FALSE(app->state.canvas->ink_replay);
     EXPECT_FALSE(widget("ink_replay.bar"));
 
     run("draw.replay", json::Value::object({{"value", true}}));

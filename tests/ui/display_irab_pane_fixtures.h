@@ -5,6 +5,7 @@
 
 #include "chrome_window_fixtures.h"
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "engine/cmd/routines.h"
 #include "engine/selection.h"
@@ -86,7 +87,7 @@ protected:
     // The pixels of the canvas within `tolerance` of `rgb` on each channel.
     std::size_t canvas_pixels(const CapturedFrame& frame, std::array<int, 3> rgb, int tolerance = 24) const
     {
-        const Rect area = app->state.canvas.view_rect.value_or(Rect{});
+        const Rect area = app->state.canvas->view_rect.value_or(Rect{});
         std::size_t count = 0;
         for (int y = static_cast<int>(area.min.y); y < static_cast<int>(area.max.y) && y < static_cast<int>(frame.height); ++y) {
             for (int x = static_cast<int>(area.min.x); x < static_cast<int>(area.max.x) && x < static_cast<int>(frame.width); ++x) {

@@ -2,6 +2,7 @@
 // i'rab submenus, and the learning pane's picks and view tabs.
 
 #include "display_irab_pane_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -109,8 +110,8 @@ TEST_F(IrabPane, TheContextMenuReportsTheCaretsWordInItsIrabSubmenus)
 {
     show(sentence());
     (void)until_status("ready");
-    ASSERT_TRUE(app->state.canvas.caret);
-    const CanvasCaret caret = *app->state.canvas.caret;
+    ASSERT_TRUE(app->state.canvas->caret);
+    const CanvasCaret caret = *app->state.canvas->caret;
     control("ui.click", json::Value::object({{"x", caret.top.x + 1}, {"y", caret.top.y + caret.length / 2}, {"button", "right"}}));
     (void)settle();
     // Inside the object, two bytes in, whatever place the click gave the caret: the answer's span

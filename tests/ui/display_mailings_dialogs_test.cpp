@@ -7,6 +7,7 @@
 // kept in the test output.
 
 #include "display_mailings_dialogs_fixtures.h"
+#include "ui/dialogs/file_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -110,9 +111,9 @@ TEST_F(MailingsDialogsInWindow, WorkbookOfSeveralSheetsAsksWhichOne)
         std::ofstream(book, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                    static_cast<std::streamsize>(bytes.size()));
     }
-    app->state.file_dialog_hooks.launcher = nullptr;
-    app->state.file_dialog_hooks.host_file_picker = nullptr;
-    app->state.file_dialog_hooks.open_answer = [book](std::string_view) { return std::optional<std::string>(book.string()); };
+    app->state.file_dialog_hooks->launcher = nullptr;
+    app->state.file_dialog_hooks->host_file_picker = nullptr;
+    app->state.file_dialog_hooks->open_answer = [book](std::string_view) { return std::optional<std::string>(book.string()); };
     click("tab:Mailings");
     click("mailings.recipients");
     click("menu:ui.openRecipientList:Use an Existing List\u2026");

@@ -3,6 +3,7 @@
 // mode crops it, and a table's column border and move handle work.
 
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "base/base64.h"
 #include "test_paths.h"
@@ -84,13 +85,13 @@ protected:
     }
     layout::ObjectPlacement placed(const doc::Pos& pos)
     {
-        const auto found = layout::find_object_placement(app->state.canvas.layout->pages, pos, 0);
+        const auto found = layout::find_object_placement(app->state.canvas->layout->pages, pos, 0);
         EXPECT_TRUE(found);
         return found.value_or(layout::ObjectPlacement{});
     }
     float zoom() const
     {
-        return page_screen_scale(app->state.page_screen_rects, app->state.canvas.pages, 0, app->state.canvas.scale);
+        return page_screen_scale(app->state.page_screen_rects, app->state.canvas->pages, 0, app->state.canvas->scale);
     }
     Point2 screen(Point2 local) const
     {
@@ -154,7 +155,7 @@ TEST_F(CanvasObjectsWindow, AConnectorsEndDraggedOntoARectangleGluesThere)
         control("ui.move", json::Value::object({{"x", from.x + (to.x - from.x) * i / 6}, {"y", from.y + (to.y - from.y) * i / 6}}));
     frame = settle();
     keep_screenshot(frame, "objects-connector-end-drag.png");
-    EXPECT_TRUE(app->state.canvas.objects.connector_end) << "the end is being dragged";
+    EXPECT_TRUE(app->state.canvas->objects.connector_end) << "the end is being dragged";
     control("ui.release", json::Value::object({{"x", to.x}, {"y", to.y}}));
     frame = settle();
     frame = settle();
@@ -248,7 +249,7 @@ TEST_F(CanvasObjectsWindow, ATablesColumnBorderResizesItAndItsMoveHandleSelectsI
     ASSERT_TRUE(engine::execute(session(), "insert.table", json::Value::object({{"rows", 3}, {"cols", 3}})));
     (void)settle();
     auto table = [&] {
-        const auto tables = engine::tables_on_page(app->state.canvas.layout->pages.at(0), session().document);
+        const auto tables = engine::tables_on_page(app->state.canvas->layout->pages.at(0), session().document);
         EXPECT_FALSE(tables.empty());
         return tables.empty() ? engine::TableDragGeometry{} : tables.front();
     };
@@ -356,7 +357,7 @@ TEST_F(CanvasObjectsWindow, OneTransientPanelOwnsTheScreenAndAListClosesOnAPress
     ASSERT_TRUE(widget("tab:Insert"));
     click_widget("tab:Insert");
     (void)settle();
-    EXPECT_FALSE(app->state.canvas.objects.control_popup) << "the tab changed";
+    EXPECT_FALSE(app->state.canvas->objects.control_popup) << "the tab changed";
     EXPECT_EQ(owner(), PopupOwner::None);
 
     // On the new tab the button opens the list again, and a choice from it fills the control in.
@@ -497,7 +498,7 @@ TEST_F(CanvasObjectsWindow, TheShapesMenuShowsItsGalleryAndAButtonInsertsItsShap
     const auto* shape = std::get_if<doc::InlineObject::Shape>(&doc::object_at(*paragraph, selected->off)->value);
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->kind, doc::ShapeKind::Ellipse);
-    EXPECT_TRUE(app->state.canvas.has_focus) << "the keyboard is back on the document";
+    EXPECT_TRUE(app->state.canvas->has_focus) << "the keyboard is back on the document";
 }
 
 }

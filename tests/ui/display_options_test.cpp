@@ -3,6 +3,7 @@
 // and its effect.
 
 #include "display_options_fixtures.h"
+#include "ui/dialogs/file_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -252,9 +253,9 @@ TEST_F(OptionsPages, ADictionaryImportIsPreviewedBeforeItMergesAndTheListExports
     const std::filesystem::path list = settings / "words.txt";
     std::ofstream(list) << "alpha\nbeta\nalpha\n";
     const std::filesystem::path exported = settings / "exported.txt";
-    app->state.file_dialog_hooks = FileDialogHooks{};
-    app->state.file_dialog_hooks.open_answer = [list](std::string_view) { return std::optional<std::string>(list.string()); };
-    app->state.file_dialog_hooks.save_answer = [exported](std::string_view name) {
+    *app->state.file_dialog_hooks = FileDialogHooks{};
+    app->state.file_dialog_hooks->open_answer = [list](std::string_view) { return std::optional<std::string>(list.string()); };
+    app->state.file_dialog_hooks->save_answer = [exported](std::string_view name) {
         EXPECT_EQ(name, "custom-dictionary.txt");
         return std::optional<std::string>(exported.string());
     };

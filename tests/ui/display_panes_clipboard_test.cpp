@@ -3,6 +3,7 @@
 // pane, a long item kept to three lines, and the Arabic interface's mirror.
 
 #include "chrome_window_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
@@ -72,7 +73,7 @@ TEST_F(ClipboardPane, ListsTheCopiesNewestFirstAndPastesTheOneClicked)
     const std::string before = text();
     click("clipboard.item:1");
     EXPECT_EQ(text(), before + "Beta  words\ton two lines");
-    EXPECT_TRUE(app->state.canvas.has_focus) << "typing goes on in the document";
+    EXPECT_TRUE(app->state.canvas->has_focus) << "typing goes on in the document";
 
     click("clipboard.delete:0");
     ASSERT_EQ(app->state.session.clipboard.ring.size(), 2u);

@@ -6,6 +6,7 @@
 // section in one undo step; the headings of a long report in order, a click on a far one.
 
 #include "chrome_window_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "doc/construct.h"
 #include "doc/story.h"
@@ -430,7 +431,7 @@ TEST_F(NavigationSearch, TheHeadingsOfALongReportAreListedInOrderAndAFarOneIsRea
                                                  {"y", list->rect.max.y - 60}, {"dy", -1200}}));
         (void)settle();
     }
-    const float scrolled_before = app->state.canvas.scroll_offset.y;
+    const float scrolled_before = app->state.canvas->scroll_offset.y;
     click(far_id);
     (void)settle();
     keep_screenshot(settle(), "panes-navigation-long-report");
@@ -439,10 +440,10 @@ TEST_F(NavigationSearch, TheHeadingsOfALongReportAreListedInOrderAndAFarOneIsRea
     ASSERT_TRUE(at);
     EXPECT_EQ(at->text(), expected[far].second);
     EXPECT_EQ(app->state.session.selection.focus.off, 0u);
-    EXPECT_GT(app->state.canvas.scroll_offset.y, scrolled_before + 100000) << "the view went hundreds of pages down";
-    ASSERT_TRUE(app->state.canvas.caret && app->state.canvas.view_rect);
-    EXPECT_GE(app->state.canvas.caret->top.y, app->state.canvas.view_rect->min.y);
-    EXPECT_LT(app->state.canvas.caret->top.y, app->state.canvas.view_rect->max.y) << "the heading is in view";
+    EXPECT_GT(app->state.canvas->scroll_offset.y, scrolled_before + 100000) << "the view went hundreds of pages down";
+    ASSERT_TRUE(app->state.canvas->caret && app->state.canvas->view_rect);
+    EXPECT_GE(app->state.canvas->caret->top.y, app->state.canvas->view_rect->min.y);
+    EXPECT_LT(app->state.canvas->caret->top.y, app->state.canvas->view_rect->max.y) << "the heading is in view";
     const auto chosen = widget(far_id);
     ASSERT_TRUE(chosen);
     EXPECT_TRUE(chosen->checked) << "the heading shown as the current one";

@@ -7,6 +7,7 @@
 // Arabic interface.
 
 #include "display_panes_objects_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST_F(ObjectPanes, CheckAccessibilityOpensThePaneAndItsFixActs)
     ASSERT_TRUE(widget("a11y.issue:0"));
     click("a11y.issue:0");
     EXPECT_EQ(engine::selected_inline_object(session()), shape);
-    EXPECT_TRUE(app->state.canvas.has_focus) << "typing goes on in the document";
+    EXPECT_TRUE(app->state.canvas->has_focus) << "typing goes on in the document";
     // No action button for the title finding, which has none.
     EXPECT_FALSE(widget("a11y.action:1"));
     ASSERT_TRUE(widget("a11y.action:0"));

@@ -3,6 +3,7 @@
 // level, the Arabic mirror; and "Update to Match Selection" and "Delete" from a style's menu.
 
 #include "chrome_window_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "doc/construct.h"
 #include "engine/executor.h"
@@ -94,7 +95,7 @@ TEST_F(StylePanes, TheInspectorClearsOneLevelAtATime)
     EXPECT_TRUE(inspected.get("character")->get("direct")->as_array()->empty());
     EXPECT_FALSE(inspected.get("paragraph")->get("direct")->as_array()->empty());
     EXPECT_EQ(app->state.session.document.body[0]->paragraph()->props().style.view(), "Heading1");
-    EXPECT_TRUE(app->state.canvas.has_focus);
+    EXPECT_TRUE(app->state.canvas->has_focus);
 
     click("inspector.paragraphStyle");
     EXPECT_EQ(run("styles.inspect").get("paragraph")->get("style")->str(), "Normal");

@@ -2,6 +2,7 @@
 // the Arabic interface) with its header and close button, its headings and their clicks.
 
 #include "display_panes_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "engine/cmd/routines.h"
 #include "ui/frame/app_state.h"
@@ -17,7 +18,7 @@ namespace {
 TEST_F(Panes, TheNavigationPaneDocksRightListsHeadingsAndClosesByItsButton)
 {
     write({{"Chapter one", "Heading1"}, {"Body text", ""}, {"Section", "Heading2"}, {"More", ""}});
-    const float canvas_width_before = app->state.canvas.view_rect ? app->state.canvas.view_rect->width() : 0;
+    const float canvas_width_before = app->state.canvas->view_rect ? app->state.canvas->view_rect->width() : 0;
     run("view.navigationPane");
     const CapturedFrame frame = settle();
     keep_screenshot(frame, "panes-navigation");
@@ -25,9 +26,9 @@ TEST_F(Panes, TheNavigationPaneDocksRightListsHeadingsAndClosesByItsButton)
     ASSERT_TRUE(pane);
     EXPECT_FLOAT_EQ(pane->rect.max.x, app->state.window_size.x) << "docked at the right edge";
     EXPECT_FLOAT_EQ(pane->rect.width(), 260);
-    ASSERT_TRUE(app->state.canvas.view_rect);
-    EXPECT_LE(app->state.canvas.view_rect->max.x, pane->rect.min.x + 0.5f) << "the canvas stands beside the pane";
-    EXPECT_LT(app->state.canvas.view_rect->width(), canvas_width_before);
+    ASSERT_TRUE(app->state.canvas->view_rect);
+    EXPECT_LE(app->state.canvas->view_rect->max.x, pane->rect.min.x + 0.5f) << "the canvas stands beside the pane";
+    EXPECT_LT(app->state.canvas->view_rect->width(), canvas_width_before);
     EXPECT_TRUE(drew("Navigation"));
     EXPECT_TRUE(drew("Chapter one"));
     EXPECT_TRUE(drew("Section"));
@@ -43,7 +44,7 @@ TEST_F(Panes, TheNavigationPaneDocksRightListsHeadingsAndClosesByItsButton)
     click("nav.heading:0");
     EXPECT_EQ(app->state.session.selection.focus.path, doc::BlockPath{0});
     EXPECT_EQ(app->state.session.selection.focus.off, 0u);
-    EXPECT_TRUE(app->state.canvas.has_focus) << "typing goes on at the heading";
+    EXPECT_TRUE(app->state.canvas->has_focus) << "typing goes on at the heading";
     ASSERT_TRUE(widget("nav.heading:0"));
     EXPECT_TRUE(widget("nav.heading:0")->checked);
     type("X");
@@ -52,8 +53,8 @@ TEST_F(Panes, TheNavigationPaneDocksRightListsHeadingsAndClosesByItsButton)
     click("pane:nav_pane.close");
     EXPECT_FALSE(app->state.session.view.navPane);
     EXPECT_FALSE(widget("pane:nav_pane"));
-    ASSERT_TRUE(app->state.canvas.view_rect);
-    EXPECT_FLOAT_EQ(app->state.canvas.view_rect->width(), canvas_width_before) << "the canvas has its width back";
+    ASSERT_TRUE(app->state.canvas->view_rect);
+    EXPECT_FLOAT_EQ(app->state.canvas->view_rect->width(), canvas_width_before) << "the canvas has its width back";
 }
 
 TEST_F(Panes, AClickOnAFarHeadingScrollsItIntoTheView)
@@ -65,16 +66,16 @@ TEST_F(Panes, AClickOnAFarHeadingScrollsItIntoTheView)
     run("caret.set", json::Value::object({{"pos", engine::pos_value(doc::Pos{doc::StoryRef::body(), {0}, 0})}}));
     run("view.navigationPane", json::Value::object({{"value", true}}));
     (void)settle();
-    const float scrolled_before = app->state.canvas.scroll_offset.y;
+    const float scrolled_before = app->state.canvas->scroll_offset.y;
     click("nav.heading:2");
     (void)settle();
     keep_screenshot(settle(), "panes-navigation-jump");
     EXPECT_EQ(app->state.session.selection.focus.path, doc::BlockPath{80});
-    EXPECT_GT(app->state.canvas.scroll_offset.y, scrolled_before + 200) << "the view went down to the heading";
-    ASSERT_TRUE(app->state.canvas.caret);
-    ASSERT_TRUE(app->state.canvas.view_rect);
-    EXPECT_GE(app->state.canvas.caret->top.y, app->state.canvas.view_rect->min.y);
-    EXPECT_LT(app->state.canvas.caret->top.y, app->state.canvas.view_rect->min.y + app->state.canvas.view_rect->height() / 2)
+    EXPECT_GT(app->state.canvas->scroll_offset.y, scrolled_before + 200) << "the view went down to the heading";
+    ASSERT_TRUE(app->state.canvas->caret);
+    ASSERT_TRUE(app->state.canvas->view_rect);
+    EXPECT_GE(app->state.canvas->caret->top.y, app->state.canvas->view_rect->min.y);
+    EXPECT_LT(app->state.canvas->caret->top.y, app->state.canvas->view_rect->min.y + app->state.canvas->view_rect->height() / 2)
         << "the heading's line near the top of the view";
 }
 
@@ -99,8 +100,8 @@ TEST_F(Panes, InTheArabicInterfaceThePaneDocksLeftAndMirrors)
     const auto pane = widget("pane:nav_pane");
     ASSERT_TRUE(pane);
     EXPECT_FLOAT_EQ(pane->rect.min.x, 0) << "docked at the left edge";
-    ASSERT_TRUE(app->state.canvas.view_rect);
-    EXPECT_GE(app->state.canvas.view_rect->min.x, pane->rect.max.x - 0.5f);
+    ASSERT_TRUE(app->state.canvas->view_rect);
+    EXPECT_GE(app->state.canvas->view_rect->min.x, pane->rect.max.x - 0.5f);
     const auto close = widget("pane:nav_pane.close");
     ASSERT_TRUE(close);
     EXPECT_LT(close->rect.max.x, pane->rect.width() / 2) << "the close button at the left, the far edge here";

@@ -3,6 +3,7 @@
 // the narrow line length draws the column narrower.
 
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "doc/story.h"
 #include "engine/executor.h"
@@ -42,7 +43,7 @@ TEST_F(PlainViewWindow, OneColumnAtTheWindowsWidthThatTakesClicks)
     }
     run("view.plainView");
     run("caret.docStart");
-    CapturedFrame frame = settle_until([&] { return app->state.canvas.layout->pages.size() == 1; });
+    CapturedFrame frame = settle_until([&] { return app->state.canvas->layout->pages.size() == 1; });
     keep_screenshot(frame, "plain-view.png");
     // The status bar has no pages to count in Plain view: the caret's line and column instead.
     const std::vector<std::string> texts = last_drawn_texts();
@@ -54,21 +55,21 @@ TEST_F(PlainViewWindow, OneColumnAtTheWindowsWidthThatTakesClicks)
 
     ASSERT_EQ(app->state.page_screen_rects.size(), 1u);
     const Rect column = app->state.page_screen_rects[0];
-    const Rect view = *app->state.canvas.view_rect;
+    const Rect view = *app->state.canvas->view_rect;
     EXPECT_NEAR(column.width(), view.width(), 16) << "the column fills the window";
-    EXPECT_NEAR(app->state.canvas.scale, plain_view_scale(session().options.plainZoom), 1e-4f);
+    EXPECT_NEAR(app->state.canvas->scale, plain_view_scale(session().options.plainZoom), 1e-4f);
     // Beside the text the canvas is white, not the grey backdrop pages lie on.
     expect_near(frame, static_cast<int>(view.min.x + 4), static_cast<int>(view.max.y - 4), {255, 255, 255}, 2);
 
     // A click on the third line of the second paragraph puts the caret in that paragraph.
-    const auto& page = app->state.canvas.layout->pages.at(0);
+    const auto& page = app->state.canvas->layout->pages.at(0);
     const layout::LineRun* second = nullptr;
     for (const layout::PageItem& item : page.body) {
         if (const auto* run = item.get_if<layout::LineRun>(); run && run->path == doc::BlockPath{1})
             second = run;
     }
     ASSERT_TRUE(second && second->para && second->para->lines.size() > 3);
-    const float s = app->state.canvas.scale;
+    const float s = app->state.canvas->scale;
     const auto& line = second->para->lines[2];
     const Point2 at{column.min.x + (second->origin.x + 40) * s,
                     column.min.y + (second->origin.y + line.top + line.height / 2) * s};

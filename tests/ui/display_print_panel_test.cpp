@@ -41,8 +41,8 @@ protected:
         RibbonInProcess::SetUp();
         if (!app)
             return;
-        app->state.print = PrintPanelState{};
-        app->state.print.hooks = held_discovery();
+        *app->state.print = PrintPanelState{};
+        app->state.print->hooks = held_discovery();
     }
     void TearDown() override
     {
@@ -98,7 +98,7 @@ TEST_F(PrintPanelWindow, ThePrinterPanelKeepsWithinTheSettingsColumn)
         SCOPED_TRACE(std::string(c.language) + " at " + std::to_string(c.width));
         control("ui.resize", json::Value::object({{"width", c.width}, {"height", 900}}));
         control("ui.language", json::Value::object({{"value", c.language}}));
-        CapturedFrame frame = settle_until([&] { return widget("print.grayscale") && app->state.print.printers.size() == 2; });
+        CapturedFrame frame = settle_until([&] { return widget("print.grayscale") && app->state.print->printers.size() == 2; });
         frame = settle();
         ASSERT_TRUE(widget("print.duplex"));
         EXPECT_EQ(outside_the_column(), std::vector<std::string>{});
@@ -120,7 +120,7 @@ TEST_F(PrintPanelWindow, CollateIsGreyedWhileThePrintersAreBeingLookedFor)
 {
     show_print_page();
     ASSERT_TRUE(g_discovery);
-    app->state.print.copies = 2;
+    app->state.print->copies = 2;
     (void)settle_until([&] { return widget("filetab.print.collate").has_value(); });
     ASSERT_TRUE(widget("filetab.print.collate"));
     EXPECT_FALSE(widget("filetab.print.collate")->enabled) << "the printer list is still busy";

@@ -4,6 +4,7 @@
 
 #include "display_fixtures.h"
 #include "picture_compare.h"
+#include "ui/canvas/canvas.h"
 
 #include "engine/executor.h"
 #include "render/picture.h"
@@ -70,9 +71,9 @@ protected:
 TEST_F(ReadModeBar, TurnsThePagesAndLeavesReadMode)
 {
     three_pages();
-    const std::uint64_t count = app->state.canvas.placement.rects.size();
+    const std::uint64_t count = app->state.canvas->placement.rects.size();
     ASSERT_GE(count, 3u);
-    ReadModeNav nav = read_mode_nav(app->state.canvas);
+    ReadModeNav nav = read_mode_nav(*app->state.canvas);
     EXPECT_EQ(nav.page, 1u);
     EXPECT_EQ(nav.count, count);
     ASSERT_TRUE(widget("read_mode.bar"));
@@ -81,14 +82,14 @@ TEST_F(ReadModeBar, TurnsThePagesAndLeavesReadMode)
     keep_screenshot(last, "read-mode-bar.png");
 
     click("read_mode.next");
-    EXPECT_EQ(read_mode_nav(app->state.canvas).page, 2u);
+    EXPECT_EQ(read_mode_nav(*app->state.canvas).page, 2u);
     EXPECT_TRUE(enabled("read_mode.previous"));
     const Rect& second = app->state.page_screen_rects.at(1);
-    EXPECT_NEAR(second.min.x, app->state.canvas.view_rect->min.x + 18, 1.5f) << "the second page came to the left";
+    EXPECT_NEAR(second.min.x, app->state.canvas->view_rect->min.x + 18, 1.5f) << "the second page came to the left";
     click("read_mode.previous");
-    EXPECT_EQ(read_mode_nav(app->state.canvas).page, 1u);
+    EXPECT_EQ(read_mode_nav(*app->state.canvas).page, 1u);
     click("read_mode.previous");
-    EXPECT_EQ(read_mode_nav(app->state.canvas).page, 1u) << "the first page stays";
+    EXPECT_EQ(read_mode_nav(*app->state.canvas).page, 1u) << "the first page stays";
 
     click("read_mode.edit");
     EXPECT_FALSE(app->state.session.view.readMode);
@@ -117,8 +118,8 @@ TEST_F(ReadModeBar, ThePagesShowWhatThePdfExportDrawsAtTheirScale)
     };
     // The two pages side by side, each against the PDF's page at the pixel size it is shown at,
     // as far as the view shows it above the page bar.
-    ASSERT_TRUE(app->state.canvas.view_rect);
-    const Rect view = *app->state.canvas.view_rect;
+    ASSERT_TRUE(app->state.canvas->view_rect);
+    const Rect view = *app->state.canvas->view_rect;
     const auto bar = widget("read_mode.bar");
     ASSERT_TRUE(bar);
     for (std::size_t i = 0; i < 2; ++i) {
@@ -173,7 +174,7 @@ TEST_F(ReadModeBar, TheArabicInterfaceTranslatesIt)
     ASSERT_TRUE(edit);
     keep_screenshot(last, "read-mode-bar-arabic.png");
     click("read_mode.next");
-    EXPECT_EQ(read_mode_nav(app->state.canvas).page, 2u);
+    EXPECT_EQ(read_mode_nav(*app->state.canvas).page, 2u);
 }
 
 // In Read Mode the ribbon gives its place to the reading toolbar: each of its menus runs its

@@ -6,6 +6,7 @@
 // test output.
 
 #include "chrome_window_fixtures.h"
+#include "ui/dialogs/file_dialogs.h"
 
 #include "engine/executor.h"
 #include "ui/frame/app_state.h"
@@ -102,9 +103,9 @@ TEST_F(RefDialogsInWindow, CompareTakesTheRevisedFileFromTheChooserAndReportsThe
     ASSERT_TRUE(engine::execute(app->state.session, "file.saveAs", json::Value::object({{"path", revised.string()}})));
     type(" It floods in spring.");
     (void)settle();
-    app->state.file_dialog_hooks.launcher = nullptr;
-    app->state.file_dialog_hooks.host_file_picker = nullptr;
-    app->state.file_dialog_hooks.open_answer = [revised](std::string_view) { return std::optional<std::string>(revised.string()); };
+    app->state.file_dialog_hooks->launcher = nullptr;
+    app->state.file_dialog_hooks->host_file_picker = nullptr;
+    app->state.file_dialog_hooks->open_answer = [revised](std::string_view) { return std::optional<std::string>(revised.string()); };
 
     click("tab:Review");
     click("review.compare");

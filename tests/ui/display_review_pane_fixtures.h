@@ -4,6 +4,7 @@
 // a checker of its own and the pane's state read back.
 
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
@@ -143,8 +144,8 @@ protected:
                                     json::Value::object({{"anchor", engine::pos_value(a)}, {"focus", engine::pos_value(b)}})));
         (void)settle();
         Rect out{};
-        if (!app->state.canvas.selection.empty())
-            out = app->state.canvas.selection.front();
+        if (!app->state.canvas->selection.empty())
+            out = app->state.canvas->selection.front();
         const doc::Paragraph* line = doc::paragraph_at(app->state.session.document, doc::StoryRef::body(), {paragraph});
         const doc::Pos end{doc::StoryRef::body(), {paragraph}, line ? line->text().size() : 0};
         EXPECT_TRUE(engine::execute(app->state.session, "caret.set", json::Value::object({{"pos", engine::pos_value(end)}})));

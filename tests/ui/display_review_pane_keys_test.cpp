@@ -2,6 +2,7 @@
 // keyboard, local feedback, ambiguous words and suggestions opened from the word itself.
 
 #include "display_review_pane_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST_F(ReviewWindow, ThePaneHoldsTheKeyboardArrowsChooseEnterChangesAndEscapeClo
     ASSERT_EQ(shown_word(), "recieve");
     const std::vector<std::string> suggestions = review()->display.item.suggestions;
     ASSERT_GE(suggestions.size(), 2u);
-    EXPECT_FALSE(app->state.canvas.has_focus) << "the page kept the keyboard";
+    EXPECT_FALSE(app->state.canvas->has_focus) << "the page kept the keyboard";
     auto focused_on = [&](std::string_view id) {
         const auto ring = widget("review.focus");
         const auto target = widget(id);
@@ -81,7 +82,7 @@ TEST_F(ReviewWindow, ThePaneHoldsTheKeyboardArrowsChooseEnterChangesAndEscapeClo
     key("Escape");
     EXPECT_FALSE(review());
     last = settle();
-    EXPECT_TRUE(app->state.canvas.has_focus) << "the page has the keyboard back";
+    EXPECT_TRUE(app->state.canvas->has_focus) << "the page has the keyboard back";
     const std::uint64_t after_change = 2 + suggestions[1].size();
     EXPECT_EQ(app->state.session.selection.focus.off, after_change) << "the caret after the change the review made";
 }

@@ -3,6 +3,7 @@
 // checker.
 
 #include "display_review_pane_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST_F(ReviewWindow, AnArabicFindingIsShownInTheEnglishPane)
 TEST_F(ReviewWindow, TheContextMenuOnAMisspeltWordOffersItsSuggestionsAndActs)
 {
     write("I recieve wrld");
-    ASSERT_TRUE(app->state.canvas.caret);
+    ASSERT_TRUE(app->state.canvas->caret);
     // The caret stands at the start; the words' places come from their caret positions.
     const auto place = [&](std::uint64_t off) {
         const doc::Pos pos{doc::StoryRef::body(), {0}, off};
@@ -46,7 +47,7 @@ TEST_F(ReviewWindow, TheContextMenuOnAMisspeltWordOffersItsSuggestionsAndActs)
         (void)settle();
     };
     place(5);  // inside "recieve"
-    const CanvasCaret inside = *app->state.canvas.caret;
+    const CanvasCaret inside = *app->state.canvas->caret;
     // The caret elsewhere: the secondary click itself brings it to the word under the pointer.
     place(0);
     control("ui.click", json::Value::object({{"x", inside.top.x + 2}, {"y", inside.top.y + inside.length / 2},
@@ -83,7 +84,7 @@ TEST_F(ReviewWindow, TheContextMenuOnAMisspeltWordOffersItsSuggestionsAndActs)
     const std::size_t before = red_on_page(last);
     ASSERT_GT(before, 0u);
     place(4 + first.size());  // inside "wrld"
-    const CanvasCaret in_wrld = *app->state.canvas.caret;
+    const CanvasCaret in_wrld = *app->state.canvas->caret;
     control("ui.click", json::Value::object({{"x", in_wrld.top.x + 2}, {"y", in_wrld.top.y + in_wrld.length / 2},
                                              {"button", "right"}}));
     last = settle();
@@ -93,7 +94,7 @@ TEST_F(ReviewWindow, TheContextMenuOnAMisspeltWordOffersItsSuggestionsAndActs)
 
     // On a word that is correct the section is absent.
     place(1);
-    const CanvasCaret plain = *app->state.canvas.caret;
+    const CanvasCaret plain = *app->state.canvas->caret;
     control("ui.click", json::Value::object({{"x", plain.top.x - 2}, {"y", plain.top.y + plain.length / 2},
                                              {"button", "right"}}));
     last = settle();
@@ -108,7 +109,7 @@ TEST_F(ReviewWindow, SpellingAndGrammarInTheContextMenuOpensThePane)
         const doc::Pos pos{doc::StoryRef::body(), {0}, 1};
         ASSERT_TRUE(engine::execute(app->state.session, "caret.set", json::Value::object({{"pos", engine::pos_value(pos)}})));
         (void)settle();
-        const CanvasCaret caret = *app->state.canvas.caret;
+        const CanvasCaret caret = *app->state.canvas->caret;
         control("ui.click", json::Value::object({{"x", caret.top.x + 2}, {"y", caret.top.y + caret.length / 2},
                                                  {"button", "right"}}));
         last = settle();
@@ -119,7 +120,7 @@ TEST_F(ReviewWindow, SpellingAndGrammarInTheContextMenuOpensThePane)
     EXPECT_TRUE(widget("pane:review_pane"));
 
     // A click in the document ends the review and places the caret where it was clicked.
-    const CanvasCaret end_of_word = *app->state.canvas.caret;
+    const CanvasCaret end_of_word = *app->state.canvas->caret;
     control("ui.click", json::Value::object({{"x", end_of_word.top.x + 30}, {"y", end_of_word.top.y + end_of_word.length / 2}}));
     last = settle();
     EXPECT_FALSE(review());

@@ -3,6 +3,7 @@
 // click on a misspelt word offers its suggestions at the top of the context menu.
 
 #include "display_review_pane_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +163,7 @@ TEST_F(ReviewWindow, InTheArabicInterfaceThePaneIsArabicAndMirrored)
     const doc::Pos inside{doc::StoryRef::body(), {0}, 2};
     ASSERT_TRUE(engine::execute(app->state.session, "caret.set", json::Value::object({{"pos", engine::pos_value(inside)}})));
     last = settle();
-    const CanvasCaret caret = *app->state.canvas.caret;
+    const CanvasCaret caret = *app->state.canvas->caret;
     control("ui.click", json::Value::object({{"x", caret.top.x}, {"y", caret.top.y + caret.length / 2}, {"button", "right"}}));
     last = settle();
     ASSERT_TRUE(widget("menu:review.ignoreAll:Ignore All"));

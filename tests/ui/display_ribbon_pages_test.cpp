@@ -2,6 +2,7 @@
 // through edits, in the window's own frames.
 
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "base/env.h"
 #include "control_client.h"
@@ -40,7 +41,7 @@ using std::chrono::milliseconds;
 std::size_t page_pixels_differing(const AppState& state, const CapturedFrame& frame, std::size_t& compared,
                                   std::string& first)
 {
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     engine::PixelSize size;
     const render::Pixmap picture =
         engine::page_pixmap(state.session.document, canvas.layout->pages[0], canvas.scale, false, size);

@@ -3,6 +3,7 @@
 // must reach a command the program has. The main tabs' screenshots at 1440 px are kept.
 
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "engine/command_error.h"
 #include "engine/command_table.h"
@@ -427,7 +428,7 @@ TEST_F(RibbonTabs, EscapeClosesAnOpenDropdown)
         (void)settle();
         (void)settle();
         EXPECT_FALSE(menu_open()) << "Escape closed the menu";
-        EXPECT_TRUE(app->state.canvas.has_focus) << "the page has the keyboard again";
+        EXPECT_TRUE(app->state.canvas->has_focus) << "the page has the keyboard again";
         EXPECT_TRUE(app->state.session.selection == selection) << "the page did not take the key too";
         EXPECT_EQ(app->state.session.revision, revision);
     }

@@ -2,6 +2,7 @@
 // process.
 
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "base/env.h"
 #include "control_client.h"
@@ -45,8 +46,8 @@ TEST_F(RibbonInProcess, BoldButtonRunsOnTheDraggedWordAndShowsChecked)
     control("ui.focus");
     control("ui.text", json::Value::object({{"text", "Hello world"}}));
     (void)settle();
-    ASSERT_TRUE(app->state.canvas.caret);
-    const CanvasCaret caret = *app->state.canvas.caret;
+    ASSERT_TRUE(app->state.canvas->caret);
+    const CanvasCaret caret = *app->state.canvas->caret;
     ASSERT_GT(caret.top.y, kTabRowHeight + kRibbonHeight) << "the canvas starts under the ribbon";
     // From the end of "world" back into it.
     const float y = caret.top.y + caret.length / 2;
@@ -73,7 +74,7 @@ TEST_F(RibbonInProcess, BoldButtonRunsOnTheDraggedWordAndShowsChecked)
     expect_near(after, static_cast<int>(probe_x), static_cast<int>(probe_y), {204, 222, 245}, 8);
     // The selection is still there, and the canvas has the keyboard again.
     EXPECT_NE(app->state.session.selection.anchor, app->state.session.selection.focus);
-    EXPECT_TRUE(app->state.canvas.has_focus);
+    EXPECT_TRUE(app->state.canvas->has_focus);
 }
 
 // The caret is black on a white page and white on a dark one.
@@ -85,8 +86,8 @@ TEST_F(RibbonInProcess, CaretStandsOutAgainstThePage)
     const auto caret_pixel = [&](std::string_view typed) {
         control("ui.text", json::Value::object({{"text", typed}}));
         const CapturedFrame frame = settle();
-        EXPECT_TRUE(app->state.canvas.caret);
-        const CanvasCaret caret = app->state.canvas.caret.value_or(CanvasCaret{});
+        EXPECT_TRUE(app->state.canvas->caret);
+        const CanvasCaret caret = app->state.canvas->caret.value_or(CanvasCaret{});
         return pixel(frame, std::round(caret.top.x), caret.top.y + caret.length / 2);
     };
     const std::array<int, 3> on_white = caret_pixel("Hello");

@@ -4,6 +4,7 @@
 // text and formats it.
 
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "test_paths.h"
 
@@ -68,15 +69,15 @@ protected:
     }
     void undo() { ASSERT_TRUE(engine::execute(app->state.session, "edit.undo", json::Value::object())); }
     // Screen points per page point on the page at the caret.
-    float scale() const { return app->state.canvas.scale; }
-    const Rect& page_rect() const { return app->state.page_screen_rects.at(app->state.canvas.current_page); }
+    float scale() const { return app->state.canvas->scale; }
+    const Rect& page_rect() const { return app->state.page_screen_rects.at(app->state.canvas->current_page); }
     float text_left() const
     {
-        return page_rect().min.x + app->state.canvas.layout->pages[app->state.canvas.current_page].body_rect.x * scale();
+        return page_rect().min.x + app->state.canvas->layout->pages[app->state.canvas->current_page].body_rect.x * scale();
     }
     float text_right() const
     {
-        const auto& body = app->state.canvas.layout->pages[app->state.canvas.current_page].body_rect;
+        const auto& body = app->state.canvas->layout->pages[app->state.canvas->current_page].body_rect;
         return page_rect().min.x + (body.x + body.w) * scale();
     }
     CapturedFrame last;
@@ -87,7 +88,7 @@ TEST_F(Rulers, DraggingTheFirstLineMarkerSetsFirstLineInOneUndoStep)
     type("Hello world");
     const auto band = widget("ruler.horizontal");
     ASSERT_TRUE(band) << "the ruler shows in Print Layout";
-    EXPECT_LE(band->rect.max.y, app->state.canvas.view_rect->min.y + 0.5f) << "the pages start under the ruler";
+    EXPECT_LE(band->rect.max.y, app->state.canvas->view_rect->min.y + 0.5f) << "the pages start under the ruler";
     keep_screenshot(last, "ruler-print-layout.png");
     const auto first = widget("ruler_first");
     ASSERT_TRUE(first);
@@ -117,7 +118,7 @@ TEST_F(Rulers, TheLeftMarkerStopsEighteenPointsBeforeTheRightEdge)
     ASSERT_TRUE(left);
     const Point2 from = centre(left->rect);
     drag(from, {text_right() + 30 * scale(), from.y});
-    const float width = app->state.canvas.layout->pages[app->state.canvas.current_page].body_rect.w;
+    const float width = app->state.canvas->layout->pages[app->state.canvas->current_page].body_rect.w;
     EXPECT_NEAR(caret_format().indentLeft, std::round((width - 18) / 4.5f) * 4.5f, 0.01f);
 }
 
@@ -222,12 +223,12 @@ TEST_F(Rulers, TheRulerSettingHidesAndShowsThem)
 {
     type("x");
     ASSERT_TRUE(widget("ruler.horizontal"));
-    const float top_with = app->state.canvas.view_rect->min.y;
+    const float top_with = app->state.canvas->view_rect->min.y;
     ASSERT_TRUE(engine::execute(app->state.session, "view.ruler", json::Value::object({{"value", false}})));
     last = settle();
     EXPECT_FALSE(widget("ruler.horizontal"));
     EXPECT_FALSE(widget("ruler.vertical"));
-    EXPECT_NEAR(app->state.canvas.view_rect->min.y, top_with - kRulerBand, 0.5f) << "the pages take the band back";
+    EXPECT_NEAR(app->state.canvas->view_rect->min.y, top_with - kRulerBand, 0.5f) << "the pages take the band back";
     ASSERT_TRUE(engine::execute(app->state.session, "view.ruler", json::Value::object({{"value", true}})));
     last = settle();
     EXPECT_TRUE(widget("ruler.horizontal"));
@@ -262,7 +263,7 @@ TEST_F(Rulers, TheArabicInterfacePutsTheVerticalRulerAtTheRight)
     const auto horizontal = widget("ruler.horizontal");
     ASSERT_TRUE(vertical && horizontal);
     EXPECT_NEAR(vertical->rect.max.x, horizontal->rect.max.x, 0.5f);
-    EXPECT_GE(vertical->rect.min.x, app->state.canvas.view_rect->max.x - 0.5f);
+    EXPECT_GE(vertical->rect.min.x, app->state.canvas->view_rect->max.x - 0.5f);
     const auto kind = widget("ruler_tab_kind");
     ASSERT_TRUE(kind);
     EXPECT_GE(kind->rect.min.x, vertical->rect.min.x - 0.5f) << "the corner box sits above the vertical ruler";
@@ -320,7 +321,7 @@ protected:
     void select_end(std::string_view typed, float back_points)
     {
         type(typed);
-        const CanvasCaret caret = *app->state.canvas.caret;
+        const CanvasCaret caret = *app->state.canvas->caret;
         const float y = caret.top.y + caret.length / 2;
         drag({caret.top.x + 1, y}, {caret.top.x - back_points, y});
         ASSERT_FALSE(engine::selected_text(app->state.session).empty());
@@ -332,7 +333,7 @@ TEST_F(MiniToolbar, ShowsAboveTheSelectionAndItsBoldButtonFormatsIt)
     select_end("Hello world", 32);
     const auto bar = widget("mini_toolbar");
     ASSERT_TRUE(bar) << "selected text shows the toolbar";
-    const Rect anchor = *app->state.canvas.mini_toolbar_anchor;
+    const Rect anchor = *app->state.canvas->mini_toolbar_anchor;
     EXPECT_NEAR(bar->rect.max.y, anchor.min.y - kMiniToolbarGap, 0.5f) << "8 points above the first line";
     EXPECT_NEAR(bar->rect.width(), kMiniToolbarWidth, 0.5f);
     keep_screenshot(last, "mini-toolbar.png");
@@ -381,7 +382,7 @@ TEST_F(MiniToolbar, APressOutsideTheCanvasDismissesItUntilTheCanvasIsPressed)
     click({centre(band->rect).x, band->rect.max.y - 4});
     EXPECT_FALSE(engine::selected_text(app->state.session).empty());
     EXPECT_FALSE(widget("mini_toolbar")) << "dismissed for this selection";
-    const CanvasCaret caret = *app->state.canvas.caret;
+    const CanvasCaret caret = *app->state.canvas->caret;
     click({caret.top.x - 10, caret.top.y + caret.length / 2});
     EXPECT_FALSE(widget("mini_toolbar")) << "a caret alone shows no toolbar";
 }

@@ -3,6 +3,7 @@
 // still clear of the view buttons, dropped from the end when there is no room.
 
 #include "chrome_window_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "ui/chrome/regions.h"
 #include "ui/frame/app_state.h"
@@ -144,7 +145,7 @@ TEST_F(WindowRegions, F6CyclesTheRegionsAndEscapeReturnsToThePage)
         SCOPED_TRACE(std::string(chrome_region_name(expected)));
         key("F6");
         EXPECT_EQ(app->state.chrome.region, expected);
-        EXPECT_EQ(app->state.canvas.has_focus, expected == ChromeRegion::Document);
+        EXPECT_EQ(app->state.canvas->has_focus, expected == ChromeRegion::Document);
     }
     control("ui.key", json::Value::object({{"key", "F6"}, {"shift", true}}));
     control("ui.key", json::Value::object({{"key", "F6"}, {"shift", true}}));

@@ -3,6 +3,7 @@
 // the styles and opens the Styles pane.
 
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "doc/paragraph.h"
 #include "doc/story.h"
@@ -181,7 +182,7 @@ TEST_F(StyleGallery, AHoveredTileShowsOnThePageAndLeavingPutsThePageBack)
     ASSERT_TRUE(engine::execute(doc_session, "text.insert", json::Value::object({{"text", "A line of body text"}})));
     ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
     // The caret's blink would differ between any two pictures of the page.
-    app->state.canvas.has_focus = false;
+    app->state.canvas->has_focus = false;
     const auto page_pixels = [&](const CapturedFrame& frame) {
         const Rect& page = app->state.page_screen_rects.at(0);
         std::vector<std::uint8_t> out;

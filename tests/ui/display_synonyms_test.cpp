@@ -3,6 +3,7 @@
 // formatting; the Thesaurus pane lists the same words, a click replacing, and mirrors in Arabic.
 
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "engine/cmd/routines.h"
 #include "engine/executor.h"
@@ -53,8 +54,8 @@ protected:
     void open_synonyms_at(std::uint64_t off)
     {
         place(off);
-        ASSERT_TRUE(app->state.canvas.caret);
-        const CanvasCaret caret = *app->state.canvas.caret;
+        ASSERT_TRUE(app->state.canvas->caret);
+        const CanvasCaret caret = *app->state.canvas->caret;
         control("ui.click", json::Value::object({{"x", caret.top.x + 1}, {"y", caret.top.y + caret.length / 2},
                                                  {"button", "right"}}));
         last = settle();

@@ -4,6 +4,7 @@
 // drew it.
 
 #include "display_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "doc/paragraph.h"
 #include "doc/story.h"
@@ -193,7 +194,7 @@ TEST_F(TextEffectMenus, AHoveredChoiceShowsOnTheTextUntilTheMenuCloses)
     (void)settle();
     ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
     // The caret's blink would differ between any two pictures of the page.
-    app->state.canvas.has_focus = false;
+    app->state.canvas->has_focus = false;
     const doc::StoryRef body = doc::StoryRef::body();
     engine::Session& session = app->state.session;
     const auto page_rows = [&](const CapturedFrame& frame) {
@@ -372,10 +373,10 @@ TEST_F(TextEffectMenus, CreateLinkTakesTheTextBoxPressedOnNext)
     ASSERT_TRUE(widget("ui.linkTextBox"));
     EXPECT_FALSE(widget("shape.breakLink"));
 
-    const auto target = layout::find_object_placement(app->state.canvas.layout->pages, second, 0);
+    const auto target = layout::find_object_placement(app->state.canvas->layout->pages, second, 0);
     ASSERT_TRUE(target);
     const auto& rects = app->state.page_screen_rects;
-    const float zoom = page_screen_scale(rects, app->state.canvas.pages, target->page, app->state.canvas.scale);
+    const float zoom = page_screen_scale(rects, app->state.canvas->pages, target->page, app->state.canvas->scale);
     const Rect& page = rects.at(target->page);
     const float tx = page.min.x + (target->rect.x + target->rect.w / 2) * zoom;
     const float ty = page.min.y + (target->rect.y + target->rect.h / 2) * zoom;

@@ -5,6 +5,7 @@
 // Screenshots are kept in the test output.
 
 #include "display_fixtures.h"
+#include "ui/dialogs/file_dialogs.h"
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"
@@ -88,8 +89,8 @@ protected:
             return;
         scan = rendered_scan();
         // The chooser answers with the rendered page, as a user picking it would.
-        app->state.file_dialog_hooks = FileDialogHooks{};
-        app->state.file_dialog_hooks.open_answer = [this](std::string_view kind) -> std::optional<std::string> {
+        *app->state.file_dialog_hooks = FileDialogHooks{};
+        app->state.file_dialog_hooks->open_answer = [this](std::string_view kind) -> std::optional<std::string> {
             asked.emplace_back(kind);
             return scan.string();
         };

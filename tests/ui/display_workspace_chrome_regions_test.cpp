@@ -2,6 +2,7 @@
 // control, the document tabs in the title strip and focus mode.
 
 #include "display_workspace_chrome_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(WorkspaceChromeInWindow, F6AndTabReachEveryControlOfTheChrome)
         SCOPED_TRACE(std::string(chrome_region_name(r.region)));
         key("F6");
         ASSERT_EQ(app->state.chrome.region, r.region);
-        EXPECT_FALSE(app->state.canvas.has_focus);
+        EXPECT_FALSE(app->state.canvas->has_focus);
         const std::vector<std::string> stops = round();
         ASSERT_FALSE(stops.empty());
         for (const std::string_view id : r.reached)
@@ -119,7 +120,7 @@ TEST_F(WorkspaceChromeInWindow, F6AndTabReachEveryControlOfTheChrome)
     }
     key("F6");
     EXPECT_EQ(app->state.chrome.region, ChromeRegion::Document) << "the round comes back to the page";
-    EXPECT_TRUE(app->state.canvas.has_focus);
+    EXPECT_TRUE(app->state.canvas->has_focus);
 
     // Shift+F6 goes back to the rail; Enter on a category chooses it.
     control("ui.key", json::Value::object({{"key", "F6"}, {"shift", true}}));

@@ -3,6 +3,7 @@
 // starts, and how the application state opens, keeps and finishes one.
 
 #include "ui/dialogs/file_browser.h"
+#include "ui/dialogs/file_dialogs.h"
 
 #include "file_dialogs_fixtures.h"
 #include "support/temp_folder.h"
@@ -372,7 +373,7 @@ TEST(FileBrowserState, OpensForAPurposeKeepsOneAndDeliversTheChoice)
 
     // A pending system dialog is cancelled first.
     auto [sender, receiver] = base::chan::unbounded<FileDialogReply>();
-    state.pending_file_dialog.emplace(
+    state.pending_file_dialog = std::make_unique<PendingFileDialog>(
         PendingFileDialog{std::move(receiver), OpenFileRequest{"picture"}, InsertPicturePurpose{}});
     open_file_browser_for(state, "picture");
     EXPECT_FALSE(state.pending_file_dialog);
@@ -388,7 +389,7 @@ TEST(FileBrowserState, ASystemDialogThatCannotShowHandsOverOnlyWhereFramesDrawTh
         SCOPED_TRACE(drawn ? "drawn" : "headless");
         AppState state = blank_state();
         state.draws_file_browser = drawn;
-        state.file_dialog_hooks.launcher = [](const FileDialogRequest&) {
+        state.file_dialog_hooks->launcher = [](const FileDialogRequest&) {
             auto [sender, receiver] = base::chan::unbounded<FileDialogReply>();
             (void)sender.send(FileDialogUnavailable{"no portal"});
             return std::move(receiver);

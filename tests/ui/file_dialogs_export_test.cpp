@@ -24,7 +24,7 @@ TEST(FileDialogs, ExportsAskWhereThenWriteTheChosenFormat)
     state.display_name = "Report";
     std::vector<std::string> suggested;
     std::string answer;
-    state.file_dialog_hooks.save_answer = [&](std::string_view name) {
+    state.file_dialog_hooks->save_answer = [&](std::string_view name) {
         suggested.emplace_back(name);
         return std::optional<std::string>(answer);
     };

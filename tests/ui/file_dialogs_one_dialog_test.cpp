@@ -18,7 +18,7 @@ TEST(FileDialogs, OneDialogAtATimeAndEveryEndingIsHandled)
 {
     AppState state = blank_state();
     auto held = std::make_shared<Held>();
-    state.file_dialog_hooks.launcher = [held](const FileDialogRequest& request) {
+    state.file_dialog_hooks->launcher = [held](const FileDialogRequest& request) {
         auto [sender, receiver] = base::chan::unbounded<FileDialogReply>();
         held->requests.push_back(request);
         held->senders.push_back(std::move(sender));
@@ -41,7 +41,7 @@ TEST(FileDialogs, OneDialogAtATimeAndEveryEndingIsHandled)
     EXPECT_FALSE(state.pending_file_dialog);
 
     // A launcher whose answer is already there: the outcome is the answer, not Started.
-    state.file_dialog_hooks.launcher = [](const FileDialogRequest&) {
+    state.file_dialog_hooks->launcher = [](const FileDialogRequest&) {
         auto [sender, receiver] = base::chan::unbounded<FileDialogReply>();
         (void)sender.send(FileDialogPicked{});
         return std::move(receiver);
@@ -51,11 +51,11 @@ TEST(FileDialogs, OneDialogAtATimeAndEveryEndingIsHandled)
     EXPECT_EQ(std::get<DialogReply>(at_once)->to_compact(), R"({"saved":false})") << "a cancelled Save As";
 
     // No launcher and no answer hooks: every request is an immediate cancel.
-    state.file_dialog_hooks = {};
+    *state.file_dialog_hooks = {};
     const FileDialogOutcome none = open_file_dialog(state, OpenFileRequest{"font"}, AddFontPurpose{});
     EXPECT_EQ(std::get<DialogReply>(none)->to_compact(), R"({"cancelled":true})");
     bool picked = false;
-    state.file_dialog_hooks.host_file_picker = [&](std::string_view kind) { picked = kind == "document"; };
+    state.file_dialog_hooks->host_file_picker = [&](std::string_view kind) { picked = kind == "document"; };
     open_document_dialog(state);
     EXPECT_TRUE(picked);
     EXPECT_FALSE(state.pending_file_dialog);

@@ -22,7 +22,7 @@ TEST(FileDialogs, TheOpenDialogCommandOpensThePickedDocument)
     }
     AppState state = blank_state();
     std::optional<base::chan::Sender<FileDialogReply>> held;
-    state.file_dialog_hooks.launcher = [&held](const FileDialogRequest&) {
+    state.file_dialog_hooks->launcher = [&held](const FileDialogRequest&) {
         auto [sender, receiver] = base::chan::unbounded<FileDialogReply>();
         held = std::move(sender);
         return std::move(receiver);

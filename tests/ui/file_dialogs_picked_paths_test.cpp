@@ -60,8 +60,8 @@ TEST(FileDialogs, PickedPathsGoWhereTheirDialogWaits)
                             Action{insert_picture_dialog, "picture"}, Action{open_document_dialog, "document"}}) {
         SCOPED_TRACE(a.kind);
         std::vector<FileDialogRequest> asked;
-        state.file_dialog_hooks = {};
-        state.file_dialog_hooks.launcher = [&asked](const FileDialogRequest& request) {
+        *state.file_dialog_hooks = {};
+        state.file_dialog_hooks->launcher = [&asked](const FileDialogRequest& request) {
             asked.push_back(request);
             auto [sender, receiver] = base::chan::unbounded<FileDialogReply>();
             (void)sender.send(FileDialogPicked{});
@@ -72,7 +72,7 @@ TEST(FileDialogs, PickedPathsGoWhereTheirDialogWaits)
         EXPECT_EQ(asked[0], FileDialogRequest(OpenFileRequest{a.kind}));
         EXPECT_FALSE(state.pending_file_dialog) << "the cancel was taken at once";
         std::string handed;
-        state.file_dialog_hooks.host_file_picker = [&handed](std::string_view kind) { handed = kind; };
+        state.file_dialog_hooks->host_file_picker = [&handed](std::string_view kind) { handed = kind; };
         a.start(state);
         EXPECT_EQ(handed, a.kind);
         EXPECT_EQ(asked.size(), 1u) << "the host's picker starts no dialog of ours";

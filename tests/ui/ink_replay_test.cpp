@@ -2,6 +2,7 @@
 // jump, the bar's rewind, play and forward, the part of a stroke shown at a moment, and the switch
 // that builds the timeline from the document's ink and drops it again.
 
+#include "ui/canvas/canvas.h"
 #include "ui/canvas/ink_replay.h"
 
 #include "canvas_fixtures.h"
@@ -128,23 +129,23 @@ TEST(InkReplay, TheSwitchBuildsTheTimelineFromTheDocumentsInkAndDropsIt)
     }
     ASSERT_TRUE(engine::execute(state.session, "draw.replay", json::Value::object({{"value", true}})));
     EXPECT_TRUE(ink_replay_tick(state, 1000));
-    ASSERT_TRUE(state.canvas.ink_replay);
-    EXPECT_EQ(state.canvas.ink_replay->strokes.size(), 2u);
-    EXPECT_TRUE(state.canvas.ink_replay->playing);
+    ASSERT_TRUE(state.canvas->ink_replay);
+    EXPECT_EQ(state.canvas->ink_replay->strokes.size(), 2u);
+    EXPECT_TRUE(state.canvas->ink_replay->playing);
     EXPECT_TRUE(ink_replay_tick(state, 1050));
-    EXPECT_NEAR(state.canvas.ink_replay->clock, 0.05f, 1e-4f);
+    EXPECT_NEAR(state.canvas->ink_replay->clock, 0.05f, 1e-4f);
     // Ink drawn meanwhile is not picked up until the replay starts again.
     ink_replay_close(state);
-    EXPECT_FALSE(state.canvas.ink_replay);
+    EXPECT_FALSE(state.canvas->ink_replay);
     EXPECT_FALSE(state.session.view.draw.replaying);
     EXPECT_FALSE(ink_replay_tick(state, 1100));
-    EXPECT_FALSE(state.canvas.ink_replay);
+    EXPECT_FALSE(state.canvas->ink_replay);
 
     // Hidden ink leaves nothing to play: the replay closes itself.
     ASSERT_TRUE(engine::execute(state.session, "draw.replay", json::Value::object({{"value", true}})));
     ASSERT_TRUE(engine::execute(state.session, "review.hideInk", json::Value::object({{"value", true}})));
     EXPECT_FALSE(ink_replay_tick(state, 1200));
-    EXPECT_FALSE(state.canvas.ink_replay);
+    EXPECT_FALSE(state.canvas->ink_replay);
     EXPECT_FALSE(state.session.view.draw.replaying);
 }
 

@@ -1,6 +1,7 @@
 // The drawing tools on the canvas: what each gesture of the pens, the lasso and the eraser sends,
 // in page points, that the caret stays where it was meanwhile, and the colour ink shows in.
 
+#include "ui/canvas/canvas.h"
 #include "ui/canvas/ink_tools.h"
 
 #include "canvas_fixtures.h"
@@ -30,8 +31,8 @@ struct ParamsRecorder {
     std::vector<json::Value> params;
     void attach(PointerRecorder& recorder, std::string id)
     {
-        auto inner = recorder.state.canvas.pointer_dispatch;
-        recorder.state.canvas.pointer_dispatch = [this, inner, id](AppState& app, std::string_view sent,
+        auto inner = recorder.state.canvas->pointer_dispatch;
+        recorder.state.canvas->pointer_dispatch = [this, inner, id](AppState& app, std::string_view sent,
                                                                    const json::Value& value) {
             if (sent == id)
                 params.push_back(value);
@@ -83,15 +84,15 @@ TEST(InkTools, APenDragBecomesOneStrokeInPagePointsAndLeavesTheCaret)
         recorder.press({100, 100});
         recorder.move({100.2f, 100});  // closer than the step: no point
         recorder.move({150, 120});
-        ASSERT_TRUE(recorder.state.canvas.ink.live);
-        EXPECT_EQ(recorder.state.canvas.ink.live->points.size(), 2u);
+        ASSERT_TRUE(recorder.state.canvas->ink.live);
+        EXPECT_EQ(recorder.state.canvas->ink.live->points.size(), 2u);
         recorder.release({150, 120});
         ASSERT_EQ(strokes.params.size(), 1u);
         const json::Value& stroke = strokes.params[0];
         EXPECT_EQ(*stroke.get("page"), json::Value(std::uint64_t{0}));
         EXPECT_EQ(*stroke.get("tool"), json::Value(c.name));
         expect_points(stroke, {{100, 100}, {150, 120}});
-        EXPECT_FALSE(recorder.state.canvas.ink.live);
+        EXPECT_FALSE(recorder.state.canvas->ink.live);
         EXPECT_EQ(recorder.state.session.selection.focus, caret) << "the pen does not move the caret";
         EXPECT_TRUE(sent_starting(recorder, "caret.").empty());
     }
@@ -115,8 +116,8 @@ TEST(InkTools, AStrokeStopsGrowingAtItsCap)
     for (std::size_t i = 0; i < kMaxInkPoints + 50; ++i)
         moves.push_back(PointerMoved{recorder.screen({10 + static_cast<float>(i % 2) * 5, 10 + static_cast<float>(i) * 0.1f})});
     recorder.frame(moves);
-    ASSERT_TRUE(recorder.state.canvas.ink.live);
-    EXPECT_EQ(recorder.state.canvas.ink.live->points.size(), kMaxInkPoints);
+    ASSERT_TRUE(recorder.state.canvas->ink.live);
+    EXPECT_EQ(recorder.state.canvas->ink.live->points.size(), kMaxInkPoints);
 }
 
 TEST(InkTools, TheLassoLoopsOrClearsAndTheEraserSendsNothingWhereThereIsNoInk)
@@ -140,7 +141,7 @@ TEST(InkTools, TheLassoLoopsOrClearsAndTheEraserSendsNothingWhereThereIsNoInk)
     recorder.drag({100, 100}, {{150, 150}});
     EXPECT_TRUE(sent_starting(recorder, "draw.erase").empty()) << "no stroke lies there";
     EXPECT_TRUE(sent_starting(recorder, "caret.").empty());
-    EXPECT_EQ(recorder.state.canvas.ink.erase, ErasePhase::Idle);
+    EXPECT_EQ(recorder.state.canvas->ink.erase, ErasePhase::Idle);
 
     // With the select tool the pointer is the caret's again.
     ASSERT_TRUE(engine::execute(recorder.state.session, "draw.select", json::Value::object()));

@@ -1,3 +1,4 @@
+#include "ui/canvas/canvas.h"
 #include "ui/canvas/keyboard_map.h"
 
 #include "keyboard_map_fixtures.h"
@@ -37,15 +38,15 @@ TEST(KeyboardMap, CompositionShowsUntilItCommits)
 {
     AppState state = focused_state();
     run_frame(state, {CompositionEvent{CompositionPhase::Update, "ni"}});
-    EXPECT_EQ(state.canvas.keyboard.composition_text, "ni");
+    EXPECT_EQ(state.canvas->keyboard.composition_text, "ni");
     EXPECT_EQ(document_text(state), "Hello world") << "nothing is typed while composing";
     run_frame(state, {CompositionEvent{CompositionPhase::Update, "nih"}, CompositionEvent{CompositionPhase::Commit, "\u4f60"}});
-    EXPECT_EQ(state.canvas.keyboard.composition_text, "");
+    EXPECT_EQ(state.canvas->keyboard.composition_text, "");
     EXPECT_EQ(document_text(state), "Hello world\u4f60");
-    EXPECT_EQ(state.canvas.typing_caret, (TypingCaret{state.session.selection.focus, state.session.generation}));
+    EXPECT_EQ(state.canvas->typing_caret, (TypingCaret{state.session.selection.focus, state.session.generation}));
     // A composition given up types nothing.
     run_frame(state, {CompositionEvent{CompositionPhase::Update, "x"}, CompositionEvent{CompositionPhase::Update, ""}});
-    EXPECT_EQ(state.canvas.keyboard.composition_text, "");
+    EXPECT_EQ(state.canvas->keyboard.composition_text, "");
     EXPECT_EQ(document_text(state), "Hello world\u4f60");
 }
 
@@ -54,11 +55,11 @@ TEST(KeyboardMap, DeletingWhereTypingStoppedGoesOnWithTheTypingRun)
     AppState state = focused_state();
     run_frame(state, {TextEvent{"ab"}, key("Backspace")});
     ASSERT_EQ(document_text(state), "Hello worlda");
-    EXPECT_EQ(state.canvas.typing_caret->pos, state.session.selection.focus);
-    const TypingCaret kept = *state.canvas.typing_caret;
+    EXPECT_EQ(state.canvas->typing_caret->pos, state.session.selection.focus);
+    const TypingCaret kept = *state.canvas->typing_caret;
     // After the caret moved away, a deletion no longer belongs to the run.
     run_frame(state, {key("ArrowLeft"), key("Backspace")});
-    EXPECT_EQ(state.canvas.typing_caret, kept);
+    EXPECT_EQ(state.canvas->typing_caret, kept);
 }
 
 TEST(KeyboardMap, CustomChordsTakeEffectOnTheNextPress)
@@ -92,7 +93,7 @@ TEST(KeyboardMap, FailedKeysAreSilentButTheDiacriticsDialog)
 TEST(KeyboardMap, UnfocusedShortcuts)
 {
     AppState state = focused_state();
-    state.canvas.has_focus = false;
+    state.canvas->has_focus = false;
     state.session.view.fullScreen = true;
     ASSERT_TRUE(engine::execute(state.session, "caret.wordLeft", json::Value::object({{"extend", true}})));
     run_frame(state, {key("KeyQ", true, "a"), key("KeyQ"), key("Escape"), paste("z")});

@@ -1,4 +1,5 @@
 #include "keyboard_map_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 namespace calvera::ui {
 namespace keyboard_map_fixtures {
@@ -16,9 +17,9 @@ AppState focused_state()
     AppState state{engine::session_with_commands(doc::new_document(), watched_table())};
     EXPECT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "Hello world"}})));
     // Only the stand-ins: no reader or writer of the system clipboard.
-    state.canvas.clipboard = ClipboardHooks{};
-    state.canvas.clipboard.available = [] { return clipboard_up; };
-    state.canvas.clipboard.put_text_html = [](std::string_view text, std::string_view) {
+    state.canvas->clipboard = ClipboardHooks{};
+    state.canvas->clipboard.available = [] { return clipboard_up; };
+    state.canvas->clipboard.put_text_html = [](std::string_view text, std::string_view) {
         g_clipboard.emplace_back(text);
         return true;
     };

@@ -1,3 +1,4 @@
+#include "ui/canvas/canvas.h"
 #include "ui/canvas/keyboard_map.h"
 
 #include "keyboard_map_fixtures.h"
@@ -30,7 +31,7 @@ TEST(KeyboardMap, WiredKeysAndPasteFallbacks)
          {key("Escape")}, {{"select.collapse", none()}}},
         {"Escape with a pen goes back to selecting", [](AppState& s) { s.session.view.draw.mode = "pen"; },
          {key("Escape")}, {{"draw.select", none()}}},
-        {"Escape ends a drag and nothing else", [](AppState& s) { s.canvas.dragging = true; }, {key("Escape")}, {}},
+        {"Escape ends a drag and nothing else", [](AppState& s) { s.canvas->dragging = true; }, {key("Escape")}, {}},
         {"Insert switches overtype when the options let it",
          [](AppState& s) { s.session.options.insertKeyOvertype = true; }, {key("Insert")}, {{"text.overtype", none()}}},
         {"Insert does nothing by default", {}, {key("Insert")}, {}},
@@ -80,14 +81,14 @@ TEST(KeyboardMap, ShiftDeletePutsTheCutOnTheClipboardAndShiftF10OpensTheMenuBelo
     ASSERT_TRUE(engine::execute(state.session, "caret.wordLeft", json::Value::object({{"extend", true}})));
     run_frame(state, {key("Delete", true, "s"), key("F10", true, "s")});
     EXPECT_EQ(g_clipboard, std::vector<std::string>{"cut text"});
-    ASSERT_TRUE(state.canvas.caret);
-    EXPECT_FALSE(state.canvas.context_menu_request) << "taken by the frame";
-    EXPECT_EQ(state.canvas.context_menu_anchor,
-              (Point2{state.canvas.caret->top.x, state.canvas.caret->top.y + state.canvas.caret->length}));
+    ASSERT_TRUE(state.canvas->caret);
+    EXPECT_FALSE(state.canvas->context_menu_request) << "taken by the frame";
+    EXPECT_EQ(state.canvas->context_menu_anchor,
+              (Point2{state.canvas->caret->top.x, state.canvas->caret->top.y + state.canvas->caret->length}));
 
     AppState ctrl = focused_state();
     run_frame(ctrl, {key("F10", true, "cs")});
-    EXPECT_FALSE(ctrl.canvas.context_menu_anchor) << "Ctrl+Shift+F10 is a chord";
+    EXPECT_FALSE(ctrl.canvas->context_menu_anchor) << "Ctrl+Shift+F10 is a chord";
 }
 
 TEST(KeyboardMap, EscapeInAHeaderGoesBackToTheBody)
@@ -108,19 +109,19 @@ TEST(KeyboardMap, ReadModeTakesOnlyPagingAndEscape)
         ASSERT_TRUE(engine::execute(state.session, "text.newParagraph", none()));
     state.session.view.readMode = true;
     run_frame(state, {});
-    ASSERT_GT(state.canvas.placement.rects.size(), 1u);
+    ASSERT_GT(state.canvas->placement.rects.size(), 1u);
     const std::string before = [&] {
         auto text = engine::execute(state.session, "document.text", none());
         return std::string(text->get("text")->str());
     }();
-    state.canvas.scroll_request = Point2{0, 0};
+    state.canvas->scroll_request = Point2{0, 0};
     run_frame(state, {});
-    const float stride = state.canvas.placement.rects[1].min.x - state.canvas.placement.rects[0].min.x;
+    const float stride = state.canvas->placement.rects[1].min.x - state.canvas->placement.rects[0].min.x;
     run_frame(state, {key("PageDown"), TextEvent{"x"}, key("KeyB", true, "c"), key("ArrowRight"), key("ArrowRight")});
-    EXPECT_FLOAT_EQ(state.canvas.scroll_offset.x, 3 * stride) << "three pages on";
+    EXPECT_FLOAT_EQ(state.canvas->scroll_offset.x, 3 * stride) << "three pages on";
     EXPECT_EQ(engine::execute(state.session, "document.text", none())->get("text")->str(), before);
     run_frame(state, {key("ArrowRight", true, "s"), key("PageUp"), key("PageUp"), key("PageUp"), key("PageUp")});
-    EXPECT_EQ(state.canvas.scroll_offset.x, 0) << "never before the first page";
+    EXPECT_EQ(state.canvas->scroll_offset.x, 0) << "never before the first page";
     run_frame(state, {key("Escape")});
     EXPECT_EQ(g_calls, (std::vector<Call>{{"view.printLayout", none()}}));
 }

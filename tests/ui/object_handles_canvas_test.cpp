@@ -2,6 +2,7 @@
 // commands the gestures really run.
 
 #include "object_handles_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ TEST(CanvasObjects, EnterAndTypingGoIntoASelectedTextBoxWhoseFrameIsThenDashed)
     const engine::Selection box{at, doc::body_pos(1, 3)};
     canvas.state.session.selection = box;
     ASSERT_TRUE(engine::execute(canvas.state.session, "arrange.wrap", json::Value::object({{"wrap", "square"}})));
-    canvas.state.canvas.has_focus = true;
+    canvas.state.canvas->has_focus = true;
     canvas.frame({});
     auto placement = selected_object_placement(canvas.state);
     ASSERT_TRUE(placement);
@@ -210,29 +211,29 @@ TEST(CanvasAutoscroll, AMiddleClickScrollsUntilTheNextClickAndAPressThatStopsItD
     };
     middle(true, at);
     middle(false, at);
-    EXPECT_TRUE(canvas.state.canvas.objects.autoscroll.active) << "a click leaves it running";
-    const float top = canvas.state.canvas.scroll_offset.y;
+    EXPECT_TRUE(canvas.state.canvas->objects.autoscroll.active) << "a click leaves it running";
+    const float top = canvas.state.canvas->scroll_offset.y;
     canvas.move({at.x, at.y + 80});
     canvas.frame({});
-    EXPECT_GT(canvas.state.canvas.scroll_offset.y, top) << "the pointer below the origin scrolls down";
+    EXPECT_GT(canvas.state.canvas->scroll_offset.y, top) << "the pointer below the origin scrolls down";
     EXPECT_EQ(canvas_objects_cursor(canvas.state), ToolCursor::ResizeNS);
     // A primary press ends it; neither the press nor its release moves the caret.
     const doc::Pos caret = canvas.state.session.selection.focus;
     canvas.sent.clear();
     canvas.press({at.x, at.y + 80});
     canvas.release({at.x, at.y + 80});
-    EXPECT_FALSE(canvas.state.canvas.objects.autoscroll.active);
+    EXPECT_FALSE(canvas.state.canvas->objects.autoscroll.active);
     EXPECT_TRUE(canvas.sent.empty());
     EXPECT_EQ(canvas.state.session.selection.focus, caret);
-    const float stopped = canvas.state.canvas.scroll_offset.y;
+    const float stopped = canvas.state.canvas->scroll_offset.y;
     canvas.frame({});
-    EXPECT_EQ(canvas.state.canvas.scroll_offset.y, stopped);
+    EXPECT_EQ(canvas.state.canvas->scroll_offset.y, stopped);
 
     // Pressed, dragged beyond the dead zone and released: it ends with the release.
     middle(true, at);
     canvas.move({at.x, at.y - 40});
     middle(false, {at.x, at.y - 40});
-    EXPECT_FALSE(canvas.state.canvas.objects.autoscroll.active);
+    EXPECT_FALSE(canvas.state.canvas->objects.autoscroll.active);
 }
 TEST(CanvasTables, DraggingAColumnBorderChangesTheWidthsInOneStep)
 {

@@ -4,6 +4,7 @@
 // floating objects, or a table of three columns, recording the commands its gestures send.
 
 #include "canvas_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include "base/base64.h"
 #include "doc/story.h"
@@ -52,7 +53,7 @@ struct ObjectCanvas {
 
     ObjectCanvas() : state(state_with_paragraphs(6))
     {
-        state.canvas.pointer_dispatch = [this](AppState& app, std::string_view id, const json::Value& params) {
+        state.canvas->pointer_dispatch = [this](AppState& app, std::string_view id, const json::Value& params) {
             sent.push_back(std::string(id) + " " + json_text(params));
             return dispatch_command(app, id, params).has_value();
         };
@@ -76,7 +77,7 @@ struct ObjectCanvas {
     }
     layout::ObjectPlacement placed(const doc::Pos& pos) const
     {
-        const auto found = layout::find_object_placement(state.canvas.layout->pages, pos, 0);
+        const auto found = layout::find_object_placement(state.canvas->layout->pages, pos, 0);
         EXPECT_TRUE(found);
         return found.value_or(layout::ObjectPlacement{});
     }
@@ -86,7 +87,7 @@ struct ObjectCanvas {
         const doc::InlineObject* object = doc::object_at(*paragraph, pos.off);
         return std::get<doc::InlineObject::Image>(object->value);
     }
-    float zoom() const { return page_screen_scale(state.page_screen_rects, state.canvas.pages, 0, state.canvas.scale); }
+    float zoom() const { return page_screen_scale(state.page_screen_rects, state.canvas->pages, 0, state.canvas->scale); }
     Point2 screen(Point2 local) const
     {
         const float s = zoom();
@@ -140,14 +141,14 @@ struct TableCanvas : ObjectCanvas {
     {
         EXPECT_TRUE(engine::execute(state.session, "insert.table", json::Value::object({{"rows", 2}, {"cols", 3}})));
         frame({});
-        const auto tables = engine::tables_on_page(state.canvas.layout->pages.at(0), state.session.document);
+        const auto tables = engine::tables_on_page(state.canvas->layout->pages.at(0), state.session.document);
         EXPECT_FALSE(tables.empty());
         if (!tables.empty())
             table = tables.front();
     }
     std::vector<float> widths() const
     {
-        const auto tables = engine::tables_on_page(state.canvas.layout->pages.at(0), state.session.document);
+        const auto tables = engine::tables_on_page(state.canvas->layout->pages.at(0), state.session.document);
         std::vector<float> out;
         for (std::size_t i = 1; !tables.empty() && i < tables.front().columns.size(); ++i)
             out.push_back(tables.front().columns[i] - tables.front().columns[i - 1]);

@@ -2,6 +2,7 @@
 // their own, and the gestures on the canvas with the commands they really run.
 
 #include "object_handles_fixtures.h"
+#include "ui/canvas/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +179,7 @@ TEST(CanvasObjects, AConnectorsEndIsDraggedOnItsOwnAndTheOtherEndStays)
     // A press on the line's middle is the connector's own move, not an end's.
     const Point2 middle = canvas.screen({(ends->start.x + ends->end.x) / 2, (ends->start.y + ends->end.y) / 2});
     canvas.press(middle);
-    EXPECT_FALSE(canvas.state.canvas.objects.connector_end);
+    EXPECT_FALSE(canvas.state.canvas->objects.connector_end);
     canvas.release(middle);
     canvas.sent.clear();
 
@@ -201,10 +202,10 @@ TEST(CanvasObjects, AConnectorsEndIsDraggedOnItsOwnAndTheOtherEndStays)
     canvas.sent.clear();
     const Point2 start = canvas.screen(after->start);
     canvas.press(start);
-    EXPECT_TRUE(canvas.state.canvas.objects.connector_end);
+    EXPECT_TRUE(canvas.state.canvas->objects.connector_end);
     canvas.release(start);
     EXPECT_TRUE(canvas.sent_with("shape.connect").empty());
-    EXPECT_FALSE(canvas.state.canvas.objects.connector_end);
+    EXPECT_FALSE(canvas.state.canvas->objects.connector_end);
 }
 
 TEST(CanvasObjects, AClickSelectsAFloatingPictureAndADragMovesItInOneStep)

@@ -2,6 +2,7 @@
 // document laid out as one endless page at that column and placed in the middle of the canvas;
 // a resize that waits to settle, and a new line length that does not.
 
+#include "ui/canvas/canvas.h"
 #include "ui/canvas/plain_view.h"
 
 #include "canvas_fixtures.h"
@@ -49,12 +50,12 @@ TEST(PlainView, TheDocumentIsOneEndlessColumnAtTheWindowsWidth)
 {
     AppState state = state_with_paragraphs(30);
     canvas_update(state, kArea, {}, 0);
-    ASSERT_GT(state.canvas.layout->pages.size(), 1u) << "the print layout has pages";
+    ASSERT_GT(state.canvas->layout->pages.size(), 1u) << "the print layout has pages";
     ASSERT_TRUE(engine::execute(state.session, "view.plainView", json::Value::object()));
     canvas_update(state, kArea, {}, 16);
 
     const engine::PlainViewWrap wrap = engine::plain_view_wrap(state.session);
-    const auto& pages = state.canvas.layout->pages;
+    const auto& pages = state.canvas->layout->pages;
     ASSERT_EQ(pages.size(), 1u) << "no page breaks";
     EXPECT_NEAR(pages[0].width, wrap.width, 0.01f);
     EXPECT_NEAR(wrap.width, (kArea.width() - 14) * 3 / 4, 0.01f) << "the full width of the window";
@@ -73,10 +74,10 @@ TEST(PlainView, TheDocumentIsOneEndlessColumnAtTheWindowsWidth)
     EXPECT_NEAR(column.min.x - kArea.min.x - kScrollBarAllowance, (view_width - column.width()) / 2, 0.5f)
         << "centred in the view beside the scroll bar";
     // The view's scroll bar stands at its left.
-    ASSERT_TRUE(state.canvas.vertical_bar);
-    EXPECT_EQ(state.canvas.vertical_bar->track.min.x, kArea.min.x);
-    EXPECT_EQ(state.canvas.vertical_bar->track.max.x, kArea.min.x + kScrollBarAllowance);
-    EXPECT_EQ(state.canvas.view_rect->min.x, kArea.min.x + kScrollBarAllowance);
+    ASSERT_TRUE(state.canvas->vertical_bar);
+    EXPECT_EQ(state.canvas->vertical_bar->track.min.x, kArea.min.x);
+    EXPECT_EQ(state.canvas->vertical_bar->track.max.x, kArea.min.x + kScrollBarAllowance);
+    EXPECT_EQ(state.canvas->view_rect->min.x, kArea.min.x + kScrollBarAllowance);
     EXPECT_NEAR(column.width(), wrap.width * plain_view_scale(1), 0.5f);
     EXPECT_EQ(markup_margin_width(state), 0) << "no balloons in Plain view";
 
@@ -89,9 +90,9 @@ TEST(PlainView, TheDocumentIsOneEndlessColumnAtTheWindowsWidth)
     // Back in Print Layout the pages come back.
     ASSERT_TRUE(engine::execute(state.session, "view.printLayout", json::Value::object()));
     canvas_update(state, kArea, {}, 48);
-    EXPECT_GT(state.canvas.layout->pages.size(), 1u);
-    ASSERT_TRUE(state.canvas.vertical_bar);
-    EXPECT_EQ(state.canvas.vertical_bar->track.max.x, kArea.max.x) << "the pages' bar is at the right";
+    EXPECT_GT(state.canvas->layout->pages.size(), 1u);
+    ASSERT_TRUE(state.canvas->vertical_bar);
+    EXPECT_EQ(state.canvas->vertical_bar->track.max.x, kArea.max.x) << "the pages' bar is at the right";
 }
 
 TEST(PlainView, AResizeWaitsToSettleAndANewLineLengthDoesNot)
@@ -119,7 +120,7 @@ TEST(PlainView, AResizeWaitsToSettleAndANewLineLengthDoesNot)
     ASSERT_TRUE(engine::execute(state.session, "view.plainColumn", json::Value::object({{"value", "narrow"}})));
     canvas_update(state, wider, {}, 1020);
     EXPECT_LT(engine::plain_view_wrap(state.session).width, settled);
-    EXPECT_EQ(state.canvas.layout->pages.at(0).width, engine::plain_view_wrap(state.session).width);
+    EXPECT_EQ(state.canvas->layout->pages.at(0).width, engine::plain_view_wrap(state.session).width);
 }
 
 TEST(PlainView, ANewColumnKeepsTheTextAtTheTopOfTheView)
@@ -127,12 +128,12 @@ TEST(PlainView, ANewColumnKeepsTheTextAtTheTopOfTheView)
     AppState state = state_with_paragraphs(40);
     ASSERT_TRUE(engine::execute(state.session, "view.plainView", json::Value::object()));
     canvas_update(state, kArea, {}, 0);
-    state.canvas.scroll_request = Point2{0, 1200};
+    state.canvas->scroll_request = Point2{0, 1200};
     canvas_update(state, kArea, {}, 16);
-    ASSERT_NEAR(state.canvas.scroll_offset.y, 1200, 0.5f);
+    ASSERT_NEAR(state.canvas->scroll_offset.y, 1200, 0.5f);
     const auto top_text = [&] {
-        return state.canvas.geometry->hit_test_page(0, doc::StoryRef::body(), 2,
-                                                    state.canvas.scroll_offset.y / state.canvas.scale + 1);
+        return state.canvas->geometry->hit_test_page(0, doc::StoryRef::body(), 2,
+                                                    state.canvas->scroll_offset.y / state.canvas->scale + 1);
     };
     const auto before = top_text();
     ASSERT_TRUE(before);
@@ -142,7 +143,7 @@ TEST(PlainView, ANewColumnKeepsTheTextAtTheTopOfTheView)
     const auto after = top_text();
     ASSERT_TRUE(after);
     EXPECT_EQ(after->path, before->path) << "the same paragraph at the top";
-    EXPECT_GT(state.canvas.scroll_offset.y, 1200) << "a narrower column is longer";
+    EXPECT_GT(state.canvas->scroll_offset.y, 1200) << "a narrower column is longer";
 }
 
 // The status texts of Plain view: the body's words and characters, and the caret's line among
@@ -158,7 +159,7 @@ TEST(PlainView, TheStatusTextsCountWordsAndPlaceTheCaretByLineAndColumn)
     }
     ASSERT_TRUE(engine::execute(state.session, "view.plainView", json::Value::object()));
     canvas_update(state, kArea, {}, 16);
-    const layout::DocLayout& laid_out = *state.canvas.layout;
+    const layout::DocLayout& laid_out = *state.canvas->layout;
     std::uint64_t wrapped = 0;  // the lines of the two long paragraphs
     for (const layout::PageItem& item : laid_out.pages.at(0).body) {
         if (const auto* run = item.get_if<layout::LineRun>(); run && run->path.at(0) < 2)

@@ -255,7 +255,7 @@ TEST_F(RecentBatchFiles, SaveWritesACopyOfEachSelectedFileWhereTheDialogSays)
     const std::string a = write_document("a.docx", "Alpha"), b = write_document("b.docx", "Beta");
     list({a, b});
     std::vector<std::string> suggested;
-    state.file_dialog_hooks.save_answer = [&](std::string_view name) -> std::optional<std::string> {
+    state.file_dialog_hooks->save_answer = [&](std::string_view name) -> std::optional<std::string> {
         suggested.emplace_back(name);
         return (folder / ("copy-" + std::string(name))).string();
     };
@@ -283,7 +283,7 @@ TEST_F(RecentBatchFiles, CancellingTheSaveDialogEndsTheBatch)
     const std::string a = write_document("a.docx", "Alpha"), b = write_document("b.docx", "Beta");
     list({a, b});
     int asked = 0;
-    state.file_dialog_hooks.save_answer = [&](std::string_view) -> std::optional<std::string> {
+    state.file_dialog_hooks->save_answer = [&](std::string_view) -> std::optional<std::string> {
         ++asked;
         return std::nullopt;
     };

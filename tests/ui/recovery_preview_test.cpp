@@ -2,6 +2,8 @@
 // history's rows, on the interface state without a window: the recovery worker and the save worker
 // are the real threads.
 
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/frame/close_flow.h"
 #include "ui/frame/recovery_preview.h"
 
 #include "close_flow_fixtures.h"
@@ -115,15 +117,15 @@ TEST_F(RecoveryPreviewFlow, APreviewLoadsBesideTheOpenDocumentAndASecondRequestW
     EXPECT_EQ(*asked.get("loading"), json::Value(true));
     EXPECT_EQ(refusal(state, json::Value::object({{"action", "preview"}, {"id", id}})),
               "Wait for the current operation to finish.");
-    ASSERT_TRUE(pump_until(state, [&] { return state.recovery_preview.preview.has_value(); }));
-    EXPECT_EQ(text_of(state.recovery_preview.preview->session), "recovered words");
+    ASSERT_TRUE(pump_until(state, [&] { return state.recovery_preview->preview.has_value(); }));
+    EXPECT_EQ(text_of(state.recovery_preview->preview->session), "recovered words");
     EXPECT_EQ(text_of(state.session), before) << "the open document is not touched";
     EXPECT_EQ(ask(state, json::Value::object()).to_compact(),
               R"({"loading":false,"message":"","preview":")" + id + R"(","saving":false})");
 
     // The copy leaves the list: the preview goes with it.
     ASSERT_TRUE(engine::request_recovery_discard(*state.session.recovery, id, state.session.revision));
-    ASSERT_TRUE(pump_until(state, [&] { return !state.recovery_preview.preview.has_value(); }));
+    ASSERT_TRUE(pump_until(state, [&] { return !state.recovery_preview->preview.has_value(); }));
     EXPECT_EQ(*ask(state, json::Value::object()).get("preview"), json::Value());
 }
 
@@ -134,11 +136,11 @@ TEST_F(RecoveryPreviewFlow, SaveAsksForAPathAndWritesTheCopyWithoutReplacingAFil
     { std::ofstream(taken) << "already here"; }
     desk.dialogs->answers.push_back(FileDialogPicked{taken});
     ask(state, json::Value::object({{"action", "save"}, {"id", id}}));
-    ASSERT_TRUE(pump_until(state, [&] { return state.recovery_preview.saved_name.has_value(); }))
-        << state.recovery_preview.status_text;
+    ASSERT_TRUE(pump_until(state, [&] { return state.recovery_preview->saved_name.has_value(); }))
+        << state.recovery_preview->status_text;
     ASSERT_FALSE(desk.dialogs->requests.empty());
     EXPECT_EQ(std::get<SaveFileRequest>(desk.dialogs->requests.back()).name, "Quarterly.final.docx");
-    EXPECT_EQ(*state.recovery_preview.saved_name, "Quarterly.final-2.docx");
+    EXPECT_EQ(*state.recovery_preview->saved_name, "Quarterly.final-2.docx");
     EXPECT_EQ(*ask(state, json::Value::object()).get("message"),
               json::Value("Saved recovery copy: Quarterly.final-2.docx"));
     EXPECT_EQ(text_of_file(folder.file("Quarterly.final-2.docx")), "recovered words");
@@ -148,7 +150,7 @@ TEST_F(RecoveryPreviewFlow, SaveAsksForAPathAndWritesTheCopyWithoutReplacingAFil
     EXPECT_EQ(kept_text, "already here");
 
     // The dialog's answer is checked before anything starts.
-    const std::uint64_t generation = state.recovery_preview.generation;
+    const std::uint64_t generation = state.recovery_preview->generation;
     struct Case {
         std::string path;
         std::string refusal;
@@ -169,7 +171,7 @@ TEST_F(RecoveryPreviewFlow, SaveAsksForAPathAndWritesTheCopyWithoutReplacingAFil
     // Upper-case extensions are editable formats too.
     EXPECT_EQ(start_recovery_save(state, id, generation, folder.file("upper.DOCX"))->to_compact(),
               R"({"pending":"recoverySave","saved":false})");
-    ASSERT_TRUE(pump_until(state, [&] { return !state.recovery_preview.save_channel.has_value(); }));
+    ASSERT_TRUE(pump_until(state, [&] { return !state.recovery_preview->save_channel.has_value(); }));
     EXPECT_EQ(text_of_file(folder.file("upper.DOCX")), "recovered words");
 }
 
@@ -282,10 +284,10 @@ TEST(VersionHistory, APickedFolderBecomesTheLocationAndTheOldOneIsRemembered)
     auto pick = [&](std::optional<std::string> answer, bool backup) {
         auto channel = base::chan::bounded<std::optional<std::string>>(1);
         ASSERT_TRUE(channel.sender.send(std::move(answer)));
-        desk.state.history_folder_picker = HistoryFolderPicker{std::move(channel.receiver), backup};
+        desk.state.history_folder_picker = std::make_unique<HistoryFolderPicker>(HistoryFolderPicker{std::move(channel.receiver), backup});
         desk.state.history_inventory = json::Value::object();
         pump_history_messages(desk.state);
-        EXPECT_FALSE(desk.state.history_folder_picker.has_value());
+        EXPECT_FALSE(desk.state.history_folder_picker);
     };
     SaveSettings beside = desk.settings();
     beside.besideFile = true;

@@ -7,6 +7,7 @@
 #include "engine/session.h"
 #include "render/picture.h"
 #include "support/temp_folder.h"
+#include "ui/canvas/canvas.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/system/clipboard.h"
@@ -118,7 +119,7 @@ AppState stand_in_state()
     g_clip = StandIn{};
     AppState state{engine::session_with_commands(
         doc::new_document(), std::make_shared<const engine::CommandTable>(engine::command_table_new()))};
-    ClipboardHooks& h = state.canvas.clipboard;
+    ClipboardHooks& h = state.canvas->clipboard;
     h = ClipboardHooks{};
     h.available = [] { return true; };
     h.text = [] { return g_clip.text; };

@@ -1,6 +1,7 @@
 // The table pen and eraser on the canvas: how the bare commands switch the tool, what a stroke, a
 // click and a jiggle send in page points, and that Escape stops the tool without sending anything.
 
+#include "ui/canvas/canvas.h"
 #include "ui/canvas/table_tool.h"
 
 #include "canvas_fixtures.h"
@@ -59,7 +60,7 @@ TEST(TableTool, TheBareCommandsToggleSwitchOrSetTheToolAndAStrokeGoesOnToTheEngi
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.id) + " " + step.params.to_compact());
         EXPECT_EQ(tool_answer(state, step.id, step.params), step.tool);
-        EXPECT_EQ(state.canvas.objects.table_tool.mode, step.mode);
+        EXPECT_EQ(state.canvas->objects.table_tool.mode, step.mode);
     }
 
     // Switching the pen on asks for the canvas's keys and says how the pen works.
@@ -74,7 +75,7 @@ TEST(TableTool, TheBareCommandsToggleSwitchOrSetTheToolAndAStrokeGoesOnToTheEngi
     EXPECT_FALSE(table_tool_command(state, "table.draw", json::Value::object({{"page", 0}})));
     EXPECT_FALSE(table_tool_command(state, "table.eraser", json::Value::object({{"page", 0}, {"x", 1}, {"y", 1}})));
     EXPECT_FALSE(table_tool_command(state, "table.insert", json::Value::object()));
-    EXPECT_EQ(state.canvas.objects.table_tool.mode, TableToolMode::Draw);
+    EXPECT_EQ(state.canvas->objects.table_tool.mode, TableToolMode::Draw);
 }
 
 TEST(TableTool, APenStrokeSendsItsEndsInPagePointsAndAClickOrAJiggleSendsNothing)
@@ -98,7 +99,7 @@ TEST(TableTool, APenStrokeSendsItsEndsInPagePointsAndAClickOrAJiggleSendsNothing
     EXPECT_NEAR(params.get("x1")->as_f64().value_or(-1), to.x, 0.01);
     EXPECT_NEAR(params.get("y1")->as_f64().value_or(-1), to.y, 0.01);
     EXPECT_EQ(recorder.state.session.selection.focus, caret) << "the pen does not move the caret";
-    EXPECT_FALSE(recorder.state.canvas.objects.table_tool.drag.active);
+    EXPECT_FALSE(recorder.state.canvas->objects.table_tool.drag.active);
 }
 
 TEST(TableTool, TheEraserSendsTheReleasePointAndEscapeStopsTheToolWithoutSending)
@@ -118,9 +119,9 @@ TEST(TableTool, TheEraserSendsTheReleasePointAndEscapeStopsTheToolWithoutSending
     (void)tool_answer(recorder.state, "table.draw", json::Value::object());
     recorder.press({100, 100});
     recorder.move({300, 300});
-    ASSERT_TRUE(recorder.state.canvas.objects.table_tool.drag.active);
+    ASSERT_TRUE(recorder.state.canvas->objects.table_tool.drag.active);
     recorder.frame({KeyEvent{Key{"Escape"}, true, false, {}}});
-    EXPECT_EQ(recorder.state.canvas.objects.table_tool.mode, TableToolMode::Off);
+    EXPECT_EQ(recorder.state.canvas->objects.table_tool.mode, TableToolMode::Off);
     recorder.release({300, 300});
     EXPECT_EQ(sent_table(recorder).size(), 1u);
 }
@@ -129,7 +130,7 @@ TEST(TableTool, ARectangleDrawnWithThePenBecomesATableInTheDocument)
 {
     PointerRecorder recorder;
     // The stroke goes the way a ribbon button's command goes, through the window to the engine.
-    recorder.state.canvas.pointer_dispatch = nullptr;
+    recorder.state.canvas->pointer_dispatch = nullptr;
     ASSERT_TRUE(dispatch_command(recorder.state, "table.draw", json::Value::object()));
     const auto tables = [&] {
         std::size_t n = 0;
@@ -142,7 +143,7 @@ TEST(TableTool, ARectangleDrawnWithThePenBecomesATableInTheDocument)
     const float y = recorder.line_y(1);
     recorder.drag({100, y}, {{250, y + 40}, {300, y + 60}});
     EXPECT_EQ(tables(), 1u) << (recorder.state.status_notice ? *recorder.state.status_notice : std::string());
-    EXPECT_EQ(recorder.state.canvas.objects.table_tool.mode, TableToolMode::Draw) << "the pen stays on";
+    EXPECT_EQ(recorder.state.canvas->objects.table_tool.mode, TableToolMode::Draw) << "the pen stays on";
 }
 
 }

@@ -3,6 +3,7 @@
 // dialog already open, the chosen file, a cancel, a selected picture too large), and the insertion
 // as one undo step with Arabic paragraphs right to left.
 
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/ocr/text_from_image.h"
 
 #include "base/base64.h"
@@ -143,7 +144,7 @@ TEST(TextFromImageStart, RefusesWhileAFileDialogIsOpenAndFollowsTheChosenFile)
     AppState state{engine::session_new(doc::document_from_plain_text("text"))};
     // A dialog that never answers holds the one slot.
     auto [sender, receiver] = base::chan::bounded<FileDialogReply>(1);
-    state.pending_file_dialog.emplace(PendingFileDialog{std::move(receiver), OpenFileRequest{"document"}, OpenDocumentPurpose{}});
+    state.pending_file_dialog = std::make_unique<PendingFileDialog>(PendingFileDialog{std::move(receiver), OpenFileRequest{"document"}, OpenDocumentPurpose{}});
     auto refused = start_text_from_image(state);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), "A file dialog is already open.");
@@ -152,7 +153,7 @@ TEST(TextFromImageStart, RefusesWhileAFileDialogIsOpenAndFollowsTheChosenFile)
 
     // Cancelling the file dialog ends the flow and closes the window.
     std::string asked;
-    state.file_dialog_hooks.open_answer = [&asked](std::string_view kind) -> std::optional<std::string> {
+    state.file_dialog_hooks->open_answer = [&asked](std::string_view kind) -> std::optional<std::string> {
         asked = kind;
         return std::nullopt;
     };
@@ -165,7 +166,7 @@ TEST(TextFromImageStart, RefusesWhileAFileDialogIsOpenAndFollowsTheChosenFile)
 
     // A file chosen: the window shows the running job; a path that is no picture ends in the
     // worker's message, never in an insertion.
-    state.file_dialog_hooks.open_answer = [](std::string_view) -> std::optional<std::string> {
+    state.file_dialog_hooks->open_answer = [](std::string_view) -> std::optional<std::string> {
         return std::string("/nonexistent/scan.png");
     };
     auto pending = start_text_from_image(state);
@@ -195,7 +196,7 @@ TEST(TextFromImageStart, ASelectedPictureOverTheLimitIsRefused)
                                 json::Value::object({{"data", base::base64_encode(png)}})));
     state.session.selection = engine::Selection{doc::body_pos(0, 0), doc::body_pos(0, 3)};
     bool asked = false;
-    state.file_dialog_hooks.open_answer = [&asked](std::string_view) -> std::optional<std::string> {
+    state.file_dialog_hooks->open_answer = [&asked](std::string_view) -> std::optional<std::string> {
         asked = true;
         return std::nullopt;
     };

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "engine/command_table.h"
+#include "ui/canvas/canvas.h"
 #include "ui/frame/app_state.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/shell/control_dispatch.h"
@@ -282,13 +283,13 @@ AccessSnapshot build_access_snapshot(const AppState& state)
     if (state.canvas_rect)
         canvas.bounds = bounds_of(*state.canvas_rect);
     canvas.states = kShown | kUsable | atspi_state_bit(AtspiState::Focusable);
-    const DocAccessTree* tree = state.canvas.access.tree ? &*state.canvas.access.tree : nullptr;
+    const DocAccessTree* tree = state.canvas->access.tree ? &*state.canvas->access.tree : nullptr;
     if (tree)
         canvas.children = tree->top_level;
     snapshot.objects.front().children.push_back(canvas.id);
     snapshot.objects.push_back(std::move(canvas));
     // The canvas gives the keyboard up whenever a widget takes it, so a widget that holds it wins.
-    if (state.canvas.has_focus && snapshot.focused == 0)
+    if (state.canvas->has_focus && snapshot.focused == 0)
         snapshot.focused = kCanvasAccessId;
     if (tree)
         add_document(snapshot, *tree);
@@ -306,7 +307,7 @@ void begin_access_frame(AppState& state)
     // Only a frame that describes the window is reachable from the toolkit's widgets, and only
     // until it is published.
     set_drawing_access_frame(active ? &state.widget_access : nullptr);
-    state.canvas.accessibility_active = active;
+    state.canvas->accessibility_active = active;
     if (!state.access_bridge)
         return;
     // A button a screen reader pressed acts as a click on it would: a command runs, a tab opens.

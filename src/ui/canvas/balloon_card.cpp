@@ -1,5 +1,6 @@
 #include "ui/canvas/balloons.h"
 #include "ui/canvas/balloons_internal.h"
+#include "ui/canvas/canvas.h"
 #include "ui/i18n/i18n.h"
 
 #include "engine/cmd/routines.h"
@@ -52,7 +53,7 @@ namespace balloons_detail {
 float draw_card(AppState& state, std::uint32_t id, const std::vector<std::uint32_t>& replies, const Rect& column,
                 std::uint32_t accent, const ThemePalette& palette, bool rtl)
 {
-    BalloonState& balloons = state.canvas.balloons;
+    BalloonState& balloons = state.canvas->balloons;
     const float height = std::max(balloons.active_comment_height, kCardMinHeight);
     float measured = height;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 3));
@@ -120,7 +121,7 @@ float draw_card(AppState& state, std::uint32_t id, const std::vector<std::uint32
 
 void deactivate_comment(AppState& state)
 {
-    BalloonState& balloons = state.canvas.balloons;
+    BalloonState& balloons = state.canvas->balloons;
     if (!balloons.active_comment)
         return;
     const std::uint32_t id = *std::exchange(balloons.active_comment, std::nullopt);
@@ -140,8 +141,8 @@ void deactivate_comment(AppState& state)
 
 void balloon_pointer_events(AppState& state, std::vector<InputEvent>& events)
 {
-    BalloonState& balloons = state.canvas.balloons;
-    const std::optional<Rect> view = state.canvas.view_rect;
+    BalloonState& balloons = state.canvas->balloons;
+    const std::optional<Rect> view = state.canvas->view_rect;
     std::erase_if(events, [&](const InputEvent& event) {
         const auto* button = std::get_if<PointerButtonEvent>(&event);
         if (!button || button->button != PointerButton::Primary)

@@ -1,5 +1,6 @@
 #include "ui/canvas/balloons.h"
 #include "ui/canvas/balloons_internal.h"
+#include "ui/canvas/canvas_placement.h"
 #include "ui/i18n/i18n.h"
 
 #include "doc/edit/fragment.h"

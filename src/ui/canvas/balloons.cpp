@@ -1,5 +1,7 @@
 #include "ui/canvas/balloons.h"
 #include "ui/canvas/balloons_internal.h"
+#include "ui/canvas/canvas.h"
+#include "ui/canvas/canvas_placement.h"
 #include "ui/i18n/i18n.h"
 
 #include "doc/story.h"
@@ -165,7 +167,7 @@ namespace {
 // The document tests and the change notes, made again only after the document changed.
 const ChangeNoteCache& change_note_cache(AppState& state)
 {
-    std::optional<ChangeNoteCache>& cache = state.canvas.balloons.changes;
+    std::optional<ChangeNoteCache>& cache = state.canvas->balloons.changes;
     const engine::Session& session = state.session;
     if (!cache || cache->generation != session.generation || cache->revision != session.revision) {
         cache = ChangeNoteCache{session.generation, session.revision, markup_doc_facts(session.document), {}};
@@ -181,11 +183,11 @@ float markup_margin_width(AppState& state) { return markup_margin_width(state.se
 
 bool draw_markup_balloons(AppState& state)
 {
-    BalloonState& balloons = state.canvas.balloons;
+    BalloonState& balloons = state.canvas->balloons;
     balloons.rects.clear();
     balloons.change_rects.clear();
     const std::optional<std::uint32_t> clicked = std::exchange(balloons.clicked, std::nullopt);
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     const float m = markup_margin_width(state);
     const bool floating = !(m > 0) && selected_comment_shows(state.session);
     if (!canvas.view_rect || !canvas.layout || !canvas.geometry || (!(m > 0) && !floating)) {

@@ -46,7 +46,7 @@ Point2 drag_clamped(const CanvasState& canvas, Point2 pointer)
 // The laid-out page under the pointer and the point on it.
 std::optional<PageHit> pointer_on_page(const AppState& state, Point2 pointer)
 {
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     auto hit = canvas_hit_page(state.page_screen_rects, canvas.pages, canvas.scale, pointer.x, pointer.y);
     if (!hit || !canvas.layout || !canvas.geometry || hit->page >= canvas.layout->pages.size())
         return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<PageHit> pointer_on_page(const AppState& state, Point2 pointer)
 
 void place_caret_at(AppState& state, Point2 pointer, bool extend)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     auto hit = canvas_hit_page(state.page_screen_rects, canvas.pages, canvas.scale, pointer.x, pointer.y);
     if (!hit)
         return;
@@ -72,7 +72,7 @@ void place_caret_at(AppState& state, Point2 pointer, bool extend)
 // decides whether what builds on the command follows.
 bool send(AppState& state, std::string_view id, const json::Value& params)
 {
-    const bool done = state.canvas.pointer_dispatch ? state.canvas.pointer_dispatch(state, id, params)
+    const bool done = state.canvas->pointer_dispatch ? state.canvas->pointer_dispatch(state, id, params)
                                                     : dispatch_command(state, id, params).has_value();
     if (done)
         refresh_canvas_layout(state);
@@ -144,7 +144,7 @@ std::uint8_t press_count(CanvasState& canvas, Point2 pos, double now_ms)
 void press_selection_bar(AppState& state, const doc::Pos& line, std::size_t page, std::uint8_t count,
                          const Modifiers& modifiers)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     canvas.column_drag.active = false;
     canvas.current_page = page;
     canvas.dragging = true;
@@ -169,7 +169,7 @@ void press_selection_bar(AppState& state, const doc::Pos& line, std::size_t page
 
 void handle_press(AppState& state, const PointerButtonEvent& button, double now_ms, bool& changed)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     canvas.has_focus = true;
     changed = true;
     // A click in the document ends a spelling review; the click then places the caret as usual.
@@ -229,7 +229,7 @@ void handle_press(AppState& state, const PointerButtonEvent& button, double now_
 // belongs to the place clicked; inside the selection the selection stays for the menu to act on.
 void handle_secondary_press(AppState& state, const PointerButtonEvent& button, bool& changed)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     canvas.has_focus = true;
     changed = true;
     canvas.context_menu_anchor = button.pos;
@@ -260,7 +260,7 @@ void handle_secondary_press(AppState& state, const PointerButtonEvent& button, b
 // selection, or the selection's focus at the pointer. Each sends only when its end moved.
 void drag_to(AppState& state, Point2 pointer)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     if (!canvas.column_drag.active && !canvas.unit_drag) {
         place_caret_at(state, drag_clamped(canvas, pointer), true);
         return;
@@ -298,7 +298,7 @@ void drag_to(AppState& state, Point2 pointer)
 void caret_at_point(AppState& state, doc::StoryRef story, const PageHit& hit)
 {
     refresh_canvas_layout(state);
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     if (!canvas.geometry)
         return;
     if (auto pos = canvas.geometry->hit_test_page(hit.page, story, hit.point.x, hit.point.y))
@@ -315,7 +315,7 @@ void multi_click(AppState& state, const PointerButtonEvent& button, std::uint8_t
     const doc::StoryRef story = state.session.selection.focus.story;
     if (count == 2) {
         const auto zone = print_layout(state.session)
-                              ? header_footer_zone(*state.canvas.layout, hit->page, hit->point.y)
+                              ? header_footer_zone(*state.canvas->layout, hit->page, hit->point.y)
                               : std::nullopt;
         if (story.is_body() && zone) {
             if (send(state, zone->header ? "insert.editHeader" : "insert.editFooter",
@@ -335,7 +335,7 @@ void multi_click(AppState& state, const PointerButtonEvent& button, std::uint8_t
 
 void handle_release(AppState& state, const PointerButtonEvent& button)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     if (!canvas.column_drag.active && !canvas.unit_drag)
         place_caret_at(state, drag_clamped(canvas, button.pos), true);
     canvas.dragging = false;
@@ -407,7 +407,7 @@ struct FrameInput {
 void handle_events(AppState& state, const Rect& area, std::span<const InputEvent> events, double now_ms,
                    bool& changed, FrameInput& frame)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     for (const InputEvent& event : events) {
         const auto* key = std::get_if<KeyEvent>(&event);
         const auto* press = std::get_if<PointerButtonEvent>(&event);
@@ -521,7 +521,7 @@ PointerShape tool_pointer_shape(ToolCursor cursor)
 // The pointer's shape over the canvas: an object tool's, the drawing tool's, else the text cursor.
 PointerShape canvas_cursor(const AppState& state, const Rect& area)
 {
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     if (!canvas.pointer || !contains(area, *canvas.pointer))
         return PointerShape::Arrow;
     if (const auto shape = canvas_objects_cursor(state))
@@ -546,7 +546,7 @@ PointerShape canvas_cursor(const AppState& state, const Rect& area)
 
 std::optional<CanvasCaret> caret_on_screen(const AppState& state, const std::vector<Rect>& rects)
 {
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     if (!canvas.geometry)
         return std::nullopt;
     const auto caret = canvas.geometry->caret_rect(state.session.selection.focus, canvas.current_page);
@@ -562,7 +562,7 @@ std::optional<CanvasCaret> caret_on_screen(const AppState& state, const std::vec
 
 bool read_mode_step(AppState& state, int direction)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     const std::vector<Rect>& rects = canvas.placement.rects;
     if (rects.size() < 2)
         return false;
@@ -631,7 +631,7 @@ bool caret_visible(const CanvasState& canvas, double now_ms)
 
 void refresh_canvas_layout(AppState& state)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     // A hovered gallery entry's copy is laid out in the document's place while it stands.
     engine::Session* preview = document_preview(state);
     layout::SharedDocLayout laid_out = engine::session_layout(preview ? *preview : state.session);
@@ -648,7 +648,7 @@ void refresh_canvas_layout(AppState& state)
 
 bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent> events, double now_ms)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     // Plain view wraps the document at the window's width: the column is measured before the
     // layout is read, so that this frame already shows the document at it.
     bool plain_pending = false;

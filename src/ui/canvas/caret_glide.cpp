@@ -192,7 +192,7 @@ std::optional<double> caret_glide_repaint_ms(bool animating, bool shown, double 
 
 std::optional<CaretDraw> caret_glide_frame(AppState& state, double now_ms, std::uint64_t frame)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     const bool shown = canvas.caret && canvas.has_focus && canvas.view_rect;
     const double since_ms = std::max(now_ms - canvas.caret_epoch_ms, 0.0);
     if (!caret_animation_on(state)) {

@@ -28,7 +28,7 @@ const doc::InlineObject::Shape* connector_shape(const doc::Document& document, c
 Point2 to_screen(const AppState& state, std::size_t page, Point2 p)
 {
     const Rect& on = state.page_screen_rects[page];
-    const float z = page_screen_scale(state.page_screen_rects, state.canvas.pages, page, state.canvas.scale);
+    const float z = page_screen_scale(state.page_screen_rects, state.canvas->pages, page, state.canvas->scale);
     return {on.min.x + p.x * z, on.min.y + p.y * z};
 }
 
@@ -41,7 +41,7 @@ json::Value number(float v) { return std::isfinite(v) ? json::Value(static_cast<
 std::optional<ConnectorEnds> selected_connector_ends(const AppState& state)
 {
     const auto hit = selected_object_placement(state);
-    if (!hit || hit->editing || hit->page >= state.page_screen_rects.size() || hit->page >= state.canvas.pages.size())
+    if (!hit || hit->editing || hit->page >= state.page_screen_rects.size() || hit->page >= state.canvas->pages.size())
         return std::nullopt;
     const doc::InlineObject::Shape* shape = connector_shape(state.session.document, hit->pos);
     if (!shape)
@@ -57,7 +57,7 @@ std::optional<ConnectorEnds> selected_connector_ends(const AppState& state)
 
 bool connector_end_event(AppState& state, const InputEvent& event, bool press)
 {
-    std::optional<ConnectorEndDrag>& drag = state.canvas.objects.connector_end;
+    std::optional<ConnectorEndDrag>& drag = state.canvas->objects.connector_end;
     if (!drag) {
         const auto* button = std::get_if<PointerButtonEvent>(&event);
         if (!press || !button)
@@ -73,8 +73,8 @@ bool connector_end_event(AppState& state, const InputEvent& event, bool press)
             return false;
         drag = ConnectorEndDrag{ends->hit, at_end, at_end ? ends->start : ends->end, at_end ? ends->end : ends->start,
                                 false};
-        state.canvas.has_focus = true;
-        state.canvas.pointer = button->pos;
+        state.canvas->has_focus = true;
+        state.canvas->pointer = button->pos;
         return true;
     }
     if (const auto* move = std::get_if<PointerMoved>(&event)) {
@@ -82,7 +82,7 @@ bool connector_end_event(AppState& state, const InputEvent& event, bool press)
         const auto page = nearest_rect_index(state.page_screen_rects, move->pos.x, move->pos.y);
         if (page && *page == drag->hit.page) {
             const Rect& on = state.page_screen_rects[*page];
-            const float z = page_screen_scale(state.page_screen_rects, state.canvas.pages, *page, state.canvas.scale);
+            const float z = page_screen_scale(state.page_screen_rects, state.canvas->pages, *page, state.canvas->scale);
             if (z > 0) {
                 drag->point = {(move->pos.x - on.min.x) / z, (move->pos.y - on.min.y) / z};
                 drag->moved = true;

@@ -153,7 +153,7 @@ std::vector<Rect> content_control_rects(const AppState& state, const doc::Contro
 {
     std::vector<Rect> out;
     std::vector<std::size_t> pages;
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     if (!canvas.layout)
         return out;
     const std::size_t count = std::min(state.page_screen_rects.size(), canvas.layout->pages.size());
@@ -242,7 +242,7 @@ std::optional<Rect> control_button_rect(const ControlOnCanvas& control)
 
 void paint_content_controls(const AppState& state, ImDrawList* list, const ThemePalette& palette)
 {
-    if (!list || !state.canvas.layout)
+    if (!list || !state.canvas->layout)
         return;
     for (const ControlOnCanvas& control : painted_content_controls(state)) {
         const ImU32 outline = control.current ? palette.accent : scaled(palette.accent, 0.55f);
@@ -331,7 +331,7 @@ ControlClick content_control_click(AppState& state, Point2 at)
         const auto button = control_button_rect(control);
         if (!button || !contains(*button, at))
             continue;
-        auto& popup = state.canvas.objects.control_popup;
+        auto& popup = state.canvas->objects.control_popup;
         const std::size_t kind = control.entry.control.kind.value.index();
         const auto* date = std::get_if<doc::ControlKind::Date>(&control.entry.control.kind.value);
         const auto [year, month] = calendar_opening_month(date ? date->fullDate : std::string_view(), today_days());
@@ -353,7 +353,7 @@ ControlClick content_control_click(AppState& state, Point2 at)
 
 void show_content_control_popup(AppState& state, std::span<const InputEvent> events)
 {
-    auto& popup = state.canvas.objects.control_popup;
+    auto& popup = state.canvas->objects.control_popup;
     if (!popup)
         return;
     const auto at_caret = doc::content_control_at(state.session.document, state.session.selection.focus);

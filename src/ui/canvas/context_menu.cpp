@@ -1,5 +1,6 @@
 #include "ui/canvas/context_menu.h"
 
+#include "ui/canvas/canvas.h"
 #include "ui/canvas/context_menu_proofing.h"
 
 #include "doc/inline_object.h"
@@ -418,7 +419,7 @@ std::vector<ContextMenuEntry> equation_menu_entries(engine::Session& session)
 
 void draw_canvas_context_menu(AppState& state, std::span<const InputEvent> events)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     const bool rtl = interface_is_rtl(state);
     if (const auto anchor = std::exchange(canvas.context_menu_anchor, std::nullopt)) {
         // The menu opens from the pointer toward the reading direction's end.

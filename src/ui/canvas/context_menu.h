@@ -7,6 +7,7 @@
 
 #include "json/value.h"
 #include "layout/doc_layout.h"
+#include "ui/canvas/canvas.h"
 #include "ui/shell/input.h"
 #include "ui/shell/window_fit.h"
 

@@ -170,13 +170,13 @@ std::vector<std::vector<Point2>> replay_visible_polylines(const ReplayStroke& st
 
 void ink_replay_close(AppState& state)
 {
-    state.canvas.ink_replay.reset();
+    state.canvas->ink_replay.reset();
     (void)dispatch_command(state, "draw.replay", json::Value::object({{"value", false}}));
 }
 
 bool ink_replay_tick(AppState& state, double now_ms)
 {
-    std::optional<InkReplay>& replay = state.canvas.ink_replay;
+    std::optional<InkReplay>& replay = state.canvas->ink_replay;
     if (!state.session.view.draw.replaying) {
         replay.reset();
         return false;
@@ -200,8 +200,8 @@ bool ink_replay_tick(AppState& state, double now_ms)
 
 bool draw_ink_replay_bar(AppState& state)
 {
-    std::optional<InkReplay>& replay = state.canvas.ink_replay;
-    if (!replay || !state.canvas.view_rect)
+    std::optional<InkReplay>& replay = state.canvas->ink_replay;
+    if (!replay || !state.canvas->view_rect)
         return false;
     const bool rtl = state.interface_language == "ar";
     const std::string total = std::to_string(replay->strokes.size());
@@ -224,7 +224,7 @@ bool draw_ink_replay_bar(AppState& state)
     };
     const float width = 2 * kPadding + 4 * kButton + label.width + 4 * kGap;
     const float height = kButton + 2 * kPadding;
-    const Rect& canvas = state.canvas_rect.value_or(*state.canvas.view_rect);
+    const Rect& canvas = state.canvas_rect.value_or(*state.canvas->view_rect);
     const float centre = (canvas.min.x + canvas.max.x) / 2;
     const float bottom = canvas.max.y - kBottomRoom;
     const Rect bar{{centre - width / 2, bottom - height}, {centre + width / 2, bottom}};
@@ -284,12 +284,12 @@ bool draw_ink_replay_bar(AppState& state)
 
 void paint_ink_replay(AppState& state, void* draw_list)
 {
-    const std::optional<InkReplay>& replay = state.canvas.ink_replay;
+    const std::optional<InkReplay>& replay = state.canvas->ink_replay;
     if (!replay)
         return;
     auto* dl = static_cast<ImDrawList*>(draw_list);
     const bool dark = state.session.view.darkMode;
-    const std::size_t pages = std::min(state.page_screen_rects.size(), state.canvas.pages.size());
+    const std::size_t pages = std::min(state.page_screen_rects.size(), state.canvas->pages.size());
     for (const ReplayStroke& stroke : replay->strokes) {
         if (stroke.start > replay->clock || stroke.page >= pages)
             continue;

@@ -86,7 +86,7 @@ json::Value points_value(const std::vector<Point2>& points)
 
 bool run(AppState& state, std::string_view id, json::Value params)
 {
-    return state.canvas.pointer_dispatch ? state.canvas.pointer_dispatch(state, id, params)
+    return state.canvas->pointer_dispatch ? state.canvas->pointer_dispatch(state, id, params)
                                          : dispatch_command(state, id, params).has_value();
 }
 
@@ -105,7 +105,7 @@ void sample(std::vector<Point2>& points, Point2 point, float scale, float step)
 
 bool pen_event(AppState& state, const Rect& area, const InputEvent& event, InkKind kind)
 {
-    InkState& ink = state.canvas.ink;
+    InkState& ink = state.canvas->ink;
     if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
         if (button->button != PointerButton::Primary)
             return false;
@@ -136,7 +136,7 @@ bool pen_event(AppState& state, const Rect& area, const InputEvent& event, InkKi
 
 bool lasso_event(AppState& state, const Rect& area, const InputEvent& event)
 {
-    InkState& ink = state.canvas.ink;
+    InkState& ink = state.canvas->ink;
     if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
         if (button->button != PointerButton::Primary)
             return false;
@@ -194,7 +194,7 @@ bool lasso_event(AppState& state, const Rect& area, const InputEvent& event)
 
 void erase_at(AppState& state, Point2 screen)
 {
-    InkState& ink = state.canvas.ink;
+    InkState& ink = state.canvas->ink;
     const auto page = page_near(state, screen);
     if (!page)
         return;
@@ -211,7 +211,7 @@ void erase_at(AppState& state, Point2 screen)
 
 bool eraser_event(AppState& state, const Rect& area, const InputEvent& event)
 {
-    InkState& ink = state.canvas.ink;
+    InkState& ink = state.canvas->ink;
     if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
         if (button->button != PointerButton::Primary)
             return false;
@@ -274,9 +274,9 @@ void dashed_path(ImDrawList* dl, const std::vector<ImVec2>& points, ImU32 colour
 float ink_page_scale(const AppState& state, std::size_t page)
 {
     const std::vector<Rect>& rects = state.page_screen_rects;
-    if (page >= rects.size() || page >= state.canvas.pages.size())
+    if (page >= rects.size() || page >= state.canvas->pages.size())
         return 0;
-    return page_screen_scale(rects, state.canvas.pages, page, state.canvas.scale);
+    return page_screen_scale(rects, state.canvas->pages, page, state.canvas->scale);
 }
 
 InkColour ink_display_colour(bool dark, doc::Rgb rgb, std::uint8_t alpha)
@@ -297,7 +297,7 @@ InkColour ink_display_colour(bool dark, doc::Rgb rgb, std::uint8_t alpha)
 
 bool ink_pointer_event(AppState& state, const Rect& area, const InputEvent& event)
 {
-    InkState& ink = state.canvas.ink;
+    InkState& ink = state.canvas->ink;
     const std::string& tool = state.session.view.draw.mode;
     if (tool != "lasso") {
         if (!std::holds_alternative<std::monostate>(ink.lasso))
@@ -325,7 +325,7 @@ bool ink_key(AppState& state, const KeyEvent& key)
         return false;
     const std::string_view name = key.key.name;
     if (name == "Escape" && state.session.view.draw.replaying) {
-        state.canvas.ink_replay.reset();
+        state.canvas->ink_replay.reset();
         (void)run(state, "draw.replay", json::Value::object({{"value", false}}));
         return true;
     }
@@ -345,11 +345,11 @@ bool ink_key(AppState& state, const KeyEvent& key)
 void paint_ink_overlay(AppState& state, void* draw_list)
 {
     auto* dl = static_cast<ImDrawList*>(draw_list);
-    const InkState& ink = state.canvas.ink;
+    const InkState& ink = state.canvas->ink;
     const engine::DrawTools& tools = state.session.view.draw;
     const bool dark = state.session.view.darkMode;
     const ImU32 accent = current_palette(state).accent;
-    const std::size_t pages = std::min(state.page_screen_rects.size(), state.canvas.pages.size());
+    const std::size_t pages = std::min(state.page_screen_rects.size(), state.canvas->pages.size());
 
     paint_ink_replay(state, draw_list);
     if (const auto* loop = std::get_if<InkLassoLoop>(&ink.lasso); loop && loop->page < pages) {

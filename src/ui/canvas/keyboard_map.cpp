@@ -6,6 +6,7 @@
 #include "engine/command_spec.h"
 #include "engine/selection.h"
 #include "engine/session.h"
+#include "ui/canvas/canvas.h"
 #include "ui/frame/app_state.h"
 #include "ui/panes/diacritics_review.h"
 #include "ui/panes/review_pane.h"
@@ -83,7 +84,7 @@ TabResult run_command(AppState& state, std::string_view id, const json::Value& p
     TabResult result = dispatch_command(state, id, params);
     if (result) {
         refresh_canvas_layout(state);
-        state.canvas.reveal_caret = true;
+        state.canvas->reveal_caret = true;
     } else if (const auto& protection = state.session.document.settings->protection;
                protection && *protection != "trackedChanges") {
         // A key that protection refuses says why instead of doing nothing.
@@ -102,7 +103,7 @@ bool run(AppState& state, std::string_view id) { return run(state, id, json::Val
 
 void record_typing_caret(AppState& state)
 {
-    state.canvas.typing_caret = TypingCaret{state.session.selection.focus, state.session.generation};
+    state.canvas->typing_caret = TypingCaret{state.session.selection.focus, state.session.generation};
 }
 
 bool equation_editing(const AppState& state) { return state.session.equation_edit.has_value(); }
@@ -120,7 +121,7 @@ bool type_text(AppState& state, std::string_view text)
 // paragraph takes the direction of that Shift key's side when it is released.
 bool direction_switch(AppState& state, const KeyEvent& key)
 {
-    KeyboardState& keys = state.canvas.keyboard;
+    KeyboardState& keys = state.canvas->keyboard;
     const bool ctrl_key = is_key(key, "ControlLeft") || is_key(key, "ControlRight");
     const Side side = shift_side(key.key);
     if (ctrl_key) {
@@ -160,7 +161,7 @@ bool direction_switch(AppState& state, const KeyEvent& key)
 // belongs to the code.
 bool alt_code(AppState& state, const KeyEvent& key, bool& ran)
 {
-    KeyboardState& keys = state.canvas.keyboard;
+    KeyboardState& keys = state.canvas->keyboard;
     const Modifiers& m = key.modifiers;
     if (key.pressed) {
         const bool digit = key.key.name.size() == 6 && key.key.name.starts_with("Digit");
@@ -195,8 +196,8 @@ bool paste_fallback(AppState& state, const KeyEvent& key, bool& ran)
     const bool paste_key = is_key(key, "Paste");
     if (key.pressed || (!paste_key && !is_key(key, "KeyV")))
         return false;
-    const bool seen = std::exchange(state.canvas.keyboard.paste_seen, false);
-    const ClipboardHooks& clipboard = state.canvas.clipboard;
+    const bool seen = std::exchange(state.canvas->keyboard.paste_seen, false);
+    const ClipboardHooks& clipboard = state.canvas->clipboard;
     if (seen || equation_editing(state) || !clipboard.available || !clipboard.available())
         return true;
     const Modifiers& m = key.modifiers;
@@ -225,7 +226,7 @@ constexpr EquationKey kEquationKeys[] = {
 // the event was the equation's.
 bool equation_event(AppState& state, const InputEvent& event, bool& ran)
 {
-    KeyboardState& keys = state.canvas.keyboard;
+    KeyboardState& keys = state.canvas->keyboard;
     auto type = [&](std::string_view text) {
         ran = run(state, "equation.type", json::Value::object({{"text", text}})) || ran;
         return true;
@@ -297,7 +298,7 @@ void cut_to_clipboard(AppState& state, bool& ran)
 // A key press of the focused canvas that no earlier step took.
 bool key_press(AppState& state, const KeyEvent& key)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     const Modifiers& m = key.modifiers;
     const bool escape = is_key(key, "Escape");
     if (escape && canvas.dragging) {
@@ -343,7 +344,7 @@ bool key_press(AppState& state, const KeyEvent& key)
 bool read_mode_event(AppState& state, const InputEvent& event)
 {
     if (const auto* clip = std::get_if<ClipboardEvent>(&event)) {
-        const ClipboardHooks& clipboard = state.canvas.clipboard;
+        const ClipboardHooks& clipboard = state.canvas->clipboard;
         const std::string text = clip->action == ClipboardAction::Copy ? engine::selected_text(state.session) : "";
         if (!text.empty() && clipboard.put_text_html)
             (void)clipboard.put_text_html(text, {});
@@ -495,7 +496,7 @@ bool shortcut_dispatch(AppState& state, const KeyEvent& key)
     const auto command = key_command(state.keymap, state.session, key);
     if (!command)
         return false;
-    const std::optional<TypingCaret> before = state.canvas.typing_caret;
+    const std::optional<TypingCaret> before = state.canvas->typing_caret;
     const bool continues_typing =
         before && before->generation == state.session.generation && before->pos == state.session.selection.focus;
     json::Value params = json::Value::object();
@@ -514,7 +515,7 @@ bool shortcut_dispatch(AppState& state, const KeyEvent& key)
 
 bool keyboard_map(AppState& state, const InputEvent& event)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     KeyboardState& keys = canvas.keyboard;
     if (const auto* key = std::get_if<KeyEvent>(&event))
         keys.ctrl_held = key->modifiers.ctrl || key->modifiers.command;
@@ -588,9 +589,9 @@ bool keyboard_map(AppState& state, const InputEvent& event)
 
 bool global_shortcuts(AppState& state, const InputEvent& event)
 {
-    reset_switch(state.canvas.keyboard);
+    reset_switch(state.canvas->keyboard);
     const auto* key = std::get_if<KeyEvent>(&event);
-    if (!key || !key->pressed || state.canvas.widget_has_keyboard)
+    if (!key || !key->pressed || state.canvas->widget_has_keyboard)
         return false;
     // The Customize Keyboard dialog records every chord itself.
     if (state.dialog && state.dialog->kind == "customizeKeyboard")

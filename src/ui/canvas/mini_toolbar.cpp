@@ -4,6 +4,7 @@
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "engine/session.h"
+#include "ui/canvas/canvas.h"
 #include "ui/canvas/overlay_window.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
@@ -280,7 +281,7 @@ bool mini_toolbar_allowed(const AppState& state)
 {
     const engine::Session& session = state.session;
     if (session.view.readMode || state.dialog || state.backstage || ImGui::IsPopupOpen(kContextMenuPopup) ||
-        state.canvas.dragging || state.keytips.phase != KeyTipPhase::Off || engine::cell_selection(session))
+        state.canvas->dragging || state.keytips.phase != KeyTipPhase::Off || engine::cell_selection(session))
         return false;
     if (state.mini_toolbar.dismissed && selection_equals(*state.mini_toolbar.dismissed, session.selection))
         return false;
@@ -323,14 +324,14 @@ void mini_toolbar_dismissal(AppState& state, std::span<const InputEvent> events,
 
 void draw_mini_toolbar(AppState& state, std::span<const InputEvent> events)
 {
-    const std::optional<Rect> canvas = state.canvas.view_rect;
+    const std::optional<Rect> canvas = state.canvas->view_rect;
     if (!canvas) {
         state.mini_toolbar.shown.reset();
         return;
     }
     mini_toolbar_dismissal(state, events, *canvas);
     state.mini_toolbar.shown.reset();
-    const std::optional<Rect>& anchor = state.canvas.mini_toolbar_anchor;
+    const std::optional<Rect>& anchor = state.canvas->mini_toolbar_anchor;
     if (!anchor || !setting(state.ui, kMiniToolbar) || !mini_toolbar_allowed(state))
         return;
     const std::optional<Rect> rect = mini_toolbar_rect(*canvas, anchor->min.x, anchor->min.y);

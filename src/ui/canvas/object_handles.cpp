@@ -141,7 +141,7 @@ json::Value select_object_params(const doc::Pos& pos)
 // text above them until the pointer moves.
 std::optional<ObjectHit> behind_text_object(const AppState& state, std::size_t page, Point2 point, float tolerance)
 {
-    const layout::DocLayout& laid_out = *state.canvas.layout;
+    const layout::DocLayout& laid_out = *state.canvas->layout;
     if (page >= laid_out.pages.size())
         return std::nullopt;
     const StoryContext context = story_context(state);
@@ -172,7 +172,7 @@ std::optional<ObjectHit> behind_text_object(const AppState& state, std::size_t p
 // baseline of its line, between the caret places before and after its character.
 std::optional<ObjectHit> inline_object_placement(const AppState& state, const doc::Pos& pos)
 {
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     if (!canvas.layout || !canvas.geometry)
         return std::nullopt;
     const doc::InlineObject* object = object_of(state.session.document, pos);
@@ -306,7 +306,7 @@ float pointer_angle(Point2 centre, Point2 pointer, bool snap, float previous)
 
 std::optional<ObjectHit> selected_object_placement(const AppState& state)
 {
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     if (!canvas.layout)
         return std::nullopt;
     const auto pos = engine::selected_inline_object(state.session);
@@ -335,7 +335,7 @@ std::optional<ObjectHit> selected_object_placement(const AppState& state)
 
 std::optional<ObjectHit> object_press_hit(const AppState& state, Point2 pointer)
 {
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     if (!canvas.layout || state.page_screen_rects.empty())
         return std::nullopt;
     const StoryContext context = story_context(state);
@@ -392,7 +392,7 @@ void drag_update_move_resize(const AppState& state, ObjectDrag& drag, Point2 poi
     if (!drag.moved && distance(pointer, drag.press) < kDragThreshold)
         return;
     drag.moved = true;
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     const float z = std::max(canvas.scale, 0.01f);
     if (drag.hit.mode == DragMode::Move) {
         const auto on_page = canvas_hit_page(state.page_screen_rects, canvas.pages, canvas.scale, pointer.x, pointer.y);
@@ -459,15 +459,15 @@ void snap_drag_to_guides(const layout::LayoutPage& page, ObjectDrag& drag, float
 FrameRect screen_frame(const AppState& state, std::size_t page, const FrameRect& rect)
 {
     const Rect& on = state.page_screen_rects[page];
-    const float z = page_screen_scale(state.page_screen_rects, state.canvas.pages, page, state.canvas.scale);
+    const float z = page_screen_scale(state.page_screen_rects, state.canvas->pages, page, state.canvas->scale);
     return FrameRect{on.min.x + rect.x * z, on.min.y + rect.y * z, rect.w * z, rect.h * z};
 }
 
 bool tool_send(AppState& state, std::string_view id, const json::Value& params, bool notify)
 {
     bool done = false;
-    if (state.canvas.pointer_dispatch) {
-        done = state.canvas.pointer_dispatch(state, id, params);
+    if (state.canvas->pointer_dispatch) {
+        done = state.canvas->pointer_dispatch(state, id, params);
     } else {
         auto answer = dispatch_command(state, id, params);
         done = answer.has_value();
@@ -524,7 +524,7 @@ void finish_object_drag(AppState& state, const ObjectDrag& drag)
 
 void follow_pointer(AppState& state, ObjectDrag& drag, Point2 pointer)
 {
-    const Modifiers& keys = state.canvas.objects.held;
+    const Modifiers& keys = state.canvas->objects.held;
     if (drag.hit.mode == DragMode::Rotate) {
         if (!drag.moved && distance(pointer, drag.press) < kDragThreshold)
             return;
@@ -539,25 +539,25 @@ void follow_pointer(AppState& state, ObjectDrag& drag, Point2 pointer)
     drag_update_move_resize(state, drag, pointer, keys.shift != drag.is_picture);
     drag.guides.clear();
     if (drag.hit.mode == DragMode::Move && drag.moved && setting(state.ui, kAlignmentGuides) && !keys.alt &&
-        state.canvas.layout && drag.current_page < state.canvas.layout->pages.size())
-        snap_drag_to_guides(state.canvas.layout->pages[drag.current_page], drag,
-                            page_screen_scale(state.page_screen_rects, state.canvas.pages, drag.current_page,
-                                              state.canvas.scale));
+        state.canvas->layout && drag.current_page < state.canvas->layout->pages.size())
+        snap_drag_to_guides(state.canvas->layout->pages[drag.current_page], drag,
+                            page_screen_scale(state.page_screen_rects, state.canvas->pages, drag.current_page,
+                                              state.canvas->scale));
 }
 
 // A press on the canvas: an object's knob, handle or body. True when the press is the objects'.
 bool object_press(AppState& state, const PointerButtonEvent& button)
 {
-    CanvasObjects& tools = state.canvas.objects;
+    CanvasObjects& tools = state.canvas->objects;
     const doc::Document& document = state.session.document;
     auto hit = object_press_hit(state, button.pos);
     if (!hit) {
-        const auto on_page = canvas_hit_page(state.page_screen_rects, state.canvas.pages, state.canvas.scale,
+        const auto on_page = canvas_hit_page(state.page_screen_rects, state.canvas->pages, state.canvas->scale,
                                              button.pos.x, button.pos.y);
-        if (!on_page || !state.canvas.layout)
+        if (!on_page || !state.canvas->layout)
             return false;
         const float zoom = std::max(
-            page_screen_scale(state.page_screen_rects, state.canvas.pages, on_page->page, state.canvas.scale), 0.01f);
+            page_screen_scale(state.page_screen_rects, state.canvas->pages, on_page->page, state.canvas->scale), 0.01f);
         hit = behind_text_object(state, on_page->page, on_page->point, kObjectTolerance / zoom);
         if (!hit)
             return false;
@@ -593,13 +593,13 @@ bool object_press(AppState& state, const PointerButtonEvent& button)
         return true;
     drag.copy = hit->mode == DragMode::Move && ctrl;
     tools.drag = std::move(drag);
-    state.canvas.current_page = hit->page;
+    state.canvas->current_page = hit->page;
     return true;
 }
 
 bool object_drag_event(AppState& state, const InputEvent& event)
 {
-    CanvasObjects& tools = state.canvas.objects;
+    CanvasObjects& tools = state.canvas->objects;
     if (!tools.drag)
         return false;
     ObjectDrag& drag = *tools.drag;
@@ -609,23 +609,23 @@ bool object_drag_event(AppState& state, const InputEvent& event)
         return !pending;
     }
     if (const auto* move = std::get_if<PointerMoved>(&event)) {
-        state.canvas.pointer = move->pos;
+        state.canvas->pointer = move->pos;
         if (drag.pending_select) {
             if (distance(move->pos, drag.press) < kDragThreshold)
                 return false;
             // Past the threshold the press was the object's: it is selected and the text drag ends.
             (void)tool_send(state, "select.range", select_object_params(drag.hit.pos), false);
             drag.pending_select = false;
-            state.canvas.dragging = false;
-            state.canvas.unit_drag.reset();
-            state.canvas.column_drag.active = false;
+            state.canvas->dragging = false;
+            state.canvas->unit_drag.reset();
+            state.canvas->column_drag.active = false;
         }
         follow_pointer(state, drag, move->pos);
         return true;
     }
     if (const auto* button = std::get_if<PointerButtonEvent>(&event);
         button && button->button == PointerButton::Primary && !button->pressed) {
-        state.canvas.pointer = button->pos;
+        state.canvas->pointer = button->pos;
         if (drag.pending_select) {
             tools.drag.reset();
             return false;
@@ -663,7 +663,7 @@ bool enter_text_box(AppState& state)
 // puts the caret into a selected text box.
 bool nudge_selected_object(AppState& state, const KeyEvent& key)
 {
-    if (!key.pressed || !state.canvas.has_focus)
+    if (!key.pressed || !state.canvas->has_focus)
         return false;
     const auto pos = engine::selected_inline_object(state.session);
     if (!pos || !page_story(state.session.document, pos->story))
@@ -709,11 +709,11 @@ bool inside(const Rect& r, Point2 p) { return p.x >= r.min.x && p.x <= r.max.x &
 
 bool canvas_objects_event(AppState& state, const Rect& area, const InputEvent& event, double now_ms)
 {
-    CanvasObjects& tools = state.canvas.objects;
+    CanvasObjects& tools = state.canvas->objects;
     track_keys(tools, event);
     if (autoscroll_event(state, area, event))
         return true;
-    if (!state.canvas.layout)
+    if (!state.canvas->layout)
         return false;
     const auto* button = std::get_if<PointerButtonEvent>(&event);
     const bool press = button && button->pressed && button->button == PointerButton::Primary && inside(area, button->pos);
@@ -737,9 +737,9 @@ bool canvas_objects_event(AppState& state, const Rect& area, const InputEvent& e
     if (table_tools_event(state, area, event, tools.double_press))
         return true;
     if (const auto* key = std::get_if<KeyEvent>(&event))
-        return key->pressed && !state.canvas.widget_has_keyboard && nudge_selected_object(state, *key);
+        return key->pressed && !state.canvas->widget_has_keyboard && nudge_selected_object(state, *key);
     // Typing while a text box is selected goes into the text box.
-    if (std::holds_alternative<TextEvent>(event) && state.canvas.has_focus && !state.canvas.widget_has_keyboard) {
+    if (std::holds_alternative<TextEvent>(event) && state.canvas->has_focus && !state.canvas->widget_has_keyboard) {
         (void)enter_text_box(state);
         return false;
     }
@@ -754,14 +754,14 @@ bool canvas_objects_event(AppState& state, const Rect& area, const InputEvent& e
     // A press on an object, a double press included, does not reach the text under it.
     if (!object_press(state, *button))
         return false;
-    state.canvas.has_focus = true;
-    state.canvas.pointer = button->pos;
+    state.canvas->has_focus = true;
+    state.canvas->pointer = button->pos;
     return true;
 }
 
 std::optional<ToolCursor> canvas_objects_cursor(const AppState& state)
 {
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     if (!canvas.pointer)
         return std::nullopt;
     if (canvas.objects.autoscroll.active)

@@ -37,7 +37,7 @@ float autoscroll_speed_delta(float dy, double dt)
 
 bool autoscroll_event(AppState& state, const Rect& area, const InputEvent& event)
 {
-    AutoscrollState& scroll = state.canvas.objects.autoscroll;
+    AutoscrollState& scroll = state.canvas->objects.autoscroll;
     if (!scroll.enabled || state.dialog) {
         stop(scroll, std::nullopt);
         return false;
@@ -48,7 +48,7 @@ bool autoscroll_event(AppState& state, const Rect& area, const InputEvent& event
             return false;
         if (scroll.fresh && std::abs(move->pos.y - scroll.origin.y) > kAutoscrollDeadZone)
             scroll.moved = true;
-        state.canvas.pointer = move->pos;
+        state.canvas->pointer = move->pos;
         return true;
     }
     if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
@@ -94,7 +94,7 @@ bool autoscroll_event(AppState& state, const Rect& area, const InputEvent& event
 
 float autoscroll_delta(AppState& state, double dt, bool& changed)
 {
-    AutoscrollState& scroll = state.canvas.objects.autoscroll;
+    AutoscrollState& scroll = state.canvas->objects.autoscroll;
     if (!scroll.active || !scroll.pointer)
         return 0;
     const float dy = scroll.pointer->y - scroll.origin.y;

@@ -124,12 +124,12 @@ void paint_rotation_feedback(ImDrawList* list, const FrameRect& r, float angle, 
 
 void paint_guides(const AppState& state, ImDrawList* list, const ObjectDrag& drag, ImU32 colour)
 {
-    if (drag.current_page >= state.page_screen_rects.size() || !state.canvas.layout ||
-        drag.current_page >= state.canvas.layout->pages.size())
+    if (drag.current_page >= state.page_screen_rects.size() || !state.canvas->layout ||
+        drag.current_page >= state.canvas->layout->pages.size())
         return;
     const Rect& page = state.page_screen_rects[drag.current_page];
-    const float z = page_screen_scale(state.page_screen_rects, state.canvas.pages, drag.current_page, state.canvas.scale);
-    const float right = std::min(page.max.x, page.min.x + state.canvas.layout->pages[drag.current_page].width * z);
+    const float z = page_screen_scale(state.page_screen_rects, state.canvas->pages, drag.current_page, state.canvas->scale);
+    const float right = std::min(page.max.x, page.min.x + state.canvas->layout->pages[drag.current_page].width * z);
     for (const SnapGuide& guide : drag.guides) {
         if (guide.horizontal) {
             const float y = page.min.y + guide.position * z;
@@ -162,9 +162,9 @@ void paint_objects(const AppState& state, ImDrawList* list, const ThemePalette& 
     const ImU32 selection = palette.accent;
     // A connector's end being dragged: the line as the release would leave it, before the engine
     // glues the end.
-    if (const auto& end = state.canvas.objects.connector_end; end && end->hit.page < state.page_screen_rects.size()) {
+    if (const auto& end = state.canvas->objects.connector_end; end && end->hit.page < state.page_screen_rects.size()) {
         const Rect& on = state.page_screen_rects[end->hit.page];
-        const float z = page_screen_scale(state.page_screen_rects, state.canvas.pages, end->hit.page, state.canvas.scale);
+        const float z = page_screen_scale(state.page_screen_rects, state.canvas->pages, end->hit.page, state.canvas->scale);
         const ImVec2 a(on.min.x + end->fixed.x * z, on.min.y + end->fixed.y * z);
         const ImVec2 b(on.min.x + end->point.x * z, on.min.y + end->point.y * z);
         list->AddLine(a, b, selection, 1.5f);
@@ -172,7 +172,7 @@ void paint_objects(const AppState& state, ImDrawList* list, const ThemePalette& 
         list->AddCircle(b, 4, selection, 0, 1.5f);
         return;
     }
-    if (const auto& drag = state.canvas.objects.drag; drag && drag->moved && !drag->pending_select) {
+    if (const auto& drag = state.canvas->objects.drag; drag && drag->moved && !drag->pending_select) {
         if (drag->current_page >= state.page_screen_rects.size())
             return;
         const FrameRect screen = screen_frame(state, drag->current_page, drag->current);
@@ -202,11 +202,11 @@ void paint_objects(const AppState& state, ImDrawList* list, const ThemePalette& 
         return;
     }
     const std::vector<doc::Pos> selected = engine::selected_object_positions(state.session);
-    const layout::DocLayout* laid_out = state.canvas.layout.get();
+    const layout::DocLayout* laid_out = state.canvas->layout.get();
     if (!laid_out)
         return;
     for (std::size_t i = 1; i < selected.size(); ++i) {
-        const auto found = layout::find_object_placement(laid_out->pages, selected[i], state.canvas.current_page);
+        const auto found = layout::find_object_placement(laid_out->pages, selected[i], state.canvas->current_page);
         if (!found || found->page >= state.page_screen_rects.size())
             continue;
         const FrameRect r{found->rect.x, found->rect.y, found->rect.w, found->rect.h};
@@ -224,7 +224,7 @@ void paint_objects(const AppState& state, ImDrawList* list, const ThemePalette& 
     if (const auto ends = selected_connector_ends(state)) {
         const Rect& on = state.page_screen_rects[ends->hit.page];
         const float z =
-            page_screen_scale(state.page_screen_rects, state.canvas.pages, ends->hit.page, state.canvas.scale);
+            page_screen_scale(state.page_screen_rects, state.canvas->pages, ends->hit.page, state.canvas->scale);
         for (const Point2 p : {ends->start, ends->end}) {
             const ImVec2 at(on.min.x + p.x * z, on.min.y + p.y * z);
             list->AddCircleFilled(at, 4, palette.bg);
@@ -285,7 +285,7 @@ bool paint_crop(const AppState& state, ImDrawList* list, const ThemePalette& pal
 Point2 to_screen(const AppState& state, std::size_t page, Point2 p)
 {
     const Rect& r = state.page_screen_rects[page];
-    const float s = page_screen_scale(state.page_screen_rects, state.canvas.pages, page, state.canvas.scale);
+    const float s = page_screen_scale(state.page_screen_rects, state.canvas->pages, page, state.canvas->scale);
     return {r.min.x + p.x * s, r.min.y + p.y * s};
 }
 
@@ -388,8 +388,8 @@ void paint_insert_handle(ImDrawList* list, const AppState& state, const TableHov
 
 void paint_tables(const AppState& state, ImDrawList* list, const ThemePalette& palette)
 {
-    const CanvasObjects& tools = state.canvas.objects;
-    const layout::DocLayout* laid_out = state.canvas.layout.get();
+    const CanvasObjects& tools = state.canvas->objects;
+    const layout::DocLayout* laid_out = state.canvas->layout.get();
     if (!laid_out)
         return;
     if (const auto& drag = tools.border_drag) {
@@ -440,18 +440,18 @@ void paint_tables(const AppState& state, ImDrawList* list, const ThemePalette& p
             const float y = std::clamp(table_top(table) + oy, 0.0f, std::max(page.height - h, 0.0f));
             dashed_rect(list, to_screen(state, drag->page, {x, y}), to_screen(state, drag->page, {x + w, y + h}),
                         palette.text);
-        } else if (state.canvas.pointer) {
-            paint_select_arrow(list, drag->kind, *state.canvas.pointer, state.session.view.darkMode);
+        } else if (state.canvas->pointer) {
+            paint_select_arrow(list, drag->kind, *state.canvas->pointer, state.session.view.darkMode);
         }
         return;
     }
-    if (!state.canvas.pointer || !table_tools_free(state))
+    if (!state.canvas->pointer || !table_tools_free(state))
         return;
-    const Point2 pointer = *state.canvas.pointer;
-    const auto hit = canvas_hit_page(state.page_screen_rects, state.canvas.pages, state.canvas.scale, pointer.x, pointer.y);
+    const Point2 pointer = *state.canvas->pointer;
+    const auto hit = canvas_hit_page(state.page_screen_rects, state.canvas->pages, state.canvas->scale, pointer.x, pointer.y);
     if (!hit || hit->page >= laid_out->pages.size() || hit->page >= state.page_screen_rects.size())
         return;
-    const float s = page_screen_scale(state.page_screen_rects, state.canvas.pages, hit->page, state.canvas.scale);
+    const float s = page_screen_scale(state.page_screen_rects, state.canvas->pages, hit->page, state.canvas->scale);
     const float reach = kTableReachPixels / std::max(s, 0.01f);
     const doc::StoryRef story = state.session.selection.focus.story;
     for (const engine::TableDragGeometry& table : engine::tables_on_page(laid_out->pages[hit->page], state.session.document)) {
@@ -488,7 +488,7 @@ void paint_canvas_objects(const AppState& state, ImDrawList* list, const ThemePa
 {
     if (!list)
         return;
-    if (const AutoscrollState& scroll = state.canvas.objects.autoscroll; scroll.active) {
+    if (const AutoscrollState& scroll = state.canvas->objects.autoscroll; scroll.active) {
         // Where the middle button went down: a disc with arrows up and down.
         const Point2 o = scroll.origin;
         list->AddCircleFilled(v(o), 13, palette.bg);
@@ -497,7 +497,7 @@ void paint_canvas_objects(const AppState& state, ImDrawList* list, const ThemePa
         list->AddTriangleFilled(ImVec2(o.x - 4, o.y - 6), ImVec2(o.x + 4, o.y - 6), ImVec2(o.x, o.y - 10), palette.text);
         list->AddTriangleFilled(ImVec2(o.x - 4, o.y + 6), ImVec2(o.x, o.y + 10), ImVec2(o.x + 4, o.y + 6), palette.text);
     }
-    if (!state.canvas.layout)
+    if (!state.canvas->layout)
         return;
     paint_content_controls(state, list, palette);
     paint_tables(state, list, palette);

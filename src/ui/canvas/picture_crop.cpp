@@ -66,7 +66,7 @@ struct Placement {
 std::optional<Placement> crop_picture_placement(const AppState& state)
 {
     const auto target = crop_target(state);
-    if (!target || !state.canvas.layout)
+    if (!target || !state.canvas->layout)
         return std::nullopt;
     // The target is the selected picture, floating or in line with the text.
     const auto found = selected_object_placement(state);
@@ -121,7 +121,7 @@ std::optional<CropPicture> selected_crop_picture(const AppState& state)
 
 std::optional<CropPicture> crop_target(const AppState& state)
 {
-    const auto& target = state.canvas.objects.crop.target;
+    const auto& target = state.canvas->objects.crop.target;
     if (!target)
         return std::nullopt;
     auto picture = selected_crop_picture(state);
@@ -140,8 +140,8 @@ bool crop_command_enabled(const AppState& state)
 
 void clear_crop_session(AppState& state)
 {
-    state.canvas.objects.crop.target.reset();
-    state.canvas.objects.crop.drag.reset();
+    state.canvas->objects.crop.target.reset();
+    state.canvas->objects.crop.drag.reset();
 }
 
 bool crop_session_key(AppState& state, std::string_view key)
@@ -159,7 +159,7 @@ bool crop_session_key(AppState& state, std::string_view key)
 
 bool crop_event(AppState& state, const InputEvent& event, bool press)
 {
-    CropSession& crop = state.canvas.objects.crop;
+    CropSession& crop = state.canvas->objects.crop;
     if (!crop.target)
         return false;
     if (crop.drag) {
@@ -177,7 +177,7 @@ bool crop_event(AppState& state, const InputEvent& event, bool press)
             if (!drag.moved && std::hypot(dx, dy) < kDragThreshold)
                 return;
             drag.moved = true;
-            const float zoom = std::max(state.canvas.scale, 0.01f);
+            const float zoom = std::max(state.canvas->scale, 0.01f);
             const CropGeometry next = crop_drag_geometry(drag.start_crop, drag.mirror_x, drag.mirror_y, drag.handle_x,
                                                          drag.handle_y, drag.start_size, dx / zoom, dy / zoom);
             drag.crop = next.crop;
@@ -185,7 +185,7 @@ bool crop_event(AppState& state, const InputEvent& event, bool press)
             drag.shift = {next.shift_x, next.shift_y};
         };
         if (const auto* move = std::get_if<PointerMoved>(&event)) {
-            state.canvas.pointer = move->pos;
+            state.canvas->pointer = move->pos;
             update(move->pos);
             return true;
         }
@@ -207,7 +207,7 @@ bool crop_event(AppState& state, const InputEvent& event, bool press)
         }
         return false;
     }
-    if (const auto* key = std::get_if<KeyEvent>(&event); key && key->pressed && state.canvas.has_focus)
+    if (const auto* key = std::get_if<KeyEvent>(&event); key && key->pressed && state.canvas->has_focus)
         return crop_session_key(state, key->key.name);
     const auto picture = crop_target(state);
     if (!picture) {
@@ -235,7 +235,7 @@ bool crop_event(AppState& state, const InputEvent& event, bool press)
         drag.mirror_x = picture->mirror_x;
         drag.mirror_y = picture->mirror_y;
         crop.drag = drag;
-        state.canvas.pointer = button->pos;
+        state.canvas->pointer = button->pos;
         return true;
     }
     if (!within(screen, button->pos)) {
@@ -254,7 +254,7 @@ std::optional<ToolCursor> crop_cursor(const AppState& state, Point2 pointer)
             return ToolCursor::ResizeEW;
         return hx == hy ? ToolCursor::ResizeNWSE : ToolCursor::ResizeNESW;
     };
-    const CropSession& crop = state.canvas.objects.crop;
+    const CropSession& crop = state.canvas->objects.crop;
     if (crop.drag)
         return mark_cursor(crop.drag->handle_x, crop.drag->handle_y);
     if (!crop_target(state))
@@ -280,7 +280,7 @@ std::optional<CropOverlay> crop_overlay(const AppState& state)
     FrameRect shown = placement->rect;
     std::array<float, 4> crop = picture->crop;
     std::size_t page = placement->page;
-    if (const auto& drag = state.canvas.objects.crop.drag; drag && drag->moved) {
+    if (const auto& drag = state.canvas->objects.crop.drag; drag && drag->moved) {
         page = std::min(drag->page, state.page_screen_rects.size() - 1);
         shown = FrameRect{finite_or_zero(drag->rect_pos[0] + drag->shift[0]),
                           finite_or_zero(drag->rect_pos[1] + drag->shift[1]),
@@ -294,7 +294,7 @@ std::optional<CropOverlay> crop_overlay(const AppState& state)
     const float whole_h = out.shown.h / std::max(1 - lead_y - trail_y, 0.1f);
     out.whole = FrameRect{finite_or_zero(out.shown.x - lead_x * whole_w), finite_or_zero(out.shown.y - lead_y * whole_h),
                           finite_or_zero(whole_w), finite_or_zero(whole_h)};
-    out.dragging = state.canvas.objects.crop.drag && state.canvas.objects.crop.drag->moved;
+    out.dragging = state.canvas->objects.crop.drag && state.canvas->objects.crop.drag->moved;
     return out;
 }
 
@@ -316,8 +316,8 @@ std::optional<tl::expected<json::Value, std::string>> canvas_objects_command(App
         show_tool_notice(state, text);
         return tl::make_unexpected(std::move(text));
     }
-    state.canvas.objects.crop.target = picture->pos;
-    state.canvas.objects.crop.drag.reset();
+    state.canvas->objects.crop.target = picture->pos;
+    state.canvas->objects.crop.drag.reset();
     return json::Value::object({{"crop", true}});
 }
 

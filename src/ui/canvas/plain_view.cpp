@@ -8,6 +8,7 @@
 #include "engine/layout_caret_geometry.h"
 #include "engine/session.h"
 #include "layout/doc_layout.h"
+#include "ui/canvas/canvas.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 
@@ -72,7 +73,7 @@ bool plain_view_wrap(AppState& state, float viewport_width, float viewport_heigh
                      bool& pending)
 {
     pending = false;
-    PlainViewMemory& memory = state.canvas.plain;
+    PlainViewMemory& memory = state.canvas->plain;
     engine::Session& session = state.session;
     const float dx = viewport_width - memory.width, dy = viewport_height - memory.height;
     if (!memory.size_known || dx * dx + dy * dy > kSizeJitter) {
@@ -100,7 +101,7 @@ bool plain_view_wrap(AppState& state, float viewport_width, float viewport_heigh
         return false;
     }
     // Where the reader is: the text under the view's top-left corner, on the old column.
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     memory.top_text.reset();
     if (memory.applied && canvas.geometry && !canvas.pages.empty()) {
         // The last frame's scale is the old column's.
@@ -115,7 +116,7 @@ bool plain_view_wrap(AppState& state, float viewport_width, float viewport_heigh
 
 void plain_view_keep_top(AppState& state)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     const std::optional<doc::Pos> top = std::exchange(canvas.plain.top_text, std::nullopt);
     if (!top || !canvas.geometry)
         return;
@@ -190,7 +191,7 @@ caret_line_and_column(const doc::Document& document, const layout::DocLayout& la
 std::string plain_word_count_text(AppState& state, std::uint64_t body_words)
 {
     engine::Session& session = state.session;
-    PlainViewMemory::Counts& counts = state.canvas.plain.counts;
+    PlainViewMemory::Counts& counts = state.canvas->plain.counts;
     if (counts.session != &session || counts.generation != session.generation || counts.revision != session.revision) {
         counts = {&session, session.generation, session.revision, 0};
         // Characters with spaces, as the status bar counts them: every character but the paragraph marks.
@@ -211,7 +212,7 @@ std::string plain_caret_position_text(AppState& state)
 {
     engine::Session& session = state.session;
     const layout::SharedDocLayout laid_out = engine::session_layout(session);
-    PlainViewMemory::CaretLine& cached = state.canvas.plain.caret_line;
+    PlainViewMemory::CaretLine& cached = state.canvas->plain.caret_line;
     const doc::Pos& caret = session.selection.focus;
     if (cached.layout != laid_out.get() || cached.generation != session.generation ||
         cached.revision != session.revision || !(cached.caret == caret)) {

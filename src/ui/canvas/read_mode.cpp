@@ -61,7 +61,7 @@ ReadModeNav read_mode_nav(const CanvasState& canvas)
 
 void draw_read_mode_bar(AppState& state)
 {
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     if (!state.session.view.readMode || !canvas.view_rect)
         return;
     const ReadModeNav nav = read_mode_nav(canvas);

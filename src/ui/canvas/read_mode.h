@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/canvas/canvas.h"
+
 // The page navigation bar laid over the foot of Read Mode: the previous page, "page / count", the
 // next page and "Edit Document", which leaves Read Mode. Records "read_mode.previous",
 // "read_mode.page", "read_mode.next" and "read_mode.edit".

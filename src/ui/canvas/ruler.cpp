@@ -305,7 +305,7 @@ void ruler_tabs(AppState& state, ImDrawList* list, const RulerGeometry& g, const
             } else {
                 const float x = g.to_screen(drag.new_pos);
                 paint_tab_marker(list, drag.align, g.right_to_left, 1.5f, colours.outline, x, g.ruler_rect.max.y - 1);
-                if (const auto& view = state.canvas.view_rect) {
+                if (const auto& view = state.canvas->view_rect) {
                     ImDrawList* guide = ImGui::GetBackgroundDrawList();
                     guide->PushClipRect(iv(view->min), iv(view->max), true);
                     for (float y = view->min.y; y < view->max.y; y += 6)
@@ -479,7 +479,7 @@ void draw_canvas_rulers(AppState& state, const Rect& area, std::span<const Input
     const bool rtl_interface = interface_is_rtl(state);
     const RulerBands bands = ruler_bands(area, rtl_interface);
     const RulerColours colours = ruler_colours(current_palette(state));
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
 
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |

@@ -43,7 +43,7 @@ std::optional<Point2> on_page(const AppState& state, std::size_t page, Point2 po
 {
     if (page >= state.page_screen_rects.size())
         return std::nullopt;
-    const float s = page_screen_scale(state.page_screen_rects, state.canvas.pages, page, state.canvas.scale);
+    const float s = page_screen_scale(state.page_screen_rects, state.canvas->pages, page, state.canvas->scale);
     if (!std::isfinite(s) || !(s > 0))
         return std::nullopt;
     const Rect& r = state.page_screen_rects[page];
@@ -58,7 +58,7 @@ struct PagePoint {
 
 std::optional<PagePoint> page_point(const AppState& state, Point2 pointer)
 {
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     if (!canvas.layout)
         return std::nullopt;
     const auto hit = canvas_hit_page(state.page_screen_rects, canvas.pages, canvas.scale, pointer.x, pointer.y);
@@ -77,7 +77,7 @@ void report(AppState& state, std::string_view id, const json::Value& params)
 
 bool border_drag_event(AppState& state, const InputEvent& event, bool double_press)
 {
-    CanvasObjects& tools = state.canvas.objects;
+    CanvasObjects& tools = state.canvas->objects;
     TableBorderDrag& drag = *tools.border_drag;
     if (!same_story(state.session.selection.focus.story, drag.hit.table.story)) {
         tools.border_drag.reset();
@@ -90,7 +90,7 @@ bool border_drag_event(AppState& state, const InputEvent& event, bool double_pre
         return true;
     }
     if (const auto* move = std::get_if<PointerMoved>(&event)) {
-        state.canvas.pointer = move->pos;
+        state.canvas->pointer = move->pos;
         if (auto at = on_page(state, drag.page, move->pos))
             drag.current = *at;
         return true;
@@ -119,7 +119,7 @@ bool border_drag_event(AppState& state, const InputEvent& event, bool double_pre
 
 bool handle_drag_event(AppState& state, const InputEvent& event, bool double_press)
 {
-    CanvasObjects& tools = state.canvas.objects;
+    CanvasObjects& tools = state.canvas->objects;
     TableHandleDrag& drag = *tools.table_drag;
     if (!same_story(state.session.selection.focus.story, drag.table.story)) {
         tools.table_drag.reset();
@@ -132,7 +132,7 @@ bool handle_drag_event(AppState& state, const InputEvent& event, bool double_pre
         return true;
     }
     if (const auto* move = std::get_if<PointerMoved>(&event)) {
-        state.canvas.pointer = move->pos;
+        state.canvas->pointer = move->pos;
         if (auto at = on_page(state, drag.page, move->pos))
             drag.current = *at;
         if (is_selection_kind(drag.kind) &&
@@ -200,7 +200,7 @@ TableHandleKind table_handle_kind(const engine::TableZone& zone)
 
 bool table_tools_free(const AppState& state)
 {
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     return state.session.view.draw.mode == "select" && !canvas.objects.drag && !canvas.dragging &&
            !canvas.objects.table_drag && !canvas.objects.border_drag && !canvas.objects.crop.drag;
 }
@@ -211,7 +211,7 @@ std::optional<TableHover> table_hover_target(const AppState& state, Point2 point
     if (!at)
         return std::nullopt;
     const float reach = kTableReachPixels / at->scale;
-    auto hit = engine::table_zone_at(*state.canvas.layout, state.session.document, state.session.selection.focus.story,
+    auto hit = engine::table_zone_at(*state.canvas->layout, state.session.document, state.session.selection.focus.story,
                                      at->page, at->point.x, at->point.y, reach);
     if (!hit)
         return std::nullopt;
@@ -225,7 +225,7 @@ std::optional<std::pair<TableHover, engine::BorderHit>> table_border_target(cons
     if (!at)
         return std::nullopt;
     const float reach = kTableReachPixels / at->scale;
-    auto hit = engine::table_border_hits(*state.canvas.layout, state.session.document,
+    auto hit = engine::table_border_hits(*state.canvas->layout, state.session.document,
                                          state.session.selection.focus.story, at->page, at->point.x, at->point.y, reach);
     if (!hit)
         return std::nullopt;
@@ -246,7 +246,7 @@ std::uint8_t border_resize_mode(const TableBorderDrag& drag, const Modifiers& ke
 
 bool table_tools_event(AppState& state, const Rect& area, const InputEvent& event, bool double_press)
 {
-    CanvasObjects& tools = state.canvas.objects;
+    CanvasObjects& tools = state.canvas->objects;
     if (tools.border_drag)
         return border_drag_event(state, event, double_press);
     if (tools.table_drag)
@@ -260,15 +260,15 @@ bool table_tools_event(AppState& state, const Rect& area, const InputEvent& even
     if (auto border = table_border_target(state, button->pos)) {
         const TableHover& at = border->first;
         tools.border_drag = TableBorderDrag{std::move(border->second), at.page, at.point, at.point, at.reach, false};
-        state.canvas.pointer = button->pos;
-        state.canvas.has_focus = true;
+        state.canvas->pointer = button->pos;
+        state.canvas->has_focus = true;
         return true;
     }
     auto hover = table_hover_target(state, button->pos);
     if (!hover)
         return false;
-    state.canvas.pointer = button->pos;
-    state.canvas.has_focus = true;
+    state.canvas->pointer = button->pos;
+    state.canvas->has_focus = true;
     switch (hover->kind) {
     case TableHandleKind::InsertRow:
     case TableHandleKind::InsertColumn:
@@ -289,7 +289,7 @@ bool table_tools_event(AppState& state, const Rect& area, const InputEvent& even
 
 bool table_resize_from_ruler(AppState& state, std::size_t page, Point2 point)
 {
-    CanvasState& canvas = state.canvas;
+    CanvasState& canvas = *state.canvas;
     if (!canvas.layout || state.session.view.draw.mode != "select" || canvas.objects.drag || canvas.objects.table_drag)
         return false;
     auto hit = engine::table_border_hits(*canvas.layout, state.session.document, state.session.selection.focus.story,
@@ -304,16 +304,16 @@ bool table_resize_from_ruler(AppState& state, std::size_t page, Point2 point)
 
 std::optional<ToolCursor> table_tools_cursor(const AppState& state)
 {
-    const CanvasObjects& tools = state.canvas.objects;
+    const CanvasObjects& tools = state.canvas->objects;
     if (tools.border_drag)
         return border_cursor(tools.border_drag->hit.kind);
     if (tools.table_drag)
         return zone_cursor(tools.table_drag->kind);
-    if (!state.canvas.pointer || !table_tools_free(state))
+    if (!state.canvas->pointer || !table_tools_free(state))
         return std::nullopt;
-    if (auto border = table_border_target(state, *state.canvas.pointer))
+    if (auto border = table_border_target(state, *state.canvas->pointer))
         return border_cursor(border->second.kind);
-    if (auto hover = table_hover_target(state, *state.canvas.pointer))
+    if (auto hover = table_hover_target(state, *state.canvas->pointer))
         return zone_cursor(hover->kind);
     return std::nullopt;
 }

@@ -20,7 +20,7 @@ namespace {
 
 bool contains(const Rect& r, Point2 p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
 
-TableToolState& tool_of(AppState& state) { return state.canvas.objects.table_tool; }
+TableToolState& tool_of(AppState& state) { return state.canvas->objects.table_tool; }
 
 json::Value number(float v) { return engine::finite_or_null(static_cast<double>(v)); }
 
@@ -30,7 +30,7 @@ std::optional<Point2> page_point(const AppState& state, std::size_t page, Point2
 {
     if (page >= state.page_screen_rects.size())
         return std::nullopt;
-    const float z = page_screen_scale(state.page_screen_rects, state.canvas.pages, page, state.canvas.scale);
+    const float z = page_screen_scale(state.page_screen_rects, state.canvas->pages, page, state.canvas->scale);
     if (!(z > 0) || !std::isfinite(z))
         return std::nullopt;
     const Rect& on = state.page_screen_rects[page];
@@ -40,7 +40,7 @@ std::optional<Point2> page_point(const AppState& state, std::size_t page, Point2
 Point2 to_screen(const AppState& state, std::size_t page, Point2 p)
 {
     const Rect& on = state.page_screen_rects[page];
-    const float z = page_screen_scale(state.page_screen_rects, state.canvas.pages, page, state.canvas.scale);
+    const float z = page_screen_scale(state.page_screen_rects, state.canvas->pages, page, state.canvas->scale);
     return Point2{on.min.x + p.x * z, on.min.y + p.y * z};
 }
 
@@ -117,7 +117,7 @@ bool table_tool_event(AppState& state, const Rect& area, const InputEvent& event
     if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
         if (button->button != PointerButton::Primary)
             return tool.drag.active;
-        state.canvas.pointer = button->pos;
+        state.canvas->pointer = button->pos;
         if (!button->pressed) {
             if (!tool.drag.active)
                 return false;
@@ -139,7 +139,7 @@ bool table_tool_event(AppState& state, const Rect& area, const InputEvent& event
         return true;
     }
     if (const auto* move = std::get_if<PointerMoved>(&event)) {
-        state.canvas.pointer = move->pos;
+        state.canvas->pointer = move->pos;
         if (!tool.drag.active)
             return false;
         if (auto at = page_point(state, tool.drag.page, move->pos))
@@ -151,11 +151,11 @@ bool table_tool_event(AppState& state, const Rect& area, const InputEvent& event
 
 void paint_table_tool(const AppState& state, ImDrawList* list, const ThemePalette& palette)
 {
-    const TableToolState& tool = state.canvas.objects.table_tool;
-    if (!list || tool.mode == TableToolMode::Off || !state.canvas.layout)
+    const TableToolState& tool = state.canvas->objects.table_tool;
+    if (!list || tool.mode == TableToolMode::Off || !state.canvas->layout)
         return;
-    const layout::PageList& pages = state.canvas.layout->pages;
-    const std::optional<Point2> pointer = state.canvas.pointer;
+    const layout::PageList& pages = state.canvas->layout->pages;
+    const std::optional<Point2> pointer = state.canvas->pointer;
     std::optional<std::size_t> over;
     if (pointer) {
         for (std::size_t i = 0; i < state.page_screen_rects.size(); ++i) {

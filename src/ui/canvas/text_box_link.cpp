@@ -3,6 +3,7 @@
 #include "engine/cmd/objects/object_refs.h"
 #include "engine/cmd/routines.h"
 #include "layout/page_item.h"
+#include "ui/canvas/canvas.h"
 #include "ui/canvas/canvas_placement.h"
 #include "ui/canvas/object_tools_internal.h"
 #include "ui/frame/app_state.h"
@@ -17,7 +18,7 @@ namespace {
 // The text box whose unturned frame holds the point on the page, topmost first.
 std::optional<doc::Pos> text_box_at(const AppState& state, std::size_t page, Point2 point)
 {
-    const layout::DocLayout& laid_out = *state.canvas.layout;
+    const layout::DocLayout& laid_out = *state.canvas->layout;
     if (page >= laid_out.pages.size())
         return std::nullopt;
     const layout::LayoutPage& on = laid_out.pages[page];
@@ -48,7 +49,7 @@ std::optional<tl::expected<json::Value, std::string>> text_box_link_command(AppS
 {
     if (id != "ui.linkTextBox")
         return std::nullopt;
-    std::optional<doc::Pos>& pending = state.canvas.objects.pending_link;
+    std::optional<doc::Pos>& pending = state.canvas->objects.pending_link;
     if (pending) {
         pending.reset();
         return json::Value::object({{"linking", false}});
@@ -63,11 +64,11 @@ std::optional<tl::expected<json::Value, std::string>> text_box_link_command(AppS
     return json::Value::object({{"linking", true}});
 }
 
-bool text_box_link_pending(const AppState& state) { return state.canvas.objects.pending_link.has_value(); }
+bool text_box_link_pending(const AppState& state) { return state.canvas->objects.pending_link.has_value(); }
 
 bool text_box_link_event(AppState& state, const InputEvent& event, bool press)
 {
-    std::optional<doc::Pos>& pending = state.canvas.objects.pending_link;
+    std::optional<doc::Pos>& pending = state.canvas->objects.pending_link;
     if (!pending)
         return false;
     if (const auto* key = std::get_if<KeyEvent>(&event); key && key->pressed && key->key.name == "Escape") {
@@ -79,8 +80,8 @@ bool text_box_link_event(AppState& state, const InputEvent& event, bool press)
     const doc::Pos source = *pending;
     pending.reset();
     const auto* button = std::get_if<PointerButtonEvent>(&event);
-    const auto on_page = button && state.canvas.layout
-                             ? canvas_hit_page(state.page_screen_rects, state.canvas.pages, state.canvas.scale,
+    const auto on_page = button && state.canvas->layout
+                             ? canvas_hit_page(state.page_screen_rects, state.canvas->pages, state.canvas->scale,
                                                button->pos.x, button->pos.y)
                              : std::nullopt;
     const auto target = on_page ? text_box_at(state, on_page->page, on_page->point) : std::nullopt;

@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "doc/text/char_class.h"
 #include "ui/chrome/chrome_text.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon.h"

@@ -1,5 +1,6 @@
 #include "ui/chrome/regions.h"
 
+#include "ui/canvas/canvas.h"
 #include "ui/chrome/tab_focus.h"
 #include "ui/frame/app_state.h"
 #include "ui/ribbon/menu_bar.h"
@@ -58,7 +59,7 @@ void enter(AppState& state, ChromeRegion region)
     // The arrows work the region's controls only while it has the keyboard; on the page they move
     // the caret.
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    state.canvas.has_focus = false;
+    state.canvas->has_focus = false;
     ImGui::SetWindowFocus(region_window(state, region));
 }
 
@@ -131,7 +132,7 @@ ChromeRegion next_chrome_region(ChromeRegion from, bool backwards)
 void chrome_region_keys(AppState& state, std::vector<InputEvent>& events)
 {
     // A click on the page (or anything else that gave the canvas the keyboard) ends a region's turn.
-    if (state.chrome.region != ChromeRegion::Document && state.canvas.has_focus)
+    if (state.chrome.region != ChromeRegion::Document && state.canvas->has_focus)
         enter(state, ChromeRegion::Document);
     std::vector<InputEvent> kept;
     kept.reserve(events.size());

@@ -6,6 +6,7 @@
 #include "doc/story.h"
 #include "engine/layout_caret_geometry.h"
 #include "engine/selection.h"
+#include "ui/canvas/canvas.h"
 #include "ui/canvas/plain_view.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/dialogs/file_dialogs.h"
@@ -77,7 +78,7 @@ std::pair<std::size_t, std::size_t> caret_page(AppState& state)
     engine::Session& session = state.session;
     const engine::LayoutCaretGeometry geometry(engine::session_layout(session));
     const std::size_t pages = geometry.page_count();
-    const std::size_t hint = static_cast<std::size_t>(state.canvas.current_page);
+    const std::size_t hint = static_cast<std::size_t>(state.canvas->current_page);
     std::size_t page = 1;
     if (engine::is_whole_story_selected(session)) {
         page = std::min(pages > 0 ? pages - 1 : 0, hint) + 1;

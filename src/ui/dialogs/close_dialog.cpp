@@ -1,6 +1,8 @@
 #include "ui/dialogs/close_dialog.h"
 
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/app_state.h"
+#include "ui/frame/close_flow.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/widgets/item_rect.h"
@@ -75,7 +77,7 @@ void draw_prompt(AppState& state)
             ImGui::TextWrapped("%s", question.c_str());
         }
         ImGui::Spacing();
-        const bool waiting = state.pending_file_dialog.has_value();
+        const bool waiting = state.pending_file_dialog != nullptr;
         const DisabledScope busy(waiting);
         struct Answer {
             std::string_view label;

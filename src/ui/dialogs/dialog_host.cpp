@@ -1,5 +1,6 @@
 #include "ui/dialogs/dialog_host.h"
 
+#include "ui/canvas/canvas.h"
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/close_dialog.h"
 #include "ui/dialogs/dialog_state.h"
@@ -283,7 +284,7 @@ void dialog_host_show(AppState& state)
         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
         ImGuiWindowFlags_NoSavedSettings;
     // The dialog is modal: keys typed while it shows are its own, not the document's.
-    state.canvas.has_focus = false;
+    state.canvas->has_focus = false;
     if (ImGui::Begin(title.c_str(), spec->closable ? &keep_open : nullptr, flags)) {
         // The dimmed window lies over everything but the dialog.
         if (backdrop)

@@ -3,6 +3,7 @@
 #include "base/case_map.h"
 #include "base/env.h"
 #include "base/utf8.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/i18n/i18n.h"
 
 #include <algorithm>

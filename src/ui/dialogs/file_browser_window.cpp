@@ -1,4 +1,5 @@
 #include "ui/dialogs/file_browser.h"
+#include "ui/dialogs/file_dialogs.h"
 
 #include "base/log.h"
 #include "base/utf8.h"
@@ -309,7 +310,7 @@ void open_file_browser(AppState& state, FileDialogRequest request, FileDialogPur
 
 void open_file_browser_for(AppState& state, std::string_view purpose)
 {
-    if (auto pending = std::exchange(state.pending_file_dialog, std::nullopt))
+    if (auto pending = std::exchange(state.pending_file_dialog, nullptr))
         (void)handle_file_dialog_answer(state, pending->purpose, std::nullopt);
     if (state.file_browser)
         return;

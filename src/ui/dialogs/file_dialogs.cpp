@@ -1,6 +1,8 @@
 #include "ui/dialogs/file_dialogs.h"
 
+#include "ui/frame/close_flow.h"
 #include "ui/frame/recovery_preview.h"
+#include "ui/system/print_panel.h"
 
 #include "base/log.h"
 #include "base/overloaded.h"
@@ -315,10 +317,10 @@ FileDialogOutcome open_file_dialog(AppState& state, FileDialogRequest request, F
         show_notice(state, std::string(tr_noop("A file dialog is already open.")));
         return DialogIgnored{};
     }
-    const FileDialogHooks& hooks = state.file_dialog_hooks;
+    const FileDialogHooks& hooks = *state.file_dialog_hooks;
     if (hooks.launcher) {
         auto receiver = hooks.launcher(request);
-        state.pending_file_dialog.emplace(PendingFileDialog{std::move(receiver), std::move(request), std::move(purpose)});
+        state.pending_file_dialog = std::make_unique<PendingFileDialog>(PendingFileDialog{std::move(receiver), std::move(request), std::move(purpose)});
         FileDialogOutcome polled = poll_file_dialog(state);
         if (std::holds_alternative<DialogNothing>(polled))
             return DialogStarted{};
@@ -377,8 +379,8 @@ namespace {
 // otherwise the native dialog opens for the purpose.
 void pick_file(AppState& state, std::string_view kind, FileDialogPurpose purpose)
 {
-    if (state.file_dialog_hooks.host_file_picker) {
-        state.file_dialog_hooks.host_file_picker(kind);
+    if (state.file_dialog_hooks->host_file_picker) {
+        state.file_dialog_hooks->host_file_picker(kind);
         return;
     }
     (void)open_file_dialog(state, OpenFileRequest{std::string(kind)}, std::move(purpose));
@@ -482,8 +484,8 @@ DialogReply pending_dialog(std::string_view key)
 
 DialogReply choose_document_to_open(AppState& state)
 {
-    if (state.file_dialog_hooks.host_file_picker) {
-        state.file_dialog_hooks.host_file_picker("document");
+    if (state.file_dialog_hooks->host_file_picker) {
+        state.file_dialog_hooks->host_file_picker("document");
         return pending_dialog("openFileDialog");
     }
     FileDialogOutcome outcome = open_file_dialog(state, OpenFileRequest{"document"}, OpenDocumentPurpose{});

@@ -7,6 +7,7 @@
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/filetab/recent_batch.h"
 #include "ui/frame/document_tabs.h"
+#include "ui/frame/version_history.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
 

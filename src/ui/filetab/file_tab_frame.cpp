@@ -1,4 +1,6 @@
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/filetab/file_tab.h"
+#include "ui/frame/close_flow.h"
 
 #include "ui/chrome/chrome_text.h"
 #include "ui/chrome/quick_access.h"

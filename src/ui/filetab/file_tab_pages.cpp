@@ -16,6 +16,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/shell/shell.h"
 #include "ui/state/interface_settings.h"
+#include "ui/system/print_panel.h"
 #include "ui/system/print_settings_view.h"
 #include "ui/theme/icon_painter.h"
 #include "ui/theme/icon_raster.h"
@@ -634,7 +635,7 @@ void print_settings_column(PageArea& area, FileTabState& tab)
         page_space(4);
     // A range that prints nothing is told in the count line and again by a press, so Print does not
     // wait on it; only the printer list can hold it back.
-    const bool can_print = !intro.printer_list || print_ready(state.print);
+    const bool can_print = !intro.printer_list || print_ready(*state.print);
     if (intro.print_button && page_button(area, "filetab.print.print", tr("Print"), 13, false, can_print))
         report_error(state, dispatch_command(state, "ui.print", print_choices_json(tab)));
     page_space(2);
@@ -715,14 +716,14 @@ void print_settings_column(PageArea& area, FileTabState& tab)
     // The printer, copies, sides and colour go with the job to the spooler; the copies also with a
     // PDF printed from here.
     if (intro.printer_list) {
-        show_print_settings(state, state.print, "scribova_print_settings", interface_print_labels());
-        tab.print_copies = static_cast<int>(std::clamp<std::uint32_t>(state.print.copies, 1, 999));
+        show_print_settings(state, *state.print, "scribova_print_settings", interface_print_labels());
+        tab.print_copies = static_cast<int>(std::clamp<std::uint32_t>(state.print->copies, 1, 999));
     }
     // One copy has nothing to collate. While printers are being looked for or a job is being
     // handed over, the box is greyed with the panel's other widgets.
     if (intro.printer_list && tab.print_copies > 1) {
         page_space(4);
-        const bool busy = state.print.discovery.has_value() || state.print.submission.has_value();
+        const bool busy = state.print->discovery.has_value() || state.print->submission.has_value();
         ImGui::BeginDisabled(busy);
         (void)check_box("collate", tr("Collate copies"), tab.print_collate, area.rtl);
         ImGui::EndDisabled();
@@ -730,10 +731,10 @@ void print_settings_column(PageArea& area, FileTabState& tab)
         state.widgets.push_back({"filetab.print.collate", Rect{{a.x, a.y}, {b.x, b.y}}, !busy, tab.print_collate});
         note_drawn_text(tr("Collate copies"));
     }
-    if (const std::string status = print_status_text(state.print); !status.empty()) {
-        const bool trouble = state.print.status->kind == PrintStatusKind::Failed ||
-                             state.print.status->kind == PrintStatusKind::DiscoveryFailed ||
-                             state.print.status->kind == PrintStatusKind::WorkerStopped;
+    if (const std::string status = print_status_text(*state.print); !status.empty()) {
+        const bool trouble = state.print->status->kind == PrintStatusKind::Failed ||
+                             state.print->status->kind == PrintStatusKind::DiscoveryFailed ||
+                             state.print->status->kind == PrintStatusKind::WorkerStopped;
         page_label(area, status, 11, trouble ? area.palette.status_red : area.palette.text_muted);
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
         state.widgets.push_back({"filetab.print.status", Rect{{a.x, a.y}, {b.x, b.y}}, !trouble, false});

@@ -147,7 +147,7 @@ const RecentBatch* running_batch(const AppState& state)
 
 bool recent_work_busy(const AppState& state)
 {
-    return running_batch(state) || operation_gate(state).has_value() || state.pending_file_dialog.has_value();
+    return running_batch(state) || operation_gate(state).has_value() || (state.pending_file_dialog != nullptr);
 }
 
 namespace {
@@ -337,7 +337,7 @@ std::string stem_of(const std::string& path)
 bool save_front_row(AppState& state, RecentBatch& batch)
 {
     FileTabState& tab = file_tab_state(state);
-    const RecoveryPreviewState& recovery = state.recovery_preview;
+    const RecoveryPreviewState& recovery = *state.recovery_preview;
     // One dialog at a time: the last row's, or the one a recovery copy's save opens once loaded.
     if (batch.awaiting_dialog || state.pending_file_dialog || recovery.request || recovery.save_channel)
         return false;
@@ -383,7 +383,7 @@ bool save_front_row(AppState& state, RecentBatch& batch)
 tl::expected<void, std::string> recent_work_batch(AppState& state, BatchMode mode, std::vector<RecentRow> rows)
 {
     FileTabState& tab = file_tab_state(state);
-    const BatchGate gate{tab.batch != nullptr, operation_gate(state).has_value() || state.pending_file_dialog.has_value() ||
+    const BatchGate gate{tab.batch != nullptr, operation_gate(state).has_value() || (state.pending_file_dialog != nullptr) ||
                                                    tab.pending_copy != nullptr,
                          tab.batch_sequence};
     if (auto refused = batch_refusal(gate, mode, rows.size()))

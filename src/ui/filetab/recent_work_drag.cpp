@@ -1,5 +1,7 @@
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/filetab/recent_work_page.h"
 #include "ui/filetab/recent_work_internal.h"
+#include "ui/frame/recovery_preview.h"
 
 #include "engine/io/open_save.h"
 #include "engine/recovery/session_recovery.h"
@@ -39,7 +41,7 @@ bool recovery_store_free(AppState& state)
 {
     const FileTabState& tab = file_tab_state(state);
     const engine::RecoveryClient* client = state.session.recovery.get();
-    return !state.recovery_preview.request && !(tab.drag_out.batch && tab.drag_out.batch->loading) &&
+    return !state.recovery_preview->request && !(tab.drag_out.batch && tab.drag_out.batch->loading) &&
            !tab.previews.reading_recovery() && !(client && client->busy);
 }
 

@@ -3,35 +3,27 @@
 // The interface state the desktop shell keeps on its interface thread: the editing session, the
 // saved settings, the window, the control channel's queues and the figures the state report reads.
 
-#include "base/chan.h"
 #include "engine/session.h"
 #include "json/value.h"
 #include "ui/access/widget_access.h"
-#include "ui/canvas/canvas.h"
-#include "ui/frame/close_flow.h"
+#include "ui/frame/close_flow_state.h"
 #include "ui/chrome/chrome_state.h"
 #include "ui/chrome/keytips_state.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/widgets/popup_surface.h"
 #include "ui/dialogs/dialog.h"
-#include "ui/dialogs/file_dialogs.h"
 #include "ui/widgets/font_family_cache.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/interface_extension.h"
-#include "ui/shell/control_server.h"
-#include "ui/system/desktop_theme.h"
 #include "ui/shell/input.h"
 #include "ui/canvas/keymap.h"
 #include "ui/canvas/mini_toolbar.h"
 #include "ui/canvas/ruler_model.h"
 #include "ui/frame/open_prompt.h"
-#include "ui/frame/recovery_preview.h"
-#include "ui/frame/version_history.h"
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/state/ui_state.h"
 #include "ui/shell/window_fit.h"
 #include "ui/system/desktop_animations.h"
-#include "ui/system/print_panel.h"
 
 #include <cstdint>
 #include <deque>
@@ -43,9 +35,28 @@
 #include <variant>
 #include <vector>
 
+namespace calvera::base::chan {
+template <typename T>
+class Receiver;
+}
+
 namespace calvera::ui {
 
 class AccessBridge;
+
+// Held behind pointers, so that the many units that hold a state parse neither the canvas, the
+// channels and threads of the workers, nor the file dialogs' and the printing's machinery; the
+// units that use one include its header.
+struct CanvasState;
+struct AutoSaveTimer;
+struct FileDialogHooks;
+struct PendingFileDialog;
+struct RecoveryPreviewState;
+struct HistoryFolderPicker;
+struct ControlRequest;
+struct PrintPanelState;
+struct PendingScreenshotReply;  // ui/frame/pending_screenshot.h
+enum class ColourScheme : std::uint8_t;
 
 namespace filetab {
 struct FileTabState;
@@ -102,13 +113,6 @@ struct ScreenshotRequest {
     std::uint32_t frames = 0;
 };
 
-struct PendingScreenshotReply {
-    base::chan::Sender<json::Value> reply;
-    std::optional<std::string> path;
-    std::uint64_t serial = 0;
-    double deadline = 0;  // ms since the Unix epoch
-};
-
 // A frame the frame host read back before presenting it.
 struct CapturedFrame {
     std::uint64_t serial = 0;
@@ -132,7 +136,7 @@ struct AppState {
     Point2 window_size{kDefaultWidth, kDefaultHeight};  // content area as last drawn
     std::optional<Rect> canvas_rect;
     std::vector<Rect> page_screen_rects;
-    CanvasState canvas;
+    std::unique_ptr<CanvasState> canvas;  // made with the state, never empty
     RulerState ruler;  // the rulers' tab kind and the drag in progress
     MiniToolbarState mini_toolbar;
     std::string ribbon_tab = "Home";
@@ -163,8 +167,8 @@ struct AppState {
     std::vector<std::shared_ptr<InterfaceExtension>> extensions;
     std::optional<std::string> status_notice;  // the notice shown now, the latest of them
     double status_notice_ms = 0;
-    FileDialogHooks file_dialog_hooks;
-    std::optional<PendingFileDialog> pending_file_dialog;
+    std::unique_ptr<FileDialogHooks> file_dialog_hooks;  // made with the state, never empty
+    std::unique_ptr<PendingFileDialog> pending_file_dialog;  // none while no dialog is open
     std::optional<std::string> picked_template;  // the template file the last template dialog chose
     // The built-in file browser while it is open, and the folder the last one showed. A state
     // whose frames never draw the browser (no window) cancels where the system dialog failed.
@@ -172,16 +176,16 @@ struct AppState {
     std::optional<std::string> last_browsed_folder;
     bool draws_file_browser = false;
     CloseFlow close;
-    AutoSaveTimer autosave;
+    std::unique_ptr<AutoSaveTimer> autosave;  // made with the state, never empty
     // How many of the saved-revision store's own changes to the save settings are in `ui.kept`.
     std::uint64_t revision_store_changes = 0;
-    RecoveryPreviewState recovery_preview;
+    std::unique_ptr<RecoveryPreviewState> recovery_preview;  // made with the state, never empty
     // The version history: the last inventory of saved revisions ("file.versions" with a scan;
     // none until the first scan, and again after the revision folder changed), and whether only
     // the documents whose file is gone are listed.
     std::optional<json::Value> history_inventory;
     bool history_only_orphans = false;
-    std::optional<HistoryFolderPicker> history_folder_picker;
+    std::unique_ptr<HistoryFolderPicker> history_folder_picker;  // none while no picker runs
     std::optional<PasswordPrompt> password_prompt;  // a document being opened waits for its password
     std::optional<Dialog> dialog;  // the one dialog open, shown by the dialog host
     // Which transient panel owns the screen, and what the last frame's pass wrote down about it.
@@ -219,8 +223,8 @@ struct AppState {
     // system's East Asian face for the rest of the run.
     bool east_asian_fonts = false;
 
-    std::optional<base::chan::Receiver<ControlRequest>> requests;
-    std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;
+    std::unique_ptr<base::chan::Receiver<ControlRequest>> requests;  // none without a control channel
+    std::unique_ptr<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;  // none without a watcher
     // Documents of the command line that could not be opened, oldest first, shown one at a time.
     std::deque<std::string> startup_open_errors;
     // Frames still owed to the start-up error window after its message changed: it fits its
@@ -229,7 +233,7 @@ struct AppState {
     // The desktop's animation preference as its watcher last read it.
     DesktopAnimations desktop_animations;
     // The print settings and the printing workers' channels, polled every frame.
-    PrintPanelState print;
+    std::unique_ptr<PrintPanelState> print;  // made with the state, never empty
     std::optional<ColourScheme> desktop_scheme;  // the last value the desktop sent
     std::uint64_t screenshot_serial = 0;
     std::vector<ScreenshotRequest> screenshot_requests;

@@ -1,5 +1,6 @@
 #include "ui/frame/close_flow.h"
 
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/close_flow_internal.h"
 
 #include "base/log.h"

@@ -1,6 +1,7 @@
 // The close flow's answers: the close dialog's and the Save Changes prompt's, the saves they queue,
 // and the commands that drive them; they compile apart from the dialog's rows and its start.
 
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/close_flow.h"
 #include "ui/frame/recovery_preview.h"
 

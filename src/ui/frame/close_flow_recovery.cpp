@@ -210,14 +210,14 @@ std::optional<std::chrono::milliseconds> pump_autosave(AppState& state, std::chr
     const auto delay = std::chrono::seconds(settings.autoSaveSeconds);
     std::optional<std::chrono::milliseconds> soonest;
     std::map<std::uint64_t, AutoSaveTimer::Seen> seen;
-    autosave_session(state.session, state.autosave.seen[state.workspace.active_tab], delay, now, soonest);
-    seen[state.workspace.active_tab] = state.autosave.seen[state.workspace.active_tab];
+    autosave_session(state.session, state.autosave->seen[state.workspace.active_tab], delay, now, soonest);
+    seen[state.workspace.active_tab] = state.autosave->seen[state.workspace.active_tab];
     for (DocumentTab& tab : state.workspace.background_tabs) {
-        autosave_session(tab.state.session, state.autosave.seen[tab.id], delay, now, soonest);
-        seen[tab.id] = state.autosave.seen[tab.id];
+        autosave_session(tab.state.session, state.autosave->seen[tab.id], delay, now, soonest);
+        seen[tab.id] = state.autosave->seen[tab.id];
     }
     // Closed tabs are forgotten.
-    state.autosave.seen = std::move(seen);
+    state.autosave->seen = std::move(seen);
     return soonest;
 }
 

@@ -5,6 +5,7 @@
 #include "layout/layout_options.h"
 #include "layout/page_stream.h"
 #include "render/render_page.h"
+#include "ui/frame/recovery_preview.h"
 
 #include <algorithm>
 #include <cmath>

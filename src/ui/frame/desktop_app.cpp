@@ -1,6 +1,10 @@
 #include "ui/frame/desktop_app.h"
 #include "ui/access/access_bridge.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/frame/close_flow.h"
+#include "ui/shell/control_server.h"
 #include "ui/system/account_picture_section.h"
+#include "ui/system/desktop_theme.h"
 #include "ui/system/startup_open_errors.h"
 
 #include "base/log.h"
@@ -162,12 +166,13 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
 
     if (options.control_port) {
         if (auto server = start_control_server(*options.control_port, context.waker, context.settings_folder)) {
-            app->state.requests = std::move(server->requests);
+            app->state.requests = std::make_unique<base::chan::Receiver<ControlRequest>>(std::move(server->requests));
             app->key_file = server->key_file;
         }
     }
 
-    app->state.colour_scheme_receiver = spawn_desktop_theme_watcher(context.waker);
+    if (auto watcher = spawn_desktop_theme_watcher(context.waker))
+        app->state.colour_scheme_receiver = std::make_unique<base::chan::Receiver<ColourScheme>>(std::move(*watcher));
     app->state.desktop_animations = spawn_animation_watcher(context.waker);
     app->state.access_bridge = AccessBridge::start(context.waker);
 
@@ -192,7 +197,7 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     }
     FileDialogChannel dialogs = file_dialog_channel(std::move(component), std::move(probe), context.waker);
     dialogs.pump->parent = context.parent_window;
-    app->state.file_dialog_hooks.launcher = std::move(dialogs.requester);
+    app->state.file_dialog_hooks->launcher = std::move(dialogs.requester);
     app->file_dialogs = std::move(dialogs.pump);
     // The window's frames draw the built-in browser where no system dialog can be shown.
     app->state.draws_file_browser = true;

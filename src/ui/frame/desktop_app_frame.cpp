@@ -1,7 +1,14 @@
+#include "ui/canvas/canvas.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/frame/close_flow.h"
 #include "ui/frame/desktop_app.h"
+#include "ui/frame/recovery_preview.h"
+#include "ui/frame/version_history.h"
 #include "ui/system/account_picture_section.h"
 #include "ui/chrome/font_reload.h"
+#include "ui/system/desktop_theme.h"
 #include "ui/system/dropped_files.h"
+#include "ui/system/print_panel.h"
 
 #include "base/log.h"
 #include "engine/recovery/session_recovery.h"
@@ -102,7 +109,7 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
             state.desktop_scheme = scheme;
     }
     // The print workers wake no frame: while one is busy the window looks again shortly.
-    const bool printing = poll_print_state(state.print);
+    const bool printing = poll_print_state(*state.print);
 
     const ViewportInfo& view = frame.viewport;
     if (view.screen)
@@ -133,7 +140,7 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     // window looks again shortly; the canvas lays the marks out anew once they are in. One more
     // look follows the last busy one: an engine counts as idle a moment before its answers count.
     const bool unsettled = engine::session_proofing_unsettled(state.session);
-    if ((std::exchange(state.canvas.proofing_unsettled, unsettled) || unsettled) &&
+    if ((std::exchange(state.canvas->proofing_unsettled, unsettled) || unsettled) &&
         (!out.repaint_after || *out.repaint_after > kProofingPoll))
         out.repaint_after = kProofingPoll;
     if (printing && (!out.repaint_after || *out.repaint_after > kPrintPoll))

@@ -1,7 +1,9 @@
 #include "ui/frame/document_tabs.h"
 
+#include "ui/canvas/canvas.h"
 #include "ui/frame/app_state.h"
 
+#include <memory>
 #include <utility>
 
 // Moving and swapping a document's session and canvas is a great deal of code; it is compiled
@@ -9,7 +11,10 @@
 
 namespace calvera::ui {
 
-DocumentState::DocumentState(engine::Session&& s) : session(std::move(s)) {}
+DocumentState::DocumentState(engine::Session&& s)
+    : session(std::move(s)), canvas(std::make_unique<CanvasState>())
+{
+}
 
 DocumentState::DocumentState(DocumentState&& other) = default;
 
@@ -27,7 +32,7 @@ void exchange_document_state(AppState& state, DocumentTab& tab)
     state.workspace.start_placeholder.reset();
     state.workspace.start_placeholder_after_close = false;
     state.canvas_focus_request = true;
-    state.canvas.reveal_caret = true;
+    state.canvas->reveal_caret = true;
     // The canvas installs the geometry of the now active layout on its next frame; until then no
     // session points at another document's geometry.
     state.session.caret.geometry = nullptr;
@@ -37,7 +42,7 @@ void exchange_document_state(AppState& state, DocumentTab& tab)
 void replace_active_document(AppState& state, engine::Session&& fresh)
 {
     state.session = std::move(fresh);
-    state.canvas = CanvasState{};
+    state.canvas = std::make_unique<CanvasState>();
 }
 
 }

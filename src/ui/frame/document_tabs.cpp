@@ -5,6 +5,7 @@
 #include "docx/docx_error.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 

@@ -6,10 +6,10 @@
 
 #include "engine/session.h"
 #include "json/value.h"
-#include "ui/canvas/canvas.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +18,7 @@
 namespace calvera::ui {
 
 struct AppState;
+struct CanvasState;
 
 inline constexpr std::size_t kMaxDocumentTabs = 64;
 
@@ -29,7 +30,7 @@ struct DocumentState {
     DocumentState& operator=(DocumentState&& other);
     ~DocumentState();
     engine::Session session;
-    CanvasState canvas;
+    std::unique_ptr<CanvasState> canvas;  // made with the document state, never empty
     std::string ribbon_tab = "Home";
     std::optional<std::string> display_name;  // given by "file.new" to an untitled document
 };

@@ -4,6 +4,7 @@
 #include "engine/cmd/file/bilevel_export.h"
 #include "engine/io/open_save.h"
 #include "engine/session.h"
+#include "ui/frame/recovery_preview.h"
 
 namespace calvera::ui {
 

@@ -1,5 +1,6 @@
 #include "ui/frame/popup_owners.h"
 
+#include "ui/canvas/canvas.h"
 #include "ui/canvas/content_controls.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
@@ -112,13 +113,13 @@ bool settle_popup_surface(AppState& state, std::span<const InputEvent> events)
     input.document = state.workspace.active_tab;
     input.frame = static_cast<std::uint64_t>(ImGui::GetFrameCount());
     input.workspace_blocked = workspace_blocked(state);
-    input.text_input_pending = !state.canvas.keyboard.composition_text.empty();
+    input.text_input_pending = !state.canvas->keyboard.composition_text.empty();
 
     input.active[index_of(PopupOwner::TashkeelReview)] = large_review_open(state);
     if (state.dialog)
         if (const std::optional<PopupOwner> report = report_owner_of(state.dialog->kind))
             input.active[index_of(*report)] = true;
-    const std::optional<ControlPopup>& control = state.canvas.objects.control_popup;
+    const std::optional<ControlPopup>& control = state.canvas->objects.control_popup;
     input.active[index_of(PopupOwner::ContentControl)] = control.has_value();
 
     for (std::size_t k = 0; k < kPopupOwnerKinds; ++k) {
@@ -169,7 +170,7 @@ bool settle_popup_surface(AppState& state, std::span<const InputEvent> events)
         if (out.close[index_of(report)])
             close_report(state, report);
     if (out.close[index_of(PopupOwner::ContentControl)])
-        state.canvas.objects.control_popup.reset();
+        state.canvas->objects.control_popup.reset();
     state.popup_surface_record = out.record;
     return out.rerun_frame;
 }

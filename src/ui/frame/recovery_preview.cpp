@@ -36,7 +36,7 @@ tl::unexpected<std::string> refuse(std::string_view text) { return tl::make_unex
 
 json::Value status_json(const AppState& state)
 {
-    const RecoveryPreviewState& r = state.recovery_preview;
+    const RecoveryPreviewState& r = *state.recovery_preview;
     std::string message = r.status_text;
     if (r.saved_name) {
         const std::array<FillArgument, 1> name{FillArgument{"name", *r.saved_name}};
@@ -68,7 +68,7 @@ bool worker_busy(const engine::Session& session) { return session.recovery && se
 // Takes over the copy the worker loaded, when it is the one asked for.
 void take_loaded_copy(AppState& state)
 {
-    RecoveryPreviewState& r = state.recovery_preview;
+    RecoveryPreviewState& r = *state.recovery_preview;
     if (!recovery_available(state.session)) {
         r.request.reset();
         r.save_after_load = false;
@@ -104,7 +104,7 @@ void take_loaded_copy(AppState& state)
 
 void take_save_result(AppState& state)
 {
-    RecoveryPreviewState& r = state.recovery_preview;
+    RecoveryPreviewState& r = *state.recovery_preview;
     auto received = r.save_channel->try_recv();
     if (received.status == base::chan::RecvStatus::Empty || received.status == base::chan::RecvStatus::TimedOut)
         return;
@@ -125,7 +125,7 @@ void take_save_result(AppState& state)
 // The preview goes with its copy: when the copy left the list, or recovery stopped working.
 void drop_stale_preview(AppState& state)
 {
-    RecoveryPreviewState& r = state.recovery_preview;
+    RecoveryPreviewState& r = *state.recovery_preview;
     if (!r.preview || (recovery_available(state.session) && worker_busy(state.session)))
         return;
     if (!recovery_available(state.session)) {
@@ -176,7 +176,7 @@ tl::expected<json::Value, std::string> recovery_command(AppState& state, const j
         return status_json(state);
     if (action != "preview" && action != "save" && action != "saveAs")
         return refuse("unknown recovery action");
-    RecoveryPreviewState& r = state.recovery_preview;
+    RecoveryPreviewState& r = *state.recovery_preview;
     if (state.pending_file_dialog || operation_gate(state) || r.save_channel || r.request)
         return refuse(tr(kWaitText));
     const json::Value* id = params.get("id");
@@ -197,7 +197,7 @@ tl::expected<json::Value, std::string> recovery_command(AppState& state, const j
 
 std::optional<std::chrono::milliseconds> pump_recovery_preview(AppState& state)
 {
-    RecoveryPreviewState& r = state.recovery_preview;
+    RecoveryPreviewState& r = *state.recovery_preview;
     if (r.request)
         take_loaded_copy(state);
     if (r.save_channel)
@@ -212,7 +212,7 @@ tl::expected<json::Value, std::string> start_recovery_save(AppState& state, std:
                                                            std::uint64_t generation,
                                                            const std::optional<std::string>& path)
 {
-    RecoveryPreviewState& r = state.recovery_preview;
+    RecoveryPreviewState& r = *state.recovery_preview;
     if (generation != r.generation || !r.preview || r.preview->id != id)
         return refuse("the recovery selection changed; the path was ignored");
     if (!path)

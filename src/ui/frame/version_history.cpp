@@ -7,6 +7,7 @@
 #include "engine/recovery/saved_revisions.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/app_state.h"
+#include "ui/frame/recovery_preview.h"
 #include "ui/i18n/i18n.h"
 #include "ui/state/save_settings.h"
 

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "engine/executor.h"
+#include "ui/canvas/canvas.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -207,7 +208,7 @@ void comment_card(AppState& state, const CommentCard& card, const ThemePalette& 
         if (anchor && !anchor->is_null() &&
             dispatch_command(state, "caret.set", json::Value::object({{"pos", *anchor}}))) {
             // The comment's place comes into the view, as a heading of the navigation pane does.
-            state.canvas.jump_to_caret = true;
+            state.canvas->jump_to_caret = true;
         }
     } else if (clicked == 1) {
         reply_open = true;

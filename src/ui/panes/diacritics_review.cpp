@@ -6,6 +6,7 @@
 #include "engine/cmd/routines.h"
 #include "engine/session.h"
 #include "proof/arabic/tashkeel_text.h"
+#include "ui/canvas/canvas.h"
 #include "ui/chrome/review_anchor.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/app_state.h"
@@ -136,7 +137,7 @@ void select_review_word(AppState& state, TashkeelReview& review, int direction)
                 review.notice.reset();
                 if (word.range) {
                     state.session.selection = engine::Selection{word.range->first, word.range->second};
-                    state.canvas.reveal_caret = true;
+                    state.canvas->reveal_caret = true;
                 }
                 break;
             }
@@ -433,7 +434,7 @@ TabResult open_tashkeel_review(AppState& state, TashkeelReviewKind kind)
             shared.ending_rows.clear();
             shared.job = TashkeelFullJob{*job->as_u64(), current_document(state), state.session.revision,
                                          state.session.selection, 0};
-            state.canvas.proofing_unsettled = true;
+            state.canvas->proofing_unsettled = true;
             return json::Value::object({{"opened", true}, {"pending", true}});
         }
     }
@@ -532,7 +533,7 @@ void tashkeel_review_upkeep(AppState& state)
             reset_tashkeel_review(state);
             return;
         }
-        state.canvas.proofing_unsettled = true;
+        state.canvas->proofing_unsettled = true;
         const TabResult answer =
             dispatch_command(state, "review.tashkeelSuggest", json::Value::object({{"mode", "full"}, {"poll", job.id}}));
         if (!answer) {

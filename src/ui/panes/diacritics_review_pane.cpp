@@ -8,6 +8,7 @@
 #include "engine/session.h"
 #include "proof/arabic/tashkeel_text.h"
 #include "proof/proofing_folders.h"
+#include "ui/canvas/canvas.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/chrome/review_snippet.h"
 #include "ui/dialogs/feedback/local_reports.h"
@@ -273,7 +274,7 @@ void own_form_row(AppState& state, TashkeelReviewWord& w, std::vector<TashkeelRe
     ImGui::PopStyleColor();
     const bool active = ImGui::IsItemActive();
     if (active)
-        state.canvas.widget_has_keyboard = true;
+        state.canvas->widget_has_keyboard = true;
     else
         memory.known = false;
     record(state, "tashkeel.ownForm");

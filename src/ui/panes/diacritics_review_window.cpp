@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "json/value.h"
+#include "ui/canvas/canvas.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/chrome/review_snippet.h"
 #include "ui/frame/app_state.h"
@@ -377,7 +378,7 @@ void diacritics_review_window(AppState& state)
     const std::string title = std::string(tr("Tashkeel review")) + "###nv-tashkeel-dialog";
     note_drawn_text(tr("Tashkeel review"));
     // The program's keys are the review's while it shows.
-    state.canvas.has_focus = false;
+    state.canvas->has_focus = false;
     if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
                                                ImGuiWindowFlags_NoSavedSettings)) {
         if (backdrop)

@@ -6,6 +6,7 @@
 #include "engine/cmd/view/irab_learning.h"
 #include "engine/cmd/view/irab_pairs.h"
 #include "engine/session.h"
+#include "ui/canvas/canvas.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/panes/irab_pane.h"
@@ -220,7 +221,7 @@ bool irab_learning_host(AppState& state, const engine::IrabAnalysis& raw, std::s
         flags.status = result ? std::string(tr("Calvera forgot what it learned.")) : error_text(result.error());
         break;
     }
-    state.canvas.proofing_unsettled = true;
+    state.canvas->proofing_unsettled = true;
     return true;
 }
 
@@ -257,7 +258,7 @@ bool irab_learning_menu(AppState& state)
     if (!text.empty()) {
         const std::array<std::string, 1> texts = {text};
         if (irab_view_request(texts))
-            state.canvas.proofing_unsettled = true;
+            state.canvas->proofing_unsettled = true;
         const IrabLoaded loaded = irab_view_load(text);
         if (loaded.state == IrabLoadState::Ready && loaded.analysis) {
             shown = irab_learning_host(state, *loaded.analysis, text, focus.off, rtl);

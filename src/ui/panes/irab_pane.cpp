@@ -7,6 +7,7 @@
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "layout/paint/colour_passes.h"
+#include "ui/canvas/canvas.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -522,7 +523,7 @@ void selection_report(AppState& state, const ThemePalette& palette, bool rtl)
     for (const SelectedParagraph& p : paragraphs)
         texts.push_back(p.text);
     if (irab_view_request(texts))
-        state.canvas.proofing_unsettled = true;
+        state.canvas->proofing_unsettled = true;
     std::vector<engine::IrabWordRow> rows;
     std::optional<IrabLoadState> trouble;
     // The rules' readings of the selected words, as many as the rows; none at all without the engine.
@@ -609,7 +610,7 @@ void caret_report(AppState& state, const ThemePalette& palette, bool rtl)
     // Asked every frame, so the worker takes the paragraph once it has stood still for a moment.
     const std::array<std::string, 1> texts = {text};
     if (irab_view_request(texts))
-        state.canvas.proofing_unsettled = true;
+        state.canvas->proofing_unsettled = true;
     const IrabLoaded loaded = irab_view_load(text);
     state.widgets.push_back({"irab.status:" + std::string(status_id(loaded.state)), Rect{}, true, false});
     if (loaded.state == IrabLoadState::NotReady) {

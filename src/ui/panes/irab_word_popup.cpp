@@ -5,6 +5,7 @@
 #include "doc/paragraph.h"
 #include "doc/story.h"
 #include "engine/session.h"
+#include "ui/canvas/canvas.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/panes/irab_learning_picker.h"
@@ -61,7 +62,7 @@ void word_sections(AppState& state, const engine::IrabWordRow& row, bool rtl)
         label(state, row.reason, false, true);
     const ArabicSynonymsAnswer answer = arabic_synonyms(row.text);
     if (!answer.ready) {
-        state.canvas.proofing_unsettled = true;
+        state.canvas->proofing_unsettled = true;
         return;
     }
     if (answer.meanings.empty())
@@ -92,7 +93,7 @@ std::optional<CaretAnalysis> caret_analysis(AppState& state)
     CaretAnalysis out{paragraph->text(), {}};
     const std::array<std::string, 1> texts = {out.text};
     if (irab_view_request(texts))
-        state.canvas.proofing_unsettled = true;
+        state.canvas->proofing_unsettled = true;
     out.loaded = irab_view_load(out.text);
     if (out.loaded.analysis)
         out.loaded.analysis = irab_settled_analysis(state.session, out.loaded.analysis, out.text);
@@ -176,7 +177,7 @@ void irab_context_menus(AppState& state, bool rtl)
         ImGui::Dummy(ImVec2(kPopupMinWidth, 0));
         if (pending) {
             label(state, tr("Analysing…"), rtl);
-            state.canvas.proofing_unsettled = true;
+            state.canvas->proofing_unsettled = true;
         } else if (failed) {
             std::fprintf(stderr, "\tnv-irab: %s\n", caret->loaded.state == IrabLoadState::DictionaryMissing ? "dictionary not installed"
                                                     : caret->loaded.state == IrabLoadState::DictionaryUnusable ? "dictionary wrong version"
@@ -196,7 +197,7 @@ void irab_context_menus(AppState& state, bool rtl)
         label(state, "Grammar Rules via Engines 0.1.0", false, true);
         if (pending) {
             label(state, tr("Analysing…"), rtl);
-            state.canvas.proofing_unsettled = true;
+            state.canvas->proofing_unsettled = true;
         } else if (failed) {
             label(state, tr("No analysis"), rtl);
         } else {

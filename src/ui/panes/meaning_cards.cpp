@@ -2,6 +2,7 @@
 
 #include "base/user_data_folder.h"
 #include "base/utf8.h"
+#include "ui/canvas/canvas.h"
 #include "ui/dialogs/feedback/local_reports.h"
 #include "ui/i18n/i18n.h"
 #include "ui/panes/language/arabic_synonyms_lookup.h"
@@ -154,7 +155,7 @@ void meaning_cards(AppState& state, const ArabicSynonymsAnswer& answer, std::str
     text_line(tr("Meanings"), kHeadingSize, palette.text, rtl);
     if (!answer.ready) {
         // Frames keep coming until the answer is in.
-        state.canvas.proofing_unsettled = true;
+        state.canvas->proofing_unsettled = true;
         text_line(tr("Analysing…"), kNoteSize, palette.text_muted, rtl);
     } else if (answer.unavailable) {
         text_line(tr("Draft meanings are unavailable."), kNoteSize, palette.text_muted, rtl);

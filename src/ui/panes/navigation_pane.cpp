@@ -6,6 +6,7 @@
 #include "doc/story.h"
 #include "engine/selection.h"
 #include "layout/doc_layout.h"
+#include "ui/canvas/canvas.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/i18n/drawn_texts.h"
@@ -47,7 +48,7 @@ void go_to_heading(AppState& state, const HeadingEntry& heading)
     if (!dispatch_command(state, "caret.set", json::Value::object({{"pos", engine::pos_value(pos)}})))
         return;
     // The heading's line comes to the top of the view, not merely into it, and typing goes on there.
-    state.canvas.jump_to_caret = true;
+    state.canvas->jump_to_caret = true;
     state.canvas_focus_request = true;
 }
 
@@ -232,7 +233,7 @@ float pixels_per_point()
 // selected. Only the rows inside the list's view ask for pictures.
 void pages_tab(AppState& state, const ThemePalette& palette, bool mirrored)
 {
-    const layout::SharedDocLayout laid_out = state.canvas.layout;
+    const layout::SharedDocLayout laid_out = state.canvas->layout;
     if (!laid_out)
         return;
     PageThumbnails& thumbnails = page_thumbnails(state);
@@ -249,7 +250,7 @@ void pages_tab(AppState& state, const ThemePalette& palette, bool mirrored)
                                                           : std::nullopt;
         const float picture_height = shown ? static_cast<float>(shown->height) : 0;
         const float height = shown ? picture_height + label_height + 3 * kThumbnailMargin / 2 : kPageRowHeight;
-        const bool selected = state.canvas.current_page == i;
+        const bool selected = state.canvas->current_page == i;
         // A row out of the list's view takes its room and nothing more: hundreds of pages cost no
         // more a frame than the few in view.
         const ImVec2 at = ImGui::GetCursorScreenPos();

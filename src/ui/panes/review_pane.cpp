@@ -10,6 +10,7 @@
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "proof/arabic/tashkeel_text.h"
+#include "ui/canvas/canvas.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/chrome/review_snippet.h"
 #include "ui/dialogs/feedback/feedback_dialog.h"
@@ -68,7 +69,7 @@ struct PaneKeys {
 
 PaneKeys pane_keys(const AppState& state, const SpellReview& review)
 {
-    if (!review.pane_keyboard || state.canvas.has_focus)
+    if (!review.pane_keyboard || state.canvas->has_focus)
         return {};
     const ImGuiIO& io = ImGui::GetIO();
     if (io.KeyCtrl || io.KeyShift || io.KeyAlt || io.KeySuper || io.WantTextInput)
@@ -707,11 +708,11 @@ void spell_review_pane(AppState& state)
     SpellReview& live = *proofing_ui(state).review;
     // The pane takes the keyboard when the review asks for it: from the page as well right after
     // the review was started there. The page taking the focus back ends it.
-    const bool focus = live.focus_request && (live.focus_override || !state.canvas.has_focus);
+    const bool focus = live.focus_request && (live.focus_override || !state.canvas->has_focus);
     if (focus) {
         live.pane_keyboard = true;
-        state.canvas.has_focus = false;
-    } else if (state.canvas.has_focus) {
+        state.canvas->has_focus = false;
+    } else if (state.canvas->has_focus) {
         live.pane_keyboard = false;
     }
     // The body works on a copy: an action may replace or drop the review.

@@ -50,14 +50,14 @@ bool any_modifier()
 bool gates_hold(const AppState& state)
 {
     const engine::Session& session = state.session;
-    return !session.view.immersive && !session.equation_edit && !state.canvas.context_menu_anchor &&
+    return !session.view.immersive && !session.equation_edit && !state.canvas->context_menu_anchor &&
            state.popup_surface.owner == PopupOwner::None && !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
 }
 
 bool moved_from(Point2 at, Point2 from) { return std::hypot(at.x - from.x, at.y - from.y) > kDragDistance; }
 
 // The canvas's context menu, whose proofing section then shows the word's suggestions.
-void open_menu(AppState& state, Point2 at) { state.canvas.context_menu_anchor = at; }
+void open_menu(AppState& state, Point2 at) { state.canvas->context_menu_anchor = at; }
 
 }
 
@@ -108,7 +108,7 @@ bool open_flagged_word_menu(AppState& state, bool double_click, Point2 pointer)
 void flagged_word_gestures(AppState& state, double now_seconds)
 {
     ProofingUiState& ui = proofing_ui(state);
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     const bool was_dragging = std::exchange(ui.canvas_was_dragging, canvas.dragging);
     // Presses of one frame share their time: a press is new when any of its record changed.
     const auto& seen = ui.seen_press;
@@ -147,7 +147,7 @@ void flagged_word_gestures(AppState& state, double now_seconds)
                                                 state.session.revision, now_seconds, press.pos};
             else
                 ui.pending_click.reset();
-            state.canvas.proofing_unsettled = true;
+            state.canvas->proofing_unsettled = true;
             return;
         }
     }
@@ -166,7 +166,7 @@ void flagged_word_gestures(AppState& state, double now_seconds)
     }
     if (now_seconds - click.time < kRestSeconds) {
         // Nothing moves while the pointer rests; the window looks again shortly by itself.
-        state.canvas.proofing_unsettled = true;
+        state.canvas->proofing_unsettled = true;
         return;
     }
     ui.pending_click.reset();

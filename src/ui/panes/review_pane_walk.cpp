@@ -1,6 +1,7 @@
 // The review's walk: when to ask the engine for the next item, when the walk has come round, and
 // when it has gone stale. Nothing here draws.
 
+#include "ui/canvas/canvas.h"
 #include "ui/panes/review_pane.h"
 
 #include "doc/story.h"
@@ -73,7 +74,7 @@ void return_to_restore_point(AppState& state, const SpellReview& review)
     if (review.document_generation == state.session.generation && review.restore_point &&
         review.restore_point->revision == state.session.revision) {
         state.session.selection = engine::Selection{review.restore_point->pos, review.restore_point->pos};
-        state.canvas.reveal_caret = true;
+        state.canvas->reveal_caret = true;
     }
 }
 
@@ -205,7 +206,7 @@ TabResult spell_review_step(AppState& state, bool restore)
     review.form_text.clear();
     review.focus_request = true;
     review.display = ReviewDisplay{ReviewDisplayKind::Showing, 0, item_from_answer(state.session, *answer)};
-    state.canvas.reveal_caret = true;
+    state.canvas->reveal_caret = true;
     return answer;
 }
 
@@ -257,7 +258,7 @@ std::optional<SpellReviewItem> spell_review_take_item(AppState& state)
         return std::nullopt;
     }
     state.session.selection = engine::Selection{item.anchor, item.focus};
-    state.canvas.reveal_caret = true;
+    state.canvas->reveal_caret = true;
     return item;
 }
 
@@ -287,7 +288,7 @@ void spell_review_upkeep(AppState& state, double now_seconds)
     if (review.display.kind != ReviewDisplayKind::Checking)
         return;
     // The spelling engine's answers wake no frame; the flag keeps the window looking again shortly.
-    state.canvas.proofing_unsettled = true;
+    state.canvas->proofing_unsettled = true;
     if (now_seconds - review.display.last_try >= kCheckingRetrySeconds)
         (void)spell_review_step(state, false);
 }

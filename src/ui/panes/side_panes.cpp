@@ -1,5 +1,6 @@
 #include "ui/panes/side_panes.h"
 
+#include "ui/canvas/canvas.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -214,7 +215,7 @@ Rect draw_side_panes(AppState& state, Rect area)
     follow_kept_open_panes(state);
     // Analyses for the i'rab view's colours come from a worker, which wakes no frame.
     if (irab_page_waiting())
-        state.canvas.proofing_unsettled = true;
+        state.canvas->proofing_unsettled = true;
     spell_review_frame(state);
     tashkeel_review_upkeep(state);
     pump_read_aloud(state);

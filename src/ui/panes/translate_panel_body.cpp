@@ -1,6 +1,7 @@
 #include "ui/panes/translate_panel.h"
 #include "ui/panes/translate_panel_internal.h"
 #include "ui/i18n/i18n.h"
+#include "ui/system/clipboard.h"
 
 #include "ui/dialogs/forms/form_widgets.h"
 #include "ui/i18n/drawn_texts.h"

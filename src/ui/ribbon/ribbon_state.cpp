@@ -1,5 +1,7 @@
+#include "ui/canvas/picture_crop.h"
 #include "ui/ribbon/ribbon_internal.h"
 #include "ui/i18n/i18n.h"
+#include "ui/shell/interface_command.h"
 
 #include "engine/cmd/file/agents.h"
 #include "engine/cmd/page/page.h"

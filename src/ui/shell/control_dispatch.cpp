@@ -1,12 +1,18 @@
 #include "ui/shell/control_dispatch.h"
 
 #include "base/base64.h"
+#include "ui/canvas/canvas.h"
 #include "ui/canvas/table_tool.h"
 #include "ui/chrome/workspace_chrome.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/frame/close_flow.h"
+#include "ui/frame/pending_screenshot.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/shell/control_server.h"
 #include "ui/shell/interface_command.h"
 #include "ui/shell/interface_interception.h"
+#include "ui/system/desktop_theme.h"
 
 #include "base/utf8.h"
 #include "engine/cmd/file/export.h"
@@ -241,14 +247,14 @@ InterfaceResult render_page(AppState& state, std::string_view, const json::Value
 {
     const json::Value& params = object_or_empty(given);
     refresh_canvas_layout(state);
-    const layout::SharedDocLayout& laid_out = state.canvas.layout;
+    const layout::SharedDocLayout& laid_out = state.canvas->layout;
     std::uint64_t page = param_count(params, "page").value_or(1);
     page = page == 0 ? 0 : page - 1;
     if (!laid_out || page >= laid_out->pages.size())
         return tl::make_unexpected(engine::CommandError::bad_params("no page " + std::to_string(page + 1)));
-    float scale = param_f32(params, "scale").value_or(state.canvas.scale);
+    float scale = param_f32(params, "scale").value_or(state.canvas->scale);
     if (!std::isfinite(scale))
-        scale = state.canvas.scale;
+        scale = state.canvas->scale;
     scale = std::clamp(scale, 0.1f, 4.0f);
     engine::PixelSize size;
     const render::Pixmap pixmap = engine::page_pixmap(state.session.document, laid_out->pages[page], scale, false, size);
@@ -335,7 +341,7 @@ InterfaceResult click_text(AppState& state, std::string_view, const json::Value&
     if (page >= state.page_screen_rects.size())
         return tl::make_unexpected(engine::CommandError::failed("page not on screen"));
     const Rect& r = state.page_screen_rects[page];
-    const float scale = page_screen_scale(state.page_screen_rects, state.canvas.pages, page, state.canvas.scale);
+    const float scale = page_screen_scale(state.page_screen_rects, state.canvas->pages, page, state.canvas->scale);
     const Point2 screen{r.min.x + pos->x * scale, r.min.y + pos->y * scale};
     queue_click(state, screen, PointerButton::Primary, param_count(params, "count").value_or(1), read_modifiers(given));
     return json::Value::object({{"screen", json::Value::array({finite_or_null(screen.x), finite_or_null(screen.y)})}});
@@ -617,7 +623,7 @@ json::Value control_state_snapshot(AppState& state)
     out.set("canvasRect", state.canvas_rect ? rect_value(*state.canvas_rect) : json::Value(nullptr));
     out.set("pages", std::move(pages));
     out.set("scale", finite_or_null(state.session.view.zoom));
-    if (const auto& caret = state.canvas.caret) {
+    if (const auto& caret = state.canvas->caret) {
         out.set("caret", json::Value::object({{"x", finite_or_null(caret->top.x)},
                                               {"y", finite_or_null(caret->top.y)},
                                               {"h", finite_or_null(caret->length)}}));

@@ -12,6 +12,8 @@
 
 namespace calvera::ui {
 
+struct ControlRequest;
+
 struct ScreenshotPending {
     std::optional<std::string> path;
 };

@@ -54,7 +54,7 @@ const layout::PageItem* dragged_picture(const layout::LayoutPage& page, const do
 // that the drag's first move has nothing more to draw than the moves after it.
 void prepare(DragPreviewTexture& preview, const AppState& state, const layout::DocLayout& laid_out, float ppp)
 {
-    const ObjectDrag& drag = *state.canvas.objects.drag;
+    const ObjectDrag& drag = *state.canvas->objects.drag;
     // Without a picture to show the drag goes on with its frame alone, and is not looked at again.
     auto none = [&] {
         release(preview);
@@ -75,7 +75,7 @@ void prepare(DragPreviewTexture& preview, const AppState& state, const layout::D
     const auto& box = *item->get_if<layout::PictureBox>();
     const FrameRect covered = turned_box(box.rect, layout::normalised_degrees(box.transform.deg));
     const float scale =
-        page_screen_scale(state.page_screen_rects, state.canvas.pages, preview.page, state.canvas.scale) * ppp;
+        page_screen_scale(state.page_screen_rects, state.canvas->pages, preview.page, state.canvas->scale) * ppp;
     const float width = std::ceil(covered.w * scale), height = std::ceil(covered.h * scale);
     if (!(width >= 1 && height >= 1 && width <= kMaxPreviewSide && height <= kMaxPreviewSide))
         return none();
@@ -110,8 +110,8 @@ void prepare(DragPreviewTexture& preview, const AppState& state, const layout::D
 std::optional<ObjectPreviewImage> FrameHost::Impl::drag_preview_image(const AppState& state, float ppp)
 {
     DragPreviewTexture& preview = drag_preview;
-    const auto& drag = state.canvas.objects.drag;
-    const layout::DocLayout* laid_out = state.canvas.layout.get();
+    const auto& drag = state.canvas->objects.drag;
+    const layout::DocLayout* laid_out = state.canvas->layout.get();
     if (!drag || drag->pending_select || drag->hit.mode != DragMode::Move || !laid_out) {
         // Between drags only a small texture is kept, for the next drag to take.
         if (preview.id && std::uint64_t{preview.width} * preview.height > kKeptPreviewPixels)
@@ -124,7 +124,7 @@ std::optional<ObjectPreviewImage> FrameHost::Impl::drag_preview_image(const AppS
     if (!drag->moved || !preview.id || preview.page >= state.page_screen_rects.size())
         return std::nullopt;
     const Rect& on = state.page_screen_rects[preview.page];
-    const float z = page_screen_scale(state.page_screen_rects, state.canvas.pages, preview.page, state.canvas.scale);
+    const float z = page_screen_scale(state.page_screen_rects, state.canvas->pages, preview.page, state.canvas->scale);
     return ObjectPreviewImage{static_cast<std::uintptr_t>(preview.id),
                               FrameRect{on.min.x + preview.page_rect.x * z, on.min.y + preview.page_rect.y * z,
                                         preview.page_rect.w * z, preview.page_rect.h * z}};

@@ -1,3 +1,4 @@
+#include "ui/canvas/canvas.h"
 #include "ui/shell/frame_host_internal.h"
 #include "ui/access/access_publish.h"
 
@@ -411,7 +412,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
                                                            : Rect{{tabs_left, chrome_bottom}, {tabs_left + documents.rail_width, page_bottom}};
             app.state.chrome.region_rects = {area, status, Rect{{0, 0}, {fw, strip_height}}, band, tabs, rail, properties};
         }
-        app.state.canvas.widget_has_keyboard = ImGui::GetIO().WantTextInput;
+        app.state.canvas->widget_has_keyboard = ImGui::GetIO().WantTextInput;
         // A press or a wheel turn that a popup, a list or a dialog over the pages takes is not the
         // canvas's as well: a click on a font in the list must not move the caret under it.
         if (ImGui::GetIO().WantCaptureMouse) {
@@ -456,11 +457,11 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             if (draw_colors_dialog(app.state))
                 result.requests.repaint_after = Clock::duration::zero();
         }
-        if (app.state.canvas.has_focus) {
+        if (app.state.canvas->has_focus) {
             // The caret blinks: the next frame comes when it turns on or off.
-            const double since = std::max(input.now_ms - app.state.canvas.caret_epoch_ms, 0.0);
+            const double since = std::max(input.now_ms - app.state.canvas->caret_epoch_ms, 0.0);
             // A gliding or fading caret asks for its own frames.
-            const double next = app.state.canvas.caret_repaint_ms.value_or(kCaretBlinkMs - std::fmod(since, kCaretBlinkMs));
+            const double next = app.state.canvas->caret_repaint_ms.value_or(kCaretBlinkMs - std::fmod(since, kCaretBlinkMs));
             const auto due = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(next));
             if (!result.requests.repaint_after || *result.requests.repaint_after > due)
                 result.requests.repaint_after = due;
@@ -529,9 +530,9 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
 void FrameHost::Impl::show_cursor(const AppState& state)
 {
     const SDL_SystemCursor id = ImGui::GetIO().WantCaptureMouse ? system_cursor(ImGui::GetMouseCursor())
-                                                                : system_cursor(state.canvas.cursor);
+                                                                : system_cursor(state.canvas->cursor);
     // Over a table's selection areas the canvas draws its own arrow in place of the pointer.
-    const bool hidden = !ImGui::GetIO().WantCaptureMouse && state.canvas.cursor == PointerShape::Hidden;
+    const bool hidden = !ImGui::GetIO().WantCaptureMouse && state.canvas->cursor == PointerShape::Hidden;
     if (hidden != cursor_hidden) {
         SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
         cursor_hidden = hidden;
@@ -547,7 +548,7 @@ void FrameHost::Impl::show_cursor(const AppState& state)
 
 void FrameHost::Impl::follow_caret_for_input_method(const AppState& state)
 {
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     if (!canvas.caret || !canvas.has_focus)
         return;
     const Rect caret{canvas.caret->top, Point2{canvas.caret->top.x + 1, canvas.caret->top.y + canvas.caret->length}};
@@ -563,7 +564,7 @@ void FrameHost::Impl::follow_caret_for_input_method(const AppState& state)
 
 void FrameHost::Impl::paint_composition(const AppState& state)
 {
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     const std::string& text = canvas.keyboard.composition_text;
     TextLayer* layer = current_text_layer();
     if (text.empty() || !canvas.caret || !canvas.has_focus || !layer)

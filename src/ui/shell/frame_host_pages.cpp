@@ -62,8 +62,8 @@ void paint_scroll_bar(ImDrawList* list, const ScrollBar& bar, const UiPalette& p
 
 const PageDrawing& FrameHost::Impl::page_drawing(const AppState& state, std::size_t index)
 {
-    return refresh_page_drawing(page_drawings, page_tiles, shown_document(state), state.canvas.layout, index,
-                                state.canvas.editing_part, canvas_markup(state.session));
+    return refresh_page_drawing(page_drawings, page_tiles, shown_document(state), state.canvas->layout, index,
+                                state.canvas->editing_part, canvas_markup(state.session));
 }
 
 GLuint FrameHost::Impl::page_tile(const AppState& state, std::size_t index, const PageDrawing& drawing,
@@ -115,7 +115,7 @@ GLuint FrameHost::Impl::page_tile(const AppState& state, std::size_t index, cons
 ImU32 FrameHost::Impl::caret_colour(const AppState& state, float ppp)
 {
     constexpr ImU32 kBlack = IM_COL32(0, 0, 0, 255), kWhite = IM_COL32(255, 255, 255, 255);
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     const CanvasCaret& caret = *canvas.caret;
     if (caret.page >= canvas.layout->pages.size() || caret.page >= state.page_screen_rects.size())
         return kBlack;
@@ -145,7 +145,7 @@ ImU32 FrameHost::Impl::caret_colour(const AppState& state, float ppp)
 
 void FrameHost::Impl::paint_canvas(AppState& state, float ppp, double now_ms)
 {
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     if (!canvas.view_rect || !canvas.layout)
         return;
     const auto started = Clock::now();

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/customize/command_chooser.h"
 #include "ui/dialogs/file_dialog_runner.h"
+#include "ui/dialogs/file_dialogs.h"
 #include "ui/dialogs/forms/form_widgets.h"
 #include "ui/dialogs/review/choice_combo.h"
 #include "ui/frame/app_state.h"
@@ -85,7 +86,7 @@ void apply_account_picture_outcome(AccountPictureView& view, AccountPictureOutco
 
 std::function<std::optional<std::string>()> account_picture_desktop_chooser(const AppState& state)
 {
-    const FileDialogHooks& hooks = state.file_dialog_hooks;
+    const FileDialogHooks& hooks = *state.file_dialog_hooks;
     if (hooks.launcher) {
         return [launcher = hooks.launcher]() -> std::optional<std::string> {
             auto reply = launcher(OpenFileRequest{"accountPicture"}).recv();

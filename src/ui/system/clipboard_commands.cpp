@@ -8,6 +8,7 @@
 #include "doc/story.h"
 #include "engine/cmd/edit/clipboard.h"
 #include "render/pixmap.h"
+#include "ui/canvas/canvas.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
@@ -101,7 +102,7 @@ std::optional<Outcome> paste_picture(AppState& state)
 
 std::optional<Outcome> insert_clipboard_picture(AppState& state)
 {
-    const ClipboardHooks& hooks = state.canvas.clipboard;
+    const ClipboardHooks& hooks = state.canvas->clipboard;
     if (!hooks.picture)
         return std::nullopt;
     ClipboardPicture picture = hooks.picture();
@@ -165,7 +166,7 @@ std::optional<std::string> read_picture_file(const std::string& path)
 
 std::optional<std::string> clipboard_picture_bytes(AppState& state)
 {
-    const ClipboardHooks& hooks = state.canvas.clipboard;
+    const ClipboardHooks& hooks = state.canvas->clipboard;
     if (!hooks.picture)
         return std::nullopt;
     ClipboardPicture picture = hooks.picture();
@@ -228,7 +229,7 @@ std::optional<Outcome> fill_paste_arguments(AppState& state, std::string_view id
 {
     if (!is_paste_command(id) || !params.is_object())
         return std::nullopt;
-    const ClipboardHooks& hooks = state.canvas.clipboard;
+    const ClipboardHooks& hooks = state.canvas->clipboard;
     if (!has(params, "text") && hooks.text) {
         if (auto text = hooks.text(); text && !text->empty()) {
             const bool editing_equation = state.session.equation_edit.has_value();
@@ -280,7 +281,7 @@ void clipboard_after_command(AppState& state, std::string_view id, const json::V
         return;
     if (html && html->is_string())
         content.html = std::string(html->str());
-    const ClipboardHooks& hooks = state.canvas.clipboard;
+    const ClipboardHooks& hooks = state.canvas->clipboard;
     if (hooks.put_content) {
         content.rtf = engine::clipboard_rtf(state.session);
         content.model = engine::clipboard_model_json(state.session);
@@ -295,7 +296,7 @@ std::string explain_empty_paste(AppState& state, std::string_view id, std::strin
 {
     if (!is_paste_command(id) || error != kEmpty)
         return error;
-    const ClipboardHooks& hooks = state.canvas.clipboard;
+    const ClipboardHooks& hooks = state.canvas->clipboard;
     std::vector<std::string> offered;
     if (hooks.formats)
         offered = hooks.formats();

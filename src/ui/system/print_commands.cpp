@@ -103,7 +103,7 @@ struct ScratchFolder {
 
 [[nodiscard]] Outcome print(AppState& state, const json::Value& params)
 {
-    PrintPanelState& print = state.print;
+    PrintPanelState& print = *state.print;
     (void)poll_print_state(print);
     if (print.submission)
         return tl::make_unexpected(std::string("a print job is still being handed to the spooler"));
@@ -157,15 +157,15 @@ Outcome make_default_app(AppState&, const json::Value&)
 
 Outcome find_printers(AppState& state, const json::Value&)
 {
-    if (!refresh_printers(state.print))
+    if (!refresh_printers(*state.print))
         return tl::make_unexpected(std::string("printing is busy: wait for the current operation to finish"));
-    return status_json(state.print);
+    return status_json(*state.print);
 }
 
 Outcome print_status(AppState& state, const json::Value&)
 {
-    (void)poll_print_state(state.print);
-    return status_json(state.print);
+    (void)poll_print_state(*state.print);
+    return status_json(*state.print);
 }
 
 Outcome print_document(AppState& state, const json::Value& params) { return print(state, params); }

@@ -3,6 +3,7 @@
 #include "ui/access/widget_access.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
+#include "ui/system/print_panel.h"
 #include "ui/widgets/check_box.h"
 #include "ui/widgets/item_rect.h"
 #include "ui/widgets/ui_text.h"

@@ -6,7 +6,6 @@
 // language packs.
 
 #include "json/value.h"
-#include "ocr/ocr_job.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +13,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace calvera::ocr {
+struct OcrPackState;
+}
 
 namespace calvera::ui {
 
@@ -37,8 +40,9 @@ struct OptionsSectionsMemory {
     std::shared_ptr<DictionarySlot> dictionary_slot;
     std::optional<std::pair<std::string, json::Value>> import_preview;
     // Text recognition: the engine found for the settings (none until first shown), the language
-    // pack download under way and the last outcome.
-    ocr::OcrPackState ocr_packs;
+    // pack download under way and the last outcome; made when the section first shows, so that
+    // the state need not parse the download's workers and channels.
+    std::shared_ptr<ocr::OcrPackState> ocr_packs;
     bool ocr_probed = false;
 };
 

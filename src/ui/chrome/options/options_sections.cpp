@@ -6,6 +6,7 @@
 #include "engine/layout_caret_geometry.h"
 #include "engine/session.h"
 #include "layout/layout_options.h"
+#include "ocr/ocr_job.h"
 #include "proof/hunspell/hunspell_engine.h"
 #include "proof/hunspell/hunspell_languages.h"
 #include "proof/optional_languages.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <variant>
@@ -355,7 +357,7 @@ constexpr std::string_view kOcrHelpPage = "https://www.norvel.example/calvera/he
 void ocr_status_rows(AppState& state, PageUi& ui, const ocr::OcrPrefs& before)
 {
     OptionsSectionsMemory& m = state.chrome.options.sections;
-    ocr::OcrPackState& packs = m.ocr_packs;
+    ocr::OcrPackState& packs = *m.ocr_packs;
     const ocr::OcrPrefs prefs = stored_ocr_prefs(state);
     if (prefs.language != before.language || prefs.quality != before.quality)
         ocr::cancel_ocr_pack_download(packs);
@@ -400,8 +402,10 @@ void ocr_section(AppState& state, PageUi& ui)
 {
     load_texts(state);
     OptionsSectionsMemory& m = state.chrome.options.sections;
+    if (!m.ocr_packs)
+        m.ocr_packs = std::make_shared<ocr::OcrPackState>();
     // A finished download is taken first, so the rows below show the engine it set up.
-    ocr::poll_ocr_pack_download(m.ocr_packs, stored_ocr_prefs(state));
+    ocr::poll_ocr_pack_download(*m.ocr_packs, stored_ocr_prefs(state));
     const ocr::OcrPrefs before = stored_ocr_prefs(state);
     ui.heading(tr_noop("Text recognition (OCR)"));
     const std::string language = ocr_text(state, "language", kOcrLanguages[0]);

@@ -32,7 +32,7 @@ std::string trimmed(const json::Value& form, std::string_view key)
 
 bool can_pick_files(const AppState& state)
 {
-    return state.file_dialog_hooks.launcher || state.file_dialog_hooks.open_answer;
+    return state.file_dialog_hooks->launcher || state.file_dialog_hooks->open_answer;
 }
 
 void pick_template_file(AppState& state)

@@ -49,7 +49,7 @@ void set_setting(json::Value& form, std::size_t index, bool value)
 
 bool file_picking(const AppState& state)
 {
-    const FileDialogHooks& hooks = state.file_dialog_hooks;
+    const FileDialogHooks& hooks = *state.file_dialog_hooks;
     return hooks.launcher || hooks.open_answer;
 }
 

@@ -9,6 +9,7 @@
 #include "layout/item_extent.h"
 #include "proof/hunspell/hunspell_engine.h"
 #include "proof/paragraph_spelling.h"
+#include "ui/canvas/canvas.h"
 #include "ui/frame/app_state.h"
 #include "ui/panes/review_pane.h"
 
@@ -201,7 +202,7 @@ bool continue_spelling_pass(SpellingPassState& pass, const std::function<bool(co
 std::vector<VisiblePageArea> visible_page_areas(const AppState& state)
 {
     std::vector<VisiblePageArea> out;
-    const CanvasState& canvas = state.canvas;
+    const CanvasState& canvas = *state.canvas;
     if (!canvas.view_rect)
         return out;
     const Rect& view = *canvas.view_rect;
@@ -226,7 +227,7 @@ void background_spelling_frame(AppState& state, double now_seconds, bool pointer
 {
     engine::Session& session = state.session;
     // With checking off (or nothing laid out) a pass under way stops, so that it asks for no more frames.
-    if (!session.view.proofing || !state.canvas.layout) {
+    if (!session.view.proofing || !state.canvas->layout) {
         if (state.proofing_ui)
             state.proofing_ui->spelling_pass.plan.reset();
         return;
@@ -238,7 +239,7 @@ void background_spelling_frame(AppState& state, double now_seconds, bool pointer
     if (decision.run) {
         const auto started = std::chrono::steady_clock::now();
         if (!pass.plan) {
-            pass.plan = plan_spelling_pass(session.document, *state.canvas.layout, frame.visible);
+            pass.plan = plan_spelling_pass(session.document, *state.canvas->layout, frame.visible);
             pass.next = 0;
             pass.answered = true;
             pass.queued = false;
@@ -265,7 +266,7 @@ void background_spelling_frame(AppState& state, double now_seconds, bool pointer
     }
     // The engines' answers wake no frame; the flag keeps the window looking again shortly.
     if (decision.look_again)
-        state.canvas.proofing_unsettled = true;
+        state.canvas->proofing_unsettled = true;
 }
 
 bool background_spelling_wants_frame(AppState& state)

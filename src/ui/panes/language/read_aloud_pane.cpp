@@ -6,6 +6,7 @@
 #include "doc/story.h"
 #include "engine/selection.h"
 #include "engine/session.h"
+#include "ui/canvas/canvas.h"
 #include "ui/chrome/status_bar.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/app_state.h"
@@ -470,7 +471,7 @@ void pump_read_aloud(AppState& state)
         return;
     const doc::Pos start = doc::clamp_pos(state.session.document, range->first);
     state.session.selection = engine::Selection{start, start};
-    state.canvas.reveal_caret = true;
+    state.canvas->reveal_caret = true;
     mem.last_followed = range->first;
 }
 

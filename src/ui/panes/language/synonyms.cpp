@@ -10,6 +10,7 @@
 #include "engine/executor.h"
 #include "engine/selection.h"
 #include "engine/session.h"
+#include "ui/canvas/canvas.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/frame/app_state.h"
@@ -203,7 +204,7 @@ std::vector<SynonymEntry> lookup_alternatives(AppState& state, const SynonymTarg
     // from a worker: until it is in, the window keeps looking.
     const ArabicSynonymsAnswer arabic = arabic_synonyms(target.word);
     if (!arabic.ready)
-        state.canvas.proofing_unsettled = true;
+        state.canvas->proofing_unsettled = true;
     for (const std::string& word : arabic.words) {
         const bool listed = std::any_of(out.begin(), out.end(), [&](const SynonymEntry& e) { return e.word == word; });
         if (!listed)
