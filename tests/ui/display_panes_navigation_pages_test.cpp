@@ -3,6 +3,7 @@
 
 #include "display_panes_navigation_fixture.h"
 
+#include "doc/construct.h"
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
 #include "ui/frame/app_state.h"
