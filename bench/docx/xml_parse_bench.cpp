@@ -1,5 +1,5 @@
-// How fast a body part the size of a 300-page document parses into the element tree, beside the
-// bare tree parser underneath it, so the cost of our own layer (canonical names, references, the
+// How fast a body part the size of a 300-page document parses into the element tree, beside a bare
+// tree parser (pugixml), so the cost of what ours does besides (canonical names, references, the
 // bounds) stays in view.
 
 #include "docx/package/package.h"
