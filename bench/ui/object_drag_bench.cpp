@@ -17,6 +17,7 @@
 #include "ui/frame/app_state.h"
 #include "ui/frame/desktop_app.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/shell/control_server.h"
 #include "ui/shell/frame_host.h"
 
 #include <benchmark/benchmark.h>
@@ -157,16 +158,16 @@ void BM_PictureDragFrame(benchmark::State& state)
     for (int i = 0; i < 5; ++i)
         (void)window.frame();
     ui::AppState& app = window.app->state;
-    state.counters["pages"] = static_cast<double>(app.canvas.layout->pages.size());
+    state.counters["pages"] = static_cast<double>(app.canvas->layout->pages.size());
     std::vector<double> drag_ms, first_ms, press_ms, drop_ms, drag_cpu_ms, first_cpu_ms, drop_cpu_ms;
     int n = 0;
     for (auto _ : state) {
-        const auto placed = layout::find_object_placement(app.canvas.layout->pages, picture, 0);
+        const auto placed = layout::find_object_placement(app.canvas->layout->pages, picture, 0);
         if (!placed || app.page_screen_rects.empty()) {
             state.SkipWithError("the picture is not on the page");
             return;
         }
-        const float s = app.canvas.scale;
+        const float s = app.canvas->scale;
         const ui::Rect& page = app.page_screen_rects[0];
         const ui::Point2 from{page.min.x + (placed->rect.x + placed->rect.w / 2) * s,
                               page.min.y + (placed->rect.y + placed->rect.h / 2) * s};
@@ -216,7 +217,7 @@ void BM_PictureDragCanvasStep(benchmark::State& state)
     const ui::Rect area{{0, 150}, {1440, 920}};
     double now = 0;
     (void)ui::canvas_update(app, area, {}, now);
-    state.counters["pages"] = static_cast<double>(app.canvas.layout->pages.size());
+    state.counters["pages"] = static_cast<double>(app.canvas->layout->pages.size());
     std::vector<double> drag_ms, drop_ms;
     auto step = [&](std::vector<ui::InputEvent> events) {
         now += 16;
@@ -226,12 +227,12 @@ void BM_PictureDragCanvasStep(benchmark::State& state)
     };
     int n = 0;
     for (auto _ : state) {
-        const auto placed = layout::find_object_placement(app.canvas.layout->pages, picture, 0);
+        const auto placed = layout::find_object_placement(app.canvas->layout->pages, picture, 0);
         if (!placed) {
             state.SkipWithError("the picture is not on the page");
             return;
         }
-        const float s = app.canvas.scale;
+        const float s = app.canvas->scale;
         const ui::Rect& page = app.page_screen_rects[0];
         const ui::Point2 from{page.min.x + (placed->rect.x + placed->rect.w / 2) * s,
                               page.min.y + (placed->rect.y + placed->rect.h / 2) * s};

@@ -8,6 +8,7 @@
 #include "doc/construct.h"
 #include "engine/executor.h"
 #include "engine/session.h"
+#include "ui/canvas/canvas.h"
 #include "ui/frame/app_state.h"
 #include "ui/panes/navigation_outline.h"
 #include "ui/panes/navigation_pane.h"
@@ -96,7 +97,7 @@ ui::AppState laid_out_report()
 {
     ui::AppState app = long_report();
     app.session.view.navPane = true;
-    app.canvas.layout = engine::session_layout(app.session);
+    app.canvas->layout = engine::session_layout(app.session);
     ui::pane_memory(app).nav_tab = "pages";
     return app;
 }
@@ -112,7 +113,7 @@ void BM_NavigationPagesFirstFrame(benchmark::State& state)
         state.ResumeTiming();
         pane_frame(app);
     }
-    state.counters["pages"] = static_cast<double>(app.canvas.layout->pages.size());
+    state.counters["pages"] = static_cast<double>(app.canvas->layout->pages.size());
 }
 BENCHMARK(BM_NavigationPagesFirstFrame)->Unit(benchmark::kMillisecond);
 
@@ -132,7 +133,7 @@ BENCHMARK(BM_NavigationPagesFrame)->Unit(benchmark::kMicrosecond);
 void BM_NavigationThumbnailRender(benchmark::State& state)
 {
     const ui::AppState app = laid_out_report();
-    const layout::LayoutPage& page = app.canvas.layout->pages[1];
+    const layout::LayoutPage& page = app.canvas->layout->pages[1];
     const auto size = ui::nav_thumbnail_size(page.width, page.height, ui::kNavThumbnailWidth);
     for (auto _ : state) {
         const render::Pixmap pixels = ui::render_nav_thumbnail(app.session.document, page, *size);

@@ -60,7 +60,7 @@ void ruler_frames(benchmark::State& state, bool table, int paragraphs = 1)
         frame();
     for (auto _ : state)
         frame();
-    state.counters["pages"] = static_cast<double>(app.canvas.layout ? app.canvas.layout->pages.size() : 0);
+    state.counters["pages"] = static_cast<double>(app.canvas->layout ? app.canvas->layout->pages.size() : 0);
 }
 
 void BM_RulersFrame(benchmark::State& state) { ruler_frames(state, false); }

@@ -11,6 +11,7 @@
 #include "render/render_page.h"
 #include "ui/canvas/canvas.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/shell/control_server.h"
 #include "ui/shell/frame_host.h"
 #include "ui/canvas/page_tiles.h"
 
@@ -134,7 +135,7 @@ void BM_TypingCanvasStep(benchmark::State& state)
     (void)ui::canvas_update(app, area, {}, 0);
     const render::RenderOptions options = engine::picture_render_options(false);
     auto page_items = [&] {
-        const layout::LayoutPage& page = app.canvas.layout->pages[app.canvas.current_page];
+        const layout::LayoutPage& page = app.canvas->layout->pages[app.canvas->current_page];
         return layout::paint::page_overlay_items(app.session.document, page, options.draw);
     };
     layout::paint::DrawList before = page_items();
@@ -146,8 +147,8 @@ void BM_TypingCanvasStep(benchmark::State& state)
         now += 16;
         (void)ui::canvas_update(app, area, typed, now);
         layout::paint::DrawList after = page_items();
-        const layout::LayoutPage& page = app.canvas.layout->pages[app.canvas.current_page];
-        const float s = app.canvas.scale;
+        const layout::LayoutPage& page = app.canvas->layout->pages[app.canvas->current_page];
+        const float s = app.canvas->scale;
         const engine::PixelSize size = engine::page_pixel_size(page.width, page.height, s);
         if (const auto band = ui::changed_band(before, after)) {
             const ui::RowSpan span = ui::band_rows(*band, s, size.height);
