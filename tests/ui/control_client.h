@@ -8,17 +8,57 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
 namespace calvera::ui::testing {
 
-// A loopback port that was free a moment ago.
+// Whether nothing holds the loopback port now.
+inline bool loopback_port_free(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// A loopback port that was free a moment ago, for a program that binds it itself. It is drawn from
+// outside the range the kernel gives the local ends of outgoing connections: a port of that range
+// may become some connection's own end between this check and the program's bind, and tests
+// running side by side open loopback connections all the time.
 inline std::uint16_t free_port()
 {
+    int low = 32768, high = 60999;
+    if (std::FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(f, "%d %d", &low, &high) != 2)
+            low = 32768, high = 60999;
+        std::fclose(f);
+    }
+    // Below the range, clear of the well-known and commonly configured ports; or above it.
+    constexpr int kLowest = 20000;
+    const int below = std::max(0, low - kLowest);
+    const int above = std::max(0, 65535 - high);
+    if (below + above > 0) {
+        std::mt19937 random(std::random_device{}());
+        std::uniform_int_distribution<int> pick(0, below + above - 1);
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const int n = pick(random);
+            const auto port = static_cast<std::uint16_t>(n < below ? kLowest + n : high + 1 + (n - below));
+            if (loopback_port_free(port))
+                return port;
+        }
+    }
+    // The whole range is the kernel's: take one it gives.
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
