@@ -67,6 +67,19 @@ paint::Picture picture_at(std::string media, float y)
     return p;
 }
 
+// Each case's picture in the document's media, drawn on the page one below another.
+template <typename Cases>
+void one_below_another(doc::Document& doc, ItemsPage& page, const Cases& cases)
+{
+    auto& media = doc.media.make_mut();
+    float y = 40;
+    for (const auto& c : cases) {
+        media.insert_or_assign(c.media, base::make_bytes(c.png));
+        page.items.push_back(picture_at(c.media, y));
+        y += 90;
+    }
+}
+
 TEST_F(PdfFiles, PicturesAreEmbeddedOnceAndBrokenOnesLeaveTheGreyBox)
 {
     doc::Document doc;
@@ -723,14 +736,8 @@ TEST_F(PdfFiles, PlainPngsGoInAsTheirOwnRowsAndComeBackPixelForPixel)
          "/Predictor 15 /Colors 1 /BitsPerComponent 2 /Columns 61"},
     };
     doc::Document doc;
-    auto& media = doc.media.make_mut();
     std::vector<ItemsPage> pages(1);
-    float y = 40;
-    for (const Case& c : cases) {
-        media.insert_or_assign(c.media, base::make_bytes(c.png));
-        pages[0].items.push_back(picture_at(c.media, y));
-        y += 90;
-    }
+    one_below_another(doc, pages[0], cases);
     // Seen through, on a page of its own: the library draws the picture in a group it blends, and
     // still writes the marker rather than pixels of its own.
     pages.emplace_back().items.push_back(picture_at("media/rgb.png", 72));
@@ -798,14 +805,8 @@ TEST_F(PdfFiles, PngsThePdfCannotHoldAsTheyAreAreDecodedAndBrokenOnesLeaveTheGre
         {"media/corrupt.png", png_file(rgb_spec(40, 30), &corrupt_data)},
     };
     doc::Document doc;
-    auto& media = doc.media.make_mut();
     std::vector<ItemsPage> pages(1);
-    float y = 40;
-    for (const Case& c : cases) {
-        media.insert_or_assign(c.media, base::make_bytes(c.png));
-        pages[0].items.push_back(picture_at(c.media, y));
-        y += 90;
-    }
+    one_below_another(doc, pages[0], cases);
     auto out = write_pdf_items(doc, pages, PdfOptions{});
     ASSERT_TRUE(out) << out.error().message();
     EXPECT_EQ(out->warnings, (std::vector<std::string>{"PDF: picture `media/corrupt.png` could not be decoded"}));
