@@ -374,6 +374,16 @@ std::optional<std::vector<std::vector<std::string>>> elements_by_page(const Join
     return out;
 }
 
+// Runs `each` for every part's index on the shared pool and waits for them all; the first that
+// throws is rethrown once all are done. Each part's file and what is taken from it are its own.
+void side_by_side(std::size_t parts, const std::function<void(std::size_t)>& each)
+{
+    base::TaskGroup group;
+    for (std::size_t p = 0; p < parts; ++p)
+        group.run([&each, p] { each(p); });
+    group.wait();
+}
+
 }
 
 std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std::span<const std::uint8_t>>& parts,
@@ -384,22 +394,15 @@ std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std
     if (parts.empty())
         return std::nullopt;
     std::vector<JoinPart> joined(parts.size());
-    // The parts are read side by side: each part's file and what is taken from it are its own, and
-    // the join waits for them all.
+    // The parts are read side by side.
     std::vector<std::optional<std::uint32_t>> part_keys(parts.size());
-    {
-        base::TaskGroup group;
-        for (std::size_t p = 0; p < parts.size(); ++p) {
-            group.run([&parts, &joined, &part_keys, p] {
-                auto read = read_file(std::string_view(reinterpret_cast<const char*>(parts[p].data()), parts[p].size()));
-                if (!read || read->objects.empty())
-                    return;
-                joined[p].file = std::move(*read);
-                part_keys[p] = read_part(joined[p]);
-            });
-        }
-        group.wait();
-    }
+    side_by_side(parts.size(), [&](std::size_t p) {
+        auto read = read_file(std::string_view(reinterpret_cast<const char*>(parts[p].data()), parts[p].size()));
+        if (!read || read->objects.empty())
+            return;
+        joined[p].file = std::move(*read);
+        part_keys[p] = read_part(joined[p]);
+    });
     std::uint64_t next_number = 0;
     std::uint64_t next_key = 0;
     for (std::size_t p = 0; p < parts.size(); ++p) {
@@ -430,12 +433,7 @@ std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std
     std::vector<double> heights;
     // Planned side by side too: each part plans in its own numbering and its own maps.
     std::vector<char> planned(joined.size(), 0);
-    {
-        base::TaskGroup group;
-        for (std::size_t p = 0; p < joined.size(); ++p)
-            group.run([&joined, &planned, p, pages_number] { planned[p] = plan_part(joined[p], pages_number); });
-        group.wait();
-    }
+    side_by_side(joined.size(), [&](std::size_t p) { planned[p] = plan_part(joined[p], pages_number); });
     if (std::find(planned.begin(), planned.end(), 0) != planned.end())
         return std::nullopt;
     for (JoinPart& part : joined) {
@@ -468,12 +466,7 @@ std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std
             return std::nullopt;
         if (tree_number) {
             std::vector<std::optional<std::vector<std::vector<std::string>>>> by_part(joined.size());
-            {
-                base::TaskGroup group;
-                for (std::size_t p = 0; p < joined.size(); ++p)
-                    group.run([&joined, &by_part, p] { by_part[p] = elements_by_page(joined[p]); });
-                group.wait();
-            }
+            side_by_side(joined.size(), [&](std::size_t p) { by_part[p] = elements_by_page(joined[p]); });
             for (auto& by_page : by_part) {
                 if (!by_page)
                     return std::nullopt;
