@@ -150,6 +150,13 @@ std::optional<std::vector<std::uint8_t>> filtered_rows(const Picture& pic)
     return std::vector<std::uint8_t>(packed.begin(), packed.begin() + std::ptrdiff_t(packed_size));
 }
 
+// The parameters of rows behind PNG filters, as both kinds of packed picture are written.
+std::string predictor_parms(std::size_t colours, std::size_t bits, std::size_t columns)
+{
+    return "/DecodeParms << /Predictor 15 /Colors " + std::to_string(colours) + " /BitsPerComponent " +
+           std::to_string(bits) + " /Columns " + std::to_string(columns) + " >>";
+}
+
 // The dictionary of a marker's stream written again for the PNG's rows: what the library gave
 // but the colours and the filter. None when the marker's image is not of the PNG's size.
 std::optional<std::string> png_dict(const Value& dict, const render::PlainPng& png)
@@ -177,10 +184,8 @@ std::optional<std::string> png_dict(const Value& dict, const render::PlainPng& p
     } else {
         out += png.colours == 3 ? "/DeviceRGB" : "/DeviceGray";
     }
-    const std::string bits = std::to_string(png.bits);
-    out += " /BitsPerComponent " + bits + " /Filter /FlateDecode /DecodeParms << /Predictor 15 /Colors " +
-           std::to_string(png.colours) + " /BitsPerComponent " + bits + " /Columns " + std::to_string(png.width) +
-           " >> >>";
+    out += " /BitsPerComponent " + std::to_string(png.bits) + " /Filter /FlateDecode " +
+           predictor_parms(png.colours, png.bits, png.width) + " >>";
     return out;
 }
 
@@ -281,9 +286,7 @@ void PictureRepacker::pack_written(std::vector<std::uint8_t>& bytes)
                     m_scanned = length_end;
                     continue;
                 }
-                dict = "<< /DecodeParms << /Predictor 15 /Colors " + std::to_string(pic->colours) +
-                       " /BitsPerComponent 8 /Columns " + std::to_string(pic->columns) + " >>" +
-                       std::string(pic->dict.substr(2));
+                dict = "<< " + predictor_parms(pic->colours, 8, pic->columns) + std::string(pic->dict.substr(2));
                 pieces.push_back(*packed);
             }
             std::size_t data_size = 0;
@@ -312,10 +315,9 @@ void PictureRepacker::pack_written(std::vector<std::uint8_t>& bytes)
                 out = std::copy(piece.begin(), piece.end(), out);
             std::copy(tail.begin(), tail.end(), out);
             m_offsets[length->ref] = start + head.size() + data_size + kStreamEnd.size();
-            m_delta += std::ptrdiff_t(written) - std::ptrdiff_t(old_size);
-            m_moved = true;
             // Offsets the library gives from here on are this much off where their objects are.
-            m_shifts.push_back({std::size_t(std::ptrdiff_t(start + written) - m_delta), m_delta});
+            const std::ptrdiff_t now = delta() + std::ptrdiff_t(written) - std::ptrdiff_t(old_size);
+            m_shifts.push_back({std::size_t(std::ptrdiff_t(start + written) - now), now});
             m_scanned = start + written;
         }
     } catch (const std::bad_alloc&) {
@@ -345,14 +347,14 @@ bool PictureRepacker::finish(std::vector<std::uint8_t>& bytes)
         text.find(std::string_view(reinterpret_cast<const char*>(token.data()), token.size())) !=
             std::string_view::npos)
         return false;
-    if (!m_moved)
+    if (m_shifts.empty())
         return true;
     // The library's cross-reference table gives where each object was before its pictures were
     // packed; it is written again in place, each entry the same 20 bytes.
     const std::optional<XrefPointer> pointer = xref_pointer(text);
     if (!pointer || pointer->offset > std::uint64_t(std::numeric_limits<std::ptrdiff_t>::max()) - text.size())
         return false;
-    const std::ptrdiff_t xref = std::ptrdiff_t(pointer->offset) + m_delta;
+    const std::ptrdiff_t xref = std::ptrdiff_t(pointer->offset) + delta();
     if (xref < 0 || std::size_t(xref) >= text.size())
         return false;
     const std::size_t startxref = pointer->at;

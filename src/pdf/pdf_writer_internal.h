@@ -342,10 +342,11 @@ private:
         std::ptrdiff_t delta = 0;  // ...objects are this much further on
     };
     const render::PictureSurfaces* m_pictures = nullptr;
+    // How far objects written after the last packed picture are from where the library put them.
+    [[nodiscard]] std::ptrdiff_t delta() const { return m_shifts.empty() ? 0 : m_shifts.back().delta; }
+
     std::size_t m_scanned = 0;
-    std::ptrdiff_t m_delta = 0;
-    bool m_moved = false;
-    std::vector<Shift> m_shifts;
+    std::vector<Shift> m_shifts;  // one for each picture written again, in file order
     std::unordered_map<std::uint32_t, std::size_t> m_offsets;  // length objects written again
     bool m_failed = false;
 };
