@@ -97,7 +97,8 @@ private:
     std::unordered_map<std::uint64_t, const void*> m_marked;  // by id, the entries of plain PNGs
     // A fixed text and random bytes drawn when the first marker is made, so that no picture of a
     // document can pass for a marker.
-    std::array<std::uint8_t, 27> m_token{};
+    static constexpr std::size_t kTokenSize = 27;
+    std::array<std::uint8_t, kTokenSize> m_token{};
     bool m_marking = false;
     std::vector<const void*> m_live;  // the entries that keep a surface
     std::uint64_t m_uses = 0;

@@ -621,7 +621,6 @@ cairo_surface_t* make_picture_surface(const ImagePixmap& pix, const base::Bytes&
 // giving the PNG's size and one or three components (whence the PDF surface takes the image's
 // size and colour space), and the JPEG's end.
 constexpr std::string_view kMarkerText = "calvera-png";
-constexpr std::size_t kMarkerIdAt = 6 + 27;
 
 PictureSurfaces::~PictureSurfaces()
 {
@@ -735,6 +734,8 @@ std::vector<std::uint8_t> PictureSurfaces::marker(std::uint64_t id, const PlainP
 
 std::optional<PictureSurfaces::MarkedPng> PictureSurfaces::marked_png(std::span<const std::uint8_t> stream) const
 {
+    // The id follows the JPEG's start, the comment's header and the token.
+    constexpr std::size_t kMarkerIdAt = 6 + kTokenSize;
     if (!m_marking || stream.size() < kMarkerIdAt + 8 ||
         !std::equal(m_token.begin(), m_token.end(), stream.begin() + 6))
         return std::nullopt;
