@@ -5,6 +5,7 @@
 
 #include "metafile/metafile.h"
 #include "render/cairo_draw.h"
+#include "render/picture.h"
 #include "render/thin_strokes.h"
 
 #include <cairo.h>
@@ -72,7 +73,7 @@ cairo_surface_t* image_surface(const metafile::ItemImage& im)
         const std::uint8_t* p = im.pixels.data() + std::size_t(y) * im.width * 4;
         for (std::uint32_t x = 0; x < im.width; ++x, p += 4) {
             const std::uint32_t a = p[3];
-            auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+            auto pre = [a](std::uint32_t c) { return premultiplied(c, a); };
             row[x] = a << 24 | pre(p[0]) << 16 | pre(p[1]) << 8 | pre(p[2]);
         }
     }

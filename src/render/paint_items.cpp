@@ -577,11 +577,10 @@ cairo_surface_t* picture_surface(const std::uint8_t* rgba, std::uint32_t width, 
                 d[x] = std::uint32_t(s[3]) << 24 | std::uint32_t(s[0]) << 16 | std::uint32_t(s[1]) << 8 | s[2];
             continue;
         }
-        // The same rounding as the decoded-picture cache's, (c·a + 127) / 255, so that a picture
-        // looks the same on screen and in a PDF.
         for (std::uint32_t x = 0; x < width; ++x, s += 4) {
             const std::uint32_t a = s[3];
-            const auto pm = [a](std::uint32_t c) { return a == 255 ? c : (c * a + 127) / 255; };
+            // Qualified: the flag beside it has the same name.
+            const auto pm = [a](std::uint32_t c) { return render::premultiplied(c, a); };
             d[x] = a << 24 | pm(s[0]) << 16 | pm(s[1]) << 8 | pm(s[2]);
         }
     }

@@ -83,6 +83,14 @@ struct PlainPng {
 [[nodiscard]] std::optional<DecodedPicture> decode_picture(std::span<const std::uint8_t> bytes,
                                                            const DecodeLimits& limits);
 
+// A straight colour channel premultiplied by its alpha, rounded to the nearest. Every path that
+// premultiplies a picture takes this one rounding, so that a picture looks the same on screen, in
+// a metafile and in a PDF.
+[[nodiscard]] constexpr std::uint32_t premultiplied(std::uint32_t channel, std::uint32_t alpha)
+{
+    return (channel * alpha + 127) / 255;
+}
+
 // Premultiplied RGBA, one pixel R, G, B, A in four bytes, rows top to bottom; each side 1..65535.
 struct ImagePixmap {
     std::uint32_t width = 0;
@@ -92,7 +100,7 @@ struct ImagePixmap {
 };
 using ImagePixmapRef = std::shared_ptr<const ImagePixmap>;
 
-// Decodes with the cache's limits (65535 per side, 512 MiB) and premultiplies, (c·a + 127) / 255.
+// Decodes with the cache's limits (65535 per side, 512 MiB) and premultiplies (see premultiplied).
 [[nodiscard]] std::optional<ImagePixmap> decode_pixmap(std::span<const std::uint8_t> bytes);
 
 // The picture under `name` in the media map, decoded once per process while its bytes stay the

@@ -92,7 +92,7 @@ std::optional<ImagePixmap> decode_pixmap(std::span<const std::uint8_t> bytes)
         if (a == 255)
             continue;
         for (std::size_t k = 0; k < 3; ++k)
-            out.data[i + k] = std::uint8_t((out.data[i + k] * a + 127) / 255);
+            out.data[i + k] = std::uint8_t(premultiplied(out.data[i + k], a));
     }
     return out;
 }
