@@ -12,7 +12,9 @@ endif()
 # CMake 3.25 has no linker-type setting, so mold goes in through the flags.
 find_program(CALVERA_MOLD mold)
 if(CALVERA_MOLD)
-    add_link_options(-fuse-ld=mold)
+    # Without --no-fork, mold returns while a child of its own still holds the output open, so a
+    # step that runs the new executable at once can fail with "Text file busy".
+    add_link_options(-fuse-ld=mold -Wl,--no-fork)
 endif()
 
 add_compile_options(-ffunction-sections -fdata-sections)
