@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/utf8.h"
+#include "base/worker_pool.h"
 #include "fonts/builtin_faces.h"
 #include "fonts/font_files.h"
 #include "fonts/font_work.h"
@@ -16,9 +17,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -44,22 +47,30 @@ struct FileCloser {
     ~FileCloser() { ::close(fd); }
 };
 
-void catalog_file(FontDb::State& s, const std::string& path, std::vector<CatalogEntry>& out)
+// What the catalog takes from one file: its faces' entries, and the reasons it passed over the file
+// or some of its faces.
+struct FileCatalog {
+    std::vector<CatalogEntry> entries;
+    std::vector<std::string> skipped;
+};
+
+FileCatalog catalog_file(const std::string& path)
 {
+    FileCatalog out;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        detail::note_skipped(s, path, "it could not be opened");
-        return;
+        out.skipped.emplace_back("it could not be opened");
+        return out;
     }
     FileCloser closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return;
+        return out;
     std::uint8_t head[12];
     ssize_t got = ::pread(fd, head, sizeof head, 0);
     if (got != static_cast<ssize_t>(sizeof head)) {
-        detail::note_skipped(s, path, st.st_size == 0 ? "the file is empty" : "the file is too short for a font");
-        return;
+        out.skipped.emplace_back(st.st_size == 0 ? "the file is empty" : "the file is too short for a font");
+        return out;
     }
     std::vector<std::uint32_t> offsets;
     if (std::memcmp(head, "ttcf", 4) == 0) {
@@ -67,8 +78,8 @@ void catalog_file(FontDb::State& s, const std::string& path, std::vector<Catalog
         n = std::min(n, kMaxCollectionFaces);
         std::vector<std::uint8_t> table(std::size_t(n) * 4);
         if (n > 0 && ::pread(fd, table.data(), table.size(), 12) != static_cast<ssize_t>(table.size())) {
-            detail::note_skipped(s, path, "the collection's offset table is cut short");
-            return;
+            out.skipped.emplace_back("the collection's offset table is cut short");
+            return out;
         }
         for (std::uint32_t i = 0; i < n; ++i)
             offsets.push_back(detail::read_u32(table, std::size_t(i) * 4));
@@ -78,7 +89,7 @@ void catalog_file(FontDb::State& s, const std::string& path, std::vector<Catalog
     for (std::uint32_t i = 0; i < offsets.size(); ++i) {
         auto described = describe_file_face(fd, offsets[i]);
         if (!described || described->empty()) {
-            detail::note_skipped(s, path, fmt::format("face {} has no readable names", i));
+            out.skipped.push_back(fmt::format("face {} has no readable names", i));
             continue;
         }
         for (auto& d : *described) {
@@ -90,9 +101,10 @@ void catalog_file(FontDb::State& s, const std::string& path, std::vector<Catalog
             e.is_cjk = d.is_cjk;
             e.path = path;
             e.index = i;
-            out.push_back(std::move(e));
+            out.entries.push_back(std::move(e));
         }
     }
+    return out;
 }
 
 std::string canonical_path(const std::string& path)
@@ -183,12 +195,16 @@ std::uint64_t font_generation(const FontDb& db)
 
 namespace {
 
+// Reading a file's names costs a few opens and reads: the files are read side by side, on at most
+// this many threads, in runs of consecutive files long enough to be worth handing to a thread.
+constexpr std::size_t kMaxCatalogTasks = 4;
+constexpr std::size_t kMinFilesPerCatalogTask = 32;
+
 // Every font file under the folders and their subfolders, each folder walked once however it is
-// reached, files in name order within a folder. None when the font work on this thread was asked
-// to end before the last file: a catalog short of files would hide their fonts for the session.
-std::optional<std::vector<CatalogEntry>> catalog_folders(FontDb::State& s, const std::vector<std::string>& folders)
+// reached, files in name order within a folder.
+std::optional<std::vector<std::string>> font_files_under(const std::vector<std::string>& folders)
 {
-    std::vector<CatalogEntry> entries;
+    std::vector<std::string> all;
     std::vector<std::string> stack = folders;  // taken from the back
     std::set<std::string> visited;
     while (!stack.empty()) {
@@ -223,11 +239,61 @@ std::optional<std::vector<CatalogEntry>> catalog_folders(FontDb::State& s, const
         ::closedir(dir);
         // Directory order is the file system's; sorting keeps the catalog the same from run to run.
         std::sort(files.begin(), files.end());
-        for (const auto& f : files) {
-            if (font_work_cancelled())
-                return std::nullopt;
-            catalog_file(s, f, entries);
+        for (auto& f : files)
+            all.push_back(std::move(f));
+    }
+    return all;
+}
+
+// The catalog of the fonts under the folders, in the order of font_files_under. None when the font
+// work on this thread was asked to end before the last file: a catalog short of files would hide
+// their fonts for the session.
+std::optional<std::vector<CatalogEntry>> catalog_folders(FontDb::State& s, const std::vector<std::string>& folders)
+{
+    std::optional<std::vector<std::string>> files = font_files_under(folders);
+    if (!files)
+        return std::nullopt;
+    // The pool's workers are no font work: they read the flag of the set this scan runs for.
+    const std::atomic<bool>* cancel = detail::font_work_cancel_flag();
+    std::atomic<bool> cut{false};
+    std::vector<FileCatalog> read(files->size());
+    // Skipped files are noted as soon as every file before them is read, so that the warnings come
+    // in the files' order whichever thread read them, and none past the file a stop cut at.
+    std::mutex noting;
+    std::vector<char> done(files->size(), 0);
+    std::size_t next_to_note = 0;
+    const auto read_run = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (cut.load(std::memory_order_relaxed))
+                return;
+            if (cancel && cancel->load(std::memory_order_acquire)) {
+                cut.store(true, std::memory_order_relaxed);
+                return;
+            }
+            read[i] = catalog_file((*files)[i]);
+            const std::lock_guard lock(noting);
+            done[i] = 1;
+            for (; next_to_note < done.size() && done[next_to_note]; ++next_to_note) {
+                for (auto& reason : read[next_to_note].skipped)
+                    detail::note_skipped(s, (*files)[next_to_note], std::move(reason));
+            }
         }
+    };
+    const std::size_t tasks = std::clamp<std::size_t>(files->size() / kMinFilesPerCatalogTask, 1,
+                                                      std::min(kMaxCatalogTasks, base::worker_count()));
+    {
+        base::TaskGroup group;
+        for (std::size_t t = 1; t < tasks; ++t)
+            group.run([&, t] { read_run(files->size() * t / tasks, files->size() * (t + 1) / tasks); });
+        read_run(0, files->size() / tasks);
+        group.wait();
+    }
+    if (cut.load(std::memory_order_relaxed))
+        return std::nullopt;
+    std::vector<CatalogEntry> entries;
+    for (auto& file : read) {
+        for (auto& e : file.entries)
+            entries.push_back(std::move(e));
     }
     return entries;
 }

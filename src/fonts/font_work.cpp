@@ -3,6 +3,7 @@
 #include "base/assert.h"
 #include "base/log.h"
 #include "base/thread.h"
+#include "fonts/internal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -121,5 +122,7 @@ bool font_work_cancelled()
 {
     return t_cancel && t_cancel->load(std::memory_order_acquire);
 }
+
+const std::atomic<bool>* detail::font_work_cancel_flag() { return t_cancel; }
 
 }

@@ -71,6 +71,10 @@ struct FaceInternals {
 [[nodiscard]] bool refuse_load();
 [[nodiscard]] bool answer_unsure();
 
+// The cancel flag of the font work set this thread works for, or none: work that this thread
+// hands to other threads reads it there, where font_work_cancelled() knows no set.
+[[nodiscard]] const std::atomic<bool>* font_work_cancel_flag();
+
 // A table of the face's font, copied out; empty when absent.
 [[nodiscard]] std::vector<std::uint8_t> face_table(const FontFace& face, std::uint32_t tag);
 

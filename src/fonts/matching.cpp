@@ -1,6 +1,7 @@
 #include "fonts/matching.h"
 
 #include "base/utf8.h"
+#include "base/worker_pool.h"
 #include "fonts/fallback.h"
 #include "fonts/font_files.h"
 #include "fonts/glyphs.h"
@@ -486,12 +487,22 @@ void load_family_on_demand(FontDb& db, std::string_view family)
     if (paths.empty() || detail::refuse_load())
         return;
     sort_paths(paths);
+    // A family is often a handful of files of a megabyte or so (a fallback family, a dozen), read
+    // while the layout that asked for it waits: they are read side by side.
+    std::vector<std::optional<std::vector<std::uint8_t>>> read(paths.size());
+    {
+        base::TaskGroup group;
+        for (std::size_t i = 1; i < paths.size(); ++i)
+            group.run([&read, &paths, i] { read[i] = read_font_file(paths[i]); });
+        read[0] = read_font_file(paths[0]);
+        group.wait();
+    }
     std::vector<base::Bytes> files;
-    for (const auto& p : paths) {
-        if (auto bytes = read_font_file(p))
-            files.push_back(base::make_bytes(std::move(*bytes)));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (read[i])
+            files.push_back(base::make_bytes(std::move(*read[i])));
         else
-            detail::note_skipped(s, p, "it could not be read whole");
+            detail::note_skipped(s, paths[i], "it could not be read whole");
     }
     add_font_files(db, std::move(files));
 }
