@@ -67,6 +67,51 @@ TEST(FontFolders, CatalogSkipsBadFilesWithALineAndNeverFollowsFolderLinks)
     EXPECT_EQ(scan_system_fonts(*db), 1u);
 }
 
+// A folder of many files is read on several threads: the catalog and the skipped files' lines
+// still come in the files' order.
+TEST(FontFolders, ManyFilesAreCataloguedAndSkippedInFileOrder)
+{
+    TempDir dir;
+    std::size_t smallest = 0;
+    for (std::size_t i = 1; i < builtin_fonts().size(); ++i)
+        if (builtin_fonts()[i].data.size() < builtin_fonts()[smallest].data.size())
+            smallest = i;
+    const auto font = fixtures::builtin_bytes(smallest);
+    std::vector<std::string> fonts;
+    std::vector<std::string> empties;
+    for (int i = 0; i < 300; ++i) {
+        const std::string number = std::to_string(i);
+        const std::string name = "f" + std::string(3 - number.size(), '0') + number + ".ttf";
+        // Runs of skipped files at the start, inside and at the end of every thread's share.
+        const bool empty = i % 7 == 0 || i < 3 || i >= 297;
+        dir.write(name, empty ? std::vector<std::uint8_t>{} : font);
+        (empty ? empties : fonts).push_back(name);
+    }
+    std::vector<std::string> lines;
+    std::mutex lock;
+    set_font_warning_hook([&](std::string_view line) {
+        std::lock_guard guard(lock);
+        lines.emplace_back(line);
+    });
+    auto db = open_font_db({dir.str()});
+    const std::size_t scanned = scan_system_fonts(*db);
+    set_font_warning_hook(nullptr);
+
+    std::vector<std::string> catalogued;
+    for (const auto& e : catalog_entries(*db))
+        catalogued.push_back(std::filesystem::path(e.path).filename().string());
+    EXPECT_EQ(scanned, catalogued.size());
+    EXPECT_EQ(catalogued, fonts);
+    std::vector<std::string> expected_lines;
+    for (const auto& name : empties)
+        expected_lines.push_back("skipped the font file " + dir.str() + "/" + name + ": the file is empty");
+    EXPECT_EQ(lines, expected_lines);
+    std::vector<std::string> skipped;
+    for (const auto& f : skipped_font_files(*db))
+        skipped.push_back(std::filesystem::path(f.path).filename().string());
+    EXPECT_EQ(skipped, empties);
+}
+
 TEST(FontFolders, CollectionsAreBoundedAndCheckedBeforeTheirFacesAreRead)
 {
     TempDir dir;
