@@ -185,8 +185,24 @@ std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::La
     all.finish();
 #if defined(__GLIBC__)
     // What the layout and the writers freed stays in their threads' arenas; the joining and the
-    // finishing pass that come now hold the file once or twice on top of what is still in use.
-    malloc_trim(0);
+    // finishing pass that come now hold the file once or twice on top of what is still in use. The
+    // trim walks every arena for milliseconds: it runs beside the join, whose blocks are mapped on
+    // their own and do not wait for it.
+    struct Trim {
+        std::optional<std::thread> thread = base::start_thread("pdf trim", [] { malloc_trim(0); });
+        Trim()
+        {
+            if (!thread)
+                malloc_trim(0);
+        }
+        Trim(const Trim&) = delete;
+        Trim& operator=(const Trim&) = delete;
+        ~Trim()
+        {
+            if (thread)
+                thread->join();
+        }
+    } trim;
 #endif
     for (auto& w : writers) {
         if (w->failure)
