@@ -243,22 +243,33 @@ std::optional<std::vector<std::uint8_t>> deflate(std::string_view data)
     return out;
 }
 
-// A 128-bit value of the file's bytes for its /ID, the same for the same file.
-std::string file_id(std::string_view bytes)
-{
-    std::uint64_t a = 0xcbf29ce484222325ULL, b = 0x84222325cbf29ce4ULL;
-    for (const char c : bytes) {
-        a = (a ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-        b = (b ^ static_cast<unsigned char>(c)) * 0x00000100000001b3ULL + 0x9e3779b97f4a7c15ULL;
+// A 128-bit value of the file's bytes for its /ID, the same for the same file, taken over the
+// bytes in order however they are handed to it.
+class FileId {
+public:
+    void feed(std::string_view bytes)
+    {
+        for (const char c : bytes) {
+            m_a = (m_a ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+            m_b = (m_b ^ static_cast<unsigned char>(c)) * 0x00000100000001b3ULL + 0x9e3779b97f4a7c15ULL;
+        }
     }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (const std::uint64_t v : {a, b}) {
-        for (int shift = 60; shift >= 0; shift -= 4)
-            out += kHex[(v >> shift) & 0xF];
+
+    [[nodiscard]] std::string hex() const
+    {
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::string out;
+        for (const std::uint64_t v : {m_a, m_b}) {
+            for (int shift = 60; shift >= 0; shift -= 4)
+                out += kHex[(v >> shift) & 0xF];
+        }
+        return out;
     }
-    return out;
-}
+
+private:
+    std::uint64_t m_a = 0xcbf29ce484222325ULL;
+    std::uint64_t m_b = 0x84222325cbf29ce4ULL;
+};
 
 void put_be(std::string& out, std::uint64_t v, int bytes)
 {
@@ -385,6 +396,22 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
             packed.emplace_back(n, text_of(n));
         }
     }
+    // The value of the file runs a byte at a time over all of it, too long to wait for at the end
+    // of a long document: the part so far (the writer's streams, most of the bytes) is taken from
+    // the input beside the compression of the object streams, the rest once they are written.
+    FileId id_value;
+    const std::size_t hashed_ahead = out.size();
+    base::TaskGroup hashing;
+    hashing.run([&id_value, &file, &order, text, first_object] {
+        id_value.feed(text.substr(0, first_object));
+        for (const std::uint32_t n : order) {
+            const Object& o = file.objects[n];
+            if (o.stream) {
+                id_value.feed(text.substr(o.offset, o.end - o.offset));
+                id_value.feed("\n");
+            }
+        }
+    });
     const std::string xmp = xmp_packet(f);
     entries[xmp_number] = {1, out.size(), 0};
     out += std::to_string(xmp_number) + " 0 obj\n<< /Type /Metadata /Subtype /XML /Length " + std::to_string(xmp.size()) +
@@ -485,7 +512,9 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
     auto compressed = deflate(table);
     if (!compressed)
         return std::nullopt;
-    const std::string id = file_id(out.view());
+    hashing.wait();
+    id_value.feed(out.view().substr(hashed_ahead));
+    const std::string id = id_value.hex();
     const std::size_t xref_offset = out.size();
     out += std::to_string(xref_number) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(entries.size()) +
            " /W [ 1 " + std::to_string(field_width) + " " +
