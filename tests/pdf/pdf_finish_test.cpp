@@ -139,6 +139,40 @@ TEST_F(FinishedFile, CatalogueInformationAndFiguresGetWhatTheWriterLeavesOut)
     EXPECT_EQ(finish_written_pdf(bytes_of(writer_shaped_pdf()), finish_of_survey()), finished);
 }
 
+// The /ID is taken over the streams copied from the writer's file apart from the rest: a change on
+// either side of that seam, or in the finish's own entries, gives another value.
+TEST(FinishWrittenPdf, TheFileIdentifierCoversEveryPartOfTheFile)
+{
+    const auto id_of = [](const std::string& input, const PdfFinish& finish) {
+        auto finished = finish_written_pdf(bytes_of(input), finish);
+        EXPECT_TRUE(finished);
+        if (!finished)
+            return std::string();
+        const std::string text(finished->begin(), finished->end());
+        const std::size_t at = text.find("/ID [ <");
+        EXPECT_NE(at, std::string::npos);
+        return at == std::string::npos ? std::string() : text.substr(at, 7 + 32);
+    };
+    const std::string base_file = writer_shaped_pdf();
+    const std::string base = id_of(base_file, finish_of_survey());
+    EXPECT_EQ(id_of(base_file, finish_of_survey()), base);
+
+    const auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string changed = base_file;
+        const std::size_t at = changed.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos)
+            changed.replace(at, from.size(), to);
+        return changed;
+    };
+    // Same lengths, so the offsets and the cross-reference table stay as they were.
+    EXPECT_NE(id_of(replaced("10 10 50 50 re", "10 10 50 51 re"), finish_of_survey()), base) << "a stream";
+    EXPECT_NE(id_of(replaced("/S /P /P 7 0 R", "/S /Q /P 7 0 R"), finish_of_survey()), base) << "an object";
+    PdfFinish retitled = finish_of_survey();
+    retitled.title = "Survey (final)";
+    EXPECT_NE(id_of(base_file, retitled), base) << "the metadata the finish writes";
+}
+
 // The general pass numbers the objects afresh, so the two routes are compared on the whole file as
 // text, with its streams uncompressed.
 TEST_F(FinishedFile, TheDirectAndTheGeneralPassWriteTheSameEntries)
