@@ -288,7 +288,9 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
         if (!convert.format && format && format->route == formats::FormatRoute::Text &&
             format->text == formats::TextFormat::PlainText)
             pictures.emplace(docbin::PictureBytes::Unread);
-        auto opened = engine::open_path_with_locale(input, std::nullopt, locale);
+        // A conversion writes its output only once the whole input is read, so an input cut short
+        // under it can end the run but never leave a wrong file: the input is mapped, not copied.
+        auto opened = engine::open_path_with_locale(input, std::nullopt, locale, engine::InputBytes::Mapped);
         pictures.reset();
         carried.reset();
         if (!opened)

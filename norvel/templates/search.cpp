@@ -3,7 +3,6 @@
 #include "base/case_map.h"
 #include "templates/categories.h"
 
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -20,18 +19,6 @@ constexpr std::uint32_t kSubjectWeight = 40;
 constexpr std::uint32_t kCategoryWeight = 30;
 constexpr std::uint32_t kDetailsWeight = 20;
 constexpr std::uint32_t kExactBonus = 5;
-
-std::string nfkd(std::string_view text)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* n = icu::Normalizer2::getNFKDInstance(status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    std::string out;
-    icu::StringByteSink<std::string> sink(&out);
-    n->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), sink, nullptr, status);
-    return U_SUCCESS(status) ? out : std::string(text);
-}
 
 // The letters Arabic writes in several ways, and the marks it may or may not write.
 std::optional<char32_t> fold_arabic(char32_t c)
@@ -102,7 +89,7 @@ std::vector<Field> searched_fields(const Template& t)
 
 std::string normalize_search_text(std::string_view text)
 {
-    const std::string lowered = base::unicode_lower(nfkd(text));
+    const std::string lowered = base::unicode_lower(base::unicode_nfkd(text));
     std::string out;
     bool pending_space = false;
     std::int32_t i = 0;

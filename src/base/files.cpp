@@ -1,6 +1,7 @@
 #include "base/files.h"
 
 #include "base/try.h"
+#include "base/utf8.h"
 
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
@@ -298,9 +299,7 @@ std::string unicode_lower(std::string_view text)
 {
     auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
     unicode.toLower(icu::Locale::getRoot());
-    std::string out;
-    unicode.toUTF8String(out);
-    return out;
+    return utf8::from_utf16(std::u16string_view(unicode.getBuffer(), static_cast<std::size_t>(unicode.length())));
 }
 
 }

@@ -133,6 +133,24 @@ std::string from_u32(std::u32string_view scalars)
     return out;
 }
 
+std::string from_utf16(std::u16string_view units)
+{
+    std::string out;
+    out.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t unit = units[i];
+        if (unit < 0xD800 || unit > 0xDFFF) {
+            append(out, unit);
+        } else if (unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            append(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            append(out, kReplacement);
+        }
+    }
+    return out;
+}
+
 std::size_t scalar_count(std::string_view text)
 {
     std::size_t count = 0;

@@ -43,6 +43,9 @@ void append(std::string& out, char32_t scalar);
 // The text as scalars, every invalid sequence one U+FFFD as `decode` gives it; and back.
 [[nodiscard]] std::u32string to_u32(std::string_view text);
 [[nodiscard]] std::string from_u32(std::u32string_view scalars);
+// UTF-16 code units as UTF-8, an unpaired surrogate as U+FFFD: what ICU's own conversion writes, so
+// a unit that holds ICU strings needs none of ICU's sink classes to return one.
+[[nodiscard]] std::string from_utf16(std::u16string_view units);
 
 [[nodiscard]] std::size_t scalar_count(std::string_view text);
 // The first `count` characters (scalars) of the text, whole.

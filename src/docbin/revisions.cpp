@@ -3,8 +3,6 @@
 #include "docbin/sprm.h"
 #include "base/utf8.h"
 
-#include <fmt/format.h>
-
 namespace calvera::docbin {
 
 namespace {
@@ -57,7 +55,19 @@ std::string dttm_text(std::uint32_t dttm)
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (day > kDays[month - 1] || (month == 2 && day == 29 && !leap))
         return {};
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:00Z", year, month, day, hour, minute);
+    // Written by hand: the one formatted text of a plain reading, which would otherwise load the
+    // formatting library for it. Every field has its fixed width (the year is at most 2411).
+    std::string text = "0000-00-00T00:00:00Z";
+    const auto put = [&text](std::size_t end, std::uint32_t value) {
+        for (std::size_t at = end; value != 0; value /= 10)
+            text[--at] = static_cast<char>('0' + value % 10);
+    };
+    put(4, year);
+    put(7, month);
+    put(10, day);
+    put(13, hour);
+    put(16, minute);
+    return text;
 }
 
 void RevisionMarks::resolve(doc::CharProps& props, ByteSpan grpprl)

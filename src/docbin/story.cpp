@@ -331,9 +331,8 @@ void Assembler::picture(std::uint32_t cp)
     if (!read) {
         if (m_media.failures < kMaxPictureWarnings)
             base::log::warn(kMediaTarget,
-                            fmt::format("docbin: picture at CP {} could not be read (or a picture cap was reached) "
-                                        "and was dropped",
-                                        cp));
+                            "docbin: picture at CP " + std::to_string(cp) +
+                                " could not be read (or a picture cap was reached) and was dropped");
         if (m_media.failures < 0xFFFFFFFFu)
             ++m_media.failures;
         return;

@@ -31,6 +31,10 @@ std::vector<std::size_t> style_chain(const std::vector<DocStyleRecord>& records,
 
 std::string upper_char(char32_t c)
 {
+    // Most style names are ASCII, and ICU's root mapping of an ASCII letter is the ASCII one: the
+    // reader then needs no ICU at all.
+    if (c < 0x80)
+        return std::string(1, base::ascii_upper(static_cast<char>(c)));
     UChar source[2];
     int32_t length = 0;
     U16_APPEND_UNSAFE(source, length, c);

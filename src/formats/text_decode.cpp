@@ -5,7 +5,6 @@
 #include <uchardet.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
@@ -92,7 +91,7 @@ std::optional<std::string> decode_with_icu(std::span<const std::uint8_t> bytes, 
     ucnv_setToUCallBack(converter.get(), substitute_replacement, nullptr, nullptr, nullptr, &status);
     if (U_FAILURE(status))
         return std::nullopt;
-    icu::UnicodeString text;
+    std::u16string text;
     std::array<UChar, 16384> buffer;
     const char* source = reinterpret_cast<const char*>(bytes.data());
     const char* const source_end = source + bytes.size();
@@ -101,16 +100,14 @@ std::optional<std::string> decode_with_icu(std::span<const std::uint8_t> bytes, 
         status = U_ZERO_ERROR;
         ucnv_toUnicode(converter.get(), &target, buffer.data() + buffer.size(), &source, source_end, nullptr, true,
                        &status);
-        text.append(buffer.data(), static_cast<int32_t>(target - buffer.data()));
+        text.append(buffer.data(), static_cast<std::size_t>(target - buffer.data()));
         if (status == U_BUFFER_OVERFLOW_ERROR)
             continue;
         if (U_FAILURE(status))
             return std::nullopt;
         break;
     }
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return base::utf8::from_utf16(text);
 }
 
 // The detector's names for what the WHATWG Encoding Standard decodes as windows-1252.

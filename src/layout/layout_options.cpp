@@ -1,9 +1,7 @@
 #include "layout/layout_options.h"
 
+#include "base/case_map.h"
 #include "base/utf8.h"
-
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <string>
@@ -22,10 +20,7 @@ std::optional<NumeralMode> parse_numeral_mode(std::string_view text)
 {
     // Full Unicode lower-casing: "HİNDİ" must not become "hindi" through an ASCII shortcut, and the
     // Kelvin sign is not a k.
-    std::string lower;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(lower);
+    const std::string lower = base::unicode_lower(text);
     const auto it = std::find(kNumeralModeNames.begin(), kNumeralModeNames.end(), lower);
     if (it == kNumeralModeNames.end())
         return std::nullopt;

@@ -2,6 +2,7 @@
 #include "base/utf8.h"
 
 #include <gtest/gtest.h>
+#include <unicode/unistr.h>
 
 using namespace calvera::base;
 
@@ -52,6 +53,21 @@ TEST(Utf8, ScalarsAndBack)
     EXPECT_EQ(utf8::to_u32("a\xe2\x82" "b\x80"), (std::u32string{U'a', 0xFFFD, U'b', 0xFFFD}));
     EXPECT_EQ(utf8::from_u32(utf8::to_u32("a\xe2\x82")), "a\xef\xbf\xbd");
     EXPECT_TRUE(utf8::to_u32("").empty());
+}
+
+TEST(Utf8, FromUtf16WritesWhatIcuWrites)
+{
+    // Units from ICU strings are turned into UTF-8 without ICU's sink: the result must stay ICU's,
+    // unpaired surrogates (high at the end, high before a non-low, a lone low) included.
+    const std::u16string cases[] = {
+        u"", u"plain", u"\u00e9\u0416\u0628\u064e", u"\U0001F600 pair", {0xD83D}, {u'a', 0xD83D, u'b'},
+        {0xDE00, u'a'}, {0xDE00, 0xD83D}, {0xD83D, 0xD83D, 0xDE00}, {0xFFFF, 0xE000, 0x7FF, 0x800},
+    };
+    for (const std::u16string& units : cases) {
+        std::string expected;
+        icu::UnicodeString(units.data(), static_cast<std::int32_t>(units.size())).toUTF8String(expected);
+        EXPECT_EQ(utf8::from_utf16(units), expected) << units.size();
+    }
 }
 
 TEST(Utf8, BoundariesCountsAndPrefixes)

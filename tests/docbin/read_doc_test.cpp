@@ -226,6 +226,9 @@ TEST(ReadDoc, RevisionDatesAreRealDatesOrNone)
     const Case cases[] = {
         {0, ""},
         {dttm(1999, 12, 31, 0, 0), "1999-12-31T00:00:00Z"},
+        // The first and the last moment the packed form holds, every field at its width.
+        {dttm(1900, 1, 1, 0, 0), "1900-01-01T00:00:00Z"},
+        {dttm(2411, 12, 31, 23, 59), "2411-12-31T23:59:00Z"},
         {dttm(2024, 2, 29, 8, 30), "2024-02-29T08:30:00Z"},
         {dttm(2023, 2, 29, 8, 30), ""},
         {dttm(2000, 2, 29, 8, 30), "2000-02-29T08:30:00Z"},

@@ -185,6 +185,43 @@ TEST(engine_io, a_read_failure_names_the_path_and_the_system_error)
     EXPECT_EQ(error_text(opened), folder + ": " + std::strerror(EISDIR));
 }
 
+TEST(engine_io, a_mapped_input_opens_as_the_copied_one)
+{
+    // The mapped reading stands for the copy wherever it can map, and hands back to it where it
+    // cannot (an empty file, a folder): the outcome is the same document or the same error.
+    FileAccessScope unrestricted(nullptr);
+    const std::string base = testing::TempDir() + "/calvera-mapped-" + std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        std::string content;
+    };
+    std::string large;
+    for (int i = 0; i < 20'000; ++i)
+        large += "line " + std::to_string(i) + "\n";
+    const Case cases[] = {
+        {".txt", "one\ntwo"}, {"-large.txt", large}, {"-empty.txt", ""}, {".html", "<p>hi</p><p>there</p>"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = base + c.name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ASSERT_EQ(::write(fd, c.content.data(), c.content.size()), static_cast<ssize_t>(c.content.size()));
+        ::close(fd);
+        const auto copied = open_path_with_locale(path, std::nullopt, Locale{}, InputBytes::Copied);
+        const auto mapped = open_path_with_locale(path, std::nullopt, Locale{}, InputBytes::Mapped);
+        ::unlink(path.c_str());
+        ASSERT_TRUE(copied) << copied.error().text();
+        ASSERT_TRUE(mapped) << mapped.error().text();
+        EXPECT_EQ(body_text(mapped->document), body_text(copied->document));
+        EXPECT_FALSE(body_text(mapped->document).empty() && !c.content.empty());
+    }
+    const std::string folder = base + "-folder.txt";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << std::strerror(errno);
+    const auto opened = open_path_with_locale(folder, std::nullopt, Locale{}, InputBytes::Mapped);
+    ::rmdir(folder.c_str());
+    EXPECT_EQ(error_text(opened), folder + ": " + std::strerror(EISDIR));
+}
+
 TEST(engine_io, odd_length_utf16_beyond_the_text_window_is_text)
 {
     // UTF-16LE "ab" without a mark, 80,000 bytes, and one stray byte more: only the first 64 KiB

@@ -3,10 +3,7 @@
 #include "base/case_map.h"
 #include "base/utf8.h"
 
-#include <unicode/bytestream.h>
-#include <unicode/casemap.h>
 #include <unicode/normalizer2.h>
-#include <unicode/stringpiece.h>
 
 #include <algorithm>
 #include <array>
@@ -294,17 +291,7 @@ Element collation_element(std::string_view text, std::size_t offset, std::span<c
 
 std::string lower_case(std::string_view text) { return base::unicode_lower(text); }
 
-std::string upper_case(std::string_view text)
-{
-    std::string out;
-    icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(text.size()));
-    UErrorCode status = U_ZERO_ERROR;
-    icu::CaseMap::utf8ToUpper("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
-                              status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    return out;
-}
+std::string upper_case(std::string_view text) { return base::unicode_upper(text); }
 
 }
 

@@ -21,6 +21,7 @@
 #include "layout/units.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,7 +195,7 @@ Result<OpenedDocument> open_document_bytes(std::string_view name, std::span<cons
 }
 
 Result<OpenedDocument> open_path_with_locale(std::string_view path, std::optional<std::string_view> password,
-                                             const Locale& locale)
+                                             const Locale& locale, InputBytes input)
 {
     TRY(automation_read_path(path));
     const std::string shown(path);
@@ -217,6 +218,37 @@ Result<OpenedDocument> open_path_with_locale(std::string_view path, std::optiona
     const int fd = ::open(shown.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return system_failure(errno);
+    const auto open_read = [&](std::span<const std::uint8_t> bytes) -> Result<OpenedDocument> {
+        // An HTML file on disk brings the pictures beside it; HTML given as bytes has no folder.
+        if (formats::text_format_from_extension(path_extension(path)) == formats::TextFormat::Html) {
+            base::log::CollectedWarnings capture;
+            return open_html_path(path, bytes, locale).transform([&capture](doc::Document document) {
+                OpenedDocument opened = finish_open(std::move(document), false);
+                opened.warnings = capture.take();
+                return opened;
+            });
+        }
+        return open_bytes_with_locale(path, bytes, password, locale);
+    };
+    // The size of what was opened, not of what the look above saw.
+    struct stat opened_st {};
+    if (input == InputBytes::Mapped && ::fstat(fd, &opened_st) == 0 && S_ISREG(opened_st.st_mode) &&
+        opened_st.st_size > 0) {
+        if (static_cast<std::uint64_t>(opened_st.st_size) > kMaxOpenBytes) {
+            ::close(fd);
+            return too_large();
+        }
+        const auto size = static_cast<std::size_t>(opened_st.st_size);
+        void* const at = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (at != MAP_FAILED) {
+            ::close(fd);
+            // Nothing read from the bytes outlives the open: the document holds copies.
+            auto result = open_read(std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(at), size));
+            ::munmap(at, size);
+            return result;
+        }
+        // A file system that cannot map the file is read the ordinary way.
+    }
     std::vector<std::uint8_t> bytes;
     if (S_ISREG(st.st_mode))
         bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -239,16 +271,7 @@ Result<OpenedDocument> open_path_with_locale(std::string_view path, std::optiona
         return system_failure(read_error);
     if (bytes.size() > kMaxOpenBytes)
         return too_large();
-    // An HTML file on disk brings the pictures beside it; HTML given as bytes has no folder.
-    if (formats::text_format_from_extension(path_extension(path)) == formats::TextFormat::Html) {
-        base::log::CollectedWarnings capture;
-        return open_html_path(path, bytes, locale).transform([&capture](doc::Document document) {
-            OpenedDocument opened = finish_open(std::move(document), false);
-            opened.warnings = capture.take();
-            return opened;
-        });
-    }
-    return open_bytes_with_locale(path, bytes, password, locale);
+    return open_read(bytes);
 }
 
 namespace {

@@ -48,10 +48,17 @@ inline constexpr std::uint64_t kMaxOpenBytes = 2'147'483'648;
 // Every failure is Failed with a text ready to show (see the open path's messages).
 [[nodiscard]] Result<OpenedDocument> open_document_path(std::string_view path);
 [[nodiscard]] Result<OpenedDocument> open_document_bytes(std::string_view name, std::span<const std::uint8_t> bytes);
+// How the open path holds a regular file's bytes. Mapped spares the copy (and, for a large file,
+// the fresh memory it fills: most of that cost on a short run), but a file cut short by another
+// program while it is read ends the process with SIGBUS: for a one-shot program that writes its
+// output only on success, never for one that holds other work.
+enum class InputBytes { Copied, Mapped };
+
 // Asks the automation read policy first, then reads the whole file.
 [[nodiscard]] Result<OpenedDocument> open_path_with_locale(std::string_view path,
                                                            std::optional<std::string_view> password,
-                                                           const Locale& locale);
+                                                           const Locale& locale,
+                                                           InputBytes input = InputBytes::Copied);
 // `name` chooses the format and is quoted in messages; nothing is read from disk.
 [[nodiscard]] Result<OpenedDocument> open_bytes_with_locale(std::string_view name, std::span<const std::uint8_t> bytes,
                                                             std::optional<std::string_view> password,

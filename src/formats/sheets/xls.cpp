@@ -5,10 +5,9 @@
 #include "formats/sheets/sheets_internal.h"
 
 #include "base/log.h"
+#include "base/utf8.h"
 
 #include <gsf/gsf.h>
-
-#include <unicode/unistr.h>
 
 #include <cstring>
 #include <map>
@@ -229,9 +228,7 @@ std::optional<std::string> decode_biff_string(SegmentReader& reader, std::size_t
         if (units.size() < kMaxUnits)
             units.push_back(static_cast<char16_t>(unit));
     }
-    std::string out;
-    icu::UnicodeString(units.data(), static_cast<std::int32_t>(units.size())).toUTF8String(out);
-    return out;
+    return base::utf8::from_utf16(std::u16string_view(units.data(), units.size()));
 }
 
 std::optional<std::string> read_biff_string_at(std::span<const std::uint8_t> data, std::size_t at)

@@ -109,9 +109,8 @@ std::optional<std::string> path_extension_lower(std::string_view path)
         return formats::decode_text_bytes(bytes);
     const icu::UnicodeString decoded(reinterpret_cast<const char*>(bytes.data()),
                                      static_cast<std::int32_t>(bytes.size()), converter.get(), status);
-    std::string out;
-    decoded.toUTF8String(out);
-    return out;
+    return base::utf8::from_utf16(
+        std::u16string_view(decoded.getBuffer(), static_cast<std::size_t>(decoded.length())));
 }
 
 [[nodiscard]] Result<std::string> decode_recipient_text(std::span<const std::uint8_t> bytes, const json::Value& params)
