@@ -10,6 +10,7 @@
 #include "engine/command_table.h"
 #include "formats/registry.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <exception>
 #include <new>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -112,6 +114,37 @@ CodedFailure output_failure(std::string_view path, std::string_view detail)
 {
     return convert_failure(FailureClass::Output, std::string(path) + ": " + std::string(detail));
 }
+
+namespace {
+
+// The line and code the handler writes, made before it is installed: a signal handler may only
+// write bytes that are already there.
+char g_cut_line[2 * kDetailChars];
+std::size_t g_cut_line_size = 0;
+int g_cut_code = 0;
+
+void on_cut_input(int)
+{
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, g_cut_line, g_cut_line_size);
+    ::_exit(g_cut_code);
+}
+
+}
+
+CutInputGuard::CutInputGuard(const std::string& input)
+{
+    const CodedFailure failure = convert_failure(FailureClass::Input, input + ": the file was cut short while it was read");
+    const std::string line = "calvera-cli: " + failure.message + "\n";
+    g_cut_line_size = std::min(line.size(), sizeof g_cut_line);
+    std::memcpy(g_cut_line, line.data(), g_cut_line_size);
+    g_cut_code = failure.code;
+    struct sigaction action {};
+    action.sa_handler = on_cut_input;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &m_before);
+}
+
+CutInputGuard::~CutInputGuard() { ::sigaction(SIGBUS, &m_before, nullptr); }
 
 std::variant<ConvertArgs, CodedFailure> parse_convert_args(std::span<const std::string> args)
 {
@@ -289,8 +322,12 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
             format->text == formats::TextFormat::PlainText)
             pictures.emplace(docbin::PictureBytes::Unread);
         // A conversion writes its output only once the whole input is read, so an input cut short
-        // under it can end the run but never leave a wrong file: the input is mapped, not copied.
-        auto opened = engine::open_path_with_locale(input, std::nullopt, locale, engine::InputBytes::Mapped);
+        // under it can end the run but never leave a wrong file: the input is mapped, not copied,
+        // and the guard turns the fault of a cut-short mapping into the input failure it is.
+        auto opened = [&] {
+            const CutInputGuard guard(input);
+            return engine::open_path_with_locale(input, std::nullopt, locale, engine::InputBytes::Mapped);
+        }();
         pictures.reset();
         carried.reset();
         if (!opened)

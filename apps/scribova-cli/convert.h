@@ -4,6 +4,7 @@
 
 #include "engine/command_error.h"
 
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -42,6 +43,20 @@ struct ConvertArgs {
 
 // Which class a failure of the save or export command belongs to, by its kind and cause.
 [[nodiscard]] FailureClass classify_command_failure(const engine::CommandError& error);
+
+// While it lives, a SIGBUS ends the process as an input failure of `input`, with its line and exit
+// code, instead of as a crash: a mapped input that another program cuts short under the read raises
+// it at the first page past the new end. Nothing of the output is written while the input is read.
+class CutInputGuard {
+public:
+    explicit CutInputGuard(const std::string& input);
+    CutInputGuard(const CutInputGuard&) = delete;
+    CutInputGuard& operator=(const CutInputGuard&) = delete;
+    ~CutInputGuard();
+
+private:
+    struct sigaction m_before {};
+};
 
 // `args` are the arguments after "convert"; `raw_input` the input path's bytes when they are not
 // valid UTF-8.

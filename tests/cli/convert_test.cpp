@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,4 +188,37 @@ TEST(ConvertOutput, ChecksThePathBeforeWriting)
     EXPECT_EQ(entries, 1u);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+}
+
+TEST(ConvertInput, AMappedInputCutShortUnderTheReadEndsAsAnInputFailure)
+{
+    std::string pattern = testing::TempDir() + "calvera-cut-XXXXXX";
+    const int made = ::mkstemp(pattern.data());
+    ASSERT_GE(made, 0);
+    ::close(made);
+    const std::string path = pattern;
+    constexpr std::size_t kBytes = 64 * 1024;
+    std::ofstream(path, std::ios::binary) << std::string(kBytes, 'x');
+
+    struct sigaction before {};
+    ::sigaction(SIGBUS, nullptr, &before);
+    EXPECT_EXIT(
+        {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            const auto* bytes = static_cast<const volatile unsigned char*>(
+                ::mmap(nullptr, kBytes, PROT_READ, MAP_PRIVATE, fd, 0));
+            const CutInputGuard guard(path);
+            // Another program cuts the file short: the page past its new end is gone.
+            (void)::truncate(path.c_str(), 0);
+            (void)bytes[kBytes / 2];
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(3), "calvera-cli: input: .*: the file was cut short while it was read");
+    {
+        const CutInputGuard guard(path);
+    }
+    struct sigaction after {};
+    ::sigaction(SIGBUS, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << "the guard puts the handler before it back";
+    std::remove(path.c_str());
 }
