@@ -76,10 +76,17 @@ TEST_F(SystemAccess, ReadsTablesLinksDialogsAndTheMenuBar)
     ASSERT_TRUE(ok(program.call("ui.dialog", json::Value::object({{"name", "font"}}))));
     const json::Value shown = tree_until([](const json::Value& t) { return of_role(t, "dialog").size() == 1; });
     ASSERT_FALSE(shown.is_null()) << "the reader never saw the dialog";
+    // The dialog can reach the reader a frame before its focus does: the focus is waited for, not
+    // sampled with the first tree that shows the dialog.
+    const json::Value focused = tree_until([](const json::Value& t) {
+        const auto dialogs = of_role(t, "dialog");
+        const json::Value* state = dialogs.size() == 1 ? dialogs[0]->get("focused") : nullptr;
+        return state && state->as_bool() == true;
+    });
+    EXPECT_FALSE(focused.is_null()) << "the dialog never took the focus";
     keep_screenshot(program, "access-font-dialog.png");
     const json::Value& dialog = *of_role(shown, "dialog")[0];
     EXPECT_EQ(name_of(dialog), "Font");
-    EXPECT_EQ(dialog.get("focused")->as_bool(), true);
     std::set<std::string> buttons;
     for (const json::Value* button : of_role(dialog, "push button"))
         buttons.insert(name_of(*button));
