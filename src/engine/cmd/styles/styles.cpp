@@ -1,6 +1,7 @@
 #include "engine/cmd/styles/styles.h"
 #include "engine/cmd/styles/styles_internal.h"
 
+#include "base/case_map.h"
 #include "base/try.h"
 #include "base/utf8.h"
 #include "doc/props/overlay.h"
@@ -22,11 +23,8 @@
 #include "json/record_io.h"
 #include "jsonform/instances.h"
 
-#include <unicode/ucasemap.h>
-
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <string>
 
 namespace calvera::engine {
@@ -121,29 +119,6 @@ template <const char* id>
 constexpr char kHeading1[] = "Heading1";
 constexpr char kHeading2[] = "Heading2";
 constexpr char kHeading3[] = "Heading3";
-
-std::string unicode_lower(std::string_view text)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), ucasemap_close);
-    if (U_FAILURE(status))
-        return base::to_ascii_lower(text);
-    std::string out(text.size() + 8, '\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        status = U_ZERO_ERROR;
-        const int32_t length = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<int32_t>(out.size()),
-                                                    text.data(), static_cast<int32_t>(text.size()), &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            out.resize(static_cast<std::size_t>(length));
-            continue;
-        }
-        if (U_FAILURE(status))
-            return base::to_ascii_lower(text);
-        out.resize(static_cast<std::size_t>(length));
-        return out;
-    }
-    return base::to_ascii_lower(text);
-}
 
 // A paragraph style and a character style that name each other are one linked style.
 bool links_back(const Session& session, const doc::Style& style, doc::StyleKind other_kind)
@@ -459,7 +434,7 @@ std::vector<json::Value> style_manager_entries(const Session& session, StyleOrde
             continue;
         if (style.kind == doc::StyleKind::Character && links_back(session, style, doc::StyleKind::Paragraph))
             continue;
-        listed.push_back({&style, unicode_lower(style.name), style.priority.value_or(kUnsetPriority)});
+        listed.push_back({&style, base::unicode_lower(style.name), style.priority.value_or(kUnsetPriority)});
     }
     std::stable_sort(listed.begin(), listed.end(), [order](const Listed& a, const Listed& b) {
         if (order == StyleOrder::Recommended && a.priority != b.priority)
