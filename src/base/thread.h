@@ -20,6 +20,10 @@ namespace calvera::base {
 // before what it used goes; none when the system refused the thread.
 [[nodiscard]] std::optional<std::thread> start_thread(std::string name, std::function<void()> body);
 
+// Runs `body` on the calling thread as start_thread would run it on a thread of its own: named
+// `name` while it runs, and what escapes it logged. The thread's own name comes back afterwards.
+void run_named(const std::string& name, const std::function<void()>& body);
+
 // The name given to spawn_thread on this thread; empty on threads it did not start.
 [[nodiscard]] std::string_view current_thread_name();
 

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,6 +29,16 @@ struct TaskGroup::Task {
     std::exception_ptr failure;
     std::mutex lock;
     std::condition_variable finished;
+};
+
+// A body lent a worker, or given a thread of its own when none could be lent.
+struct LentWorkers::Body {
+    std::string name;
+    std::function<void()> body;
+    std::optional<std::thread> own;
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
 };
 
 namespace {
@@ -77,8 +88,28 @@ bool claim(TaskGroup::Task& task)
     return task.state.compare_exchange_strong(expected, TaskState::Running, std::memory_order_acq_rel);
 }
 
-// The workers beside the callers: worker_count() - 1 threads, started on first use and kept for
-// the life of the process. A queued task that a waiter ran itself is skipped when a worker reaches it.
+using LentBody = LentWorkers::Body;
+
+void run_body(LentBody& lent)
+{
+    run_named(lent.name, lent.body);
+    // What the body holds goes before its stage hears that it is done.
+    lent.body = nullptr;
+    {
+        const std::lock_guard guard(lent.lock);
+        lent.done = true;
+    }
+    lent.finished.notify_all();
+}
+
+// The workers beside the callers: up to worker_count() - 1 threads, each started when queued work
+// or a lent body finds no worker waiting, and kept for the life of the process. A queued task that
+// a waiter ran itself is skipped when a worker reaches it.
+//
+// A waiting worker is woken by a ticket: whoever queues a task or lends a body takes one waiting
+// worker off the count of those waiting and leaves a ticket for it, so that a burst of tasks wakes
+// as many workers as it needs and no more, and a lent body never waits for a worker that is busy
+// (that worker may be running the very task that waits for the body).
 class Pool {
 public:
     static Pool& instance()
@@ -90,33 +121,69 @@ public:
 
     void push(std::shared_ptr<TaskGroup::Task> task)
     {
-        start_workers();
-        {
-            const std::lock_guard guard(m_lock);
-            m_queue.push_back(std::move(task));
+        std::unique_lock guard(m_lock);
+        m_queue.push_back(std::move(task));
+        if (m_waiting > 0) {
+            --m_waiting;
+            ++m_tickets;
+            guard.unlock();
+            m_ready.notify_one();
+            return;
         }
-        m_ready.notify_one();
+        if (m_started == m_capacity)
+            return;  // a busy worker takes the task when its own is done, or the waiter runs it
+        const std::size_t number = reserve_worker();
+        guard.unlock();
+        (void)start_worker(number, nullptr);
+    }
+
+    // False when no worker can be lent: the pool is full of lent or busy workers, or the system
+    // refused a thread.
+    bool lend(const std::shared_ptr<LentBody>& body)
+    {
+        std::unique_lock guard(m_lock);
+        if (m_waiting > 0) {
+            --m_waiting;
+            ++m_lent;
+            m_handed.push_back(body);
+            guard.unlock();
+            // Every waiting worker looks, since a plain wake-up might go to one that only takes tasks.
+            m_ready.notify_all();
+            return true;
+        }
+        if (m_started == m_capacity)
+            return false;
+        const std::size_t number = reserve_worker();
+        ++m_lent;
+        guard.unlock();
+        if (start_worker(number, body))
+            return true;
+        guard.lock();
+        --m_lent;
+        return false;
     }
 
 private:
-    void start_workers()
+    std::size_t reserve_worker()
     {
-        std::call_once(m_started, [this] {
-            for (std::size_t i = 1; i < worker_count(); ++i) {
-                {
-                    const std::lock_guard guard(m_lock);
-                    ++m_running;
-                }
-                auto thread = start_thread("worker " + std::to_string(i), [this] { work(); });
-                if (!thread) {
-                    const std::lock_guard guard(m_lock);
-                    --m_running;
-                    break;
-                }
-                m_threads.push_back(std::move(*thread));
-            }
-            std::atexit([] { instance().stop(); });
-        });
+        ++m_running;
+        return ++m_started;
+    }
+
+    bool start_worker(std::size_t number, std::shared_ptr<LentBody> first)
+    {
+        std::call_once(m_exit_handler, [] { std::atexit([] { instance().stop(); }); });
+        auto thread =
+            start_thread("worker " + std::to_string(number), [this, first = std::move(first)] { work(first); });
+        const std::lock_guard guard(m_lock);
+        if (!thread) {
+            --m_started;
+            --m_running;
+            m_idle.notify_all();
+            return false;
+        }
+        m_threads.push_back(std::move(*thread));
+        return true;
     }
 
     // At exit the idle workers end and are joined, so no thread of ours is left waiting while the
@@ -129,47 +196,74 @@ private:
         m_ready.notify_all();
         if (!m_idle.wait_for(guard, kExitGrace, [this] { return m_running == 0; }))
             return;
+        std::vector<std::thread> threads = std::move(m_threads);
         guard.unlock();
         const std::thread::id self = std::this_thread::get_id();
-        for (const std::thread& thread : m_threads) {
+        for (const std::thread& thread : threads) {
             if (thread.get_id() == self)
                 return;
         }
-        for (std::thread& thread : m_threads) {
+        for (std::thread& thread : threads) {
             if (thread.joinable())
                 thread.join();
         }
     }
 
-    void work()
+    void work(std::shared_ptr<LentBody> lent)
     {
+        std::unique_lock guard(m_lock);
         for (;;) {
-            std::shared_ptr<TaskGroup::Task> task;
-            {
-                std::unique_lock guard(m_lock);
-                m_ready.wait(guard, [this] { return !m_queue.empty() || m_stopping; });
-                if (m_queue.empty()) {
-                    --m_running;
-                    m_idle.notify_all();
-                    return;
-                }
-                task = std::move(m_queue.front());
-                m_queue.pop_front();
+            if (lent) {
+                guard.unlock();
+                run_body(*lent);
+                lent.reset();
+                guard.lock();
+                --m_lent;
+                continue;
             }
-            if (claim(*task))
-                run_claimed(*task);
+            if (!m_queue.empty()) {
+                std::shared_ptr<TaskGroup::Task> task = std::move(m_queue.front());
+                m_queue.pop_front();
+                guard.unlock();
+                if (claim(*task))
+                    run_claimed(*task);
+                task.reset();
+                guard.lock();
+                continue;
+            }
+            if (m_stopping)
+                break;
+            ++m_waiting;
+            m_ready.wait(guard, [this] { return !m_handed.empty() || m_tickets > 0 || m_stopping; });
+            if (!m_handed.empty()) {
+                lent = std::move(m_handed.front());
+                m_handed.pop_front();
+            } else if (m_tickets > 0) {
+                --m_tickets;
+            } else {
+                --m_waiting;
+                break;
+            }
         }
+        --m_running;
+        m_idle.notify_all();
     }
 
     static constexpr std::chrono::seconds kExitGrace{2};
 
-    std::once_flag m_started;
+    const std::size_t m_capacity = worker_count() - 1;
+    std::once_flag m_exit_handler;
     std::mutex m_lock;
     std::condition_variable m_ready;
     std::condition_variable m_idle;
     std::deque<std::shared_ptr<TaskGroup::Task>> m_queue;
+    std::deque<std::shared_ptr<LentBody>> m_handed;
     std::vector<std::thread> m_threads;
-    std::size_t m_running = 0;
+    std::size_t m_started = 0;  // workers started, or about to be
+    std::size_t m_running = 0;  // of those, the ones that have not ended
+    std::size_t m_waiting = 0;  // waiting for work, without a ticket or a body handed to them
+    std::size_t m_tickets = 0;
+    std::size_t m_lent = 0;
     bool m_stopping = false;
 };
 
@@ -227,5 +321,34 @@ TaskGroup::~TaskGroup()
         // A failure nobody waited for is dropped with the group, as a thread's would be.
     }
 }
+
+bool LentWorkers::start(std::string name, std::function<void()> body)
+{
+    auto lent = std::make_shared<Body>();
+    lent->name = std::move(name);
+    lent->body = std::move(body);
+    if (!Pool::instance().lend(lent)) {
+        lent->own = start_thread(lent->name, [lent] { run_body(*lent); });
+        if (!lent->own)
+            return false;
+    }
+    m_bodies.push_back(std::move(lent));
+    return true;
+}
+
+void LentWorkers::join()
+{
+    for (const std::shared_ptr<Body>& lent : m_bodies) {
+        if (lent->own) {
+            lent->own->join();
+            continue;
+        }
+        std::unique_lock guard(lent->lock);
+        lent->finished.wait(guard, [&] { return lent->done; });
+    }
+    m_bodies.clear();
+}
+
+LentWorkers::~LentWorkers() { join(); }
 
 }

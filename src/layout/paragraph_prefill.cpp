@@ -1,7 +1,5 @@
 #include "layout/paragraph_prefill.h"
 
-#include "base/chan.h"
-#include "base/thread.h"
 #include "base/worker_pool.h"
 #include "fonts/document_fonts.h"
 #include "fonts/font_db.h"
@@ -130,17 +128,10 @@ unsigned prefill_threads()
 
 void ParagraphPrefill::start_workers(unsigned threads)
 {
-    // Each worker holds a sender until it is done with the document; the destructor waits for the
-    // channel to lose its last sender.
-    auto channel = base::chan::unbounded<char>();
-    m_done = std::move(channel.receiver);
+    // The workers are lent by the shared pool for the prefill's life: each blocks on the window
+    // beside the driver, which a task group's waiter would run inline and wait on for good.
     for (unsigned i = 0; i < threads; ++i) {
-        const bool started = base::spawn_thread("layout ahead " + std::to_string(i + 1),
-                                                [held = m_shared, sender = channel.sender]() mutable {
-                                                    held->work();
-                                                    sender.reset();
-                                                });
-        if (!started)
+        if (!m_workers.start("layout ahead " + std::to_string(i + 1), [held = m_shared] { held->work(); }))
             break;
     }
 }
@@ -154,8 +145,7 @@ ParagraphPrefill::~ParagraphPrefill()
         m_shared->stop.store(true, std::memory_order_relaxed);
     }
     m_shared->advanced.notify_all();
-    while (m_done.recv()) {
-    }
+    m_workers.join();
 }
 
 std::shared_ptr<ParaLayout> ParagraphPrefill::take(const doc::Paragraph& paragraph,

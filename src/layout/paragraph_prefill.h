@@ -8,7 +8,7 @@
 // layout on one thread makes them. A paragraph no worker has reached yet is the driver's to lay
 // out, and no worker starts it afterwards.
 
-#include "base/chan.h"
+#include "base/worker_pool.h"
 #include "doc/document.h"
 #include "layout/layout_options.h"
 
@@ -51,8 +51,8 @@ private:
     void start_workers(unsigned threads);
 
     std::shared_ptr<Shared> m_shared;
-    // Disconnected once every worker has let go of the document.
-    base::chan::Receiver<char> m_done;
+    // Joined once every worker has let go of the document.
+    base::LentWorkers m_workers;
 };
 
 }

@@ -6,7 +6,6 @@
 #include "pdf/pdf_writer_internal.h"
 
 #include "base/chan.h"
-#include "base/thread.h"
 #include "base/worker_pool.h"
 #include "layout/page_stream.h"
 
@@ -17,7 +16,6 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <thread>
 #include <variant>
 
 namespace calvera::pdf {
@@ -94,16 +92,17 @@ StreamThreads stream_threads()
 
 struct StreamWriter {
     base::chan::Channel<FedPage> queue = base::chan::bounded<FedPage>(kQueuedPages);
-    std::optional<std::thread> thread;
     DrawnPages drawn;
     std::vector<std::uint32_t> pages;  // the output pages it took, in order
     std::exception_ptr failure;        // what ended the writer early, rethrown on the exporting thread
 };
 
-// The writers, their queues closed and their threads joined however the export ends, a failed
-// layout included.
+// The writers, their queues closed and their bodies joined however the export ends, a failed
+// layout included. Each writer blocks on its queue beside the layout for the whole export, so it
+// runs on a worker the pool lends rather than as a task.
 struct StreamWriters {
     std::vector<std::unique_ptr<StreamWriter>> list;
+    base::LentWorkers bodies;
 
     StreamWriters() = default;
     StreamWriters(const StreamWriters&) = delete;
@@ -114,10 +113,7 @@ struct StreamWriters {
     {
         for (auto& w : list)
             w->queue.sender.reset();
-        for (auto& w : list) {
-            if (w->thread && w->thread->joinable())
-                w->thread->join();
-        }
+        bodies.join();
     }
 };
 
@@ -150,8 +146,8 @@ std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::La
         auto writer = std::make_unique<StreamWriter>();
         StreamWriter* w = writer.get();
         auto pages = std::make_shared<base::chan::Receiver<FedPage>>(std::move(w->queue.receiver));
-        w->thread = base::start_thread("pdf part " + std::to_string(writers.size() + 1), [&doc, &options, &alone, w,
-                                                                                        pages, converted_ahead]() {
+        const bool started = all.bodies.start("pdf part " + std::to_string(writers.size() + 1), [&doc, &options, &alone, w,
+                                                                                           pages, converted_ahead]() {
             const detail::PageFeed feed = [&pages]() { return pages->recv(); };
             try {
                 w->drawn =
@@ -162,7 +158,7 @@ std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::La
             // The layout's next page for this writer then fails to send, and the layout stops.
             pages->reset();
         });
-        if (!w->thread)
+        if (!started)
             return false;
         writers.push_back(std::move(writer));
         return true;
@@ -189,18 +185,11 @@ std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::La
     // trim walks every arena for milliseconds: it runs beside the join, whose blocks are mapped on
     // their own and do not wait for it.
     struct Trim {
-        std::optional<std::thread> thread = base::start_thread("pdf trim", [] { malloc_trim(0); });
+        base::LentWorkers worker;
         Trim()
         {
-            if (!thread)
+            if (!worker.start("pdf trim", [] { malloc_trim(0); }))
                 malloc_trim(0);
-        }
-        Trim(const Trim&) = delete;
-        Trim& operator=(const Trim&) = delete;
-        ~Trim()
-        {
-            if (thread)
-                thread->join();
         }
     } trim;
 #endif

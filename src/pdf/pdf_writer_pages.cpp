@@ -16,7 +16,6 @@
 #include <exception>
 #include <memory>
 #include <new>
-#include <thread>
 
 namespace calvera::pdf::detail {
 
@@ -125,17 +124,19 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
     // What ends the converting thread early (running out of memory) is rethrown here once the
     // drawing is done, so that the caller sees it as it would on one thread.
     std::exception_ptr converter_failure;
-    std::jthread converter;
+    // Lent by the pool for the writer's whole file: it blocks on the channels beside the drawing.
+    base::LentWorkers converter;
     auto channel = base::chan::bounded<ReadyPage>(std::max<std::size_t>(pages_ahead, 1));
     auto drawn_channel = base::chan::unbounded<ReadyPage>();
     base::chan::Receiver<ReadyPage> converted = std::move(channel.receiver);
     base::chan::Sender<ReadyPage> drawn = std::move(drawn_channel.sender);
     // With no pages to convert ahead (the process's worker count leaves no thread for it), this
     // thread converts each page itself before drawing it.
-    const bool ahead = pages_ahead > 0;
+    bool ahead = pages_ahead > 0;
     if (ahead) {
-        converter = std::jthread([&doc, &feed, &options, &converter_failure, &own, sender = std::move(channel.sender),
-                                  done = std::move(drawn_channel.receiver)]() mutable {
+        auto done = std::make_shared<base::chan::Receiver<ReadyPage>>(std::move(drawn_channel.receiver));
+        ahead = converter.start("pdf convert", [&doc, &feed, &options, &converter_failure, &own,
+                                                sender = std::move(channel.sender), done]() mutable {
             const fonts::DocumentFontScope converter_fonts(own);
             try {
                 while (std::optional<FedPage> fed = feed()) {
@@ -145,14 +146,14 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
                     ready.fed = std::move(*fed);
                     if (!sender.send(std::move(ready)))
                         return;
-                    while (done.try_recv().value) {
+                    while (done->try_recv().value) {
                     }
                 }
             } catch (...) {
                 converter_failure = std::current_exception();
             }
             sender.reset();
-            while (done.recv()) {
+            while (done->recv()) {
             }
         });
     }
@@ -237,8 +238,7 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
             (void)drawn.send(std::move(*ready));
     }
     drawn.reset();
-    if (converter.joinable())
-        converter.join();
+    converter.join();
     if (converter_failure)
         std::rethrow_exception(converter_failure);
     if (write_outline()) {

@@ -2,8 +2,6 @@
 
 #include "pdf/pdf_writer_internal.h"
 
-#include "base/chan.h"
-#include "base/thread.h"
 #include "base/worker_pool.h"
 #include "pdf/pdf_finish.h"
 
@@ -12,7 +10,6 @@
 #include <algorithm>
 #include <set>
 #include <span>
-#include <thread>
 
 namespace calvera::pdf::detail {
 
@@ -40,34 +37,34 @@ std::size_t part_count(std::size_t pages, const PdfOptions& options, const Desti
 }
 
 // The pages drawn in `parts` consecutive stretches, the first on this thread and the others on
-// threads of their own; empty when a writer failed or did not finish.
+// workers lent by the pool (or threads of their own); empty when a writer failed or did not finish.
 std::vector<DrawnPages> draw_in_parts(const doc::Document& doc, const std::vector<PageSource>& pages,
                                       const PdfOptions& options, const Destinations* destinations, std::size_t parts)
 {
     std::vector<DrawnPages> drawn(parts);
     auto bound = [&](std::size_t part) { return pages.size() * part / parts; };
-    auto finished = base::chan::unbounded<std::size_t>();
-    std::vector<bool> done(parts, false);
+    // Set by each part that returned; a part whose body ended by an exception leaves it unset.
+    std::vector<char> done(parts, 0);
     std::vector<std::size_t> here{0};
-    for (std::size_t part = 1; part < parts; ++part) {
-        const bool started = base::spawn_thread(
-            "pdf part " + std::to_string(part + 1),
-            [&doc, &pages, &options, destinations, &drawn, part, from = bound(part), to = bound(part + 1),
-             sender = finished.sender]() mutable {
-                drawn[part] = draw_pages(doc, pages, from, to, options, destinations, WriteOutline::No);
-                (void)sender.send(part);
-                sender.reset();
-            });
-        if (!started)
-            here.push_back(part);
+    {
+        // Each writer draws its stretch to the end and never waits on another, but it is a long
+        // stage of its own: a task group's waiter would draw the stretches one after another.
+        base::LentWorkers writers;
+        for (std::size_t part = 1; part < parts; ++part) {
+            const bool started = writers.start(
+                "pdf part " + std::to_string(part + 1),
+                [&doc, &pages, &options, destinations, &drawn, &done, part, from = bound(part), to = bound(part + 1)] {
+                    drawn[part] = draw_pages(doc, pages, from, to, options, destinations, WriteOutline::No);
+                    done[part] = 1;
+                });
+            if (!started)
+                here.push_back(part);
+        }
+        for (const std::size_t part : here) {
+            drawn[part] = draw_pages(doc, pages, bound(part), bound(part + 1), options, destinations, WriteOutline::No);
+            done[part] = 1;
+        }
     }
-    finished.sender.reset();
-    for (const std::size_t part : here) {
-        drawn[part] = draw_pages(doc, pages, bound(part), bound(part + 1), options, destinations, WriteOutline::No);
-        done[part] = true;
-    }
-    while (auto part = finished.receiver.recv())
-        done[*part] = true;
     for (std::size_t part = 0; part < parts; ++part) {
         if (!done[part] || drawn[part].status != CAIRO_STATUS_SUCCESS)
             return {};
