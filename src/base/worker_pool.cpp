@@ -123,6 +123,10 @@ public:
     {
         std::unique_lock guard(m_lock);
         m_queue.push_back(std::move(task));
+        // Once the workers are stopping, no thread starts that exit would not wait for: the waiter
+        // runs the task itself.
+        if (m_stopping)
+            return;
         if (m_waiting > 0) {
             --m_waiting;
             ++m_tickets;
@@ -142,6 +146,8 @@ public:
     bool lend(const std::shared_ptr<LentBody>& body)
     {
         std::unique_lock guard(m_lock);
+        if (m_stopping)
+            return false;
         if (m_waiting > 0) {
             --m_waiting;
             ++m_lent;
@@ -173,8 +179,8 @@ private:
     bool start_worker(std::size_t number, std::shared_ptr<LentBody> first)
     {
         std::call_once(m_exit_handler, [] { std::atexit([] { instance().stop(); }); });
-        auto thread =
-            start_thread("worker " + std::to_string(number), [this, first = std::move(first)] { work(first); });
+        auto thread = start_thread("worker " + std::to_string(number),
+                                   [this, first = std::move(first)]() mutable { work(std::move(first)); });
         const std::lock_guard guard(m_lock);
         if (!thread) {
             --m_started;
