@@ -68,4 +68,19 @@ private:
     cairo_font_options_t* m_options = nullptr;  // scratch for reading a context's options
 };
 
+// A gate entered for a scope and left however the scope ends. A gate kept per thread outlives the
+// drawing that entered it, and the thread goes on to other work (a pool's worker does): left
+// entered by an escaping exception, it would hold the cache's lock for good, or share the hold of
+// a gate that is gone.
+class GlyphCacheGateScope {
+public:
+    explicit GlyphCacheGateScope(GlyphCacheGate& gate) : m_gate(gate) { m_gate.enter(); }
+    ~GlyphCacheGateScope() { m_gate.leave(); }
+    GlyphCacheGateScope(const GlyphCacheGateScope&) = delete;
+    GlyphCacheGateScope& operator=(const GlyphCacheGateScope&) = delete;
+
+private:
+    GlyphCacheGate& m_gate;
+};
+
 }

@@ -74,7 +74,7 @@ struct Painter {
         cairo_set_font_face(cr, font->face);
         cairo_set_font_size(cr, run.size);
         thread_local GlyphCacheGate gate;
-        gate.enter();
+        const GlyphCacheGateScope held(gate);
         for (const cairo_glyph_t& g : visible) {
             const auto layers = fonts::colour_layers(*run.face, std::uint32_t(g.index));
             if (layers.empty()) {
@@ -94,7 +94,6 @@ struct Painter {
                 cairo_show_glyphs(cr, &one, 1);
             }
         }
-        gate.leave();
         return true;
     }
 
@@ -150,10 +149,9 @@ struct Painter {
             // Kept per thread, so that the glyphs it admitted once need no word with the other
             // drawers again.
             thread_local GlyphCacheGate gate;
-            gate.enter();
+            const GlyphCacheGateScope held(gate);
             gate.admit(cr, visible);
             cairo_show_glyphs(cr, visible.data(), int(visible.size()));
-            gate.leave();
             return;
         }
         const double k = run.synthetic_italic ? -0.21 : 0;
