@@ -17,6 +17,8 @@ namespace calvera::layout {
 
 namespace {
 
+// Answers a thread keeps: far more than the faces and scripts of any one document.
+constexpr std::size_t kMaxKnownSplits = 4096;
 // OpenType layout tables (ISO/IEC 14496-22 §6.2): the lookup flag bit that skips base glyphs, and
 // the lookup types that wrap another lookup or match contexts.
 constexpr std::uint16_t kIgnoreBaseGlyphs = 0x0002;
@@ -359,26 +361,28 @@ struct KeyHash {
 
 }
 
-const SpaceSplit& space_split(const fonts::FontFace& face, bool rtl, std::uint32_t script, const hb_feature_t* features,
-                              unsigned feature_count)
+SpaceSplit space_split(const fonts::FontFace& face, bool rtl, std::uint32_t script, const hb_feature_t* features,
+                       unsigned feature_count)
 {
-    static const SpaceSplit kNever;
     if (feature_count > 1)
-        return kNever;
+        return {};
     Key key{face.id, script, 0, 0, rtl, feature_count == 1};
     if (feature_count == 1) {
         key.feature_tag = features[0].tag;
         key.feature_value = features[0].value;
         // A feature over part of the text would tell the words apart by where they stand.
         if (features[0].start != HB_FEATURE_GLOBAL_START || features[0].end != HB_FEATURE_GLOBAL_END)
-            return kNever;
+            return {};
     }
-    // Faces never change and their ids are never reused, so each thread keeps its answers; the
-    // map's elements stay where they are as it grows.
+    // Faces never change and their ids are never reused, so each thread keeps its answers. The
+    // thread may be a pool's worker that lives for the process and lays out document after
+    // document, each with faces of its own: past a bound, the answers start afresh.
     thread_local std::unordered_map<Key, SpaceSplit, KeyHash> known;
     const auto found = known.find(key);
     if (found != known.end())
         return found->second;
+    if (known.size() >= kMaxKnownSplits)
+        known.clear();
     return known.emplace(key, compute(face, rtl, script, features, feature_count)).first->second;
 }
 

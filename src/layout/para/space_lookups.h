@@ -36,8 +36,8 @@ struct SpaceSplit {
 // allowed whenever the face's tables leave any doubt: AAT tables, a space that is not a base
 // glyph, a legacy kerning table that is not of pairs, a lookup that uses the space other than as
 // one of a kerned pair, that skips base glyphs or that matches a class the space falls into by
-// being left out of it. The answer lives as long as the thread.
-[[nodiscard]] const SpaceSplit& space_split(const fonts::FontFace& face, bool rtl, std::uint32_t script,
-                                            const hb_feature_t* features, unsigned feature_count);
+// being left out of it.
+[[nodiscard]] SpaceSplit space_split(const fonts::FontFace& face, bool rtl, std::uint32_t script,
+                                     const hb_feature_t* features, unsigned feature_count);
 
 }
