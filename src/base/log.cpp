@@ -340,6 +340,11 @@ tl::expected<std::string, std::string> ProcessLogger::open_file(std::string_view
     const auto rotate = [&](std::string_view from, std::string_view to) {
         return ::rename(named(from).c_str(), named(to).c_str()) == 0 || errno == ENOENT;
     };
+    // The oldest file goes before the others move, so no move replaces a file: ext4 flushes a file
+    // renamed over another one to the disk at once, which made the first record of a run wait for
+    // the write of the previous run's log.
+    if (::unlink(named(".2.log").c_str()) != 0 && errno != ENOENT)
+        return fail(errno);
     if (!rotate(".1.log", ".2.log") || !rotate(".log", ".1.log"))
         return fail(errno);
     const std::string path = named(".log");
@@ -352,8 +357,20 @@ tl::expected<std::string, std::string> ProcessLogger::open_file(std::string_view
     sink.stopped = false;
     std::vector<std::string> pending = std::move(sink.pending_lines);
     sink.pending_lines.clear();
-    for (const auto& line : pending)
-        write_bytes(sink, line);
+    // The waiting lines go out in one write as long as they stay under the cap; the line that
+    // would cross it goes alone, so the cap cuts the file where it cuts a line written singly.
+    std::string batch;
+    for (const auto& line : pending) {
+        if (saturating_add(saturating_add(sink.bytes_written, batch.size()), line.size()) > kMaxFileBytes) {
+            write_bytes(sink, batch);
+            batch.clear();
+            write_bytes(sink, line);
+            continue;
+        }
+        batch += line;
+    }
+    if (!batch.empty())
+        write_bytes(sink, batch);
     if (sink.dropped_lines != 0) {
         write_bytes(sink, std::to_string(sink.dropped_lines) +
                           " earlier log lines were dropped before the log file was opened\n");
