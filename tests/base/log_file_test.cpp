@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,6 +36,35 @@ std::vector<std::string> names_in(const stdfs::path& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The stamp's calendar is worked out without the C library; it must give the C library's dates.
+TEST(LogLine, StampsAgreeWithTheCLibrarysCalendar)
+{
+    const std::int64_t seconds[] = {
+        0,
+        86399,
+        951782400,           // 2000-02-29, a leap day of a year divisible by 400
+        951868800,           // 2000-03-01
+        4107542400,          // 2100-03-01, after the 28th of February of a year that is no leap year
+        1709164800,          // 2024-02-29
+        253402300799,        // 9999-12-31T23:59:59
+        253402300800,        // the first second of year 10000
+        1735689599,          // 2024-12-31T23:59:59
+        9223372036854775,    // the largest count of milliseconds, in seconds
+    };
+    for (const std::int64_t s : seconds) {
+        SCOPED_TRACE(s);
+        const std::time_t t = static_cast<std::time_t>(s);
+        std::tm utc{};
+        ASSERT_NE(::gmtime_r(&t, &utc), nullptr);
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "%04lld-%02d-%02dT%02d:%02d:%02d.%03dZ",
+                      static_cast<long long>(utc.tm_year) + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
+                      utc.tm_sec, 7);
+        const std::string line = format_line(s * 1000 + 7, Level::Info, "main", "t", "m");
+        EXPECT_EQ(line.substr(0, line.find(' ')), expected);
+    }
 }
 
 TEST(ProcessLoggerFile, LaterRunsDropTheOldestFile)
