@@ -41,8 +41,7 @@ void apply_env_guard(GuardKeeps keeps)
     std::call_once(guard_once(), [keeps] {
         std::unique_lock names_lock(env_lock());
         // Each removal walks the whole environment, so only the names that are set are removed: one
-        // walk finds them, where a removal of every listed name cost more than the rest of the
-        // start-up before reading.
+        // walk finds them, where removing every listed name walked it once per name.
         std::array<bool, kRemovedEnvVars.size()> present{};
         for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
             const std::string_view text(*entry);

@@ -367,9 +367,9 @@ tl::expected<std::string, std::string> ProcessLogger::open_file(std::string_view
     const auto rotate = [&](std::string_view from, std::string_view to) {
         return ::rename(named(from).c_str(), named(to).c_str()) == 0 || errno == ENOENT;
     };
-    // The oldest file goes before the others move, so no move replaces a file: ext4 flushes a file
-    // renamed over another one to the disk at once, which made the first record of a run wait for
-    // the write of the previous run's log.
+    // The oldest file goes before the others move, so no move replaces a file: ext4 starts writing a
+    // file that is renamed over another one to the disk at once, and the first record of a run then
+    // waited for the previous run's log to be written.
     if (::unlink(named(".2.log").c_str()) != 0 && errno != ENOENT)
         return fail(errno);
     if (!rotate(".1.log", ".2.log") || !rotate(".log", ".1.log"))
