@@ -115,6 +115,7 @@ TEST(IsEncryptedPackageDirectory, ForgedHeadersAreReadSafely)
         {"allocation table past the end", 76, 0x7FFFFFFF},
         {"allocation table is the directory", 76, directory},
         {"a sector shift of 64 KiB", 30, 16},
+        {"a sector larger than the file", 30, 20},
         {"a sector shift of 1 GiB", 30, 30},
         {"a sector shift of 64 bytes", 30, 6},
     };
@@ -130,6 +131,12 @@ TEST(IsEncryptedPackageDirectory, ForgedHeadersAreReadSafely)
         // Only the library's answer is asked for: reading outside the bytes is what the sanitizers catch.
         (void)is_encrypted_package(bytes);
     }
+    // A small file whose header claims 4096-byte sectors holds not one whole sector past the header.
+    std::vector<std::uint8_t> small = test::make_compound_file({"EncryptionInfo", "EncryptedPackage"});
+    ASSERT_LT(small.size(), 2U * 4096U);
+    small[30] = 12;
+    small[31] = 0;
+    (void)is_encrypted_package(small);
     // A directory whose chain returns to its own first sector loops; the walk must end.
     std::vector<std::uint8_t> looping = good;
     const std::uint32_t fat_sector = u32_at(good, 76 + 4 * (directory / 128));

@@ -501,8 +501,10 @@ DirectoryAnswer directory_names(std::span<const std::uint8_t> bytes, std::span<c
     constexpr std::size_t kHeaderFatSlots = 109;
     constexpr std::size_t kDirectoryEntryBytes = 128;
     constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
-    constexpr unsigned kSmallestShift = 7;  // a sector holds at least one whole entry
-    constexpr unsigned kLargestShift = 20;
+    // The two sector sizes the format defines (512 bytes in version 3, 4096 in version 4); a
+    // header with another is left to the search.
+    constexpr unsigned kVersion3Shift = 9;
+    constexpr unsigned kVersion4Shift = 12;
     if (bytes.size() < kHeaderBytes)
         return DirectoryAnswer::Unknown;
     const auto u32_at = [&](std::size_t at) {
@@ -510,10 +512,12 @@ DirectoryAnswer directory_names(std::span<const std::uint8_t> bytes, std::span<c
                static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
     };
     const unsigned shift = static_cast<unsigned>(bytes[30] | bytes[31] << 8);
-    if (shift < kSmallestShift || shift > kLargestShift)
+    if (shift != kVersion3Shift && shift != kVersion4Shift)
         return DirectoryAnswer::Unknown;
     const std::size_t sector_bytes = std::size_t{1} << shift;
     // Sector n begins after n + 1 sectors: the header fills the first. Only whole sectors count.
+    if (bytes.size() / sector_bytes < 2)
+        return DirectoryAnswer::Unknown;
     const std::uint64_t sectors = bytes.size() / sector_bytes - 1;
     const std::size_t per_fat_sector = sector_bytes / 4;
     std::uint32_t at = u32_at(48);
