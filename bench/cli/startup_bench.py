@@ -12,7 +12,8 @@ each once with input and output in a memory file system and once in a folder on 
 conversion's output is flushed to the disk before it reports success, so the disk figure holds
 that flush). Several builds of calvera-cli can be given: each run goes through all of them in
 turn, so an old and a new build are compared under the same load. The machine's load average is
-printed first, since a shared machine's figures move with it.
+printed first, since a shared machine's figures move with it. Each build runs with a settings
+folder of its own on disk (XDG_CONFIG_HOME), where a run with warnings writes its log file.
 
     startup_bench.py CALVERA_CLI [CALVERA_CLI ...] [--runs N] [--corpus DIR] [--largest N]
                      [--memory-dir DIR] [--disk-dir DIR]
@@ -38,10 +39,19 @@ ONE_PAGE_TARGET_MS = 6.0
 DOC_TARGET_RATIO = 1.5
 
 
+# Each build keeps its settings folder, and with it the log file a run with warnings writes, in a
+# folder of its own on disk: builds that shared one would move each other's logs aside, and one
+# build's way of doing that can make the other wait for the disk.
+SETTINGS_HOMES = {}
+
+
 def run_once(args):
     """Wall and processor time (user and system) of one run, in milliseconds."""
+    env = None
+    if args and args[0] in SETTINGS_HOMES:
+        env = dict(os.environ, XDG_CONFIG_HOME=SETTINGS_HOMES[args[0]])
     start = time.perf_counter()
-    child = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    child = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.perf_counter() - start
     code = os.waitstatus_to_exitcode(status)
@@ -103,6 +113,11 @@ def main():
     names = [f"calvera[{i + 1}]" if len(clis) > 1 else "calvera" for i in range(len(clis))]
     for name, cli in zip(names, clis):
         print(f"{name} = {cli}")
+    settings_parent = tempfile.TemporaryDirectory(prefix="calvera-startup-settings-", dir=options.disk_dir
+                                                  if os.path.isdir(options.disk_dir) else None)
+    for i, cli in enumerate(clis):
+        SETTINGS_HOMES[cli] = os.path.join(settings_parent.name, str(i + 1))
+        os.makedirs(SETTINGS_HOMES[cli])
     antiword = shutil.which("antiword")
     with open("/proc/loadavg") as load:
         print(f"load average {' '.join(load.read().split()[:3])}, {os.cpu_count()} processors")

@@ -39,7 +39,20 @@ bool is_valid_name(std::string_view name)
 void apply_env_guard(GuardKeeps keeps)
 {
     std::call_once(guard_once(), [keeps] {
-        for (std::string_view name : kRemovedEnvVars) {
+        std::unique_lock names_lock(env_lock());
+        // Each removal walks the whole environment, so only the names that are set are removed: one
+        // walk finds them, where removing every listed name walked it once per name.
+        std::array<bool, kRemovedEnvVars.size()> present{};
+        for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+            const std::string_view text(*entry);
+            const std::string_view name = text.substr(0, text.find('='));
+            for (std::size_t i = 0; i < kRemovedEnvVars.size(); ++i)
+                if (kRemovedEnvVars[i] == name)
+                    present[i] = true;
+        }
+        names_lock.unlock();
+        for (std::size_t i = 0; i < kRemovedEnvVars.size(); ++i) {
+            const std::string_view name = kRemovedEnvVars[i];
             if (keeps == GuardKeeps::CommandLineReads &&
                 std::find(kCommandLineReadEnvVars.begin(), kCommandLineReadEnvVars.end(), name) !=
                     kCommandLineReadEnvVars.end())
@@ -50,7 +63,7 @@ void apply_env_guard(GuardKeeps keeps)
                 std::unique_lock lock(env_lock());
                 if (!is_valid_name(name))
                     error = EINVAL;
-                else if (::unsetenv(owned.c_str()) != 0)
+                else if (present[i] && ::unsetenv(owned.c_str()) != 0)
                     error = errno;
             }
             if (error != 0) {

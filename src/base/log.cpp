@@ -86,6 +86,35 @@ std::int64_t now_unix_ms()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+struct UtcTime {
+    long long year;
+    int month, day, hour, minute, second;
+};
+
+// The proleptic Gregorian calendar's date and time of a count of seconds since 1970 (not negative),
+// worked out here rather than by gmtime_r: the C library reads the local time zone's file on its
+// first conversion of any kind, which a stamp in UTC has no use for.
+UtcTime utc_time(std::int64_t seconds)
+{
+    const std::int64_t days = seconds / 86400;
+    const std::int64_t of_day = seconds % 86400;
+    // Days counted from 0000-03-01, in eras of 400 years (146097 days), so a leap day ends a year.
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = z / 146097;
+    const std::int64_t day_of_era = z - era * 146097;
+    const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;  // 0 is March
+    UtcTime out{};
+    out.day = static_cast<int>(day_of_year - (153 * shifted_month + 2) / 5 + 1);
+    out.month = static_cast<int>(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
+    out.year = static_cast<long long>(year_of_era + era * 400 + (out.month <= 2 ? 1 : 0));
+    out.hour = static_cast<int>(of_day / 3600);
+    out.minute = static_cast<int>(of_day % 3600 / 60);
+    out.second = static_cast<int>(of_day % 60);
+    return out;
+}
+
 std::string os_error_text(int error)
 {
     std::array<char, 256> buffer{};
@@ -218,13 +247,11 @@ std::string format_line(std::int64_t unix_ms, Level level, std::string_view thre
 {
     if (unix_ms < 0)
         unix_ms = 0;
-    const std::time_t seconds = static_cast<std::time_t>(unix_ms / 1000);
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
+    const UtcTime utc = utc_time(unix_ms / 1000);
     // Room for any year the calendar fields can hold, so the stamp is never cut.
     std::array<char, 96> stamp{};
-    std::snprintf(stamp.data(), stamp.size(), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(unix_ms % 1000));
+    std::snprintf(stamp.data(), stamp.size(), "%04lld-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.year, utc.month, utc.day,
+                  utc.hour, utc.minute, utc.second, static_cast<int>(unix_ms % 1000));
     if (message.ends_with('\n'))
         message.remove_suffix(1);
     std::string line(stamp.data());
@@ -340,6 +367,11 @@ tl::expected<std::string, std::string> ProcessLogger::open_file(std::string_view
     const auto rotate = [&](std::string_view from, std::string_view to) {
         return ::rename(named(from).c_str(), named(to).c_str()) == 0 || errno == ENOENT;
     };
+    // The oldest file goes before the others move, so no move replaces a file: ext4 starts writing a
+    // file that is renamed over another one to the disk at once, and the first record of a run then
+    // waited for the previous run's log to be written.
+    if (::unlink(named(".2.log").c_str()) != 0 && errno != ENOENT)
+        return fail(errno);
     if (!rotate(".1.log", ".2.log") || !rotate(".log", ".1.log"))
         return fail(errno);
     const std::string path = named(".log");
@@ -352,8 +384,20 @@ tl::expected<std::string, std::string> ProcessLogger::open_file(std::string_view
     sink.stopped = false;
     std::vector<std::string> pending = std::move(sink.pending_lines);
     sink.pending_lines.clear();
-    for (const auto& line : pending)
-        write_bytes(sink, line);
+    // The waiting lines go out in one write as long as they stay under the cap; the line that
+    // would cross it goes alone, so the cap cuts the file where it cuts a line written singly.
+    std::string batch;
+    for (const auto& line : pending) {
+        if (saturating_add(saturating_add(sink.bytes_written, batch.size()), line.size()) > kMaxFileBytes) {
+            write_bytes(sink, batch);
+            batch.clear();
+            write_bytes(sink, line);
+            continue;
+        }
+        batch += line;
+    }
+    if (!batch.empty())
+        write_bytes(sink, batch);
     if (sink.dropped_lines != 0) {
         write_bytes(sink, std::to_string(sink.dropped_lines) +
                           " earlier log lines were dropped before the log file was opened\n");

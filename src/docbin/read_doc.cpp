@@ -123,6 +123,12 @@ bool is_doc_encrypted(std::span<const std::uint8_t> bytes)
 
 Result<doc::Document> read_doc(std::span<const std::uint8_t> bytes, std::optional<std::string_view> password)
 {
+    auto read = TRY(read_doc_noting_encryption(bytes, password));
+    return std::move(read.document);
+}
+
+Result<DocRead> read_doc_noting_encryption(std::span<const std::uint8_t> bytes, std::optional<std::string_view> password)
+{
     const CompoundFile file = TRY(CompoundFile::open(bytes));
     const auto summary_of = [&]() -> std::optional<std::vector<std::uint8_t>> {
         auto summary = file.read_stream("\x05SummaryInformation");
@@ -139,7 +145,7 @@ Result<doc::Document> read_doc(std::span<const std::uint8_t> bytes, std::optiona
         if (!table.read)
             table = TRY(hold_stream(file, table_one ? "0Table" : "1Table", "Table"));
         const HeldStream data = TRY(hold_stream(file, "Data", "Data"));
-        return read_clear_streams(*main, table.bytes(), data.bytes(), summary_of());
+        return DocRead{TRY(read_clear_streams(*main, table.bytes(), data.bytes(), summary_of())), false};
     }
     auto main_read = TRY(take_stream(file, "WordDocument", "WordDocument"));
     if (main_read.state != CompoundFile::StreamState::Read)
@@ -162,7 +168,8 @@ Result<doc::Document> read_doc(std::span<const std::uint8_t> bytes, std::optiona
     std::vector<std::uint8_t> data =
         data_read.state == CompoundFile::StreamState::Read ? std::move(data_read.bytes) : std::vector<std::uint8_t>{};
 
-    return read_doc_streams(std::move(main), std::move(table), std::move(data), summary_of(), password);
+    return DocRead{TRY(read_doc_streams(std::move(main), std::move(table), std::move(data), summary_of(), password)),
+                   encrypted};
 }
 
 Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vector<std::uint8_t> table,

@@ -17,6 +17,14 @@ namespace calvera::docbin {
 // encrypted is ignored.
 [[nodiscard]] Result<doc::Document> read_doc(std::span<const std::uint8_t> bytes,
                                              std::optional<std::string_view> password);
+// The document with whether the file was encrypted (the flag is_doc_encrypted reads), from one
+// opening of the compound file.
+struct DocRead {
+    doc::Document document;
+    bool encrypted = false;
+};
+[[nodiscard]] Result<DocRead> read_doc_noting_encryption(std::span<const std::uint8_t> bytes,
+                                                         std::optional<std::string_view> password);
 // The reading that follows the compound file: the main, table and data streams as stored (still
 // encrypted when the document is) and the summary information stream when there is one.
 [[nodiscard]] Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vector<std::uint8_t> table,

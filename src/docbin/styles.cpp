@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace calvera::docbin {
 
@@ -29,12 +30,78 @@ std::vector<std::size_t> style_chain(const std::vector<DocStyleRecord>& records,
     return chain;
 }
 
+// The root upper-case mapping (Unicode's UnicodeData and SpecialCasing) of the Latin-1 and Latin
+// Extended-A letters and of the Cyrillic blocks, where the names of most European documents' styles
+// begin; nothing for a character outside them. In a run of pairs that begins at `first`, each
+// capital comes right before its small letter.
+std::optional<std::string> upper_of_common_letter(char32_t c)
+{
+    const auto one = [](char32_t upper) {
+        std::string out;
+        base::utf8::append(out, upper);
+        return out;
+    };
+    const auto paired = [&](char32_t first) { return one((c - first) % 2 == 1 ? c - 1 : c); };
+    if (c >= 0x80 && c < 0xC0)
+        return one(c == 0xB5 ? 0x39C : c);  // the micro sign's capital is the Greek one
+    if (c >= 0xC0 && c < 0x100) {
+        if (c == 0xDF)
+            return std::string("SS");
+        if (c == 0xFF)
+            return one(0x178);
+        return one(c >= 0xE0 && c != 0xF7 ? c - 0x20 : c);
+    }
+    if (c >= 0x100 && c < 0x180) {
+        switch (c) {
+        case 0x130: return one(c);
+        case 0x131: return one(U'I');
+        case 0x138: return one(c);
+        case 0x149: return one(0x2BC) + "N";
+        case 0x178: return one(c);
+        case 0x17F: return one(U'S');
+        default: break;
+        }
+        if (c < 0x138)
+            return paired(0x100);
+        if (c < 0x149)
+            return paired(0x139);
+        if (c < 0x178)
+            return paired(0x14A);
+        return paired(0x179);
+    }
+    if (c >= 0x400 && c < 0x530) {
+        if (c < 0x430)
+            return one(c);
+        if (c < 0x450)
+            return one(c - 0x20);
+        if (c < 0x460)
+            return one(c - 0x50);
+        if (c < 0x482)
+            return paired(0x460);
+        if (c < 0x48A)
+            return one(c);
+        if (c < 0x4C0)
+            return paired(0x48A);
+        if (c == 0x4C0)
+            return one(c);
+        if (c < 0x4CF)
+            return paired(0x4C1);
+        if (c == 0x4CF)
+            return one(0x4C0);
+        return paired(0x4D0);
+    }
+    return std::nullopt;
+}
+
 std::string upper_char(char32_t c)
 {
     // Most style names are ASCII, and ICU's root mapping of an ASCII letter is the ASCII one: the
-    // reader then needs no ICU at all.
+    // reader then needs no ICU at all. Nor for the letters of the blocks above, whose mapping is
+    // checked against ICU's letter by letter in the tests.
     if (c < 0x80)
         return std::string(1, base::ascii_upper(static_cast<char>(c)));
+    if (auto common = upper_of_common_letter(c))
+        return *std::move(common);
     UChar source[2];
     int32_t length = 0;
     U16_APPEND_UNSAFE(source, length, c);

@@ -80,6 +80,31 @@ TEST(EnvGuard, RemovesListedVariablesAndKeepsTheRest)
         testing::ExitedWithCode(0), "");
 }
 
+// Every entry of a listed name goes, a repeated one too, and a longer name that begins with a
+// listed one stays. Runs in a child: the guard acts once per process.
+[[noreturn]] void guard_repeated_and_longer_names()
+{
+    static char repeated_a[] = "SCRIBOVA_CONTROL_PORT=1";
+    static char repeated_b[] = "SCRIBOVA_CONTROL_PORT=2";
+    static char longer[] = "SCRIBOVA_CONTROL_PORT_EXTRA=3";
+    static char bare[] = "SCRIBOVA_CONTROL_PORT";
+    static char other[] = "CALVERA_TEST_KEEP=kept";
+    static char* entries[] = {repeated_a, longer, bare, repeated_b, other, nullptr};
+    environ = entries;
+    env::apply_env_guard();
+    std::vector<std::string> left;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        left.emplace_back(*entry);
+    const std::vector<std::string> expected = {"SCRIBOVA_CONTROL_PORT_EXTRA=3", "SCRIBOVA_CONTROL_PORT",
+                                               "CALVERA_TEST_KEEP=kept"};
+    std::_Exit(left == expected ? 0 : 1);
+}
+
+TEST(EnvGuard, RemovesRepeatedEntriesAndOnlyWholeNames)
+{
+    EXPECT_EXIT(guard_repeated_and_longer_names(), testing::ExitedWithCode(0), "");
+}
+
 TEST(EnvGuard, LaterCallsChangeNothing)
 {
     EXPECT_EXIT(

@@ -487,6 +487,58 @@ bool names_a_directory_entry(std::span<const std::uint8_t> bytes, std::span<cons
            bytes.end();
 }
 
+enum class DirectoryAnswer { Named, NotNamed, Unknown };
+
+// Whether `name` begins an entry of the directory, by its chain of sectors as the header and the
+// allocation table give it: a handful of sectors are read instead of every 128th byte of a file
+// of megabytes, whose pages a conversion to text never touches otherwise. Anything the walk does
+// not take plainly (a table beyond the header's own slots, a sector outside the file, a chain
+// that runs longer than the file) is Unknown, and the caller searches the way that needs no
+// table; so only a directory read whole, as the compound-file library reads it, answers NotNamed.
+DirectoryAnswer directory_names(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> name)
+{
+    constexpr std::size_t kHeaderBytes = 512;
+    constexpr std::size_t kHeaderFatSlots = 109;
+    constexpr std::size_t kDirectoryEntryBytes = 128;
+    constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
+    // The two sector sizes the format defines (512 bytes in version 3, 4096 in version 4); a
+    // header with another is left to the search.
+    constexpr unsigned kVersion3Shift = 9;
+    constexpr unsigned kVersion4Shift = 12;
+    if (bytes.size() < kHeaderBytes)
+        return DirectoryAnswer::Unknown;
+    const auto u32_at = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+               static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    };
+    const unsigned shift = static_cast<unsigned>(bytes[30] | bytes[31] << 8);
+    if (shift != kVersion3Shift && shift != kVersion4Shift)
+        return DirectoryAnswer::Unknown;
+    const std::size_t sector_bytes = std::size_t{1} << shift;
+    // Sector n begins after n + 1 sectors: the header fills the first. Only whole sectors count.
+    if (bytes.size() / sector_bytes < 2)
+        return DirectoryAnswer::Unknown;
+    const std::uint64_t sectors = bytes.size() / sector_bytes - 1;
+    const std::size_t per_fat_sector = sector_bytes / 4;
+    std::uint32_t at = u32_at(48);
+    for (std::uint64_t steps = 0; at != kEndOfChain; ++steps) {
+        if (steps >= sectors || at >= sectors)
+            return DirectoryAnswer::Unknown;
+        const std::size_t start = (static_cast<std::size_t>(at) + 1) << shift;
+        for (std::size_t entry = 0; entry < sector_bytes; entry += kDirectoryEntryBytes)
+            if (std::equal(name.begin(), name.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start + entry)))
+                return DirectoryAnswer::Named;
+        const std::size_t fat_slot = at / per_fat_sector;
+        if (fat_slot >= kHeaderFatSlots)
+            return DirectoryAnswer::Unknown;
+        const std::uint32_t fat_sector = u32_at(76 + 4 * fat_slot);
+        if (fat_sector >= sectors)
+            return DirectoryAnswer::Unknown;
+        at = u32_at(((static_cast<std::size_t>(fat_sector) + 1) << shift) + 4 * (at % per_fat_sector));
+    }
+    return DirectoryAnswer::NotNamed;
+}
+
 }
 
 bool is_encrypted_package(std::span<const std::uint8_t> bytes)
@@ -502,7 +554,9 @@ bool is_encrypted_package(std::span<const std::uint8_t> bytes)
         name[2 * i] = static_cast<std::uint8_t>(kPackageStream[i] & 0xFF);
         name[2 * i + 1] = static_cast<std::uint8_t>(kPackageStream[i] >> 8);
     }
-    if (!names_a_directory_entry(bytes, name))
+    const DirectoryAnswer answer = directory_names(bytes, name);
+    if (answer == DirectoryAnswer::NotNamed ||
+        (answer == DirectoryAnswer::Unknown && !names_a_directory_entry(bytes, name)))
         return false;
     auto file = open_compound_file(bytes, true);
     if (!file)

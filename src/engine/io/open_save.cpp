@@ -383,8 +383,7 @@ Result<OpenedDocument> open_by_content(std::string_view name, std::string_view e
 
 Result<OpenedDocument> read_doc_bytes(std::span<const std::uint8_t> bytes, std::optional<std::string_view> password)
 {
-    const bool encrypted = docbin::is_doc_encrypted(bytes);
-    auto read = docbin::read_doc(bytes, password);
+    auto read = docbin::read_doc_noting_encryption(bytes, password);
     if (!read) {
         // The password kinds travel as the package reader's, whose texts are the same, so that every
         // caller asks for a password the one way.
@@ -402,8 +401,8 @@ Result<OpenedDocument> read_doc_bytes(std::span<const std::uint8_t> bytes, std::
         return tl::make_unexpected(failure(read.error().message(), cause));
     }
     OpenedDocument opened;
-    opened.document = std::move(*read);
-    opened.encrypted = encrypted;
+    opened.document = std::move(read->document);
+    opened.encrypted = read->encrypted;
     return opened;
 }
 
