@@ -1,6 +1,7 @@
 #include "engine/cmd/review/read_aloud.h"
 #include "engine/cmd/review/read_aloud_reader.h"
 
+#include "../support/env_value.h"
 #include "../support/temp_folder.h"
 #include "caret_fixtures.h"
 #include "doc/inline_object.h"
@@ -484,10 +485,12 @@ TEST(ReadAloudSpeech, TheInstalledSpeechProgramSpeaksAndStops)
 {
     if (list_installed_voices().empty())
         GTEST_SKIP() << "espeak-ng is not installed";
-    // No sound card here: the sound goes to a null device, which the program takes as played.
+    // No sound card here: the sound goes to a null device, which the program takes as played. The
+    // sound server's client keeps its runtime folder in the test's folder, not in the shared one.
     testing_support::TempFolder folder;
     std::ofstream(folder / "asound.conf") << "pcm.!default { type null }\nctl.!default { type hw card 0 }\n";
-    ::setenv("ALSA_CONFIG_PATH", (folder / "asound.conf").c_str(), 1);
+    const testing_support::EnvValue alsa("ALSA_CONFIG_PATH", folder / "asound.conf");
+    const testing_support::EnvValue pulse("PULSE_RUNTIME_PATH", folder / "pulse");
     ReadAloudController reader;
     std::vector<ReadingSentence> sentences = english({"Hello.", "This sentence is long enough to be stopped."});
     sentences.push_back({"\u0645\u0631\u062d\u0628\u0627.", "ar", body_pos(0, 0), body_pos(0, 1)});
