@@ -177,11 +177,12 @@ Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const 
     }
     if (!child)
         return {Outcome::Failed, fmt::format("Read Aloud couldn't start the speech program: {}", last_error)};
-    // The text goes whole through the pipe, never on a command line; a failed write only ends the
-    // writing, and the program's own exit decides how the sentence went.
     const ClosedAtEnd err{child->take_stderr()};
     ::fcntl(err.fd, F_SETFL, ::fcntl(err.fd, F_GETFL) | O_NONBLOCK);
     ErrorTail tail;
+    // The text goes whole through the pipe, never on a command line; a failed write only ends the
+    // writing, and the program's own exit decides how the sentence went. The speech programs read
+    // all their input before they say a word, so none fills its error pipe while this write waits.
     const int in = child->take_stdin();
     (void)base::write_all(in, std::string_view(text));
     ::close(in);
