@@ -5,6 +5,7 @@
 #include "cli_run.h"
 
 #include "test_paths.h"
+#include "../support/temp_folder.h"
 
 #include "json/value.h"
 
@@ -26,9 +27,9 @@ ProcessRun run_program(const std::vector<std::string>& args, const std::vector<s
 
 std::string seed_pack() { return std::string(CALVERA_BINARY_DIR) + "/data/arabic/orq/seed.orqpack"; }
 
-std::string write_file(const std::string& name, const std::string& text)
+std::string write_file(const testing_support::TempFolder& folder, const std::string& name, const std::string& text)
 {
-    const std::string path = testing::TempDir() + name;
+    const std::string path = folder / name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -38,7 +39,8 @@ const std::string kDocument = "Hello there. جَلَسَ الْوَلَدُ فِ
 
 TEST(GrammarCommand, TextReportListsEachArabicSentenceAndItsFlags)
 {
-    const std::string file = write_file("calvera-grammar-doc.txt", kDocument);
+    const testing_support::TempFolder folder;
+    const std::string file = write_file(folder, "calvera-grammar-doc.txt", kDocument);
     const ProcessRun run = run_program({"grammar", file, "--pack", seed_pack()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -58,7 +60,8 @@ TEST(GrammarCommand, TextReportListsEachArabicSentenceAndItsFlags)
 
 TEST(GrammarCommand, JsonReportKeepsKeysInOrderAndSpansInTheParagraph)
 {
-    const std::string file = write_file("calvera-grammar-json.txt", kDocument);
+    const testing_support::TempFolder folder;
+    const std::string file = write_file(folder, "calvera-grammar-json.txt", kDocument);
     const ProcessRun run = run_program({"grammar", "--json", file, "--pack", seed_pack()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const auto parsed = json::parse(run.out);
@@ -95,7 +98,8 @@ TEST(GrammarCommand, JsonReportKeepsKeysInOrderAndSpansInTheParagraph)
 
 TEST(GrammarCommand, DocumentWithoutArabicGivesAnEmptyReport)
 {
-    const std::string file = write_file("calvera-grammar-latin.txt", "Only English here.\nAnd here.\n");
+    const testing_support::TempFolder folder;
+    const std::string file = write_file(folder, "calvera-grammar-latin.txt", "Only English here.\nAnd here.\n");
     const ProcessRun text = run_program({"grammar", file, "--pack", seed_pack()});
     ASSERT_EQ(text.exit_code, 0) << text.err;
     EXPECT_NE(text.out.find(": 0 Arabic sentences, pack open "), std::string::npos) << text.out;
@@ -109,9 +113,10 @@ TEST(GrammarCommand, DocumentWithoutArabicGivesAnEmptyReport)
 
 TEST(GrammarCommand, FailuresComeInOrderWithExitCodeOne)
 {
-    const std::string file = write_file("calvera-grammar-fail.txt", "كَتَبَ الطَّالِبُ الدَّرْسَ\n");
-    const std::string missing = testing::TempDir() + "calvera-grammar-missing.txt";
-    const std::string not_a_pack = write_file("calvera-grammar-not-a-pack.orqpack", "not a database at all, but long enough to be read as one");
+    const testing_support::TempFolder folder;
+    const std::string file = write_file(folder, "calvera-grammar-fail.txt", "كَتَبَ الطَّالِبُ الدَّرْسَ\n");
+    const std::string missing = folder / "calvera-grammar-missing.txt";
+    const std::string not_a_pack = write_file(folder, "calvera-grammar-not-a-pack.orqpack", "not a database at all, but long enough to be read as one");
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> env;

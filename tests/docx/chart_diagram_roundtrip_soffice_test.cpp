@@ -27,7 +27,7 @@ std::string odt_content(const fs::path& dir, const std::vector<std::uint8_t>& do
     const fs::path input = dir / "graphics.docx";
     std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(docx.data()),
                                                  static_cast<std::streamsize>(docx.size()));
-    const std::string cmd = "cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+    const std::string cmd = "cd '" + dir.string() + "' && TMPDIR='" + dir.string() + "' soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                             " --headless --convert-to odt --outdir '" + dir.string() + "' '" + input.string() +
                             "' >/dev/null 2>&1 && unzip -o -q graphics.odt -d odt >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0)

@@ -28,7 +28,7 @@ std::optional<Odt> convert_to_odt(const fs::path& dir, const std::string& stem, 
     const fs::path input = dir / (stem + ".docx");
     std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(docx.data()),
                                                  static_cast<std::streamsize>(docx.size()));
-    const std::string cmd = "cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+    const std::string cmd = "cd '" + dir.string() + "' && TMPDIR='" + dir.string() + "' soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                             " --headless --convert-to odt --outdir '" + dir.string() + "' '" + input.string() +
                             "' >/dev/null 2>&1 && unzip -o -q '" + stem + ".odt' content.xml styles.xml -d '" + stem + "'";
     if (std::system(cmd.c_str()) != 0)

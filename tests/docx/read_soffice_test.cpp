@@ -6,6 +6,8 @@
 #include "doc/styles/style_sheet.h"
 #include "docx/read/read_docx.h"
 
+#include "../support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,11 +26,12 @@ bool have_soffice() { return std::system("command -v soffice >/dev/null 2>&1") =
 
 std::vector<std::uint8_t> convert_html(const std::string& name, const std::string& html)
 {
-    fs::path dir = fs::temp_directory_path() / ("calvera_docx_read_" + name);
-    fs::create_directories(dir);
+    // LibreOffice's profile and its temporaries go into a folder of the conversion's own.
+    const testing_support::TempFolder scratch;
+    const fs::path dir = scratch.path();
     fs::path input = dir / (name + ".html");
     std::ofstream(input) << html;
-    std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() +
+    std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' TMPDIR='" + dir.string() +
                       "' soffice --headless --convert-to 'docx:MS Word 2007 XML' --outdir '" + dir.string() + "' '" +
                       input.string() + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0)

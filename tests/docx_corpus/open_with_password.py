@@ -16,7 +16,9 @@ def main():
     office = subprocess.Popen(["soffice", "--headless", "--invisible", "--norestore", "--nologo",
                                "-env:UserInstallation=file://" + profile,
                                "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              # Its temporaries go with the profile, even when it has to be killed.
+                              env=dict(os.environ, TMPDIR=profile))
     try:
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)

@@ -12,7 +12,7 @@ bool have_soffice() { return std::system("command -v soffice >/dev/null 2>&1") =
 
 bool convert_folder_to_text(const fs::path& dir, const fs::path& profile, std::string_view pattern)
 {
-    const std::string command = "cd '" + dir.string() + "' && HOME='" + profile.string() +
+    const std::string command = "cd '" + dir.string() + "' && HOME='" + profile.string() + "' TMPDIR='" + dir.string() +
                                 "' soffice -env:UserInstallation=file://" + profile.string() +
                                 " --headless --convert-to txt:Text --outdir '" + (dir / "txt").string() + "' " +
                                 std::string(pattern) + " >/dev/null 2>&1";
@@ -21,7 +21,7 @@ bool convert_folder_to_text(const fs::path& dir, const fs::path& profile, std::s
 
 bool convert_folder_to_odt(const fs::path& dir, const fs::path& profile, std::string_view pattern)
 {
-    const std::string command = "cd '" + dir.string() + "' && HOME='" + profile.string() +
+    const std::string command = "cd '" + dir.string() + "' && HOME='" + profile.string() + "' TMPDIR='" + dir.string() +
                                 "' soffice -env:UserInstallation=file://" + profile.string() +
                                 " --headless --convert-to odt --outdir '" + (dir / "odt").string() + "' " +
                                 std::string(pattern) + " >/dev/null 2>&1";

@@ -65,7 +65,7 @@ double similarity(const std::string& a, const std::string& b, double floor)
 
 bool export_folder_to_html(const fs::path& dir, const fs::path& profile)
 {
-    const std::string command = "cd '" + dir.string() + "' && HOME='" + profile.string() +
+    const std::string command = "cd '" + dir.string() + "' && HOME='" + profile.string() + "' TMPDIR='" + dir.string() +
                                 "' soffice -env:UserInstallation=file://" + profile.string() +
                                 " --headless --convert-to html --outdir '" + (dir / "html").string() +
                                 "' *.docx >/dev/null 2>&1";

@@ -19,30 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "calvera-access-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        m_path = fs::canonical(pattern);
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return m_path; }
-    std::string operator/(std::string_view name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
+using calvera::testing_support::TempFolder;
 
 // Changes the working folder for the scope.
 class WorkingDir {
@@ -89,8 +66,8 @@ TEST(FileAccess, NoPolicyPassesEveryPath)
 
 TEST(FileAccess, AbsentAuthorityRefusesBeforeAnyOtherTest)
 {
-    TempDir dir;
-    FileAccessScope scope(policy_of(dir.path().string(), std::nullopt));
+    TempFolder dir;
+    FileAccessScope scope(policy_of(dir.path(), std::nullopt));
     const std::string inside = dir / "a.docx";
     EXPECT_EQ(outcome(automation_read_path(inside)), "ok");
     EXPECT_EQ(outcome(automation_write_path(inside)),
@@ -98,7 +75,7 @@ TEST(FileAccess, AbsentAuthorityRefusesBeforeAnyOtherTest)
     EXPECT_EQ(outcome(automation_write_path("")),
               "automation filesystem access is not granted: write authority is absent: ");
 
-    FileAccessScope write_only(policy_of(std::nullopt, dir.path().string()));
+    FileAccessScope write_only(policy_of(std::nullopt, dir.path()));
     EXPECT_EQ(outcome(automation_read_path("")),
               "automation filesystem access is not granted: read authority is absent: ");
     EXPECT_EQ(outcome(automation_write_path(inside)), "ok");
@@ -106,7 +83,7 @@ TEST(FileAccess, AbsentAuthorityRefusesBeforeAnyOtherTest)
 
 TEST(FileAccess, JudgesContainmentAfterFollowingLinks)
 {
-    TempDir dir;
+    TempFolder dir;
     const std::string root = dir / "root";
     fs::create_directories(root + "/sub");
     fs::create_directories(dir / "rootx");
@@ -161,7 +138,7 @@ TEST(FileAccess, JudgesContainmentAfterFollowingLinks)
 
 TEST(FileAccess, JudgesRelativePathsFromTheWorkingFolder)
 {
-    TempDir dir;
+    TempFolder dir;
     fs::create_directories(dir / "root");
     fs::create_directories(dir / "other");
     FileAccessScope scope(policy_of(dir / "root", std::nullopt));
@@ -179,9 +156,9 @@ TEST(FileAccess, JudgesRelativePathsFromTheWorkingFolder)
 
 TEST(FileAccess, RelativePathFailsWhenTheWorkingFolderIsGone)
 {
-    TempDir dir;
+    TempFolder dir;
     fs::create_directories(dir / "gone");
-    FileAccessScope scope(policy_of(dir.path().string(), std::nullopt));
+    FileAccessScope scope(policy_of(dir.path(), std::nullopt));
     WorkingDir cwd(dir / "gone");
     fs::remove(dir / "gone");
     EXPECT_EQ(outcome(automation_read_path("a.docx")),
@@ -190,7 +167,7 @@ TEST(FileAccess, RelativePathFailsWhenTheWorkingFolderIsGone)
 
 TEST(FileAccessPolicy, FromRootsOpensEachRootAsAFolder)
 {
-    TempDir dir;
+    TempFolder dir;
     fs::create_directories(dir / "real");
     fs::create_directory_symlink(dir / "real", dir / "alias");
     touch(dir / "file.txt");
@@ -235,9 +212,9 @@ TEST(FileAccessPolicy, FromRootsOpensEachRootAsAFolder)
 
 TEST(FileAccessScope, NestsAndRestoresInReverseOrder)
 {
-    TempDir dir;
-    const auto outer_policy = policy_of(dir.path().string(), std::nullopt);
-    const auto inner_policy = policy_of(std::nullopt, dir.path().string());
+    TempFolder dir;
+    const auto outer_policy = policy_of(dir.path(), std::nullopt);
+    const auto inner_policy = policy_of(std::nullopt, dir.path());
     const auto before = current_file_access_policy();
     {
         FileAccessScope outer(outer_policy);
@@ -258,8 +235,8 @@ TEST(FileAccessScope, NestsAndRestoresInReverseOrder)
 
 TEST(FileAccessScope, WithPolicyRestoresWhenTheBodyLeavesEarly)
 {
-    TempDir dir;
-    const auto policy = policy_of(dir.path().string(), std::nullopt);
+    TempFolder dir;
+    const auto policy = policy_of(dir.path(), std::nullopt);
     const auto before = current_file_access_policy();
     const auto body = [&]() -> Result<int> {
         EXPECT_EQ(current_file_access_policy(), policy);
@@ -274,8 +251,8 @@ TEST(FileAccessScope, WithPolicyRestoresWhenTheBodyLeavesEarly)
 
 TEST(FileAccessScope, OverrideStaysOnItsThread)
 {
-    TempDir dir;
-    const auto policy = policy_of(dir.path().string(), std::nullopt);
+    TempFolder dir;
+    const auto policy = policy_of(dir.path(), std::nullopt);
     const auto process_wide = current_file_access_policy();
     FileAccessScope scope(policy);
     SharedFileAccessPolicy seen_on_worker = policy;
@@ -294,7 +271,7 @@ TEST(FileAccessScope, OverrideStaysOnItsThread)
 // unrestricted.
 TEST(FileAccess, ProcessPolicyIsInstalledOnceAndOverridable)
 {
-    TempDir dir;
+    TempFolder dir;
     fs::create_directories(dir / "first");
     fs::create_directories(dir / "second");
     const auto checks = [&]() -> std::string {

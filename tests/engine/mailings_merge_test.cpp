@@ -238,7 +238,7 @@ std::optional<std::vector<std::uint8_t>> xls_from_soffice(const testing::PeerFol
     const auto dir = folder.path();
     std::ofstream(dir / "list.csv", std::ios::binary) << csv;
     const auto profile = dir / "profile";
-    const std::string command = "cd '" + dir.string() + "' && HOME='" + profile.string() +
+    const std::string command = "cd '" + dir.string() + "' && HOME='" + profile.string() + "' TMPDIR='" + dir.string() +
                                 "' timeout 300 soffice -env:UserInstallation=file://" + profile.string() +
                                 " --headless --infilter='Text - txt - csv (StarCalc):44,34,76,1'"
                                 " --convert-to 'xls:MS Excel 97' --outdir '" + (dir / "out").string() +

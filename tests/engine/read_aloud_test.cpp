@@ -1,6 +1,7 @@
 #include "engine/cmd/review/read_aloud.h"
 #include "engine/cmd/review/read_aloud_reader.h"
 
+#include "../support/env_value.h"
 #include "../support/temp_folder.h"
 #include "caret_fixtures.h"
 #include "doc/inline_object.h"
@@ -389,6 +390,45 @@ TEST(ReadAloudSpeech, FailuresEndTheReadingWithTheirText)
     }
 }
 
+TEST(ReadAloudSpeech, AFailedSpeechProgramsLastLineOfErrorsReachesTheError)
+{
+    struct Case {
+        std::string_view body;
+        std::optional<std::string> error;
+    };
+    const std::string prefix = "Read Aloud speech program exited with ";
+    const Case cases[] = {
+        {"echo 'reading the voice' >&2; echo 'cannot open the audio device' >&2; exit 1",
+         prefix + "exit status 1: cannot open the audio device"},
+        // Blank lines and carriage returns after the message do not hide it.
+        {"printf 'early\\nthe last one\\r\\n\\n   \\n' >&2; exit 3", prefix + "exit status 3: the last one"},
+        // A line without its end counts, with its tab flattened.
+        {"printf 'no\\tvoice' >&2; exit 2", prefix + "exit status 2: no voice"},
+        // One line without end is cut at its bound.
+        {"head -c 100000 /dev/zero | tr '\\0' x >&2; exit 1", prefix + "exit status 1: " + std::string(300, 'x')},
+        // A cut never splits a character.
+        {"{ printf '%0299d' 0 | tr 0 x; printf '\xc3\xa9 and more'; } >&2; exit 1",
+         prefix + "exit status 1: " + std::string(299, 'x')},
+        // The pipe is read while the program runs, so one that writes more than a pipe holds ends.
+        {"head -c 300000 /dev/zero | tr '\\0' '\\n' >&2; echo 'after much' >&2; exit 1",
+         prefix + "exit status 1: after much"},
+        {"echo 'dying' >&2; kill -9 $$", prefix + "signal 9 (Killed): dying"},
+        {"exit 1", prefix + "exit status 1"},
+        // Warnings of a program that succeeds are no error.
+        {"echo 'a warning' >&2; exit 0", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        FakeSpeech speech(c.body);
+        ReadAloudController reader;
+        reader.state()->programs.names = {speech.program()};
+        reader.load_sentences(english({"Hello."}));
+        ASSERT_TRUE(wait_for([&] { return !reader.worker_running(); }));
+        EXPECT_EQ(reader.status(), ReadingStatus::Stopped);
+        EXPECT_EQ(reader.last_error(), c.error);
+    }
+}
+
 bool process_alive(const std::string& pid_path)
 {
     std::ifstream in(pid_path);
@@ -445,10 +485,12 @@ TEST(ReadAloudSpeech, TheInstalledSpeechProgramSpeaksAndStops)
 {
     if (list_installed_voices().empty())
         GTEST_SKIP() << "espeak-ng is not installed";
-    // No sound card here: the sound goes to a null device, which the program takes as played.
+    // No sound card here: the sound goes to a null device, which the program takes as played. The
+    // sound server's client keeps its runtime folder in the test's folder, not in the shared one.
     testing_support::TempFolder folder;
     std::ofstream(folder / "asound.conf") << "pcm.!default { type null }\nctl.!default { type hw card 0 }\n";
-    ::setenv("ALSA_CONFIG_PATH", (folder / "asound.conf").c_str(), 1);
+    const testing_support::EnvValue alsa("ALSA_CONFIG_PATH", folder / "asound.conf");
+    const testing_support::EnvValue pulse("PULSE_RUNTIME_PATH", folder / "pulse");
     ReadAloudController reader;
     std::vector<ReadingSentence> sentences = english({"Hello.", "This sentence is long enough to be stopped."});
     sentences.push_back({"\u0645\u0631\u062d\u0628\u0627.", "ar", body_pos(0, 0), body_pos(0, 1)});

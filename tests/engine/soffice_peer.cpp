@@ -38,7 +38,7 @@ std::optional<std::string> PeerFolder::convert(const std::string& file, std::str
     fs::create_directories(out);
     const fs::path profile = m_dir / "profile";
     // LibreOffice now and then hangs on start-up under load; the limit turns that into a failure.
-    const std::string command = "cd '" + m_dir.string() + "' && HOME='" + profile.string() +
+    const std::string command = "cd '" + m_dir.string() + "' && HOME='" + profile.string() + "' TMPDIR='" + m_dir.string() +
                                 "' timeout 300 soffice -env:UserInstallation=file://" + profile.string() +
                                 " --headless --convert-to '" + std::string(filter) + "' --outdir '" + out.string() +
                                 "' '" + file + "' >/dev/null 2>&1";

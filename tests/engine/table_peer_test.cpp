@@ -59,7 +59,7 @@ TEST(TablePeer, LibreOfficeReadsTheRowsCellsAndSpans)
     ASSERT_TRUE(docx::save_docx(session.document, (dir / "t.docx").string()).has_value());
 
     const std::string command = "cd '" + dir.string() + "' && HOME='" + (dir / "profile").string() +
-                                "' soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+                                "' TMPDIR='" + dir.string() + "' soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                                 " --headless --convert-to fodt t.docx >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(dir / "t.fodt", std::ios::binary);

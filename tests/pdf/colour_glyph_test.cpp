@@ -10,6 +10,7 @@
 #include "render/render_page.h"
 
 #include "run_tool.h"
+#include "../support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,8 @@ TEST(ColourGlyphs, EmojiInColourInPdf)
     page.items.push_back(layout::paint::DrawItem{emoji_run(12)});
     auto out = pdf::write_pdf_items(doc::Document{}, {page}, pdf::PdfOptions{});
     ASSERT_TRUE(out);
-    const auto path = (std::filesystem::path(testing::TempDir()) / "colour_glyph.pdf").string();
+    const testing_support::TempFolder folder;
+    const auto path = folder / "colour_glyph.pdf";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
 
@@ -176,7 +178,8 @@ TEST(ColourGlyphs, LayeredGlyphsInColourInPngAndPdf)
     page.items.push_back(layout::paint::DrawItem{marks_run(*face, 60)});
     auto out = pdf::write_pdf_items(doc::Document{}, {page}, pdf::PdfOptions{});
     ASSERT_TRUE(out);
-    const auto path = (std::filesystem::path(testing::TempDir()) / "colour_layers.pdf").string();
+    const testing_support::TempFolder folder;
+    const auto path = folder / "colour_layers.pdf";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
     // Glyphs of the embedded font, not pictures.

@@ -13,10 +13,10 @@
 
 #include "run_tool.h"
 #include "test_paths.h"
+#include "../support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,11 +48,9 @@ std::string tree_of(const std::string& name, bool& tagged)
     EXPECT_TRUE(out);
     if (!out)
         return {};
-    // CTest runs the cases side by side, each in its own process: each writes a file of its own.
-    const auto path =
-        (stdfs::path(testing::TempDir()) / ("structure_tags_" + stdfs::path(name).stem().string() + "_" +
-                                            std::to_string(::getpid()) + ".pdf"))
-            .string();
+    // CTest runs the cases side by side, each in its own process: each writes into a folder of its own.
+    const testing_support::TempFolder folder;
+    const auto path = folder / ("structure_tags_" + stdfs::path(name).stem().string() + ".pdf");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
     tagged = pdf::tools::run_tool({"pdfinfo", path}).out.find("Tagged:          yes") != std::string::npos;
@@ -61,8 +59,8 @@ std::string tree_of(const std::string& name, bool& tagged)
 
 // The tagged export of a laid-out document by `writers` writers, as a file of its own for the tools
 // to read; empty when the export fails.
-std::string tagged_export(const doc::Document& document, const layout::DocLayout& laid_out, std::uint8_t writers,
-                          const std::string& name)
+std::string tagged_export(const testing_support::TempFolder& folder, const doc::Document& document,
+                          const layout::DocLayout& laid_out, std::uint8_t writers, const std::string& name)
 {
     pdf::PdfOptions options;
     options.tagged = true;
@@ -71,9 +69,7 @@ std::string tagged_export(const doc::Document& document, const layout::DocLayout
     EXPECT_TRUE(out);
     if (!out)
         return {};
-    const auto path = (stdfs::path(testing::TempDir()) /
-                       ("structure_tags_" + name + "_" + std::to_string(writers) + "_" + std::to_string(::getpid()) + ".pdf"))
-                          .string();
+    const auto path = folder / ("structure_tags_" + name + "_" + std::to_string(writers) + ".pdf");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
     return path;
@@ -133,7 +129,8 @@ TEST(StructureTags, AParagraphOverSeveralPagesIsOneElement)
     ASSERT_GE(laid_out.pages.size(), 3U);
     for (const std::uint8_t writers : {std::uint8_t(1), std::uint8_t(3)}) {
         SCOPED_TRACE(int(writers));
-        const std::string path = tagged_export(document, laid_out, writers, "broken");
+        const testing_support::TempFolder folder;
+        const std::string path = tagged_export(folder, document, laid_out, writers, "broken");
         ASSERT_FALSE(path.empty());
         EXPECT_EQ(pdf::tools::run_tool({"qpdf", "--check", path}).status, 0);
         EXPECT_EQ(pdf::tools::run_tool({"pdfinfo", "-struct", path}).out, "P (block)\nP (block)\nP (block)\n");
@@ -144,7 +141,6 @@ TEST(StructureTags, AParagraphOverSeveralPagesIsOneElement)
         const std::string middle = text.substr(second, third - second);
         EXPECT_NE(middle.find("word0 "), std::string::npos);
         EXPECT_NE(middle.find("lastword"), std::string::npos) << "the last page's piece joins the element";
-        stdfs::remove(path);
     }
 }
 
@@ -166,7 +162,8 @@ TEST(StructureTags, ATableAndAListOverSeveralPagesAreOneElementEach)
     ASSERT_GE(laid_out.pages.size(), 4U);
     for (const std::uint8_t writers : {std::uint8_t(1), std::uint8_t(3)}) {
         SCOPED_TRACE(int(writers));
-        const std::string path = tagged_export(document, laid_out, writers, "table");
+        const testing_support::TempFolder folder;
+        const std::string path = tagged_export(folder, document, laid_out, writers, "table");
         ASSERT_FALSE(path.empty());
         EXPECT_EQ(pdf::tools::run_tool({"qpdf", "--check", path}).status, 0);
         const std::string tree = pdf::tools::run_tool({"pdfinfo", "-struct", path}).out;
@@ -184,7 +181,6 @@ TEST(StructureTags, ATableAndAListOverSeveralPagesAreOneElementEach)
         EXPECT_EQ(top, "P (block)\nTable (block)\nP (block)\nL (block)\nP (block)\nL (block)\n");
         EXPECT_EQ(rows, 121U) << "the heading row and every row under the one table";
         EXPECT_EQ(items, 122U);
-        stdfs::remove(path);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "render/icon_library.h"
 
 #include "render/pixmap.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,8 @@ TEST(RenderIcon, DrawsStrokesTwoGridUnitsWideInTheColour)
     EXPECT_TRUE(std::all_of(huge.data.begin(), huge.data.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
-// Every icon drawn at 48 pixels on a sheet, eight to a row, kept beside the test for a reviewer's eye.
+// Every icon drawn at 48 pixels on a sheet, eight to a row, kept with the screenshots of the window
+// tests in the build's test output for a reviewer's eye.
 // Each one must put ink on the square, and none may fill most of it: a broken outline shows as one
 // or the other.
 TEST(RenderIcon, EveryIconDrawsALegibleOutline)
@@ -211,8 +213,11 @@ TEST(RenderIcon, EveryIconDrawsALegibleOutline)
     }
     const auto png = encode_png(sheet);
     ASSERT_FALSE(png.empty());
-    std::ofstream("icon-library.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                             std::streamsize(png.size()));
+    const std::filesystem::path folder = std::filesystem::path(CALVERA_BINARY_DIR) / "test-output" / "render";
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / "icon-library.png", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    EXPECT_TRUE(out.good()) << (folder / "icon-library.png");
 }
 
 }

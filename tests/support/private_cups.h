@@ -5,6 +5,8 @@
 // of each job as a PDF file into the folder's "out". Clients reach it with CUPS_SERVER set to
 // socket(). The daemon is stopped (killed and reaped) by stop() or when the object goes.
 
+#include "reach_by_others.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -33,7 +35,9 @@ public:
 
     PrivateCups()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "calvera-cups-XXXXXX").string();
+        // The backend runs as the spooler's own user, and clients reach the spooler by a socket in
+        // "calvera-cups-XXXXXX/cups.sock".
+        std::string pattern = temp_parent_for_services(40) + "calvera-cups-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             m_problem = "no temporary folder";
             return;

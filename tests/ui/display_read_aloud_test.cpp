@@ -4,6 +4,7 @@
 // stands at the left in Arabic.
 
 #include "display_fixtures.h"
+#include "../support/env_value.h"
 #include "../support/temp_folder.h"
 
 #include "engine/cmd/review/read_aloud.h"
@@ -146,6 +147,9 @@ TEST_F(ReadAloudWindow, TheSpeechProgramReadsTheDocumentToItsEnd)
 {
     if (engine::list_installed_voices().empty())
         GTEST_SKIP() << "the speech program is not installed (scripts/setup installs espeak-ng)";
+    // The sound server's client keeps its runtime folder in the test's folder, not in the shared one.
+    testing_support::TempFolder folder;
+    const testing_support::EnvValue pulse("PULSE_RUNTIME_PATH", folder / "pulse");
     write(kEnglish);
     ASSERT_TRUE(dispatch_command(app->state, "review.readAloud", json::Value::object({{"scope", "document"}})));
     last = settle_until([&] { return status() == "Finished" || reader().last_error().has_value(); });

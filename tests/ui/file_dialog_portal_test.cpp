@@ -2,6 +2,7 @@
 // request the desktop would see, and the answer it gives back.
 
 #include "base/env.h"
+#include "support/temp_folder.h"
 #include "test_process.h"
 #include "ui/dialogs/file_dialog_runner.h"
 
@@ -74,9 +75,20 @@ TEST(FileDialogPortal, TheProbeReachesTheDesktopPortal)
     const std::optional<fs::path> dbus_send = on_path("dbus-send");
     if (!daemon || !dbus_send || !fs::exists("/usr/libexec/xdg-desktop-portal"))
         GTEST_SKIP() << "no dbus-daemon, dbus-send or xdg-desktop-portal";
-    const fs::path scratch = fs::temp_directory_path() / ("calvera-real-portal-" + std::to_string(::getpid()));
+    const testing_support::TempFolder folder;
+    const fs::path scratch = folder.path();
+    // The session bus's own configuration, but listening in the test's folder: the system's would
+    // leave its socket in the shared temporary folder when the bus is killed.
+    std::ofstream(scratch / "bus.conf")
+        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+           "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig><type>session</type><keep_umask/><listen>unix:dir="
+        << scratch.string()
+        << "</listen><auth>EXTERNAL</auth><standard_session_servicedirs/><policy context=\"default\">"
+           "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/>"
+           "</policy></busconfig>\n";
     std::optional<testing::Child> bus;
-    const std::string address = start_bus(bus, *daemon, scratch, {"--session"});
+    const std::string address = start_bus(bus, *daemon, scratch / "bus", {"--config-file=" + (scratch / "bus.conf").string()});
     ASSERT_FALSE(address.empty()) << bus->err_so_far();
     ASSERT_TRUE(base::env::set("DBUS_SESSION_BUS_ADDRESS", address));
     {
@@ -95,7 +107,6 @@ TEST(FileDialogPortal, TheProbeReachesTheDesktopPortal)
     (void)base::env::unset("DBUS_SESSION_BUS_ADDRESS");
     connection.reset();
     bus.reset();
-    fs::remove_all(scratch);
 }
 
 TEST(FileDialogPortal, AsksTheFileChooserOnTheSessionBusAndReadsItsAnswer)
@@ -103,8 +114,8 @@ TEST(FileDialogPortal, AsksTheFileChooserOnTheSessionBusAndReadsItsAnswer)
     const std::optional<fs::path> daemon = on_path("dbus-daemon");
     if (!daemon)
         GTEST_SKIP() << "no dbus-daemon";
-    const fs::path scratch = fs::temp_directory_path() / ("calvera-portal-" + std::to_string(::getpid()));
-    fs::create_directories(scratch);
+    const testing_support::TempFolder temp;
+    const fs::path scratch = temp.path();
     // A bus that starts no services of its own: the test's file chooser is the only portal on it.
     std::ofstream(scratch / "bus.conf")
         << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
@@ -199,7 +210,6 @@ TEST(FileDialogPortal, AsksTheFileChooserOnTheSessionBusAndReadsItsAnswer)
         (void)base::env::set("DBUS_SESSION_BUS_ADDRESS", *saved_address);
     else
         (void)base::env::unset("DBUS_SESSION_BUS_ADDRESS");
-    fs::remove_all(scratch);
 }
 
 }

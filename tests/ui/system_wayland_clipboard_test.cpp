@@ -3,6 +3,7 @@
 // A headless compositor with clipboard control runs for each case in a runtime folder of its own.
 
 #include "support/env_value.h"
+#include "support/reach_by_others.h"
 #include "support/temp_folder.h"
 #include "test_process.h"
 #include "ui/system/clipboard.h"
@@ -109,7 +110,8 @@ protected:
         return !wayland_owned_clipboard();
     }
 
-    TempFolder temp;
+    // The compositor, run as nobody, makes its socket in "calvera-test-XXXXXX/run/wayland-1.lock".
+    TempFolder temp{testing_support::temp_parent_for_services(40)};
     std::string runtime;
     std::unique_ptr<testing::Child> compositor;
     std::vector<std::unique_ptr<EnvValue>> env;

@@ -82,7 +82,9 @@ def main():
     office = subprocess.Popen(["soffice", "--headless", "--invisible", "--norestore", "--nologo",
                                "-env:UserInstallation=file://" + profile,
                                "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              # Its temporaries go with the profile, even when it has to be killed.
+                              env=dict(os.environ, TMPDIR=profile))
     failures = 0
     try:
         local = uno.getComponentContext()

@@ -5,6 +5,7 @@
 #include "pdf/pdf_export.h"
 
 #include "../fixtures.h"
+#include "../../support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,8 @@ std::string run(std::vector<std::string> args)
     return out;
 }
 
-std::string write_page(const std::vector<std::uint8_t>& emf, const std::string& name)
+std::string write_page(const testing_support::TempFolder& folder, const std::vector<std::uint8_t>& emf,
+                       const std::string& name)
 {
     layout::paint::Picture picture;
     picture.media = "picture.emf";
@@ -68,7 +70,7 @@ std::string write_page(const std::vector<std::uint8_t>& emf, const std::string& 
     if (!out)
         return {};
     EXPECT_TRUE(out->warnings.empty());
-    const stdfs::path path = stdfs::path(testing::TempDir()) / name;
+    const stdfs::path path = folder / name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out->bytes.data()),
                                                 std::streamsize(out->bytes.size()));
     return path.string();
@@ -85,12 +87,13 @@ int image_count(const std::string& listing)
 
 TEST(MetafilePdf, ShapesArePathsAndBitmapsImages)
 {
+    const testing_support::TempFolder folder;
     // A red filled rectangle over the whole frame.
     Emf shapes;
     shapes.record(39, Bytes{}.i32s({1, 0, 0x0000FF})).record(37, Bytes{}.i32s({1}));
     shapes.record(37, Bytes{}.u32(0x80000008));  // no pen
     shapes.record(43, Bytes{}.i32s({0, 0, 100, 100}));
-    const std::string vector_file = write_page(shapes.finish(), "metafile_shapes.pdf");
+    const std::string vector_file = write_page(folder, shapes.finish(), "metafile_shapes.pdf");
     ASSERT_FALSE(vector_file.empty());
     EXPECT_EQ(image_count(run({"pdfimages", "-list", vector_file})), 0);
 
@@ -109,7 +112,7 @@ TEST(MetafilePdf, ShapesArePathsAndBitmapsImages)
     Bytes body = Bytes{}.zeros(16).i32s({0, 0, 0, 0, 2, 1}).u32(80).u32(40).u32(120).u32(std::uint32_t(bmp.size() - 40));
     body.u32(0).u32(0x00CC0020).i32(100).i32(100).bytes(bmp.b);
     bitmap.record(81, body);
-    const std::string image_file = write_page(bitmap.finish(), "metafile_bitmap.pdf");
+    const std::string image_file = write_page(folder, bitmap.finish(), "metafile_bitmap.pdf");
     ASSERT_FALSE(image_file.empty());
     EXPECT_EQ(image_count(run({"pdfimages", "-list", image_file})), 1);
 }
@@ -130,7 +133,8 @@ bool white(const std::array<int, 3>& px) { return px[0] > 230 && px[1] > 230 && 
 
 // The red brush and no pen, then the records, then a red rectangle over the whole 100-unit frame,
 // which the page shows at 100..300 pt.
-std::string clipped_page(const std::vector<std::pair<std::uint32_t, Bytes>>& clips, const std::string& name)
+std::string clipped_page(const testing_support::TempFolder& folder,
+                         const std::vector<std::pair<std::uint32_t, Bytes>>& clips, const std::string& name)
 {
     Emf e;
     e.record(39, Bytes{}.i32s({1, 0, 0x0000FF})).record(37, Bytes{}.i32s({1}));
@@ -140,11 +144,12 @@ std::string clipped_page(const std::vector<std::pair<std::uint32_t, Bytes>>& cli
     for (const auto& [type, body] : clips)
         e.record(type, body);
     e.record(43, Bytes{}.i32s({0, 0, 100, 100}));
-    return write_page(e.finish(), name);
+    return write_page(folder, e.finish(), name);
 }
 
 TEST(MetafilePdf, ClipRecordsKeepTheDrawingToTheirArea)
 {
+    const testing_support::TempFolder folder;
     struct Probe {
         int x, y;
         bool red;
@@ -165,7 +170,7 @@ TEST(MetafilePdf, ClipRecordsKeepTheDrawingToTheirArea)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = clipped_page(c.records, "metafile_clip.pdf");
+        const std::string file = clipped_page(folder, c.records, "metafile_clip.pdf");
         ASSERT_FALSE(file.empty());
         for (const auto& p : c.probes) {
             SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
@@ -180,6 +185,7 @@ TEST(MetafilePdf, ClipRecordsKeepTheDrawingToTheirArea)
 
 TEST(MetafilePdf, AHatchedBrushDrawsItsLinesOverTheShape)
 {
+    const testing_support::TempFolder folder;
     // A horizontal hatch in red over a transparent background, no pen, on a 100-unit square: lines
     // 8 units apart, 16 pt on the page.
     Emf e;
@@ -187,7 +193,7 @@ TEST(MetafilePdf, AHatchedBrushDrawsItsLinesOverTheShape)
     e.record(39, Bytes{}.i32s({1, 2, 0x0000FF, 0})).record(37, Bytes{}.i32s({1}));
     e.record(37, Bytes{}.u32(0x80000008));
     e.record(43, Bytes{}.i32s({0, 0, 100, 100}));
-    const std::string file = write_page(e.finish(), "metafile_hatch.pdf");
+    const std::string file = write_page(folder, e.finish(), "metafile_hatch.pdf");
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(image_count(run({"pdfimages", "-list", file})), 0);
     // A column of the square, point by point: short runs of marked rows between wide white gaps.

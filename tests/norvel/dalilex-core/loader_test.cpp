@@ -7,6 +7,7 @@
 #include "seed_data.h"
 
 #include "../../support/sqlite_file.h"
+#include "../../support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 using namespace calvera;
 using namespace calvera::dalilex;
 using namespace calvera::dalilex::nouns;
+// The seed data's helpers, not the shared temporary folder's.
+namespace testing_support = calvera::dalilex::testing_support;
 
 // A small engine folder of its own per test: db/ with the databases, data/nouns with the lists.
 class LoaderFixture : public ::testing::Test {
@@ -313,8 +316,8 @@ TEST(TsvRecords, QuotingLineEndsAndShortRows)
 TEST(QueryRows, ColumnValuesAndColumnTexts)
 {
     sqlite3* raw = nullptr;
-    const fs::path path = fs::path(::testing::TempDir()) / "dalilex-query-rows.db";
-    fs::remove(path);
+    const ::calvera::testing_support::TempFolder folder;
+    const fs::path path = fs::path(folder.path()) / "dalilex-query-rows.db";
     ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(raw,
                            "CREATE TABLE t(a, b, c, d, e); INSERT INTO t VALUES(1, 2.5, 'x', NULL, x'00');"

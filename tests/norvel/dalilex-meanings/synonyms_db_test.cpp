@@ -1,4 +1,5 @@
 #include "engines/dalilex-meanings/meanings/synonyms_db.h"
+#include "../../support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -61,8 +62,8 @@ std::vector<std::string> words(const std::vector<Synonym>& list)
 
 TEST(SynonymsDb, FiltersGroupsAndOrder)
 {
-    const fs::path path = fs::path(::testing::TempDir()) / "synonyms-test.db";
-    fs::remove(path);
+    const ::calvera::testing_support::TempFolder folder;
+    const fs::path path = fs::path(folder.path()) / "synonyms-test.db";
     make_synonyms_db(path);
     auto db = SynonymsDb::open(path.string());
     ASSERT_TRUE(db) << db.error().message();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/env.h"
+#include "../../support/temp_folder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -28,8 +29,8 @@ TEST(ReadingsQuery, SeedDataSetAndItsRefusals)
     EXPECT_EQ(manifest->get("bases")->as_object()->size(), 9u);  // eight tables and their hashes
     EXPECT_EQ(text(*manifest->get("databases")->get("derived"), "sha256").size(), 64u);
 
-    const fs::path root = fs::path(::testing::TempDir()) / "readings-seed-copy";
-    fs::remove_all(root);
+    const ::calvera::testing_support::TempFolder folder;
+    const fs::path root = fs::path(folder.path()) / "readings-seed-copy";
     fs::copy(fs::path(kSeedDb).parent_path().parent_path(), root, fs::copy_options::recursive);
     dataset::DictionaryEngineConfig config = seed().config;
     config.verbs_db = (root / "db" / "verbs.db").string();

@@ -7,6 +7,7 @@
 #include "engines/engine-orq/grammar/rule_table.h"
 
 #include "grammar_fixture.h"
+#include "../../support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -35,12 +36,12 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) { return std::vector<s
 std::string shipped_allowlist() { return std::string(CALVERA_SOURCE_DIR) + "/data/arabic/grammar/beta-allowlist.json"; }
 
 // A fresh folder under the test's temporary folder.
-std::string temp_folder(const std::string& name)
+// A fresh folder `name` inside the test's own scratch folder, which goes with the test.
+std::string temp_folder(const ::calvera::testing_support::TempFolder& scratch, const std::string& name)
 {
-    const fs::path p = fs::path(testing::TempDir()) / name;
-    fs::remove_all(p);
+    const std::string p = scratch / name;
     fs::create_directories(p);
-    return p.string();
+    return p;
 }
 
 void write(const std::string& path, const std::vector<std::uint8_t>& bytes)
@@ -139,18 +140,19 @@ TEST(Allowlist, OnlyTheShippedFileIsVerified)
 
 TEST(Allowlist, LoadingFindsOnlyARegularFileInAnAbsoluteFolder)
 {
+    const ::calvera::testing_support::TempFolder scratch;
     const auto shipped = file_bytes(shipped_allowlist());
-    const std::string good = temp_folder("allowlist-good");
+    const std::string good = temp_folder(scratch, "allowlist-good");
     write(good + "/" + std::string(kAllowlistRelativePath), shipped);
     EXPECT_EQ(load_grammar_allowlist(good).state, AllowlistState::Verified);
     EXPECT_EQ(load_grammar_allowlist(good + "/").state, AllowlistState::Verified);
 
-    const std::string linked = temp_folder("allowlist-link");
+    const std::string linked = temp_folder(scratch, "allowlist-link");
     fs::create_directories(linked + "/dictionaries/arabic-grammar");
     fs::create_symlink(good + "/" + std::string(kAllowlistRelativePath), linked + "/" + std::string(kAllowlistRelativePath));
-    const std::string folder = temp_folder("allowlist-folder");
+    const std::string folder = temp_folder(scratch, "allowlist-folder");
     fs::create_directories(folder + "/" + std::string(kAllowlistRelativePath));
-    const std::string big = temp_folder("allowlist-big");
+    const std::string big = temp_folder(scratch, "allowlist-big");
     write(big + "/" + std::string(kAllowlistRelativePath), std::vector<std::uint8_t>(kAllowlistMaxBytes + 100, ' '));
 
     struct Case {
@@ -163,7 +165,7 @@ TEST(Allowlist, LoadingFindsOnlyARegularFileInAnAbsoluteFolder)
         {"relative/folder", AllowlistState::Missing, false},
         {linked, AllowlistState::Missing, false},
         {folder, AllowlistState::Missing, false},
-        {temp_folder("allowlist-empty"), AllowlistState::Missing, false},
+        {temp_folder(scratch, "allowlist-empty"), AllowlistState::Missing, false},
         {big, AllowlistState::Rejected, false},
     };
     for (const auto& c : cases) {
@@ -188,9 +190,10 @@ TEST(Allowlist, BuildIdAndNoteTexts)
 }
 
 // A pack file of the given metadata and tables, written with SQLite.
-std::string make_pack(const std::string& name, const std::vector<std::string>& statements)
+std::string make_pack(const ::calvera::testing_support::TempFolder& scratch, const std::string& name,
+                      const std::vector<std::string>& statements)
 {
-    const std::string path = temp_folder("packs-" + name) + "/" + name;
+    const std::string path = temp_folder(scratch, "packs-" + name) + "/" + name;
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     for (const auto& s : statements)
@@ -228,27 +231,28 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
 
 TEST(GrammarPackCheck, RefusesEveryPackThatIsNotForRelease)
 {
+    const ::calvera::testing_support::TempFolder scratch;
     const std::string dev(kDevelopmentPackText);
-    const std::string not_sqlite = temp_folder("packs-text") + "/text.pack";
+    const std::string not_sqlite = temp_folder(scratch, "packs-text") + "/text.pack";
     write(not_sqlite, bytes_of(std::string(200, 'x')));
     struct Case {
         std::string path;
         std::string result;  // empty: the pack passes
     };
     const Case cases[] = {
-        {make_pack("good.pack", with(meta("true"), tables())), ""},
-        {make_pack("pos.pack", with(with(meta("true"), tables()), {"CREATE TABLE pos (code TEXT)"})), ""},
+        {make_pack(scratch, "good.pack", with(meta("true"), tables())), ""},
+        {make_pack(scratch, "pos.pack", with(with(meta("true"), tables()), {"CREATE TABLE pos (code TEXT)"})), ""},
         {testing::TempDir() + "no-such.pack", dev},
         {not_sqlite, dev},
-        {make_pack("upper.pack", with(meta("TRUE"), tables())), dev},
-        {make_pack("one.pack", with(meta("1"), tables())), dev},
-        {make_pack("x-dev-not-shippable.pack", with(meta("true"), tables())), dev},
-        {make_pack("nometa.pack", tables()), dev},
-        {make_pack("lang.pack", with(meta("true", "en"), tables())), "engine-orq: pack language \"en\" is not ar"},
-        {make_pack("noform.pack", with(meta("true"), tables({"form"}))), "engine-orq: pack lacks form.status"},
-        {make_pack("draft.pack", with(meta("true"), tables({}, "'draft'"))), "engine-orq: not shippable: reading contains 1 nonapproved rows"},
-        {make_pack("null.pack", with(meta("true"), tables({}, "NULL"))), "engine-orq: not shippable: reading contains 1 nonapproved rows"},
-        {make_pack("blob.pack", {"CREATE TABLE pack_meta (key TEXT, value)", "INSERT INTO pack_meta VALUES ('shippable','true'),('format',x'00')"}),
+        {make_pack(scratch, "upper.pack", with(meta("TRUE"), tables())), dev},
+        {make_pack(scratch, "one.pack", with(meta("1"), tables())), dev},
+        {make_pack(scratch, "x-dev-not-shippable.pack", with(meta("true"), tables())), dev},
+        {make_pack(scratch, "nometa.pack", tables()), dev},
+        {make_pack(scratch, "lang.pack", with(meta("true", "en"), tables())), "engine-orq: pack language \"en\" is not ar"},
+        {make_pack(scratch, "noform.pack", with(meta("true"), tables({"form"}))), "engine-orq: pack lacks form.status"},
+        {make_pack(scratch, "draft.pack", with(meta("true"), tables({}, "'draft'"))), "engine-orq: not shippable: reading contains 1 nonapproved rows"},
+        {make_pack(scratch, "null.pack", with(meta("true"), tables({}, "NULL"))), "engine-orq: not shippable: reading contains 1 nonapproved rows"},
+        {make_pack(scratch, "blob.pack", {"CREATE TABLE pack_meta (key TEXT, value)", "INSERT INTO pack_meta VALUES ('shippable','true'),('format',x'00')"}),
          "pack metadata format: the value is not text"},
     };
     for (const auto& c : cases) {
@@ -264,6 +268,7 @@ TEST(GrammarPackCheck, RefusesEveryPackThatIsNotForRelease)
 
 TEST(GrammarEngineLoading, AllowlistDecidesWhichRulesAreCompiled)
 {
+    const ::calvera::testing_support::TempFolder scratch;
     const auto& engine = testing_support::grammar_engine();
     ASSERT_EQ(engine.rules.size(), 49u);
     EXPECT_EQ(engine.allowlist.state, AllowlistState::Verified);
@@ -274,7 +279,7 @@ TEST(GrammarEngineLoading, AllowlistDecidesWhichRulesAreCompiled)
     for (std::size_t i = 0; i < engine.rules.size(); ++i)
         EXPECT_EQ(engine.rules[i].id, (*rows)[i].id);
 
-    for (const std::string& dir : {std::string(), temp_folder("engine-no-allowlist")}) {
+    for (const std::string& dir : {std::string(), temp_folder(scratch, "engine-no-allowlist")}) {
         SCOPED_TRACE(dir);
         const auto bare = load_grammar_engine(testing_support::seed_pack_path(), dir);
         ASSERT_TRUE(bare.has_value()) << bare.error();
@@ -290,11 +295,12 @@ TEST(GrammarEngineLoading, AllowlistDecidesWhichRulesAreCompiled)
 
 TEST(GrammarEngineLoading, FailuresNameTheirStep)
 {
+    const ::calvera::testing_support::TempFolder scratch;
     const auto missing = load_grammar_engine(testing::TempDir() + "no-such.orqpack", testing_support::grammar_resource_dir());
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error(), kDevelopmentPackText);
     // A pack the release check lets through but the ORQ provider cannot read.
-    const std::string thin = make_pack("thin.orqpack", with(meta("true"), tables()));
+    const std::string thin = make_pack(scratch, "thin.orqpack", with(meta("true"), tables()));
     const auto opened = load_grammar_engine(thin, testing_support::grammar_resource_dir());
     ASSERT_FALSE(opened.has_value());
     EXPECT_TRUE(opened.error().starts_with("open pack " + thin + ": ")) << opened.error();
@@ -302,9 +308,10 @@ TEST(GrammarEngineLoading, FailuresNameTheirStep)
 
 TEST(GrammarEngineLoading, PackNameIsTheLastComponent)
 {
+    const ::calvera::testing_support::TempFolder scratch;
     // The loader reports the name of any path; the check itself refuses these paths first, so the
     // name is looked at through a pack that exists under a link with an odd name.
-    const std::string dir = temp_folder("odd-names");
+    const std::string dir = temp_folder(scratch, "odd-names");
     const std::string odd = dir + "/pack-\xff.orqpack";
     fs::create_symlink(testing_support::seed_pack_path(), odd);
     const auto engine = load_grammar_engine(odd, "");

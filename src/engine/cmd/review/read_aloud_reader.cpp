@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +71,82 @@ bool changed_since(SpeechState& state, std::uint64_t seen, const TimedWord* word
     return false;
 }
 
+// The speech program's last line of standard error, so a failure it explains is told apart from
+// one it does not (a voice it cannot load, an audio device it cannot open). Bounded, because the
+// program may write without end, and whitespace and control characters flattened, because the
+// line ends up in a one-line error.
+class ErrorTail {
+public:
+    static constexpr std::size_t kMaxLineBytes = 300;
+
+    void feed(std::string_view bytes)
+    {
+        for (char c : bytes) {
+            if (c == '\n') {
+                end_line();
+            } else if (m_current.size() < kMaxLineBytes) {
+                m_current.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c);
+            } else {
+                m_cut = true;
+            }
+        }
+    }
+
+    // The last line that holds more than white space, valid UTF-8; empty when there is none.
+    [[nodiscard]] std::string last_line()
+    {
+        end_line();
+        return m_last;
+    }
+
+private:
+    void end_line()
+    {
+        // A line cut at the bound may end inside a character: its last character goes whole.
+        if (m_cut && static_cast<unsigned char>(m_current.back()) >= 0x80) {
+            while (!m_current.empty() && (static_cast<unsigned char>(m_current.back()) & 0xC0) == 0x80)
+                m_current.pop_back();
+            if (!m_current.empty())
+                m_current.pop_back();
+        }
+        const std::string line = base::utf8::decode_lossy(m_current);
+        m_current.clear();
+        m_cut = false;
+        const std::string_view trimmed = base::trim_whitespace(line);
+        if (!trimmed.empty())
+            m_last = std::string(trimmed);
+    }
+
+    std::string m_current;
+    std::string m_last;
+    bool m_cut = false;
+};
+
+// Reads what the pipe holds now, without waiting for more; at most a pipe's worth per call, so a
+// program that never stops writing cannot keep the reader from noticing a pause.
+void drain(int fd, ErrorTail& tail)
+{
+    char buffer[4096];
+    for (int reads = 0; reads < 16;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            tail.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+            ++reads;
+        } else if (n == 0 || errno != EINTR) {
+            return;
+        }
+    }
+}
+
+struct ClosedAtEnd {
+    int fd = -1;
+    ~ClosedAtEnd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 std::string exit_description(const base::process::ExitStatus& status)
 {
     if (status.code)
@@ -86,6 +163,7 @@ Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const 
     command.lookup = base::process::Lookup::SearchPath;
     command.args = {"-s", std::to_string(speed), "-v", voice, "--stdin"};
     command.in = base::process::Stdio::pipe();
+    command.err = base::process::Stdio::pipe();
     std::optional<base::process::Child> child;
     std::string last_error = std::strerror(ENOENT);
     for (const std::string& name : programs.names) {
@@ -99,8 +177,12 @@ Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const 
     }
     if (!child)
         return {Outcome::Failed, fmt::format("Read Aloud couldn't start the speech program: {}", last_error)};
+    const ClosedAtEnd err{child->take_stderr()};
+    ::fcntl(err.fd, F_SETFL, ::fcntl(err.fd, F_GETFL) | O_NONBLOCK);
+    ErrorTail tail;
     // The text goes whole through the pipe, never on a command line; a failed write only ends the
-    // writing, and the program's own exit decides how the sentence went.
+    // writing, and the program's own exit decides how the sentence went. The speech programs read
+    // all their input before they say a word, so none fills its error pipe while this write waits.
     const int in = child->take_stdin();
     (void)base::write_all(in, std::string_view(text));
     ::close(in);
@@ -118,10 +200,16 @@ Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const 
             child->kill();
             return {Outcome::Failed, polled.error().message()};
         }
+        // Drained on every poll, so a program that writes much never stalls on a full pipe; read
+        // after the look at its end, so everything it wrote before it ended is in.
+        drain(err.fd, tail);
         if (*polled) {
             if ((*polled)->success())
                 return {Outcome::Done, {}};
-            return {Outcome::Failed, fmt::format("Read Aloud speech program exited with {}", exit_description(**polled))};
+            std::string error = fmt::format("Read Aloud speech program exited with {}", exit_description(**polled));
+            if (const std::string line = tail.last_line(); !line.empty())
+                error += fmt::format(": {}", line);
+            return {Outcome::Failed, std::move(error)};
         }
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
