@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace calvera::pdf::detail {
@@ -224,8 +225,7 @@ void Writer::append_text_layer(std::string& out, std::string_view text, bool rtl
 // Extractors place a span's text between its first glyph's start and its last glyph's end and
 // break a word where a character starts inside or well past the one before it, so a word whose
 // glyphs overlap or carry marks goes as one span from its leftmost glyph to its rightmost.
-void Writer::show_with_text(cairo_t* cr, const paint::Glyphs& run,
-                            const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges)
+void Writer::show_with_text(const paint::Glyphs& run, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges)
 {
     const double scale = run.size / std::max(1.0, double(run.face->units_per_em));
     const auto right_of = [&](std::size_t n) {
@@ -285,12 +285,9 @@ void Writer::show_with_text(cairo_t* cr, const paint::Glyphs& run,
     };
     const float overlap = 0.1F * run.size;
 
-    auto& glyphs = scratch_glyphs;
-    auto& clusters = scratch_clusters;
-    auto& text = scratch_text;
-    glyphs.clear();
-    clusters.clear();
-    text.clear();
+    auto& glyphs = batch.glyphs;
+    auto& clusters = batch.clusters;
+    auto& text = batch.text;
     // The glyphs of clusters, the leftmost glyph first and the one reaching furthest right last.
     const auto push_glyphs = [&](std::size_t first, std::size_t last) {
         const std::size_t from = glyphs.size();
@@ -392,20 +389,121 @@ void Writer::show_with_text(cairo_t* cr, const paint::Glyphs& run,
         }
         v = w;
     }
-    gate.admit(cr, glyphs);
-    cairo_show_text_glyphs(cr, text.data(), int(text.size()), glyphs.data(), int(glyphs.size()), clusters.data(),
-                           int(clusters.size()), cairo_text_cluster_flags_t(0));
-    check(cr);
 }
 
-void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMatrix& m)
+namespace {
+
+// Text of no script: what lies between words of either language.
+bool is_neutral_text(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x80 && !((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'));
+    });
+}
+
+// What draw_glyph_run draws at all.
+bool drawable_run(const paint::Glyphs& run)
 {
     if (!std::isfinite(run.size) || run.size <= 0 || run.size > 5000 || run.glyphs.empty())
-        return;
-    for (const auto& g : run.glyphs) {
-        if (!usable(g.x) || !usable(g.y))
-            return;
+        return false;
+    return std::all_of(run.glyphs.begin(), run.glyphs.end(),
+                       [](const paint::PlacedGlyphId& g) { return usable(g.x) && usable(g.y); });
+}
+
+double run_opacity(const paint::Glyphs& run)
+{
+    return std::isfinite(run.opacity) ? std::clamp(run.opacity, 0.0F, 1.0F) : 1.0;
+}
+
+}
+
+bool Writer::joins_batch(const paint::Glyphs& next, const PathMatrix& m)
+{
+    if (!batch.face || next.synthetic_bold || next.synthetic_italic || !(batch.matrix == m) ||
+        next.size != batch.size || !(next.color == batch.color) || run_opacity(next) != batch.opacity ||
+        !drawable_run(next) || !glyph_ranges(next, scratch_next_ranges))
+        return false;
+    if (next.face != batch.face || !well_inside_page(next, m) || !has_ink(next))
+        return false;
+    // A run that would open or close a Span of its language is drawn after that tag.
+    if (language_spans && !is_neutral_text(next.text) && language_of(next) != open_span_language)
+        return false;
+    const fonts::FontFace& face = *next.face;
+    if (is_excluded(face))
+        return false;
+    const FaceDrawing& drawing = drawing_of(face);
+    return drawing.font && !drawing.colour_layers && !drawing.colour_glyphs;
+}
+
+const Writer::FaceDrawing& Writer::drawing_of(const fonts::FontFace& face)
+{
+    auto [it, made] = face_drawing.try_emplace(face.id);
+    if (made)
+        it->second = {render::cairo_font_for(face, font_slot.index()), fonts::face_has_colour_layers(face),
+                      fonts::face_has_colour_glyphs(face)};
+    return it->second;
+}
+
+bool Writer::well_inside_page(const paint::Glyphs& run, const PathMatrix& m) const
+{
+    if (m.b != 0 || m.c != 0 || !(batch.pad > 0))
+        return false;
+    const double pad = batch.pad * std::max(std::abs(m.a), std::abs(m.d));
+    return std::all_of(run.glyphs.begin(), run.glyphs.end(), [&](const paint::PlacedGlyphId& g) {
+        const paint::PathPoint p = m.apply({g.x, g.y});
+        return p.x >= pad && p.x <= page_width - pad && p.y >= pad && p.y <= page_height - pad;
+    });
+}
+
+bool Writer::has_ink(const paint::Glyphs& run)
+{
+    for (const paint::PlacedGlyphId& g : run.glyphs) {
+        const std::uint64_t key = std::uint64_t(run.face->id) << 32 | g.glyph;
+        auto [it, made] = inked_glyphs.try_emplace(key, false);
+        if (made)
+            it->second = !fonts::glyph_outline(*run.face, g.glyph)->empty();
+        if (it->second)
+            return true;
     }
+    return false;
+}
+
+void Writer::flush_batch(cairo_t* cr)
+{
+    if (!batch.face)
+        return;
+    render::set_cairo_matrix(cr, batch.matrix);
+    cairo_set_source_rgba(cr, batch.color.r / 255.0, batch.color.g / 255.0, batch.color.b / 255.0, batch.opacity);
+    cairo_set_font_face(cr, batch.font);
+    cairo_set_font_size(cr, batch.size);
+    cairo_set_font_options(cr, font_options);
+    gate.admit(cr, batch.glyphs);
+    cairo_show_text_glyphs(cr, batch.text.data(), int(batch.text.size()), batch.glyphs.data(), int(batch.glyphs.size()),
+                           batch.clusters.data(), int(batch.clusters.size()), cairo_text_cluster_flags_t(0));
+    check(cr);
+    batch.face = nullptr;
+    batch.font = nullptr;
+    batch.expected = nullptr;
+    batch.pad = 0;
+    batch.glyphs.clear();
+    batch.clusters.clear();
+    batch.text.clear();
+}
+
+const std::string& Writer::language_of(const paint::Glyphs& run)
+{
+    if (language_run != &run) {
+        language_of_run = span_language(run);
+        language_run = &run;
+    }
+    return language_of_run;
+}
+
+void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const paint::Glyphs* next, const PathMatrix& m)
+{
+    if (!drawable_run(run))
+        return;
     collect_link(run, m);
     const fonts::FontFace& face = *run.face;
     PathMatrix matrix = m;
@@ -427,7 +525,7 @@ void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMat
         }
         matrix = m.after(PathMatrix{1, 0, -0.21, 1, 0.21 * best, 0});
     }
-    const double opacity = std::isfinite(run.opacity) ? std::clamp(run.opacity, 0.0F, 1.0F) : 1.0;
+    const double opacity = run_opacity(run);
     render::set_cairo_matrix(cr, matrix);
     cairo_set_source_rgba(cr, run.color.r / 255.0, run.color.g / 255.0, run.color.b / 255.0, opacity);
 
@@ -436,7 +534,8 @@ void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMat
         check(cr);
         return;
     }
-    const render::CairoFont* font = render::cairo_font_for(face, font_slot.index());
+    const FaceDrawing drawing = drawing_of(face);  // a copy: looking up the next run's face may move it
+    const render::CairoFont* font = drawing.font;
     if (!font) {
         if (!warned[face.id])
             warnings.push_back(fmt::format("PDF: font {} {} could not be embedded", face.family, face.style));
@@ -447,17 +546,47 @@ void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMat
     cairo_set_font_size(cr, run.size);
     cairo_set_font_options(cr, font_options);
 
-    if (fonts::face_has_colour_layers(face)) {
+    if (drawing.colour_layers) {
         show_colour_layers(cr, run, opacity);
         check(cr);
         return;
     }
-    if (fonts::face_has_colour_glyphs(face) && show_colour_glyphs(cr, run, font->face)) {
+    if (drawing.colour_glyphs && show_colour_glyphs(cr, run, font->face)) {
         check(cr);
         return;
     }
     if (glyph_ranges(run, scratch_ranges)) {
-        show_with_text(cr, run, scratch_ranges);
+        const bool starts = !batch.face;
+        if (starts) {
+            batch.face = &face;
+            batch.font = font->face;
+            batch.size = run.size;
+            batch.color = run.color;
+            batch.opacity = opacity;
+            batch.matrix = matrix;
+        }
+        show_with_text(run, scratch_ranges);
+        // A thickened run is stroked over its glyphs right away; the next run waits for nothing else.
+        if (next && !run.synthetic_bold && !run.synthetic_italic && starts) {
+            // The first run of a batch: the pad of its font, the library's own measure of it.
+            std::uint32_t size_bits = 0;
+            std::memcpy(&size_bits, &run.size, sizeof size_bits);
+            const auto [it, made] = batch_pads.try_emplace({face.id, size_bits}, 0.0);
+            if (made) {
+                cairo_font_extents_t extents;
+                cairo_font_extents(cr, &extents);
+                // Twice the largest of the font's measures, and a unit for the rounding to whole units.
+                it->second = 2 * std::max({extents.max_x_advance, extents.height, extents.ascent + extents.descent}) + 1;
+            }
+            batch.pad = it->second;
+            if (!well_inside_page(run, matrix) || !has_ink(run))
+                batch.pad = 0;
+        }
+        if (next && !run.synthetic_bold && !run.synthetic_italic && batch.pad > 0 && joins_batch(*next, m)) {
+            batch.expected = next;
+            return;
+        }
+        flush_batch(cr);
     } else {
         // Visual order: right-to-left runs reach the writer left to right.
         auto& order = scratch_order;
@@ -613,14 +742,6 @@ bool has_hebrew_letters(std::string_view text)
     return false;
 }
 
-// Text of no script: what lies between words of either language.
-bool is_neutral_text(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b < 0x80 && !((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'));
-    });
-}
 
 }
 
@@ -633,12 +754,15 @@ void Writer::draw_items(cairo_t* cr, const paint::DrawList& items, const PathMat
         if (failed_pictures.emplace(media).second)
             warnings.push_back(fmt::format("PDF: picture `{}` could not be decoded", media));
     };
-    hooks.glyphs = [this](cairo_t* c, const paint::Glyphs& run, const PathMatrix& pm) {
+    hooks.glyphs = [this](cairo_t* c, const paint::Glyphs& run, const paint::Glyphs* next, const PathMatrix& pm) {
+        // A batch waits only for the run it was told comes next (see TextBatch).
+        if (batch.face && batch.expected != &run)
+            flush_batch(c);
         // Text in another language than the document's is a Span of its own, which the finishing
         // pass gives that language. Runs of one language in a row share their Span; spaces and
         // punctuation between them stay in it.
         if (language_spans && !is_neutral_text(run.text)) {
-            std::string language = span_language(run);
+            std::string language = language_of(run);
             if (language != open_span_language) {
                 close_language_span(c);
                 if (!language.empty()) {
@@ -648,13 +772,14 @@ void Writer::draw_items(cairo_t* cr, const paint::DrawList& items, const PathMat
                 }
             }
         }
-        cairo_save(c);
-        draw_glyph_run(c, run, pm);
-        cairo_restore(c);
+        // The painter saves and restores the state around each item.
+        draw_glyph_run(c, run, next, pm);
     };
     render::RenderOptions ro;
     ro.draw.show_markup = options.show_markup;
     render::paint_display_items(cr, doc, items, m, render::VisibleRect{}, ro, &hooks);
+    flush_batch(cr);
+    language_run = nullptr;
     check(cr);
 }
 
@@ -705,11 +830,12 @@ std::string Writer::span_language(const paint::Glyphs& run)
     const doc::CharProps& base = *span_base;
     const bool complex = has_right_to_left_letters(run.text);
     auto field = [&](const doc::CharProps& p) -> const base::OptStr& { return complex ? p.langBidi : p.lang; };
-    std::string language;
+    // A view into the document's properties, which outlive the call.
+    std::string_view language;
     if (direct && field(*direct).has_value())
-        language = std::string(field(*direct).view());
+        language = field(*direct).view();
     else if (field(base).has_value())
-        language = std::string(field(base).view());
+        language = field(base).view();
     else if (complex)
         // Right-to-left text whose language nobody gave: its script's main language.
         language = has_hebrew_letters(run.text) ? "he" : "ar";

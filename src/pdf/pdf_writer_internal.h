@@ -188,6 +188,28 @@ struct ListTags {
     void close(cairo_t* cr);
 };
 
+// Glyph runs drawn one after another in one state (face, size, colour, opacity and transform) go
+// to the 2D library as one call: its PDF surface records each call and replays it twice, and what
+// a call costs there (state, clip and font lookups) does not depend on its glyphs. The file is the
+// same either way: the surface keeps its text object open across calls of one state. Not so near
+// the page's edges: a call whose extent (its glyphs' origins padded by the font's largest glyph)
+// crosses them is clipped to the part on the page, so there each run keeps a call of its own. Nor
+// for a run whose glyphs all draw nothing (spaces, controls): the library may leave such a call
+// out, and joined to others its glyphs would reach the file.
+struct TextBatch {
+    const fonts::FontFace* face = nullptr;  // null: nothing waiting
+    cairo_font_face_t* font = nullptr;
+    float size = 0;
+    doc::Rgb color;
+    double opacity = 1;
+    PathMatrix matrix;
+    double pad = 0;                           // around each glyph's origin, in the page's units
+    const paint::Glyphs* expected = nullptr;  // the run the last one said would join next
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    std::string text;
+};
+
 struct Writer {
     const doc::Document& doc;
     const PdfOptions& options;
@@ -239,6 +261,25 @@ struct Writer {
     std::vector<cairo_text_cluster_t> scratch_clusters;
     std::vector<ShownCluster> scratch_shown;
     std::string scratch_text;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> scratch_next_ranges;
+    TextBatch batch;
+    double page_width = 0;  // of the page being drawn, in the file's units
+    double page_height = 0;
+    // The pad of a batch (see TextBatch) by face id and the bits of the size.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, double> batch_pads;
+    // What each face (by id) draws with, asked once: the process's table of 2D library faces is
+    // locked for every look-up, by every writer at once.
+    struct FaceDrawing {
+        const render::CairoFont* font = nullptr;  // null: the face does not load
+        bool colour_layers = false;
+        bool colour_glyphs = false;
+    };
+    std::unordered_map<std::uint32_t, FaceDrawing> face_drawing;
+    // Whether a glyph has an outline, by face id in the high half and glyph id in the low.
+    std::unordered_map<std::uint64_t, bool> inked_glyphs;
+    // The language span_language gave for the run expected next, asked ahead of it.
+    const paint::Glyphs* language_run = nullptr;
+    std::string language_of_run;
 
     Writer(const doc::Document& d, const PdfOptions& o);
     Writer(const Writer&) = delete;
@@ -251,8 +292,18 @@ struct Writer {
     static void stroke_bold(cairo_t* cr, double size);
     static bool glyph_ranges(const paint::Glyphs& run, std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges);
     static void append_text_layer(std::string& out, std::string_view text, bool rtl);
-    void show_with_text(cairo_t* cr, const paint::Glyphs& run,
-                        const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges);
+    // Appends the run's glyphs, text and clusters to the batch.
+    void show_with_text(const paint::Glyphs& run, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges);
+    // Whether `next`, drawn right after the batch's last run under the transform `m`, joins it.
+    bool joins_batch(const paint::Glyphs& next, const PathMatrix& m);
+    // Whether the run's glyphs, padded by the batch's pad, stand on the page.
+    bool well_inside_page(const paint::Glyphs& run, const PathMatrix& m) const;
+    // Whether any of the run's glyphs has an outline.
+    bool has_ink(const paint::Glyphs& run);
+    const FaceDrawing& drawing_of(const fonts::FontFace& face);
+    void flush_batch(cairo_t* cr);
+    // span_language, answered once for the run asked about ahead.
+    const std::string& language_of(const paint::Glyphs& run);
     const std::vector<FieldLink>* fields_of(const paint::Glyphs& run);
     static const FieldLink* field_at(const std::vector<FieldLink>& fields, std::size_t at);
     void collect_link(const paint::Glyphs& run, const PathMatrix& m);
@@ -260,7 +311,7 @@ struct Writer {
                        const PathMatrix& m);
     void write_links(cairo_t* cr);
     void write_destinations(cairo_t* cr, std::uint32_t page);
-    void draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMatrix& m);
+    void draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const paint::Glyphs* next, const PathMatrix& m);
     void draw_items(cairo_t* cr, const paint::DrawList& items, const PathMatrix& m);
     static bool has_picture(const paint::DrawList& items);
     std::optional<std::uint8_t> outline_level(const layout::LineRun& run) const;

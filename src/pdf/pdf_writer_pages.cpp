@@ -219,6 +219,8 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
         cairo_restore(cr);
         cairo_save(cr);
         w.page_index = out_index;
+        w.page_width = width;
+        w.page_height = height;
         if (source.page)
             w.draw_page(cr, *source.page, page_items, m);
         else

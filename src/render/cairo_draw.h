@@ -108,8 +108,14 @@ private:
 
 // What a back end other than the rasteriser draws its own way.
 struct PaintHooks {
-    // Draws glyph runs in place of the painter (the PDF writer keeps their text).
-    std::function<void(cairo_t*, const layout::paint::Glyphs&, const PathMatrix&)> glyphs;
+    // Draws glyph runs in place of the painter (the PDF writer keeps their text). `next` is the run
+    // drawn right after this one, with nothing between them and under the same transform, when the
+    // item after it is such a run and no clip item holds them; null otherwise. (The PDF surface
+    // keeps each drawing call's clip cut down to what the call covers, so calls under a clip are
+    // not to be merged without changing the file's clipping.)
+    std::function<void(cairo_t*, const layout::paint::Glyphs& run, const layout::paint::Glyphs* next,
+                       const PathMatrix&)>
+        glyphs;
     bool draw_marks = true;  // formatting marks and labels, which belong to the screen only
     // The PDF writer's pictures, which are then decoded outside the process's decoded-picture
     // cache: a long file would otherwise fill that cache with pictures drawn once.

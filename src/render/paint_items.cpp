@@ -51,15 +51,27 @@ struct Painter {
     const doc::Document& doc;
     const RenderOptions& options;
     const PaintHooks* hooks = nullptr;
+    // The glyph run after the item being drawn, when the hook will be given it next.
+    const Glyphs* next_run = nullptr;
+    // Clip items around the items being drawn.
+    int clip_depth = 0;
 
     void items(std::span<const DrawItem> list, const PathMatrix& m, const VisibleRect& v)
     {
-        for (const auto& item : list) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            next_run = nullptr;
+            if (i + 1 < list.size()) {
+                const auto* next = std::get_if<Glyphs>(&list[i + 1].value);
+                if (next && clip_depth == 0 && reaches_hook(*next))
+                    next_run = next;
+            }
             cairo_save(cr);
-            std::visit([&](const auto& x) { draw(x, m, v); }, item.value);
+            std::visit([&](const auto& x) { draw(x, m, v); }, list[i].value);
             cairo_restore(cr);
         }
     }
+
+    static bool reaches_hook(const Glyphs& run) { return run.opacity > 0 && run.face && !run.glyphs.empty(); }
 
     // The 2D library draws a layered colour glyph in one colour; each layer is a glyph of the face
     // drawn here in the palette's colour, bottom first. Glyphs without layers take the text's
@@ -99,10 +111,10 @@ struct Painter {
 
     void draw(const Glyphs& run, const PathMatrix& m, const VisibleRect& v)
     {
-        if (!(run.opacity > 0) || !run.face || run.glyphs.empty())
+        if (!reaches_hook(run))
             return;
         if (hooks && hooks->glyphs) {
-            hooks->glyphs(cr, run, m);
+            hooks->glyphs(cr, run, next_run, m);
             return;
         }
         const fonts::FontFace& face = *run.face;
@@ -396,7 +408,9 @@ struct Painter {
         cairo_clip(cr);
         VisibleRect inner{std::max<double>(v.x0, r.x), std::max<double>(v.y0, r.y), std::min<double>(v.x1, r.x + r.w),
                           std::min<double>(v.y1, r.y + r.h)};
+        ++clip_depth;
         items(c.children, m, inner);
+        --clip_depth;
     }
 
     void draw(const TextPath& t, const PathMatrix& m, const VisibleRect& v)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 using namespace pdf_export_fixtures;
@@ -235,4 +236,101 @@ TEST_F(PdfFiles, LigaturesNumbersAndTextWithoutGlyphsExtractOnce)
     }
 }
 
+}
+
+namespace {
+
+// A run of Latin text at the left margin of the given line, in the face's own shaping.
+paint::Glyphs latin_run(const fonts::FontFace& face, std::string_view text, float x, float y)
+{
+    return shaped_run(face, text, x, y, 12, HB_DIRECTION_LTR);
+}
+
+}
+
+// Runs drawn one after another in one state go to the file in one call. What a file shows and
+// reads must not depend on it: the same runs, each alone in a group so that none follows another
+// directly, give a file with the same pages, byte for byte, whatever the states around them.
+TEST_F(PdfFiles, RunsDrawnTogetherWriteWhatRunsDrawnApartWrite)
+{
+    const fonts::FontFace& serif = latin();
+    const fonts::FontFace& sans = *fonts::resolve_family("DejaVu Sans", false, false).face;
+    doc::Document doc;
+    doc.core.make_mut().created = "2024-05-01T10:00:00Z";
+    std::vector<paint::DrawItem> items;
+    float y = 100;
+    const auto add = [&](paint::Glyphs run) { items.emplace_back(std::move(run)); };
+    // Runs of one state side by side, then each thing that tells a run's state apart.
+    add(latin_run(serif, "alpha ", 72, y));
+    add(latin_run(serif, "beta ", 110, y));
+    add(latin_run(serif, "gamma", 140, y));
+    y += 20;
+    paint::Glyphs red = latin_run(serif, "red ", 72, y);
+    red.color = doc::Rgb{200, 0, 0};
+    add(latin_run(serif, "plain ", 40, y));
+    add(red);
+    paint::Glyphs faint = latin_run(serif, "faint ", 110, y);
+    faint.opacity = 0.5F;
+    add(faint);
+    paint::Glyphs big = shaped_run(serif, "big ", 150, y, 18, HB_DIRECTION_LTR);
+    add(big);
+    add(latin_run(sans, "sans ", 200, y));
+    add(latin_run(serif, "serif", 250, y));
+    y += 20;
+    paint::Glyphs slanted = latin_run(serif, "slanted ", 72, y);
+    slanted.synthetic_italic = true;
+    add(latin_run(serif, "upright ", 20, y));
+    add(slanted);
+    paint::Glyphs bold = latin_run(serif, "bold ", 130, y);
+    bold.synthetic_bold = true;
+    add(bold);
+    add(latin_run(serif, "after", 170, y));
+    y += 20;
+    // A run whose clusters do not fit its glyphs goes its own way, and one off the page not at all.
+    paint::Glyphs loose = latin_run(serif, "loose ", 72, y);
+    loose.clusters.clear();
+    add(latin_run(serif, "before ", 20, y));
+    add(loose);
+    paint::Glyphs lost = latin_run(serif, "lost ", 110, y);
+    lost.glyphs.front().x = std::numeric_limits<float>::infinity();
+    add(lost);
+    add(latin_run(serif, "kept", 150, y));
+    y += 20;
+    // Something else drawn between two runs of one state stays between them.
+    add(latin_run(serif, "under ", 72, y));
+    paint::Rect box;
+    box.x = 72;
+    box.y = y - 10;
+    box.w = 60;
+    box.h = 12;
+    box.color = doc::Rgb{0, 0, 200};
+    items.emplace_back(box);
+    add(latin_run(serif, "over", 110, y));
+    y += 20;
+    // A run of spaces alone the library may leave out; between two runs of one state it stays apart.
+    add(latin_run(serif, "gap", 72, y));
+    add(latin_run(serif, "   ", 100, y));
+    add(latin_run(serif, "closed", 120, y));
+
+    ItemsPage together;
+    together.items = items;
+    ItemsPage apart;
+    for (auto& item : items) {
+        paint::GraphicGroup group;
+        group.children.push_back(item);
+        apart.items.emplace_back(std::move(group));
+    }
+    auto one = write_pdf_items(doc, {together}, PdfOptions{});
+    auto other = write_pdf_items(doc, {apart}, PdfOptions{});
+    ASSERT_TRUE(one) << one.error().message();
+    ASSERT_TRUE(other) << other.error().message();
+    const std::string path = keep(one->bytes, "together.pdf");
+    expect_sound(path);
+    EXPECT_TRUE(one->bytes == other->bytes);
+    const std::string text = text_of(path);
+    for (const char* word : {"alpha", "beta", "gamma", "red", "faint", "big", "sans", "serif", "slanted", "bold",
+                             "after", "loose", "kept", "under", "over", "gap", "closed"}) {
+        EXPECT_NE(text.find(word), std::string::npos) << word;
+    }
+    EXPECT_EQ(text.find("lost"), std::string::npos);
 }

@@ -334,6 +334,45 @@ std::size_t piece_end(const ShapeText& text, std::size_t begin, std::size_t end)
     return limit;
 }
 
+// Scripts whose shaping is done within a word: the joining scripts stop joining at a space, and
+// none of these builds syllables over one.
+bool word_script(hb_script_t script)
+{
+    return script == HB_SCRIPT_LATIN || script == HB_SCRIPT_GREEK || script == HB_SCRIPT_CYRILLIC ||
+           script == HB_SCRIPT_ARABIC || script == HB_SCRIPT_HEBREW || script == HB_SCRIPT_INVALID;
+}
+
+struct Word {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// Keys a word by itself and its neighbours up to the nearest space on either side: nothing beyond
+// a space reaches the word (joining stops there, and lookups never see the context).
+void set_word_key(ShapeCache& cache, const ShapeText& text, const Word& word, bool rtl, hb_script_t script,
+                  const ShapeParams& params)
+{
+    if (all_spaces(text, word.begin, word.end)) {
+        cache.set_key(params.face->id, rtl, script, params.features, params.feature_count, text.cps + word.begin,
+                      word.end - word.begin, 0, word.end - word.begin);
+        return;
+    }
+    std::size_t low = word.begin;
+    while (low > 0 && word.begin - low < ShapeCache::kContext) {
+        if (text.cps[--low] == U' ')
+            break;
+    }
+    std::size_t high = word.end;
+    if (text.cps[word.end - 1] != U' ') {
+        while (high < text.size && high - word.end < ShapeCache::kContext) {
+            if (text.cps[high++] == U' ')
+                break;
+        }
+    }
+    cache.set_key(params.face->id, rtl, script, params.features, params.feature_count, text.cps + low, high - low,
+                  word.begin - low, word.end - low);
+}
+
 // Shapes one segment in one call, through the cache when it keeps segments of its length; a
 // segment longer than the shaper's piece in several.
 void shape_segment(hb_font_t* font, const ShapeText& text, std::size_t begin, std::size_t end, bool rtl,
@@ -353,10 +392,12 @@ void shape_segment(hb_font_t* font, const ShapeText& text, std::size_t begin, st
     if (cache) {
         // Spaces alone shape the same whatever stands around them: they have no script, so no
         // joining reaches them from the context, and lookups never see the context. Keyed without
-        // it, one result serves every gap between words of a face.
-        if (all_spaces(text, begin, end))
-            cache->set_key(params.face->id, rtl, script, params.features, params.feature_count, text.cps + begin,
-                           end - begin, 0, end - begin);
+        // it, one result serves every gap between words of a face. A segment of a script whose
+        // joining stops at a space (a word set in a fallback face between the spaces of the run's
+        // own face) is keyed by its context up to those spaces, as the words of a longer segment
+        // are: the text beyond them cannot reach its glyphs, and the word recurs.
+        if (all_spaces(text, begin, end) || word_script(script))
+            set_word_key(*cache, text, Word{begin, end}, rtl, script, params);
         else
             cache->set_key(params.face->id, rtl, script, params.features, params.feature_count, text.cps, text.size,
                            begin, end);
@@ -387,18 +428,6 @@ bool starts_word(char32_t c)
     return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
 }
 
-// Scripts whose shaping is done within a word: the joining scripts stop joining at a space, and
-// none of these builds syllables over one.
-bool word_script(hb_script_t script)
-{
-    return script == HB_SCRIPT_LATIN || script == HB_SCRIPT_GREEK || script == HB_SCRIPT_CYRILLIC ||
-           script == HB_SCRIPT_ARABIC || script == HB_SCRIPT_HEBREW || script == HB_SCRIPT_INVALID;
-}
-
-struct Word {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-};
 
 // Whether a key may be among those added since the last clear; a false yes costs one more shaper call.
 class KeyFilter {
@@ -428,32 +457,6 @@ struct WordGlyphs {
     std::size_t begin = 0;
     std::size_t end = 0;
 };
-
-// Keys a word by itself and its neighbours up to the nearest space on either side: nothing beyond
-// a space reaches the word (joining stops there, and lookups never see the context).
-void set_word_key(ShapeCache& cache, const ShapeText& text, const Word& word, bool rtl, hb_script_t script,
-                  const ShapeParams& params)
-{
-    if (all_spaces(text, word.begin, word.end)) {
-        cache.set_key(params.face->id, rtl, script, params.features, params.feature_count, text.cps + word.begin,
-                      word.end - word.begin, 0, word.end - word.begin);
-        return;
-    }
-    std::size_t low = word.begin;
-    while (low > 0 && word.begin - low < ShapeCache::kContext) {
-        if (text.cps[--low] == U' ')
-            break;
-    }
-    std::size_t high = word.end;
-    if (text.cps[word.end - 1] != U' ') {
-        while (high < text.size && high - word.end < ShapeCache::kContext) {
-            if (text.cps[high++] == U' ')
-                break;
-        }
-    }
-    cache.set_key(params.face->id, rtl, script, params.features, params.feature_count, text.cps + low, high - low,
-                  word.begin - low, word.end - low);
-}
 
 // Shapes a segment word by word, each word with the spaces after it, when the face's lookups never
 // see a space: each word is then found in the cache or shaped with the words around it that were

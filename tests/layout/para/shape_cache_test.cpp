@@ -118,6 +118,39 @@ TEST(ShapeCache, SpacesShareOneResultWhateverSurroundsThem)
     EXPECT_EQ(cache.size(), before + 2);
 }
 
+// A word in a fallback face between spaces of the run's own face is a segment of its own. Keyed
+// by its context up to those spaces, it is shaped once wherever it stands, and its joining still
+// tells it apart where a letter touches it.
+TEST(ShapeCache, FallbackWordsRecurBetweenSpaces)
+{
+    REQUIRE_FAMILY(kLatin);
+    REQUIRE_FAMILY(kArabic);
+    const std::string salam = "\u0633\u0644\u0627\u0645";
+    const std::vector<CacheCase> cases = {
+        {"ab " + salam + " cd", false, {}},
+        {"ab" + salam + " cd", false, {}},                     // a Latin letter touches the word
+        {"ab \u0640" + salam + "\u0640 cd", false, {}},         // tatweels join the word at both ends
+        {"ab " + salam + "\u060C cd", false, {}},               // the Arabic comma after it
+        {"ab " + salam + " " + salam + " cd", false, {}},       // two words, the space between them
+        {"ab " + salam + " cd", false, [](RunStyle& style) { style.rtl = true; }},
+    };
+    ShapeCache cache;
+    for (int round = 0; round < 2; ++round) {
+        for (const CacheCase& c : cases) {
+            const ParaLayout fresh = shaped(c, nullptr);
+            const ParaLayout cached = shaped(c, &cache);
+            EXPECT_EQ(cached.glyphs, fresh.glyphs) << c.text << " round " << round;
+            EXPECT_EQ(cached.clusters, fresh.clusters) << c.text << " round " << round;
+        }
+    }
+
+    // The word between other Latin words adds those words alone.
+    const std::size_t before = cache.size();
+    const CacheCase other{"xy " + salam + " zw", false, {}};
+    EXPECT_EQ(shaped(other, &cache).glyphs, shaped(other, nullptr).glyphs);
+    EXPECT_EQ(cache.size(), before + 2);
+}
+
 // The characters around a segment belong to its key: the same letters beside others are another
 // call of the shaper.
 TEST(ShapeCache, KeysHoldTheContextAndTheCall)
