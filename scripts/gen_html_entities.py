@@ -9,15 +9,26 @@ import pathlib
 OUT = pathlib.Path("src/formats/html/html_entities_table.cpp")
 
 
-def c_string(text: str) -> str:
+def c_string(text: bytes) -> str:
     out = []
-    for byte in text.encode("utf-8"):
+    for byte in text:
         out.append("\\x%02X" % byte)
     return '"' + "".join(out) + '"'
 
 
 def main() -> None:
     names = sorted(n[:-1] for n in html.entities.html5 if n.endswith(";"))
+    # One block of bytes, each name followed by its text, and entries of offsets and sizes: a table
+    # of pointers would be relocated at every start of the program, page by page.
+    pieces = []
+    entries = []
+    offset = 0
+    for name in names:
+        text = html.entities.html5[name + ";"].encode("utf-8")
+        entries.append((offset, len(name), len(text)))
+        pieces.append('    "%s" %s' % (name, c_string(text)))
+        offset += len(name) + len(text)
+    assert offset < 1 << 16 and max(len(n) for n in names) < 256
     # constinit, because without it an unoptimised or sanitized build compiles the table as a
     # dynamic initialiser of two thousand entries, which took ten times as long to compile.
     lines = [
@@ -28,10 +39,16 @@ def main() -> None:
         "",
         "namespace calvera::formats::html::detail {",
         "",
+        "constinit const char kNamedReferenceBytes[] =",
+    ]
+    lines += pieces
+    lines[-1] += ";"
+    lines += [
+        "",
         "constinit const NamedReference kNamedReferences[] = {",
     ]
-    for name in names:
-        lines.append('    {"%s", %s},' % (name, c_string(html.entities.html5[name + ";"])))
+    for entry in entries:
+        lines.append("    {%d, %d, %d}," % entry)
     lines += [
         "};",
         "",

@@ -75,11 +75,13 @@ std::optional<std::string> decode_char_ref(std::string_view name)
     }
     const auto* begin = detail::kNamedReferences;
     const auto* end = begin + detail::kNamedReferenceCount;
-    const auto* found = std::lower_bound(begin, end, name, [](const detail::NamedReference& entry,
-                                                              std::string_view key) { return entry.name < key; });
-    if (found == end || found->name != name)
+    const auto by_name = [](const detail::NamedReference& entry, std::string_view key) {
+        return detail::reference_name(entry) < key;
+    };
+    const auto* found = std::lower_bound(begin, end, name, by_name);
+    if (found == end || detail::reference_name(*found) != name)
         return std::nullopt;
-    return std::string(found->text);
+    return std::string(detail::reference_text(*found));
 }
 
 void append_char_refs_decoded(std::string_view text, std::string& out)

@@ -5,6 +5,7 @@
 // reference that is unknown or malformed stays literal text.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,13 +24,27 @@ void append_char_refs_decoded(std::string_view text, std::string& out);
 
 namespace detail {
 
+// Offsets into one block of bytes rather than pointers, so that the table needs no relocation
+// when the program starts.
 struct NamedReference {
-    std::string_view name;
-    std::string_view text;
+    std::uint16_t offset;  // of the name in kNamedReferenceBytes; its text follows it
+    std::uint8_t name_size;
+    std::uint8_t text_size;
 };
+extern const char kNamedReferenceBytes[];
 // Sorted by name, byte for byte.
 extern const NamedReference kNamedReferences[];
 extern const std::size_t kNamedReferenceCount;
+
+inline std::string_view reference_name(const NamedReference& entry)
+{
+    return {kNamedReferenceBytes + entry.offset, entry.name_size};
+}
+
+inline std::string_view reference_text(const NamedReference& entry)
+{
+    return {kNamedReferenceBytes + entry.offset + entry.name_size, entry.text_size};
+}
 
 }
 
