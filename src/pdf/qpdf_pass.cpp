@@ -2,6 +2,15 @@
 
 // Plain std::shared_ptr throughout; the library's old pointer type is not used here.
 #define POINTERHOLDER_TRANSITION 4
+// The library's headers include <iostream> without naming the standard streams, and with
+// libstdc++ that include puts a stream initialiser into every start of the program, even one that
+// never writes a PDF. The streams' classes are all this file needs; the library's own code sets up
+// the streams when it is loaded. Another standard library reads <iostream> as usual.
+#include <istream>
+#include <ostream>
+#if defined(__GLIBCXX__) && !defined(_GLIBCXX_IOSTREAM)
+#define _GLIBCXX_IOSTREAM 1
+#endif
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
