@@ -56,6 +56,11 @@ TEST(html_char_refs, decode_table)
         {"&NBSP;", "&NBSP;"},
         {"S&atilde;o", "S\u00E3o"},
         {"&CounterClockwiseContourIntegral;", "\u2233"},
+        // The table's first and last names, names just outside it, a name that begins another one,
+        // and texts of two code points or of ASCII letters.
+        {"&AElig;&A;&zwnj;&zz;", "\u00C6&A;\u200C&zz;"},
+        {"&not;&notin;&noti;", "\u00AC\u2209&noti;"},
+        {"&NotEqualTilde;&bne;&nvlt;&ThickSpace;&fjlig;", "\u2242\u0338=\u20E5<\u20D2\u205F\u200Afj"},
         {"Tom & Jerry", "Tom & Jerry"},
         {"&&amp;", "&&"},
         {"&amp;lt;", "&lt;"},
