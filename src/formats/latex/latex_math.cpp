@@ -1,6 +1,7 @@
 #include "formats/latex/latex_math.h"
 
 #include "base/utf8.h"
+#include "formats/latex/latex_inline_name.h"
 
 #include <array>
 #include <utility>
@@ -10,7 +11,7 @@ namespace calvera::formats::latex {
 namespace {
 
 struct Symbol {
-    std::string_view name;
+    InlineName<14> name;
     char32_t ch;
 };
 
@@ -58,13 +59,13 @@ constexpr std::array<Symbol, 22> kAliases{{
     {"lvert", U'|'},       {"rvert", U'|'},
 }};
 
-constexpr std::array<std::string_view, 32> kFunctionNames{
+constexpr std::array<InlineName<6>, 32> kFunctionNames{
     "sin", "cos",  "tan",  "cot",    "sec",    "csc", "arcsin", "arccos", "arctan", "sinh", "cosh",
     "tanh", "coth", "log", "ln",     "lg",     "exp", "lim",    "liminf", "limsup", "min",  "max",
     "sup",  "inf",  "det", "dim",    "gcd",    "deg", "arg",    "ker",    "Pr",     "hom",
 };
 
-constexpr std::array<std::string_view, 18> kPassThrough{
+constexpr std::array<InlineName<12>, 18> kPassThrough{
     "not",    "left",   "quad",   "right",   "qquad",    "mathbb",   "mathbf",    "mathit",    "mathrm",
     "mathsf", "mathtt", "limits", "mathcal", "mathfrak", "nolimits", "textstyle", "boldsymbol", "displaystyle",
 };

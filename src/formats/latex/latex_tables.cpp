@@ -1,6 +1,7 @@
 #include "formats/latex/latex_tables.h"
 
 #include "base/utf8.h"
+#include "formats/latex/latex_inline_name.h"
 #include "formats/latex/latex_reader.h"
 
 #include <unicode/normalizer2.h>
@@ -16,8 +17,8 @@ namespace calvera::formats::latex {
 namespace {
 
 struct Entry {
-    std::string_view name;
-    std::string_view text;
+    InlineName<18> name;
+    InlineName<8> text;
 };
 
 constexpr Entry kTextSymbols[] = {
@@ -52,9 +53,9 @@ constexpr Entry kTextSymbols[] = {
 };
 
 struct Accent {
-    std::string_view name;
+    InlineName<1> name;
     char32_t mark;
-    std::u32string_view bases;  // the letters that compose with the mark
+    InlineName<17, char32_t> bases;  // the letters that compose with the mark
 };
 
 constexpr std::array<Accent, 15> kAccents{{
@@ -75,7 +76,7 @@ constexpr std::array<Accent, 15> kAccents{{
     {"~", 0x0303, U"anoANO"},
 }};
 
-constexpr std::array<std::string_view, 92> kIgnorable{
+constexpr std::array<InlineName<20>, 92> kIgnorable{
     "documentclass", "usepackage", "RequirePackage", "newcommand", "renewcommand", "providecommand",
     "newcommand*", "renewcommand*", "providecommand*", "newenvironment", "renewenvironment",
     "DeclareMathOperator", "DeclareMathOperator*", "def", "let", "setlength", "addtolength", "setcounter",
@@ -92,7 +93,7 @@ constexpr std::array<std::string_view, 92> kIgnorable{
 };
 
 struct Size {
-    std::string_view name;
+    InlineName<12> name;
     float points;
 };
 
@@ -110,7 +111,7 @@ constexpr std::array<Size, 10> kSizes{{
 }};
 
 struct Colour {
-    std::string_view name;
+    InlineName<9> name;
     doc::Rgb rgb;
 };
 
@@ -144,7 +145,7 @@ std::string compose_accent(char32_t base, char32_t mark)
 {
     std::string out;
     for (const auto& accent : kAccents) {
-        if (accent.mark != mark || accent.bases.find(base) == std::u32string_view::npos)
+        if (accent.mark != mark || accent.bases.view().find(base) == std::u32string_view::npos)
             continue;
         if (base == U'ı') {
             // The dotless i takes the accent in place of its dot.
