@@ -1,5 +1,6 @@
 #include "base/log.h"
 
+#include "base/civil_date.h"
 #include "base/utf8.h"
 
 #include <fcntl.h>
@@ -98,17 +99,11 @@ UtcTime utc_time(std::int64_t seconds)
 {
     const std::int64_t days = seconds / 86400;
     const std::int64_t of_day = seconds % 86400;
-    // Days counted from 0000-03-01, in eras of 400 years (146097 days), so a leap day ends a year.
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = z / 146097;
-    const std::int64_t day_of_era = z - era * 146097;
-    const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;  // 0 is March
+    const CivilDate date = civil_from_days(days);
     UtcTime out{};
-    out.day = static_cast<int>(day_of_year - (153 * shifted_month + 2) / 5 + 1);
-    out.month = static_cast<int>(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
-    out.year = static_cast<long long>(year_of_era + era * 400 + (out.month <= 2 ? 1 : 0));
+    out.year = static_cast<long long>(date.year);
+    out.month = static_cast<int>(date.month);
+    out.day = static_cast<int>(date.day);
     out.hour = static_cast<int>(of_day / 3600);
     out.minute = static_cast<int>(of_day % 3600 / 60);
     out.second = static_cast<int>(of_day % 60);

@@ -1,5 +1,6 @@
 #include "doc/field_instruction.h"
 
+#include "base/civil_date.h"
 #include "base/utf8.h"
 
 #include <algorithm>
@@ -200,16 +201,10 @@ DateParts date_parts_from_unix(std::int64_t seconds)
     out.hour = static_cast<std::uint32_t>(rest / 3600);
     out.minute = static_cast<std::uint32_t>(rest % 3600 / 60);
     out.second = static_cast<std::uint32_t>(rest % 60);
-    // Civil date from a day count (H. Hinnant's civil_from_days).
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    out.day = static_cast<std::uint32_t>(doy - (153 * mp + 2) / 5 + 1);
-    out.month = static_cast<std::uint32_t>(mp < 10 ? mp + 3 : mp - 9);
-    out.year = yoe + era * 400 + (out.month <= 2 ? 1 : 0);
+    const base::CivilDate date = base::civil_from_days(days);
+    out.day = date.day;
+    out.month = date.month;
+    out.year = date.year;
     return out;
 }
 

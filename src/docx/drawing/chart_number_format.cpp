@@ -1,5 +1,6 @@
 #include "docx/drawing/chart_number_format.h"
 
+#include "base/civil_date.h"
 #include "base/utf8.h"
 #include "docx/drawing/chart_spec.h"
 
@@ -389,19 +390,11 @@ struct CivilDate {
     int day = 0;
 };
 
-// Days since 1970-01-01 to a Gregorian date (Howard Hinnant's civil_from_days).
-CivilDate civil_from_days(std::int64_t z)
+// Days since 1970-01-01 to a Gregorian date.
+CivilDate civil_from_days(std::int64_t days)
 {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    return {y + (m <= 2 ? 1 : 0), static_cast<int>(m), static_cast<int>(d)};
+    const base::CivilDate date = base::civil_from_days(days);
+    return {date.year, static_cast<int>(date.month), static_cast<int>(date.day)};
 }
 
 // Serial day numbers as spreadsheets count them, with the fictitious 29 February 1900.

@@ -1,5 +1,6 @@
 #include "formats/odt/odt_writer.h"
 
+#include "base/civil_date.h"
 #include "base/utf8.h"
 #include "doc/link_target.h"
 #include "formats/flow/pictures.h"
@@ -706,18 +707,9 @@ std::string format_utc_time(std::int64_t unix_seconds)
         unix_seconds = 0;
     const std::int64_t days = unix_seconds / 86400;
     const std::int64_t rest = unix_seconds % 86400;
-    // Civil date from days since 1970-01-01 (proleptic Gregorian).
-    const std::int64_t z = days + 719468;
-    const std::int64_t era = z / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", year, month, day, rest / 3600, rest / 60 % 60,
-                       rest % 60);
+    const base::CivilDate date = base::civil_from_days(days);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", date.year, date.month, date.day, rest / 3600,
+                       rest / 60 % 60, rest % 60);
 }
 
 void close_odt_change(std::optional<OdtPendingChange>& slot, std::string& out)

@@ -2,6 +2,7 @@
 
 #include "formats/sheets/sheets.h"
 
+#include "base/civil_date.h"
 #include "base/utf8.h"
 
 #include <charconv>
@@ -36,20 +37,6 @@ std::string time_text(unsigned hours, unsigned minutes, unsigned seconds)
     if (seconds != 0)
         out += ":" + two(seconds);
     return out;
-}
-
-// Days since 1970-01-01 to a proleptic Gregorian date.
-void civil_from_days(std::int64_t z, std::int64_t& year, unsigned& month, unsigned& day)
-{
-    z += 719'468;
-    const std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
-    const auto doe = static_cast<unsigned>(z - era * 146'097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = doy - (153 * mp + 2) / 5 + 1;
-    month = mp < 10 ? mp + 3 : mp - 9;
-    year = static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0);
 }
 
 std::optional<std::uint64_t> parse_unsigned(std::string_view text)
@@ -128,10 +115,10 @@ std::optional<std::string> format_serial_date(double serial, DateKind kind, bool
         seconds -= kSecondsPerDay;
     }
     std::int64_t since_epoch = date1904 ? days - 24'107 : days - 25'569 + (days < 60 ? 1 : 0);
-    std::int64_t year = 0;
-    unsigned month = 0;
-    unsigned day = 0;
-    civil_from_days(since_epoch, year, month, day);
+    const base::CivilDate date = base::civil_from_days(since_epoch);
+    const std::int64_t year = date.year;
+    const unsigned month = date.month;
+    const unsigned day = date.day;
     const auto hours = static_cast<unsigned>(seconds / 3600);
     const auto minutes = static_cast<unsigned>(seconds % 3600 / 60);
     const auto secs = static_cast<unsigned>(seconds % 60);

@@ -1,5 +1,6 @@
 #include "ui/canvas/content_controls.h"
 
+#include "base/civil_date.h"
 #include "engine/cmd/fields/controls.h"
 #include "engine/cmd/routines.h"
 #include "engine/layout_caret_geometry.h"
@@ -45,27 +46,11 @@ ImU32 scaled(ImU32 colour, float factor)
 
 bool contains(const Rect& r, Point2 p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
 
-// Days from 1970-01-01 to the date, and back, in the proleptic Gregorian calendar.
-std::int64_t days_from_civil(std::int64_t y, std::uint32_t m, std::uint32_t d)
-{
-    y -= m <= 2 ? 1 : 0;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
+// The year and month of a count of days since 1970-01-01.
 std::pair<std::int64_t, std::uint32_t> civil_month(std::int64_t days)
 {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t doe = days - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const auto m = static_cast<std::uint32_t>(mp < 10 ? mp + 3 : mp - 9);
-    return {yoe + era * 400 + (m <= 2 ? 1 : 0), m};
+    const base::CivilDate date = base::civil_from_days(days);
+    return {date.year, date.month};
 }
 
 std::int64_t today_days()
@@ -133,7 +118,7 @@ std::optional<engine::ControlDate> draw_calendar(AppState& state, ControlPopup& 
     if (ImGui::Button(today_label.c_str(), ImVec2(width, 0))) {
         const std::int64_t now = std::max<std::int64_t>(today_days(), 0);
         const auto [y, m] = civil_month(now);
-        const std::int64_t day = now - days_from_civil(y, m, 1) + 1;
+        const std::int64_t day = now - base::days_from_civil(y, m, 1) + 1;
         picked = engine::ControlDate{static_cast<std::int32_t>(y), m, static_cast<std::uint32_t>(day)};
     }
     record("calendar:today");
@@ -278,7 +263,7 @@ CalendarMonth calendar_month(std::int64_t year, std::uint32_t month)
 {
     year = std::clamp<std::int64_t>(year, 1, 9999);
     month = std::clamp<std::uint32_t>(month, 1, 12);
-    const std::int64_t first = days_from_civil(year, month, 1);
+    const std::int64_t first = base::days_from_civil(year, month, 1);
     CalendarMonth out;
     out.first_weekday = static_cast<std::uint32_t>(((first + 3) % 7 + 7) % 7);
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;

@@ -1,5 +1,6 @@
 #include "engine/cmd/fields/controls.h"
 
+#include "base/civil_date.h"
 #include "base/overloaded.h"
 #include "base/try.h"
 #include "base/utf8.h"
@@ -773,17 +774,6 @@ constexpr std::array kCommands = {
                 remove_content_control, true, {}, declare_params(kDeclaredF)},
 };
 
-// Days from 1970-01-01 in the proleptic Gregorian calendar (H. Hinnant's days_from_civil).
-std::int64_t days_from_civil(std::int64_t y, std::uint32_t m, std::uint32_t d)
-{
-    y -= m <= 2 ? 1 : 0;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 std::uint32_t days_in_month(std::int32_t year, std::uint32_t month)
 {
     static constexpr std::array<std::uint32_t, 12> lengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -836,7 +826,7 @@ std::string format_control_date(std::string_view picture, const ControlDate& dat
     time.year = date.year;
     time.month = date.month;
     time.day = date.day;
-    time.days_since_epoch = days_from_civil(date.year, date.month, date.day);
+    time.days_since_epoch = base::days_from_civil(date.year, date.month, date.day);
     return format_date_picture(picture, time);
 }
 
