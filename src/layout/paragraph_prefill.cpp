@@ -31,9 +31,13 @@ constexpr std::size_t kPrefillWindow = 64;
 // the point where it stopped: woken at every paragraph the driver takes, the workers would cost
 // the driver a wake-up each, and it is the driver that bounds the layout.
 constexpr std::size_t kResumeSlack = 16;
-// Shaper results a worker keeps before it starts its cache afresh: the words a document repeats
-// come back within far fewer, and every worker has a cache of its own.
-constexpr std::size_t kMaxWorkerShapes = 2048;
+// Shaper results a worker keeps before it starts its cache afresh, and every worker has a cache of
+// its own. The words a document repeats are a few thousand results at most, but the segments seen
+// once (a table's figures, the runs of a bilingual report) fill a cache between those repeats: a
+// smaller one, cleared as often, has a long report's workers shape its words again and again. A
+// word's result takes a few hundred bytes, so a full cache holds about 3 MB; the cache's own bound
+// on the characters it keeps caps one of long segments.
+constexpr std::size_t kMaxWorkerShapes = 8192;
 
 }
 

@@ -91,11 +91,15 @@ void Writer::fill_and_stroke_outlines(cairo_t* cr, const paint::Glyphs& run, boo
 
 void Writer::stroke_bold(cairo_t* cr, double size)
 {
+    // The line style is this stroke's alone: the painter keeps the state across glyph runs (see
+    // draw_items), and the items after them stroke with a style they set only in part.
+    cairo_save(cr);
     cairo_set_line_width(cr, 0.03 * size);
     cairo_set_miter_limit(cr, 10);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 // Per glyph, its bytes of the run's text into `ranges`; false (and `ranges` empty) when the
@@ -402,6 +406,16 @@ bool is_neutral_text(std::string_view text)
     });
 }
 
+// The size as the font's matrix, which is what the library's own size call sets too; that call
+// drops the context's scaled font even when the size is the one already set, and the next text
+// drawn would look it up again under the process-wide lock (see Writer::draw_items).
+void set_font_size(cairo_t* cr, double size)
+{
+    cairo_matrix_t scale;
+    cairo_matrix_init_scale(&scale, size, size);
+    cairo_set_font_matrix(cr, &scale);
+}
+
 // What draw_glyph_run draws at all.
 bool drawable_run(const paint::Glyphs& run)
 {
@@ -476,7 +490,7 @@ void Writer::flush_batch(cairo_t* cr)
     render::set_cairo_matrix(cr, batch.matrix);
     cairo_set_source_rgba(cr, batch.color.r / 255.0, batch.color.g / 255.0, batch.color.b / 255.0, batch.opacity);
     cairo_set_font_face(cr, batch.font);
-    cairo_set_font_size(cr, batch.size);
+    set_font_size(cr, batch.size);
     cairo_set_font_options(cr, font_options);
     gate.admit(cr, batch.glyphs);
     cairo_show_text_glyphs(cr, batch.text.data(), int(batch.text.size()), batch.glyphs.data(), int(batch.glyphs.size()),
@@ -543,7 +557,7 @@ void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const paint::
         return;
     }
     cairo_set_font_face(cr, font->face);
-    cairo_set_font_size(cr, run.size);
+    set_font_size(cr, run.size);
     cairo_set_font_options(cr, font_options);
 
     if (drawing.colour_layers) {
@@ -749,6 +763,9 @@ void Writer::draw_items(cairo_t* cr, const paint::DrawList& items, const PathMat
 {
     render::PaintHooks hooks;
     hooks.draw_marks = false;
+    // Every run sets its transform, colour and font, and a thickened run's line style is put back
+    // (see stroke_bold); left set, a face's scaled font serves run after run, looked up once.
+    hooks.glyphs_keep_state = true;
     hooks.picture_surfaces = &pictures;
     hooks.picture_failed = [this](std::string_view media) {
         if (failed_pictures.emplace(media).second)
@@ -772,7 +789,6 @@ void Writer::draw_items(cairo_t* cr, const paint::DrawList& items, const PathMat
                 }
             }
         }
-        // The painter saves and restores the state around each item.
         draw_glyph_run(c, run, next, pm);
     };
     render::RenderOptions ro;

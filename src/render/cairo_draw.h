@@ -116,6 +116,12 @@ struct PaintHooks {
     std::function<void(cairo_t*, const layout::paint::Glyphs& run, const layout::paint::Glyphs* next,
                        const PathMatrix&)>
         glyphs;
+    // The glyph hook sets the transform, source and font it draws with before every call and leaves
+    // the rest of the state as it found it, so the painter draws the runs it hands the hook without
+    // saving and restoring the state around each: the font set for one run is still set for the
+    // next. A restored state drops the 2D library's scaled font, which the next call that shows
+    // text looks up again under a lock that every thread of the process shares.
+    bool glyphs_keep_state = false;
     bool draw_marks = true;  // formatting marks and labels, which belong to the screen only
     // The PDF writer's pictures, which are then decoded outside the process's decoded-picture
     // cache: a long file would otherwise fill that cache with pictures drawn once.
@@ -125,7 +131,8 @@ struct PaintHooks {
 };
 
 // Every kind the rasteriser draws, under the page transform, culled against the visible
-// rectangle. The context's state is saved and restored around each item.
+// rectangle. The context's state is saved and restored around each item (but for the glyph runs
+// of a hook that keeps the state, see PaintHooks).
 void paint_display_items(cairo_t* cr, const doc::Document& doc, std::span<const layout::paint::DrawItem> items,
                          const PathMatrix& page, const VisibleRect& visible, const RenderOptions& options,
                          const PaintHooks* hooks = nullptr);

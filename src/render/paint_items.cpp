@@ -65,6 +65,12 @@ struct Painter {
                 if (next && clip_depth == 0 && reaches_hook(*next))
                     next_run = next;
             }
+            if (hooks && hooks->glyphs && hooks->glyphs_keep_state) {
+                if (const auto* run = std::get_if<Glyphs>(&list[i].value)) {
+                    draw(*run, m, v);
+                    continue;
+                }
+            }
             cairo_save(cr);
             std::visit([&](const auto& x) { draw(x, m, v); }, list[i].value);
             cairo_restore(cr);
