@@ -2,7 +2,6 @@
 
 #include "test_package.h"
 
-#include <gsf/gsf.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,22 +20,10 @@ struct Stream {
 // file's own sectors, so the directory, written last, sits behind them.
 std::vector<std::uint8_t> compound_file(const std::vector<Stream>& streams, std::size_t sector_bytes)
 {
-    gsf_init();
-    GsfOutput* memory = gsf_output_memory_new();
-    GsfOutfile* file = gsf_outfile_msole_new_full(memory, sector_bytes, 64);
-    for (const auto& stream : streams) {
-        GsfOutput* child = gsf_outfile_new_child(file, stream.name.c_str(), FALSE);
-        const std::vector<std::uint8_t> payload(stream.size, 0x41);
-        gsf_output_write(child, payload.size(), payload.data());
-        gsf_output_close(child);
-        g_object_unref(child);
-    }
-    gsf_output_close(GSF_OUTPUT(file));
-    g_object_unref(file);
-    auto* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-    std::vector<std::uint8_t> bytes(data, data + gsf_output_size(memory));
-    g_object_unref(memory);
-    return bytes;
+    std::vector<test::CompoundStream> filled;
+    for (const auto& stream : streams)
+        filled.push_back({stream.name, std::vector<std::uint8_t>(stream.size, 0x41)});
+    return test::make_compound_file_with(filled, sector_bytes);
 }
 
 std::vector<Stream> many_streams(bool with_package)

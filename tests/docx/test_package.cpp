@@ -65,11 +65,11 @@ std::vector<std::uint8_t> make_compound_file(const std::vector<std::string>& str
     return bytes;
 }
 
-std::vector<std::uint8_t> make_compound_file_with(const std::vector<CompoundStream>& streams)
+std::vector<std::uint8_t> make_compound_file_with(const std::vector<CompoundStream>& streams, std::size_t sector_bytes)
 {
     gsf_init();
     GsfOutput* memory = gsf_output_memory_new();
-    GsfOutfile* file = gsf_outfile_msole_new(memory);
+    GsfOutfile* file = gsf_outfile_msole_new_full(memory, sector_bytes, 64);
     for (const auto& stream : streams) {
         GsfOutput* child = gsf_outfile_new_child(file, stream.name.c_str(), FALSE);
         if (!stream.data.empty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,8 +26,10 @@ struct CompoundStream {
     std::vector<std::uint8_t> data;
 };
 
-// An OLE compound file holding these streams at its root, in order.
-std::vector<std::uint8_t> make_compound_file_with(const std::vector<CompoundStream>& streams);
+// An OLE compound file holding these streams at its root, in order, in sectors of 512 bytes (the
+// library's default) or 4096.
+std::vector<std::uint8_t> make_compound_file_with(const std::vector<CompoundStream>& streams,
+                                                  std::size_t sector_bytes = 512);
 // The streams at the root of a compound file (storages left out), in directory order; empty when
 // the bytes are no compound file.
 std::vector<CompoundStream> read_compound_file(const std::vector<std::uint8_t>& bytes);
