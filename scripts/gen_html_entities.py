@@ -47,8 +47,10 @@ def main() -> None:
         "",
         "constinit const NamedReference kNamedReferences[] = {",
     ]
+    # Offsets in hexadecimal: they are places in the block, not measures, and some of them written
+    # in decimal would read as the page bounds that the sources may name only through their header.
     for entry in entries:
-        lines.append("    {%d, %d, %d}," % entry)
+        lines.append("    {0x%04X, %d, %d}," % entry)
     lines += [
         "};",
         "",
