@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "base/try.h"
+#include "base/unique_fd.h"
 #include "json/stream.h"
 #include "json/writer.h"
 
@@ -35,27 +36,6 @@ constexpr std::string_view kInUse = "recovery copy is in use or cannot be locked
 constexpr std::size_t kBufferSize = 8192;
 
 std::string system_text(int error) { return std::strerror(error); }
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { reset(); }
-    int get() const { return m_fd; }
-    // The close's own failure, for a file whose data must have reached the disk.
-    int reset()
-    {
-        int result = 0;
-        if (m_fd >= 0)
-            result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
 
 // The snapshot's writer: bytes gathered in a buffer of 8 KiB, a budget on the whole file, and a
 // write that is repeated until the system took every byte.
@@ -125,7 +105,7 @@ bool is_hex_digit(char c)
 {
     if (temp_path.find('\0') != std::string::npos || final_path.find('\0') != std::string::npos)
         return tl::make_unexpected(std::string("file name contained an unexpected NUL byte"));
-    UniqueFd fd(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    base::UniqueFd fd(::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         return tl::make_unexpected(system_text(errno));
     created = true;
@@ -155,7 +135,7 @@ bool is_hex_digit(char c)
 
 tl::expected<void, std::string> sync_folder(const std::string& folder)
 {
-    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    base::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
         return tl::make_unexpected(system_text(errno));
     while (::fsync(fd.get()) != 0) {
@@ -177,7 +157,7 @@ tl::expected<std::string, std::string> new_recovery_id()
             if (errno != ENOSYS)
                 return tl::make_unexpected(system_text(errno));
             // A kernel without the call: its random device gives the same bytes.
-            UniqueFd device(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+            base::UniqueFd device(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
             if (device.get() < 0)
                 return tl::make_unexpected(system_text(errno));
             while (filled < bytes.size()) {

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/thread.h"
+#include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "base/settings_paths.h"
 #include "ui/state/ordered_json.h"
@@ -33,23 +34,6 @@ std::string errno_text(int error)
 {
     return std::strerror(error);
 }
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    [[nodiscard]] int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 json::Value error_reply(std::string_view text)
 {
@@ -216,7 +200,7 @@ private:
 };
 
 struct ListenerContext {
-    Fd listener;
+    base::UniqueFd listener;
     base::chan::Sender<ControlRequest> requests;
     std::function<void()> waker;
     std::string key;
@@ -224,7 +208,7 @@ struct ListenerContext {
     std::shared_ptr<WaitingConnections> waiting;
 };
 
-void control_connection(Fd socket, base::chan::Sender<ControlRequest> requests, std::function<void()> waker,
+void control_connection(base::UniqueFd socket, base::chan::Sender<ControlRequest> requests, std::function<void()> waker,
                         std::string key, ControlServerOptions options, std::shared_ptr<WaitingConnections> waiting,
                         std::uint64_t waiting_id)
 {
@@ -286,8 +270,8 @@ void control_listener_loop(std::shared_ptr<ListenerContext> context)
                 ::usleep(50'000);  // out of descriptors: give connections time to end
             continue;
         }
-        Fd socket(accepted);
-        auto shared_socket = std::make_shared<Fd>(std::move(socket));
+        base::UniqueFd socket(accepted);
+        auto shared_socket = std::make_shared<base::UniqueFd>(std::move(socket));
         const std::uint64_t id = context->waiting->add(accepted);
         const bool started = base::spawn_thread(
             "", [shared_socket, requests = context->requests, waker = context->waker, key = context->key,
@@ -311,7 +295,7 @@ std::optional<std::string> write_key_file(const std::string& path, std::string_v
     if (ec)
         return "cannot create " + folder + ": " + ec.message();
     (void)::unlink(path.c_str());
-    Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    base::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (file.get() < 0)
         return "cannot create " + path + ": " + errno_text(errno);
     std::string_view rest = key;
@@ -465,7 +449,7 @@ std::optional<ControlServer> start_control_server(std::uint16_t port, std::funct
                                                   const std::optional<std::string>& settings_folder,
                                                   const ControlServerOptions& options)
 {
-    Fd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    base::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

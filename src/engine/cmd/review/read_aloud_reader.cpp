@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "base/thread.h"
+#include "base/unique_fd.h"
 #include "base/utf8.h"
 #include "engine/cmd/routines.h"
 
@@ -138,15 +139,6 @@ void drain(int fd, ErrorTail& tail)
     }
 }
 
-struct ClosedAtEnd {
-    int fd = -1;
-    ~ClosedAtEnd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 std::string exit_description(const base::process::ExitStatus& status)
 {
     if (status.code)
@@ -177,8 +169,8 @@ Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const 
     }
     if (!child)
         return {Outcome::Failed, fmt::format("Read Aloud couldn't start the speech program: {}", last_error)};
-    const ClosedAtEnd err{child->take_stderr()};
-    ::fcntl(err.fd, F_SETFL, ::fcntl(err.fd, F_GETFL) | O_NONBLOCK);
+    const base::UniqueFd err(child->take_stderr());
+    ::fcntl(err.get(), F_SETFL, ::fcntl(err.get(), F_GETFL) | O_NONBLOCK);
     ErrorTail tail;
     // The text goes whole through the pipe, never on a command line; a failed write only ends the
     // writing, and the program's own exit decides how the sentence went. The speech programs read
@@ -202,7 +194,7 @@ Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const 
         }
         // Drained on every poll, so a program that writes much never stalls on a full pipe; read
         // after the look at its end, so everything it wrote before it ended is in.
-        drain(err.fd, tail);
+        drain(err.get(), tail);
         if (*polled) {
             if ((*polled)->success())
                 return {Outcome::Done, {}};
