@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -165,11 +166,16 @@ TEST(ProcessLogger, StoppingDropsTheWaitingLines)
 class Capture final : public Logger {
 public:
     bool enabled(Level level, std::string_view) const override { return level <= Level::Warn; }
+    // Installed for the rest of the process, so later tests' threads log here side by side.
     void write(Level level, std::string_view target, std::string_view message) override
     {
+        const std::lock_guard guard(m_lock);
         lines.push_back(std::string(level_name(level)) + " " + std::string(target) + " " + std::string(message));
     }
     std::vector<std::string> lines;
+
+private:
+    std::mutex m_lock;
 };
 
 TEST(LogFacade, RecordsReachTheFirstInstalledLoggerOnly)
